@@ -1,0 +1,11 @@
+#include "core/event_bus.h"
+
+namespace core {
+
+EventBus &globalEventBus()
+{
+    static EventBus bus;
+    return bus;
+}
+
+} // namespace core

@@ -1,0 +1,321 @@
+#include "core/ui/navigator.h"
+
+#include "core/console_log.h"
+
+#include <QCoro/QCoroSignal>
+#include <QStackedWidget>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace core {
+
+namespace {
+
+// The stack remembers its navigator so that pages can find it without plumbing.
+constexpr const char *kNavigatorProperty = "_core_navigator";
+
+} // namespace
+
+void RouteResultNotifier::finish(const QVariant &result)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_result = result;
+    Q_EMIT finished(result);
+}
+
+Navigator::Navigator(QStackedWidget *stack, QObject *parent)
+    : QObject(parent)
+    , m_stack(stack)
+{
+    if (!m_stack) {
+        m_stack = new QStackedWidget;
+        m_ownsStack = true;
+    }
+    m_stack->setProperty(kNavigatorProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+}
+
+Navigator::~Navigator()
+{
+    // Awaiting callers resume later (their notifiers deliver queued), with no result.
+    for (Entry &entry : m_entries) {
+        if (entry.notifier)
+            entry.notifier->finish(QVariant());
+    }
+    if (m_stack) {
+        m_stack->setProperty(kNavigatorProperty, QVariant());
+        if (m_ownsStack && !m_stack->parentWidget())
+            delete m_stack.data();
+    }
+}
+
+Navigator *Navigator::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (!qobject_cast<const QStackedWidget *>(w))
+            continue;
+        const QVariant value = w->property(kNavigatorProperty);
+        if (auto *navigator = qobject_cast<Navigator *>(value.value<QObject *>()))
+            return navigator;
+    }
+    return nullptr;
+}
+
+QStackedWidget *Navigator::stack() const
+{
+    return m_stack;
+}
+
+RoutePredicate Navigator::withName(const QString &name)
+{
+    return [name](const RouteSettings &settings) { return settings.name == name; };
+}
+
+QWidget *Navigator::push(QWidget *page, RouteSettings settings)
+{
+    if (!page || !m_stack)
+        return nullptr;
+    purgeDeadPages();
+    for (const Entry &entry : m_entries) {
+        if (entry.page == page) {
+            logWarning(u"Navigator"_s, u"The page is already on the stack: "_s + settings.name);
+            return nullptr;
+        }
+    }
+    append(page, std::move(settings));
+    showTop();
+    Q_EMIT routeChanged(currentRouteName());
+    return page;
+}
+
+QWidget *Navigator::pushNamed(const QString &name, const QVariant &arguments)
+{
+    return pushNamedNotifying(name, arguments, nullptr);
+}
+
+QWidget *Navigator::pushNamedNotifying(const QString &name, const QVariant &arguments,
+                                       RouteResultNotifier *notifier)
+{
+    RouteSettings carried;
+    QWidget *page = generate(RouteSettings{name, arguments}, carried);
+    if (!page)
+        return nullptr;
+    purgeDeadPages();
+    append(page, std::move(carried), notifier);
+    showTop();
+    Q_EMIT routeChanged(currentRouteName());
+    return page;
+}
+
+QWidget *Navigator::pushReplacementNamed(const QString &name, const QVariant &arguments)
+{
+    RouteSettings carried;
+    QWidget *page = generate(RouteSettings{name, arguments}, carried);
+    if (!page)
+        return nullptr;
+    purgeDeadPages();
+    std::vector<Entry> removed;
+    if (!m_entries.empty()) {
+        removed.push_back(std::move(m_entries.back()));
+        m_entries.pop_back();
+    }
+    append(page, std::move(carried));
+    showTop();
+    for (Entry &entry : removed)
+        release(entry, QVariant());
+    Q_EMIT routeChanged(currentRouteName());
+    return page;
+}
+
+QWidget *Navigator::pushNamedAndRemoveUntil(const QString &name, const RoutePredicate &keep,
+                                            const QVariant &arguments)
+{
+    RouteSettings carried;
+    QWidget *page = generate(RouteSettings{name, arguments}, carried);
+    if (!page)
+        return nullptr;
+    purgeDeadPages();
+    std::vector<Entry> removed;
+    while (!m_entries.empty() && !(keep && keep(m_entries.back().settings))) {
+        removed.push_back(std::move(m_entries.back()));
+        m_entries.pop_back();
+    }
+    append(page, std::move(carried));
+    showTop();
+    for (Entry &entry : removed)
+        release(entry, QVariant());
+    Q_EMIT routeChanged(currentRouteName());
+    return page;
+}
+
+QWidget *Navigator::removeAllAndPush(const QString &name, const QVariant &arguments)
+{
+    return pushNamedAndRemoveUntil(name, RoutePredicate(), arguments);
+}
+
+bool Navigator::pop(const QVariant &result)
+{
+    purgeDeadPages();
+    if (m_entries.size() <= 1)
+        return false;
+    Entry entry = std::move(m_entries.back());
+    m_entries.pop_back();
+    showTop();
+    release(entry, result);
+    Q_EMIT routePopped(entry.settings.name, result);
+    Q_EMIT routeChanged(currentRouteName());
+    return true;
+}
+
+void Navigator::popUntil(const RoutePredicate &stop)
+{
+    purgeDeadPages();
+    std::vector<Entry> removed;
+    while (m_entries.size() > 1 && !(stop && stop(m_entries.back().settings))) {
+        removed.push_back(std::move(m_entries.back()));
+        m_entries.pop_back();
+    }
+    if (removed.empty())
+        return;
+    showTop();
+    for (Entry &entry : removed)
+        release(entry, QVariant());
+    for (const Entry &entry : removed)
+        Q_EMIT routePopped(entry.settings.name, QVariant());
+    Q_EMIT routeChanged(currentRouteName());
+}
+
+QCoro::Task<QVariant> Navigator::pushNamedForResult(QString name, QVariant arguments)
+{
+    // The notifier belongs to this frame, not to the navigator: it must outlive the navigator
+    // to deliver the "no result" of a navigator that went away.
+    auto *notifier = new RouteResultNotifier;
+    if (!pushNamedNotifying(name, arguments, notifier)) {
+        delete notifier;
+        co_return QVariant();
+    }
+    // The page may already have left the stack while the push notified its listeners.
+    QVariant result;
+    if (notifier->isFinished())
+        result = notifier->result();
+    else
+        result = co_await qCoro(notifier, &RouteResultNotifier::finished);
+    notifier->deleteLater();
+    co_return result;
+}
+
+bool Navigator::canPop() const
+{
+    return depth() > 1;
+}
+
+int Navigator::depth() const
+{
+    int count = 0;
+    for (const Entry &entry : m_entries) {
+        if (entry.page)
+            ++count;
+    }
+    return count;
+}
+
+QString Navigator::currentRouteName() const
+{
+    const Entry *entry = top();
+    return entry ? entry->settings.name : QString();
+}
+
+RouteSettings Navigator::currentRoute() const
+{
+    const Entry *entry = top();
+    return entry ? entry->settings : RouteSettings();
+}
+
+QWidget *Navigator::currentPage() const
+{
+    const Entry *entry = top();
+    return entry ? entry->page.data() : nullptr;
+}
+
+QStringList Navigator::routeNames() const
+{
+    QStringList names;
+    for (const Entry &entry : m_entries) {
+        if (entry.page)
+            names.append(entry.settings.name);
+    }
+    return names;
+}
+
+QWidget *Navigator::generate(const RouteSettings &settings, RouteSettings &carried)
+{
+    if (!m_stack)
+        return nullptr;
+    if (!m_generator) {
+        logWarning(u"Navigator"_s, u"No route generator for "_s + settings.name);
+        return nullptr;
+    }
+    const RoutePage page = m_generator(settings);
+    if (!page.widget) {
+        logWarning(u"Navigator"_s, u"The route generator gave no page for "_s + settings.name);
+        return nullptr;
+    }
+    carried = page.carriesSettings ? settings : RouteSettings();
+    return page.widget;
+}
+
+void Navigator::append(QWidget *page, RouteSettings settings, RouteResultNotifier *notifier)
+{
+    m_stack->addWidget(page);
+    m_entries.push_back(Entry{page, std::move(settings), notifier});
+}
+
+void Navigator::release(Entry &entry, const QVariant &result)
+{
+    if (QWidget *page = entry.page) {
+        if (m_stack)
+            m_stack->removeWidget(page);
+        page->hide();
+        // Never delete at once: the page's own slot may be what asked for this navigation.
+        page->deleteLater();
+    }
+    if (entry.notifier)
+        entry.notifier->finish(result);
+}
+
+void Navigator::showTop()
+{
+    if (QWidget *page = currentPage(); page && m_stack)
+        m_stack->setCurrentWidget(page);
+}
+
+void Navigator::purgeDeadPages()
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->page) {
+            ++it;
+            continue;
+        }
+        if (it->notifier)
+            it->notifier->finish(QVariant());
+        it = m_entries.erase(it);
+    }
+}
+
+const Navigator::Entry *Navigator::top() const
+{
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        if (it->page)
+            return &*it;
+    }
+    return nullptr;
+}
+
+void afterFrame(QObject *context, std::function<void()> task)
+{
+    QTimer::singleShot(0, context, std::move(task));
+}
+
+} // namespace core

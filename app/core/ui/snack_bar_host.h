@@ -1,0 +1,68 @@
+#pragma once
+// The one snack bar of a window: a bar over the bottom of its parent showing a short message,
+// replaced by the next one and hidden after a while. Owned by the main window; screens reach it
+// with SnackBarHost::of(this).
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace core {
+
+class SnackBarHost final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SnackBarHost)
+
+public:
+    enum class Kind { Info, Success, Error, Warning };
+    Q_ENUM(Kind)
+
+    // `window` is the widget the bar floats over; it follows its size and stays above its
+    // other children.
+    explicit SnackBarHost(QWidget *window);
+    ~SnackBarHost() override;
+
+    // The host of the window that holds `widget`, looking through parent windows (a dialog's
+    // owner) when that window has none; null when there is none at all.
+    static SnackBarHost *of(const QWidget *widget);
+
+    // Shows `text` at once, replacing any message shown. After `durationMs` the bar hides
+    // (never, for zero or less). With an action label, a button on the bar hides it and then
+    // calls `action`.
+    void show(const QString &text, Kind kind = Kind::Info, int durationMs = 4000,
+              const QString &actionLabel = QString(), std::function<void()> action = {});
+    void dismiss();
+
+    bool isShowing() const { return m_showing; }
+    QString currentText() const;
+    Kind currentKind() const { return m_kind; }
+    QString currentActionLabel() const;
+    // The action button, for tests that press it; hidden when the message has no action.
+    QPushButton *actionButton() const { return m_actionButton; }
+
+    static QColor background(Kind kind);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+    void onActionClicked();
+
+    QPointer<QWidget> m_window;
+    QLabel *m_label = nullptr;
+    QPushButton *m_actionButton = nullptr;
+    QTimer m_hideTimer;
+    std::function<void()> m_action;
+    Kind m_kind = Kind::Info;
+    bool m_showing = false;
+};
+
+} // namespace core

@@ -1,0 +1,173 @@
+#include "utils/number_format.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace numfmt {
+
+namespace {
+
+constexpr int kSnapDecimals = 9;
+
+// A decimal number as text pieces: sign, whole digits and fraction digits.
+struct DecimalText
+{
+    bool negative = false;
+    QString whole;
+    QString fraction;
+
+    bool isZero() const
+    {
+        const auto allZero = [](const QString &digits) {
+            return std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == u'0'; });
+        };
+        return allZero(whole) && allZero(fraction);
+    }
+
+    QString toString() const
+    {
+        QString out;
+        if (negative && !isZero())
+            out += u'-';
+        out += whole;
+        if (!fraction.isEmpty())
+            out += u'.' + fraction;
+        return out;
+    }
+};
+
+DecimalText split(const QString &text)
+{
+    DecimalText d;
+    QString body = text;
+    if (body.startsWith(u'-')) {
+        d.negative = true;
+        body.remove(0, 1);
+    }
+    const qsizetype dot = body.indexOf(u'.');
+    d.whole = dot < 0 ? body : body.left(dot);
+    d.fraction = dot < 0 ? QString() : body.mid(dot + 1);
+    if (d.whole.isEmpty())
+        d.whole = QStringLiteral("0");
+    return d;
+}
+
+// Rounds decimal digits to `decimals` places, half away from zero (the sign is kept aside), and
+// pads the fraction to exactly that many digits.
+DecimalText roundDigits(DecimalText d, int decimals)
+{
+    const bool up = decimals < d.fraction.size() && d.fraction.at(decimals) >= u'5';
+    if (d.fraction.size() < decimals)
+        d.fraction += QString(decimals - d.fraction.size(), u'0');
+    QString digits = d.whole + d.fraction.left(decimals);
+    if (up) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0; --i) {
+            if (digits.at(i) == u'9') {
+                digits[i] = u'0';
+            } else {
+                digits[i] = QChar(digits.at(i).unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0)
+            digits.prepend(u'1');
+    }
+    const qsizetype wholeLength = digits.size() - decimals;
+    d.whole = digits.left(wholeLength);
+    d.fraction = digits.mid(wholeLength);
+    return d;
+}
+
+// The decimal a double stands for is its shortest round-trip form (12345678.905, not the binary
+// value 12345678.9049999993...), snapped to nine decimals: every rounding starts from this.
+DecimalText snapped(double value)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    return roundDigits(split(QString::number(value, 'f', QLocale::FloatingPointShortest)), kSnapDecimals);
+}
+
+int clampDecimals(int decimals) { return std::clamp(decimals, 0, kSnapDecimals); }
+
+DecimalText rounded(double value, int decimals)
+{
+    return roundDigits(snapped(value), clampDecimals(decimals));
+}
+
+QString grouped(const QString &whole)
+{
+    QString out;
+    const qsizetype n = whole.size();
+    out.reserve(n + n / 3);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += u',';
+        out += whole.at(i);
+    }
+    return out;
+}
+
+} // namespace
+
+double roundTo(double value, int decimals)
+{
+    return formatFixed(value, decimals).toDouble();
+}
+
+QString formatFixed(double value, int decimals)
+{
+    return rounded(value, decimals).toString();
+}
+
+QString formatShortest(double value)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    DecimalText d = split(QString::number(value, 'f', QLocale::FloatingPointShortest));
+    if (d.fraction.size() > kSnapDecimals) {
+        d = snapped(value);
+        while (d.fraction.endsWith(u'0'))
+            d.fraction.chop(1);
+    }
+    if (d.fraction.isEmpty())
+        d.fraction = QStringLiteral("0");
+    return d.toString();
+}
+
+QString formatGrouped(double value, int decimals)
+{
+    DecimalText d = rounded(value, decimals);
+    d.whole = grouped(d.whole);
+    return d.toString();
+}
+
+QString formatBaht(double value)
+{
+    const DecimalText d = rounded(value, 2);
+    const QString digits = grouped(d.whole) + u'.' + d.fraction;
+    return (d.negative && !d.isZero() ? QStringLiteral("-") : QString()) + QChar(0x0E3F) + digits;
+}
+
+qint64 toSatang(double value)
+{
+    const DecimalText d = rounded(value, 2);
+    bool ok = false;
+    const qint64 magnitude = QString(d.whole + d.fraction).toLongLong(&ok);
+    if (!ok)
+        return d.negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return d.negative ? -magnitude : magnitude;
+}
+
+QString formatQuantity(double quantity, bool isWeight)
+{
+    if (isWeight)
+        return formatFixed(quantity, 3);
+    DecimalText d = snapped(quantity);
+    d.fraction.clear();
+    return d.toString();
+}
+
+} // namespace numfmt

@@ -1,0 +1,38 @@
+#pragma once
+// Rounding and text forms of amounts, quantities and rates. Every rounding works on the decimal
+// number a double stands for (its shortest round-trip form: 12345678.905, not the binary value
+// 12345678.90499999...): that decimal is first snapped to nine places (half away from zero), then
+// rounded half away from zero (2.675 -> 2.68, 1.005 -> 1.01, -2.675 -> -2.68). A result that
+// rounds to zero is written without a sign ("0.00", never "-0.00"). NaN and infinities are
+// treated as zero. Decimal counts are clamped to 0..9.
+#include <QString>
+
+namespace numfmt {
+
+// The value rounded to `decimals` places (see above). roundTo(-0.004, 2) is +0.0.
+double roundTo(double value, int decimals);
+
+// The rounded value with exactly `decimals` digits after the point, no grouping: "2.68", "-1.50".
+QString formatFixed(double value, int decimals);
+
+// The shortest decimal that reads back as the same double, always with at least one decimal and
+// never with an exponent: 10 -> "10.0", 2.5 -> "2.5". When that form needs more than nine
+// decimals, the value snapped to 1e-9 is written instead, so 0.1 + 0.2 -> "0.3".
+QString formatShortest(double value);
+
+// "#,##0.00"-style: comma thousands separators, `decimals` places: "1,234,567.89", "-1,234.50".
+QString formatGrouped(double value, int decimals = 2);
+
+// Baht amount with the currency sign before the digits: "฿1,234.50", negatives "-฿1,234.50".
+QString formatBaht(double value);
+
+// Whole satang (hundredths) of an amount, after snapping: used to compare money for equality
+// and thresholds. 0.1 + 0.2 -> 30; 1.005 -> 101.
+qint64 toSatang(double value);
+
+// A quantity for display: with `isWeight` three decimals rounded (1.5 -> "1.500"), otherwise the
+// whole part toward zero without decimals (2.9 -> "2", -1.5 -> "-1"). The whole part is taken
+// after snapping, so 2.9999999999999996 (a sum of fractions) shows as "3".
+QString formatQuantity(double quantity, bool isWeight = false);
+
+} // namespace numfmt

@@ -1,0 +1,93 @@
+#pragma once
+// The description of one generic REST resource of the stand-in: its path, table, typed columns,
+// search and filter columns, the rows elsewhere that block or follow its deletes, and its hooks.
+#include <QFlags>
+#include <QHttpServerResponse>
+#include <QJsonObject>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace standin {
+
+class RequestContext;
+
+// How a column travels in JSON: integers and reals as numbers, booleans as true/false (stored
+// 0/1), texts and date-times (ISO-8601 text) as strings; SQL NULL is JSON null.
+enum class ColumnType { Integer, Real, Text, Bool, DateTime };
+
+enum class ColumnFlag {
+    NoFlag = 0x0,
+    Required = 0x1, // must be present and not null (texts: not blank) when a record is created
+    ReadOnly = 0x2, // never taken from a request body
+    Unique = 0x4,   // a value another row already has is refused as a validation failure
+};
+Q_DECLARE_FLAGS(ColumnFlags, ColumnFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(ColumnFlags)
+
+// One column of a resource: its JSON name, type and rules; stored, or computed by an expression.
+struct Column
+{
+    QString name;
+    ColumnType type = ColumnType::Text;
+    ColumnFlags flags = ColumnFlag::NoFlag;
+    // A read-only SQL expression in place of a stored column (a join such as a category name).
+    // Written in code at registration, never taken from a request.
+    QString expression = {};
+    // For a stored integer id column: the table whose "id" a written value must exist in.
+    QString referencesTable = {};
+
+    bool isComputed() const { return !expression.isEmpty(); }
+    bool isWritable() const { return !isComputed() && !flags.testFlag(ColumnFlag::ReadOnly); }
+};
+
+// Rows of another table whose column holds this resource's id.
+struct Reference
+{
+    QString table;
+    QString column;
+    QString label = {}; // names the rows in a delete refusal; the table name when empty
+};
+
+// Paged lists answer {"data":{"data":[...],"pagination":{...}}}; plain lists {"data":[...]}.
+enum class ListStyle { Paged, Plain };
+
+// Whether records are read for a one-record answer or for a list.
+enum class RecordScope { One, List };
+
+// Everything the generic layer needs to serve one resource.
+struct ResourceDef
+{
+    QString path;  // "/api/categories"
+    QString table; // "categories"
+    QString title; // Thai name of one record, for messages ("หมวดหมู่")
+    // Every column but "id", which every resource has. "created_at" and "updated_at", when listed,
+    // are set by the layer.
+    QList<Column> columns;
+    QStringList searchColumns; // "search" matches any of them with LIKE
+    QStringList filterColumns; // query keys that filter by exact value
+    QList<Reference> blockingReferences; // a delete answers 409 while any of these rows exist
+    QList<Reference> ownedRows;          // deleted together with the record
+    QString orderBy = QStringLiteral("id");
+    bool descending = false;
+    ListStyle listStyle = ListStyle::Paged;
+    bool allRoute = true; // GET path + "/all": every matching record, unpaged
+
+    // Adds nested or derived fields to records about to be answered; lists come in chunks of at
+    // most 500 records, so one query per call serves a whole chunk.
+    std::function<void(QSqlDatabase &db, QList<QJsonObject> &records, RecordScope scope)> decorate;
+    // Runs inside the write's transaction after a create or update, with the request body, for
+    // fields kept in other tables. A response stops the write (rolled back) and is answered.
+    std::function<std::optional<QHttpServerResponse>(QSqlDatabase &db, qint64 id, const QJsonObject &body)>
+        afterWrite;
+
+    const Column *column(const QString &name) const;
+    // Positions of "id" (-1) and the columns, in the order of their names.
+    QList<qsizetype> sortedColumnOrder() const;
+};
+
+} // namespace standin

@@ -1,0 +1,40 @@
+#include "routed_http_server.h"
+
+#include "json_reply.h"
+#include "router.h"
+
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+
+#include <exception>
+
+namespace standin {
+
+RoutedHttpServer::RoutedHttpServer(const Router &router, QObject *parent)
+    : QAbstractHttpServer(parent)
+    , m_router(router)
+{
+}
+
+bool RoutedHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    // A handler fault must not take the whole stand-in down with the request.
+    QHttpServerResponse response = [&]() -> QHttpServerResponse {
+        try {
+            return m_router.dispatch(request);
+        } catch (const std::exception &error) {
+            return JsonReply::failure(HttpStatus::InternalServerError, QString::fromUtf8(error.what()));
+        } catch (...) {
+            return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Internal error"));
+        }
+    }();
+    response.write(makeResponder(request, socket));
+    return true;
+}
+
+void RoutedHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    JsonReply::notFound(QStringLiteral("Not found")).write(makeResponder(request, socket));
+}
+
+} // namespace standin

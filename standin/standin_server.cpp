@@ -1,0 +1,141 @@
+#include "standin_server.h"
+
+#include "demo_seed.h"
+#include "routed_http_server.h"
+#include "shop_resources.h"
+#include "shop_schema.h"
+
+#include <QAtomicInteger>
+#include <QFile>
+#include <QSqlError>
+
+namespace standin {
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<int> counter;
+    return QStringLiteral("standin-") + QString::number(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+} // namespace
+
+StandinServer::StandinServer(StandinOptions options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_connectionName(nextConnectionName())
+    , m_resources(m_router, m_connectionName)
+{
+    ShopResources::install(m_resources);
+}
+
+StandinServer::~StandinServer()
+{
+    stop();
+}
+
+QSqlDatabase StandinServer::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool StandinServer::openDatabase()
+{
+    const QString path = m_options.databasePath.isEmpty() ? QStringLiteral(":memory:") : m_options.databasePath;
+    if (path != QLatin1String(":memory:") && m_options.freshDatabase) {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            if (QFile::exists(path + suffix) && !QFile::remove(path + suffix)) {
+                m_error = QStringLiteral("cannot remove old database ") + path + suffix;
+                return false;
+            }
+        }
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        m_error = db.lastError().text();
+        return false;
+    }
+    if (!ShopSchema::create(db, &m_error))
+        return false;
+    if (!DemoSeed::isSeeded(db))
+        return DemoSeed::seed(db, m_options.shopName, m_options.extraProducts, &m_error);
+    return true;
+}
+
+void StandinServer::closeDatabase()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool StandinServer::start()
+{
+    if (isRunning())
+        return true;
+    m_error.clear();
+    if (!m_options.host.isLoopback()) {
+        m_error = QStringLiteral("the stand-in listens on loopback addresses only, not ") + m_options.host.toString();
+        return false;
+    }
+    if (!openDatabase()) {
+        closeDatabase();
+        return false;
+    }
+    m_http = std::make_unique<RoutedHttpServer>(m_router);
+    m_port = m_http->listen(m_options.host, m_options.port);
+    if (m_port == 0) {
+        m_error = QStringLiteral("cannot listen on ") + m_options.host.toString() + QLatin1Char(':')
+                  + QString::number(m_options.port);
+        m_http.reset();
+        closeDatabase();
+        return false;
+    }
+    return true;
+}
+
+void StandinServer::stop()
+{
+    m_http.reset();
+    m_port = 0;
+    closeDatabase();
+}
+
+bool StandinServer::isRunning() const
+{
+    return m_http != nullptr;
+}
+
+quint16 StandinServer::port() const
+{
+    return m_port;
+}
+
+QUrl StandinServer::baseUrl() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(m_options.host.toString());
+    url.setPort(m_port);
+    return url;
+}
+
+QUrl StandinServer::apiUrl() const
+{
+    QUrl url = baseUrl();
+    url.setPath(QStringLiteral("/api"));
+    return url;
+}
+
+QString StandinServer::errorString() const
+{
+    return m_error;
+}
+
+} // namespace standin

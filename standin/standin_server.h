@@ -1,0 +1,71 @@
+#pragma once
+// The stand-in shop server: a loopback HTTP server over a SQLite database seeded with the demo
+// shop. Tests start it in-process on a free port; ordelo-standin runs it as a program.
+#include "resource_registry.h"
+#include "router.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace standin {
+
+class RoutedHttpServer;
+
+// How a StandinServer listens, where it keeps its database and what it seeds.
+struct StandinOptions
+{
+    QHostAddress host = QHostAddress(QHostAddress::LocalHost); // loopback addresses only
+    quint16 port = 0;                                          // 0: any free port
+    QString databasePath;       // SQLite file; empty: a private in-memory database
+    bool freshDatabase = true;  // delete an existing file first; false keeps its data
+    int extraProducts = 0;      // generated products added to the demo catalogue
+    QString shopName = QStringLiteral("demo");
+};
+
+class StandinServer final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StandinServer)
+
+public:
+    explicit StandinServer(StandinOptions options = {}, QObject *parent = nullptr);
+    ~StandinServer() override;
+
+    // Opens (and when empty seeds) the database, then listens. False with errorString() on failure.
+    bool start();
+    void stop();
+    bool isRunning() const;
+
+    quint16 port() const; // the bound port; 0 when not running
+    QUrl baseUrl() const; // "http://127.0.0.1:<port>"
+    QUrl apiUrl() const;  // baseUrl() + "/api"
+    QString errorString() const;
+    const StandinOptions &options() const { return m_options; }
+    QString shopName() const { return m_options.shopName; }
+
+    // Routes and resources may be added or replaced before or after start().
+    Router &router() { return m_router; }
+    ResourceRegistry &resources() { return m_resources; }
+    // The server's own connection; valid while running, on the server's thread only.
+    QSqlDatabase database() const;
+    QString connectionName() const { return m_connectionName; }
+
+private:
+    bool openDatabase();
+    void closeDatabase();
+
+    StandinOptions m_options;
+    QString m_connectionName;
+    Router m_router;
+    ResourceRegistry m_resources;
+    std::unique_ptr<RoutedHttpServer> m_http;
+    quint16 m_port = 0;
+    QString m_error;
+};
+
+} // namespace standin

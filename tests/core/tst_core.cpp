@@ -1,0 +1,191 @@
+// The framework pieces that sit under every holder and service.
+#include "core/app_scope.h"
+#include "core/change_notifier.h"
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/json_reader.h"
+
+#include <QCoroTimer>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+using core::JsonReader;
+
+namespace {
+
+QStringList g_lines;
+void captureLine(const QString &line) { g_lines.append(line); }
+
+QJsonObject parse(const char *json) { return QJsonDocument::fromJson(json).object(); }
+
+QCoro::Task<int> failingLater()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    throw std::runtime_error("boom");
+}
+
+} // namespace
+
+class TstCore final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { g_lines.clear(); }
+    void cleanup() { core::ConsoleLog::setSink(nullptr); }
+
+    void strictIntegers_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("integer") << QByteArray(R"({"n": 3})") << true << qint64(3);
+        QTest::newRow("whole real") << QByteArray(R"({"n": 2.0})") << true << qint64(2);
+        QTest::newRow("negative") << QByteArray(R"({"n": -7})") << true << qint64(-7);
+        QTest::newRow("fractional real") << QByteArray(R"({"n": 2.5})") << false << qint64(0);
+        QTest::newRow("text") << QByteArray(R"({"n": "3"})") << false << qint64(0);
+        QTest::newRow("flag") << QByteArray(R"({"n": true})") << false << qint64(0);
+        QTest::newRow("missing") << QByteArray(R"({})") << false << qint64(0);
+        QTest::newRow("null") << QByteArray(R"({"n": null})") << false << qint64(0);
+    }
+    void strictIntegers()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, ok);
+        QFETCH(qint64, value);
+        const JsonReader r(QJsonDocument::fromJson(json).object(), QStringLiteral("rec"));
+        if (ok) {
+            QCOMPARE(r.requireInt(QStringLiteral("n")), value);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(core::JsonError, r.requireInt(QStringLiteral("n")));
+        }
+    }
+
+    void optionalGettersTreatNullAsAbsentButRejectWrongKinds()
+    {
+        const JsonReader r(parse(R"({"a": null, "s": 5, "b": "yes", "t": "x"})"));
+        QCOMPARE(r.optInt(QStringLiteral("a"), 9), 9);
+        QCOMPARE(r.optInt(QStringLiteral("missing"), 4), 4);
+        QCOMPARE(r.optString(QStringLiteral("t")), QStringLiteral("x"));
+        QVERIFY_THROWS_EXCEPTION(core::JsonError, r.optString(QStringLiteral("s")));
+        QVERIFY_THROWS_EXCEPTION(core::JsonError, r.optBool(QStringLiteral("b")));
+        QVERIFY(!r.maybeDouble(QStringLiteral("a")).has_value());
+    }
+
+    void preferredKeyOrder()
+    {
+        const JsonReader both(parse(R"({"total_records": 5, "total": 57})"));
+        QCOMPARE(*both.maybeIntOf({QStringLiteral("total_records"), QStringLiteral("total")}), 5);
+        const JsonReader fallback(parse(R"({"total": 57})"));
+        QCOMPARE(*fallback.maybeIntOf({QStringLiteral("total_records"), QStringLiteral("total")}), 57);
+    }
+
+    void lenientGetters_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("asInt");
+        QTest::addColumn<double>("asDouble");
+        QTest::addColumn<bool>("asBool");
+        QTest::addColumn<QString>("asString");
+        QTest::newRow("number") << QByteArray(R"({"v": 12.75})") << qint64(12) << 12.75 << true << QStringLiteral("12.75");
+        QTest::newRow("numeric text") << QByteArray(R"({"v": " 42 "})") << qint64(42) << 42.0 << false << QStringLiteral(" 42 ");
+        QTest::newRow("true text") << QByteArray(R"({"v": "true"})") << qint64(-1) << -1.0 << true << QStringLiteral("true");
+        QTest::newRow("one text") << QByteArray(R"({"v": "1"})") << qint64(1) << 1.0 << true << QStringLiteral("1");
+        QTest::newRow("flag") << QByteArray(R"({"v": false})") << qint64(-1) << -1.0 << false << QStringLiteral("false");
+        QTest::newRow("whole number") << QByteArray(R"({"v": 20.0})") << qint64(20) << 20.0 << true << QStringLiteral("20");
+        QTest::newRow("object") << QByteArray(R"({"v": {}})") << qint64(-1) << -1.0 << false << QStringLiteral("dflt");
+        QTest::newRow("missing") << QByteArray(R"({})") << qint64(-1) << -1.0 << false << QStringLiteral("dflt");
+    }
+    void lenientGetters()
+    {
+        QFETCH(QByteArray, json);
+        const JsonReader r(QJsonDocument::fromJson(json).object());
+        const QString v = QStringLiteral("v");
+        QTEST(r.lenientInt(v, -1), "asInt");
+        QTEST(r.lenientDouble(v, -1.0), "asDouble");
+        QTEST(r.lenientBool(v, false), "asBool");
+        QTEST(r.lenientString(v, QStringLiteral("dflt")), "asString");
+    }
+
+    void scopeCreatesLazilyInDependencyOrderAndDestroysInReverse()
+    {
+        static QStringList destroyed;
+        destroyed.clear();
+        struct Tracked {
+            QString name;
+            explicit Tracked(QString n) : name(std::move(n)) {}
+            ~Tracked() { destroyed.append(name); }
+        };
+        struct A : Tracked { A() : Tracked(QStringLiteral("A")) {} };
+        struct B : Tracked { A *a; explicit B(A *linked) : Tracked(QStringLiteral("B")), a(linked) {} };
+        struct C : Tracked { C() : Tracked(QStringLiteral("C")) {} };
+        {
+            core::AppScope scope;
+            int builtA = 0;
+            scope.registerFactory<A>(QStringLiteral("A"), [&](core::AppScope &) { ++builtA; return std::make_unique<A>(); });
+            scope.registerFactory<B>(QStringLiteral("B"), [](core::AppScope &s) { return std::make_unique<B>(&s.get<A>()); });
+            scope.registerFactory<C>(QStringLiteral("C"), [](core::AppScope &) { return std::make_unique<C>(); });
+            QVERIFY(!scope.isCreated<A>());
+            B &b = scope.get<B>();
+            QCOMPARE(b.a, &scope.get<A>());
+            QCOMPARE(builtA, 1);
+            QCOMPARE(scope.createdNames(), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+            QCOMPARE(scope.registeredNames(), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+            scope.get<C>();
+            QVERIFY(destroyed.isEmpty());
+        }
+        QCOMPARE(destroyed, QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+    }
+
+    void scopeRefusesUnknownTypesAndCycles()
+    {
+        struct X {};
+        struct Y {};
+        core::AppScope scope;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, scope.get<X>());
+        scope.registerFactory<Y>(QStringLiteral("Y"), [](core::AppScope &s) { s.get<Y>(); return std::make_unique<Y>(); });
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, scope.get<Y>());
+    }
+
+    void notifierSignals()
+    {
+        core::ChangeNotifier n;
+        QSignalSpy spy(&n, &core::ChangeNotifier::changed);
+        n.notifyListeners();
+        n.notifyListeners();
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void consoleLineShape()
+    {
+        core::ConsoleLog::setSink(&captureLine);
+        core::logSuccess(QStringLiteral("ProductService"), QStringLiteral("loaded 3"));
+        core::logSession(QStringLiteral("AuthProvider"), QStringLiteral("logged out"));
+        QCOMPARE(g_lines, QStringList({QStringLiteral("✅ [ProductService] loaded 3"), QStringLiteral("🔐 [AuthProvider] logged out")}));
+    }
+
+    void detachedTaskLogsItsFailure()
+    {
+        core::ConsoleLog::setSink(&captureLine);
+        core::runDetached(failingLater(), QStringLiteral("Worker"));
+        QTRY_COMPARE(g_lines.size(), 1);
+        QCOMPARE(g_lines.first(), QStringLiteral("❌ [Worker] boom"));
+    }
+
+    void testClockDrivesNow()
+    {
+        const QDateTime start(QDate(2026, 12, 15), QTime(9, 0));
+        {
+            core::TestClock clock(start);
+            QCOMPARE(core::Clock::now(), start);
+            clock.advanceSecs(3600);
+            QCOMPARE(core::Clock::now(), start.addSecs(3600));
+        }
+        QVERIFY(qAbs(core::Clock::now().secsTo(QDateTime::currentDateTime())) < 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCore)
+#include "tst_core.moc"

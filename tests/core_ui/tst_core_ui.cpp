@@ -1,0 +1,587 @@
+// The widget half of the thin framework: the page stack, the guard base and the snack bar.
+#include "core/ui/guard_widget.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using core::Navigator;
+using core::RoutePage;
+using core::RouteSettings;
+using core::SnackBarHost;
+
+namespace {
+
+// A navigator over its own stack whose generator makes a labelled page per name; a name that
+// starts with "!" gives a page without settings (as error pages are).
+struct NavFixture
+{
+    NavFixture()
+    {
+        nav.setRouteGenerator([this](const RouteSettings &settings) -> RoutePage {
+            auto *page = new QLabel(settings.name);
+            page->setObjectName(settings.name);
+            page->setProperty("arguments", settings.arguments);
+            pages.append(page);
+            if (settings.name.startsWith(u'!'))
+                return RoutePage::withoutSettings(page);
+            return page;
+        });
+    }
+
+    QString stackText() const
+    {
+        QStringList names = nav.routeNames();
+        for (QString &name : names) {
+            if (name.isEmpty())
+                name = u"-"_s;
+        }
+        return names.join(u'>');
+    }
+
+    int livePages() const
+    {
+        int count = 0;
+        for (const QPointer<QWidget> &page : pages)
+            count += page ? 1 : 0;
+        return count;
+    }
+
+    QStackedWidget stack;
+    Navigator nav{&stack};
+    QList<QPointer<QWidget>> pages;
+};
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct Outcome
+{
+    bool done = false;
+    QVariant result;
+};
+
+// A caller that opens a page and waits for what it hands back.
+QCoro::Task<void> awaitPage(Navigator *nav, QString name, std::shared_ptr<Outcome> outcome)
+{
+    QVariant result = co_await nav->pushNamedForResult(name);
+    outcome->result = result;
+    outcome->done = true;
+}
+
+} // namespace
+
+class TestCoreUi final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stackOperations_data();
+    void stackOperations();
+    void signalsOfPops();
+    void generatorWithoutPage();
+    void popResult_data();
+    void popResult();
+    void navigationFromPageButton_data();
+    void navigationFromPageButton();
+    void navigatorOfPage();
+    void guardSwapsWhatItShows();
+    void afterFrameRunsLaterAndOnlyWithContext();
+
+    void snackBarReplacesAndHides();
+    void snackBarFollowsWindow();
+    void snackBarAction();
+    void snackBarOf();
+};
+
+// Each step is "op" or "op:name" or "op:name:keep"; after it the stack must read as given
+// (bottom to top, "-" for an unnamed page).
+void TestCoreUi::stackOperations_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("stacks");
+
+    QTest::newRow("push, replace, pop down to the last page")
+        << QStringList{u"push:/pos"_s, u"push:/products"_s, u"push:/sales"_s, u"pop"_s,
+                       u"replace:/customers"_s, u"pop"_s, u"pop=false"_s, u"pop=false"_s}
+        << QStringList{u"/pos"_s, u"/pos>/products"_s, u"/pos>/products>/sales"_s, u"/pos>/products"_s,
+                       u"/pos>/customers"_s, u"/pos"_s, u"/pos"_s, u"/pos"_s};
+    QTest::newRow("pop on an empty stack")
+        << QStringList{u"pop=false"_s} << QStringList{QString()};
+    QTest::newRow("replace on an empty stack pushes")
+        << QStringList{u"replace:/login"_s} << QStringList{u"/login"_s};
+    QTest::newRow("replace keeps the pages below")
+        << QStringList{u"push:/"_s, u"push:/404"_s, u"replace:/products"_s}
+        << QStringList{u"/"_s, u"/>/404"_s, u"/>/products"_s};
+    QTest::newRow("remove all and push")
+        << QStringList{u"push:/pos"_s, u"push:/sales"_s, u"push:/debts"_s, u"removeAll:/login"_s,
+                       u"pop=false"_s}
+        << QStringList{u"/pos"_s, u"/pos>/sales"_s, u"/pos>/sales>/debts"_s, u"/login"_s, u"/login"_s};
+    QTest::newRow("push and remove until a named route")
+        << QStringList{u"push:/pos"_s, u"push:/a"_s, u"push:/b"_s, u"pushUntil:/c:/pos"_s}
+        << QStringList{u"/pos"_s, u"/pos>/a"_s, u"/pos>/a>/b"_s, u"/pos>/c"_s};
+    QTest::newRow("push and remove until a name not on the stack removes all")
+        << QStringList{u"push:/a"_s, u"push:/b"_s, u"pushUntil:/c:/none"_s}
+        << QStringList{u"/a"_s, u"/a>/b"_s, u"/c"_s};
+    QTest::newRow("push and remove until the top keeps everything")
+        << QStringList{u"push:/a"_s, u"push:/b"_s, u"pushUntil:/c:/b"_s}
+        << QStringList{u"/a"_s, u"/a>/b"_s, u"/a>/b>/c"_s};
+    QTest::newRow("pop until a named route")
+        << QStringList{u"push:/pos"_s, u"push:/a"_s, u"push:/b"_s, u"push:/c"_s, u"popUntil:/a"_s}
+        << QStringList{u"/pos"_s, u"/pos>/a"_s, u"/pos>/a>/b"_s, u"/pos>/a>/b>/c"_s, u"/pos>/a"_s};
+    QTest::newRow("pop until stops at the last page")
+        << QStringList{u"push:/pos"_s, u"push:/a"_s, u"popUntil:/none"_s}
+        << QStringList{u"/pos"_s, u"/pos>/a"_s, u"/pos"_s};
+    QTest::newRow("pop until the top pops nothing")
+        << QStringList{u"push:/a"_s, u"push:/a"_s, u"popUntil:/a"_s}
+        << QStringList{u"/a"_s, u"/a>/a"_s, u"/a>/a"_s};
+    QTest::newRow("pages without settings have no name")
+        << QStringList{u"push:/pos"_s, u"push:!error"_s, u"popUntil:/pos"_s, u"replace:!error"_s}
+        << QStringList{u"/pos"_s, u"/pos>-"_s, u"/pos"_s, u"-"_s};
+    QTest::newRow("a page pushed directly")
+        << QStringList{u"push:/pos"_s, u"widget:/dialog"_s, u"pop"_s}
+        << QStringList{u"/pos"_s, u"/pos>/dialog"_s, u"/pos"_s};
+}
+
+void TestCoreUi::stackOperations()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, stacks);
+    QCOMPARE(steps.size(), stacks.size());
+
+    NavFixture f;
+    QSignalSpy changed(&f.nav, &Navigator::routeChanged);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QStringList parts = steps.at(i).split(u':');
+        const QString op = parts.at(0);
+        const QString name = parts.value(1);
+        const qsizetype signalsBefore = changed.size();
+        bool expectChange = true;
+        if (op == u"push")
+            QVERIFY(f.nav.pushNamed(name, i));
+        else if (op == u"replace")
+            QVERIFY(f.nav.pushReplacementNamed(name, i));
+        else if (op == u"removeAll")
+            QVERIFY(f.nav.removeAllAndPush(name, i));
+        else if (op == u"pushUntil")
+            QVERIFY(f.nav.pushNamedAndRemoveUntil(name, Navigator::withName(parts.value(2)), i));
+        else if (op == u"widget") {
+            auto *page = new QLabel(name);
+            f.pages.append(page);
+            QCOMPARE(f.nav.push(page, RouteSettings{name, {}}), page);
+        } else if (op == u"pop")
+            QVERIFY(f.nav.pop());
+        else if (op == u"pop=false") {
+            QVERIFY(!f.nav.pop());
+            expectChange = false;
+        } else if (op == u"popUntil") {
+            const int before = f.nav.depth();
+            f.nav.popUntil(Navigator::withName(name));
+            expectChange = f.nav.depth() != before;
+        } else
+            QFAIL("unknown step");
+
+        const QString where = u"after step %1 (%2)"_s.arg(i).arg(steps.at(i));
+        QVERIFY2(f.stackText() == stacks.at(i),
+                 qPrintable(where + u": "_s + f.stackText()));
+        QCOMPARE(f.nav.depth(), f.nav.routeNames().size());
+        QCOMPARE(f.nav.canPop(), f.nav.depth() > 1);
+        QCOMPARE(f.nav.currentRouteName(), f.nav.routeNames().value(f.nav.depth() - 1));
+        QCOMPARE(f.stack.count(), f.nav.depth());
+        QCOMPARE(f.stack.currentWidget(), f.nav.currentPage());
+        const bool generated = op == u"push" || op == u"replace" || op == u"removeAll"
+            || op == u"pushUntil";
+        if (generated) // the generator saw the step's arguments
+            QCOMPARE(f.nav.currentPage()->property("arguments"), QVariant(i));
+        QCOMPARE(changed.size(), signalsBefore + (expectChange ? 1 : 0));
+        if (expectChange)
+            QCOMPARE(changed.last().at(0).toString(), f.nav.currentRouteName());
+    }
+
+    // Every page that left the stack is deleted once the event loop gets to it, and no other.
+    flushDeletes();
+    QCOMPARE(f.livePages(), f.nav.depth());
+    for (const QPointer<QWidget> &page : std::as_const(f.pages)) {
+        if (page)
+            QVERIFY(f.stack.indexOf(page) >= 0);
+    }
+}
+
+void TestCoreUi::signalsOfPops()
+{
+    NavFixture f;
+    f.nav.pushNamed(u"/pos"_s);
+    f.nav.pushNamed(u"/a"_s);
+    f.nav.pushNamed(u"/b"_s);
+    f.nav.pushNamed(u"/c"_s);
+    QSignalSpy popped(&f.nav, &Navigator::routePopped);
+    QSignalSpy changed(&f.nav, &Navigator::routeChanged);
+
+    QVERIFY(f.nav.pop(u"picked"_s));
+    QCOMPARE(popped.size(), 1);
+    QCOMPARE(popped.at(0).at(0).toString(), u"/c"_s);
+    QCOMPARE(popped.at(0).at(1), QVariant(u"picked"_s));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toString(), u"/b"_s);
+
+    f.nav.popUntil(Navigator::withName(u"/pos"_s));
+    QCOMPARE(popped.size(), 3);
+    QCOMPARE(popped.at(1).at(0).toString(), u"/b"_s);
+    QCOMPARE(popped.at(2).at(0).toString(), u"/a"_s);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.at(1).at(0).toString(), u"/pos"_s);
+
+    // Replacing is not popping.
+    f.nav.pushReplacementNamed(u"/login"_s);
+    QCOMPARE(popped.size(), 3);
+    QVERIFY(!f.nav.pop());
+    QCOMPARE(popped.size(), 3);
+}
+
+void TestCoreUi::generatorWithoutPage()
+{
+    QStackedWidget stack;
+    Navigator nav(&stack);
+    QCOMPARE(nav.pushNamed(u"/pos"_s), nullptr); // no generator yet
+    nav.setRouteGenerator([](const RouteSettings &s) -> RoutePage {
+        return s.name == u"/pos" ? new QLabel : nullptr;
+    });
+    QVERIFY(nav.pushNamed(u"/pos"_s));
+    QSignalSpy changed(&nav, &Navigator::routeChanged);
+    QCOMPARE(nav.pushReplacementNamed(u"/nothing"_s), nullptr);
+    QCOMPARE(nav.removeAllAndPush(u"/nothing"_s), nullptr);
+    QCOMPARE(nav.routeNames(), QStringList{u"/pos"_s});
+    QCOMPARE(changed.size(), 0);
+}
+
+void TestCoreUi::popResult_data()
+{
+    QTest::addColumn<QString>("howItLeaves");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("popped with a result") << u"pop"_s << QVariant(42);
+    QTest::newRow("popped while its push was being announced") << u"popAtOnce"_s << QVariant(7);
+    QTest::newRow("popped by popUntil") << u"popUntil"_s << QVariant();
+    QTest::newRow("replaced") << u"replace"_s << QVariant();
+    QTest::newRow("removed with all others") << u"removeAll"_s << QVariant();
+    QTest::newRow("page deleted elsewhere") << u"deleted"_s << QVariant();
+    QTest::newRow("navigator went away") << u"navigatorGone"_s << QVariant();
+}
+
+void TestCoreUi::popResult()
+{
+    QFETCH(QString, howItLeaves);
+    QFETCH(QVariant, expected);
+
+    auto f = std::make_unique<NavFixture>();
+    f->nav.pushNamed(u"/pos"_s);
+    if (howItLeaves == u"popAtOnce") {
+        connect(&f->nav, &Navigator::routeChanged, &f->nav, [nav = &f->nav](const QString &name) {
+            if (name == u"/pick")
+                nav->pop(7);
+        });
+    }
+    auto outcome = std::make_shared<Outcome>();
+    QCoro::Task<void> task = awaitPage(&f->nav, u"/pick"_s, outcome);
+
+    if (howItLeaves != u"popAtOnce") {
+        QCOMPARE(f->nav.currentRouteName(), u"/pick"_s); // pushed before the first suspension
+        QTest::qWait(20);
+        QVERIFY(!outcome->done);
+    }
+
+    if (howItLeaves == u"pop")
+        QVERIFY(f->nav.pop(42));
+    else if (howItLeaves == u"popUntil")
+        f->nav.popUntil(Navigator::withName(u"/pos"_s));
+    else if (howItLeaves == u"replace")
+        f->nav.pushReplacementNamed(u"/other"_s);
+    else if (howItLeaves == u"removeAll")
+        f->nav.removeAllAndPush(u"/login"_s);
+    else if (howItLeaves == u"deleted") {
+        delete f->nav.currentPage();
+        QCOMPARE(f->nav.currentRouteName(), u"/pos"_s);
+        f->nav.pushNamed(u"/next"_s); // the navigator notices on its next change
+    } else if (howItLeaves == u"navigatorGone")
+        f.reset();
+
+    QTRY_VERIFY(task.isReady());
+    QVERIFY(outcome->done);
+    QCOMPARE(outcome->result, expected);
+    if (f)
+        QVERIFY(f->nav.currentRouteName() != u"/pick");
+}
+
+// A page's own button navigates away from that page; the page must survive its slot.
+void TestCoreUi::navigationFromPageButton_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("stackAfter");
+
+    QTest::newRow("back") << u"pop"_s << QStringList{u"/pos"_s};
+    QTest::newRow("replace") << u"replace"_s << QStringList{u"/pos"_s, u"/next"_s};
+    QTest::newRow("home, removing every other page") << u"home"_s << QStringList{u"/pos"_s};
+}
+
+void TestCoreUi::navigationFromPageButton()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, stackAfter);
+
+    QStackedWidget stack;
+    Navigator nav(&stack);
+    nav.setRouteGenerator([&nav, action](const RouteSettings &settings) -> RoutePage {
+        auto *page = new QWidget;
+        auto *button = new QPushButton(u"go"_s, page);
+        button->setObjectName(u"go"_s);
+        QObject::connect(button, &QPushButton::clicked, page, [&nav, action, page] {
+            if (action == u"pop")
+                nav.pop();
+            else if (action == u"replace")
+                nav.pushReplacementNamed(u"/next"_s);
+            else
+                nav.removeAllAndPush(u"/pos"_s);
+            // Still inside the page's slot: the page must not be gone yet.
+            page->setProperty("handled", true);
+        });
+        Q_UNUSED(settings);
+        return page;
+    });
+    stack.resize(400, 300);
+    stack.show();
+    nav.pushNamed(u"/pos"_s);
+    QPointer<QWidget> page = nav.pushNamed(u"/detail"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(&stack));
+
+    auto *button = page->findChild<QPushButton *>(u"go"_s);
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QCOMPARE(nav.routeNames(), stackAfter);
+    QVERIFY(page);
+    QVERIFY(page->property("handled").toBool());
+    QVERIFY(nav.currentPage() != page.data());
+    QTRY_VERIFY(page.isNull());
+    QCOMPARE(stack.currentWidget(), nav.currentPage());
+}
+
+void TestCoreUi::navigatorOfPage()
+{
+    NavFixture f;
+    auto *page = new core::GuardWidget(new QLabel(u"inner"_s));
+    page->showPage();
+    f.nav.push(page, RouteSettings{u"/pos"_s, {}});
+    QCOMPARE(Navigator::of(page->page()), &f.nav);
+    QCOMPARE(Navigator::of(&f.stack), &f.nav);
+
+    QStackedWidget unmanaged;
+    auto *elsewhere = new QLabel;
+    unmanaged.addWidget(elsewhere);
+    QCOMPARE(Navigator::of(elsewhere), nullptr);
+    QCOMPARE(Navigator::of(nullptr), nullptr);
+
+    // A navigator with a stack of its own deletes it, pages included.
+    auto own = std::make_unique<Navigator>();
+    QPointer<QStackedWidget> ownStack = own->stack();
+    QPointer<QWidget> ownPage = own->push(new QLabel, RouteSettings{u"/a"_s, {}});
+    own.reset();
+    QVERIFY(ownStack.isNull());
+    QVERIFY(ownPage.isNull());
+}
+
+void TestCoreUi::guardSwapsWhatItShows()
+{
+    QPointer<QLabel> screen = new QLabel(u"screen"_s);
+    core::GuardWidget guard(screen);
+    guard.resize(300, 200);
+    guard.show();
+    QCOMPARE(screen->parentWidget(), &guard);
+    QVERIFY(!screen->isVisible());
+    QCOMPARE(guard.currentChild(), nullptr);
+
+    QPointer<QLabel> progress = new QLabel(u"progress"_s);
+    guard.showChild(progress);
+    QCOMPARE(guard.currentChild(), progress.data());
+    QVERIFY(progress->isVisible());
+
+    QPointer<QLabel> login = new QLabel(u"login"_s);
+    guard.showChild(login);
+    guard.showChild(login); // showing the shown one again changes nothing
+    QVERIFY(login->isVisible());
+    QTRY_VERIFY(progress.isNull()); // a replaced stand-in is released
+
+    guard.showPage();
+    QCOMPARE(guard.currentChild(), screen.data());
+    QVERIFY(screen->isVisible());
+    QTRY_VERIFY(login.isNull());
+
+    guard.showChild(new QLabel(u"progress again"_s));
+    QVERIFY(!screen->isVisible());
+    flushDeletes();
+    QVERIFY(screen); // the wrapped page is kept while hidden
+    guard.showPage();
+    QVERIFY(screen->isVisible());
+}
+
+void TestCoreUi::afterFrameRunsLaterAndOnlyWithContext()
+{
+    int runs = 0;
+    QObject context;
+    core::afterFrame(&context, [&runs] { ++runs; });
+    QCOMPARE(runs, 0);
+    QTRY_COMPARE(runs, 1);
+
+    auto gone = std::make_unique<QObject>();
+    core::afterFrame(gone.get(), [&runs] { ++runs; });
+    gone.reset();
+    QTest::qWait(20);
+    QCOMPARE(runs, 1);
+}
+
+void TestCoreUi::snackBarReplacesAndHides()
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *host = new SnackBarHost(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!host->isShowing());
+    QCOMPARE(host->currentText(), QString());
+
+    host->show(u"บันทึกสำเร็จ"_s, SnackBarHost::Kind::Success, 60000);
+    QVERIFY(host->isShowing());
+    QVERIFY(host->isVisible());
+    QCOMPARE(host->currentText(), u"บันทึกสำเร็จ"_s);
+    QCOMPARE(host->currentKind(), SnackBarHost::Kind::Success);
+    QVERIFY(!host->actionButton()->isVisible());
+
+    // The new message replaces the shown one at once and brings its own duration.
+    host->show(u"Login failed. Please try again."_s, SnackBarHost::Kind::Error, 80);
+    QCOMPARE(host->currentText(), u"Login failed. Please try again."_s);
+    QCOMPARE(host->currentKind(), SnackBarHost::Kind::Error);
+    QTRY_VERIFY_WITH_TIMEOUT(!host->isShowing(), 2000);
+    QVERIFY(!host->isVisible());
+    QCOMPARE(host->currentText(), QString());
+
+    // A short message replaced by a long one must not hide the long one early.
+    host->show(u"first"_s, SnackBarHost::Kind::Warning, 50);
+    host->show(u"second"_s, SnackBarHost::Kind::Info, 60000);
+    QTest::qWait(200);
+    QVERIFY(host->isShowing());
+    QCOMPARE(host->currentText(), u"second"_s);
+
+    host->dismiss();
+    QVERIFY(!host->isShowing());
+    QVERIFY(!host->isVisible());
+}
+
+void TestCoreUi::snackBarFollowsWindow()
+{
+    QWidget window;
+    window.resize(1000, 700);
+    auto *host = new SnackBarHost(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    host->show(u"message"_s, SnackBarHost::Kind::Info, 0);
+
+    const QRect wide = host->geometry();
+    QVERIFY(window.rect().contains(wide));
+    QVERIFY(wide.height() > 0);
+    QCOMPARE(wide.center().x(), window.rect().center().x());
+    QVERIFY(wide.bottom() > window.height() * 3 / 4);
+
+    window.resize(300, 400);
+    QTRY_COMPARE(window.size(), QSize(300, 400));
+    const QRect narrow = host->geometry();
+    QVERIFY(window.rect().contains(narrow));
+    QVERIFY(narrow.width() < wide.width());
+    QVERIFY(narrow.bottom() > window.height() * 3 / 4);
+
+    // A page added to the window later does not cover the bar.
+    auto *late = new QLabel(u"late"_s, &window);
+    late->setGeometry(window.rect());
+    late->show();
+    QTRY_COMPARE(window.children().last(), host);
+    QVERIFY(host->isVisible());
+}
+
+void TestCoreUi::snackBarAction()
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto *host = new SnackBarHost(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    int cleared = 0;
+    host->show(u"Login failed. Please try again."_s, SnackBarHost::Kind::Error, 0, u"ตกลง"_s,
+               [&cleared] { ++cleared; });
+    QCOMPARE(host->currentActionLabel(), u"ตกลง"_s);
+    QVERIFY(host->actionButton()->isVisible());
+    QTest::qWait(100);
+    QVERIFY(host->isShowing()); // no duration: stays until replaced or pressed
+
+    QTest::mouseClick(host->actionButton(), Qt::LeftButton);
+    QCOMPARE(cleared, 1);
+    QVERIFY(!host->isShowing());
+
+    // An action that shows the next message leaves that message up.
+    host->show(u"first"_s, SnackBarHost::Kind::Error, 0, u"ตกลง"_s,
+               [host] { host->show(u"next"_s, SnackBarHost::Kind::Info, 0); });
+    host->actionButton()->click();
+    QVERIFY(host->isShowing());
+    QCOMPARE(host->currentText(), u"next"_s);
+    QVERIFY(!host->actionButton()->isVisible());
+
+    // A message replaced before its action is pressed loses the action.
+    host->show(u"with action"_s, SnackBarHost::Kind::Error, 0, u"ตกลง"_s, [&cleared] { ++cleared; });
+    host->show(u"without"_s, SnackBarHost::Kind::Info, 0);
+    host->actionButton()->click();
+    QCOMPARE(cleared, 1);
+}
+
+void TestCoreUi::snackBarOf()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *panel = new QWidget;
+    layout->addWidget(panel);
+    auto *deep = new QLabel(panel);
+    QCOMPARE(SnackBarHost::of(deep), nullptr);
+
+    auto *host = new SnackBarHost(&window);
+    QCOMPARE(SnackBarHost::of(deep), host);
+    QCOMPARE(SnackBarHost::of(&window), host);
+
+    // A dialog is a window of its own; its owner's host serves it.
+    QDialog dialog(&window);
+    auto *field = new QLabel(&dialog);
+    QCOMPARE(SnackBarHost::of(field), host);
+
+    // A page inside the navigator's stack in that window finds it too.
+    NavFixture f;
+    layout->addWidget(&f.stack);
+    QWidget *page = f.nav.pushNamed(u"/pos"_s);
+    QCOMPARE(SnackBarHost::of(page), host);
+    layout->removeWidget(&f.stack);
+    f.stack.setParent(nullptr);
+
+    QWidget otherWindow;
+    auto *stranger = new QLabel(&otherWindow);
+    QCOMPARE(SnackBarHost::of(stranger), nullptr);
+    QCOMPARE(SnackBarHost::of(nullptr), nullptr);
+}
+
+QTEST_MAIN(TestCoreUi)
+#include "tst_core_ui.moc"

@@ -1,0 +1,208 @@
+// The light theme's colours and style sheet, asset pictures with their placeholder, and icons
+// drawn by name from the bundled icon font.
+#include "icons/custom_icons.h"
+#include "theme/app_theme.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextLayout>
+
+using namespace Qt::StringLiterals;
+
+class TestThemeIcons final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void lightThemeColours();
+    void applyInstallsTheme();
+
+    void assetScaledIntoSquare_data();
+    void assetScaledIntoSquare();
+    void missingAssetGivesPlaceholder_data();
+    void missingAssetGivesPlaceholder();
+    void materialIconRenders();
+    void materialIconWithoutFont();
+
+private:
+    QString m_dataDir;
+    QTemporaryDir m_assets;
+};
+
+namespace {
+
+int opaquePixels(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128)
+                ++count;
+    return count;
+}
+
+// Bounding box of the opaque pixels.
+QRect opaqueBounds(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+void TestThemeIcons::initTestCase()
+{
+    m_dataDir = qEnvironmentVariable("ORDELO_DATA_DIR");
+    QVERIFY2(!m_dataDir.isEmpty(), "ORDELO_DATA_DIR must name the build's data folder");
+    QVERIFY(m_assets.isValid());
+
+    // A wide red picture (4:1) and a file that is not a picture.
+    QDir(m_assets.path()).mkpath(u"assets/icons"_s);
+    QImage wide(80, 20, QImage::Format_ARGB32);
+    wide.fill(Qt::red);
+    QVERIFY(wide.save(m_assets.path() + u"/assets/icons/wide.png"_s));
+    QFile broken(m_assets.path() + u"/assets/icons/broken.png"_s);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    // The icon font the placeholder uses, copied beside the test pictures.
+    QDir(m_assets.path()).mkpath(u"assets/fonts"_s);
+    QFile::copy(m_dataDir + u"/assets/fonts/MaterialIcons-Regular.ttf"_s,
+                m_assets.path() + u"/assets/fonts/MaterialIcons-Regular.ttf"_s);
+}
+
+void TestThemeIcons::lightThemeColours()
+{
+    const AppTheme::Theme theme = AppTheme::lightTheme();
+    QCOMPARE(theme.primary, QColor(u"#2196F3"_s));
+    QCOMPARE(theme.secondary, QColor(u"#4ECDC4"_s));
+    QCOMPARE(theme.error, QColor(u"#E57373"_s));
+    QCOMPARE(theme.palette.color(QPalette::Highlight), QColor(u"#2196F3"_s));
+    QCOMPARE(theme.palette.color(QPalette::Window), QColor(u"#F5F5F5"_s));
+    QCOMPARE(theme.palette.color(QPalette::Base), QColor(Qt::white));
+    // Every colour placeholder of the sheet was filled in.
+    QVERIFY(!theme.styleSheet.contains(u'@'));
+    QVERIFY(theme.styleSheet.contains(u"#2196f3"_s));
+    QVERIFY(theme.styleSheet.contains(u"border-radius: 12px"_s));
+}
+
+void TestThemeIcons::applyInstallsTheme()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    QVERIFY(app);
+    AppTheme::apply(*app);
+    QCOMPARE(app->styleSheet(), AppTheme::lightTheme().styleSheet);
+    QCOMPARE(QApplication::palette().color(QPalette::Highlight), QColor(AppTheme::kPrimary));
+
+    // A filled button picks up the blue; the sheet parses (an unparsable sheet leaves defaults).
+    QPushButton button(u"OK"_s);
+    button.ensurePolished();
+    button.resize(120, 40);
+    const QImage shot = button.grab().toImage();
+    QCOMPARE(QColor(shot.pixel(shot.width() / 2, 4)), QColor(AppTheme::kPrimary));
+    app->setStyleSheet(QString());
+}
+
+void TestThemeIcons::assetScaledIntoSquare_data()
+{
+    QTest::addColumn<double>("size");
+    QTest::newRow("48") << 48.0;
+    QTest::newRow("24") << 24.0;
+}
+
+void TestThemeIcons::assetScaledIntoSquare()
+{
+    QFETCH(double, size);
+    CustomIcons::setAssetRoot(m_assets.path());
+    const QPixmap icon = CustomIcons::getIcon(u"assets/icons/wide.png"_s, size);
+    QCOMPARE(icon.deviceIndependentSize(), QSizeF(size, size));
+    // 4:1 fitted into the square: full width, a quarter of the height, centred, nothing cropped.
+    const QRect box = opaqueBounds(icon);
+    const int side = int(size);
+    QCOMPARE(box.width(), side);
+    QVERIFY2(std::abs(box.height() - side / 4) <= 1, qPrintable(QString::number(box.height())));
+    QVERIFY(std::abs(box.center().y() - side / 2) <= 1);
+    QCOMPARE(QColor(icon.toImage().pixel(side / 2, side / 2)), QColor(Qt::red));
+}
+
+void TestThemeIcons::missingAssetGivesPlaceholder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<double>("size");
+    QTest::newRow("not in the assets") << u"assets/icons/none.png"_s << 40.0;
+    QTest::newRow("not a picture") << u"assets/icons/broken.png"_s << 32.0;
+    QTest::newRow("leaves the root") << u"../outside.png"_s << 40.0;
+    QTest::newRow("absolute") << u"/etc/hostname"_s << 40.0;
+    QTest::newRow("empty path, fractional size") << QString() << 30.5;
+}
+
+void TestThemeIcons::missingAssetGivesPlaceholder()
+{
+    QFETCH(QString, path);
+    QFETCH(double, size);
+    CustomIcons::setAssetRoot(m_assets.path());
+    const QPixmap icon = CustomIcons::getIcon(path, size);
+    QCOMPARE(icon.deviceIndependentSize().toSize(), QSize(qRound(size), qRound(size)));
+    QVERIFY(opaquePixels(icon) > 0);
+    // The symbol is grey: every drawn pixel has equal channels.
+    const QImage image = icon.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y);
+            if (qAlpha(px) == 255)
+                QVERIFY(qRed(px) == qGreen(px) && qGreen(px) == qBlue(px));
+        }
+}
+
+void TestThemeIcons::materialIconRenders()
+{
+    CustomIcons::setAssetRoot(m_dataDir);
+    const QString fontFile = m_dataDir + u"/assets/fonts/MaterialIcons-Regular.ttf"_s;
+    if (!QFileInfo::exists(fontFile))
+        QSKIP("icon font not copied into the build's data folder");
+    const QString family = CustomIcons::materialFontFamily();
+    QVERIFY(!family.isEmpty());
+
+    // The name shapes into one glyph of the icon font (a ligature), not into letters.
+    QFont font(family);
+    font.setPixelSize(48);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    QTextLayout layout(u"point_of_sale"_s, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.constFirst().glyphIndexes().size(), 1);
+
+    const QPixmap icon = CustomIcons::materialIcon(u"point_of_sale"_s, 48, Qt::black);
+    QCOMPARE(icon.deviceIndependentSize(), QSizeF(48, 48));
+    const int drawn = opaquePixels(icon);
+    QVERIFY2(drawn > 48 * 48 / 10, qPrintable(QString::number(drawn)));
+    QVERIFY(drawn < 48 * 48);
+}
+
+void TestThemeIcons::materialIconWithoutFont()
+{
+    QTemporaryDir empty;
+    CustomIcons::setAssetRoot(empty.path());
+    QVERIFY(CustomIcons::materialFontFamily().isEmpty());
+    const QPixmap icon = CustomIcons::materialIcon(u"point_of_sale"_s, 24, Qt::black);
+    QCOMPARE(icon.deviceIndependentSize(), QSizeF(24, 24));
+    QCOMPARE(opaquePixels(icon), 0);
+    // The placeholder is still drawn, by hand.
+    QVERIFY(opaquePixels(CustomIcons::getIcon(u"assets/none.png"_s, 24)) > 0);
+}
+
+QTEST_MAIN(TestThemeIcons)
+#include "tst_theme_icons.moc"
