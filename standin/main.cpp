@@ -1,5 +1,7 @@
-// ordelo-standin: the stand-in shop server as a program, for the demo and manual trials.
+// ordelo-standin: the stand-in shop server and central directory as a program, for the demo and
+// manual trials.
 #include "demo_seed.h"
+#include "directory_server.h"
 #include "standin_server.h"
 
 #include <QCommandLineParser>
@@ -11,6 +13,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,12 +50,28 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("ordelo-standin"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Stand-in shop server for Ordelo (loopback only)."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Stand-in shop server and central directory for Ordelo (loopback only). By default the directory"
+        " answers on 127.0.0.1:8080 and sends the program to the shop server on 127.0.0.2:8080."));
     parser.addHelpOption();
-    const QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("Loopback address to listen on."),
+    const QCommandLineOption hostOption(QStringLiteral("host"),
+                                        QStringLiteral("Loopback address of the central directory."),
                                         QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free)."),
+    const QCommandLineOption directoryPortOption(
+        QStringLiteral("directory-port"),
+        QStringLiteral("Port of the central directory (default: the shop server's port). When the directory's"
+                       " address and port are the shop server's, the shop server answers both."),
+        QStringLiteral("port"));
+    const QCommandLineOption shopHostOption(QStringLiteral("shop-host"),
+                                            QStringLiteral("Loopback address of the shop server; the directory"
+                                                           " gives it as the demo shop's server_ip."),
+                                            QStringLiteral("address"), QStringLiteral("127.0.0.2"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port of the shop server (0: any free)."),
                                         QStringLiteral("port"), QStringLiteral("8080"));
+    const QCommandLineOption tokenLifetimeOption(QStringLiteral("token-lifetime"),
+                                                 QStringLiteral("Seconds a login's token stays valid."),
+                                                 QStringLiteral("seconds"), QStringLiteral("43200"));
     const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("SQLite database file."),
                                       QStringLiteral("file"), defaultDatabasePath());
     const QCommandLineOption keepOption(QStringLiteral("keep"),
@@ -60,18 +79,27 @@ int main(int argc, char *argv[])
     const QCommandLineOption productsOption(QStringLiteral("products"),
                                             QStringLiteral("Generated products to add to the demo catalogue."),
                                             QStringLiteral("count"), QStringLiteral("0"));
-    parser.addOptions({hostOption, portOption, dbOption, keepOption, productsOption});
+    parser.addOptions({hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption,
+                       keepOption, productsOption});
     parser.process(app);
+
+    const auto readPort = [&parser](const QCommandLineOption &option) -> std::optional<quint16> {
+        bool ok = false;
+        const uint port = parser.value(option).toUInt(&ok);
+        if (!ok || port > 65535) {
+            std::fprintf(stderr, "invalid --%s\n", option.names().constFirst().toUtf8().constData());
+            return std::nullopt;
+        }
+        return quint16(port);
+    };
 
     standin::StandinOptions options;
     bool ok = false;
-    options.host = QHostAddress(parser.value(hostOption));
-    const uint port = parser.value(portOption).toUInt(&ok);
-    if (!ok || port > 65535) {
-        std::fprintf(stderr, "invalid --port\n");
+    options.host = QHostAddress(parser.value(shopHostOption));
+    const std::optional<quint16> shopPort = readPort(portOption);
+    if (!shopPort)
         return 2;
-    }
-    options.port = quint16(port);
+    options.port = *shopPort;
     options.databasePath = parser.value(dbOption);
     options.freshDatabase = !parser.isSet(keepOption);
     options.extraProducts = parser.value(productsOption).toInt(&ok);
@@ -79,6 +107,24 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "invalid --products\n");
         return 2;
     }
+    options.tokenLifetimeSecs = parser.value(tokenLifetimeOption).toLongLong(&ok);
+    if (!ok || options.tokenLifetimeSecs <= 0) {
+        std::fprintf(stderr, "invalid --token-lifetime\n");
+        return 2;
+    }
+
+    standin::DirectoryOptions directoryOptions;
+    directoryOptions.host = QHostAddress(parser.value(hostOption));
+    const std::optional<quint16> directoryPort =
+        parser.isSet(directoryPortOption) ? readPort(directoryPortOption) : shopPort;
+    if (!directoryPort)
+        return 2;
+    directoryOptions.port = *directoryPort;
+    directoryOptions.shopName = options.shopName;
+    directoryOptions.shopServerIp = options.host.toString();
+    // One listener serves both when they were given the same address (port 0 means two free ports).
+    const bool shared = directoryOptions.host == options.host && directoryOptions.port == options.port
+                        && options.port != 0;
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {
         std::perror("socketpair");
@@ -93,19 +139,31 @@ int main(int argc, char *argv[])
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
+    // Declared first so it is destroyed last: a shared listener's routes point into it.
+    standin::DirectoryServer directory(directoryOptions);
     standin::StandinServer server(options);
+    if (shared)
+        directory.shops().install(server.router());
     QElapsedTimer timer;
     timer.start();
     if (!server.start()) {
         std::fprintf(stderr, "ordelo-standin: %s\n", server.errorString().toUtf8().constData());
         return 1;
     }
+    if (!shared && !directory.start()) {
+        std::fprintf(stderr, "ordelo-standin: directory: %s\n", directory.errorString().toUtf8().constData());
+        return 1;
+    }
 
-    printLine(QStringLiteral("ordelo-standin listening on ") + server.baseUrl().toString()
+    printLine(QStringLiteral("ordelo-standin shop server on ") + server.baseUrl().toString()
               + QStringLiteral(" (API under ") + server.apiUrl().toString() + QStringLiteral(")"));
+    printLine(QStringLiteral("central directory on ") + (shared ? server.apiUrl() : directory.apiUrl()).toString()
+              + QStringLiteral(" (shop ") + directoryOptions.shopName + QStringLiteral(" -> server_ip ")
+              + directoryOptions.shopServerIp + QStringLiteral(")"));
     printLine(QStringLiteral("database: ") + options.databasePath
               + (options.freshDatabase ? QStringLiteral(" (fresh)") : QStringLiteral(" (kept)"))
               + QStringLiteral(", ready in ") + QString::number(timer.elapsed()) + QStringLiteral(" ms"));
+    printLine(QStringLiteral("tokens last ") + QString::number(options.tokenLifetimeSecs) + QStringLiteral(" s"));
     printLine(QStringLiteral("shop: ") + server.shopName());
     printLine(QStringLiteral("demo users (user / password / role):"));
     for (const standin::DemoUser &user : standin::DemoSeed::users())
@@ -114,6 +172,7 @@ int main(int argc, char *argv[])
     printLine(QStringLiteral("Ctrl-C stops the server."));
 
     const int code = QCoreApplication::exec();
+    directory.stop();
     server.stop();
     printLine(QStringLiteral("ordelo-standin stopped"));
     return code;

@@ -26,6 +26,14 @@ const char *const kStatements[] = {
     " default_pos_terminal_id INTEGER REFERENCES pos_terminals(id), is_active INTEGER NOT NULL DEFAULT 1,"
     " created_at TEXT NOT NULL, updated_at TEXT NOT NULL, deleted_at TEXT)",
 
+    // One row per open login; the token itself is never stored, only its SHA-256 (hex), and the
+    // expiry is in milliseconds since the epoch (UTC).
+    "CREATE TABLE IF NOT EXISTS sessions ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, token_hash TEXT NOT NULL UNIQUE,"
+    " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE, created_at TEXT NOT NULL,"
+    " expires_at INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS sessions_user ON sessions(user_id)",
+
     "CREATE TABLE IF NOT EXISTS categories ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, description TEXT,"
     " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",

@@ -26,8 +26,11 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     , m_options(std::move(options))
     , m_connectionName(nextConnectionName())
     , m_resources(m_router, m_connectionName)
+    , m_auth(m_connectionName, m_options.shopName, m_options.tokenLifetimeSecs, m_options.clock)
 {
     ShopResources::install(m_resources);
+    // The token guard comes first, so guards added later see the signed-in user.
+    m_auth.install(m_router);
 }
 
 StandinServer::~StandinServer()

@@ -3,13 +3,16 @@
 // shop. Tests start it in-process on a free port; ordelo-standin runs it as a program.
 #include "resource_registry.h"
 #include "router.h"
+#include "shop_auth.h"
 
 #include <QHostAddress>
+#include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace standin {
@@ -24,7 +27,10 @@ struct StandinOptions
     QString databasePath;       // SQLite file; empty: a private in-memory database
     bool freshDatabase = true;  // delete an existing file first; false keeps its data
     int extraProducts = 0;      // generated products added to the demo catalogue
-    QString shopName = QStringLiteral("demo");
+    QString shopName = QStringLiteral("demo"); // the shop a login must name
+    qint64 tokenLifetimeSecs = 12 * 60 * 60;   // a login's token stays valid this long
+    // "Now" for issuing and checking tokens; empty: the system clock. Tests move it on to expire them.
+    std::function<QDateTime()> clock;
 };
 
 class StandinServer final : public QObject
@@ -51,6 +57,8 @@ public:
     // Routes and resources may be added or replaced before or after start().
     Router &router() { return m_router; }
     ResourceRegistry &resources() { return m_resources; }
+    // Sessions and the token check (routes under "/api/auth", the "/api" guard).
+    ShopAuth &auth() { return m_auth; }
     // The server's own connection; valid while running, on the server's thread only.
     QSqlDatabase database() const;
     QString connectionName() const { return m_connectionName; }
@@ -63,6 +71,7 @@ private:
     QString m_connectionName;
     Router m_router;
     ResourceRegistry m_resources;
+    ShopAuth m_auth;
     std::unique_ptr<RoutedHttpServer> m_http;
     quint16 m_port = 0;
     QString m_error;

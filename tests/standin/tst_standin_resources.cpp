@@ -5,16 +5,13 @@
 #include "ean13.h"
 #include "json_reply.h"
 #include "password_hash.h"
+#include "standin_client.h"
 #include "standin_server.h"
-#include "wait_for.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -27,11 +24,7 @@ using namespace standin;
 
 namespace {
 
-struct HttpResult
-{
-    int status = 0;
-    QJsonObject body;
-};
+using HttpResult = StandinClient::Result;
 
 constexpr int kSeededProducts = 12;
 constexpr int kExtraProducts = 500;
@@ -50,7 +43,7 @@ private:
                                                       bool fresh = true);
     static QJsonObject json(const char *text) { return QJsonDocument::fromJson(text).object(); }
 
-    QNetworkAccessManager m_network;
+    StandinClient m_client; // signs in as the demo admin
     std::unique_ptr<StandinServer> m_shop; // 500 generated products; tests here only read it
 
 private slots:
@@ -85,19 +78,7 @@ private slots:
 HttpResult TstStandinResources::call(const StandinServer &server, const QByteArray &verb, const QString &pathAndQuery,
                                      const QByteArray &body, const QList<QPair<QByteArray, QByteArray>> &headers)
 {
-    QNetworkRequest request(QUrl(server.baseUrl().toString() + pathAndQuery));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    for (const auto &[name, value] : headers)
-        request.setRawHeader(name, value);
-    QNetworkReply *reply = m_network.sendCustomRequest(request, verb, body);
-    const bool finished = testsupport::waitFor([reply] { return reply->isFinished(); }, 20000);
-    HttpResult result;
-    if (finished) {
-        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.body = QJsonDocument::fromJson(reply->readAll()).object();
-    }
-    reply->deleteLater();
-    return result;
+    return m_client.signedCall(server, verb, pathAndQuery, body, headers);
 }
 
 std::unique_ptr<StandinServer> TstStandinResources::startServer(int extraProducts, const QString &dbPath, bool fresh)
@@ -505,7 +486,10 @@ void TstStandinResources::guardsAndReplacedRoutes()
                     });
 
     const QList<QPair<QByteArray, QByteArray>> blocked{{"X-Block", "yes"}};
-    QCOMPARE(call(*shop, "GET", QStringLiteral("/api/categories"), {}, blocked).status, 401);
+    // The request carries a valid token, so the refusal is the added guard's.
+    const HttpResult refused = call(*shop, "GET", QStringLiteral("/api/categories"), {}, blocked);
+    QCOMPARE(refused.status, 401);
+    QCOMPARE(refused.body.value(u"error").toString(), QStringLiteral("blocked"));
     QCOMPARE(call(*shop, "GET", QStringLiteral("/api/categories/1"), {}, blocked).status, 401);
     QCOMPARE(call(*shop, "POST", QStringLiteral("/api/open"), {}, blocked).status, 200);
     QCOMPARE(call(*shop, "GET", QStringLiteral("/outside"), {}, blocked).status, 200);

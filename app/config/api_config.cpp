@@ -1,0 +1,179 @@
+#include "config/api_config.h"
+
+#include "config/local_mode_config.h"
+#include "core/console_log.h"
+#include "services/secure_store.h"
+#include "services/store_error.h"
+
+#include <QUrl>
+#include <exception>
+
+namespace {
+
+const QString kClass = QStringLiteral("ApiConfig");
+const QString kServerIpKey = QStringLiteral("shop_info_server_ip");
+// Used when ORDELO_CENTRAL_HOST is not set.
+const char kDefaultCentralHost[] = "directory.ordelo.co.th";
+
+std::optional<QString> g_shopServerIp;
+bool g_configurationPrinted = false;
+
+bool isLoopbackName(const QString &address)
+{
+    return address == QLatin1String("localhost") || address == QLatin1String("127.0.0.1");
+}
+
+bool isAbsoluteHttp(const QString &text)
+{
+    return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"));
+}
+
+bool mentionsLoopback(const QString &text)
+{
+    return text.contains(QLatin1String("127.0.0.1")) || text.contains(QLatin1String("localhost"));
+}
+
+// The host as written in an address: an IPv6 literal goes back into brackets.
+QString hostForAddress(const QUrl &url)
+{
+    const QString host = url.host(QUrl::FullyEncoded);
+    return host.contains(u':') ? u'[' + host + u']' : host;
+}
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *store = dynamic_cast<const StoreError *>(&e))
+        return store->message();
+    return QString::fromUtf8(e.what());
+}
+
+// The shop server address as the derived addresses see it: trimmed, empty counted as none.
+QString trimmedAddress()
+{
+    return g_shopServerIp ? g_shopServerIp->trimmed() : QString();
+}
+
+} // namespace
+
+QString ApiConfig::centralHost()
+{
+    const QString fromEnvironment = qEnvironmentVariable("ORDELO_CENTRAL_HOST").trimmed();
+    return fromEnvironment.isEmpty() ? QString::fromLatin1(kDefaultCentralHost) : fromEnvironment;
+}
+
+QString ApiConfig::centralBaseUrl()
+{
+    return centralRootUrl() + apiPath();
+}
+
+QString ApiConfig::centralRootUrl()
+{
+    return protocol() + QStringLiteral("://") + centralHost() + u':' + port();
+}
+
+void ApiConfig::initializeShopServerIp()
+{
+    try {
+        const QString address = SecureStore::read(kServerIpKey).value_or(QString()).trimmed();
+        if (address.isEmpty()) {
+            core::ConsoleLog::raw(QStringLiteral("📋 [ApiConfig] No shop server IP found in storage"));
+            return;
+        }
+        if (isLoopbackName(address)) {
+            core::logWarning(kClass, QStringLiteral("Invalid localhost/127.0.0.1 found in storage - clearing..."));
+            SecureStore::remove(kServerIpKey);
+            g_shopServerIp.reset();
+            return;
+        }
+        g_shopServerIp = address;
+        core::logSuccess(kClass, QStringLiteral("Loaded shop server IP from storage: ") + address);
+    } catch (const std::exception &e) {
+        core::logWarning(kClass, QStringLiteral("Failed to load shop server IP: ") + failureText(e));
+    }
+}
+
+void ApiConfig::setShopServerIp(const QString &address)
+{
+    const QString trimmed = address.trimmed();
+    if (isLoopbackName(trimmed)) {
+        core::logWarning(kClass, QStringLiteral("Rejecting localhost/127.0.0.1 - using default server"));
+        g_shopServerIp.reset();
+        return;
+    }
+    g_shopServerIp = trimmed;
+    if (trimmed.isEmpty())
+        core::ConsoleLog::raw(QStringLiteral("🔧 [ApiConfig] Shop server IP cleared"));
+    else
+        core::ConsoleLog::raw(QStringLiteral("🔧 [ApiConfig] Shop server IP set to: ") + trimmed);
+}
+
+std::optional<QString> ApiConfig::shopServerIp()
+{
+    return g_shopServerIp;
+}
+
+QString ApiConfig::getDynamicBaseUrl()
+{
+    const QString address = trimmedAddress();
+    if (address.isEmpty())
+        return centralBaseUrl();
+    if (isLoopbackName(address)) {
+        core::logWarning(kClass, QStringLiteral("getDynamicBaseUrl: localhost detected, using default"));
+        return centralBaseUrl();
+    }
+    return protocol() + QStringLiteral("://") + address + u':' + port() + apiPath();
+}
+
+QString ApiConfig::getDynamicServerBaseUrl()
+{
+    const std::optional<QString> localApi = LocalModeConfig::apiBaseUrl();
+    if (LocalModeConfig::isLocalMode() && localApi && !localApi->isEmpty()) {
+        const QUrl url(*localApi);
+        if (!url.isValid() || url.host().isEmpty()) {
+            const QString failure = url.isValid() ? QStringLiteral("no host in ") + *localApi : url.errorString();
+            core::logWarning(kClass, QStringLiteral("Failed to parse Local Mode API URL: ") + failure);
+            return centralRootUrl();
+        }
+        const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+        return url.scheme() + QStringLiteral("://") + hostForAddress(url) + u':'
+            + QString::number(url.port(defaultPort));
+    }
+    const QString address = trimmedAddress();
+    if (address.isEmpty() || isLoopbackName(address))
+        return centralRootUrl();
+    return protocol() + QStringLiteral("://") + address + u':' + port();
+}
+
+QString ApiConfig::getFullImageUrl(const std::optional<QString> &imagePath)
+{
+    if (!imagePath || imagePath->isEmpty())
+        return QString();
+    const QString &path = *imagePath;
+    if (!isAbsoluteHttp(path))
+        return centralRootUrl() + (path.startsWith(u'/') ? QString() : QStringLiteral("/")) + path;
+    if (mentionsLoopback(path))
+        return centralRootUrl() + QUrl(path).path(QUrl::FullyEncoded);
+    return path;
+}
+
+void ApiConfig::printConfiguration()
+{
+    if (g_configurationPrinted)
+        return;
+    using core::ConsoleLog;
+    ConsoleLog::raw(QStringLiteral("=== API Configuration ==="));
+    ConsoleLog::raw(QStringLiteral("Host: ") + centralHost());
+    ConsoleLog::raw(QStringLiteral("Port: ") + port());
+    ConsoleLog::raw(QStringLiteral("Protocol: ") + protocol());
+    ConsoleLog::raw(QStringLiteral("Base URL: ") + centralBaseUrl());
+    ConsoleLog::raw(QStringLiteral("Connect Timeout: 30s"));
+    ConsoleLog::raw(QStringLiteral("Receive Timeout: 30s"));
+    ConsoleLog::raw(QStringLiteral("========================"));
+    g_configurationPrinted = true;
+}
+
+void ApiConfig::resetForTests()
+{
+    g_shopServerIp.reset();
+    g_configurationPrinted = false;
+}

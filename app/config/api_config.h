@@ -1,0 +1,28 @@
+#pragma once
+// Process-wide address of the shop server and the addresses derived from it. Services read the
+// REST base address at each request, so a login or a switch of shop reaches every service.
+#include <QString>
+#include <optional>
+
+class ApiConfig final
+{
+public:
+    // Built-in settings; the central host is a setting whose default can be overridden with
+    // ORDELO_CENTRAL_HOST (tests and the demo point it at the local stand-in).
+    static QString centralHost();
+    static QString port() { return QStringLiteral("8080"); }
+    static QString protocol() { return QStringLiteral("http"); }
+    static QString apiPath() { return QStringLiteral("/api"); }
+    static QString centralBaseUrl();  // "http://" + host + ":8080/api"
+    static QString centralRootUrl();  // "http://" + host + ":8080"
+
+    static void initializeShopServerIp();           // reads "shop_info_server_ip" from the encrypted store
+    static void setShopServerIp(const QString &address);
+    static std::optional<QString> shopServerIp();
+    static QString getDynamicBaseUrl();
+    static QString getDynamicServerBaseUrl();
+    static QString getFullImageUrl(const std::optional<QString> &imagePath);
+    static void printConfiguration();
+
+    static void resetForTests();  // forgets the address and the printed flag
+};

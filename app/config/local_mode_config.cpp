@@ -1,0 +1,169 @@
+#include "config/local_mode_config.h"
+
+#include "core/console_log.h"
+#include "core/json_reader.h"
+#include "services/preference_store.h"
+#include "services/store_error.h"
+
+#include <QJsonDocument>
+#include <QUrl>
+#include <exception>
+
+namespace {
+
+const QString kClass = QStringLiteral("LocalModeConfig");
+const QString kRecordKey = QStringLiteral("local_mode_data");
+// The demo script starts the program against a local stand-in server through this variable.
+const char kLocalServerVariable[] = "ORDELO_LOCAL_SERVER";
+
+bool g_localMode = false;
+std::optional<QString> g_apiBaseUrl;
+std::optional<QString> g_databaseName;
+
+bool isLoopbackHost(const QString &host)
+{
+    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1");
+}
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *store = dynamic_cast<const StoreError *>(&e))
+        return store->message();
+    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
+        return json->message();
+    return QString::fromUtf8(e.what());
+}
+
+// The stored record is a JSON object; a record kept as its JSON text is decoded first.
+QJsonObject decodeRecord(const QJsonValue &stored)
+{
+    if (stored.isObject())
+        return stored.toObject();
+    if (!stored.isString())
+        throw core::JsonError(QStringLiteral("local mode data is not a JSON object"));
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(stored.toString().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw core::JsonError(QStringLiteral("cannot decode local mode data: ") + error.errorString());
+    if (!document.isObject())
+        throw core::JsonError(QStringLiteral("local mode data is not a JSON object"));
+    return document.object();
+}
+
+// The port part of a normalised address. Only the scheme's own default port is left out, so
+// http://host:443 keeps its port; a loopback host gets the local server's usual 8080 instead.
+QString portPart(const QUrl &url)
+{
+    const int schemeDefault = url.scheme() == QLatin1String("https") ? 443 : 80;
+    const int port = url.port(schemeDefault);
+    if (port == schemeDefault)
+        return isLoopbackHost(url.host()) ? QStringLiteral(":8080") : QString();
+    if (port == 0)
+        return QStringLiteral(":8080");
+    return u':' + QString::number(port);
+}
+
+QString pathPart(const QString &path)
+{
+    if (path.isEmpty() || path == QLatin1String("/"))
+        return QStringLiteral("/api");
+    if (path.contains(QLatin1String("/api")))
+        return path;
+    if (path.endsWith(u'/'))
+        return path + QStringLiteral("api");
+    return path + QStringLiteral("/api");
+}
+
+} // namespace
+
+void LocalModeConfig::initializeFromStorage()
+{
+    try {
+        const std::optional<QJsonValue> stored = PreferenceStore::value(kRecordKey);
+        if (!stored) {
+            core::ConsoleLog::raw(QStringLiteral("📋 [LocalModeConfig] No local mode data found in storage"));
+            const QString demoServer = qEnvironmentVariable(kLocalServerVariable).trimmed();
+            if (!demoServer.isEmpty()) {
+                setLocalMode(demoServer, QStringLiteral("demo"));
+                core::logInfo(
+                    kClass, QStringLiteral("Local mode switched on from ORDELO_LOCAL_SERVER: ") + *g_apiBaseUrl);
+                printConfiguration();
+            }
+            return;
+        }
+        const core::JsonReader record(decodeRecord(*stored), kRecordKey);
+        const QString apiBaseUrl = record.requireString(QStringLiteral("api_base_url"));
+        const QString databaseName = record.requireString(QStringLiteral("database_name"));
+        setLocalMode(apiBaseUrl, databaseName);
+        core::logSuccess(kClass, QStringLiteral("Loaded from storage"));
+        printConfiguration();
+    } catch (const std::exception &e) {
+        core::logWarning(kClass, QStringLiteral("Failed to load from storage: ") + failureText(e));
+    }
+}
+
+void LocalModeConfig::setLocalMode(const QString &apiBaseUrl, const QString &databaseName)
+{
+    g_localMode = true;
+    g_apiBaseUrl = _normalizeApiBaseUrl(apiBaseUrl);
+    g_databaseName = databaseName;
+}
+
+void LocalModeConfig::disable()
+{
+    g_localMode = false;
+    g_apiBaseUrl.reset();
+    g_databaseName.reset();
+}
+
+bool LocalModeConfig::isLocalMode()
+{
+    return g_localMode;
+}
+
+std::optional<QString> LocalModeConfig::apiBaseUrl()
+{
+    return g_apiBaseUrl;
+}
+
+std::optional<QString> LocalModeConfig::databaseName()
+{
+    return g_databaseName;
+}
+
+QString LocalModeConfig::_normalizeApiBaseUrl(const QString &address)
+{
+    QString text = address.trimmed();
+    if (!text.startsWith(QLatin1String("http://")) && !text.startsWith(QLatin1String("https://")))
+        text.prepend(QStringLiteral("http://"));
+
+    const QUrl url(text);
+    if (!url.isValid()) {
+        core::ConsoleLog::raw(core::ConsoleLog::markerText(core::LogMark::Warning)
+            + QStringLiteral(" Warning: Cannot parse API base URL: ") + address + QStringLiteral(", using as-is"));
+        return text;
+    }
+    if (url.host().isEmpty())
+        return text;
+
+    QString host = url.host(QUrl::FullyEncoded);
+    if (host.contains(u':'))
+        host = u'[' + host + u']';
+    return url.scheme() + QStringLiteral("://") + host + portPart(url) + pathPart(url.path(QUrl::FullyEncoded));
+}
+
+void LocalModeConfig::printConfiguration()
+{
+    if (!g_localMode)
+        return;
+    using core::ConsoleLog;
+    ConsoleLog::raw(QStringLiteral("=== Local Mode Configuration ==="));
+    ConsoleLog::raw(QStringLiteral("Database Name: ") + g_databaseName.value_or(QString()));
+    ConsoleLog::raw(QStringLiteral("API Base URL: ") + g_apiBaseUrl.value_or(QString()));
+    ConsoleLog::raw(QStringLiteral("================================"));
+}
+
+void LocalModeConfig::resetForTests()
+{
+    disable();
+}

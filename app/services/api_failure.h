@@ -1,0 +1,85 @@
+#pragma once
+// What the REST client hands back: the answer of a request (ApiResponse) or the failure of one
+// (ApiFailure, thrown), together with the request as it went out (ApiRequestInfo).
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <exception>
+#include <optional>
+#include <utility>
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// The request as it was sent, kept on a failure. The "Authorization" header is kept by name
+// only: its value is replaced, so a failure never carries the session token.
+struct ApiRequestInfo final
+{
+    QString method; // "GET", "POST", ...
+    QString path; // as the service gave it, e.g. "/products/12"
+    QString baseUrl; // the base address the request was sent to
+    QUrl url; // the full address, query included
+    HttpHeaders headers;
+
+    bool hasHeader(QByteArrayView name) const; // case-insensitive
+    QByteArray header(QByteArrayView name) const;
+};
+
+// One HTTP answer: status, headers, the raw body and, unless raw bytes were asked for, the body
+// decoded (JSON when it is JSON, otherwise its text; null when empty).
+struct ApiResponse final
+{
+    int statusCode = 0;
+    QUrl url;
+    HttpHeaders headers;
+    QByteArray rawBody;
+    QJsonValue data;
+
+    QByteArray header(QByteArrayView name) const; // case-insensitive, empty when absent
+    QJsonObject object() const { return data.toObject(); } // empty unless the body is an object
+    bool isJsonObject() const { return data.isObject(); }
+    // The body for console lines: compact JSON, or the text as received.
+    QString bodyText() const;
+};
+
+// A failed request, as the client reports it. Kinds are in a fixed order that the failure
+// mapping relies on. An error status carries the answer; the other kinds carry none.
+class ApiFailure final : public std::exception
+{
+public:
+    enum class Kind {
+        ConnectionTimeout,
+        SendTimeout,
+        ReceiveTimeout,
+        BadCertificate,
+        BadResponse, // an answer arrived with a status outside 2xx
+        Cancel,
+        ConnectionError,
+        Unknown,
+    };
+
+    ApiFailure(Kind kind, QString message, ApiRequestInfo request, std::optional<ApiResponse> response = {});
+
+    Kind kind() const { return m_kind; }
+    QString message() const { return m_message; } // may be empty
+    const ApiRequestInfo &request() const { return m_request; }
+    const std::optional<ApiResponse> &response() const { return m_response; }
+    std::optional<int> statusCode() const;
+    bool isConnectionKind() const; // connection error or one of the three time-outs
+
+    // "connectionTimeout", "sendTimeout", ..., "unknown".
+    static QString kindName(Kind kind);
+    // "ApiFailure [kindName]: message"; what() is the same in UTF-8.
+    QString toString() const;
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    Kind m_kind;
+    QString m_message;
+    ApiRequestInfo m_request;
+    std::optional<ApiResponse> m_response;
+    QByteArray m_what;
+};

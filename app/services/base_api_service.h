@@ -1,0 +1,164 @@
+#pragma once
+// The base of every REST service: requests to the shop server (its base address resolved at each
+// request) with the session token attached, the session ended on a 401 to a request that
+// carried a token, a connection-error event while logged in, the console lines of operations,
+// the session's token and user in the encrypted store, and the mapping of failures to user
+// messages. All services share one QNetworkAccessManager per thread.
+//
+// A service operation follows one pattern:
+//     QCoro::Task<User> UserService::getUser(int id)
+//     {
+//         const QString op = QStringLiteral("ดึงผู้ใช้ ID ") + QString::number(id);
+//         try {
+//             logOperation(op);
+//             const ApiResponse answer = co_await get(QStringLiteral("/users/") + segment(...));
+//             ...
+//         } catch (...) {
+//             handleError(std::current_exception(), op); // throws the user's message ...
+//             throw;                                     // ... or returned after a 401
+//         }
+//     }
+// A delete runs its request through handleSmartDelete inside the same try.
+#include "services/api_failure.h"
+
+#include <QCoroTask>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+
+// Query parameters in order. Values are sent in their text form (flags as "true"/"false");
+// a list value repeats the key; an invalid (null) QVariant leaves the key out. Keys and values
+// are fully percent-encoded, so "+" arrives as "+".
+using ApiQuery = QList<std::pair<QString, QVariant>>;
+
+// One part of a multipart/form-data body.
+struct MultipartField final
+{
+    QString name;
+    QByteArray data;
+    QString fileName; // empty for a plain text field
+    QByteArray contentType; // for a file; "application/octet-stream" when empty
+
+    static MultipartField text(QString name, const QString &value);
+    static MultipartField file(QString name, QString fileName, QByteArray bytes, QByteArray contentType = {});
+};
+
+// Per-request choices. Unset time-outs take the client's (BaseApiService::connectTimeout and
+// receiveTimeout).
+struct RequestOptions final
+{
+    HttpHeaders headers; // added to (or replacing) the default headers
+    std::optional<std::chrono::milliseconds> connectTimeout;
+    // Longest silence while the request is sent and while the answer arrives.
+    std::optional<std::chrono::milliseconds> receiveTimeout;
+    bool rawBytes = false; // keep the body as bytes only (ApiResponse::data stays null)
+    bool anyStatusIsAnswer = false; // an answer of any status is returned instead of thrown
+    std::function<void(qint64 sent, qint64 total)> onSendProgress; // upload progress
+};
+
+// One HTTP call for BaseApiService::transport (clients with their own rules: no token, other
+// base address, other time-outs).
+struct ApiCall final
+{
+    QString method = QStringLiteral("GET");
+    QString baseUrl;
+    QString path; // appended to baseUrl; an absolute "http(s)://" address is used as it is
+    ApiQuery query;
+    HttpHeaders headers;
+    QJsonValue json = QJsonValue::Undefined; // the JSON body; null/undefined sends none
+    QList<MultipartField> multipart; // non-empty: a multipart/form-data body instead
+    RequestOptions options;
+};
+
+class BaseApiService
+{
+public:
+    virtual ~BaseApiService() = default;
+
+    // The name of the service's own class, as its console lines show it.
+    QString className() const { return m_className; }
+
+    // The REST base address right now: local mode with an address -> that address, otherwise
+    // ApiConfig::getDynamicBaseUrl(). Every request reads it when it starts.
+    static QString baseUrl();
+    // Kept for callers that rebuild a service after a change of server: requests already follow
+    // the current address; this prints which mode is in force.
+    void reinitializeClient();
+
+    // --- Requests. Each resolves the base address, attaches the token, sends, and completes with
+    // the answer (2xx) or throws ApiFailure after the failure hook ran. Paths are relative to the
+    // base address ("/products"); text from data placed into a path must go through segment().
+    QCoro::Task<ApiResponse> get(QString path, ApiQuery query = {}, RequestOptions options = {}) const;
+    QCoro::Task<ApiResponse> post(QString path, QJsonValue body = {}, RequestOptions options = {}) const;
+    QCoro::Task<ApiResponse> put(QString path, QJsonValue body = {}, RequestOptions options = {}) const;
+    QCoro::Task<ApiResponse> patch(QString path, QJsonValue body = {}, RequestOptions options = {}) const;
+    QCoro::Task<ApiResponse> del(
+        QString path, QJsonValue body = {}, ApiQuery query = {}, RequestOptions options = {}) const;
+    // A multipart/form-data request (POST unless told otherwise).
+    QCoro::Task<ApiResponse> upload(QString path, QList<MultipartField> parts, QString method = QStringLiteral("POST"),
+        RequestOptions options = {}) const;
+    // Any method, query and JSON body.
+    QCoro::Task<ApiResponse> request(
+        QString method, QString path, ApiQuery query = {}, QJsonValue body = {}, RequestOptions options = {}) const;
+
+    // Percent-encodes one path segment ("a/b c" -> "a%2Fb%20c"; "." and ".." are encoded too).
+    static QString segment(const QString &text);
+
+    // --- The bare transport: no token, no hooks, no console lines. Time-outs, failure kinds and
+    // the 2xx rule as above.
+    static QCoro::Task<ApiResponse> transport(ApiCall call);
+    static QNetworkAccessManager &networkManager(); // the shared manager of the calling thread
+
+    // --- Time-outs of every client (30 s each); tests shorten them.
+    static std::chrono::milliseconds connectTimeout();
+    static std::chrono::milliseconds receiveTimeout();
+    static void setTimeoutsForTests(std::chrono::milliseconds connect, std::chrono::milliseconds receive);
+    static void resetTimeouts();
+
+    // --- Console lines: "🔍 [ClassName] message[: detail]" and the same with "✅". A detail
+    // that is JSON is written compact. Never pass a secret.
+    void logOperation(const QString &message) const;
+    void logOperation(const QString &message, const QVariant &detail) const;
+    void logSuccess(const QString &message) const;
+    void logSuccess(const QString &message, const QVariant &detail) const;
+
+    // --- The session in the encrypted store ("auth_token", "user_data"). Store failures
+    // (StoreError) reach the caller; a stored user that is not a JSON object is a core::JsonError.
+    static void storeToken(const QString &token);
+    static std::optional<QString> getStoredToken();
+    static void storeUserData(const QJsonObject &user);
+    static std::optional<QJsonObject> getStoredUserData();
+    static void clearStoredData();
+    static bool isLoggedIn(); // a stored token that is not empty
+
+    // --- Failure mapping (defined next to the exceptions, in api_exceptions.cpp). Throws AppError with the user's
+    // message, ValidationException, or the SmartDeleteException given; returns (the caller rethrows) after a 401 answer
+    // or a failure whose text says "Authentication required" / "Invalid or expired token". The operation name appears
+    // only in console lines.
+    void handleError(const std::exception_ptr &failure, const QString &operation) const;
+    // Awaits a delete; a 409 answer with a JSON object body becomes a SmartDeleteException, any
+    // other failure goes on unchanged.
+    static QCoro::Task<ApiResponse> handleSmartDelete(QCoro::Task<ApiResponse> operation);
+
+protected:
+    explicit BaseApiService(QString className);
+
+private:
+    void _initializeClient();
+    void logWithDetail(const QString &marker, const QString &message, const QVariant *detail) const;
+    void handleApiFailure(const ApiFailure &failure, const QString &operation) const;
+    void handleOtherFailure(const QString &text, const QString &operation) const;
+
+    static QCoro::Task<ApiResponse> sendWithHooks(ApiCall call);
+    static void runFailureHook(const ApiFailure &failure);
+
+    QString m_className;
+};

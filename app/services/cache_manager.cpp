@@ -1,0 +1,184 @@
+#include "services/cache_manager.h"
+
+#include "core/console_log.h"
+#include "core/json_reader.h"
+#include "services/preference_store.h"
+#include "services/secure_store.h"
+#include "services/storage_service.h"
+#include "services/store_error.h"
+
+namespace {
+
+const QString kCabinet = QStringLiteral("🗄️");
+const QString kCheck = QStringLiteral("✅");
+const QString kCross = QStringLiteral("❌");
+const QString kWarning = QStringLiteral("⚠️");
+const QString kBroom = QStringLiteral("🧹");
+const QString kDoor = QStringLiteral("🚪");
+const QString kWastebasket = QStringLiteral("🗑️");
+const QString kLock = QStringLiteral("🔒");
+const QString kExplosion = QStringLiteral("💥");
+
+void say(const QString &marker, const QString &message)
+{
+    core::ConsoleLog::raw(marker + QStringLiteral(" [CacheManager] ") + message);
+}
+
+void say(const QString &message)
+{
+    say(kCabinet, message);
+}
+
+QString failureText(const std::exception &error)
+{
+    if (const auto *store = dynamic_cast<const StoreError *>(&error))
+        return store->message();
+    if (const auto *json = dynamic_cast<const core::JsonError *>(&error))
+        return json->message();
+    return QString::fromUtf8(error.what());
+}
+
+// The context's entry of typeName; a missing one is printed and the step that needs it skipped.
+std::optional<std::function<void()>> lookUp(const CacheContext &context, const QString &typeName)
+{
+    auto entry = context.find(typeName);
+    if (!entry)
+        say(kWarning, QStringLiteral("Failed to access ") + typeName + QStringLiteral(": ") + typeName
+                          + QStringLiteral(" is not available in this context"));
+    return entry;
+}
+
+// Looks typeName up and runs its clearing action when found.
+void clearIfFound(const CacheContext &context, const QString &typeName)
+{
+    if (const auto clear = lookUp(context, typeName); clear && *clear)
+        (*clear)();
+}
+
+} // namespace
+
+void CacheContext::registerClearer(const QString &typeName, std::function<void()> clear)
+{
+    m_entries.insert(typeName, std::move(clear));
+}
+
+void CacheContext::registerPresence(const QString &typeName)
+{
+    m_entries.insert(typeName, std::function<void()>());
+}
+
+void CacheContext::unregister(const QString &typeName)
+{
+    m_entries.remove(typeName);
+}
+
+std::optional<std::function<void()>> CacheContext::find(const QString &typeName) const
+{
+    const auto it = m_entries.constFind(typeName);
+    if (it == m_entries.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+void CacheManager::clearShiftCaches(CacheContext &context)
+{
+    try {
+        say(QStringLiteral("Clearing shift-related caches..."));
+        clearIfFound(context, QStringLiteral("ShiftOwnershipService"));
+        clearIfFound(context, QStringLiteral("ShiftProvider"));
+        clearIfFound(context, QStringLiteral("CartProvider"));
+        say(kCheck, QStringLiteral("Shift caches cleared successfully"));
+    } catch (const std::exception &error) {
+        say(kCross, QStringLiteral("Error clearing shift caches: ") + failureText(error));
+    }
+}
+
+void CacheManager::clearUserCaches(CacheContext &context)
+{
+    try {
+        say(QStringLiteral("Clearing user-related caches..."));
+        lookUp(context, QStringLiteral("UserProvider"));
+        say(QStringLiteral("User caches cleared successfully"));
+    } catch (const std::exception &error) {
+        say(kCross, QStringLiteral("Error clearing user caches: ") + failureText(error));
+    }
+}
+
+void CacheManager::clearDataProviderCaches(CacheContext &context)
+{
+    try {
+        say(QStringLiteral("Clearing data provider caches..."));
+        for (const QString &typeName :
+             {QStringLiteral("SupplierProvider"), QStringLiteral("POSTerminalProvider"),
+              QStringLiteral("StockLocationProvider"), QStringLiteral("PurchaseOrderProvider"),
+              QStringLiteral("SettingsProvider")})
+            lookUp(context, typeName);
+        say(QStringLiteral("Data provider caches cleared successfully"));
+    } catch (const std::exception &error) {
+        say(kCross, QStringLiteral("Error clearing data provider caches: ") + failureText(error));
+    }
+}
+
+void CacheManager::clearAllCaches(CacheContext &context)
+{
+    try {
+        say(kBroom, QStringLiteral("Clearing ALL caches..."));
+        clearShiftCaches(context);
+        clearUserCaches(context);
+        clearDataProviderCaches(context);
+        say(QStringLiteral("ALL caches cleared successfully"));
+    } catch (const std::exception &error) {
+        say(kCross, QStringLiteral("Error clearing all caches: ") + failureText(error));
+    }
+}
+
+void CacheManager::clearOnLogout(CacheContext &context)
+{
+    try {
+        say(kDoor, QStringLiteral("Clearing caches for logout..."));
+        clearAllCaches(context);
+        clearIfFound(context, QStringLiteral("ShiftProvider"));
+        StorageService::clearShopSettings();
+        say(kWastebasket, QStringLiteral("Shop settings cache cleared"));
+        StorageService::clearProducts();
+        say(kWastebasket, QStringLiteral("Products cache cleared"));
+        StorageService::clearProductGroups();
+        say(kWastebasket, QStringLiteral("Product groups cache cleared"));
+        StorageService::clearWorkers();
+        say(kWastebasket, QStringLiteral("Workers cache cleared"));
+        clearIfFound(context, QStringLiteral("StockQuantityProvider"));
+        say(kWastebasket, QStringLiteral("Stock quantities cache cleared"));
+        say(QStringLiteral("Logout cache clearing completed"));
+    } catch (const std::exception &error) {
+        say(kCross, QStringLiteral("Error clearing caches on logout: ") + failureText(error));
+    }
+}
+
+void CacheManager::clearOnShiftClose(CacheContext &context)
+{
+    try {
+        say(kLock, QStringLiteral("Clearing caches for shift close..."));
+        clearShiftCaches(context);
+        say(QStringLiteral("Shift close cache clearing completed"));
+    } catch (const std::exception &error) {
+        say(kCross, QStringLiteral("Error clearing caches on shift close: ") + failureText(error));
+    }
+}
+
+void CacheManager::clearCompletelyAllLocalStorage(CacheContext &context)
+{
+    try {
+        say(kExplosion, QStringLiteral("Clearing COMPLETE Local Storage (ALL DATA)..."));
+        clearAllCaches(context);
+        PreferenceStore::removeAll();
+        say(kWastebasket, QStringLiteral("Preference store cleared completely"));
+        SecureStore::removeAll();
+        say(kWastebasket, QStringLiteral("Encrypted store cleared completely"));
+        clearIfFound(context, QStringLiteral("ShiftProvider"));
+        say(QStringLiteral("Complete Local Storage cleared successfully"));
+        say(kWarning, QStringLiteral("ALL cached data has been removed from device"));
+    } catch (const std::exception &error) {
+        say(kCross, QStringLiteral("Error clearing complete local storage: ") + failureText(error));
+        throw;
+    }
+}

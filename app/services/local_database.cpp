@@ -1,0 +1,128 @@
+#include "services/local_database.h"
+
+#include "services/store_error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QThread>
+#include <atomic>
+
+namespace {
+
+const QString kFileName = QStringLiteral("ordelo.db");
+
+const QStringList kSchema = {
+    QStringLiteral("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY, type TEXT, value TEXT)"),
+    QStringLiteral("CREATE TABLE IF NOT EXISTS secrets (key TEXT PRIMARY KEY, nonce BLOB, ciphertext BLOB)"),
+};
+
+// The calling thread's connection: its name in QSqlDatabase's registry and the file it opened.
+// Removed when the thread ends, so finished worker threads leave no connection behind.
+struct ThreadConnection
+{
+    QString name;
+    QString path;
+
+    void drop()
+    {
+        if (name.isEmpty())
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        name.clear();
+        path.clear();
+    }
+    ~ThreadConnection() { drop(); }
+};
+
+thread_local ThreadConnection t_connection;
+std::atomic<quint64> g_connectionSerial{0};
+
+void runPlain(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw StoreError(QStringLiteral("device database statement failed: ") + query.lastError().text());
+}
+
+QSqlDatabase open(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw StoreError(QStringLiteral("cannot create the data folder ") + folder);
+
+    t_connection.drop();
+    const QString name = QStringLiteral("ordelo-local-%1").arg(++g_connectionSerial);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    t_connection.name = name;
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString reason = db.lastError().text();
+        db = QSqlDatabase();
+        t_connection.drop();
+        throw StoreError(QStringLiteral("cannot open the device database: ") + reason);
+    }
+    try {
+        runPlain(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        for (const QString &statement : kSchema)
+            runPlain(db, statement);
+    } catch (...) {
+        db = QSqlDatabase();
+        t_connection.drop();
+        throw;
+    }
+    t_connection.path = path;
+    return db;
+}
+
+} // namespace
+
+QString LocalDatabase::folderPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (folder.isEmpty())
+        throw StoreError(QStringLiteral("no application data folder is available"));
+    return folder;
+}
+
+QString LocalDatabase::filePath()
+{
+    return folderPath() + u'/' + kFileName;
+}
+
+QSqlDatabase LocalDatabase::connection()
+{
+    const QString path = filePath();
+    if (!t_connection.name.isEmpty() && t_connection.path == path) {
+        QSqlDatabase db = QSqlDatabase::database(t_connection.name, false);
+        if (db.isOpen())
+            return db;
+    }
+    return open(path);
+}
+
+QSqlQuery LocalDatabase::run(const QString &sql, const QVariantList &values)
+{
+    QSqlDatabase db = connection();
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        throw StoreError(QStringLiteral("device database statement refused: ") + query.lastError().text());
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw StoreError(QStringLiteral("device database statement failed: ") + query.lastError().text());
+    return query;
+}
+
+void LocalDatabase::resetForTests()
+{
+    t_connection.drop();
+}

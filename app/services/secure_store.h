@@ -1,0 +1,32 @@
+#pragma once
+// The encrypted store: text values, each sealed on its own (XChaCha20-Poly1305, the key name as
+// associated data) in the device database. The sealing key is kept by the OS keychain, or in a
+// user-only key file where no keychain runs. A value that was altered or moved to another key is
+// refused (StoreError), never half-read. Every operation throws StoreError when the store fails.
+#include <QCoroTask>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class SecureStore final
+{
+public:
+    enum class Operation { Read, Write, Remove, RemoveAll };
+
+    // Loads the sealing key from the OS keychain (creating it on first use); awaited once at
+    // start-up. Where no keychain answers, or when never called (tests), the key file is used.
+    static QCoro::Task<void> initialize();
+
+    static std::optional<QString> read(const QString &key);  // none when absent
+    static void write(const QString &key, const QString &value);
+    static void remove(const QString &key);
+    static void removeAll();
+    static QStringList keys();
+
+    // Tests: called before each operation; throwing from it makes that operation fail.
+    using FailureHook = std::function<void(Operation, const QString &key)>;
+    static void setFailureHook(FailureHook hook);
+
+    // Tests: forgets the loaded sealing key (as a restart would); the next use loads it again.
+    static void resetForTests();
+};

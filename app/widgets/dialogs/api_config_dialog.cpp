@@ -1,0 +1,110 @@
+#include "widgets/dialogs/api_config_dialog.h"
+
+#include "config/api_config.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kLabelColumnWidth = 100;
+}
+
+ApiConfigDialog::ApiConfigDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("API Configuration"));
+    setModal(true);
+    setMinimumWidth(420);
+
+    auto *content = new QWidget;
+    auto *cards = new QVBoxLayout(content);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(12);
+    cards->addWidget(buildCard(QStringLiteral("Server Information"),
+        {
+            { QStringLiteral("Host"), ApiConfig::centralHost() },
+            { QStringLiteral("Port"), ApiConfig::port() },
+            { QStringLiteral("Protocol"), ApiConfig::protocol().toUpper() },
+            { QStringLiteral("Base URL"), ApiConfig::centralBaseUrl() },
+        }));
+    cards->addWidget(buildCard(QStringLiteral("Timeout Settings"),
+        {
+            { QStringLiteral("Connect"), QStringLiteral("30s") },
+            { QStringLiteral("Receive"), QStringLiteral("30s") },
+            { QStringLiteral("Send"), QStringLiteral("30s") },
+        }));
+    cards->addWidget(buildCard(QStringLiteral("Debug Settings"),
+        {
+            { QStringLiteral("Debug Mode"), QStringLiteral("Enabled") },
+            { QStringLiteral("API Logging"), QStringLiteral("Enabled") },
+        }));
+    cards->addStretch();
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+
+    auto *close = new QPushButton(QStringLiteral("ปิด"));
+    close->setObjectName(QStringLiteral("closeButton"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(buttons);
+}
+
+ApiConfigDialog *ApiConfigDialog::show(QWidget *context)
+{
+    auto *dialog = new ApiConfigDialog(context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+QWidget *ApiConfigDialog::buildCard(const QString &heading, const QList<Row> &rows)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("apiConfigCard"));
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setStyleSheet(QStringLiteral("#apiConfigCard { background: #FFFFFF; border: 1px solid #E0E0E0;"
+                                       " border-radius: 8px; }"));
+    auto *layout = new QVBoxLayout(card);
+    layout->setSpacing(6);
+
+    auto *title = new QLabel(heading);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+
+    QFont small = card->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(small.pointSizeF());
+
+    for (const auto &[label, value] : rows) {
+        auto *row = new QHBoxLayout;
+        auto *name = new QLabel(label + u':');
+        name->setFixedWidth(kLabelColumnWidth);
+        name->setFont(small);
+        name->setStyleSheet(QStringLiteral("color: #757575;"));
+        auto *text = new QLabel(value);
+        text->setFont(mono);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text->setWordWrap(true);
+        row->addWidget(name);
+        row->addWidget(text, 1);
+        layout->addLayout(row);
+    }
+    return card;
+}

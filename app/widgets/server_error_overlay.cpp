@@ -1,0 +1,317 @@
+#include "widgets/server_error_overlay.h"
+
+#include "core/console_log.h"
+#include "icons/custom_icons.h"
+#include "services/preference_store.h"
+#include "services/secure_store.h"
+#include "services/store_error.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+
+const QString kClearCache = QStringLiteral("ClearCache");
+const QString kLocalModeKey = QStringLiteral("local_mode_data");
+constexpr int kCardMaxWidth = 400;
+constexpr int kMargin = 24;
+constexpr int kBadgeSize = 64;
+constexpr int kBadgeIconSize = 36;
+
+const QColor kRed(0xE5, 0x39, 0x35);
+const QColor kOrange(0xFB, 0x8C, 0x00);
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *store = dynamic_cast<const StoreError *>(&e))
+        return store->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Empties both stores of the device, keeping only the local-mode record. Throws on a failure;
+// what was cleared before it stays cleared.
+void clearDeviceData()
+{
+    const std::optional<QJsonValue> localMode = PreferenceStore::value(kLocalModeKey);
+    PreferenceStore::removeAll();
+    core::logSuccess(kClearCache, QStringLiteral("Preference store cleared"));
+    if (localMode) {
+        PreferenceStore::setValue(kLocalModeKey, *localMode);
+        core::ConsoleLog::raw(QStringLiteral("💾 [ClearCache] Local Mode data preserved"));
+    }
+    SecureStore::removeAll();
+    core::logSuccess(kClearCache, QStringLiteral("Secure Storage cleared (JWT token + shop_info removed)"));
+}
+
+QFrame *makeCard(const QString &objectName)
+{
+    auto *card = new QFrame;
+    card->setObjectName(objectName);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(u'#' + objectName + QStringLiteral(" { background: #FFFFFF; border-radius: 16px; }"));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setSpacing(12);
+    return card;
+}
+
+QString badgeStyle(const QString &objectName, const QString &background)
+{
+    return u'#' + objectName + QStringLiteral(" { background: ") + background
+        + QStringLiteral("; border: none; border-radius: %1px; }").arg(kBadgeSize / 2);
+}
+
+QLabel *makeTitle(const QString &text)
+{
+    auto *title = new QLabel(text);
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    title->setFont(font);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    return title;
+}
+
+QLabel *makeGreyText(const QString &text)
+{
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: #757575;"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+ServerErrorOverlay::ServerErrorOverlay(const QString &message, std::function<void()> onDismiss, QWidget *parent)
+    : QWidget(parent)
+    , m_onDismiss(std::move(onDismiss))
+{
+    setObjectName(QStringLiteral("serverErrorOverlay"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_errorPanel = buildErrorPanel();
+    m_confirmationPanel = buildConfirmationPanel();
+    m_confirmationPanel->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->addWidget(m_errorPanel, 0, Qt::AlignCenter);
+    layout->addWidget(m_confirmationPanel, 0, Qt::AlignCenter);
+
+    setMessage(message);
+    if (parent)
+        parent->installEventFilter(this);
+    followParent();
+}
+
+QFrame *ServerErrorOverlay::buildErrorPanel()
+{
+    QFrame *card = makeCard(QStringLiteral("errorPanel"));
+    auto *layout = static_cast<QVBoxLayout *>(card->layout());
+
+    auto *badge = new QToolButton;
+    badge->setObjectName(QStringLiteral("serverErrorBadge"));
+    badge->setFixedSize(kBadgeSize, kBadgeSize);
+    badge->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("cloud_off"), kBadgeIconSize, kRed)));
+    badge->setIconSize(QSize(kBadgeIconSize, kBadgeIconSize));
+    badge->setStyleSheet(badgeStyle(badge->objectName(), QStringLiteral("#FFEBEE")));
+    badge->setFocusPolicy(Qt::NoFocus);
+    connect(badge, &QToolButton::clicked, this, &ServerErrorOverlay::onBadgeTapped);
+    layout->addWidget(badge, 0, Qt::AlignHCenter);
+
+    layout->addWidget(makeTitle(QStringLiteral("ไม่สามารถเชื่อมต่อ Server ได้")));
+    m_messageLabel = makeGreyText(QString());
+    m_messageLabel->setObjectName(QStringLiteral("errorMessageLabel"));
+    layout->addWidget(m_messageLabel);
+
+    m_clearCacheButton = new QPushButton(QStringLiteral("Clear Cache"));
+    m_clearCacheButton->setObjectName(QStringLiteral("clearCacheButton"));
+    m_clearCacheButton->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("cleaning_services"), 20, Qt::white)));
+    m_clearCacheButton->setMinimumHeight(44);
+    m_clearCacheButton->setStyleSheet(
+        QStringLiteral("#clearCacheButton { background: #1E88E5; color: white; border: none; border-radius: 8px; }"));
+    m_clearCacheButton->hide();
+    connect(m_clearCacheButton, &QPushButton::clicked, this, [this] { setConfirmationShowing(true); });
+    layout->addWidget(m_clearCacheButton);
+    return card;
+}
+
+QFrame *ServerErrorOverlay::buildConfirmationPanel()
+{
+    QFrame *card = makeCard(QStringLiteral("confirmationPanel"));
+    auto *layout = static_cast<QVBoxLayout *>(card->layout());
+
+    auto *badge = new QLabel;
+    badge->setObjectName(QStringLiteral("confirmationBadge"));
+    badge->setFixedSize(kBadgeSize, kBadgeSize);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(CustomIcons::materialIcon(QStringLiteral("warning"), kBadgeIconSize, kOrange));
+    badge->setStyleSheet(badgeStyle(badge->objectName(), QStringLiteral("#FFF3E0")));
+    layout->addWidget(badge, 0, Qt::AlignHCenter);
+
+    layout->addWidget(makeTitle(QStringLiteral("ยืนยันการลบข้อมูล")));
+    layout->addWidget(makeGreyText(QStringLiteral("การลบ Cache จะทำให้คุณต้อง Login ใหม่")));
+    layout->addWidget(makeGreyText(QStringLiteral("และข้อมูลที่บันทึกไว้จะถูกลบทั้งหมด")));
+
+    auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"));
+    cancel->setObjectName(QStringLiteral("cancelClearButton"));
+    cancel->setMinimumHeight(44);
+    cancel->setStyleSheet(QStringLiteral("#cancelClearButton { background: white; color: #424242;"
+                                         " border: 1px solid #BDBDBD; border-radius: 8px; }"));
+    connect(cancel, &QPushButton::clicked, this, [this] { setConfirmationShowing(false); });
+
+    auto *confirm = new QPushButton(QStringLiteral("ยืนยัน"));
+    confirm->setObjectName(QStringLiteral("confirmClearButton"));
+    confirm->setMinimumHeight(44);
+    confirm->setStyleSheet(
+        QStringLiteral("#confirmClearButton { background: #E53935; color: white; border: none; border-radius: 8px; }"));
+    connect(confirm, &QPushButton::clicked, this, &ServerErrorOverlay::startClear);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(confirm, 1);
+    layout->addLayout(buttons);
+    return card;
+}
+
+void ServerErrorOverlay::setMessage(const QString &message)
+{
+    m_messageLabel->setText(message);
+}
+
+QString ServerErrorOverlay::message() const
+{
+    return m_messageLabel->text();
+}
+
+void ServerErrorOverlay::onBadgeTapped()
+{
+    ++m_tapCount;
+    if (m_tapCount >= kTapsToReveal && !m_clearCacheShown) {
+        m_clearCacheShown = true;
+        m_clearCacheButton->show();
+    }
+}
+
+void ServerErrorOverlay::setConfirmationShowing(bool showing)
+{
+    m_confirmationShowing = showing;
+    m_errorPanel->setVisible(!showing);
+    m_confirmationPanel->setVisible(showing);
+}
+
+void ServerErrorOverlay::startClear()
+{
+    // The clear outlives the overlay if the root removes it meanwhile; only the steps that touch
+    // the overlay are skipped then.
+    QTimer::singleShot(0, QCoreApplication::instance(), [self = QPointer<ServerErrorOverlay>(this)] {
+        try {
+            clearDeviceData();
+            if (self) {
+                self->setConfirmationShowing(false);
+                // The dismiss action may delete the overlay; keep a copy to call.
+                const std::function<void()> dismiss = self->m_onDismiss;
+                if (dismiss)
+                    dismiss();
+                core::ConsoleLog::raw(QStringLiteral("🔄 [ClearCache] Cache cleared - redirecting to login"));
+            }
+        } catch (const std::exception &e) {
+            core::logFailure(kClearCache, QStringLiteral("Error: ") + failureText(e));
+            if (self)
+                self->setConfirmationShowing(false);
+        }
+    });
+}
+
+void ServerErrorOverlay::followParent()
+{
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    setGeometry(parent->rect());
+    const int cardWidth = qMax(0, qMin(kCardMaxWidth, parent->width() - 2 * kMargin));
+    m_errorPanel->setFixedWidth(cardWidth);
+    m_confirmationPanel->setFixedWidth(cardWidth);
+    raise();
+}
+
+bool ServerErrorOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            followParent();
+        else if (event->type() == QEvent::ChildAdded)
+            QTimer::singleShot(0, this, &QWidget::raise); // pages added later must stay below
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ServerErrorOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 178)); // black at 70 %
+}
+
+// The layer swallows all input so nothing below it can be used.
+void ServerErrorOverlay::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void ServerErrorOverlay::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void ServerErrorOverlay::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+}
+
+void ServerErrorOverlay::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+}
+
+bool ServerErrorOverlay::event(QEvent *event)
+{
+    // Window shortcuts must not fire through the layer either.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool ServerErrorOverlay::focusNextPrevChild(bool next)
+{
+    const bool moved = QWidget::focusNextPrevChild(next);
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || (focused != this && !isAncestorOf(focused)))
+        setFocus(Qt::TabFocusReason);
+    return moved;
+}
+
+void ServerErrorOverlay::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    followParent();
+    setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,138 @@
+#pragma once
+// Helpers shared by the REST client tests: a minimal service, running a request to its end on
+// the test's event loop, console-line capture and a recorder of the two bus events.
+#include "core/console_log.h"
+#include "core/event_bus.h"
+#include "models/app_events.h"
+#include "services/api_failure.h"
+#include "services/base_api_service.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QTest>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace apitest {
+
+// The smallest service: only what the base gives.
+class ProbeService final : public BaseApiService
+{
+public:
+    ProbeService()
+        : BaseApiService(QStringLiteral("ProbeService"))
+    {
+    }
+};
+
+// How one request ended.
+struct Outcome
+{
+    std::optional<ApiResponse> response;
+    std::exception_ptr failure;
+    bool done = false;
+
+    std::optional<ApiFailure> apiFailure() const
+    {
+        if (!failure)
+            return std::nullopt;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ApiFailure &f) {
+            return f;
+        } catch (...) {
+        }
+        return std::nullopt;
+    }
+
+    QString failureText() const
+    {
+        if (!failure)
+            return {};
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        return QStringLiteral("<not a std::exception>");
+    }
+};
+
+inline QCoro::Task<void> captureInto(QCoro::Task<ApiResponse> task, std::shared_ptr<Outcome> out)
+{
+    try {
+        out->response = co_await std::move(task);
+    } catch (...) {
+        out->failure = std::current_exception();
+    }
+    out->done = true;
+}
+
+// Starts awaiting the task; the request runs while the test processes events.
+inline std::shared_ptr<Outcome> start(QCoro::Task<ApiResponse> task)
+{
+    auto out = std::make_shared<Outcome>();
+    captureInto(std::move(task), out);
+    return out;
+}
+
+inline bool finish(const std::shared_ptr<Outcome> &out, int timeoutMs = 5000)
+{
+    return QTest::qWaitFor([&out] { return out->done; }, timeoutMs);
+}
+
+inline Outcome run(QCoro::Task<ApiResponse> task, int timeoutMs = 5000)
+{
+    auto out = start(std::move(task));
+    if (!finish(out, timeoutMs))
+        qWarning("request did not finish in %d ms", timeoutMs);
+    return *out;
+}
+
+inline QStringList &capturedLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+inline void captureLine(const QString &line)
+{
+    capturedLines().append(line);
+}
+
+inline bool hasLine(const QString &line)
+{
+    return capturedLines().contains(line);
+}
+
+inline int countLinesContaining(const QString &text)
+{
+    int count = 0;
+    for (const QString &line : capturedLines())
+        count += line.contains(text) ? 1 : 0;
+    return count;
+}
+
+// Records the events of the bus while it lives.
+class EventRecorder final : public QObject
+{
+public:
+    EventRecorder()
+    {
+        core::globalEventBus().subscribe<TokenExpiredEvent>(
+            this, [this](const TokenExpiredEvent &e) { expired.append(e); });
+        core::globalEventBus().subscribe<ConnectionErrorEvent>(
+            this, [this](const ConnectionErrorEvent &e) { connection.append(e); });
+    }
+
+    // Lets queued deliveries arrive.
+    static void settle(int ms = 60) { QTest::qWait(ms); }
+
+    QList<TokenExpiredEvent> expired;
+    QList<ConnectionErrorEvent> connection;
+};
+
+} // namespace apitest

@@ -1,0 +1,380 @@
+// The stand-in's sign-in and shop directory over real HTTP: directory look-ups and their refusals,
+// login, the bearer-token check on every "/api" call, token expiry, logout and the profile.
+#include "directory_server.h"
+#include "json_reply.h"
+#include "standin_client.h"
+#include "standin_server.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <memory>
+
+using namespace standin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kLifetimeSecs = 60;
+
+QByteArray loginBody(const QString &shop, const QString &user, const QString &password)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("shop_name"), shop},
+                                     {QStringLiteral("username"), user},
+                                     {QStringLiteral("password"), password}})
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TstStandinAuth final : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandinClient::Result shopCall(const QByteArray &verb, const QString &path, const QString &token,
+                                   const QByteArray &body = {})
+    {
+        return m_client.call(m_shop->baseUrl(), verb, path, body,
+                             {{QByteArrayLiteral("Authorization"), StandinClient::bearer(token)}});
+    }
+    int categoriesStatus(const QString &token) { return shopCall("GET", QStringLiteral("/api/categories"), token).status; }
+
+    StandinClient m_client;
+    QDateTime m_now = QDateTime::currentDateTimeUtc(); // the shop server's clock
+    std::unique_ptr<StandinServer> m_shop;
+    std::unique_ptr<DirectoryServer> m_directory;
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void directoryLookup_data();
+    void directoryLookup();
+    void directoryRoutesCanShareTheShopServer();
+
+    void login_data();
+    void login();
+    void inactiveUsersAreRefused();
+    void tokenRequired_data();
+    void tokenRequired();
+    void tokenExpires();
+    void logoutEndsOnlyItsSession();
+    void profileHasNoSecrets();
+    void sessionsKeepNoTokens();
+    void routesSeeTheSignedInUser();
+};
+
+void TstStandinAuth::initTestCase()
+{
+    StandinOptions options;
+    options.tokenLifetimeSecs = kLifetimeSecs;
+    options.clock = [this] { return m_now; };
+    m_shop = std::make_unique<StandinServer>(options);
+    QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+
+    m_directory = std::make_unique<DirectoryServer>();
+    m_directory->shops().addShop(DirectoryShop{QStringLiteral("ร้านกาแฟ"), QStringLiteral("127.0.0.3"), {}});
+    QVERIFY2(m_directory->start(), qPrintable(m_directory->errorString()));
+    QVERIFY(m_directory->port() != m_shop->port());
+}
+
+void TstStandinAuth::cleanupTestCase()
+{
+    m_directory.reset();
+    m_shop.reset();
+}
+
+void TstStandinAuth::directoryLookup_data()
+{
+    QTest::addColumn<QString>("segment"); // as sent, already percent-encoded
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("errorCode");
+    QTest::addColumn<QString>("shopName");
+    QTest::addColumn<QString>("serverIp");
+    const QString thai = QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("ร้านกาแฟ")));
+    const QString notFound = QStringLiteral("SHOP_NOT_FOUND");
+    const QString invalid = QStringLiteral("INVALID_SHOP_NAME");
+
+    QTest::newRow("demo shop") << QStringLiteral("demo") << 200 << QString() << QStringLiteral("demo")
+                               << QStringLiteral("127.0.0.2");
+    QTest::newRow("letter case ignored") << QStringLiteral("DeMo") << 200 << QString() << QStringLiteral("demo")
+                                         << QStringLiteral("127.0.0.2");
+    QTest::newRow("percent-encoded Thai") << thai << 200 << QString() << QStringLiteral("ร้านกาแฟ")
+                                          << QStringLiteral("127.0.0.3");
+    QTest::newRow("unknown shop") << QStringLiteral("shop1") << 404 << notFound << QString() << QString();
+    QTest::newRow("unknown Thai shop") << QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("ร้านข้าว")))
+                                       << 404 << notFound << QString() << QString();
+    QTest::newRow("every allowed sign") << QStringLiteral("a.b-c_9") << 404 << notFound << QString() << QString();
+    QTest::newRow("64 characters") << QString(64, u'a') << 404 << notFound << QString() << QString();
+    QTest::newRow("65 characters") << QString(65, u'a') << 400 << invalid << QString() << QString();
+    QTest::newRow("no name") << QString() << 400 << invalid << QString() << QString();
+    QTest::newRow("blank") << QStringLiteral("my%20shop") << 400 << invalid << QString() << QString();
+    QTest::newRow("encoded slash") << QStringLiteral("demo%2Fx") << 400 << invalid << QString() << QString();
+    QTest::newRow("quote") << QStringLiteral("demo%27--") << 400 << invalid << QString() << QString();
+    QTest::newRow("NUL byte") << QStringLiteral("demo%00") << 400 << invalid << QString() << QString();
+}
+
+void TstStandinAuth::directoryLookup()
+{
+    QFETCH(QString, segment);
+    QFETCH(int, status);
+    QFETCH(QString, errorCode);
+    QFETCH(QString, shopName);
+    QFETCH(QString, serverIp);
+
+    const StandinClient::Result result =
+        m_client.call(m_directory->baseUrl(), "GET", QStringLiteral("/api/public/shops/info/") + segment);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.body.value(u"success").toBool(), status == 200);
+    if (status != 200) {
+        QCOMPARE(result.body.value(u"error_code").toString(), errorCode);
+        QCOMPARE(result.body.value(u"error").toString(),
+                 status == 404 ? QStringLiteral("Shop not found") : QStringLiteral("Invalid shop name"));
+        return;
+    }
+    const QJsonObject data = result.body.value(u"data").toObject();
+    QCOMPARE(data.value(u"shop_name").toString(), shopName);
+    QCOMPARE(data.value(u"server_ip").toString(), serverIp);
+    QVERIFY(data.contains(u"created_date"));
+}
+
+void TstStandinAuth::directoryRoutesCanShareTheShopServer()
+{
+    // Installed on the shop server, the look-up stays public: no token needed.
+    StandinServer shop;
+    DirectoryServer directory;
+    directory.shops().install(shop.router());
+    QVERIFY(shop.start());
+    const StandinClient::Result result =
+        m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/public/shops/info/demo"));
+    QCOMPARE(result.status, 200);
+    QCOMPARE(result.body.value(u"data").toObject().value(u"server_ip").toString(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/categories")).status, 401);
+}
+
+void TstStandinAuth::login_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("role");
+    QTest::newRow("admin") << loginBody(u"demo"_s, u"admin"_s, u"admin1234"_s) << 200 << u"admin"_s;
+    QTest::newRow("cashier") << loginBody(u"demo"_s, u"cashier"_s, u"cashier1234"_s) << 200 << u"cashier"_s;
+    QTest::newRow("shop name in capitals") << loginBody(u"DEMO"_s, u"manager"_s, u"manager1234"_s) << 200
+                                           << u"manager"_s;
+    QTest::newRow("wrong password") << loginBody(u"demo"_s, u"admin"_s, u"cashier1234"_s) << 401 << QString();
+    QTest::newRow("password in other case") << loginBody(u"demo"_s, u"admin"_s, u"ADMIN1234"_s) << 401
+                                            << QString();
+    QTest::newRow("user name in other case") << loginBody(u"demo"_s, u"Admin"_s, u"admin1234"_s) << 401
+                                             << QString();
+    QTest::newRow("unknown user") << loginBody(u"demo"_s, u"nobody"_s, u"admin1234"_s) << 401 << QString();
+    QTest::newRow("other shop") << loginBody(u"shop1"_s, u"admin"_s, u"admin1234"_s) << 401 << QString();
+    QTest::newRow("no password") << QByteArray(R"({"shop_name":"demo","username":"admin"})") << 401 << QString();
+    QTest::newRow("quote in user name") << loginBody(u"demo"_s, u"admin' --"_s, u"x"_s) << 401 << QString();
+    QTest::newRow("body not JSON") << QByteArray("username=admin") << 400 << QString();
+}
+
+void TstStandinAuth::login()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, role);
+
+    const StandinClient::Result result =
+        m_client.call(m_shop->baseUrl(), "POST", QStringLiteral("/api/auth/login"), body);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.body.value(u"success").toBool(), status == 200);
+    if (status == 401)
+        QCOMPARE(result.body.value(u"error").toString(), QStringLiteral("Invalid username or password"));
+    if (status != 200)
+        return;
+
+    const QJsonObject data = result.body.value(u"data").toObject();
+    const QString token = data.value(u"token").toString();
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(token).hasMatch(), qPrintable(token));
+    QCOMPARE(data.value(u"user").toObject().value(u"role").toString(), role);
+    QCOMPARE(categoriesStatus(token), 200);
+    // Every login opens a session of its own.
+    const QString second = m_client.call(m_shop->baseUrl(), "POST", QStringLiteral("/api/auth/login"), body)
+                               .body.value(u"data").toObject().value(u"token").toString();
+    QVERIFY(!second.isEmpty());
+    QVERIFY(second != token);
+}
+
+void TstStandinAuth::inactiveUsersAreRefused()
+{
+    StandinServer shop;
+    QVERIFY(shop.start());
+    const QString token = m_client.login(shop, QStringLiteral("cashier"), QStringLiteral("cashier1234"));
+    QVERIFY(!token.isEmpty());
+
+    QSqlQuery query(shop.database());
+    QVERIFY(query.exec(QStringLiteral("UPDATE users SET is_active = 0 WHERE username = 'cashier'")));
+    const StandinClient::Result refused = m_client.call(shop.baseUrl(), "POST", QStringLiteral("/api/auth/login"),
+                                                        loginBody(u"demo"_s, u"cashier"_s, u"cashier1234"_s));
+    QCOMPARE(refused.status, 401);
+    QCOMPARE(refused.body.value(u"error").toString(), QStringLiteral("Invalid username or password"));
+    // A session opened before the account was switched off ends with it.
+    const StandinClient::Headers auth{{QByteArrayLiteral("Authorization"), StandinClient::bearer(token)}};
+    QCOMPARE(m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/auth/profile"), {}, auth).status, 401);
+
+    QVERIFY(query.exec(QStringLiteral("UPDATE users SET is_active = 1, deleted_at = '2024-05-01T00:00:00Z'"
+                                      " WHERE username = 'cashier'")));
+    QVERIFY(m_client.login(shop, QStringLiteral("cashier"), QStringLiteral("cashier1234")).isEmpty());
+}
+
+void TstStandinAuth::tokenRequired_data()
+{
+    QTest::addColumn<QByteArray>("authorization"); // "<token>" stands for a live token
+    QTest::addColumn<int>("status");
+    QTest::newRow("no header") << QByteArray() << 401;
+    QTest::newRow("scheme without token") << QByteArray("Bearer ") << 401;
+    QTest::newRow("unknown token") << QByteArray("Bearer 0123456789abcdef") << 401;
+    QTest::newRow("token without scheme") << QByteArray("<token>") << 401;
+    QTest::newRow("other scheme") << QByteArray("Basic <token>") << 401;
+    QTest::newRow("token with a tail") << QByteArray("Bearer <token>x") << 401;
+    QTest::newRow("live token") << QByteArray("Bearer <token>") << 200;
+    QTest::newRow("scheme in lower case") << QByteArray("bearer <token>") << 200;
+}
+
+void TstStandinAuth::tokenRequired()
+{
+    QFETCH(QByteArray, authorization);
+    QFETCH(int, status);
+    const QString token = m_client.login(*m_shop);
+    QVERIFY(!token.isEmpty());
+    StandinClient::Headers headers;
+    if (!authorization.isEmpty())
+        headers.append({QByteArrayLiteral("Authorization"), authorization.replace("<token>", token.toLatin1())});
+
+    for (const char *path : {"/api/categories", "/api/products/1", "/api/auth/profile"}) {
+        const StandinClient::Result result =
+            m_client.call(m_shop->baseUrl(), "GET", QString::fromLatin1(path), {}, headers);
+        QCOMPARE(result.status, status);
+        if (status == 401) {
+            QCOMPARE(result.body.value(u"success").toBool(true), false);
+            QCOMPARE(result.body.value(u"error").toString(), QStringLiteral("Invalid or expired token"));
+        }
+    }
+    const StandinClient::Result logout = m_client.call(m_shop->baseUrl(), "POST", QStringLiteral("/api/auth/logout"),
+                                                       {}, headers);
+    QCOMPARE(logout.status, status);
+}
+
+void TstStandinAuth::tokenExpires()
+{
+    const QString token = m_client.login(*m_shop);
+    QVERIFY(!token.isEmpty());
+    m_now = m_now.addSecs(kLifetimeSecs - 1);
+    QCOMPARE(categoriesStatus(token), 200);
+    m_now = m_now.addSecs(1);
+    QCOMPARE(categoriesStatus(token), 401);
+    QCOMPARE(shopCall("GET", QStringLiteral("/api/auth/profile"), token).body.value(u"error").toString(),
+             QStringLiteral("Invalid or expired token"));
+    // Using a token does not lengthen it; a new login gives a full lifetime again.
+    const QString fresh = m_client.login(*m_shop);
+    QCOMPARE(categoriesStatus(fresh), 200);
+    m_now = m_now.addSecs(kLifetimeSecs / 2);
+    QCOMPARE(categoriesStatus(fresh), 200);
+    QCOMPARE(categoriesStatus(token), 401);
+}
+
+void TstStandinAuth::logoutEndsOnlyItsSession()
+{
+    const QString first = m_client.login(*m_shop);
+    const QString second = m_client.login(*m_shop);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+
+    const StandinClient::Result logout = shopCall("POST", QStringLiteral("/api/auth/logout"), first);
+    QCOMPARE(logout.status, 200);
+    QCOMPARE(logout.body.value(u"success").toBool(), true);
+    QCOMPARE(categoriesStatus(first), 401);
+    QCOMPARE(shopCall("GET", QStringLiteral("/api/auth/profile"), first).status, 401);
+    QCOMPARE(shopCall("POST", QStringLiteral("/api/auth/logout"), first).status, 401);
+    QCOMPARE(categoriesStatus(second), 200);
+}
+
+void TstStandinAuth::profileHasNoSecrets()
+{
+    const StandinClient::Result login = m_client.call(m_shop->baseUrl(), "POST", QStringLiteral("/api/auth/login"),
+                                                      loginBody(u"demo"_s, u"cashier"_s, u"cashier1234"_s));
+    QCOMPARE(login.status, 200);
+    const QString token = login.body.value(u"data").toObject().value(u"token").toString();
+    const StandinClient::Result profile = shopCall("GET", QStringLiteral("/api/auth/profile"), token);
+    QCOMPARE(profile.status, 200);
+    QCOMPARE(profile.body.value(u"success").toBool(), true);
+    const QJsonObject user = profile.body.value(u"data").toObject();
+    QCOMPARE(user, login.body.value(u"data").toObject().value(u"user").toObject());
+
+    QVERIFY(user.value(u"id").toInteger() > 0);
+    QCOMPARE(user.value(u"username").toString(), QStringLiteral("cashier"));
+    QCOMPARE(user.value(u"role").toString(), QStringLiteral("cashier"));
+    QCOMPARE(user.value(u"shop_name").toString(), QStringLiteral("demo"));
+    QCOMPARE(user.value(u"default_pos_terminal_id").toInteger(), 1);
+    QVERIFY(!user.value(u"terminal_name").toString().isEmpty());
+    QCOMPARE(user.value(u"is_active").toBool(false), true);
+    QVERIFY(user.value(u"deleted_at").isNull());
+    QVERIFY(QDateTime::fromString(user.value(u"created_at").toString(), Qt::ISODateWithMs).isValid());
+    QVERIFY(QDateTime::fromString(user.value(u"updated_at").toString(), Qt::ISODateWithMs).isValid());
+
+    const QString text = QString::fromUtf8(QJsonDocument(profile.body).toJson());
+    for (const char *secret : {"password", "hash", "salt", "cashier1234"})
+        QVERIFY2(!text.contains(QLatin1String(secret), Qt::CaseInsensitive), secret);
+    QVERIFY(!text.contains(token));
+}
+
+void TstStandinAuth::sessionsKeepNoTokens()
+{
+    const QString token = m_client.login(*m_shop);
+    QVERIFY(!token.isEmpty());
+    QSqlQuery query(m_shop->database());
+    QVERIFY(query.exec(QStringLiteral("SELECT * FROM sessions")));
+    int rows = 0;
+    while (query.next()) {
+        ++rows;
+        for (int i = 0; i < query.record().count(); ++i)
+            QVERIFY(!query.value(i).toString().contains(token));
+    }
+    QVERIFY(rows > 0);
+}
+
+void TstStandinAuth::routesSeeTheSignedInUser()
+{
+    StandinServer shop;
+    QVERIFY(shop.start());
+    const auto whoAmI = [](const RequestContext &context) -> QHttpServerResponse {
+        if (!context.user())
+            return JsonReply::success(QJsonValue::Null);
+        return JsonReply::success(QJsonObject{
+            {QStringLiteral("id"), context.user()->id},
+            {QStringLiteral("username"), context.user()->username},
+            {QStringLiteral("role"), context.user()->role},
+            {QStringLiteral("shop_name"), context.user()->shopName},
+            {QStringLiteral("management"), context.hasAnyRole({QStringLiteral("admin"), QStringLiteral("manager")})},
+        });
+    };
+    shop.router().addRoute(HttpMethod::Get, QStringLiteral("/api/who"), whoAmI);
+    shop.router().addRoute(HttpMethod::Get, QStringLiteral("/api/open-who"), whoAmI, RouteAccess::Public);
+
+    const QString token = m_client.login(shop, QStringLiteral("supervisor"), QStringLiteral("supervisor1234"));
+    const StandinClient::Headers auth{{QByteArrayLiteral("Authorization"), StandinClient::bearer(token)}};
+    const QJsonObject who =
+        m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/who"), {}, auth).body.value(u"data").toObject();
+    QCOMPARE(who.value(u"username").toString(), QStringLiteral("supervisor"));
+    QCOMPARE(who.value(u"role").toString(), QStringLiteral("supervisor"));
+    QCOMPARE(who.value(u"shop_name").toString(), QStringLiteral("demo"));
+    QVERIFY(who.value(u"id").toInteger() > 0);
+    QCOMPARE(who.value(u"management").toBool(true), false);
+    // A public route runs no token check, so it has no user even when a token is sent.
+    QVERIFY(m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/open-who"), {}, auth)
+                .body.value(u"data").isNull());
+}
+
+QTEST_GUILESS_MAIN(TstStandinAuth)
+#include "tst_standin_auth.moc"
