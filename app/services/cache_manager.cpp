@@ -9,24 +9,14 @@
 
 namespace {
 
-const QString kCabinet = QStringLiteral("🗄️");
-const QString kCheck = QStringLiteral("✅");
-const QString kCross = QStringLiteral("❌");
-const QString kWarning = QStringLiteral("⚠️");
-const QString kBroom = QStringLiteral("🧹");
-const QString kDoor = QStringLiteral("🚪");
-const QString kWastebasket = QStringLiteral("🗑️");
-const QString kLock = QStringLiteral("🔒");
-const QString kExplosion = QStringLiteral("💥");
-
 void say(const QString &marker, const QString &message)
 {
-    core::ConsoleLog::raw(marker + QStringLiteral(" [CacheManager] ") + message);
+    core::logLine(marker, QStringLiteral("CacheManager"), message);
 }
 
 void say(const QString &message)
 {
-    say(kCabinet, message);
+    say(core::mark::cabinet, message);
 }
 
 QString failureText(const std::exception &error)
@@ -43,7 +33,7 @@ std::optional<std::function<void()>> lookUp(const CacheContext &context, const Q
 {
     auto entry = context.find(typeName);
     if (!entry)
-        say(kWarning, QStringLiteral("Failed to access ") + typeName + QStringLiteral(": ") + typeName
+        say(core::mark::warning, QStringLiteral("Failed to access ") + typeName + QStringLiteral(": ") + typeName
                           + QStringLiteral(" is not available in this context"));
     return entry;
 }
@@ -87,9 +77,9 @@ void CacheManager::clearShiftCaches(CacheContext &context)
         clearIfFound(context, QStringLiteral("ShiftOwnershipService"));
         clearIfFound(context, QStringLiteral("ShiftProvider"));
         clearIfFound(context, QStringLiteral("CartProvider"));
-        say(kCheck, QStringLiteral("Shift caches cleared successfully"));
+        say(core::mark::check, QStringLiteral("Shift caches cleared successfully"));
     } catch (const std::exception &error) {
-        say(kCross, QStringLiteral("Error clearing shift caches: ") + failureText(error));
+        say(core::mark::cross, QStringLiteral("Error clearing shift caches: ") + failureText(error));
     }
 }
 
@@ -100,7 +90,7 @@ void CacheManager::clearUserCaches(CacheContext &context)
         lookUp(context, QStringLiteral("UserProvider"));
         say(QStringLiteral("User caches cleared successfully"));
     } catch (const std::exception &error) {
-        say(kCross, QStringLiteral("Error clearing user caches: ") + failureText(error));
+        say(core::mark::cross, QStringLiteral("Error clearing user caches: ") + failureText(error));
     }
 }
 
@@ -115,70 +105,70 @@ void CacheManager::clearDataProviderCaches(CacheContext &context)
             lookUp(context, typeName);
         say(QStringLiteral("Data provider caches cleared successfully"));
     } catch (const std::exception &error) {
-        say(kCross, QStringLiteral("Error clearing data provider caches: ") + failureText(error));
+        say(core::mark::cross, QStringLiteral("Error clearing data provider caches: ") + failureText(error));
     }
 }
 
 void CacheManager::clearAllCaches(CacheContext &context)
 {
     try {
-        say(kBroom, QStringLiteral("Clearing ALL caches..."));
+        say(core::mark::broom, QStringLiteral("Clearing ALL caches..."));
         clearShiftCaches(context);
         clearUserCaches(context);
         clearDataProviderCaches(context);
         say(QStringLiteral("ALL caches cleared successfully"));
     } catch (const std::exception &error) {
-        say(kCross, QStringLiteral("Error clearing all caches: ") + failureText(error));
+        say(core::mark::cross, QStringLiteral("Error clearing all caches: ") + failureText(error));
     }
 }
 
 void CacheManager::clearOnLogout(CacheContext &context)
 {
     try {
-        say(kDoor, QStringLiteral("Clearing caches for logout..."));
+        say(core::mark::door, QStringLiteral("Clearing caches for logout..."));
         clearAllCaches(context);
         clearIfFound(context, QStringLiteral("ShiftProvider"));
         StorageService::clearShopSettings();
-        say(kWastebasket, QStringLiteral("Shop settings cache cleared"));
+        say(core::mark::wastebasket, QStringLiteral("Shop settings cache cleared"));
         StorageService::clearProducts();
-        say(kWastebasket, QStringLiteral("Products cache cleared"));
+        say(core::mark::wastebasket, QStringLiteral("Products cache cleared"));
         StorageService::clearProductGroups();
-        say(kWastebasket, QStringLiteral("Product groups cache cleared"));
+        say(core::mark::wastebasket, QStringLiteral("Product groups cache cleared"));
         StorageService::clearWorkers();
-        say(kWastebasket, QStringLiteral("Workers cache cleared"));
+        say(core::mark::wastebasket, QStringLiteral("Workers cache cleared"));
         clearIfFound(context, QStringLiteral("StockQuantityProvider"));
-        say(kWastebasket, QStringLiteral("Stock quantities cache cleared"));
+        say(core::mark::wastebasket, QStringLiteral("Stock quantities cache cleared"));
         say(QStringLiteral("Logout cache clearing completed"));
     } catch (const std::exception &error) {
-        say(kCross, QStringLiteral("Error clearing caches on logout: ") + failureText(error));
+        say(core::mark::cross, QStringLiteral("Error clearing caches on logout: ") + failureText(error));
     }
 }
 
 void CacheManager::clearOnShiftClose(CacheContext &context)
 {
     try {
-        say(kLock, QStringLiteral("Clearing caches for shift close..."));
+        say(core::mark::closedLock, QStringLiteral("Clearing caches for shift close..."));
         clearShiftCaches(context);
         say(QStringLiteral("Shift close cache clearing completed"));
     } catch (const std::exception &error) {
-        say(kCross, QStringLiteral("Error clearing caches on shift close: ") + failureText(error));
+        say(core::mark::cross, QStringLiteral("Error clearing caches on shift close: ") + failureText(error));
     }
 }
 
 void CacheManager::clearCompletelyAllLocalStorage(CacheContext &context)
 {
     try {
-        say(kExplosion, QStringLiteral("Clearing COMPLETE Local Storage (ALL DATA)..."));
+        say(core::mark::explosion, QStringLiteral("Clearing COMPLETE Local Storage (ALL DATA)..."));
         clearAllCaches(context);
         PreferenceStore::removeAll();
-        say(kWastebasket, QStringLiteral("Preference store cleared completely"));
+        say(core::mark::wastebasket, QStringLiteral("Preference store cleared completely"));
         SecureStore::removeAll();
-        say(kWastebasket, QStringLiteral("Encrypted store cleared completely"));
+        say(core::mark::wastebasket, QStringLiteral("Encrypted store cleared completely"));
         clearIfFound(context, QStringLiteral("ShiftProvider"));
         say(QStringLiteral("Complete Local Storage cleared successfully"));
-        say(kWarning, QStringLiteral("ALL cached data has been removed from device"));
+        say(core::mark::warning, QStringLiteral("ALL cached data has been removed from device"));
     } catch (const std::exception &error) {
-        say(kCross, QStringLiteral("Error clearing complete local storage: ") + failureText(error));
+        say(core::mark::cross, QStringLiteral("Error clearing complete local storage: ") + failureText(error));
         throw;
     }
 }

@@ -17,13 +17,6 @@ using Keys = StorageService::Keys;
 namespace {
 
 const QString kWho = QStringLiteral("StorageService");
-const QString kDisk = QStringLiteral("💾");
-const QString kClipboard = QStringLiteral("📋");
-const QString kWastebasket = QStringLiteral("🗑️");
-const QString kRefresh = QStringLiteral("🔄");
-const QString kPlus = QStringLiteral("➕");
-const QString kLock = QStringLiteral("🔐");
-const QString kInfo = QStringLiteral("ℹ️");
 
 constexpr qint64 kHourMsecs = 3600 * 1000;
 // Fresh while fewer than 24 whole hours have passed since the save.
@@ -31,7 +24,7 @@ constexpr qint64 kFreshWholeHours = 23;
 
 void say(const QString &marker, const QString &message)
 {
-    core::ConsoleLog::raw(marker + QStringLiteral(" [") + kWho + QStringLiteral("] ") + message);
+    core::logLine(marker, kWho, message);
 }
 
 void sayPlain(const QString &message)
@@ -163,11 +156,11 @@ std::optional<QJsonArray> readList(const StorageService::FamilyInfo &family, con
     try {
         const auto text = readListText(family);
         if (!text || text->isEmpty()) {
-            say(kInfo, QStringLiteral("No ") + family.noun + QStringLiteral(" found in storage"));
+            say(core::mark::info, QStringLiteral("No ") + family.noun + QStringLiteral(" found in storage"));
             return std::nullopt;
         }
         QJsonArray array = parseList(family, *text, check);
-        say(kClipboard, QStringLiteral("Loaded %1 ").arg(array.size()) + family.noun + QStringLiteral(" from storage"));
+        say(core::mark::clipboard, QStringLiteral("Loaded %1 ").arg(array.size()) + family.noun + QStringLiteral(" from storage"));
         return array;
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to load ") + family.noun, error);
@@ -231,7 +224,7 @@ void StorageService::saveList(Family family, const QJsonArray &records)
         writeListText(f, QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact)));
         if (!f.timestampKey.isEmpty())
             writeStamp(f.timestampKey);
-        say(kDisk, QStringLiteral("Saved %1 ").arg(records.size()) + f.noun + QStringLiteral(" to storage"));
+        say(core::mark::disk, QStringLiteral("Saved %1 ").arg(records.size()) + f.noun + QStringLiteral(" to storage"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save ") + f.noun, error);
         throw;
@@ -253,7 +246,7 @@ void StorageService::clearList(Family family)
             PreferenceStore::remove(f.key);
         if (!f.timestampKey.isEmpty())
             PreferenceStore::remove(f.timestampKey);
-        say(kWastebasket, QStringLiteral("Cleared ") + f.noun + QStringLiteral(" from storage"));
+        say(core::mark::wastebasket, QStringLiteral("Cleared ") + f.noun + QStringLiteral(" from storage"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to clear ") + f.noun, error);
         throw;
@@ -317,11 +310,11 @@ void StorageService::updateProductInStorage(const QJsonObject &product, const El
         }
         if (found >= 0) {
             products.replace(found, product);
-            say(kRefresh, QStringLiteral("Updated product in storage: ") + name + QStringLiteral(" (ID: ") + idText(id)
+            say(core::mark::refresh, QStringLiteral("Updated product in storage: ") + name + QStringLiteral(" (ID: ") + idText(id)
                               + u')');
         } else {
             products.append(product);
-            say(kPlus, QStringLiteral("Added new product to storage: ") + name + QStringLiteral(" (ID: ") + idText(id)
+            say(core::mark::plus, QStringLiteral("Added new product to storage: ") + name + QStringLiteral(" (ID: ") + idText(id)
                            + u')');
         }
         saveProducts(products);
@@ -345,7 +338,7 @@ void StorageService::removeProductFromStorage(qint64 productId, const ElementChe
                 kept.append(element);
         }
         saveProducts(kept);
-        say(kWastebasket, QStringLiteral("Removed product ID %1 from storage").arg(productId));
+        say(core::mark::wastebasket, QStringLiteral("Removed product ID %1 from storage").arg(productId));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to remove product from storage"), error);
         throw;
@@ -393,7 +386,7 @@ void StorageService::savePackageUsageTemp(const QJsonObject &usage)
     try {
         PreferenceStore::setValue(Keys::packageUsageTemp,
                                   QString::fromUtf8(QJsonDocument(usage).toJson(QJsonDocument::Compact)));
-        say(kDisk, QStringLiteral("Saved package usage temp data"));
+        say(core::mark::disk, QStringLiteral("Saved package usage temp data"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save package usage temp data"), error);
         throw;
@@ -420,7 +413,7 @@ void StorageService::clearPackageUsageTemp()
 {
     try {
         PreferenceStore::remove(Keys::packageUsageTemp);
-        say(kWastebasket, QStringLiteral("Cleared package usage temp data"));
+        say(core::mark::wastebasket, QStringLiteral("Cleared package usage temp data"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to clear package usage temp data"), error);
         throw;
@@ -433,7 +426,7 @@ void StorageService::saveLabelPrinterSettingsJson(const QString &json)
 {
     try {
         PreferenceStore::setValue(Keys::labelPrinterSettings, json);
-        say(kDisk, QStringLiteral("Saved label printer settings to storage"));
+        say(core::mark::disk, QStringLiteral("Saved label printer settings to storage"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save label printer settings"), error);
         throw;
@@ -445,7 +438,7 @@ std::optional<QString> StorageService::loadLabelPrinterSettingsJson(const std::f
     try {
         const auto stored = PreferenceStore::value(Keys::labelPrinterSettings);
         if (!stored || (stored->isString() && stored->toString().isEmpty())) {
-            say(kInfo, QStringLiteral("No label printer settings found in storage"));
+            say(core::mark::info, QStringLiteral("No label printer settings found in storage"));
             return std::nullopt;
         }
         if (!stored->isString())
@@ -453,7 +446,7 @@ std::optional<QString> StorageService::loadLabelPrinterSettingsJson(const std::f
         const QString json = stored->toString();
         if (build)
             build(json);
-        say(kClipboard, QStringLiteral("Loaded label printer settings from storage"));
+        say(core::mark::clipboard, QStringLiteral("Loaded label printer settings from storage"));
         return json;
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to load label printer settings"), error);
@@ -468,7 +461,7 @@ void StorageService::saveShiftAccessGranted(qint64 shiftId)
     try {
         PreferenceStore::setValue(Keys::successAccessShift, true);
         PreferenceStore::setValue(Keys::accessShiftId, QJsonValue(shiftId));
-        say(kLock, QStringLiteral("Shift access granted: shift_id=%1").arg(shiftId));
+        say(core::mark::lock, QStringLiteral("Shift access granted: shift_id=%1").arg(shiftId));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save shift access"), error);
     }
@@ -479,7 +472,7 @@ void StorageService::clearShiftAccessCache()
     try {
         PreferenceStore::remove(Keys::successAccessShift);
         PreferenceStore::remove(Keys::accessShiftId);
-        say(kWastebasket, QStringLiteral("Cleared shift access cache"));
+        say(core::mark::wastebasket, QStringLiteral("Cleared shift access cache"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to clear shift access cache"), error);
     }
@@ -505,7 +498,7 @@ void StorageService::saveLogoCache(const QString &logoUrl)
     try {
         PreferenceStore::setValue(Keys::logoUrlCache, logoUrl);
         writeStamp(Keys::logoTimestamp);
-        say(kDisk, QStringLiteral("Saved logo to cache: ") + logoUrl.left(50) + QStringLiteral("..."));
+        say(core::mark::disk, QStringLiteral("Saved logo to cache: ") + logoUrl.left(50) + QStringLiteral("..."));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save logo cache"), error);
     }
@@ -515,15 +508,15 @@ std::optional<QString> StorageService::getLogoCache()
 {
     try {
         if (isLogoCacheExpired()) {
-            say(kInfo, QStringLiteral("Logo cache expired or not found"));
+            say(core::mark::info, QStringLiteral("Logo cache expired or not found"));
             return std::nullopt;
         }
         const auto url = PreferenceStore::string(Keys::logoUrlCache);
         if (!url || url->isEmpty()) {
-            say(kInfo, QStringLiteral("No logo cache found"));
+            say(core::mark::info, QStringLiteral("No logo cache found"));
             return std::nullopt;
         }
-        say(kClipboard, QStringLiteral("Loaded logo from cache"));
+        say(core::mark::clipboard, QStringLiteral("Loaded logo from cache"));
         return url;
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to get logo cache"), error);
@@ -546,7 +539,7 @@ void StorageService::clearLogoCache()
     try {
         PreferenceStore::remove(Keys::logoUrlCache);
         PreferenceStore::remove(Keys::logoTimestamp);
-        say(kWastebasket, QStringLiteral("Cleared logo cache from storage"));
+        say(core::mark::wastebasket, QStringLiteral("Cleared logo cache from storage"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to clear logo cache"), error);
     }
@@ -561,7 +554,7 @@ void StorageService::saveShopInfo(const QString &shopName, const QString &server
     try {
         SecureStore::write(Keys::shopInfoName, name);
         SecureStore::write(Keys::shopInfoServerIp, address);
-        say(kDisk, QStringLiteral("Saved shop info to permanent storage (Secure):"));
+        say(core::mark::disk, QStringLiteral("Saved shop info to permanent storage (Secure):"));
         sayPlain(QStringLiteral("   Shop Name: ") + name);
         sayPlain(QStringLiteral("   Server IP: ") + address);
     } catch (const std::exception &error) {
@@ -569,7 +562,7 @@ void StorageService::saveShopInfo(const QString &shopName, const QString &server
         // No half-written entry may stay: the next start would trust it.
         try {
             clearShopInfo();
-            say(kWastebasket, QStringLiteral("Cleared partial shop info due to save failure"));
+            say(core::mark::wastebasket, QStringLiteral("Cleared partial shop info due to save failure"));
         } catch (const std::exception &second) {
             failed(QStringLiteral("Failed to clear partial data"), second);
         }
@@ -582,7 +575,7 @@ void StorageService::clearShopInfo()
     try {
         SecureStore::remove(Keys::shopInfoName);
         SecureStore::remove(Keys::shopInfoServerIp);
-        say(kWastebasket, QStringLiteral("Cleared shop info from storage"));
+        say(core::mark::wastebasket, QStringLiteral("Cleared shop info from storage"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to clear shop info"), error);
         throw;
@@ -625,7 +618,7 @@ void StorageService::saveStaffPassword(const QString &password)
         const QDateTime expiry = core::Clock::now().addSecs(kStaffPasswordLifetimeSecs);
         SecureStore::write(Keys::staffPassword, password.trimmed());
         SecureStore::write(Keys::staffPasswordExpiration, QString::number(expiry.toMSecsSinceEpoch()));
-        say(kDisk, QStringLiteral("Saved staff password to storage (expires in 90 minutes)"));
+        say(core::mark::disk, QStringLiteral("Saved staff password to storage (expires in 90 minutes)"));
         sayPlain(QStringLiteral("   Expiration: ") + datetime::toIsoLocal(expiry));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save staff password"), error);
