@@ -4,6 +4,9 @@
 #include "routed_http_server.h"
 #include "shop_resources.h"
 #include "shop_schema.h"
+#include "shop_settings_routes.h"
+#include "shift_routes.h"
+#include "warmup_routes.h"
 
 #include <QAtomicInteger>
 #include <QFile>
@@ -31,6 +34,9 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ShopResources::install(m_resources);
     // The token guard comes first, so guards added later see the signed-in user.
     m_auth.install(m_router);
+    ShiftRoutes::install(m_router, m_connectionName);
+    WarmupRoutes::install(*this);
+    ShopSettingsRoutes::install(*this);
 }
 
 StandinServer::~StandinServer()

@@ -31,6 +31,10 @@ struct StandinOptions
     qint64 tokenLifetimeSecs = 12 * 60 * 60;   // a login's token stays valid this long
     // "Now" for issuing and checking tokens; empty: the system clock. Tests move it on to expire them.
     std::function<QDateTime()> clock;
+    // Play the older settings server: only "/api/settings/shop"; the per-setting routes answer 404.
+    bool legacySettingsOnly = false;
+    // Folder for files the server keeps (uploaded pictures); empty: a private temporary folder.
+    QString dataFolder;
 };
 
 class StandinServer final : public QObject

@@ -16,6 +16,7 @@ const QString kServerIpKey = QStringLiteral("shop_info_server_ip");
 const char kDefaultCentralHost[] = "directory.ordelo.co.th";
 
 std::optional<QString> g_shopServerIp;
+QString g_centralRootOverride;
 bool g_configurationPrinted = false;
 
 bool isLoopbackName(const QString &address)
@@ -68,6 +69,8 @@ QString ApiConfig::centralBaseUrl()
 
 QString ApiConfig::centralRootUrl()
 {
+    if (!g_centralRootOverride.isEmpty())
+        return g_centralRootOverride;
     return protocol() + QStringLiteral("://") + centralHost() + u':' + port();
 }
 
@@ -176,4 +179,12 @@ void ApiConfig::resetForTests()
 {
     g_shopServerIp.reset();
     g_configurationPrinted = false;
+}
+
+void ApiConfig::setCentralRootUrlForTests(const QString &rootUrl)
+{
+    QString root = rootUrl.trimmed();
+    while (root.endsWith(u'/'))
+        root.chop(1);
+    g_centralRootOverride = root;
 }

@@ -25,4 +25,8 @@ public:
     static void printConfiguration();
 
     static void resetForTests();  // forgets the address and the printed flag
+    // Tests: points the central service at another root ("http://127.0.0.1:<port>"), so a
+    // directory stand-in on a free port can be reached; an empty text returns to the built-in
+    // host and port. resetForTests leaves it as it is.
+    static void setCentralRootUrlForTests(const QString &rootUrl);
 };

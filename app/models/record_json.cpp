@@ -1,0 +1,37 @@
+#include "models/record_json.h"
+
+#include "utils/date_time.h"
+
+namespace recordjson {
+
+std::optional<QDateTime> maybeDateTime(const core::JsonReader &reader, const QString &key)
+{
+    const std::optional<QString> text = reader.maybeString(key);
+    if (!text)
+        return std::nullopt;
+    const QDateTime time = datetime::parseIso(*text);
+    if (!time.isValid())
+        throw core::JsonError(QStringLiteral("JSON field \"%1\": not an ISO-8601 date-time").arg(key));
+    return time;
+}
+
+QString dateTimeText(const QDateTime &time)
+{
+    return time.timeSpec() == Qt::UTC ? datetime::toIsoUtc(time) : datetime::toIsoLocal(time);
+}
+
+QJsonValue dateTimeValue(const std::optional<QDateTime> &time)
+{
+    if (!time || !time->isValid())
+        return QJsonValue::Null;
+    return dateTimeText(*time);
+}
+
+QJsonObject overlay(QJsonObject base, const QJsonObject &fields)
+{
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        base.insert(it.key(), it.value());
+    return base;
+}
+
+} // namespace recordjson

@@ -1,0 +1,549 @@
+#include "providers/auth_provider.h"
+
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/event_bus.h"
+#include "core/json_reader.h"
+#include "models/app_events.h"
+#include "services/api_exceptions.h"
+#include "services/auth_service.h"
+#include "services/cache_manager.h"
+#include "services/packaging_cache_service.h"
+#include "services/product_group_service.h"
+#include "services/product_pin_service.h"
+#include "services/stock_location_service.h"
+#include "services/storage_service.h"
+#include "services/store_error.h"
+
+#include <QTimer>
+
+using core::ConsoleLog;
+
+namespace {
+
+const QString kClass = QStringLiteral("AuthProvider");
+constexpr int kStockSamples = 5;
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *app = dynamic_cast<const AppError *>(&e))
+        return app->message();
+    if (const auto *store = dynamic_cast<const StoreError *>(&e))
+        return store->message();
+    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
+        return json->message();
+    return QString::fromUtf8(e.what());
+}
+
+// The text of the exception being handled; call only inside a catch block.
+QString currentFailureText()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return failureText(e);
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+void say(const QString &line)
+{
+    ConsoleLog::raw(line);
+}
+
+} // namespace
+
+AuthProvider::AuthProvider(QObject *parent)
+    : core::ChangeNotifier(parent)
+    , m_authService(std::make_shared<AuthService>())
+{
+    core::runDetached(_checkLoginStatus(), kClass);
+    _setupEventListeners();
+}
+
+AuthProvider::~AuthProvider() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and profile
+
+QCoro::Task<void> AuthProvider::_checkLoginStatus()
+{
+    auto alive = core::aliveGuard(this);
+    const std::shared_ptr<AuthService> service = m_authService;
+    m_isLoading = true;
+    notifyListeners();
+    try {
+        m_isAuthenticated = AuthService::isLoggedIn();
+        if (m_isAuthenticated) {
+            m_currentUser = service->getCurrentUser();
+            if (!m_currentUser || _isProfileCacheExpired()) {
+                co_await _refreshProfile(true);
+                if (!alive)
+                    co_return;
+            }
+        }
+    } catch (...) {
+        const QString text = currentFailureText();
+        if (!alive)
+            co_return;
+        m_isAuthenticated = false;
+        m_currentUser.reset();
+        say(QStringLiteral("Error checking login status: ") + text);
+    }
+    m_isLoading = false;
+    notifyListeners();
+}
+
+bool AuthProvider::_isProfileCacheExpired() const
+{
+    if (!m_lastProfileRefresh)
+        return true;
+    return m_lastProfileRefresh->secsTo(core::Clock::now()) > kProfileFreshness.count();
+}
+
+QCoro::Task<void> AuthProvider::refreshProfile()
+{
+    co_await _refreshProfile(false);
+}
+
+QCoro::Task<bool> AuthProvider::_refreshProfile(bool silent)
+{
+    auto alive = core::aliveGuard(this);
+    const std::shared_ptr<AuthService> service = m_authService;
+    if (!silent) {
+        m_isLoading = true;
+        notifyListeners();
+    }
+    bool sessionKept = true;
+    std::optional<QString> failure;
+    std::optional<User> user;
+    try {
+        user = co_await service->fetchUserProfile();
+    } catch (...) {
+        failure = currentFailureText();
+    }
+    if (!alive)
+        co_return false;
+    if (failure) {
+        if (!silent)
+            m_error = kProfileFailedMessage;
+        say(QStringLiteral("Error refreshing profile: ") + *failure);
+    } else if (user) {
+        m_currentUser = user;
+        m_lastProfileRefresh = core::Clock::now();
+        if (!user->isActive() || user->deletedAt()) {
+            co_await logout();
+            if (!alive)
+                co_return false;
+            m_error = kSuspendedMessage;
+            sessionKept = false;
+        }
+    }
+    if (!silent)
+        m_isLoading = false;
+    notifyListeners();
+    co_return sessionKept;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Login
+
+std::optional<User> AuthProvider::_fallbackUser(const QJsonObject &loginAnswer) const
+{
+    try {
+        const QJsonObject user = loginAnswer.value(u"data").toObject().value(u"user").toObject();
+        return User::fromJson(user);
+    } catch (...) {
+        say(QStringLiteral("AuthProvider: Cannot read the user of the login answer: ") + currentFailureText());
+    }
+    try {
+        return m_authService->getCurrentUser();
+    } catch (...) {
+        say(QStringLiteral("AuthProvider: Cannot read the stored user: ") + currentFailureText());
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<bool> AuthProvider::login(QString shopName, QString username, QString password)
+{
+    auto alive = core::aliveGuard(this);
+    const std::shared_ptr<AuthService> service = m_authService;
+    m_isLoading = true;
+    m_error.reset();
+    m_stockQuantitiesLoaded = false;
+    m_sessionStartedAt = core::Clock::now();
+    notifyListeners();
+
+    QJsonObject answer;
+    std::optional<QString> failure;
+    try {
+        answer = co_await service->login(std::move(shopName), std::move(username), std::move(password));
+    } catch (...) {
+        failure = currentFailureText();
+    }
+    if (!alive)
+        co_return false;
+    if (failure) {
+        say(QStringLiteral("AuthProvider: Login error: ") + *failure);
+        m_error = kLoginFailedMessage;
+        m_isLoading = false;
+        notifyListeners();
+        co_return false;
+    }
+
+    const bool sessionKept = co_await _refreshProfile(true);
+    if (!alive || !sessionKept)
+        co_return false;
+
+    // A profile that could not be read must not leave a signed-in session without a user: the
+    // guards would keep showing the login screen with no message.
+    if (!m_currentUser) {
+        m_currentUser = _fallbackUser(answer);
+        if (m_currentUser) {
+            say(QStringLiteral("⚠️ AuthProvider: Profile not available, using the user of the login answer"));
+        } else {
+            co_await logout();
+            if (!alive)
+                co_return false;
+            m_error = kLoginFailedMessage;
+            notifyListeners();
+            co_return false;
+        }
+    }
+
+    co_await _loadShopSettingsAfterLogin();
+    if (!alive)
+        co_return false;
+    co_await _loadProductNotesAfterLogin();
+    if (!alive)
+        co_return false;
+    co_await _loadProductsAfterLogin();
+    if (!alive)
+        co_return false;
+    co_await _loadProductGroupsAfterLogin();
+    if (!alive)
+        co_return false;
+    co_await _loadWorkersAfterLogin();
+    if (!alive)
+        co_return false;
+    co_await _loadPackagingCacheAfterLogin();
+    if (!alive)
+        co_return false;
+    co_await _loadProductPinsAfterLogin();
+    if (!alive)
+        co_return false;
+
+    m_isAuthenticated = true;
+    m_error.reset();
+    m_isLoading = false;
+    notifyListeners();
+    co_return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The warm-up after a login. Each step catches its own failure; the login goes on.
+
+bool AuthProvider::contextOffers(bool hookSet, const QString &what) const
+{
+    if (m_context && hookSet)
+        return true;
+    say(QStringLiteral("⚠️ AuthProvider: Context not set, cannot load ") + what);
+    return false;
+}
+
+QCoro::Task<void> AuthProvider::_loadShopSettingsAfterLogin()
+{
+    if (!contextOffers(m_context && m_context->loadShopSettings, QStringLiteral("shop settings")))
+        co_return;
+    const auto load = m_context->loadShopSettings;
+    try {
+        co_await load();
+    } catch (...) {
+        say(QStringLiteral("AuthProvider: Failed to load shop settings: ") + currentFailureText());
+    }
+}
+
+QCoro::Task<void> AuthProvider::_loadProductNotesAfterLogin()
+{
+    if (!contextOffers(
+            m_context && m_context->loadProductNotes && m_context->shopSetting, QStringLiteral("product notes")))
+        co_return;
+    const auto load = m_context->loadProductNotes;
+    try {
+        const std::optional<QString> cafeMode = m_context->shopSetting(QStringLiteral("cafe_mode"));
+        if (cafeMode != QStringLiteral("enabled")) {
+            say(QStringLiteral("AuthProvider: cafe_mode is disabled, skipping product notes load"));
+            co_return;
+        }
+        co_await load();
+    } catch (...) {
+        say(QStringLiteral("AuthProvider: Failed to load product notes: ") + currentFailureText());
+    }
+}
+
+QCoro::Task<void> AuthProvider::_loadProductsAfterLogin()
+{
+    if (!contextOffers(m_context && m_context->loadProducts, QStringLiteral("products")))
+        co_return;
+    const auto load = m_context->loadProducts;
+    try {
+        co_await load();
+    } catch (...) {
+        say(QStringLiteral("AuthProvider: Failed to load products: ") + currentFailureText());
+    }
+}
+
+QCoro::Task<void> AuthProvider::_loadProductGroupsAfterLogin()
+{
+    if (!contextOffers(true, QStringLiteral("product groups")))
+        co_return;
+    try {
+        // A new client, so the request goes to the server chosen for this login.
+        ProductGroupService service;
+        const QList<ProductGroup> groups = co_await service.getProductGroupsWithAttributes();
+        StorageService::saveList(StorageService::Family::ProductGroups, groups);
+        say(QStringLiteral("✅ AuthProvider: Cached ") + QString::number(groups.size())
+            + QStringLiteral(" product groups"));
+    } catch (...) {
+        say(QStringLiteral("AuthProvider: Failed to load product groups: ") + currentFailureText());
+    }
+}
+
+QCoro::Task<void> AuthProvider::_loadWorkersAfterLogin()
+{
+    if (!contextOffers(m_context && m_context->getActiveWorkers, QStringLiteral("workers")))
+        co_return;
+    const auto load = m_context->getActiveWorkers;
+    try {
+        const QList<Worker> workers = co_await load();
+        if (!workers.isEmpty())
+            StorageService::saveList(StorageService::Family::Workers, workers);
+        say(QStringLiteral("✅ AuthProvider: Loaded ") + QString::number(workers.size())
+            + QStringLiteral(" active workers"));
+    } catch (...) {
+        say(QStringLiteral("AuthProvider: Failed to load workers: ") + currentFailureText());
+    }
+}
+
+QCoro::Task<void> AuthProvider::_loadPackagingCacheAfterLogin()
+{
+    try {
+        PackagingCacheService cache(std::make_shared<ProductPackagingService>());
+        const PackagingCacheService::PackagingMap map = co_await cache.loadPackagings();
+        say(QStringLiteral("✅ AuthProvider: Packaging cache loaded for ") + QString::number(map.size())
+            + QStringLiteral(" products"));
+    } catch (...) {
+        say(QStringLiteral("AuthProvider: Failed to load packaging cache: ") + currentFailureText());
+    }
+}
+
+QCoro::Task<void> AuthProvider::_loadProductPinsAfterLogin()
+{
+    if (!contextOffers(true, QStringLiteral("product pins")))
+        co_return;
+    try {
+        ProductPinService service;
+        const QList<ProductPin> pins = co_await service.getProductPins();
+        StorageService::saveList(StorageService::Family::ProductPins, pins);
+        say(QStringLiteral("✅ AuthProvider: Cached ") + QString::number(pins.size()) + QStringLiteral(" product pins"));
+    } catch (...) {
+        say(QStringLiteral("AuthProvider: Failed to load product pins cache: ") + currentFailureText());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Logout
+
+QCoro::Task<void> AuthProvider::logout()
+{
+    auto alive = core::aliveGuard(this);
+    const std::shared_ptr<AuthService> service = m_authService;
+    m_isLoading = true;
+    notifyListeners();
+
+    try {
+        co_await service->logout();
+    } catch (...) {
+        say(QStringLiteral("Logout API error: ") + currentFailureText());
+    }
+    if (!alive)
+        co_return;
+
+    if (m_cacheContext) {
+        try {
+            CacheManager::clearOnLogout(*m_cacheContext);
+        } catch (...) {
+            say(QStringLiteral("Cache clear error on logout: ") + currentFailureText());
+        }
+    } else {
+        say(QStringLiteral("⚠️ AuthProvider: Context not set, cannot clear caches on logout"));
+    }
+    say(QStringLiteral("AuthProvider: Shop info kept, so the same shop logs in again without a directory lookup"));
+
+    try {
+        PackagingCacheService(std::make_shared<ProductPackagingService>()).clearCache();
+    } catch (...) {
+        say(QStringLiteral("AuthProvider: Failed to clear packaging cache: ") + currentFailureText());
+    }
+    if (m_context && m_context->clearProductNotes) {
+        try {
+            m_context->clearProductNotes();
+        } catch (...) {
+            say(QStringLiteral("AuthProvider: Failed to clear product notes: ") + currentFailureText());
+        }
+    }
+    try {
+        StorageService::clearProductPins();
+    } catch (...) {
+        say(QStringLiteral("AuthProvider: Failed to clear product pins: ") + currentFailureText());
+    }
+
+    m_currentUser.reset();
+    m_isAuthenticated = false;
+    m_error.reset();
+    m_lastProfileRefresh.reset();
+    m_stockQuantitiesLoaded = false;
+    m_isLoading = false;
+    notifyListeners();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Token expiry
+
+void AuthProvider::_setupEventListeners()
+{
+    m_subscription = new QObject(this);
+    core::globalEventBus().subscribe<TokenExpiredEvent>(m_subscription,
+        [this](const TokenExpiredEvent &event) { core::runDetached(_handleTokenExpired(event), kClass); });
+}
+
+void AuthProvider::dispose()
+{
+    delete m_subscription.data();
+}
+
+bool AuthProvider::canNavigate() const
+{
+    return m_context && m_context->screen && m_context->openLoginRoute;
+}
+
+QCoro::Task<void> AuthProvider::_handleTokenExpired(TokenExpiredEvent event)
+{
+    say(QStringLiteral("[AuthProvider] Token expired event received: ") + event.reason);
+    if (m_handlingTokenExpiry) {
+        say(QStringLiteral("[AuthProvider] Already handling token expiration, skipping..."));
+        co_return;
+    }
+    if (!m_isAuthenticated)
+        co_return;
+    // An answer to a request of an earlier session must not end the one that followed it.
+    if (m_sessionStartedAt && event.time.isValid() && event.time < *m_sessionStartedAt) {
+        say(QStringLiteral("[AuthProvider] Token expired event predates this session, ignoring"));
+        co_return;
+    }
+    auto alive = core::aliveGuard(this);
+    m_handlingTokenExpiry = true;
+    co_await logout();
+    if (!alive)
+        co_return;
+    m_error = kSessionExpiredMessage;
+    notifyListeners();
+    if (canNavigate())
+        m_context->openLoginRoute();
+    else
+        say(QStringLiteral("[AuthProvider] Cannot redirect - context not available"));
+    QTimer::singleShot(kExpiryGuard, this, [this] { m_handlingTokenExpiry = false; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stock on hand
+
+QCoro::Task<void> AuthProvider::loadStockQuantities(POSTerminal terminal)
+{
+    if (!m_context || !m_context->loadStockQuantities || !m_context->shopSetting) {
+        say(QStringLiteral("⚠️ AuthProvider: Context not set, cannot load stock quantities"));
+        co_return;
+    }
+    if (m_stockQuantitiesLoaded) {
+        say(QStringLiteral("Stock quantities already loaded this session, using cache"));
+        co_return;
+    }
+    auto alive = core::aliveGuard(this);
+    const auto load = m_context->loadStockQuantities;
+    try {
+        const QString setting
+            = m_context->shopSetting(QStringLiteral("show_pos_stock")).value_or(QStringLiteral("disabled"));
+        if (setting.toLower() != QLatin1String("enabled")) {
+            say(QStringLiteral("AuthProvider: show_pos_stock is disabled, skipping stock quantities load"));
+            co_return;
+        }
+        const qint64 locationId = terminal.stockLocationId();
+        StockLocationService service;
+        const QList<QJsonObject> records = co_await service.getAllProductsInStockLocation(locationId);
+        if (!alive)
+            co_return;
+        say(QStringLiteral("AuthProvider: Loaded ") + QString::number(records.size())
+            + QStringLiteral(" stock records for location ") + QString::number(locationId));
+        for (qsizetype i = 0; i < records.size() && i < kStockSamples; ++i) {
+            const QJsonObject &record = records.at(i);
+            say(QStringLiteral("  product_id: ") + QString::number(record.value(u"product_id").toDouble())
+                + QStringLiteral(", quantity: ") + QString::number(record.value(u"current_quantity").toDouble()));
+        }
+        load(records);
+        m_stockQuantitiesLoaded = true;
+    } catch (...) {
+        say(QStringLiteral("AuthProvider: Error loading stock quantities: ") + currentFailureText());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small operations and role tests
+
+void AuthProvider::clearError()
+{
+    m_error.reset();
+    notifyListeners();
+}
+
+void AuthProvider::reinitializeClient()
+{
+    m_authService->reinitializeClient();
+    say(QStringLiteral("🔄 AuthProvider: Auth service client reinitialized"));
+}
+
+void AuthProvider::setScreenContext(AuthScreenContext context)
+{
+    m_context = std::move(context);
+}
+
+void AuthProvider::clearScreenContext()
+{
+    m_context.reset();
+}
+
+bool AuthProvider::hasAnyRole(const std::optional<User> &user, const QStringList &roles)
+{
+    return user && roles.contains(user->role(), Qt::CaseSensitive);
+}
+
+bool AuthProvider::hasAnyRole(const QStringList &roles) const
+{
+    return hasAnyRole(m_currentUser, roles);
+}
+
+bool AuthProvider::isAdminRole() const
+{
+    return m_currentUser && m_currentUser->role() == QLatin1String("admin");
+}
+
+bool AuthProvider::isManagerRole() const
+{
+    return m_currentUser && m_currentUser->role() == QLatin1String("manager");
+}
+
+bool AuthProvider::isManagementRole() const
+{
+    return isAdminRole() || isManagerRole();
+}

@@ -1,0 +1,613 @@
+#include "providers/settings_provider.h"
+
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/json_reader.h"
+#include "providers/translation_provider.h"
+#include "services/api_exceptions.h"
+#include "services/storage_service.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+using core::ConsoleLog;
+
+namespace {
+
+const QString kOwner = QStringLiteral("SettingsProvider");
+const QString kPromptPay = QStringLiteral("promptpay");
+const QString kCustomerScreenConfig = QStringLiteral("customer_screen_config");
+const QString kResourceWorkingHour = QStringLiteral("resource_working_hour");
+// What a look-up that found no record reports as its cause.
+const QString kNoElement = QStringLiteral("Bad state: No element");
+constexpr double kDefaultVatRate = 7.0;
+constexpr int kDefaultTimePrecision = 15;
+constexpr TimeOfDay kDefaultStart { 8, 0 };
+constexpr TimeOfDay kDefaultEnd { 20, 0 };
+
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError &e) {
+        return e.message();
+    } catch (const core::JsonError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+// The ordinary decimal reading of a setting: surrounding blanks allowed, nothing else.
+std::optional<double> parseDecimal(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+SettingsProvider::SettingsProvider(QObject *parent)
+    : core::ChangeNotifier(parent)
+    , m_fallbackCameraRtspUrl(qEnvironmentVariable("ORDELO_CAMERA_RTSP_URL").trimmed())
+{
+}
+
+SettingsProvider::~SettingsProvider() = default;
+
+void SettingsProvider::setTranslationProvider(TranslationProvider *translations)
+{
+    m_translations = translations;
+    _syncLanguageToTranslation();
+}
+
+// ---- Loading -------------------------------------------------------------------------------
+
+QCoro::Task<void> SettingsProvider::loadSettings(bool forceRefresh)
+{
+    auto alive = core::aliveGuard(this);
+    ConsoleLog::raw(QStringLiteral("🔧 SettingsProvider: เริ่มโหลดข้อมูล settings ")
+        + (forceRefresh ? QStringLiteral("(force refresh)") : QString()));
+    m_isLoading = true;
+    m_error.reset();
+    notifyListeners();
+
+    std::exception_ptr failure;
+    try {
+        if (forceRefresh) {
+            ConsoleLog::raw(QStringLiteral("🔧 SettingsProvider: Force refresh - โหลดจาก API โดยตรง"));
+            co_await _loadFromApi();
+        } else {
+            const QList<ShopSettings> stored = StorageService::loadShopSettings();
+            const bool expired = StorageService::isShopSettingsCacheExpired();
+            if (stored.isEmpty() || expired) {
+                ConsoleLog::raw(QStringLiteral("🔧 SettingsProvider: โหลดจาก API (cache expired หรือไม่มี)"));
+                co_await _loadFromApi();
+            } else {
+                ConsoleLog::raw(QStringLiteral("📋 SettingsProvider: โหลดจาก cache: ") + QString::number(stored.size())
+                    + QStringLiteral(" items"));
+                m_settings = stored;
+                m_isLoaded = true;
+                m_isLoading = false;
+                notifyListeners();
+                _syncLanguageToTranslation();
+                core::runDetached(_refreshSettingsInBackground(), kOwner);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (failure)
+        handleLoadFailure(failure);
+    m_isLoading = false;
+    notifyListeners();
+}
+
+QCoro::Task<void> SettingsProvider::_loadFromApi()
+{
+    auto alive = core::aliveGuard(this);
+    QList<ShopSettings> fresh = co_await m_service.getAllShopSettings();
+    if (!alive)
+        co_return;
+    m_settings = std::move(fresh);
+    logReceived(m_settings);
+    if (!m_settings.isEmpty()) {
+        StorageService::saveShopSettings(m_settings);
+        ConsoleLog::raw(QStringLiteral("💾 SettingsProvider: บันทึกลง cache แล้ว"));
+    }
+    m_isLoaded = true;
+    m_error.reset();
+    _syncLanguageToTranslation();
+}
+
+void SettingsProvider::logReceived(const QList<ShopSettings> &settings) const
+{
+    const QString count = QString::number(settings.size());
+    ConsoleLog::raw(QStringLiteral("🔧 SettingsProvider: ได้ข้อมูลจาก API: ") + count + QStringLiteral(" items"));
+    // Names and labels only: values carry tokens and payment keys.
+    for (const ShopSettings &setting : settings)
+        ConsoleLog::raw(
+            QStringLiteral("  - ") + setting.variableName() + QStringLiteral(": ") + setting.userInterfaceLabel());
+    ConsoleLog::raw(
+        QStringLiteral("🔧 SettingsProvider: แปลงเป็น ShopSettings แล้ว: ") + count + QStringLiteral(" settings"));
+}
+
+void SettingsProvider::handleLoadFailure(const std::exception_ptr &failure)
+{
+    const QString text = failureText(failure);
+    ConsoleLog::raw(QStringLiteral("🔧 SettingsProvider: Error loading settings: ") + text);
+    if (text.contains(QLatin1String("SHOP_NOT_FOUND")) || text.contains(QLatin1String("Shop not found"))) {
+        m_error = QStringLiteral("ไม่พบข้อมูลร้านค้า กรุณาติดต่อผู้ดูแลระบบ");
+        ConsoleLog::raw(QStringLiteral("❌ SettingsProvider: Shop not found - ต้องตั้งค่าร้านค้าก่อนใช้งาน"));
+    } else {
+        m_error = text;
+    }
+    // Whatever its age, the last stored list keeps the counter working offline.
+    const QList<ShopSettings> stored = StorageService::loadShopSettings();
+    if (!stored.isEmpty()) {
+        ConsoleLog::raw(
+            QStringLiteral("⚠️ SettingsProvider: Error แต่ใช้ cache เก่าแทน"));
+        m_settings = stored;
+        m_isLoaded = true;
+    } else {
+        m_settings.clear();
+        m_isLoaded = false;
+    }
+}
+
+QCoro::Task<void> SettingsProvider::_refreshSettingsInBackground()
+{
+    auto alive = core::aliveGuard(this);
+    try {
+        ConsoleLog::raw(QStringLiteral("🔄 SettingsProvider: Refreshing settings in background..."));
+        const QList<ShopSettings> fresh = co_await m_service.getAllShopSettings();
+        if (!alive || fresh.isEmpty())
+            co_return;
+        StorageService::saveShopSettings(fresh);
+        ConsoleLog::raw(QStringLiteral("💾 SettingsProvider: อัพเดท cache แล้ว"));
+        if (_hasSettingsChanged(fresh)) {
+            m_settings = fresh;
+            _syncLanguageToTranslation();
+            notifyListeners();
+            ConsoleLog::raw(QStringLiteral("🔄 SettingsProvider: Settings updated from background refresh"));
+        }
+    } catch (...) {
+        ConsoleLog::raw(QStringLiteral("⚠️ SettingsProvider: Background refresh failed: ")
+            + failureText(std::current_exception()));
+    }
+}
+
+bool SettingsProvider::_hasSettingsChanged(const QList<ShopSettings> &newSettings) const
+{
+    if (newSettings.size() != m_settings.size())
+        return true;
+    for (qsizetype i = 0; i < newSettings.size(); ++i) {
+        if (newSettings.at(i).variableValue() != m_settings.at(i).variableValue())
+            return true;
+    }
+    return false;
+}
+
+void SettingsProvider::_syncLanguageToTranslation()
+{
+    if (m_translations)
+        m_translations->syncFromSettings(language());
+}
+
+// ---- Updating ------------------------------------------------------------------------------
+
+QCoro::Task<bool> SettingsProvider::updateSetting(QString name, QString value)
+{
+    auto alive = core::aliveGuard(this);
+    m_updatingSettings[name] = true;
+    notifyListeners();
+
+    std::exception_ptr failure;
+    try {
+        // The value is never logged: settings carry tokens and keys.
+        const ShopSettings updated = co_await m_service.updateShopSettingByName(name, value);
+        if (!alive)
+            co_return true;
+        ConsoleLog::raw(QStringLiteral("✅ SettingsProvider: Setting updated via API: ") + name);
+
+        std::exception_ptr reloadFailure;
+        try {
+            ConsoleLog::raw(QStringLiteral("🔄 SettingsProvider: Reloading all settings from API..."));
+            QList<ShopSettings> all = co_await m_service.getAllShopSettings();
+            if (!alive)
+                co_return true;
+            m_settings = std::move(all);
+            ConsoleLog::raw(QStringLiteral("✅ SettingsProvider: All settings reloaded: ")
+                + QString::number(m_settings.size()) + QStringLiteral(" items"));
+            if (!m_settings.isEmpty()) {
+                StorageService::saveShopSettings(m_settings);
+                ConsoleLog::raw(QStringLiteral("💾 SettingsProvider: All settings saved to local storage"));
+            }
+        } catch (...) {
+            reloadFailure = std::current_exception();
+        }
+        if (!alive)
+            co_return true;
+        if (reloadFailure) {
+            ConsoleLog::raw(QStringLiteral("⚠️ SettingsProvider: Failed to reload all settings: ")
+                + failureText(reloadFailure));
+            // The server accepted the change: keep its answer for that one setting.
+            auto it = std::find_if(m_settings.begin(), m_settings.end(),
+                [&name](const ShopSettings &s) { return s.variableName() == name; });
+            if (it != m_settings.end())
+                *it = updated;
+            else
+                m_settings.append(updated);
+            if (!m_settings.isEmpty()) {
+                StorageService::saveShopSettings(m_settings);
+                ConsoleLog::raw(
+                    QStringLiteral("💾 SettingsProvider: Updated setting saved to local storage (fallback)"));
+            }
+        }
+        if (name == QLatin1String("language"))
+            _syncLanguageToTranslation();
+        m_error.reset();
+        finishUpdate(name);
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return false;
+    const QString text = failureText(failure);
+    ConsoleLog::raw(QStringLiteral("❌ SettingsProvider: Failed to update setting: ") + text);
+    m_error = text;
+    finishUpdate(name);
+    co_return false;
+}
+
+void SettingsProvider::finishUpdate(const QString &name)
+{
+    m_updatingSettings[name] = false;
+    notifyListeners();
+}
+
+// ---- Look-ups ------------------------------------------------------------------------------
+
+std::optional<ShopSettings> SettingsProvider::getSettingByName(const QString &name) const
+{
+    for (const ShopSettings &setting : m_settings) {
+        if (setting.variableName() == name)
+            return setting;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SettingsProvider::getSettingValue(const QString &name) const
+{
+    for (const ShopSettings &setting : m_settings) {
+        if (setting.variableName() == name)
+            return setting.variableValue();
+    }
+    return std::nullopt;
+}
+
+bool SettingsProvider::isEnabled(const QString &name) const
+{
+    const std::optional<QString> value = getSettingValue(name);
+    return value && value->toLower() == QLatin1String("enabled");
+}
+
+template <class T>
+std::optional<T> SettingsProvider::parsedConfig(const QString &name, const QString &failureLine) const
+{
+    const std::optional<QString> value = getSettingValue(name);
+    if (!value || value->isEmpty())
+        return std::nullopt;
+    try {
+        return T::fromJsonString(*value);
+    } catch (...) {
+        ConsoleLog::raw(failureLine + failureText(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
+// ---- Typed getters -------------------------------------------------------------------------
+
+QString SettingsProvider::shopName() const
+{
+    return getSettingValue(QStringLiteral("shop_name")).value_or(QString());
+}
+
+QString SettingsProvider::address() const
+{
+    const std::optional<QString> value = getSettingValue(QStringLiteral("address"));
+    if (value && !value->isEmpty())
+        return *value;
+    return getSettingValue(QStringLiteral("shop_address")).value_or(QString());
+}
+
+QString SettingsProvider::shopAddress() const
+{
+    return getSettingValue(QStringLiteral("address")).value_or(QString());
+}
+
+QString SettingsProvider::phone() const
+{
+    for (const QString &name :
+        { QStringLiteral("phone"), QStringLiteral("shop_phone"), QStringLiteral("shop_phone_number") }) {
+        if (const std::optional<QString> value = getSettingValue(name))
+            return *value;
+    }
+    return {};
+}
+
+QString SettingsProvider::shopPhoneNumber() const
+{
+    return getSettingValue(QStringLiteral("shop_phone_number")).value_or(QString());
+}
+
+QString SettingsProvider::taxId() const
+{
+    return getSettingValue(QStringLiteral("tax_id")).value_or(QString());
+}
+
+QString SettingsProvider::logo() const
+{
+    if (const std::optional<QString> value = getSettingValue(QStringLiteral("logo")))
+        return *value;
+    return logoUrl();
+}
+
+QString SettingsProvider::logoUrl() const
+{
+    return getSettingValue(QStringLiteral("logo_url")).value_or(QString());
+}
+
+QString SettingsProvider::language() const
+{
+    return getSettingValue(QStringLiteral("language")).value_or(QStringLiteral("thai"));
+}
+
+double SettingsProvider::vatRate() const
+{
+    const std::optional<QString> value = getSettingValue(QStringLiteral("vat_rate"));
+    return value ? parseDecimal(*value).value_or(kDefaultVatRate) : kDefaultVatRate;
+}
+
+bool SettingsProvider::priceIncludesTax() const
+{
+    const std::optional<QString> value = getSettingValue(QStringLiteral("price_includes_tax"));
+    if (!value)
+        return true;
+    return value->toLower() == QLatin1String("true") || *value == QLatin1String("1");
+}
+
+double SettingsProvider::pointsPerUnit() const
+{
+    return parseDecimal(getSettingValue(QStringLiteral("points_per_unit")).value_or(QStringLiteral("1.0")))
+        .value_or(1.0);
+}
+
+bool SettingsProvider::frontQrPayment() const
+{
+    return isEnabled(QStringLiteral("front_qr_payment"));
+}
+
+bool SettingsProvider::enableQrPrint() const
+{
+    return isEnabled(QStringLiteral("enable_qr_print"));
+}
+
+bool SettingsProvider::listenLineNotification() const
+{
+    return isEnabled(QStringLiteral("listen_line_notification"));
+}
+
+bool SettingsProvider::workerMode() const
+{
+    return isEnabled(QStringLiteral("worker_mode"));
+}
+
+bool SettingsProvider::showBom() const
+{
+    return isEnabled(QStringLiteral("show_bom"));
+}
+
+bool SettingsProvider::cartCheckPromotionProduct() const
+{
+    return isEnabled(QStringLiteral("cart_check_promotion_product"));
+}
+
+bool SettingsProvider::instantStockMode() const
+{
+    const std::optional<QString> value = getSettingValue(QStringLiteral("instant_stock_mode"));
+    return !value || value->toLower() == QLatin1String("enabled");
+}
+
+bool SettingsProvider::instantStockModeEnabled() const
+{
+    const std::optional<QString> value = getSettingValue(QStringLiteral("instant_stock_mode"));
+    if (!value)
+        return true;
+    const QString lower = value->toLower();
+    return lower == QLatin1String("enabled") || lower == QLatin1String("true") || *value == QLatin1String("1");
+}
+
+QString SettingsProvider::qrCodeMode() const
+{
+    static const QStringList modes { kPromptPay, QStringLiteral("maemanee"), QStringLiteral("kshop"),
+        QStringLiteral("mungmee"), QStringLiteral("beam") };
+    const std::optional<QString> value = getSettingValue(QStringLiteral("qr_code_mode"));
+    ConsoleLog::raw(QStringLiteral("🔍 [SettingsProvider] qrCodeMode getter called"));
+    ConsoleLog::raw(QStringLiteral("   Raw value from storage: \"") + value.value_or(QStringLiteral("null")) + u'"');
+    ConsoleLog::raw(QStringLiteral("   Total settings loaded: ") + QString::number(m_settings.size()));
+    if (!value || value->isEmpty()) {
+        ConsoleLog::raw(QStringLiteral("   ⚠️ No qr_code_mode found, using default: promptpay"));
+        return kPromptPay;
+    }
+    if (!modes.contains(*value)) {
+        ConsoleLog::raw(
+            QStringLiteral("   ⚠️ Invalid qr_code_mode: ") + *value + QStringLiteral(", using default: promptpay"));
+        return kPromptPay;
+    }
+    ConsoleLog::raw(QStringLiteral("   ✅ Valid qr_code_mode: ") + *value);
+    return *value;
+}
+
+std::optional<QString> SettingsProvider::promptPayConfig() const
+{
+    return getSettingValue(QStringLiteral("promptpay_config"));
+}
+
+std::optional<PromptPayConfig> SettingsProvider::promptPayConfigObj() const
+{
+    return parsedConfig<PromptPayConfig>(
+        QStringLiteral("promptpay_config"), QStringLiteral("⚠️ Error parsing PromptPay config: "));
+}
+
+std::optional<QString> SettingsProvider::promptPayId() const
+{
+    const std::optional<PromptPayConfig> config = promptPayConfigObj();
+    if (config && config->isValid())
+        return config->value();
+    return std::nullopt;
+}
+
+std::optional<QString> SettingsProvider::maeMaNeeConfig() const
+{
+    return getSettingValue(QStringLiteral("maemanee_config"));
+}
+
+std::optional<MaeMaNeeConfig> SettingsProvider::maeMaNeeConfigObj() const
+{
+    return parsedConfig<MaeMaNeeConfig>(
+        QStringLiteral("maemanee_config"), QStringLiteral("⚠️ Error parsing Mae Manee config: "));
+}
+
+std::optional<QString> SettingsProvider::kshopConfig() const
+{
+    return getSettingValue(QStringLiteral("kshop_config"));
+}
+
+std::optional<KShopConfig> SettingsProvider::kshopConfigObj() const
+{
+    return parsedConfig<KShopConfig>(
+        QStringLiteral("kshop_config"), QStringLiteral("⚠️ Error parsing KShop config: "));
+}
+
+std::optional<QString> SettingsProvider::mungmeeConfig() const
+{
+    return getSettingValue(QStringLiteral("mungmee_config"));
+}
+
+std::optional<MungmeeConfig> SettingsProvider::mungmeeConfigObj() const
+{
+    return parsedConfig<MungmeeConfig>(
+        QStringLiteral("mungmee_config"), QStringLiteral("⚠️ Error parsing Mungmee config: "));
+}
+
+QString SettingsProvider::paymentSocketClientId() const
+{
+    return getSettingValue(QStringLiteral("payment_socket_client_id")).value_or(QString());
+}
+
+QString SettingsProvider::a4Config() const
+{
+    return getSettingValue(QStringLiteral("a4_config")).value_or(QString());
+}
+
+QString SettingsProvider::dotmatrixConfig() const
+{
+    return getSettingValue(QStringLiteral("dotmatrix_config")).value_or(QString());
+}
+
+std::optional<QString> SettingsProvider::labelScaleIp() const
+{
+    return getSettingValue(QStringLiteral("label_scale_ip"));
+}
+
+QString SettingsProvider::cameraRtspUrl() const
+{
+    return getSettingValue(QStringLiteral("camera_rtsp_url")).value_or(m_fallbackCameraRtspUrl);
+}
+
+int SettingsProvider::idleScreenTime() const
+{
+    const std::optional<QString> value = getSettingValue(kCustomerScreenConfig);
+    if (!value) {
+        ConsoleLog::raw(QStringLiteral("⚠️ No Idle Screen Time found, using default: ") + kNoElement);
+        return CustomerScreenConfig::kDefaultTime;
+    }
+    return CustomerScreenConfig::fromJsonString(*value).time();
+}
+
+std::optional<QString> SettingsProvider::idleScreenImageUrl() const
+{
+    const std::optional<QString> value = getSettingValue(kCustomerScreenConfig);
+    if (!value) {
+        ConsoleLog::raw(QStringLiteral("⚠️ No Idle Screen Image URL found: ") + kNoElement);
+        return std::nullopt;
+    }
+    const CustomerScreenConfig config = CustomerScreenConfig::fromJsonString(*value);
+    if (config.type() != QLatin1String("picture")) {
+        ConsoleLog::raw(QStringLiteral("⚠️ Idle Screen type is not picture: ") + config.type());
+        return std::nullopt;
+    }
+    if (config.url().isEmpty())
+        return std::nullopt;
+    return config.url();
+}
+
+int SettingsProvider::resourceTimePrecision() const
+{
+    const QString value = getSettingValue(kResourceWorkingHour).value_or(QString());
+    if (value.isEmpty())
+        return kDefaultTimePrecision;
+    static const QRegularExpression pattern(QStringLiteral("\"time_precision\":(\\d+)"));
+    const QRegularExpressionMatch match = pattern.match(value);
+    if (!match.hasMatch())
+        return kDefaultTimePrecision;
+    bool ok = false;
+    const int minutes = match.captured(1).toInt(&ok);
+    if (!ok) {
+        ConsoleLog::raw(QStringLiteral("⚠️ Error parsing resource time precision: ")
+            + QStringLiteral("not a whole number: ") + match.captured(1));
+        return kDefaultTimePrecision;
+    }
+    return minutes;
+}
+
+TimeOfDay SettingsProvider::workingTime(const QString &member, TimeOfDay fallback, const QString &failureLine) const
+{
+    const QString value = getSettingValue(kResourceWorkingHour).value_or(QString());
+    if (value.isEmpty())
+        return fallback;
+    const QRegularExpression pattern(u'"' + member + QStringLiteral("\":\"(\\d{2}):(\\d{2})\""));
+    const QRegularExpressionMatch match = pattern.match(value);
+    if (!match.hasMatch())
+        return fallback;
+    bool hourOk = false;
+    bool minuteOk = false;
+    const TimeOfDay time { match.captured(1).toInt(&hourOk), match.captured(2).toInt(&minuteOk) };
+    if (!hourOk || !minuteOk) {
+        ConsoleLog::raw(
+            failureLine + QStringLiteral("not a time of day: ") + match.captured(1) + u':' + match.captured(2));
+        return fallback;
+    }
+    return time;
+}
+
+TimeOfDay SettingsProvider::resourceWorkingStartTime() const
+{
+    return workingTime(
+        QStringLiteral("start"), kDefaultStart, QStringLiteral("⚠️ Error parsing resource working start time: "));
+}
+
+TimeOfDay SettingsProvider::resourceWorkingEndTime() const
+{
+    return workingTime(
+        QStringLiteral("end"), kDefaultEnd, QStringLiteral("⚠️ Error parsing resource working end time: "));
+}

@@ -1,0 +1,190 @@
+#include "services/auth_service.h"
+
+#include "core/console_log.h"
+#include "core/json_reader.h"
+#include "services/api_exceptions.h"
+#include "services/category_service.h"
+#include "services/pricelist_service.h"
+#include "services/promotion_service.h"
+#include "services/storage_service.h"
+#include "services/store_error.h"
+
+using core::ConsoleLog;
+
+namespace {
+
+const QString kClass = QStringLiteral("AuthService");
+constexpr int kPromotionsPerPage = 1000;
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *store = dynamic_cast<const StoreError *>(&e))
+        return store->message();
+    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
+        return json->message();
+    if (const auto *app = dynamic_cast<const AppError *>(&e))
+        return app->message();
+    return QString::fromUtf8(e.what());
+}
+
+QString currentFailureText()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return failureText(e);
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+} // namespace
+
+AuthService::AuthService()
+    : BaseApiService(kClass)
+{
+}
+
+QCoro::Task<QJsonObject> AuthService::login(QString shopName, QString username, QString password) const
+{
+    const QString op = QStringLiteral("เข้าสู่ระบบ");
+    try {
+        logOperation(QStringLiteral("กำลังเข้าสู่ระบบ"), QString(shopName + u'/' + username));
+        const QString path = QStringLiteral("/auth/login");
+        const QJsonObject credentials { { QStringLiteral("shop_name"), shopName },
+            { QStringLiteral("username"), username }, { QStringLiteral("password"), password } };
+        const ApiResponse answer = co_await post(path, credentials);
+        const QJsonObject body = answer.object();
+        if (body.value(u"success").toBool() != true) {
+            const QJsonValue error = body.value(u"error");
+            throw AppError(
+                error.isString() && !error.toString().isEmpty() ? error.toString() : QStringLiteral("Login failed"));
+        }
+        const QJsonValue data = body.value(u"data");
+        if (data.isNull() || data.isUndefined())
+            throw AppError(QStringLiteral("Missing data section in response"));
+        const QJsonValue token = data.toObject().value(u"token");
+        const QJsonValue user = data.toObject().value(u"user");
+        if (!token.isString() || token.toString().isEmpty() || !user.isObject())
+            throw AppError(QStringLiteral("Missing token or user data in response"));
+
+        storeToken(token.toString());
+        storeUserData(user.toObject());
+
+        // Eager tasks: all three are under way before the first is awaited.
+        QCoro::Task<void> pricelists = _loadAndCachePricelists();
+        QCoro::Task<void> categories = _loadAndCacheCategories();
+        QCoro::Task<void> promotions = _loadAndCachePromotions();
+        co_await std::move(pricelists);
+        co_await std::move(categories);
+        co_await std::move(promotions);
+
+        logSuccess(QStringLiteral("เข้าสู่ระบบสำเร็จ"), user.toObject().value(u"username").toString());
+        co_return body;
+    } catch (...) {
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}
+
+QCoro::Task<std::optional<User>> AuthService::fetchUserProfile() const
+{
+    const QString op = QStringLiteral("ดึงข้อมูล profile");
+    try {
+        logOperation(QStringLiteral("กำลังดึงข้อมูล profile"));
+        const QString path = QStringLiteral("/auth/profile");
+        const ApiResponse answer = co_await get(path);
+        const QJsonObject body = answer.object();
+        if (body.value(u"success").toBool() != true)
+            co_return std::nullopt;
+        const QJsonObject data = body.value(u"data").toObject();
+        User user = User::fromJson(data);
+        storeUserData(data);
+        logSuccess(QStringLiteral("ดึงข้อมูล profile สำเร็จ"), user.username());
+        co_return user;
+    } catch (...) {
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}
+
+std::optional<User> AuthService::getCurrentUser() const
+{
+    try {
+        const std::optional<QJsonObject> stored = getStoredUserData();
+        if (!stored)
+            return std::nullopt;
+        return User::fromJson(*stored);
+    } catch (...) {
+        handleError(std::current_exception(), QStringLiteral("ดึงข้อมูลผู้ใช้จาก storage"));
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> AuthService::logout() const
+{
+    logOperation(QStringLiteral("กำลังออกจากระบบ"));
+    try {
+        const QString path = QStringLiteral("/auth/logout");
+        co_await post(path);
+    } catch (...) {
+        // The device's session ends whether or not the server heard of it.
+        ConsoleLog::raw(QStringLiteral("⚠️ [AuthService] Server logout failed (ignored): ") + currentFailureText());
+    }
+    try {
+        clearStoredData();
+        StorageService::clearPricelists();
+        StorageService::clearCategories();
+        StorageService::clearPromotions();
+        logSuccess(QStringLiteral("ออกจากระบบสำเร็จ"));
+    } catch (...) {
+        handleError(std::current_exception(), QStringLiteral("ออกจากระบบ"));
+        throw;
+    }
+}
+
+QCoro::Task<void> AuthService::_loadAndCachePricelists()
+{
+    try {
+        ConsoleLog::raw(QStringLiteral("📋 [AuthService] Caching pricelists..."));
+        PricelistService service;
+        const QList<Pricelist> lists = co_await service.getPricelists();
+        StorageService::saveList(StorageService::Family::Pricelists, lists);
+        ConsoleLog::raw(
+            QStringLiteral("✅ [AuthService] Cached ") + QString::number(lists.size()) + QStringLiteral(" pricelists"));
+    } catch (...) {
+        ConsoleLog::raw(QStringLiteral("⚠️ [AuthService] Failed to cache pricelists: ") + currentFailureText());
+    }
+}
+
+QCoro::Task<void> AuthService::_loadAndCacheCategories()
+{
+    try {
+        ConsoleLog::raw(QStringLiteral("📋 [AuthService] Caching categories..."));
+        CategoryService service;
+        const QList<Category> categories = co_await service.getAllCategories();
+        StorageService::saveList(StorageService::Family::Categories, categories);
+        ConsoleLog::raw(QStringLiteral("✅ [AuthService] Cached ") + QString::number(categories.size())
+            + QStringLiteral(" categories"));
+    } catch (...) {
+        ConsoleLog::raw(QStringLiteral("⚠️ [AuthService] Failed to cache categories: ") + currentFailureText());
+    }
+}
+
+QCoro::Task<void> AuthService::_loadAndCachePromotions()
+{
+    try {
+        ConsoleLog::raw(QStringLiteral("📋 [AuthService] Caching promotions..."));
+        PromotionService service;
+        const PromotionListResult result = co_await service.getPromotions(kPromotionsPerPage);
+        if (!result.success) {
+            ConsoleLog::raw(QStringLiteral("⚠️ [AuthService] Failed to cache promotions: ") + result.error);
+            co_return;
+        }
+        StorageService::saveList(StorageService::Family::Promotions, result.promotions);
+        ConsoleLog::raw(QStringLiteral("✅ [AuthService] Cached ") + QString::number(result.promotions.size())
+            + QStringLiteral(" promotions"));
+    } catch (...) {
+        ConsoleLog::raw(QStringLiteral("⚠️ [AuthService] Failed to cache promotions: ") + currentFailureText());
+    }
+}

@@ -1,0 +1,125 @@
+#include "services/packaging_cache_service.h"
+
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "core/json_reader.h"
+#include "models/record_json.h"
+#include "services/preference_store.h"
+#include "services/storage_service.h"
+
+#include <QJsonDocument>
+
+using core::ConsoleLog;
+
+namespace {
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
+        return json->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+PackagingCacheService::PackagingCacheService(std::shared_ptr<ProductPackagingService> service)
+    : m_service(std::move(service))
+{
+}
+
+PackagingCacheService::PackagingMap PackagingCacheService::loadFromStore()
+{
+    try {
+        const std::optional<QString> text = PreferenceStore::string(StorageService::Keys::productPackagingCache);
+        if (!text)
+            return {};
+        QJsonParseError error {};
+        const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            throw core::JsonError(QStringLiteral("the stored packaging cache is not a JSON object"));
+        PackagingMap map;
+        const QJsonObject stored = document.object();
+        for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+            bool ok = false;
+            const qint64 productId = it.key().toLongLong(&ok);
+            if (!ok)
+                throw core::JsonError(QStringLiteral("a product id of the packaging cache is not an integer"));
+            map.insert(productId, recordjson::listOf<ProductPackaging>(it.value(), it.key()));
+        }
+        return map;
+    } catch (const std::exception &e) {
+        ConsoleLog::raw(QStringLiteral("❌ [PackagingCache] โหลดจาก cache error: ") + failureText(e));
+    }
+    return {};
+}
+
+void PackagingCacheService::saveToStore(const PackagingMap &map)
+{
+    try {
+        QJsonObject stored;
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            QJsonArray units;
+            for (const ProductPackaging &unit : it.value())
+                units.append(unit.toJson());
+            stored.insert(QString::number(it.key()), units);
+        }
+        PreferenceStore::setValue(StorageService::Keys::productPackagingCache,
+            QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+        PreferenceStore::setValue(
+            StorageService::Keys::productPackagingCacheTimestamp, core::Clock::nowMsecsSinceEpoch());
+        ConsoleLog::raw(QStringLiteral("💾 [PackagingCache] บันทึก cache สำเร็จ"));
+    } catch (const std::exception &e) {
+        ConsoleLog::raw(QStringLiteral("❌ [PackagingCache] บันทึก cache error: ") + failureText(e));
+    }
+}
+
+QCoro::Task<PackagingCacheService::PackagingMap> PackagingCacheService::loadPackagings() const
+{
+    // The client is held by the frame, so the load finishes even if this object goes first.
+    const std::shared_ptr<ProductPackagingService> service = m_service;
+    ConsoleLog::raw(QStringLiteral("📦 [PackagingCache] กำลังโหลด packaging..."));
+    ConsoleLog::raw(QStringLiteral("🌐 [PackagingCache] โหลดจาก API..."));
+    bool failed = false;
+    PackagingMap map;
+    try {
+        const QList<ProductPackaging> units = co_await service->getAllPackagings();
+        for (const ProductPackaging &unit : units) {
+            QList<ProductPackaging> &list = map[unit.productId];
+            if (unit.isActive)
+                list.append(unit);
+        }
+        saveToStore(map);
+        ConsoleLog::raw(QStringLiteral("✅ [PackagingCache] โหลดและ cache สำเร็จ (") + QString::number(units.size())
+            + QStringLiteral(" รายการ)"));
+    } catch (const std::exception &e) {
+        ConsoleLog::raw(QStringLiteral("❌ [PackagingCache] เกิดข้อผิดพลาด: ") + failureText(e));
+        failed = true;
+    } catch (...) {
+        ConsoleLog::raw(QStringLiteral("❌ [PackagingCache] เกิดข้อผิดพลาด: unknown failure"));
+        failed = true;
+    }
+    if (!failed)
+        co_return map;
+    bool stored = false;
+    try {
+        stored = PreferenceStore::contains(StorageService::Keys::productPackagingCache);
+    } catch (const std::exception &e) {
+        ConsoleLog::raw(QStringLiteral("❌ [PackagingCache] โหลดจาก cache error: ") + failureText(e));
+    }
+    if (!stored)
+        co_return PackagingMap();
+    ConsoleLog::raw(
+        QStringLiteral("⚠️ [PackagingCache] ใช้ cache เก่า (เนื่องจาก API error)"));
+    co_return loadFromStore();
+}
+
+void PackagingCacheService::clearCache() const
+{
+    try {
+        PreferenceStore::remove(StorageService::Keys::productPackagingCache);
+        PreferenceStore::remove(StorageService::Keys::productPackagingCacheTimestamp);
+        ConsoleLog::raw(QStringLiteral("🗑️ [PackagingCache] ล้าง cache แล้ว"));
+    } catch (const std::exception &e) {
+        ConsoleLog::raw(QStringLiteral("❌ [PackagingCache] ล้าง cache error: ") + failureText(e));
+    }
+}

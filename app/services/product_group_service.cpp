@@ -1,0 +1,26 @@
+#include "services/product_group_service.h"
+
+#include "models/record_json.h"
+
+ProductGroupService::ProductGroupService()
+    : BaseApiService(QStringLiteral("ProductGroupService"))
+{
+}
+
+QCoro::Task<QList<ProductGroup>> ProductGroupService::getProductGroupsWithAttributes() const
+{
+    const QString op = QStringLiteral("ดึงรายการกลุ่มสินค้าพร้อม attributes");
+    try {
+        logOperation(op);
+        const QString path = QStringLiteral("/product-groups/with-attributes");
+        const ApiQuery query { { QStringLiteral("include_values"), true } };
+        const ApiResponse answer = co_await get(path, query);
+        QList<ProductGroup> groups
+            = recordjson::listOf<ProductGroup>(answer.object().value(u"data"), QStringLiteral("data"));
+        logSuccess(op, groups.size());
+        co_return groups;
+    } catch (...) {
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}

@@ -1,0 +1,86 @@
+#include "services/shop_info_service.h"
+
+#include "config/api_config.h"
+#include "core/console_log.h"
+#include "core/json_reader.h"
+#include "services/api_exceptions.h"
+
+using core::ConsoleLog;
+
+namespace {
+
+const QString kTag = QStringLiteral("[ShopInfoService] ");
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *app = dynamic_cast<const AppError *>(&e))
+        return app->message();
+    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
+        return json->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+ShopInfoService::ShopInfoService() = default;
+
+ApiCall ShopInfoService::_initializeClient(QString path)
+{
+    ApiCall call;
+    call.method = QStringLiteral("GET");
+    call.baseUrl = ApiConfig::centralBaseUrl();
+    call.path = std::move(path);
+    call.headers = { { "Content-Type", "application/json" }, { "Accept", "application/json" } };
+    call.options.connectTimeout = kTimeout;
+    call.options.receiveTimeout = kTimeout;
+    return call;
+}
+
+QCoro::Task<ApiResponse> ShopInfoService::send(ApiCall call)
+{
+    const QString address = call.baseUrl + call.path;
+    ConsoleLog::raw(kTag + call.method + u' ' + address);
+    try {
+        ApiResponse answer = co_await BaseApiService::transport(std::move(call));
+        ConsoleLog::raw(kTag + QString::number(answer.statusCode) + u' ' + address);
+        co_return answer;
+    } catch (const ApiFailure &failure) {
+        const std::optional<int> status = failure.statusCode();
+        ConsoleLog::raw(kTag + (status ? QString::number(*status) : QStringLiteral("ERROR")) + u' ' + address);
+        if (failure.response() && !failure.response()->rawBody.isEmpty())
+            ConsoleLog::raw(kTag + failure.response()->bodyText());
+        throw;
+    }
+}
+
+QCoro::Task<ShopInfo> ShopInfoService::getShopInfo(QString shopName) const
+{
+    ConsoleLog::raw(kTag + QStringLiteral("Fetching shop info for: ") + shopName);
+    try {
+        ApiCall call = _initializeClient(QStringLiteral("/public/shops/info/") + BaseApiService::segment(shopName));
+        const ApiResponse answer = co_await send(std::move(call));
+        const QJsonObject body = answer.object();
+        if (body.value(u"success").toBool() != true) {
+            const QJsonValue error = body.value(u"error");
+            throw AppError(error.isString() && !error.toString().isEmpty() ? error.toString()
+                                                                           : QStringLiteral("Failed to get shop info"));
+        }
+        const QJsonValue data = body.value(u"data");
+        if (data.isNull() || data.isUndefined())
+            throw AppError(QStringLiteral("Missing data section in shop info response"));
+        ShopInfo info = ShopInfo::fromJson(data.toObject());
+        ConsoleLog::raw(kTag + QStringLiteral("Shop info: ") + info.toString());
+        co_return info;
+    } catch (const ApiFailure &failure) {
+        const std::optional<int> status = failure.statusCode();
+        if (status == 404)
+            throw ShopNotFoundException(QStringLiteral("ไม่พบร้านค้า \"") + shopName + QStringLiteral("\" ในระบบ"));
+        if (status == 400)
+            throw InvalidShopNameException();
+        const QString message = failure.message().isEmpty() ? failure.toString() : failure.message();
+        throw AppError(QStringLiteral("เกิดข้อผิดพลาดในการเชื่อมต่อ: ") + message);
+    } catch (const std::exception &e) {
+        ConsoleLog::raw(kTag + QStringLiteral("Unexpected error: ") + failureText(e));
+        throw;
+    }
+}

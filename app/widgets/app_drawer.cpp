@@ -1,0 +1,451 @@
+#include "widgets/app_drawer.h"
+
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "providers/translation_provider.h"
+#include "widgets/dialogs/api_config_dialog.h"
+#include "widgets/full_screen_menu_overlay.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOwner = QStringLiteral("AppDrawer");
+
+constexpr int kScrimAlpha = 138; // 54 % black
+constexpr int kMinScrimWidth = 56;
+constexpr int kItemIcon = 24;
+constexpr int kAvatar = 48;
+constexpr int kSlideMs = 200;
+
+const QColor kBlue(0x21, 0x96, 0xF3);
+const QColor kSelectedTint(0x21, 0x96, 0xF3, 26); // 10 %
+const QColor kItemGrey(0x75, 0x75, 0x75);
+const QColor kNearBlack(0x21, 0x21, 0x21);
+const QColor kLogoutRed(0xE5, 0x73, 0x73);
+const QColor kDivider(0xE0, 0xE0, 0xE0);
+
+QString trKey(const QString &key)
+{
+    return TranslationExtension::tr(key);
+}
+
+// One row of the drawer: a picture and a label, tinted while selected.
+class DrawerRow final : public QAbstractButton
+{
+public:
+    explicit DrawerRow(bool selected)
+        : m_selected(selected)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setMinimumHeight(48);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor fill;
+        if (m_selected)
+            fill = kSelectedTint;
+        else if (underMouse())
+            fill = QColor(0, 0, 0, 10);
+        if (!fill.isValid())
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), fill);
+    }
+
+private:
+    bool m_selected;
+};
+
+QLabel *pictureLabel(const QPixmap &pixmap, int px)
+{
+    auto *label = new QLabel;
+    label->setPixmap(pixmap);
+    label->setFixedSize(px, px);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// A row of a picture and a text in `color`, laid out inside `row`.
+void fillRow(QAbstractButton *row, const QPixmap &picture, const QString &text, const QColor &color, bool bold)
+{
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 10, 16, 10);
+    line->setSpacing(24);
+    line->addWidget(pictureLabel(picture, kItemIcon));
+    auto *label = new QLabel(text);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    line->addWidget(label, 1);
+    row->setText(text);
+}
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(kDivider.name()));
+    return line;
+}
+
+} // namespace
+
+AppDrawer::AppDrawer(QWidget *page)
+    : AppDrawer(MenuContextSource::instance()->current(), page)
+{
+    connect(MenuContextSource::instance(), &MenuContextSource::changed, this,
+            [this] { setMenuContext(MenuContextSource::instance()->current()); });
+}
+
+AppDrawer::AppDrawer(const MenuContext &menu, QWidget *page)
+    : QWidget(page)
+    , m_menu(menu)
+{
+    setObjectName(QStringLiteral("app_drawer"));
+    setAttribute(Qt::WA_NoMousePropagation);
+    if (page) {
+        page->installEventFilter(this);
+        setGeometry(page->rect());
+    }
+
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("Drawer"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(QStringLiteral("#Drawer { background: white; }"));
+    auto *column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_slide = new QPropertyAnimation(m_panel, "pos", this);
+    m_slide->setDuration(kSlideMs);
+    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+
+    if (TranslationProvider *translations = TranslationProvider::current())
+        connect(translations, &core::ChangeNotifier::changed, this, &AppDrawer::rebuild);
+
+    QWidget::hide();
+    rebuild();
+}
+
+AppDrawer::~AppDrawer() = default;
+
+void AppDrawer::setMenuContext(const MenuContext &menu)
+{
+    m_menu = menu;
+    rebuild();
+}
+
+void AppDrawer::openDrawer()
+{
+    if (QWidget *page = parentWidget())
+        setGeometry(page->rect());
+    rebuild();
+    m_open = true;
+    QWidget::show();
+    raise();
+    placePanel();
+    m_slide->stop();
+    m_slide->setStartValue(QPoint(-m_panel->width(), 0));
+    m_slide->setEndValue(QPoint(0, 0));
+    m_slide->start();
+    Q_EMIT opened();
+}
+
+void AppDrawer::closeDrawer()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_slide->stop();
+    QWidget::hide();
+    Q_EMIT closed();
+}
+
+void AppDrawer::rebuild()
+{
+    const QString role = m_menu.effectiveRole();
+    core::logInfo(kOwner, QStringLiteral("canOpenShift: %1, userRole: %2")
+                              .arg(m_menu.canOpenShift ? QStringLiteral("true") : QStringLiteral("false"), role));
+
+    if (m_content) {
+        // Never deleted at once: a row on it may be what asked for the rebuild.
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QWidget;
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"
+        " QScrollBar:vertical { width: 6px; margin: 2px; border: none; background: transparent; }"
+        " QScrollBar::handle:vertical { min-height: 32px; border-radius: 2px; background: #BDBDBD; }"
+        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 8, 0, 8);
+    rows->setSpacing(0);
+
+    const core::Navigator *navigator = core::Navigator::of(this);
+    const QString currentRoute = navigator ? navigator->currentRouteName() : QString();
+    m_shownSections.clear();
+    const QList<MenuSection> sections =
+        MenuCatalogue::drawerSections(m_menu.settings, m_menu.currentShiftId.has_value());
+    for (const MenuSection &section : sections) {
+        if (QWidget *built = _buildMenuSection(role, section, currentRoute)) {
+            rows->addWidget(built);
+            m_shownSections.append(MenuSection { section.key, MenuCatalogue::visibleTo(section.items, role) });
+        }
+    }
+
+    // Shown to every role, also with no user.
+    auto *api = new DrawerRow(false);
+    api->setObjectName(QStringLiteral("drawer_api_config"));
+    fillRow(api, CustomIcons::materialIcon(QStringLiteral("api"), kItemIcon, kBlue), QStringLiteral("API Config"),
+            kNearBlack, false);
+    connect(api, &QAbstractButton::clicked, this, &AppDrawer::onApiConfigTapped);
+    rows->addWidget(api);
+    rows->addStretch();
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    column->addWidget(divider());
+    auto *logout = new DrawerRow(false);
+    logout->setObjectName(QStringLiteral("drawer_logout"));
+    fillRow(logout, CustomIcons::materialIcon(QStringLiteral("logout"), kItemIcon, kLogoutRed),
+            trKey(QStringLiteral("logout")), kLogoutRed, false);
+    connect(logout, &QAbstractButton::clicked, this, &AppDrawer::_showLogoutDialog);
+    column->addWidget(logout);
+    column->addSpacing(8);
+
+    m_panel->layout()->addWidget(m_content);
+    m_content->show();
+    placePanel();
+}
+
+QWidget *AppDrawer::buildHeader()
+{
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("drawer_header"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#drawer_header { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+                                         " stop:0 #2196F3, stop:1 #64B5F6); }"
+                                         " #drawer_header QLabel { color: white; background: transparent; }"));
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(16, 24, 16, 16);
+    column->setSpacing(6);
+
+    auto *userRow = new QHBoxLayout;
+    userRow->setSpacing(12);
+    auto *avatar = new QLabel;
+    avatar->setObjectName(QStringLiteral("drawer_avatar"));
+    avatar->setFixedSize(kAvatar, kAvatar);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setPixmap(CustomIcons::materialIcon(QStringLiteral("person"), 30, kBlue));
+    avatar->setStyleSheet(QStringLiteral("#drawer_avatar { background: white; border-radius: %1px; }").arg(kAvatar / 2));
+    userRow->addWidget(avatar);
+
+    const QString userName = m_menu.userName.isEmpty() ? trKey(QStringLiteral("user")) : m_menu.userName;
+    auto *name = new QLabel;
+    name->setObjectName(QStringLiteral("drawer_user_name"));
+    QFont nameFont = name->font();
+    nameFont.setBold(true);
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.15);
+    name->setFont(nameFont);
+    const int nameWidth = kPanelWidth - 2 * 16 - kAvatar - 12;
+    name->setText(QFontMetrics(nameFont).elidedText(userName, Qt::ElideRight, nameWidth));
+    name->setToolTip(userName);
+    userRow->addWidget(name, 1);
+    column->addLayout(userRow);
+    column->addSpacing(6);
+
+    const QString terminal = m_menu.terminalName.isEmpty() ? trKey(QStringLiteral("unknown")) : m_menu.terminalName;
+    auto *terminalLine = new QLabel(trKey(QStringLiteral("terminal_name")) + QStringLiteral(": ") + terminal);
+    terminalLine->setObjectName(QStringLiteral("drawer_terminal"));
+    column->addWidget(terminalLine);
+
+    const QString shift = m_menu.currentShiftId
+        ? TranslationExtension::tr(QStringLiteral("shift_at"),
+                                   { { QStringLiteral("id"), QString::number(*m_menu.currentShiftId) } })
+        : trKey(QStringLiteral("no_shift_open"));
+    auto *shiftLine = new QLabel(shift);
+    shiftLine->setObjectName(QStringLiteral("drawer_shift"));
+    column->addWidget(shiftLine);
+    return header;
+}
+
+QWidget *AppDrawer::_buildMenuSection(const QString &role, const MenuSection &section, const QString &currentRoute)
+{
+    const QList<MenuItem> visible = MenuCatalogue::visibleTo(section.items, role);
+    if (visible.isEmpty())
+        return nullptr;
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("drawer_section_") + section.key);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_buildSectionHeader(section.key));
+    for (const MenuItem &item : visible) {
+        column->addWidget(_buildDrawerItem(item.iconAsset, item.icon, QStringLiteral("drawer_menu_") + item.titleKey,
+                                           item.route, item.titleKey, item.route == currentRoute));
+    }
+    column->addSpacing(4);
+    column->addWidget(divider());
+    return box;
+}
+
+QWidget *AppDrawer::_buildDrawerItem(const std::optional<QString> &iconAsset, const std::optional<QString> &icon,
+                                     const QString &identifier, const QString &route, const QString &titleKey,
+                                     bool selected)
+{
+    auto *row = new DrawerRow(selected);
+    row->setObjectName(identifier);
+    row->setProperty("route", route);
+    row->setProperty("selected", selected);
+    const QPixmap picture = iconAsset
+        ? CustomIcons::getIcon(*iconAsset, kItemIcon)
+        : CustomIcons::materialIcon(icon.value_or(QString()), kItemIcon, selected ? kBlue : kItemGrey);
+    fillRow(row, picture, trKey(titleKey), selected ? kBlue : kNearBlack, selected);
+    connect(row, &QAbstractButton::clicked, this, [this, route, selected] { onItemTapped(route, selected); });
+    return row;
+}
+
+QWidget *AppDrawer::_buildSectionHeader(const QString &sectionKey)
+{
+    auto *label = new QLabel(trKey(sectionKey));
+    label->setObjectName(QStringLiteral("drawer_section_header"));
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    label->setContentsMargins(16, 12, 16, 4);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(kItemGrey.name()));
+    return label;
+}
+
+void AppDrawer::onItemTapped(const QString &route, bool selected)
+{
+    core::Navigator *navigator = core::Navigator::of(this);
+    closeDrawer();
+    if (selected)
+        return;
+    if (!navigator) {
+        core::logWarning(kOwner, QStringLiteral("No navigator to open ") + route);
+        return;
+    }
+    navigator->pushReplacementNamed(route);
+}
+
+void AppDrawer::onApiConfigTapped()
+{
+    closeDrawer();
+    ApiConfigDialog::show(this);
+}
+
+void AppDrawer::_showLogoutDialog()
+{
+    if (m_logoutDialog)
+        return;
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("logout_dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->setWindowTitle(trKey(QStringLiteral("confirm")));
+    dialog->setMinimumWidth(320);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(16);
+    auto *title = new QLabel(trKey(QStringLiteral("confirm")));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    title->setFont(titleFont);
+    column->addWidget(title);
+    auto *content = new QLabel(trKey(QStringLiteral("logout_confirmation")));
+    content->setWordWrap(true);
+    column->addWidget(content);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(trKey(QStringLiteral("cancel")));
+    cancel->setObjectName(QStringLiteral("logout_cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    buttons->addWidget(cancel);
+    auto *confirm = new QPushButton(trKey(QStringLiteral("logout")));
+    confirm->setObjectName(QStringLiteral("logout_confirm"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(kLogoutRed.name()));
+    connect(confirm, &QPushButton::clicked, this, [this, dialog] {
+        dialog->accept();
+        onLogoutConfirmed();
+    });
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+
+    m_logoutDialog = dialog;
+    dialog->open();
+}
+
+void AppDrawer::onLogoutConfirmed()
+{
+    // The navigator is taken before the logout starts: the drawer's page goes with the routes.
+    core::runDetached(FullScreenMenuOverlay::logOutThenOpenLogin(core::Navigator::of(this), m_menu.logout, kOwner),
+                      kOwner);
+}
+
+bool AppDrawer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        placePanel();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppDrawer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, kScrimAlpha));
+}
+
+void AppDrawer::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        closeDrawer();
+    event->accept();
+}
+
+void AppDrawer::placePanel()
+{
+    const int panelWidth = std::max(0, std::min(kPanelWidth, width() - kMinScrimWidth));
+    const QPoint at = m_slide->state() == QAbstractAnimation::Running ? m_panel->pos() : QPoint(0, 0);
+    m_panel->setGeometry(at.x(), 0, panelWidth, height());
+}

@@ -1,0 +1,258 @@
+#include "widgets/pagination_controls.h"
+
+#include "icons/custom_icons.h"
+#include "theme/app_theme.h"
+
+#include <QComboBox>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kButtonSize = 40;
+constexpr int kIconOnlySize = 18;
+constexpr int kLabelledIconSize = 16;
+constexpr int kTextPointSize = 12;
+constexpr int kButtonGap = 4;
+constexpr int kRowGap = 16;
+constexpr int kPageSizeWidth = 80;
+constexpr int kVisiblePages = 5;
+
+const QColor kGrey50(0xFA, 0xFA, 0xFA);
+const QColor kInfoGrey(0x75, 0x75, 0x75);
+const QColor kDisabledGrey(0xBD, 0xBD, 0xBD);
+
+QIcon navigationIcon(const QString &name, int px)
+{
+    QIcon icon;
+    icon.addPixmap(CustomIcons::materialIcon(name, px, QColor(AppTheme::kPrimary)), QIcon::Normal);
+    icon.addPixmap(CustomIcons::materialIcon(name, px, kDisabledGrey), QIcon::Disabled);
+    return icon;
+}
+
+QFont withPointSize(QFont font, int points, bool bold = false)
+{
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+PaginationControls::PaginationControls(QWidget *parent)
+    : PaginationControls(Options(), parent)
+{
+}
+
+PaginationControls::PaginationControls(const Options &options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(options)
+{
+    setObjectName(QStringLiteral("PaginationControls"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#PaginationControls { background: %1; }").arg(kGrey50.name()));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(m_options.barInsets);
+    column->setSpacing(kRowGap);
+
+    auto *infoRow = new QHBoxLayout;
+    infoRow->setContentsMargins(0, 0, 0, 0);
+    m_infoLabel = new QLabel;
+    m_infoLabel->setObjectName(QStringLiteral("pagination_info"));
+    m_infoLabel->setFont(withPointSize(m_infoLabel->font(), kTextPointSize));
+    m_infoLabel->setStyleSheet(QStringLiteral("color: %1;").arg(kInfoGrey.name()));
+    infoRow->addWidget(m_infoLabel);
+    infoRow->addStretch();
+
+    auto *sizeLabel = new QLabel(QStringLiteral("รายการต่อหน้า"));
+    sizeLabel->setFont(withPointSize(sizeLabel->font(), kTextPointSize));
+    infoRow->addWidget(sizeLabel);
+    m_pageSize = new QComboBox;
+    m_pageSize->setObjectName(QStringLiteral("pagination_page_size"));
+    m_pageSize->setFixedWidth(kPageSizeWidth);
+    for (const int size : std::as_const(m_options.itemsPerPageOptions))
+        m_pageSize->addItem(QString::number(size), size);
+    connect(m_pageSize, &QComboBox::activated, this, &PaginationControls::onPageSizeActivated);
+    infoRow->addWidget(m_pageSize);
+    column->addLayout(infoRow);
+
+    m_navigation = new QWidget;
+    m_navigation->setObjectName(QStringLiteral("pagination_navigation"));
+    m_navigationRow = new QHBoxLayout(m_navigation);
+    m_navigationRow->setContentsMargins(0, 0, 0, 0);
+    m_navigationRow->setSpacing(kButtonGap);
+    column->addWidget(m_navigation);
+
+    setValues(1, 0, 0, m_itemsPerPage);
+}
+
+PaginationControls::~PaginationControls() = default;
+
+void PaginationControls::setValues(int currentPage, int totalPages, int totalItems, int itemsPerPage)
+{
+    m_currentPage = currentPage;
+    m_totalPages = totalPages;
+    m_totalItems = totalItems;
+    m_itemsPerPage = itemsPerPage;
+
+    m_infoLabel->setText(_buildInfoText(currentPage, totalItems, itemsPerPage));
+    // A size that is not among the choices leaves the list without a selection.
+    m_pageSize->setCurrentIndex(m_pageSize->findData(itemsPerPage));
+    rebuildNavigation();
+}
+
+QString PaginationControls::_buildInfoText(int currentPage, int totalItems, int itemsPerPage)
+{
+    if (totalItems <= 0)
+        return QStringLiteral("ไม่มีรายการ");
+    const qint64 start = qint64(currentPage - 1) * itemsPerPage + 1;
+    const qint64 end = qint64(currentPage) * itemsPerPage;
+    const auto clamp = [totalItems](qint64 value) { return std::clamp<qint64>(value, 1, totalItems); };
+    return QStringLiteral("แสดง %1-%2 จาก %3 รายการ")
+        .arg(QString::number(clamp(start)), QString::number(clamp(end)), QString::number(totalItems));
+}
+
+QList<int> PaginationControls::pageNumberLayout(int currentPage, int totalPages)
+{
+    QList<int> layout;
+    if (totalPages <= 1)
+        return layout;
+    int start = 1;
+    int end = totalPages;
+    if (totalPages > kVisiblePages) {
+        start = std::clamp(currentPage - 2, 1, totalPages);
+        end = std::clamp(start + kVisiblePages - 1, 1, totalPages);
+        if (end - start + 1 < kVisiblePages)
+            start = std::clamp(end - kVisiblePages + 1, 1, totalPages);
+    }
+    if (start > 1) {
+        layout.append(1);
+        if (start > 2)
+            layout.append(kEllipsis);
+    }
+    for (int page = start; page <= end; ++page)
+        layout.append(page);
+    if (end < totalPages) {
+        if (end < totalPages - 1)
+            layout.append(kEllipsis);
+        layout.append(totalPages);
+    }
+    return layout;
+}
+
+void PaginationControls::rebuildNavigation()
+{
+    while (QLayoutItem *item = m_navigationRow->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // Later: the button being clicked may be what asked for the new values.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_navigation->setVisible(m_totalPages > 1);
+    if (m_totalPages <= 1)
+        return;
+
+    const bool hasPrevious = m_currentPage >= 2;
+    const bool hasNext = m_currentPage < m_totalPages;
+    m_navigationRow->addStretch();
+    m_navigationRow->addWidget(_buildNavigationButton(QStringLiteral("pagination_first"), QStringLiteral("first_page"),
+                                                      QStringLiteral("หน้าแรก"), hasPrevious, 1));
+    m_navigationRow->addWidget(_buildNavigationButton(QStringLiteral("pagination_previous"),
+                                                      QStringLiteral("chevron_left"), QStringLiteral("ก่อนหน้า"),
+                                                      hasPrevious, m_currentPage - 1));
+    for (const int page : pageNumberLayout(m_currentPage, m_totalPages)) {
+        if (page == kEllipsis) {
+            auto *marker = new QLabel(QStringLiteral("..."));
+            marker->setObjectName(QStringLiteral("pagination_ellipsis"));
+            marker->setAlignment(Qt::AlignCenter);
+            marker->setStyleSheet(QStringLiteral("color: %1;").arg(kInfoGrey.name()));
+            m_navigationRow->addWidget(marker);
+        } else {
+            m_navigationRow->addWidget(_buildPageButton(page));
+        }
+    }
+    m_navigationRow->addWidget(_buildNavigationButton(QStringLiteral("pagination_next"),
+                                                      QStringLiteral("chevron_right"), QStringLiteral("ถัดไป"),
+                                                      hasNext, m_currentPage + 1));
+    m_navigationRow->addWidget(_buildNavigationButton(QStringLiteral("pagination_last"), QStringLiteral("last_page"),
+                                                      QStringLiteral("หน้าสุดท้าย"), hasNext, m_totalPages));
+    m_navigationRow->addStretch();
+    for (int i = 0; i < m_navigationRow->count(); ++i) {
+        if (QWidget *widget = m_navigationRow->itemAt(i)->widget())
+            widget->show();
+    }
+}
+
+QAbstractButton *PaginationControls::_buildNavigationButton(const QString &objectName, const QString &icon,
+                                                           const QString &text, bool enabled, int targetPage)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setToolTip(text);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; border: none;"
+                                         " border-radius: 8px; padding: 0 8px; }"
+                                         " QToolButton:hover { background: #E3F2FD; }"
+                                         " QToolButton:disabled { color: %2; background: transparent; }")
+                              .arg(QColor(AppTheme::kPrimary).name(), kDisabledGrey.name()));
+    button->setFixedHeight(kButtonSize);
+    if (m_options.showLabels) {
+        button->setIcon(navigationIcon(icon, kLabelledIconSize));
+        button->setIconSize(QSize(kLabelledIconSize, kLabelledIconSize));
+        button->setText(text);
+        button->setFont(withPointSize(button->font(), kTextPointSize));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    } else {
+        button->setIcon(navigationIcon(icon, kIconOnlySize));
+        button->setIconSize(QSize(kIconOnlySize, kIconOnlySize));
+        button->setFixedWidth(kButtonSize);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    button->setEnabled(enabled);
+    connect(button, &QToolButton::clicked, this, [this, targetPage] { Q_EMIT pageChanged(targetPage); });
+    return button;
+}
+
+QAbstractButton *PaginationControls::_buildPageButton(int page)
+{
+    auto *button = new QPushButton(QString::number(page));
+    button->setObjectName(QStringLiteral("pagination_page_%1").arg(page));
+    button->setFixedSize(kButtonSize, kButtonSize);
+    const bool current = page == m_currentPage;
+    button->setProperty("current", current);
+    const QString primary = QColor(AppTheme::kPrimary).name();
+    button->setFont(withPointSize(button->font(), kTextPointSize, current));
+    if (current) {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 2px solid %1;"
+                                             " border-radius: 8px; padding: 0; }")
+                                  .arg(primary));
+        auto *shadow = new QGraphicsDropShadowEffect(button);
+        shadow->setBlurRadius(6);
+        shadow->setOffset(0, 2);
+        shadow->setColor(QColor(0, 0, 0, 70));
+        button->setGraphicsEffect(shadow);
+    } else {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1;"
+                                             " border-radius: 8px; padding: 0; }")
+                                  .arg(primary));
+    }
+    connect(button, &QPushButton::clicked, this, [this, page] { Q_EMIT pageChanged(page); });
+    return button;
+}
+
+void PaginationControls::onPageSizeActivated(int index)
+{
+    const QVariant size = m_pageSize->itemData(index);
+    if (!size.isValid())
+        return;
+    Q_EMIT itemsPerPageChanged(size.toInt());
+}

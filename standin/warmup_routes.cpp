@@ -1,0 +1,208 @@
+#include "warmup_routes.h"
+
+#include "json_reply.h"
+#include "request_context.h"
+#include "resource_sql.h"
+#include "router.h"
+#include "standin_server.h"
+
+#include <QJsonObject>
+#include <QSqlQuery>
+
+namespace standin {
+
+namespace {
+
+const QString kCreated = QStringLiteral("2024-01-01T00:00:00.000Z");
+
+QJsonObject packaging(qint64 id, qint64 productId, const QString &name, double quantity, double price, bool active,
+    const QString &barcode)
+{
+    return QJsonObject {
+        { QStringLiteral("id"), id },
+        { QStringLiteral("product_id"), productId },
+        { QStringLiteral("name"), name },
+        { QStringLiteral("quantity_per_package"), quantity },
+        { QStringLiteral("price_per_package"), price },
+        { QStringLiteral("is_active"), active },
+        { QStringLiteral("barcode"), barcode },
+        { QStringLiteral("product_name"), QJsonValue::Null },
+        { QStringLiteral("product_barcode"), QJsonValue::Null },
+        { QStringLiteral("created_at"), kCreated },
+        { QStringLiteral("updated_at"), kCreated },
+    };
+}
+
+QJsonObject worker(qint64 id, const QString &name, const QString &phone, bool active)
+{
+    return QJsonObject {
+        { QStringLiteral("id"), id },
+        { QStringLiteral("name"), name },
+        { QStringLiteral("phone"), phone },
+        { QStringLiteral("is_active"), active },
+        { QStringLiteral("created_at"), kCreated },
+        { QStringLiteral("updated_at"), kCreated },
+        { QStringLiteral("deleted_at"), QJsonValue::Null },
+    };
+}
+
+// The records whose "name" contains the term (ignoring case); all of them for an empty term.
+QJsonArray matching(const QJsonArray &records, const QString &term)
+{
+    if (term.isEmpty())
+        return records;
+    QJsonArray found;
+    for (const QJsonValue &record : records) {
+        if (record.toObject().value(u"name").toString().contains(term, Qt::CaseInsensitive))
+            found.append(record);
+    }
+    return found;
+}
+
+QHttpServerResponse stockOfLocation(const QString &connectionName, const RequestContext &context)
+{
+    const std::optional<qint64> id = context.intParam(QStringLiteral("id"));
+    if (!id)
+        return JsonReply::badRequest(QStringLiteral("รหัสคลังไม่ถูกต้อง"));
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    QSqlQuery query(db);
+    ResourceSql::run(query, QStringLiteral("SELECT 1 FROM stock_locations WHERE id = ?"), { *id });
+    if (!query.next())
+        return JsonReply::notFound(QStringLiteral("ไม่พบคลังสินค้า"));
+    QJsonArray products;
+    query.setForwardOnly(true);
+    ResourceSql::run(query,
+        QStringLiteral("SELECT id, name, barcode, stock_quantity FROM products WHERE is_active = 1"
+                       " ORDER BY id"),
+        {});
+    while (query.next()) {
+        products.append(QJsonObject {
+            { QStringLiteral("product_id"), query.value(0).toLongLong() },
+            { QStringLiteral("product_name"), query.value(1).toString() },
+            { QStringLiteral("barcode"), ResourceSql::toJson(ColumnType::Text, query.value(2)) },
+            { QStringLiteral("current_quantity"), query.value(3).toDouble() },
+        });
+    }
+    return JsonReply::success(products);
+}
+
+} // namespace
+
+QJsonArray WarmupRoutes::promotions()
+{
+    return QJsonArray {
+        QJsonObject { { QStringLiteral("id"), 1 }, { QStringLiteral("name"), QStringLiteral("ลด 10% ทั้งร้าน") },
+            { QStringLiteral("promotion_type"), QStringLiteral("percentage") },
+            { QStringLiteral("discount_value"), 10 }, { QStringLiteral("is_active"), true } },
+        QJsonObject { { QStringLiteral("id"), 2 }, { QStringLiteral("name"), QStringLiteral("ซื้อ 2 แถม 1") },
+            { QStringLiteral("promotion_type"), QStringLiteral("buy_x_get_y") },
+            { QStringLiteral("discount_value"), 0 }, { QStringLiteral("is_active"), false } },
+    };
+}
+
+QJsonArray WarmupRoutes::productGroups()
+{
+    const QJsonArray colours { QJsonObject {
+                                   { QStringLiteral("id"), 1 }, { QStringLiteral("value"), QStringLiteral("ขาว") } },
+        QJsonObject { { QStringLiteral("id"), 2 }, { QStringLiteral("value"), QStringLiteral("ดำ") } } };
+    return QJsonArray { QJsonObject {
+        { QStringLiteral("id"), 1 },
+        { QStringLiteral("name"), QStringLiteral("เสื้อยืด") },
+        { QStringLiteral("description"), QJsonValue::Null },
+        { QStringLiteral("base_price"), 199.0 },
+        { QStringLiteral("category_id"), 1 },
+        { QStringLiteral("is_active"), true },
+        { QStringLiteral("is_variants_generated"), false },
+        { QStringLiteral("attributes"),
+            QJsonArray { QJsonObject { { QStringLiteral("id"), 1 }, { QStringLiteral("name"), QStringLiteral("สี") },
+                { QStringLiteral("values"), colours } } } },
+    } };
+}
+
+QJsonArray WarmupRoutes::productPins()
+{
+    return QJsonArray {
+        QJsonObject { { QStringLiteral("id"), 1 }, { QStringLiteral("product_id"), 1 }, { QStringLiteral("type"), 1 } },
+        QJsonObject { { QStringLiteral("id"), 2 }, { QStringLiteral("product_id"), 2 }, { QStringLiteral("type"), 1 } },
+        QJsonObject { { QStringLiteral("id"), 3 }, { QStringLiteral("product_id"), 1 }, { QStringLiteral("type"), 2 } },
+    };
+}
+
+QJsonArray WarmupRoutes::packagings()
+{
+    return QJsonArray {
+        packaging(1, 1, QStringLiteral("แพ็ค 6"), 6, 90, true, QStringLiteral("8850000000601")),
+        packaging(2, 1, QStringLiteral("ลัง 24"), 24, 340, true, QStringLiteral("8850000002407")),
+        packaging(3, 2, QStringLiteral("แพ็ค 12 (เลิกขาย)"), 12, 150, false, QStringLiteral("8850000001204")),
+    };
+}
+
+QJsonArray WarmupRoutes::workers()
+{
+    return QJsonArray {
+        worker(1, QStringLiteral("สมชาย ใจดี"), QStringLiteral("0810000001"), true),
+        worker(2, QStringLiteral("สมหญิง รักงาน"), QStringLiteral("0810000002"), true),
+        worker(3, QStringLiteral("ประยุทธ พักงาน"), QStringLiteral("0810000003"), false),
+    };
+}
+
+QHttpServerResponse WarmupRoutes::page(const RequestContext &context, const QJsonArray &records, const QString &listKey)
+{
+    bool pageOk = true;
+    bool sizeOk = true;
+    const qint64 pageNumber
+        = context.hasQuery(QStringLiteral("page")) ? context.queryValue(QStringLiteral("page")).toLongLong(&pageOk) : 1;
+    const qint64 perPage = context.hasQuery(QStringLiteral("per_page"))
+        ? context.queryValue(QStringLiteral("per_page")).toLongLong(&sizeOk)
+        : 10;
+    if (!pageOk || !sizeOk || pageNumber < 1 || perPage < 1)
+        return JsonReply::badRequest(QStringLiteral("page และ per_page ต้องเป็นจำนวนเต็มบวก"));
+    const qint64 total = records.size();
+    QJsonArray slice;
+    for (qint64 i = (pageNumber - 1) * perPage; i < total && i < pageNumber * perPage; ++i)
+        slice.append(records.at(i));
+    const qint64 totalPages = total == 0 ? 1 : (total + perPage - 1) / perPage;
+    const QJsonObject pagination { { QStringLiteral("current_page"), pageNumber },
+        { QStringLiteral("per_page"), perPage }, { QStringLiteral("total"), total },
+        { QStringLiteral("total_pages"), totalPages }, { QStringLiteral("has_next"), pageNumber < totalPages },
+        { QStringLiteral("has_previous"), pageNumber > 1 } };
+    return JsonReply::success(QJsonObject { { listKey, slice }, { QStringLiteral("pagination"), pagination } });
+}
+
+void WarmupRoutes::install(StandinServer &server)
+{
+    Router &router = server.router();
+    router.addRoute(
+        HttpMethod::Get, QStringLiteral("/api/promotions"), [](const RequestContext &context) -> QHttpServerResponse {
+            return page(
+                context, matching(promotions(), context.queryValue(QStringLiteral("search"))), QStringLiteral("data"));
+        });
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/product-groups/with-attributes"),
+        [](const RequestContext &) -> QHttpServerResponse { return JsonReply::success(productGroups()); });
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/product-pins"),
+        [](const RequestContext &) -> QHttpServerResponse { return JsonReply::success(productPins()); });
+    router.addRoute(
+        HttpMethod::Get, QStringLiteral("/api/product-packaging"), [](const RequestContext &) -> QHttpServerResponse {
+            return JsonReply::success(QJsonObject { { QStringLiteral("packagings"), packagings() } });
+        });
+    router.addRoute(
+        HttpMethod::Get, QStringLiteral("/api/workers"), [](const RequestContext &context) -> QHttpServerResponse {
+            QJsonArray found = matching(workers(), context.queryValue(QStringLiteral("search")));
+            if (context.hasQuery(QStringLiteral("is_active"))) {
+                const bool active = context.queryValue(QStringLiteral("is_active")) == u"true";
+                QJsonArray filtered;
+                for (const QJsonValue &record : std::as_const(found)) {
+                    if (record.toObject().value(u"is_active").toBool() == active)
+                        filtered.append(record);
+                }
+                found = filtered;
+            }
+            return page(context, found, QStringLiteral("workers"));
+        });
+    const QString connectionName = server.connectionName();
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/stock-locations/:id/products"),
+        [connectionName](
+            const RequestContext &context) -> QHttpServerResponse { return stockOfLocation(connectionName, context); });
+}
+
+} // namespace standin

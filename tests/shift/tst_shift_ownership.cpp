@@ -1,0 +1,384 @@
+// The ownership check's timing and decisions against a scripted server: the debounce pause shared
+// by every caller of a key, the time limit, 120-second reuse measured by the clock, failures never
+// kept, clearCache during a run, and the one-machine-per-shift rule.
+#include "shift_test_support.h"
+
+#include "config/api_config.h"
+#include "core/clock.h"
+#include "scripted_http_server.h"
+#include "services/api_exceptions.h"
+#include "services/shift_ownership_service.h"
+#include "services/storage_service.h"
+#include "temp_data_folder.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using namespace shifttest;
+using testsupport::ScriptedHttpServer;
+using testsupport::ScriptedResponse;
+using Status = ShiftOwnershipStatus;
+using Result = ShiftOwnershipResult;
+
+namespace {
+
+constexpr qint64 kUser = 12;
+constexpr qint64 kTerminal = 3;
+const char *const kTerminalPath = "/api/pos-terminals/3";
+const char *const kShiftPath = "/api/pos-terminals/3/current-shift";
+
+ShiftOwnershipService::Timing fastTiming()
+{
+    return ShiftOwnershipService::Timing { 100ms, 1500ms };
+}
+
+Shift shiftWithMachineTime(qint64 id, std::optional<QDateTime> machineTimestamp)
+{
+    Shift shift = Shift::fromJson(shiftJson(id, kUser));
+    shift.machineTimestamp = std::move(machineTimestamp);
+    return shift;
+}
+
+} // namespace
+
+class TstShiftOwnership final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_data = std::make_unique<testsupport::TempDataFolder>();
+        QVERIFY(m_data->isValid());
+        m_server = std::make_unique<ScriptedHttpServer>();
+        ApiConfig::resetForTests();
+        pointAt(m_server->baseUrl().toString() + u"/api"_qs);
+        BaseApiService::setTimeoutsForTests(5s, 5s);
+        BaseApiService::storeToken(u"tok-ownership"_qs);
+        m_server->respondJson("GET", kTerminalPath, 200, envelope(terminalJson(kTerminal, u"POS-03"_qs)));
+        ownShift();
+        apitest::capturedLines().clear();
+        core::ConsoleLog::setSink(&apitest::captureLine);
+    }
+
+    void cleanup()
+    {
+        core::ConsoleLog::setSink(nullptr);
+        BaseApiService::resetTimeouts();
+        LocalModeConfig::resetForTests();
+        m_server.reset();
+        m_data.reset();
+    }
+
+    // ---- One check run per key ----
+
+    void callersWithinThePauseShareOneRun()
+    {
+        ShiftOwnershipService service(fastTiming());
+        auto first = start(service.validateShiftOwnership(kUser, kTerminal));
+        QTest::qWait(40);
+        auto second = start(service.validateShiftOwnership(kUser, kTerminal));
+        QVERIFY(service.isCheckRunning(ShiftOwnershipService::ownershipKey(kUser, kTerminal)));
+        QVERIFY(finish(first) && finish(second));
+        QVERIFY2(first->value && second->value, qPrintable(first->failureText() + second->failureText()));
+        QCOMPARE(first->value->status(), Status::owner);
+        QCOMPARE(*first->value, *second->value);
+        QCOMPARE(m_server->requestCount(kTerminalPath), 1);
+        QCOMPARE(m_server->requestCount(kShiftPath), 1);
+        QVERIFY(apitest::hasLine(u"🔍 [ShiftOwnershipService] รอผลลัพธ์จาก request ที่มีอยู่แล้ว: key: 12_3"_qs));
+        QVERIFY(!service.isCheckRunning(u"12_3"_qs));
+    }
+
+    void forcedCallJoinsTheRunningCheck()
+    {
+        m_server->respond(
+            "GET", kShiftPath, ScriptedResponse::json(200, envelope(shiftJson(42, kUser))).withDelay(300));
+        ShiftOwnershipService service(fastTiming());
+        auto first = start(service.validateShiftOwnership(kUser, kTerminal));
+        QVERIFY(m_server->waitForRequests(2)); // the run has started: terminal read, shift read under way
+        auto forced = start(service.validateShiftOwnership(kUser, kTerminal, true));
+        QVERIFY(finish(first) && finish(forced));
+        QVERIFY(forced->value);
+        QCOMPARE(m_server->requestCount(kShiftPath), 1);
+    }
+
+    void firstAnswerWaitsForThePause()
+    {
+        ShiftOwnershipService service; // the real 500 ms pause
+        QElapsedTimer elapsed;
+        elapsed.start();
+        auto out = start(service.validateShiftOwnership(kUser, kTerminal));
+        QTest::qWait(400);
+        QCOMPARE(m_server->requestCount(), 0);
+        QVERIFY(finish(out));
+        QVERIFY(out->value);
+        QVERIFY2(elapsed.elapsed() >= 500, qPrintable(QString::number(elapsed.elapsed())));
+    }
+
+    void keysRunIndependently()
+    {
+        ShiftOwnershipService service(fastTiming());
+        auto mine = start(service.validateShiftOwnership(kUser, kTerminal));
+        auto other = start(service.validateShiftOwnership(77, kTerminal));
+        QVERIFY(finish(mine) && finish(other));
+        QCOMPARE(mine->value->status(), Status::owner);
+        QCOMPARE(other->value->status(), Status::blocked);
+        QCOMPARE(m_server->requestCount(kShiftPath), 2);
+        QCOMPARE(service.cachedAnswerCount(), 2);
+    }
+
+    // ---- Time limit and failures ----
+
+    void runOverTheLimitFailsEveryCallerAndIsNotKept()
+    {
+        m_server->respond("GET", kShiftPath, ScriptedResponse::hang());
+        ShiftOwnershipService service(ShiftOwnershipService::Timing { 50ms, 300ms });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        auto first = start(service.validateShiftOwnership(kUser, kTerminal));
+        auto second = start(service.validateShiftOwnership(kUser, kTerminal));
+        QVERIFY(finish(first, 3000) && finish(second, 3000));
+        QVERIFY(first->failedWith<ShiftOwnershipTimeout>());
+        QVERIFY(second->failedWith<ShiftOwnershipTimeout>());
+        QVERIFY2(elapsed.elapsed() >= 350 && elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(service.cachedAnswerCount(), 0);
+        QVERIFY(!service.isCheckRunning(u"12_3"_qs));
+        QVERIFY(apitest::countLinesContaining(u"ตรวจสอบความเป็นเจ้าของ shift: การตรวจสอบความเป็นเจ้าของ shift หมดเวลา"_qs)
+            >= 1);
+
+        // The next call starts a new run, which now succeeds and is kept.
+        ownShift();
+        const auto again = run(service.validateShiftOwnership(kUser, kTerminal));
+        QVERIFY2(again.value, qPrintable(again.failureText()));
+        QCOMPARE(again.value->status(), Status::owner);
+        QCOMPARE(m_server->requestCount(kShiftPath), 2);
+        QCOMPARE(service.cachedAnswerCount(), 1);
+    }
+
+    void lateAnswerAfterTheLimitIsDropped()
+    {
+        m_server->respond(
+            "GET", kShiftPath, ScriptedResponse::json(200, envelope(shiftJson(42, kUser))).withDelay(500));
+        ShiftOwnershipService service(ShiftOwnershipService::Timing { 20ms, 200ms });
+        const auto out = run(service.validateShiftOwnership(kUser, kTerminal));
+        QVERIFY(out.failedWith<ShiftOwnershipTimeout>());
+        QTest::qWait(600); // the slow answer arrives now
+        QCOMPARE(service.cachedAnswerCount(), 0);
+    }
+
+    void failedLookupIsNotKept()
+    {
+        m_server->respondSequence("GET", kShiftPath,
+            { ScriptedResponse::json(500, QJsonObject { { u"success"_qs, false }, { u"message"_qs, u"ระบบขัดข้อง"_qs } }),
+                ScriptedResponse::json(200, envelope(QJsonValue::Null)) });
+        ShiftOwnershipService service(fastTiming());
+        auto first = start(service.validateShiftOwnership(kUser, kTerminal));
+        auto second = start(service.validateShiftOwnership(kUser, kTerminal));
+        QVERIFY(finish(first) && finish(second));
+        // Every waiting caller gets the shift service's mapped message.
+        QCOMPARE(first->failureText(), u"ระบบขัดข้อง"_qs);
+        QCOMPARE(second->failureText(), u"ระบบขัดข้อง"_qs);
+        QCOMPARE(service.cachedAnswerCount(), 0);
+        QVERIFY(apitest::countLinesContaining(u"เกิดข้อผิดพลาดในการตรวจสอบ: error: ระบบขัดข้อง"_qs) == 1);
+
+        const auto retry = run(service.validateShiftOwnership(kUser, kTerminal));
+        QVERIFY(retry.value);
+        QCOMPARE(retry.value->status(), Status::noShift);
+        QCOMPARE(retry.value->terminalName(), std::optional<QString>(u"POS-03"_qs));
+        QCOMPARE(m_server->requestCount(kShiftPath), 2);
+    }
+
+    void destroyedServiceLetsItsRequestEnd()
+    {
+        m_server->respond(
+            "GET", kShiftPath, ScriptedResponse::json(200, envelope(shiftJson(42, kUser))).withDelay(300));
+        std::shared_ptr<Outcome<Result>> out;
+        {
+            ShiftOwnershipService service(ShiftOwnershipService::Timing { 10ms, 5000ms });
+            out = start(service.validateShiftOwnership(kUser, kTerminal));
+            QVERIFY(m_server->waitForRequests(2));
+        }
+        QTest::qWait(500); // the answer reaches a check whose service is gone: nothing may crash
+        QVERIFY(!out->done);
+    }
+
+    // ---- Decisions ----
+
+    void decisions_data()
+    {
+        QTest::addColumn<QJsonValue>("data");
+        QTest::addColumn<bool>("terminalReadable");
+        QTest::addColumn<Status>("status");
+        QTest::addColumn<std::optional<QString>>("blockingUser");
+        QTest::addColumn<std::optional<QString>>("terminalName");
+
+        using T = std::optional<QString>;
+        QTest::newRow("no shift") << QJsonValue(QJsonValue::Null) << true << Status::noShift << T() << T(u"POS-03"_qs);
+        QTest::newRow("no shift, terminal unreadable")
+            << QJsonValue(QJsonValue::Null) << false << Status::noShift << T() << T();
+        QTest::newRow("own shift") << QJsonValue(shiftJson(42, kUser)) << true << Status::owner << T()
+                                   << T(u"POS-03"_qs);
+        QTest::newRow("own shift, terminal unreadable")
+            << QJsonValue(shiftJson(42, kUser)) << false << Status::owner << T() << T(u"POS-จากกะ"_qs);
+        QTest::newRow("other user") << QJsonValue(shiftJson(42, 99, u"somchai"_qs)) << true << Status::blocked
+                                    << T(u"somchai"_qs) << T(u"POS-03"_qs);
+        QTest::newRow("other user without a name")
+            << QJsonValue(shiftJson(42, 99)) << false << Status::blocked << T(u"Unknown User"_qs) << T(u"POS-จากกะ"_qs);
+    }
+
+    void decisions()
+    {
+        QFETCH(QJsonValue, data);
+        QFETCH(bool, terminalReadable);
+        QFETCH(Status, status);
+        QFETCH(std::optional<QString>, blockingUser);
+        QFETCH(std::optional<QString>, terminalName);
+
+        m_server->respondJson("GET", kShiftPath, 200, envelope(data));
+        if (!terminalReadable)
+            m_server->respond("GET", kTerminalPath, ScriptedResponse::drop());
+        ShiftOwnershipService service(fastTiming());
+        const auto out = run(service.validateShiftOwnership(kUser, kTerminal));
+        QVERIFY2(out.value, qPrintable(out.failureText()));
+        QCOMPARE(out.value->status(), status);
+        QCOMPARE(out.value->blockingUsername(), blockingUser);
+        QCOMPARE(out.value->terminalName(), terminalName);
+        QCOMPARE(out.value->terminal().has_value(), terminalReadable);
+        QCOMPARE(out.value->shiftId().has_value(), status != Status::noShift);
+        if (!terminalReadable)
+            QVERIFY(apitest::countLinesContaining(u"ไม่สามารถดึงข้อมูล terminal ได้: terminal: 3, error: "_qs) == 1);
+        // The terminal is read first, then the shift.
+        QCOMPARE(m_server->requests().first().path, QString::fromLatin1(kTerminalPath));
+    }
+
+    // ---- Reuse ----
+
+    void answerIsReusedFor120Seconds()
+    {
+        core::TestClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+        ShiftOwnershipService service(fastTiming());
+        QCOMPARE(run(service.validateShiftOwnership(kUser, kTerminal)).value->status(), Status::owner);
+        QCOMPARE(m_server->requestCount(kShiftPath), 1);
+
+        m_server->respondJson("GET", kShiftPath, 200, envelope(QJsonValue::Null)); // the shift was closed elsewhere
+        clock.advanceSecs(120);
+        const auto cached = run(service.validateShiftOwnership(kUser, kTerminal), 50); // no pause: served at once
+        QVERIFY(cached.done);
+        QCOMPARE(cached.value->status(), Status::owner);
+        QCOMPARE(m_server->requestCount(kShiftPath), 1);
+        QVERIFY(apitest::hasLine(u"🔍 [ShiftOwnershipService] ใช้ข้อมูลจาก cache: key: 12_3"_qs));
+
+        clock.advanceMsecs(1);
+        QCOMPARE(run(service.validateShiftOwnership(kUser, kTerminal)).value->status(), Status::noShift);
+        QCOMPARE(m_server->requestCount(kShiftPath), 2);
+    }
+
+    void forcedCallReplacesTheStoredAnswer()
+    {
+        core::TestClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+        ShiftOwnershipService service(fastTiming());
+        QCOMPARE(run(service.validateShiftOwnership(kUser, kTerminal)).value->status(), Status::owner);
+        m_server->respondJson("GET", kShiftPath, 200, envelope(shiftJson(43, 99, u"somchai"_qs)));
+        QCOMPARE(run(service.validateShiftOwnership(kUser, kTerminal, true)).value->status(), Status::blocked);
+        const auto cached = run(service.validateShiftOwnership(kUser, kTerminal), 50);
+        QCOMPARE(cached.value->status(), Status::blocked);
+        QCOMPARE(m_server->requestCount(kShiftPath), 2);
+    }
+
+    void clearCacheForgetsAnswersButNotRuns()
+    {
+        ShiftOwnershipService service(fastTiming());
+        QVERIFY(run(service.validateShiftOwnership(kUser, kTerminal)).value);
+        QCOMPARE(service.cachedAnswerCount(), 1);
+        service.clearCache();
+        QCOMPARE(service.cachedAnswerCount(), 0);
+        QVERIFY(apitest::hasLine(u"🔍 [ShiftOwnershipService] ล้าง cache ทั้งหมด: entries: 1"_qs));
+
+        // Cleared during a run: the run still answers its callers and stores its answer.
+        auto out = start(service.validateShiftOwnership(kUser, kTerminal));
+        service.clearCache();
+        QVERIFY(finish(out));
+        QVERIFY(out->value);
+        QCOMPARE(service.cachedAnswerCount(), 1);
+        QCOMPARE(m_server->requestCount(kShiftPath), 2);
+    }
+
+    // ---- One machine per shift ----
+
+    void machineWindow_data()
+    {
+        QTest::addColumn<qint64>("offsetMsecs"); // machine timestamp minus now
+        QTest::addColumn<bool>("within");
+
+        QTest::newRow("same moment") << qint64(0) << true;
+        QTest::newRow("6.9 s ago") << qint64(-6900) << true;
+        QTest::newRow("7.0 s ago") << qint64(-7000) << false;
+        QTest::newRow("5 s ahead") << qint64(5000) << true;
+        QTest::newRow("6.999 s ahead") << qint64(6999) << true;
+        QTest::newRow("7 s ahead") << qint64(7000) << false;
+        QTest::newRow("30 s ago") << qint64(-30000) << false;
+    }
+
+    void machineWindow()
+    {
+        QFETCH(qint64, offsetMsecs);
+        QFETCH(bool, within);
+        const QDateTime now(QDate(2025, 3, 1), QTime(9, 0));
+        QCOMPARE(ShiftOwnershipService::isWithinMachineWindow(now.addMSecs(offsetMsecs), now), within);
+        // A timestamp in UTC is the same instant.
+        QCOMPARE(ShiftOwnershipService::isWithinMachineWindow(now.addMSecs(offsetMsecs).toUTC(), now), within);
+    }
+
+    void machineAccess_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("grantedShift"); // stored grant before the test
+        QTest::addColumn<std::optional<qint64>>("timestampOffsetMsecs"); // none: no machine timestamp
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<std::optional<qint64>>("grantAfter");
+
+        using I = std::optional<qint64>;
+        QTest::newRow("grant for this shift, old timestamp") << I(42) << I(-3600 * 1000) << true << I(42);
+        QTest::newRow("no grant, no timestamp") << I() << I() << true << I(42);
+        QTest::newRow("grant for 41, no timestamp") << I(41) << I() << true << I(42);
+        QTest::newRow("just opened elsewhere") << I() << I(-6900) << true << I(42);
+        QTest::newRow("clock behind the server") << I() << I(5000) << true << I(42);
+        QTest::newRow("second machine") << I() << I(-30000) << false << I();
+        QTest::newRow("grant for 41 removed, then refused") << I(41) << I(-7000) << false << I();
+    }
+
+    void machineAccess()
+    {
+        QFETCH(std::optional<qint64>, grantedShift);
+        QFETCH(std::optional<qint64>, timestampOffsetMsecs);
+        QFETCH(bool, granted);
+        QFETCH(std::optional<qint64>, grantAfter);
+
+        const QDateTime now(QDate(2025, 3, 1), QTime(9, 0));
+        core::TestClock clock(now);
+        if (grantedShift)
+            StorageService::saveShiftAccessGranted(*grantedShift);
+        const Shift shift = shiftWithMachineTime(
+            42, timestampOffsetMsecs ? std::optional<QDateTime>(now.addMSecs(*timestampOffsetMsecs)) : std::nullopt);
+
+        const auto access = ShiftOwnershipService::checkMachineAccess(shift);
+        QCOMPARE(access.granted, granted);
+        QCOMPARE(access.errorMessage,
+            granted ? std::optional<QString>() : std::optional<QString>(u"มีเครื่องอื่นเข้ากะอยู่ กรุณาปิดกะในเครื่องนั้นก่อน"_qs));
+        const auto info = StorageService::getShiftAccessInfo();
+        QCOMPARE(info.shiftId, grantAfter);
+        QCOMPARE(info.successAccessShift, grantAfter.has_value());
+        QVERIFY(apitest::hasLine(u"🔒 Machine Access: cached_success="_qs + (grantedShift ? u"true"_qs : u"false"_qs)
+            + u", cached_shift_id="_qs + (grantedShift ? QString::number(*grantedShift) : u"null"_qs)
+            + u", current_shift_id=42"_qs));
+    }
+
+private:
+    void ownShift() { m_server->respondJson("GET", kShiftPath, 200, envelope(shiftJson(42, kUser, u"cashier"_qs))); }
+
+    std::unique_ptr<testsupport::TempDataFolder> m_data;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+};
+
+QTEST_GUILESS_MAIN(TstShiftOwnership)
+#include "tst_shift_ownership.moc"
