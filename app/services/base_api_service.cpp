@@ -255,6 +255,7 @@ public:
         , m_onSendProgress(std::move(onSendProgress))
     {
         m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, &ReplyWatch::onTimeout);
         connect(reply, &QNetworkReply::requestSent, this, &ReplyWatch::enterReceiving);
         connect(reply, &QNetworkReply::uploadProgress, this, &ReplyWatch::onUploadProgress);
@@ -567,7 +568,11 @@ QCoro::Task<ApiResponse> BaseApiService::sendWithHooks(ApiCall call)
             core::logWarning(kBase,
                 QStringLiteral("Retrying token read (") + QString::number(attempt) + QLatin1Char('/')
                     + QString::number(kTokenReads) + QStringLiteral("): ") + failure);
-            co_await QCoro::sleepFor(kTokenRetryPause);
+            QTimer pause;  // precise: a coarse timer may end the pause early
+            pause.setSingleShot(true);
+            pause.setTimerType(Qt::PreciseTimer);
+            pause.start(kTokenRetryPause);
+            co_await pause;
         } else {
             core::logWarning(kBase,
                 QStringLiteral("Failed to read token after ") + QString::number(kTokenReads)

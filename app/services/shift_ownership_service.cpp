@@ -69,6 +69,7 @@ ShiftOwnershipTimeout::ShiftOwnershipTimeout(std::chrono::milliseconds limit)
 ShiftOwnershipCheckRun::ShiftOwnershipCheckRun()
 {
     m_limitTimer.setSingleShot(true);
+    m_limitTimer.setTimerType(Qt::PreciseTimer);
 }
 
 void ShiftOwnershipCheckRun::complete(const ShiftOwnershipResult &result)
@@ -150,6 +151,8 @@ QCoro::Task<ShiftOwnershipResult> ShiftOwnershipService::validateShiftOwnership(
         dropTimer(key);
         auto *timer = new QTimer;
         timer->setSingleShot(true);
+        // Coarse timers may fire up to 5 % early; the pause is a promise to the callers.
+        timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer, &QTimer::timeout, timer, [this, key, userId, terminalId, run] {
             core::runDetached(runCheck(key, userId, terminalId, run), className());
         });
