@@ -25,29 +25,6 @@ namespace {
 const QString kClass = QStringLiteral("AuthProvider");
 constexpr int kStockSamples = 5;
 
-QString failureText(const std::exception &e)
-{
-    if (const auto *app = dynamic_cast<const AppError *>(&e))
-        return app->message();
-    if (const auto *store = dynamic_cast<const StoreError *>(&e))
-        return store->message();
-    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
-        return json->message();
-    return QString::fromUtf8(e.what());
-}
-
-// The text of the exception being handled; call only inside a catch block.
-QString currentFailureText()
-{
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        return failureText(e);
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
 void say(const QString &line)
 {
     ConsoleLog::raw(line);
@@ -85,7 +62,7 @@ QCoro::Task<void> AuthProvider::_checkLoginStatus()
             }
         }
     } catch (...) {
-        const QString text = currentFailureText();
+        const QString text = AuthService::currentFailureText();
         if (!alive)
             co_return;
         m_isAuthenticated = false;
@@ -122,7 +99,7 @@ QCoro::Task<bool> AuthProvider::_refreshProfile(bool silent)
     try {
         user = co_await service->fetchUserProfile();
     } catch (...) {
-        failure = currentFailureText();
+        failure = AuthService::currentFailureText();
     }
     if (!alive)
         co_return false;
@@ -156,12 +133,12 @@ std::optional<User> AuthProvider::_fallbackUser(const QJsonObject &loginAnswer) 
         const QJsonObject user = loginAnswer.value(u"data").toObject().value(u"user").toObject();
         return User::fromJson(user);
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Cannot read the user of the login answer: ") + currentFailureText());
+        say(QStringLiteral("AuthProvider: Cannot read the user of the login answer: ") + AuthService::currentFailureText());
     }
     try {
         return m_authService->getCurrentUser();
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Cannot read the stored user: ") + currentFailureText());
+        say(QStringLiteral("AuthProvider: Cannot read the stored user: ") + AuthService::currentFailureText());
     }
     return std::nullopt;
 }
@@ -181,7 +158,7 @@ QCoro::Task<bool> AuthProvider::login(QString shopName, QString username, QStrin
     try {
         answer = co_await service->login(std::move(shopName), std::move(username), std::move(password));
     } catch (...) {
-        failure = currentFailureText();
+        failure = AuthService::currentFailureText();
     }
     if (!alive)
         co_return false;
@@ -261,7 +238,7 @@ QCoro::Task<void> AuthProvider::_loadShopSettingsAfterLogin()
     try {
         co_await load();
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load shop settings: ") + currentFailureText());
+        say(QStringLiteral("AuthProvider: Failed to load shop settings: ") + AuthService::currentFailureText());
     }
 }
 
@@ -279,7 +256,7 @@ QCoro::Task<void> AuthProvider::_loadProductNotesAfterLogin()
         }
         co_await load();
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load product notes: ") + currentFailureText());
+        say(QStringLiteral("AuthProvider: Failed to load product notes: ") + AuthService::currentFailureText());
     }
 }
 
@@ -291,7 +268,7 @@ QCoro::Task<void> AuthProvider::_loadProductsAfterLogin()
     try {
         co_await load();
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load products: ") + currentFailureText());
+        say(QStringLiteral("AuthProvider: Failed to load products: ") + AuthService::currentFailureText());
     }
 }
 
@@ -307,7 +284,7 @@ QCoro::Task<void> AuthProvider::_loadProductGroupsAfterLogin()
         say(QStringLiteral("✅ AuthProvider: Cached ") + QString::number(groups.size())
             + QStringLiteral(" product groups"));
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load product groups: ") + currentFailureText());
+        say(QStringLiteral("AuthProvider: Failed to load product groups: ") + AuthService::currentFailureText());
     }
 }
 
@@ -323,7 +300,7 @@ QCoro::Task<void> AuthProvider::_loadWorkersAfterLogin()
         say(QStringLiteral("✅ AuthProvider: Loaded ") + QString::number(workers.size())
             + QStringLiteral(" active workers"));
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load workers: ") + currentFailureText());
+        say(QStringLiteral("AuthProvider: Failed to load workers: ") + AuthService::currentFailureText());
     }
 }
 
@@ -335,7 +312,7 @@ QCoro::Task<void> AuthProvider::_loadPackagingCacheAfterLogin()
         say(QStringLiteral("✅ AuthProvider: Packaging cache loaded for ") + QString::number(map.size())
             + QStringLiteral(" products"));
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load packaging cache: ") + currentFailureText());
+        say(QStringLiteral("AuthProvider: Failed to load packaging cache: ") + AuthService::currentFailureText());
     }
 }
 
@@ -349,7 +326,7 @@ QCoro::Task<void> AuthProvider::_loadProductPinsAfterLogin()
         StorageService::saveList(StorageService::Family::ProductPins, pins);
         say(QStringLiteral("✅ AuthProvider: Cached ") + QString::number(pins.size()) + QStringLiteral(" product pins"));
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load product pins cache: ") + currentFailureText());
+        say(QStringLiteral("AuthProvider: Failed to load product pins cache: ") + AuthService::currentFailureText());
     }
 }
 
@@ -366,7 +343,7 @@ QCoro::Task<void> AuthProvider::logout()
     try {
         co_await service->logout();
     } catch (...) {
-        say(QStringLiteral("Logout API error: ") + currentFailureText());
+        say(QStringLiteral("Logout API error: ") + AuthService::currentFailureText());
     }
     if (!alive)
         co_return;
@@ -375,7 +352,7 @@ QCoro::Task<void> AuthProvider::logout()
         try {
             CacheManager::clearOnLogout(*m_cacheContext);
         } catch (...) {
-            say(QStringLiteral("Cache clear error on logout: ") + currentFailureText());
+            say(QStringLiteral("Cache clear error on logout: ") + AuthService::currentFailureText());
         }
     } else {
         say(QStringLiteral("⚠️ AuthProvider: Context not set, cannot clear caches on logout"));
@@ -385,19 +362,19 @@ QCoro::Task<void> AuthProvider::logout()
     try {
         PackagingCacheService(std::make_shared<ProductPackagingService>()).clearCache();
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to clear packaging cache: ") + currentFailureText());
+        say(QStringLiteral("AuthProvider: Failed to clear packaging cache: ") + AuthService::currentFailureText());
     }
     if (m_context && m_context->clearProductNotes) {
         try {
             m_context->clearProductNotes();
         } catch (...) {
-            say(QStringLiteral("AuthProvider: Failed to clear product notes: ") + currentFailureText());
+            say(QStringLiteral("AuthProvider: Failed to clear product notes: ") + AuthService::currentFailureText());
         }
     }
     try {
         StorageService::clearProductPins();
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to clear product pins: ") + currentFailureText());
+        say(QStringLiteral("AuthProvider: Failed to clear product pins: ") + AuthService::currentFailureText());
     }
 
     m_currentUser.reset();
@@ -494,7 +471,7 @@ QCoro::Task<void> AuthProvider::loadStockQuantities(POSTerminal terminal)
         load(records);
         m_stockQuantitiesLoaded = true;
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Error loading stock quantities: ") + currentFailureText());
+        say(QStringLiteral("AuthProvider: Error loading stock quantities: ") + AuthService::currentFailureText());
     }
 }
 

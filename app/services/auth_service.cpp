@@ -16,33 +16,28 @@ namespace {
 const QString kClass = QStringLiteral("AuthService");
 constexpr int kPromotionsPerPage = 1000;
 
-QString failureText(const std::exception &e)
-{
-    if (const auto *store = dynamic_cast<const StoreError *>(&e))
-        return store->message();
-    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
-        return json->message();
-    if (const auto *app = dynamic_cast<const AppError *>(&e))
-        return app->message();
-    return QString::fromUtf8(e.what());
-}
-
-QString currentFailureText()
-{
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        return failureText(e);
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
 } // namespace
 
 AuthService::AuthService()
     : BaseApiService(kClass)
 {
+}
+
+QString AuthService::currentFailureText()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        if (const auto *store = dynamic_cast<const StoreError *>(&e))
+            return store->message();
+        if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
+            return json->message();
+        if (const auto *app = dynamic_cast<const AppError *>(&e))
+            return app->message();
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
 }
 
 QCoro::Task<QJsonObject> AuthService::login(QString shopName, QString username, QString password) const

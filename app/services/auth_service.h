@@ -30,6 +30,10 @@ public:
     // caches are deleted. A failure of the deleting passes through handleError ("ออกจากระบบ").
     QCoro::Task<void> logout() const;
 
+    // The message of the exception being handled (the store's, the JSON reader's or the app's own
+    // text when it is one of those); call only inside a catch block.
+    static QString currentFailureText();
+
 private:
     static QCoro::Task<void> _loadAndCachePricelists();
     static QCoro::Task<void> _loadAndCacheCategories();

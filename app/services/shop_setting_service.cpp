@@ -176,6 +176,13 @@ std::optional<QString> refusalOf(const ApiResponse &answer, const QString &fallb
     return fallbackText;
 }
 
+// The server refused a picture change: its own words reach the user unchanged.
+[[noreturn]] void throwRefusal(const QString &op, const QString &refusal)
+{
+    core::logFailure(kClassName, QStringLiteral("Server refused in ") + op + QStringLiteral(": ") + refusal);
+    throw AppError(refusal);
+}
+
 // The content type of an upload from its file name's extension; throws for any other kind.
 QByteArray imageContentType(const QString &fileName)
 {
@@ -437,9 +444,7 @@ QCoro::Task<QJsonObject> ShopSettingService::runUploadLogo(ShopSettingService se
         self.handleError(std::current_exception(), op);
         throw;
     }
-    // The server refused the picture: its own words reach the user unchanged.
-    core::logFailure(kClassName, QStringLiteral("Server refused in ") + op + QStringLiteral(": ") + *refusal);
-    throw AppError(*refusal);
+    throwRefusal(op, *refusal);
 }
 
 QCoro::Task<QJsonObject> ShopSettingService::runDeleteLogo(ShopSettingService self)
@@ -459,8 +464,7 @@ QCoro::Task<QJsonObject> ShopSettingService::runDeleteLogo(ShopSettingService se
         self.handleError(std::current_exception(), op);
         throw;
     }
-    core::logFailure(kClassName, QStringLiteral("Server refused in ") + op + QStringLiteral(": ") + *refusal);
-    throw AppError(*refusal);
+    throwRefusal(op, *refusal);
 }
 
 QCoro::Task<QString> ShopSettingService::runUploadCustomerScreenImage(ShopSettingService self, PickedFile file)
@@ -487,8 +491,7 @@ QCoro::Task<QString> ShopSettingService::runUploadCustomerScreenImage(ShopSettin
         self.handleError(std::current_exception(), op);
         throw;
     }
-    core::logFailure(kClassName, QStringLiteral("Server refused in ") + op + QStringLiteral(": ") + *refusal);
-    throw AppError(*refusal);
+    throwRefusal(op, *refusal);
 }
 
 // ---- Built-in names ------------------------------------------------------------------------

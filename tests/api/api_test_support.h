@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace apitest {
 
@@ -26,6 +27,20 @@ public:
     {
     }
 };
+
+// The message of a captured failure, for test diagnostics.
+inline QString failureText(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("<not a std::exception>");
+}
 
 // How one request ended.
 struct Outcome
@@ -47,18 +62,7 @@ struct Outcome
         return std::nullopt;
     }
 
-    QString failureText() const
-    {
-        if (!failure)
-            return {};
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        } catch (...) {
-        }
-        return QStringLiteral("<not a std::exception>");
-    }
+    QString failureText() const { return apitest::failureText(failure); }
 };
 
 inline QCoro::Task<void> captureInto(QCoro::Task<ApiResponse> task, std::shared_ptr<Outcome> out)
@@ -136,3 +140,69 @@ public:
 };
 
 } // namespace apitest
+
+// Running a coroutine of any result type to its end on the test's event loop; shared by the
+// service tests of every area.
+namespace tasktest {
+
+// How one task ended; a void task's value is true once it completed.
+template <class T> struct Outcome
+{
+    using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Value> value;
+    std::exception_ptr failure;
+    bool done = false;
+
+    QString failureText() const { return apitest::failureText(failure); }
+
+    template <class E> bool failedWith() const
+    {
+        if (!failure)
+            return false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const E &) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    }
+};
+
+template <class T> QCoro::Task<void> captureInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            out->value = true;
+        } else {
+            out->value = co_await std::move(task);
+        }
+    } catch (...) {
+        out->failure = std::current_exception();
+    }
+    out->done = true;
+}
+
+// Starts awaiting the task; it runs while the test processes events.
+template <class T> std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
+{
+    auto out = std::make_shared<Outcome<T>>();
+    captureInto(std::move(task), out);
+    return out;
+}
+
+template <class T> bool finish(const std::shared_ptr<Outcome<T>> &out, int timeoutMs = 5000)
+{
+    return QTest::qWaitFor([&out] { return out->done; }, timeoutMs);
+}
+
+template <class T> Outcome<T> run(QCoro::Task<T> task, int timeoutMs = 5000)
+{
+    auto out = start(std::move(task));
+    if (!finish(out, timeoutMs))
+        qWarning("task did not finish in %d ms", timeoutMs);
+    return *out;
+}
+
+} // namespace tasktest

@@ -13,81 +13,26 @@
 #include "temp_data_folder.h"
 
 #include <QCoroTask>
-#include <QTest>
-#include <exception>
-#include <memory>
-#include <optional>
+#include <chrono>
 
 namespace authtest {
 
-template <class T> struct TaskResult
-{
-    std::optional<T> value;
-    std::exception_ptr failure;
-    bool done = false;
+template <class T> using TaskResult = tasktest::Outcome<T>;
+using tasktest::start;
 
-    QString failureText() const
-    {
-        if (!failure)
-            return {};
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        } catch (...) {
-        }
-        return QStringLiteral("<not a std::exception>");
-    }
-};
-
-template <class T> QCoro::Task<void> captureTask(QCoro::Task<T> task, std::shared_ptr<TaskResult<T>> out)
-{
-    try {
-        out->value = co_await std::move(task);
-    } catch (...) {
-        out->failure = std::current_exception();
-    }
-    out->done = true;
-}
-
-inline QCoro::Task<void> captureVoid(QCoro::Task<void> task, std::shared_ptr<TaskResult<bool>> out)
-{
-    try {
-        co_await std::move(task);
-        out->value = true;
-    } catch (...) {
-        out->failure = std::current_exception();
-    }
-    out->done = true;
-}
-
-// Starts awaiting the task; it runs while the test processes events.
-template <class T> std::shared_ptr<TaskResult<T>> start(QCoro::Task<T> task)
-{
-    auto out = std::make_shared<TaskResult<T>>();
-    captureTask(std::move(task), out);
-    return out;
-}
-
+// The session tests talk to a real stand-in shop, so they allow a task longer than the default.
 template <class T> TaskResult<T> run(QCoro::Task<T> task, int timeoutMs = 10000)
 {
-    auto out = start(std::move(task));
-    if (!QTest::qWaitFor([&out] { return out->done; }, timeoutMs))
-        qWarning("task did not finish in %d ms", timeoutMs);
-    return *out;
+    return tasktest::run(std::move(task), timeoutMs);
 }
 
 // A void task: value holds true once it ended without a failure.
-inline TaskResult<bool> runVoid(QCoro::Task<void> task, int timeoutMs = 10000)
+inline TaskResult<void> runVoid(QCoro::Task<void> task, int timeoutMs = 10000)
 {
-    auto out = std::make_shared<TaskResult<bool>>();
-    captureVoid(std::move(task), out);
-    if (!QTest::qWaitFor([&out] { return out->done; }, timeoutMs))
-        qWarning("task did not finish in %d ms", timeoutMs);
-    return *out;
+    return tasktest::run(std::move(task), timeoutMs);
 }
 
-// One test's device: fresh stores in a private folder and the console captured.
+// One test's device: fresh stores in a private folder, the console captured and short timeouts.
 class DeviceWorld final
 {
 public:
@@ -97,9 +42,11 @@ public:
         core::ConsoleLog::setSink(&apitest::captureLine);
         ApiConfig::resetForTests();
         LocalModeConfig::resetForTests();
+        BaseApiService::setTimeoutsForTests(std::chrono::seconds(5), std::chrono::seconds(5));
     }
     ~DeviceWorld()
     {
+        BaseApiService::resetTimeouts();
         core::ConsoleLog::setSink(nullptr);
         ApiConfig::setCentralRootUrlForTests(QString());
         LocalModeConfig::resetForTests();

@@ -2,6 +2,7 @@
 // answer's checks and its list caches, the profile, the logout with the server down, and the
 // warm-up services against the stand-in shop server.
 #include "auth_test_support.h"
+#include "../common/standin_session.h"
 
 #include "directory_server.h"
 #include "scripted_http_server.h"
@@ -121,11 +122,9 @@ private Q_SLOTS:
     {
         m_world = std::make_unique<DeviceWorld>();
         QVERIFY(m_world->folder.isValid());
-        BaseApiService::setTimeoutsForTests(5s, 5s);
     }
     void cleanup()
     {
-        BaseApiService::resetTimeouts();
         m_world.reset();
     }
 
@@ -334,8 +333,7 @@ private Q_SLOTS:
     void warmUpServicesAgainstTheStandIn()
     {
         standin::StandinServer shop;
-        QVERIFY2(shop.start(), qPrintable(shop.errorString()));
-        useShopServer(shop.baseUrl().toString());
+        QVERIFY2(standintest::startAndPoint(shop, QStringLiteral("demo")), qPrintable(shop.errorString()));
         const auto login
             = run(AuthService().login(QStringLiteral("demo"), QStringLiteral("admin"), QStringLiteral("admin1234")));
         QVERIFY2(!login.failure, qPrintable(login.failureText()));
@@ -362,8 +360,7 @@ private Q_SLOTS:
     void packagingCacheGroupsActiveUnitsAndFallsBack()
     {
         standin::StandinServer shop;
-        QVERIFY2(shop.start(), qPrintable(shop.errorString()));
-        useShopServer(shop.baseUrl().toString());
+        QVERIFY2(standintest::startAndPoint(shop, QStringLiteral("demo")), qPrintable(shop.errorString()));
         QVERIFY(!run(AuthService().login(QStringLiteral("demo"), QStringLiteral("admin"), QStringLiteral("admin1234")))
                      .failure);
 

@@ -3,6 +3,7 @@
 // restored after a restart, an expired token met by several requests at once, the logout's wipe,
 // the stock-on-hand load and the role tests.
 #include "auth_test_support.h"
+#include "../common/standin_session.h"
 
 #include "core/event_bus.h"
 #include "json_reply.h"
@@ -113,10 +114,8 @@ private Q_SLOTS:
     {
         m_world = std::make_unique<DeviceWorld>();
         QVERIFY(m_world->folder.isValid());
-        BaseApiService::setTimeoutsForTests(5s, 5s);
         m_shop = std::make_unique<standin::StandinServer>();
-        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
-        pointAtShop();
+        QVERIFY2(standintest::startAndPoint(*m_shop, kShop), qPrintable(m_shop->errorString()));
         m_record = TreeRecord {};
         m_screen = std::make_unique<QObject>();
     }
@@ -124,7 +123,6 @@ private Q_SLOTS:
     {
         m_screen.reset();
         m_shop.reset();
-        BaseApiService::resetTimeouts();
         m_world.reset();
     }
 
@@ -560,7 +558,6 @@ private Q_SLOTS:
     }
 
 private:
-    void pointAtShop() { LocalModeConfig::setLocalMode(m_shop->apiUrl().toString(), kShop); }
 
     std::unique_ptr<AuthProvider> newProvider()
     {

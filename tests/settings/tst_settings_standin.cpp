@@ -1,6 +1,7 @@
 // The settings client and holder against the stand-in shop server: the seeded catalogue through
 // the typed getters, the admin-only writes, the older server generation, and the logo round trip.
 #include "settings_test_support.h"
+#include "../common/standin_session.h"
 
 #include "providers/settings_provider.h"
 #include "providers/translation_provider.h"
@@ -31,7 +32,7 @@ private:
         const QString token = m_client.login(*m_shop, user, user + u"1234"_s);
         QVERIFY(!token.isEmpty());
         BaseApiService::storeToken(token);
-        LocalModeConfig::setLocalMode(m_shop->apiUrl().toString(), u"demo"_s);
+        standintest::pointAt(*m_shop, u"demo"_s);
     }
 
     std::unique_ptr<settingstest::World> m_world;

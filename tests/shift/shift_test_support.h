@@ -1,90 +1,63 @@
 #pragma once
 // Helpers of the shift tests: running any service task on the test's event loop, records built
-// from small JSON objects, and pointing the REST client at a test server.
+// from small JSON objects, and a scripted test server the REST client points at.
 #include "../api/api_test_support.h"
 
+#include "config/api_config.h"
 #include "config/local_mode_config.h"
+#include "core/console_log.h"
 #include "models/pos_terminal.h"
 #include "models/shift.h"
+#include "scripted_http_server.h"
+#include "temp_data_folder.h"
 
-#include <QCoroTask>
 #include <QJsonObject>
-#include <QTest>
-#include <exception>
-#include <memory>
-#include <optional>
+#include <chrono>
 
 namespace shifttest {
 
-// How one task ended.
-template <typename T> struct Outcome
-{
-    std::optional<T> value;
-    std::exception_ptr failure;
-    bool done = false;
-
-    QString failureText() const
-    {
-        if (!failure)
-            return {};
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        } catch (...) {
-        }
-        return QStringLiteral("<not a std::exception>");
-    }
-
-    template <typename E> bool failedWith() const
-    {
-        if (!failure)
-            return false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const E &) {
-            return true;
-        } catch (...) {
-        }
-        return false;
-    }
-};
-
-template <typename T> QCoro::Task<void> captureInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
-{
-    try {
-        out->value = co_await std::move(task);
-    } catch (...) {
-        out->failure = std::current_exception();
-    }
-    out->done = true;
-}
-
-// Starts awaiting the task; it runs while the test processes events.
-template <typename T> std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
-{
-    auto out = std::make_shared<Outcome<T>>();
-    captureInto(std::move(task), out);
-    return out;
-}
-
-template <typename T> bool finish(const std::shared_ptr<Outcome<T>> &out, int timeoutMs = 5000)
-{
-    return QTest::qWaitFor([&out] { return out->done; }, timeoutMs);
-}
-
-template <typename T> Outcome<T> run(QCoro::Task<T> task, int timeoutMs = 5000)
-{
-    auto out = start(std::move(task));
-    if (!finish(out, timeoutMs))
-        qWarning("task did not finish in %d ms", timeoutMs);
-    return *out;
-}
+using tasktest::finish;
+using tasktest::Outcome;
+using tasktest::run;
+using tasktest::start;
 
 inline void pointAt(const QString &apiUrl)
 {
     LocalModeConfig::setLocalMode(apiUrl, QStringLiteral("test"));
 }
+
+// One test's world: a private data folder and a scripted server the REST client points at, signed
+// in with the token and with short timeouts; everything is put back when it goes.
+class ScriptedWorld final
+{
+public:
+    explicit ScriptedWorld(const QString &token)
+    {
+        using namespace std::chrono_literals;
+        ApiConfig::resetForTests();
+        pointAt(server.baseUrl().toString() + QStringLiteral("/api"));
+        BaseApiService::setTimeoutsForTests(5s, 5s);
+        BaseApiService::storeToken(token);
+    }
+    ~ScriptedWorld()
+    {
+        core::ConsoleLog::setSink(nullptr);
+        BaseApiService::resetTimeouts();
+        LocalModeConfig::resetForTests();
+    }
+    ScriptedWorld(const ScriptedWorld &) = delete;
+    ScriptedWorld &operator=(const ScriptedWorld &) = delete;
+
+    // From here on console lines go to apitest::capturedLines(), which starts empty.
+    static void captureConsole()
+    {
+        apitest::capturedLines().clear();
+        core::ConsoleLog::setSink(&apitest::captureLine);
+    }
+
+    testsupport::TempDataFolder data;
+    testsupport::ScriptedHttpServer server;
+};
 
 inline QJsonObject terminalJson(qint64 id, const QString &name)
 {

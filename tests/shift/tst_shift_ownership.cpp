@@ -3,20 +3,17 @@
 // kept, clearCache during a run, and the one-machine-per-shift rule.
 #include "shift_test_support.h"
 
-#include "config/api_config.h"
 #include "core/clock.h"
 #include "scripted_http_server.h"
 #include "services/api_exceptions.h"
 #include "services/shift_ownership_service.h"
 #include "services/storage_service.h"
-#include "temp_data_folder.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
 using namespace std::chrono_literals;
 using namespace shifttest;
-using testsupport::ScriptedHttpServer;
 using testsupport::ScriptedResponse;
 using Status = ShiftOwnershipStatus;
 using Result = ShiftOwnershipResult;
@@ -49,27 +46,14 @@ class TstShiftOwnership final : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_data = std::make_unique<testsupport::TempDataFolder>();
-        QVERIFY(m_data->isValid());
-        m_server = std::make_unique<ScriptedHttpServer>();
-        ApiConfig::resetForTests();
-        pointAt(m_server->baseUrl().toString() + u"/api"_qs);
-        BaseApiService::setTimeoutsForTests(5s, 5s);
-        BaseApiService::storeToken(u"tok-ownership"_qs);
-        m_server->respondJson("GET", kTerminalPath, 200, envelope(terminalJson(kTerminal, u"POS-03"_qs)));
+        m_world = std::make_unique<ScriptedWorld>(u"tok-ownership"_qs);
+        QVERIFY(m_world->data.isValid());
+        m_world->server.respondJson("GET", kTerminalPath, 200, envelope(terminalJson(kTerminal, u"POS-03"_qs)));
         ownShift();
-        apitest::capturedLines().clear();
-        core::ConsoleLog::setSink(&apitest::captureLine);
+        ScriptedWorld::captureConsole();
     }
 
-    void cleanup()
-    {
-        core::ConsoleLog::setSink(nullptr);
-        BaseApiService::resetTimeouts();
-        LocalModeConfig::resetForTests();
-        m_server.reset();
-        m_data.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     // ---- One check run per key ----
 
@@ -84,23 +68,23 @@ private Q_SLOTS:
         QVERIFY2(first->value && second->value, qPrintable(first->failureText() + second->failureText()));
         QCOMPARE(first->value->status(), Status::owner);
         QCOMPARE(*first->value, *second->value);
-        QCOMPARE(m_server->requestCount(kTerminalPath), 1);
-        QCOMPARE(m_server->requestCount(kShiftPath), 1);
+        QCOMPARE(m_world->server.requestCount(kTerminalPath), 1);
+        QCOMPARE(m_world->server.requestCount(kShiftPath), 1);
         QVERIFY(apitest::hasLine(u"🔍 [ShiftOwnershipService] รอผลลัพธ์จาก request ที่มีอยู่แล้ว: key: 12_3"_qs));
         QVERIFY(!service.isCheckRunning(u"12_3"_qs));
     }
 
     void forcedCallJoinsTheRunningCheck()
     {
-        m_server->respond(
+        m_world->server.respond(
             "GET", kShiftPath, ScriptedResponse::json(200, envelope(shiftJson(42, kUser))).withDelay(300));
         ShiftOwnershipService service(fastTiming());
         auto first = start(service.validateShiftOwnership(kUser, kTerminal));
-        QVERIFY(m_server->waitForRequests(2)); // the run has started: terminal read, shift read under way
+        QVERIFY(m_world->server.waitForRequests(2)); // the run has started: terminal read, shift read under way
         auto forced = start(service.validateShiftOwnership(kUser, kTerminal, true));
         QVERIFY(finish(first) && finish(forced));
         QVERIFY(forced->value);
-        QCOMPARE(m_server->requestCount(kShiftPath), 1);
+        QCOMPARE(m_world->server.requestCount(kShiftPath), 1);
     }
 
     void firstAnswerWaitsForThePause()
@@ -110,7 +94,7 @@ private Q_SLOTS:
         elapsed.start();
         auto out = start(service.validateShiftOwnership(kUser, kTerminal));
         QTest::qWait(400);
-        QCOMPARE(m_server->requestCount(), 0);
+        QCOMPARE(m_world->server.requestCount(), 0);
         QVERIFY(finish(out));
         QVERIFY(out->value);
         QVERIFY2(elapsed.elapsed() >= 500, qPrintable(QString::number(elapsed.elapsed())));
@@ -124,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(finish(mine) && finish(other));
         QCOMPARE(mine->value->status(), Status::owner);
         QCOMPARE(other->value->status(), Status::blocked);
-        QCOMPARE(m_server->requestCount(kShiftPath), 2);
+        QCOMPARE(m_world->server.requestCount(kShiftPath), 2);
         QCOMPARE(service.cachedAnswerCount(), 2);
     }
 
@@ -132,7 +116,7 @@ private Q_SLOTS:
 
     void runOverTheLimitFailsEveryCallerAndIsNotKept()
     {
-        m_server->respond("GET", kShiftPath, ScriptedResponse::hang());
+        m_world->server.respond("GET", kShiftPath, ScriptedResponse::hang());
         ShiftOwnershipService service(ShiftOwnershipService::Timing { 50ms, 300ms });
         QElapsedTimer elapsed;
         elapsed.start();
@@ -152,13 +136,13 @@ private Q_SLOTS:
         const auto again = run(service.validateShiftOwnership(kUser, kTerminal));
         QVERIFY2(again.value, qPrintable(again.failureText()));
         QCOMPARE(again.value->status(), Status::owner);
-        QCOMPARE(m_server->requestCount(kShiftPath), 2);
+        QCOMPARE(m_world->server.requestCount(kShiftPath), 2);
         QCOMPARE(service.cachedAnswerCount(), 1);
     }
 
     void lateAnswerAfterTheLimitIsDropped()
     {
-        m_server->respond(
+        m_world->server.respond(
             "GET", kShiftPath, ScriptedResponse::json(200, envelope(shiftJson(42, kUser))).withDelay(500));
         ShiftOwnershipService service(ShiftOwnershipService::Timing { 20ms, 200ms });
         const auto out = run(service.validateShiftOwnership(kUser, kTerminal));
@@ -169,7 +153,7 @@ private Q_SLOTS:
 
     void failedLookupIsNotKept()
     {
-        m_server->respondSequence("GET", kShiftPath,
+        m_world->server.respondSequence("GET", kShiftPath,
             { ScriptedResponse::json(500, QJsonObject { { u"success"_qs, false }, { u"message"_qs, u"ระบบขัดข้อง"_qs } }),
                 ScriptedResponse::json(200, envelope(QJsonValue::Null)) });
         ShiftOwnershipService service(fastTiming());
@@ -186,18 +170,18 @@ private Q_SLOTS:
         QVERIFY(retry.value);
         QCOMPARE(retry.value->status(), Status::noShift);
         QCOMPARE(retry.value->terminalName(), std::optional<QString>(u"POS-03"_qs));
-        QCOMPARE(m_server->requestCount(kShiftPath), 2);
+        QCOMPARE(m_world->server.requestCount(kShiftPath), 2);
     }
 
     void destroyedServiceLetsItsRequestEnd()
     {
-        m_server->respond(
+        m_world->server.respond(
             "GET", kShiftPath, ScriptedResponse::json(200, envelope(shiftJson(42, kUser))).withDelay(300));
         std::shared_ptr<Outcome<Result>> out;
         {
             ShiftOwnershipService service(ShiftOwnershipService::Timing { 10ms, 5000ms });
             out = start(service.validateShiftOwnership(kUser, kTerminal));
-            QVERIFY(m_server->waitForRequests(2));
+            QVERIFY(m_world->server.waitForRequests(2));
         }
         QTest::qWait(500); // the answer reaches a check whose service is gone: nothing may crash
         QVERIFY(!out->done);
@@ -235,9 +219,9 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, blockingUser);
         QFETCH(std::optional<QString>, terminalName);
 
-        m_server->respondJson("GET", kShiftPath, 200, envelope(data));
+        m_world->server.respondJson("GET", kShiftPath, 200, envelope(data));
         if (!terminalReadable)
-            m_server->respond("GET", kTerminalPath, ScriptedResponse::drop());
+            m_world->server.respond("GET", kTerminalPath, ScriptedResponse::drop());
         ShiftOwnershipService service(fastTiming());
         const auto out = run(service.validateShiftOwnership(kUser, kTerminal));
         QVERIFY2(out.value, qPrintable(out.failureText()));
@@ -249,7 +233,7 @@ private Q_SLOTS:
         if (!terminalReadable)
             QVERIFY(apitest::countLinesContaining(u"ไม่สามารถดึงข้อมูล terminal ได้: terminal: 3, error: "_qs) == 1);
         // The terminal is read first, then the shift.
-        QCOMPARE(m_server->requests().first().path, QString::fromLatin1(kTerminalPath));
+        QCOMPARE(m_world->server.requests().first().path, QString::fromLatin1(kTerminalPath));
     }
 
     // ---- Reuse ----
@@ -259,19 +243,19 @@ private Q_SLOTS:
         core::TestClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
         ShiftOwnershipService service(fastTiming());
         QCOMPARE(run(service.validateShiftOwnership(kUser, kTerminal)).value->status(), Status::owner);
-        QCOMPARE(m_server->requestCount(kShiftPath), 1);
+        QCOMPARE(m_world->server.requestCount(kShiftPath), 1);
 
-        m_server->respondJson("GET", kShiftPath, 200, envelope(QJsonValue::Null)); // the shift was closed elsewhere
+        m_world->server.respondJson("GET", kShiftPath, 200, envelope(QJsonValue::Null)); // the shift was closed elsewhere
         clock.advanceSecs(120);
         const auto cached = run(service.validateShiftOwnership(kUser, kTerminal), 50); // no pause: served at once
         QVERIFY(cached.done);
         QCOMPARE(cached.value->status(), Status::owner);
-        QCOMPARE(m_server->requestCount(kShiftPath), 1);
+        QCOMPARE(m_world->server.requestCount(kShiftPath), 1);
         QVERIFY(apitest::hasLine(u"🔍 [ShiftOwnershipService] ใช้ข้อมูลจาก cache: key: 12_3"_qs));
 
         clock.advanceMsecs(1);
         QCOMPARE(run(service.validateShiftOwnership(kUser, kTerminal)).value->status(), Status::noShift);
-        QCOMPARE(m_server->requestCount(kShiftPath), 2);
+        QCOMPARE(m_world->server.requestCount(kShiftPath), 2);
     }
 
     void forcedCallReplacesTheStoredAnswer()
@@ -279,11 +263,11 @@ private Q_SLOTS:
         core::TestClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
         ShiftOwnershipService service(fastTiming());
         QCOMPARE(run(service.validateShiftOwnership(kUser, kTerminal)).value->status(), Status::owner);
-        m_server->respondJson("GET", kShiftPath, 200, envelope(shiftJson(43, 99, u"somchai"_qs)));
+        m_world->server.respondJson("GET", kShiftPath, 200, envelope(shiftJson(43, 99, u"somchai"_qs)));
         QCOMPARE(run(service.validateShiftOwnership(kUser, kTerminal, true)).value->status(), Status::blocked);
         const auto cached = run(service.validateShiftOwnership(kUser, kTerminal), 50);
         QCOMPARE(cached.value->status(), Status::blocked);
-        QCOMPARE(m_server->requestCount(kShiftPath), 2);
+        QCOMPARE(m_world->server.requestCount(kShiftPath), 2);
     }
 
     void clearCacheForgetsAnswersButNotRuns()
@@ -301,7 +285,7 @@ private Q_SLOTS:
         QVERIFY(finish(out));
         QVERIFY(out->value);
         QCOMPARE(service.cachedAnswerCount(), 1);
-        QCOMPARE(m_server->requestCount(kShiftPath), 2);
+        QCOMPARE(m_world->server.requestCount(kShiftPath), 2);
     }
 
     // ---- One machine per shift ----
@@ -374,10 +358,9 @@ private Q_SLOTS:
     }
 
 private:
-    void ownShift() { m_server->respondJson("GET", kShiftPath, 200, envelope(shiftJson(42, kUser, u"cashier"_qs))); }
+    void ownShift() { m_world->server.respondJson("GET", kShiftPath, 200, envelope(shiftJson(42, kUser, u"cashier"_qs))); }
 
-    std::unique_ptr<testsupport::TempDataFolder> m_data;
-    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<ScriptedWorld> m_world;
 };
 
 QTEST_GUILESS_MAIN(TstShiftOwnership)

@@ -2,19 +2,16 @@
 // records, a null current shift, and failures passed through the failure mapping.
 #include "shift_test_support.h"
 
-#include "config/api_config.h"
 #include "scripted_http_server.h"
 #include "services/api_exceptions.h"
 #include "services/shift_service.h"
 #include "services/terminal_service.h"
-#include "temp_data_folder.h"
 
 #include <QJsonArray>
 #include <QTest>
 
 using namespace std::chrono_literals;
 using namespace shifttest;
-using testsupport::ScriptedHttpServer;
 using testsupport::ScriptedResponse;
 
 class TstShiftServices final : public QObject
@@ -24,25 +21,12 @@ class TstShiftServices final : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_data = std::make_unique<testsupport::TempDataFolder>();
-        QVERIFY(m_data->isValid());
-        m_server = std::make_unique<ScriptedHttpServer>();
-        ApiConfig::resetForTests();
-        pointAt(m_server->baseUrl().toString() + u"/api"_qs);
-        BaseApiService::setTimeoutsForTests(5s, 5s);
-        BaseApiService::storeToken(u"tok-terminal-test"_qs);
-        apitest::capturedLines().clear();
-        core::ConsoleLog::setSink(&apitest::captureLine);
+        m_world = std::make_unique<ScriptedWorld>(u"tok-terminal-test"_qs);
+        QVERIFY(m_world->data.isValid());
+        ScriptedWorld::captureConsole();
     }
 
-    void cleanup()
-    {
-        core::ConsoleLog::setSink(nullptr);
-        BaseApiService::resetTimeouts();
-        LocalModeConfig::resetForTests();
-        m_server.reset();
-        m_data.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     void allTerminalsQuery_data()
     {
@@ -62,7 +46,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, rawQuery);
         QFETCH(QString, detail);
 
-        m_server->respondJson("GET", "/api/pos-terminals/all", 200,
+        m_world->server.respondJson("GET", "/api/pos-terminals/all", 200,
             envelope(QJsonArray { terminalJson(5, u"B"_qs), terminalJson(2, u"A"_qs) }));
         TerminalService service;
         const auto out = run(service.getAllPOSTerminals(isActive));
@@ -70,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(out.value->size(), 2);
         QCOMPARE(out.value->at(0).name(), u"B"_qs); // the server's order
         QCOMPARE(out.value->at(1).id(), std::optional<qint64>(2));
-        QCOMPARE(m_server->lastRequest().rawQuery, rawQuery);
+        QCOMPARE(m_world->server.lastRequest().rawQuery, rawQuery);
         QVERIFY(apitest::hasLine(u"🔍 [TerminalService] กำลังดึงรายการ POS terminals ทั้งหมด: "_qs + detail));
         QVERIFY(apitest::hasLine(u"✅ [TerminalService] ดึงรายการ POS terminals สำเร็จ"_qs));
     }
@@ -94,7 +78,7 @@ private Q_SLOTS:
     {
         QFETCH(ScriptedResponse, response);
         QFETCH(QString, message);
-        m_server->respond("GET", "/api/pos-terminals/all", response);
+        m_world->server.respond("GET", "/api/pos-terminals/all", response);
         TerminalService service;
         const auto out = run(service.getAllPOSTerminals());
         QVERIFY(out.failedWith<AppError>());
@@ -104,14 +88,14 @@ private Q_SLOTS:
 
     void terminalById()
     {
-        m_server->respondJson("GET", "/api/pos-terminals/3", 200, envelope(terminalJson(3, u"POS-03"_qs)));
+        m_world->server.respondJson("GET", "/api/pos-terminals/3", 200, envelope(terminalJson(3, u"POS-03"_qs)));
         TerminalService service;
         const auto out = run(service.getPOSTerminalById(3));
         QVERIFY2(out.value, qPrintable(out.failureText()));
         QCOMPARE(out.value->name(), u"POS-03"_qs);
         QVERIFY(apitest::hasLine(u"✅ [TerminalService] ดึงข้อมูล POS terminal สำเร็จ: POS-03"_qs));
 
-        m_server->respondJson("GET", "/api/pos-terminals/4", 404,
+        m_world->server.respondJson("GET", "/api/pos-terminals/4", 404,
             QJsonObject { { u"success"_qs, false }, { u"message"_qs, u"ไม่พบเครื่อง POS"_qs } });
         const auto missing = run(service.getPOSTerminalById(4));
         QCOMPARE(missing.failureText(), u"ไม่พบเครื่อง POS"_qs);
@@ -132,7 +116,7 @@ private Q_SLOTS:
     {
         QFETCH(QJsonObject, body);
         QFETCH(bool, hasShift);
-        m_server->respondJson("GET", "/api/pos-terminals/3/current-shift", 200, body);
+        m_world->server.respondJson("GET", "/api/pos-terminals/3/current-shift", 200, body);
         ShiftService service;
         const auto out = run(service.getTerminalCurrentShift(3));
         QVERIFY2(out.value, qPrintable(out.failureText()));
@@ -163,7 +147,7 @@ private Q_SLOTS:
     {
         QFETCH(ScriptedResponse, response);
         QFETCH(bool, mapped);
-        m_server->respond("GET", "/api/pos-terminals/3/current-shift", response);
+        m_world->server.respond("GET", "/api/pos-terminals/3/current-shift", response);
         ShiftService service;
         const auto out = run(service.getTerminalCurrentShift(3));
         QVERIFY(out.failure);
@@ -173,8 +157,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<testsupport::TempDataFolder> m_data;
-    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<ScriptedWorld> m_world;
 };
 
 QTEST_GUILESS_MAIN(TstShiftServices)

@@ -2,6 +2,7 @@
 // that server makes on its own: a shift opens on the caller's default terminal, a terminal holds
 // one open shift, only the owner closes it, and every call needs a live token.
 #include "shift_test_support.h"
+#include "../common/standin_session.h"
 
 #include "../standin/standin_client.h"
 #include "config/api_config.h"
@@ -47,7 +48,7 @@ private Q_SLOTS:
         m_server = std::make_unique<standin::StandinServer>();
         QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
         ApiConfig::resetForTests();
-        pointAt(m_server->apiUrl().toString());
+        standintest::pointAt(*m_server, QStringLiteral("test"));
         BaseApiService::setTimeoutsForTests(5s, 5s);
         m_client = std::make_unique<StandinClient>();
         m_admin = login(u"admin"_qs, u"admin1234"_qs);

@@ -1,0 +1,27 @@
+#pragma once
+// Starting the in-process stand-in shop for a test and pointing the REST client at it; shared by
+// the tests of every area that talk to the stand-in.
+#include "config/local_mode_config.h"
+#include "standin_server.h"
+
+#include <QString>
+
+namespace standintest {
+
+// Points the REST client at the running shop's API under the shop name.
+inline void pointAt(const standin::StandinServer &shop, const QString &shopName)
+{
+    LocalModeConfig::setLocalMode(shop.apiUrl().toString(), shopName);
+}
+
+// Starts the shop and points the REST client at it; false (with the shop's errorString()) when it
+// could not start.
+inline bool startAndPoint(standin::StandinServer &shop, const QString &shopName)
+{
+    if (!shop.start())
+        return false;
+    pointAt(shop, shopName);
+    return true;
+}
+
+} // namespace standintest
