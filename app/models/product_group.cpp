@@ -10,9 +10,8 @@ ProductGroup ProductGroup::fromJson(const QJsonObject &json)
     group.id = reader.optInt(QStringLiteral("id"), 0);
     group.name = reader.optString(QStringLiteral("name"));
     group.isActive = reader.optBool(QStringLiteral("is_active"), true);
-    group.otherFields = json;
-    for (const QString &key : { QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("is_active") })
-        group.otherFields.remove(key);
+    group.otherFields
+        = recordjson::withoutKeys(json, { QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("is_active") });
     return group;
 }
 

@@ -10,9 +10,8 @@ ProductPin ProductPin::fromJson(const QJsonObject &json)
     pin.id = reader.requireInt(QStringLiteral("id"));
     pin.productId = reader.maybeInt(QStringLiteral("product_id"));
     pin.type = reader.optInt(QStringLiteral("type"), kProductType);
-    pin.otherFields = json;
-    for (const QString &key : { QStringLiteral("id"), QStringLiteral("product_id"), QStringLiteral("type") })
-        pin.otherFields.remove(key);
+    pin.otherFields
+        = recordjson::withoutKeys(json, { QStringLiteral("id"), QStringLiteral("product_id"), QStringLiteral("type") });
     return pin;
 }
 

@@ -10,9 +10,8 @@ Promotion Promotion::fromJson(const QJsonObject &json)
     promotion.id = reader.requireInt(QStringLiteral("id"));
     promotion.name = reader.optString(QStringLiteral("name"));
     promotion.isActive = reader.optBool(QStringLiteral("is_active"), true);
-    promotion.otherFields = json;
-    for (const QString &key : { QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("is_active") })
-        promotion.otherFields.remove(key);
+    promotion.otherFields
+        = recordjson::withoutKeys(json, { QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("is_active") });
     return promotion;
 }
 

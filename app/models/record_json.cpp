@@ -34,4 +34,11 @@ QJsonObject overlay(QJsonObject base, const QJsonObject &fields)
     return base;
 }
 
+QJsonObject withoutKeys(QJsonObject json, std::initializer_list<QString> keys)
+{
+    for (const QString &key : keys)
+        json.remove(key);
+    return json;
+}
+
 } // namespace recordjson

@@ -39,6 +39,9 @@ inline QJsonValue orNull(const std::optional<double> &value)
 // model write them back unchanged.
 QJsonObject overlay(QJsonObject base, const QJsonObject &fields);
 
+// `json` without the keys a record models itself: what it keeps to write back unchanged.
+QJsonObject withoutKeys(QJsonObject json, std::initializer_list<QString> keys);
+
 // A JSON list of objects read element by element with T::fromJson; anything but a list, or an
 // element that is not an object, throws core::JsonError naming `what`.
 template <class T> QList<T> listOf(const QJsonValue &value, const QString &what)
