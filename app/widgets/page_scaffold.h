@@ -1,0 +1,52 @@
+#pragma once
+// The frame of a back-office page: a title bar (back button when the navigator can go back,
+// the title, the page's own action buttons, the full-screen menu button) over the page's body.
+// Screens create one as their only child layout item and put their content in body().
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+class PageScaffold final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PageScaffold)
+
+public:
+    struct Options
+    {
+        bool showBack = true; // shown only while the navigator has a page to go back to
+        bool showMenu = true; // the full-screen menu button at the right end
+    };
+
+    explicit PageScaffold(const QString &title, QWidget *parent = nullptr);
+    PageScaffold(const QString &title, Options options, QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    QString title() const;
+    // Adds a tool button (icon by Material name, tool tip) left of the menu button.
+    QToolButton *addAction(const QString &iconName, const QString &toolTip);
+    // The page's content area (a plain widget with a vertical layout and page margins).
+    QWidget *body() const { return m_body; }
+    QVBoxLayout *bodyLayout() const;
+
+    QToolButton *backButton() const { return m_back; }
+    QToolButton *menuButton() const { return m_menu; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void updateBackButton();
+
+    Options m_options;
+    QLabel *m_title = nullptr;
+    QHBoxLayout *m_actions = nullptr;
+    QToolButton *m_back = nullptr;
+    QToolButton *m_menu = nullptr;
+    QWidget *m_body = nullptr;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// A test window that hosts screens as the program does: a page stack with a navigator, a snack-bar
+// host over the window, and a route generator the test fills (pages by name). Unknown names give
+// a plain labelled page named after the route, so a test can see where a screen navigated to.
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+namespace screentest {
+
+struct ScreenHost
+{
+    using Factory = std::function<QWidget *(const core::RouteSettings &)>;
+
+    explicit ScreenHost(QSize size = QSize(1280, 800)) : stack(new QStackedWidget), nav(stack)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(stack);
+        snackBars = new core::SnackBarHost(&window);
+        nav.setRouteGenerator([this](const core::RouteSettings &s) -> core::RoutePage {
+            auto it = routes.find(s.name);
+            if (it != routes.end())
+                return it->second(s);
+            auto *page = new QLabel(s.name);
+            page->setObjectName(s.name);
+            return page;
+        });
+        window.resize(size);
+        window.show();
+    }
+
+    // Puts `page` on the stack as the route `name` (the page is owned by the stack).
+    QWidget *show(QWidget *page, const QString &name = QStringLiteral("/test"))
+    {
+        return nav.push(page, core::RouteSettings{name, {}});
+    }
+
+    QWidget *page() const { return nav.currentPage(); }
+    QString routeName() const { return nav.currentRouteName(); }
+
+    // Saves the window under build/tests/screenshots/<name>.png for review.
+    void screenshot(const QString &name)
+    {
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        window.grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    }
+
+    QWidget window;
+    QStackedWidget *stack;
+    core::Navigator nav;
+    core::SnackBarHost *snackBars = nullptr;
+    std::map<QString, Factory> routes;
+};
+
+} // namespace screentest
