@@ -262,7 +262,10 @@ QWidget *Navigator::generate(const RouteSettings &settings, RouteSettings &carri
         logWarning(u"Navigator"_s, u"The route generator gave no page for "_s + settings.name);
         return nullptr;
     }
-    carried = page.carriesSettings ? settings : RouteSettings();
+    if (!page.carriesSettings)
+        carried = RouteSettings();
+    else
+        carried = page.carried ? *page.carried : settings;
     return page.widget;
 }
 

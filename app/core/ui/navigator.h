@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QStackedWidget;
@@ -33,9 +34,17 @@ struct RoutePage
         p.carriesSettings = false;
         return p;
     }
+    // A page that carries other settings than those it was asked for (an unknown name's page).
+    static RoutePage carrying(QWidget *page, RouteSettings settings)
+    {
+        RoutePage p(page);
+        p.carried = std::move(settings);
+        return p;
+    }
 
     QWidget *widget = nullptr;
     bool carriesSettings = true;
+    std::optional<RouteSettings> carried;
 };
 
 using RouteGenerator = std::function<RoutePage(const RouteSettings &)>;

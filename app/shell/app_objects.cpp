@@ -1,0 +1,178 @@
+#include "shell/app_objects.h"
+
+#include "core/app_scope.h"
+#include "providers/auth_provider.h"
+#include "providers/connection_error_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
+#include "providers/translation_provider.h"
+#include "services/cache_manager.h"
+#include "services/shift_ownership_service.h"
+#include "services/shift_service.h"
+#include "services/terminal_service.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace {
+
+using Register = std::function<void(core::AppScope &, CacheContext &)>;
+
+struct Row
+{
+    const char16_t *name;
+    AppObjects::Kind kind;
+    Register make; // empty while the object's subsystem is not in this build
+};
+
+// Every factory is registered under its table name.
+template <typename T>
+void add(core::AppScope &scope, const QString &name, std::function<std::unique_ptr<T>(core::AppScope &)> make)
+{
+    scope.registerFactory<T>(name, std::move(make));
+}
+
+template <typename T>
+std::unique_ptr<T> makeDefault(core::AppScope &)
+{
+    return std::make_unique<T>();
+}
+
+const QList<Row> &rows()
+{
+    using K = AppObjects::Kind;
+    static const QList<Row> table = {
+        { u"AuthProvider", K::Holder,
+          [](core::AppScope &scope, CacheContext &cache) {
+              add<AuthProvider>(scope, QStringLiteral("AuthProvider"), [&cache](core::AppScope &) {
+                  auto auth = std::make_unique<AuthProvider>();
+                  auth->setCacheContext(&cache);
+                  return auth;
+              });
+          } },
+        { u"UserProvider", K::Holder, {} },
+        { u"ProductProvider", K::Holder, {} },
+        { u"SalesProvider", K::Holder, {} },
+        { u"CategoryProvider", K::Holder, {} },
+        { u"CartProvider", K::Holder, {} },
+        { u"TranslationProvider", K::Holder,
+          [](core::AppScope &scope, CacheContext &) {
+              // A new provider starts in Thai.
+              add<TranslationProvider>(scope, QStringLiteral("TranslationProvider"), makeDefault<TranslationProvider>);
+          } },
+        { u"SettingsProvider", K::LinkedHolder,
+          [](core::AppScope &scope, CacheContext &) {
+              add<SettingsProvider>(scope, QStringLiteral("SettingsProvider"), [](core::AppScope &s) {
+                  auto &translations = s.get<TranslationProvider>();
+                  auto settings = std::make_unique<SettingsProvider>();
+                  SettingsProvider *raw = settings.get();
+                  raw->setTranslationProvider(&translations);
+                  // Linked again whenever the translations change, keeping the same holder.
+                  QObject::connect(&translations, &core::ChangeNotifier::changed, raw,
+                                   [raw, &translations] { raw->setTranslationProvider(&translations); });
+                  return settings;
+              });
+          } },
+        { u"LineNotificationProvider", K::LinkedHolder, {} },
+        { u"SupplierProvider", K::Holder, {} },
+        { u"StockLocationProvider", K::Holder, {} },
+        { u"PurchaseOrderProvider", K::Holder, {} },
+        { u"StockReportProvider", K::Holder, {} },
+        { u"StockQuantityProvider", K::Holder, {} },
+        { u"ShiftProvider", K::Holder,
+          [](core::AppScope &scope, CacheContext &cache) {
+              add<ShiftProvider>(scope, QStringLiteral("ShiftProvider"), [](core::AppScope &s) {
+                  auto shift = std::make_unique<ShiftProvider>();
+                  shift->setContext(&s);
+                  return shift;
+              });
+              cache.registerClearer(QStringLiteral("ShiftProvider"), [&scope] {
+                  if (scope.isCreated<ShiftProvider>())
+                      scope.get<ShiftProvider>().clearShiftData();
+              });
+          } },
+        { u"CustomerProvider", K::Holder, {} },
+        { u"WorkerProvider", K::Holder, {} },
+        { u"WorkerSalesReportProvider", K::Holder, {} },
+        { u"PromotionProvider", K::Holder, {} },
+        { u"POSTerminalProvider", K::Holder, {} },
+        { u"PaymentMethodProvider", K::Holder, {} },
+        { u"PricelistProvider", K::Holder, {} },
+        { u"PrintSettingsProvider", K::Holder, {} },
+        { u"PrinterProvider", K::Holder, {} },
+        { u"StockTransferProvider", K::Holder, {} },
+        { u"StockAdjustmentProvider", K::Holder, {} },
+        { u"CountingProvider", K::Holder, {} },
+        { u"DocumentProvider", K::Holder, {} },
+        { u"PaymentMethodReportProvider", K::Holder, {} },
+        { u"ProductExpirationProvider", K::Holder, {} },
+        { u"ProductImportProvider", K::Holder, {} },
+        { u"CustomerImportProvider", K::Holder, {} },
+        { u"ProductNoteProvider", K::Holder, {} },
+        { u"ProductPinProvider", K::Holder, {} },
+        { u"LabelPrinterProvider", K::Holder, {} },
+        { u"WeightScaleProvider", K::Holder, {} },
+        { u"BeamQRProvider", K::Holder, {} },
+        { u"DubiousLogProvider", K::Holder, {} },
+        { u"ExpenseProvider", K::Holder, {} },
+        { u"ConnectionErrorProvider", K::Holder,
+          [](core::AppScope &scope, CacheContext &) {
+              add<ConnectionErrorProvider>(scope, QStringLiteral("ConnectionErrorProvider"),
+                                           makeDefault<ConnectionErrorProvider>);
+          } },
+        { u"ProductPackagingProvider", K::Holder, {} },
+        { u"AttributeProvider", K::Holder, {} },
+        { u"ProductGroupProvider", K::Holder, {} },
+        { u"BomProvider", K::Holder, {} },
+        { u"ProjectProvider", K::Holder, {} },
+        { u"RequisitionProvider", K::Holder, {} },
+        { u"ShiftService", K::Service,
+          [](core::AppScope &scope, CacheContext &) {
+              add<ShiftService>(scope, QStringLiteral("ShiftService"), makeDefault<ShiftService>);
+          } },
+        { u"UserService", K::Service, {} },
+        { u"TerminalService", K::Service,
+          [](core::AppScope &scope, CacheContext &) {
+              add<TerminalService>(scope, QStringLiteral("TerminalService"), makeDefault<TerminalService>);
+          } },
+        { u"SaleService", K::Service, {} },
+        { u"ShiftOwnershipService", K::Service,
+          [](core::AppScope &scope, CacheContext &cache) {
+              // It builds its own client and its own shift and terminal services.
+              add<ShiftOwnershipService>(scope, QStringLiteral("ShiftOwnershipService"),
+                                         makeDefault<ShiftOwnershipService>);
+              cache.registerClearer(QStringLiteral("ShiftOwnershipService"), [&scope] {
+                  if (scope.isCreated<ShiftOwnershipService>())
+                      scope.get<ShiftOwnershipService>().clearCache();
+              });
+          } },
+    };
+    return table;
+}
+
+} // namespace
+
+QList<AppObjects::Entry> AppObjects::table()
+{
+    QList<Entry> out;
+    for (const Row &row : rows())
+        out.append(Entry{ QString::fromUtf16(row.name), row.kind, bool(row.make) });
+    return out;
+}
+
+QStringList AppObjects::missing()
+{
+    QStringList out;
+    for (const Row &row : rows())
+        if (!row.make)
+            out.append(QString::fromUtf16(row.name));
+    return out;
+}
+
+void AppObjects::registerAll(core::AppScope &scope, CacheContext &cache)
+{
+    for (const Row &row : rows())
+        if (row.make)
+            row.make(scope, cache);
+}

@@ -1,0 +1,365 @@
+#include "shell/app_routes.h"
+
+#include "core/app_scope.h"
+#include "screens/login_screen.h"
+#include "shell/route_pages.h"
+#include "widgets/wrappers/auth_wrapper.h"
+#include "widgets/wrappers/role_wrapper.h"
+#include "widgets/wrappers/shift_owner_wrapper.h"
+
+#include <QJsonObject>
+#include <QVariantMap>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kAll = { QStringLiteral("admin"), QStringLiteral("manager"), QStringLiteral("supervisor"),
+                           QStringLiteral("cashier") };
+const QStringList kManagement = { QStringLiteral("admin"), QStringLiteral("manager") };
+const QStringList kAdmin = { QStringLiteral("admin") };
+
+// Builds a route's screen from its arguments (already checked).
+using ScreenMaker = std::function<QWidget *(core::AppScope &, const QVariant &)>;
+// A failed argument check: the message of the route's error page and whether it has a title bar.
+struct ArgumentError
+{
+    QString message;
+    bool withTitleBar = true;
+};
+using ArgumentCheck = std::function<std::optional<ArgumentError>(const QVariant &)>;
+
+enum class Guards { None, AuthOnly, Role, RoleAndShiftOwner };
+
+struct Route
+{
+    QString name;
+    QString screen;
+    QStringList roles;
+    QString pageName;
+    ScreenMaker make;       // empty: the screen is not in this build
+    ArgumentCheck check;    // empty: no required argument
+    Guards guards = Guards::Role;
+    bool refreshProfileOnOpen = false;
+    // The page name when it depends on the arguments.
+    std::function<QString(const QVariant &)> pageNameFor;
+};
+
+bool present(const QVariant &v) { return v.isValid() && !v.isNull(); }
+
+std::optional<qint64> wholeNumber(const QVariant &v)
+{
+    if (!present(v))
+        return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return v.toLongLong();
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d))
+            return qint64(d);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// A map argument as a QVariantMap, whether it came as a map or a JSON object.
+std::optional<QVariantMap> mapOf(const QVariant &v)
+{
+    if (!present(v))
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QVariantMap)
+        return v.toMap();
+    if (v.typeId() == QMetaType::QJsonObject)
+        return v.toJsonObject().toVariantMap();
+    return std::nullopt;
+}
+
+ArgumentCheck requireWholeNumber(QString message)
+{
+    return [message](const QVariant &v) -> std::optional<ArgumentError> {
+        if (wholeNumber(v))
+            return std::nullopt;
+        return ArgumentError{ message };
+    };
+}
+
+ArgumentCheck requirePresent(QString message)
+{
+    return [message](const QVariant &v) -> std::optional<ArgumentError> {
+        if (present(v))
+            return std::nullopt;
+        return ArgumentError{ message };
+    };
+}
+
+// The product a BOM belongs to must be of product type 4.
+std::optional<ArgumentError> checkBomProduct(const QVariant &v)
+{
+    const auto map = mapOf(v);
+    if (map && wholeNumber(map->value(QStringLiteral("product_type"))) == 4)
+        return std::nullopt;
+    return ArgumentError{ QStringLiteral("Product Type 4 is required for BOM management") };
+}
+
+std::optional<ArgumentError> checkGroupPreview(const QVariant &v)
+{
+    const auto map = mapOf(v);
+    if (map && wholeNumber(map->value(QStringLiteral("groupId")))
+        && present(map->value(QStringLiteral("attributes"))))
+        return std::nullopt;
+    return ArgumentError{ QStringLiteral("Group ID and Attributes are required") };
+}
+
+std::optional<ArgumentError> checkDocument(const QVariant &v)
+{
+    const auto map = mapOf(v);
+    if (map && wholeNumber(map->value(QStringLiteral("document_id"))))
+        return std::nullopt;
+    return ArgumentError{ QStringLiteral("Invalid document ID"), false };
+}
+
+template <typename Screen>
+ScreenMaker screenOf()
+{
+    return [](core::AppScope &scope, const QVariant &) -> QWidget * { return new Screen(scope); };
+}
+
+Route route(QString name, QString screen, QStringList roles, QString pageName, ScreenMaker make = {})
+{
+    Route r;
+    r.name = std::move(name);
+    r.screen = std::move(screen);
+    r.roles = std::move(roles);
+    r.pageName = std::move(pageName);
+    r.make = std::move(make);
+    return r;
+}
+
+Route withCheck(Route r, ArgumentCheck check)
+{
+    r.check = std::move(check);
+    return r;
+}
+
+Route withGuards(Route r, Guards guards)
+{
+    r.guards = guards;
+    return r;
+}
+
+const QList<Route> &routes()
+{
+    static const QList<Route> table = [] {
+        QList<Route> t;
+        t << withGuards(route(u"/"_s, QString(), {}, QString()), Guards::None)
+          << withGuards(route(u"/login"_s, u"LoginScreen"_s, {}, QString(), screenOf<LoginScreen>()), Guards::None)
+          << route(u"/products"_s, u"ProductListScreen"_s, kAll, u"Products"_s)
+          << route(u"/product-import"_s, u"ProductImportScreen"_s, kManagement, u"Product Import"_s)
+          << route(u"/customer-import"_s, u"CustomerImportScreen"_s, kManagement, u"Customer Import"_s)
+          << route(u"/product-note-management"_s, u"ProductNoteManagementScreen"_s, kManagement,
+                   u"Product Note Management"_s)
+          << route(u"/product-pins"_s, u"ProductPinManagementScreen"_s, kManagement, u"Product Pin Management"_s)
+          << route(u"/attributes"_s, u"AttributeManagementScreen"_s, kManagement, u"Attribute Management"_s)
+          << route(u"/product-groups"_s, u"ProductGroupListScreen"_s, kManagement, u"Product Groups"_s)
+          << route(u"/product-group-form"_s, u"ProductGroupFormScreen"_s, kManagement, u"Create Product Group"_s)
+          << withCheck(route(u"/bom-management"_s, u"BomManagementScreen"_s, kManagement, u"BOM Management"_s),
+                       checkBomProduct)
+          << withCheck(route(u"/product-group-preview"_s, u"ProductGroupPreviewScreen"_s, kManagement,
+                             u"Product Group Preview"_s),
+                       checkGroupPreview)
+          << withCheck(route(u"/product-group-edit"_s, u"ProductGroupEditScreen"_s, kManagement,
+                             u"Edit Product Group"_s),
+                       requireWholeNumber(u"Group ID is required"_s))
+          << route(u"/categories"_s, u"CategoryListScreen"_s, kManagement, u"Categories"_s)
+          << route(u"/pricelists"_s, u"PricelistListScreen"_s, kManagement, u"Pricelists"_s)
+          << route(u"/payment-methods"_s, u"PaymentMethodListScreen"_s, kAdmin, u"Payment Methods"_s)
+          << route(u"/sales"_s, u"SalesListScreen"_s, kAll, u"Sales"_s)
+          << route(u"/debts"_s, u"DebtListScreen"_s, kAll, u"Debt Management"_s)
+          << route(u"/debt-payments"_s, u"DebtPaymentListScreen"_s, kAll, u"Debt Payment List"_s)
+          << route(u"/quotations"_s, u"QuotationListScreen"_s, kAll, u"Quotation Management"_s)
+          << route(u"/dashboard"_s, u"DashboardScreen"_s, kAll, u"Dashboard"_s)
+          << route(u"/payment-integration-settings"_s, u"PaymentIntegrationSettingsScreen"_s, kAdmin,
+                   u"Payment Integration Settings"_s)
+          << withGuards(route(u"/video-user-guide"_s, u"VideoUserGuideScreen"_s, {}, QString()), Guards::AuthOnly)
+          << route(u"/terminals"_s, u"POSTerminalListScreen"_s, kAdmin, u"Terminals"_s)
+          << route(u"/suppliers"_s, u"SupplierListScreen"_s, kManagement, u"Suppliers"_s)
+          << route(u"/stock-locations"_s, u"StockLocationListScreen"_s, kManagement, u"Stock Locations"_s)
+          << route(u"/customers"_s, u"CustomerListScreen"_s, kAll, u"Customers"_s)
+          << route(u"/workers"_s, u"WorkerManagementScreen"_s, kManagement, u"Workers"_s);
+        {
+            Route promotionForm =
+                route(u"/promotion-form"_s, u"PromotionFormScreen"_s, kManagement, u"Create Promotion"_s);
+            promotionForm.pageNameFor = [](const QVariant &v) {
+                return present(v) ? u"Edit Promotion"_s : u"Create Promotion"_s;
+            };
+            t << route(u"/promotions"_s, u"PromotionListScreen"_s, kManagement, u"Promotions"_s) << promotionForm;
+        }
+        t << route(u"/purchase-orders"_s, u"PurchaseOrderListScreen"_s, kAdmin, u"Purchase Orders"_s)
+          << route(u"/serial-numbers"_s, u"SerialNumberListScreen"_s, kManagement, u"Serial Number Tracking"_s)
+          << route(u"/stock-report"_s, u"StockReportScreen"_s, kManagement, u"Stock Report"_s)
+          << route(u"/product-detail"_s, u"ProductDetailScreen"_s, kManagement, u"Product Detail"_s)
+          << route(u"/serial-barcode-print"_s, u"SerialBarcodePrintScreen"_s, kManagement, u"Serial Barcode Print"_s)
+          << route(u"/customer-package-report"_s, u"CustomerPackageReportScreen"_s, kAll,
+                   u"Customer Package Report"_s)
+          << route(u"/payment-method-report"_s, u"PaymentMethodReportScreen"_s, kManagement,
+                   u"Payment Method Report"_s)
+          << route(u"/dubious-log-report"_s, u"DubiousLogReportScreen"_s, kAdmin, u"Dubious Log Report"_s)
+          << route(u"/worker-sales-report"_s, u"WorkerSalesReportScreen"_s, kManagement, u"Worker Sales Report"_s)
+          << route(u"/stock-transfers"_s, u"StockTransferListScreen"_s, kAdmin, u"Stock Transfers"_s)
+          << route(u"/stock-adjustments"_s, u"StockAdjustmentListScreen"_s, kManagement, u"Stock Adjustments"_s)
+          << route(u"/countings"_s, u"CountingListScreen"_s, kManagement, u"Stock Countings"_s)
+          << route(u"/counting_form"_s, u"CountingFormScreen"_s, kManagement, u"Stock Counting Form"_s)
+          << route(u"/documents"_s, u"DocumentListScreen"_s, kManagement, u"Documents"_s)
+          << withCheck(route(u"/document_detail"_s, u"DocumentDetailScreen"_s, kManagement, u"Document Detail"_s),
+                       checkDocument)
+          << withGuards(route(u"/shift-open"_s, u"ShiftOpenScreen"_s, kAll, u"Open Shift"_s),
+                        Guards::RoleAndShiftOwner)
+          << route(u"/shift-history"_s, u"ShiftListScreen"_s, kAll, u"Shift History"_s)
+          << withCheck(route(u"/shift-detail"_s, u"ShiftDetailScreen"_s, kAll, u"Shift Detail"_s),
+                       requireWholeNumber(u"Shift ID is required"_s))
+          << withGuards(route(u"/pos"_s, u"POSScreen"_s, kAll, u"POS"_s), Guards::RoleAndShiftOwner)
+          << route(u"/print-settings"_s, u"PrintSettingsScreen"_s, kManagement, u"Print Settings"_s)
+          << route(u"/weight-scale-config"_s, u"WeightScaleConfigScreen"_s, kManagement, u"Weight Scale Settings"_s)
+          << route(u"/weight-barcode-print"_s, u"WeightBarcodePrintScreen"_s, kManagement, u"Weight Barcode Print"_s)
+          << route(u"/label-printer-settings"_s, u"LabelPrinterSettingsScreen"_s, kManagement,
+                   u"Label Printer Settings"_s)
+          << route(u"/a4-receipt-settings"_s, u"A4ReceiptSettingsScreen"_s, kManagement, u"A4 Receipt Settings"_s)
+          << route(u"/dotmatrix-settings"_s, u"DotMatrixSettingsScreen"_s, kManagement, u"Dotmatrix Settings"_s)
+          << route(u"/cctv-viewer"_s, u"CCTVViewerScreen"_s, kManagement, u"CCTV Viewer"_s)
+          << route(u"/sales-report"_s, u"SalesReportScreen"_s, kAll, u"Sales Report"_s)
+          << route(u"/pos-terminal-sales-report"_s, u"PosTerminalSalesReportScreen"_s, kAdmin,
+                   u"POS Terminal Sales Report"_s)
+          << route(u"/cost-profit-report"_s, u"CostProfitReportScreen"_s, kManagement, u"Cost & Profit Report"_s)
+          << route(u"/purchase-expense-report"_s, u"PurchaseExpenseReportScreen"_s, kManagement,
+                   u"Purchase Expense Report"_s)
+          << route(u"/tax-report"_s, u"TaxReportScreen"_s, kAdmin, u"Tax Report"_s)
+          << route(u"/purchase-tax-report"_s, u"PurchaseTaxReportScreen"_s, kAdmin, u"Purchase Tax Report"_s)
+          << route(u"/expiration-management"_s, u"ExpirationManagementScreen"_s, kManagement,
+                   u"Expiration Management"_s)
+          << route(u"/expiration-report"_s, u"ExpirationReportScreen"_s, kAll, u"Expiration Report"_s)
+          << route(u"/expenses"_s, u"ExpenseListScreen"_s, kManagement, u"Expense Management"_s)
+          << route(u"/expense-report"_s, u"ExpenseReportScreen"_s, kManagement, u"Expense Report"_s)
+          << route(u"/projects"_s, u"ProjectListScreen"_s, kManagement, u"Project Management"_s)
+          << withCheck(route(u"/project-detail"_s, u"ProjectDetailScreen"_s, kManagement, u"Project Detail"_s),
+                       requirePresent(u"Project is required"_s))
+          << route(u"/project-form"_s, u"ProjectFormScreen"_s, kManagement, u"Project Form"_s)
+          << route(u"/requisitions"_s, u"RequisitionListScreen"_s, kManagement, u"Requisition Management"_s)
+          << withCheck(route(u"/requisition-detail"_s, u"RequisitionDetailScreen"_s, kManagement,
+                             u"Requisition Detail"_s),
+                       requirePresent(u"Requisition is required"_s))
+          << route(u"/requisition-form"_s, u"RequisitionFormScreen"_s, kManagement, u"Requisition Form"_s)
+          << route(u"/project-requisition-report"_s, u"ProjectRequisitionReportScreen"_s, kManagement,
+                   u"Project Requisition Report"_s)
+          << route(u"/project-items-report"_s, u"ProjectItemsReportScreen"_s, kManagement,
+                   u"Project Items Report"_s)
+          << route(u"/special-reports"_s, u"SpecialReportsScreen"_s, kManagement, u"Special Reports"_s)
+          << route(u"/resources"_s, u"ResourceListScreen"_s, kManagement, u"Resource Management"_s)
+          << route(u"/bookings"_s, u"BookingListScreen"_s, kManagement, u"Booking Management"_s)
+          << route(u"/resource-timeline"_s, u"ResourceTimelineScreen"_s, kManagement, u"Resource Timeline"_s)
+          << route(u"/resource-timer"_s, u"ResourceTimerScreen"_s, kAll, u"Resource Timer"_s)
+          << route(u"/resource-monthly-schedule"_s, u"ResourceMonthlyScheduleScreen"_s, kManagement,
+                   u"Resource Monthly Schedule"_s);
+        // The administration of users and shop settings.
+        Route settings = route(u"/settings"_s, u"SettingsScreen"_s, kManagement, u"Settings"_s);
+        settings.refreshProfileOnOpen = true;
+        t << route(u"/users"_s, u"UserListScreen"_s, kAdmin, u"Users"_s) << settings
+          << route(u"/api-params"_s, u"ApiParameterInfoScreen"_s, kAdmin, u"API Parameters"_s)
+          << route(u"/service-settings"_s, u"ServiceSettingsScreen"_s, kManagement, u"Service Settings"_s);
+        return t;
+    }();
+    return table;
+}
+
+QWidget *guarded(core::AppScope &scope, const Route &r, const QVariant &arguments)
+{
+    const QString pageName = r.pageNameFor ? r.pageNameFor(arguments) : r.pageName;
+    ChildFactory screen = [&scope, r, arguments, pageName]() -> QWidget * {
+        if (!r.make)
+            return route_pages::notInThisBuild(pageName, r.screen);
+        return r.make(scope, arguments);
+    };
+    AuthWrapper::Options options;
+    options.refreshProfileOnOpen = r.refreshProfileOnOpen;
+    switch (r.guards) {
+    case Guards::None:
+        break; // "/" and "/login" are built by generate()
+    case Guards::AuthOnly:
+        return new AuthWrapper(scope, options, screen);
+    case Guards::Role:
+        return new AuthWrapper(scope, options, [&scope, r, pageName, screen]() -> QWidget * {
+            return new RoleWrapper(scope, r.roles, pageName, screen);
+        });
+    case Guards::RoleAndShiftOwner:
+        return new AuthWrapper(scope, options, [&scope, r, pageName, screen]() -> QWidget * {
+            return new RoleWrapper(scope, r.roles, pageName, [&scope, screen]() -> QWidget * {
+                return new ShiftOwnerWrapper(scope, screen);
+            });
+        });
+    }
+    return nullptr;
+}
+
+AuthWrapper *redirectOnly(core::AppScope &scope, const QString &to)
+{
+    AuthWrapper::Options options;
+    options.redirectTo = to;
+    return new AuthWrapper(scope, options, ChildFactory());
+}
+
+} // namespace
+
+QList<AppRoutes::Info> AppRoutes::table()
+{
+    QList<Info> out;
+    for (const Route &r : routes())
+        out.append(Info{ r.name, r.roles, r.pageName, r.screen, bool(r.make) || r.screen.isEmpty(),
+                         r.guards == Guards::RoleAndShiftOwner, r.refreshProfileOnOpen });
+    return out;
+}
+
+QStringList AppRoutes::missingScreens()
+{
+    QStringList out;
+    for (const Route &r : routes())
+        if (!r.make && !r.screen.isEmpty())
+            out.append(r.name + QStringLiteral(" (") + r.screen + u')');
+    return out;
+}
+
+core::RoutePage AppRoutes::generate(core::AppScope &scope, const core::RouteSettings &settings)
+{
+    const QString name = settings.name.isEmpty() ? QStringLiteral("/") : settings.name;
+    for (const Route &r : routes()) {
+        if (r.name != name)
+            continue;
+        if (name == u"/")
+            return core::RoutePage::carrying(redirectOnly(scope, QStringLiteral("/pos")),
+                                             core::RouteSettings{ name, settings.arguments });
+        if (name == u"/login") {
+            AuthWrapper::Options options;
+            options.requireAuth = false;
+            options.redirectTo = QStringLiteral("/pos");
+            return new AuthWrapper(scope, options, [&scope]() -> QWidget * { return new LoginScreen(scope); });
+        }
+        if (r.check) {
+            if (const auto error = r.check(settings.arguments))
+                return core::RoutePage::withoutSettings(route_pages::errorPage(error->message, error->withTitleBar));
+        }
+        return guarded(scope, r, settings.arguments);
+    }
+    // Unknown names lead a signed-in user to the product list, anyone else to the login screen.
+    return core::RoutePage::carrying(redirectOnly(scope, QStringLiteral("/products")),
+                                     core::RouteSettings{ QStringLiteral("/404"), {} });
+}

@@ -1,0 +1,71 @@
+#include "shell/app_startup.h"
+
+#include "config/api_config.h"
+#include "config/env_config.h"
+#include "config/local_mode_config.h"
+#include "core/console_log.h"
+#include "icons/custom_icons.h"
+#include "services/secure_store.h"
+#include "shell/customer_display_app.h"
+#include "shell/my_app.h"
+#include "utils/media_playback.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+QString AppStartup::envAssetPath()
+{
+    return CustomIcons::assetRoot() + QStringLiteral("/assets/.env");
+}
+
+QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWindow *window)
+{
+    QPointer<QMainWindow> target(window);
+    Result result;
+    // The sealing key of the encrypted store first: step 3 reads from it.
+    co_await SecureStore::initialize();
+
+    LocalModeConfig::initializeFromStorage();
+    result.steps << QStringLiteral("local mode");
+    ApiConfig::initializeShopServerIp();
+    result.steps << QStringLiteral("shop server address");
+
+    try {
+        MediaPlayback::ensureInitialized();
+        result.steps << QStringLiteral("media playback");
+    } catch (const std::exception &error) {
+        result.failure = QString::fromUtf8(error.what());
+        core::logFailure(QStringLiteral("main"), QStringLiteral("Media playback could not be initialised: ")
+                                                     + result.failure);
+        co_return result;
+    }
+
+    // The comparison is exact: "MULTI_WINDOW" starts the main application.
+    if (!arguments.isEmpty() && arguments.constFirst() == u"multi_window") {
+        if (target) {
+            target->setWindowTitle(CustomerDisplayApp::kTitle);
+            target->setCentralWidget(new CustomerDisplayApp);
+        }
+        result.outcome = Outcome::CustomerDisplay;
+        co_return result;
+    }
+
+    // Qt carries the date-formatting data of every locale, Thai included; nothing to load.
+    result.steps << QStringLiteral("date formatting");
+
+    QString failure;
+    if (EnvConfig::load(envAssetPath(), &failure)) {
+        core::ConsoleLog::raw(QStringLiteral("✅ Environment variables loaded successfully"));
+    } else {
+        core::ConsoleLog::raw(QStringLiteral("⚠️ .env file not found or failed to load: ") + failure);
+        core::ConsoleLog::raw(QStringLiteral("📝 Hold Bills feature will use default configuration"));
+    }
+    result.steps << QStringLiteral("environment asset");
+
+    if (target) {
+        target->setWindowTitle(MyApp::kTitle);
+        target->setCentralWidget(new MyApp);
+    }
+    result.outcome = Outcome::MainApp;
+    co_return result;
+}
