@@ -1,0 +1,46 @@
+#pragma once
+// Small building blocks shared by the cards of the settings page: the card frame, its headings
+// and notes, a field's message under it, a full-width button and the text/validity helpers.
+#include "core/ui/snack_bar_host.h"
+
+#include <QColor>
+#include <QString>
+#include <exception>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace settingsui {
+
+// A white rounded card with a vertical layout (returned through `layout`).
+QFrame *makeCard(QWidget *parent, QVBoxLayout *&layout, const QString &objectName);
+// A label in `pointSize` points, bold unless told otherwise.
+QLabel *heading(const QString &text, int pointSize, QWidget *parent, bool bold = true);
+// A grey line of `pointSize` points that wraps.
+QLabel *note(const QString &text, int pointSize, QWidget *parent);
+// The red message under a field; hidden while empty.
+QLabel *fieldMessage(QWidget *parent, const QString &objectName);
+// Shows `text` under `field` (red border) or, for an empty text, clears both.
+void setFieldError(QWidget *field, QLabel *message, const QString &text);
+// A button as wide as the card, with an optional Material icon.
+QPushButton *wideButton(const QString &text, const QString &iconName, QWidget *parent, const QString &objectName);
+// A Material icon as a label of `px` pixels.
+QLabel *iconLabel(const QString &iconName, int px, const QColor &color, QWidget *parent);
+// A coloured square (tinted background) holding a Material icon.
+QWidget *tintedIcon(const QString &iconName, const QColor &color, QWidget *parent);
+// Shows a snack bar over the window of `from`, when it has one.
+void snack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int durationMs = 4000);
+// The text of an exception, for snack bars and console lines.
+QString failureText(const std::exception &failure);
+
+// The text of a whole number of seconds or points etc.: true when `text` is an optional sign
+// followed by digits only.
+bool isWholeNumber(const QString &text);
+// A plain decimal number ("7", "7.25", ".5", "-1"): digits with at most one point; no exponent,
+// no "inf" or "nan", no thousands separators.
+bool isDecimalNumber(const QString &text);
+
+} // namespace settingsui

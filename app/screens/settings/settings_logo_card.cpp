@@ -1,0 +1,275 @@
+#include "screens/settings/settings_logo_card.h"
+
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "icons/custom_icons.h"
+#include "providers/translation_provider.h"
+#include "screens/settings/settings_card_host.h"
+#include "screens/settings/settings_card_widgets.h"
+#include "screens/settings/settings_picture_view.h"
+#include "services/shop_setting_service.h"
+#include "utils/image_url_helper.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using TE = TranslationExtension;
+using Kind = core::SnackBarHost::Kind;
+
+namespace {
+const QString kOwner = QStringLiteral("SettingsScreen");
+const QColor kOrange(0xFF, 0x98, 0x00);
+const QColor kLightGrey(0xE0, 0xE0, 0xE0);
+} // namespace
+
+SettingsLogoCard::SettingsLogoCard(SettingsCardHost &host, QWidget *parent)
+    : QFrame(parent)
+    , m_host(host)
+{
+    setObjectName(QStringLiteral("logoCard"));
+    setProperty("variant", QStringLiteral("card"));
+    setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(8);
+
+    m_heading = settingsui::heading(QString(), 16, this);
+    layout->addWidget(m_heading);
+    m_description = settingsui::note(QString(), 14, this);
+    layout->addWidget(m_description);
+
+    m_picture = new SettingsPictureView(this);
+    m_picture->setObjectName(QStringLiteral("logoPicture"));
+    layout->addWidget(m_picture, 0, Qt::AlignHCenter);
+
+    m_noLogo = new QFrame(this);
+    m_noLogo->setObjectName(QStringLiteral("noLogoBox"));
+    m_noLogo->setFixedSize(150, 150);
+    m_noLogo->setStyleSheet(QStringLiteral("#noLogoBox { background: #EEEEEE; border-radius: 8px; }"));
+    auto *noLogoLayout = new QVBoxLayout(m_noLogo);
+    noLogoLayout->addStretch();
+    noLogoLayout->addWidget(
+        settingsui::iconLabel(QStringLiteral("hide_image"), 48, QColor(0x9E, 0x9E, 0x9E), m_noLogo), 0, Qt::AlignCenter);
+    m_noLogoText = new QLabel(m_noLogo);
+    m_noLogoText->setAlignment(Qt::AlignCenter);
+    m_noLogoText->setStyleSheet(QStringLiteral("color: #757575;"));
+    noLogoLayout->addWidget(m_noLogoText);
+    noLogoLayout->addStretch();
+    layout->addWidget(m_noLogo, 0, Qt::AlignHCenter);
+
+    m_select = settingsui::wideButton(QString(), QString(), this, QStringLiteral("logoSelect"));
+    connect(m_select, &QPushButton::clicked, this, [this] { core::runDetached(_selectLogo(), kOwner); });
+    layout->addWidget(m_select);
+    m_delete = settingsui::wideButton(QString(), QString(), this, QStringLiteral("logoDelete"));
+    m_delete->setProperty("variant", QStringLiteral("outlined"));
+    m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #D32F2F; border: 1px solid #D32F2F; }"));
+    m_delete->setIcon(CustomIcons::materialIcon(QStringLiteral("delete"), 20, QColor(0xD3, 0x2F, 0x2F)));
+    connect(m_delete, &QPushButton::clicked, this, &SettingsLogoCard::_deleteLogo);
+    layout->addWidget(m_delete);
+
+    m_waitingRow = new QWidget(this);
+    auto *row = new QHBoxLayout(m_waitingRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_cancel = settingsui::wideButton(QString(), QString(), m_waitingRow, QStringLiteral("logoCancel"));
+    m_cancel->setProperty("variant", QStringLiteral("outlined"));
+    m_cancel->setIcon(CustomIcons::materialIcon(QStringLiteral("cancel"), 20, QColor(0x21, 0x96, 0xF3)));
+    connect(m_cancel, &QPushButton::clicked, this, &SettingsLogoCard::_cancelLogoChange);
+    m_save = settingsui::wideButton(QString(), QStringLiteral("save"), m_waitingRow, QStringLiteral("logoSave"));
+    connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(_saveLogo(), kOwner); });
+    row->addWidget(m_cancel, 1);
+    row->addWidget(m_save, 2);
+    layout->addWidget(m_waitingRow);
+    redraw();
+}
+
+QMessageBox *SettingsLogoCard::deleteDialog() const
+{
+    return m_deleteDialog;
+}
+
+void SettingsLogoCard::redraw()
+{
+    m_heading->setText(TE::tr(QStringLiteral("logo_picture_url")));
+    m_description->setText(TE::tr(QStringLiteral("shop_logo_description")));
+    m_noLogoText->setText(TE::tr(QStringLiteral("no_logo")));
+
+    const bool hasAddress = m_logoAddress && !m_logoAddress->isEmpty();
+    bool showNoLogo = false;
+    if (m_busy) {
+        m_picture->setFrame(QSize(200, 200), kLightGrey, 1);
+        m_picture->showBusy();
+    } else if (m_picked) {
+        m_picture->setFrame(QSize(200, 200), kOrange, 2);
+        m_picture->setFallback(QStringLiteral("image"), QString());
+        m_picture->showBytes(m_picked->bytes);
+    } else if (hasAddress) {
+        m_picture->setFrame(QSize(200, 200), kLightGrey, 1);
+        m_picture->setFallback(QStringLiteral("broken_image"), TE::tr(QStringLiteral("cannot_load_image")));
+        m_picture->showAddress(ImageUrlHelper::getFullImageUrl(*m_logoAddress));
+    } else {
+        m_picture->clear();
+        showNoLogo = true;
+    }
+    m_picture->setVisible(!showNoLogo);
+    m_noLogo->setVisible(showNoLogo);
+
+    const bool waiting = isNewLogoWaiting();
+    m_select->setVisible(!waiting);
+    m_delete->setVisible(!waiting && hasAddress);
+    m_waitingRow->setVisible(waiting);
+    if (!m_logoAddress) {
+        m_select->setText(TE::tr(QStringLiteral("upload")));
+        m_select->setIcon(CustomIcons::materialIcon(QStringLiteral("upload"), 20, Qt::white));
+    } else {
+        m_select->setText(TE::tr(QStringLiteral("change")));
+        m_select->setIcon(CustomIcons::materialIcon(QStringLiteral("edit"), 20, Qt::white));
+    }
+    m_select->setEnabled(!m_busy);
+    m_delete->setText(TE::tr(QStringLiteral("delete_logo")));
+    m_delete->setEnabled(!m_busy);
+    m_cancel->setText(TE::tr(QStringLiteral("cancel")));
+    m_save->setText(TE::tr(QStringLiteral("save")));
+    m_save->setEnabled(!m_busy);
+}
+
+QCoro::Task<void> SettingsLogoCard::_loadLogo()
+{
+    auto alive = core::aliveGuard(this);
+    try {
+        const ShopSettings logo = co_await m_host.service().getShopSettingByName(QStringLiteral("logo"));
+        if (!alive)
+            co_return;
+        if (!logo.variableValue().isEmpty()) {
+            m_logoAddress = logo.variableValue();
+            m_host.redraw();
+        }
+    } catch (const std::exception &e) {
+        core::ConsoleLog::raw(QStringLiteral("Error loading logo: ") + settingsui::failureText(e));
+    }
+}
+
+QCoro::Task<void> SettingsLogoCard::_selectLogo()
+{
+    auto alive = core::aliveGuard(this);
+    const QString errorPrefix = TE::tr(QStringLiteral("error"));
+    try {
+        const std::optional<PickedPicture> picked
+            = co_await PicturePicker::pickImage(this, PicturePicker::Limits { 1024, 1024, 85 });
+        if (!alive || !picked)
+            co_return;
+        if (picked->size > kMaxBytes) {
+            settingsui::snack(this, TE::tr(QStringLiteral("file_size_too_large")), Kind::Error);
+            co_return;
+        }
+        m_picked = *picked;
+        m_newLogo = true;
+        m_host.redraw();
+    } catch (const std::exception &e) {
+        if (alive)
+            settingsui::snack(this, errorPrefix + QStringLiteral(": ") + settingsui::failureText(e), Kind::Error);
+    }
+}
+
+QCoro::Task<void> SettingsLogoCard::_saveLogo()
+{
+    if (!m_picked || m_busy)
+        co_return;
+    auto alive = core::aliveGuard(this);
+    // The texts of this action stay in the language it started in.
+    const QString successText = TE::tr(QStringLiteral("logo_upload_success"));
+    const QString errorPrefix = TE::tr(QStringLiteral("error"));
+    const PickedFile file = m_picked->toPickedFile();
+    m_busy = true;
+    m_host.redraw();
+
+    QJsonObject reply;
+    std::optional<QString> failure;
+    try {
+        reply = co_await m_host.service().uploadLogo(file);
+    } catch (const std::exception &e) {
+        failure = settingsui::failureText(e);
+    }
+    if (!alive)
+        co_return;
+    m_busy = false;
+    if (failure) {
+        // The pick stays, so the user can try again or cancel.
+        m_host.redraw();
+        settingsui::snack(this, errorPrefix + QStringLiteral(": ") + *failure, Kind::Error);
+        co_return;
+    }
+    if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
+        m_host.redraw();
+        co_return;
+    }
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QJsonValue stored = data.contains(QStringLiteral("variable_value")) ? data.value(QStringLiteral("variable_value"))
+                                                                              : data.value(QStringLiteral("logo_url"));
+    m_logoAddress = stored.toString();
+    m_picked.reset();
+    m_newLogo = false;
+    m_host.redraw();
+    settingsui::snack(this, successText, Kind::Success);
+}
+
+void SettingsLogoCard::_cancelLogoChange()
+{
+    m_picked.reset();
+    m_newLogo = false;
+    m_host.redraw();
+}
+
+void SettingsLogoCard::_deleteLogo()
+{
+    if (m_deleteDialog)
+        return;
+    auto *box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("deleteLogoDialog"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(TE::tr(QStringLiteral("delete_logo")));
+    box->setText(TE::tr(QStringLiteral("delete_logo_confirmation")));
+    QPushButton *no = box->addButton(TE::tr(QStringLiteral("cancel")), QMessageBox::RejectRole);
+    no->setObjectName(QStringLiteral("deleteLogoCancel"));
+    QPushButton *yes = box->addButton(TE::tr(QStringLiteral("delete")), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("deleteLogoConfirm"));
+    yes->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; color: white; }"));
+    box->setDefaultButton(no);
+    box->setEscapeButton(no);
+    // Only the red button answers yes; any other way of closing counts as no.
+    connect(box, &QMessageBox::buttonClicked, this, [this, yes](QAbstractButton *clicked) {
+        if (clicked == yes)
+            core::runDetached(_performDelete(), kOwner);
+    });
+    m_deleteDialog = box;
+    box->open();
+}
+
+QCoro::Task<void> SettingsLogoCard::_performDelete()
+{
+    auto alive = core::aliveGuard(this);
+    const QString successText = TE::tr(QStringLiteral("logo_delete_success"));
+    const QString errorPrefix = TE::tr(QStringLiteral("error"));
+    m_busy = true;
+    m_host.redraw();
+    std::optional<QString> failure;
+    try {
+        co_await m_host.service().deleteLogo();
+    } catch (const std::exception &e) {
+        failure = settingsui::failureText(e);
+    }
+    if (!alive)
+        co_return;
+    m_busy = false;
+    if (failure) {
+        m_host.redraw();
+        settingsui::snack(this, errorPrefix + QStringLiteral(": ") + *failure, Kind::Error);
+        co_return;
+    }
+    m_logoAddress.reset();
+    m_host.redraw();
+    settingsui::snack(this, successText, Kind::Success);
+}

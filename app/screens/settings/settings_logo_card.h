@@ -1,0 +1,68 @@
+#pragma once
+// The settings page's card for the shop logo: shows the current logo, picks a new picture,
+// uploads it, cancels the pick or deletes the logo. It talks to the page's own settings client
+// directly (which keeps the device's logo cache in step), not through the settings holder.
+// Owned by the settings page.
+#include "widgets/dialogs/picture_picker.h"
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QPointer>
+#include <optional>
+
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class SettingsCardHost;
+class SettingsPictureView;
+
+class SettingsLogoCard final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsLogoCard)
+
+public:
+    static constexpr qint64 kMaxBytes = 5 * 1024 * 1024;
+
+    explicit SettingsLogoCard(SettingsCardHost &host, QWidget *parent = nullptr);
+
+    // Reads the current logo once (from the device's cache when it holds one).
+    QCoro::Task<void> _loadLogo();
+    // The buttons' actions.
+    QCoro::Task<void> _selectLogo();
+    QCoro::Task<void> _saveLogo();
+    void _cancelLogoChange();
+    void _deleteLogo();
+
+    const std::optional<QString> &logoAddress() const { return m_logoAddress; }
+    const std::optional<PickedPicture> &pickedFile() const { return m_picked; }
+    bool isBusy() const { return m_busy; }
+    // A picked picture waits for its upload.
+    bool isNewLogoWaiting() const { return m_newLogo && m_picked.has_value(); }
+    SettingsPictureView *pictureView() const { return m_picture; }
+    // The delete confirmation while it is open, else null.
+    QMessageBox *deleteDialog() const;
+
+    void redraw();
+
+private:
+    QCoro::Task<void> _performDelete();
+
+    SettingsCardHost &m_host;
+    std::optional<QString> m_logoAddress;
+    std::optional<PickedPicture> m_picked;
+    bool m_newLogo = false;
+    bool m_busy = false;
+
+    QLabel *m_heading = nullptr;
+    QLabel *m_description = nullptr;
+    SettingsPictureView *m_picture = nullptr;
+    QWidget *m_noLogo = nullptr;
+    QLabel *m_noLogoText = nullptr;
+    QPushButton *m_select = nullptr;
+    QPushButton *m_delete = nullptr;
+    QWidget *m_waitingRow = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_save = nullptr;
+    QPointer<QMessageBox> m_deleteDialog;
+};

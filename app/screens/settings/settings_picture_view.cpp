@@ -1,0 +1,204 @@
+#include "screens/settings/settings_picture_view.h"
+
+#include "icons/custom_icons.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+SettingsPictureView::SettingsPictureView(QWidget *parent)
+    : QWidget(parent)
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_pages = new QStackedLayout(this);
+
+    m_empty = new QWidget(this);
+    m_pages->addWidget(m_empty);
+
+    auto *busy = new QWidget(this);
+    auto *busyLayout = new QVBoxLayout(busy);
+    m_progress = new QProgressBar(busy);
+    m_progress->setObjectName(QStringLiteral("pictureProgress"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedWidth(120);
+    busyLayout->addWidget(m_progress, 0, Qt::AlignCenter);
+    m_pages->addWidget(busy);
+
+    m_image = new QLabel(this);
+    m_image->setObjectName(QStringLiteral("picture"));
+    m_image->setAlignment(Qt::AlignCenter);
+    m_pages->addWidget(m_image);
+
+    m_fallback = new QWidget(this);
+    auto *fallbackLayout = new QVBoxLayout(m_fallback);
+    fallbackLayout->addStretch();
+    m_fallbackIcon = new QLabel(m_fallback);
+    m_fallbackIcon->setAlignment(Qt::AlignCenter);
+    fallbackLayout->addWidget(m_fallbackIcon);
+    m_fallbackText = new QLabel(m_fallback);
+    m_fallbackText->setObjectName(QStringLiteral("pictureFallbackText"));
+    m_fallbackText->setAlignment(Qt::AlignCenter);
+    m_fallbackText->setWordWrap(true);
+    m_fallbackText->setStyleSheet(QStringLiteral("color: #757575;"));
+    fallbackLayout->addWidget(m_fallbackText);
+    fallbackLayout->addStretch();
+    m_pages->addWidget(m_fallback);
+
+    setFallback(QStringLiteral("broken_image"), QString());
+    setFrame(m_frame, QColor(0xE0, 0xE0, 0xE0), 1);
+}
+
+SettingsPictureView::~SettingsPictureView()
+{
+    dropReply();
+}
+
+void SettingsPictureView::dropReply()
+{
+    // Taken out first: an abort reports the reply finished at once.
+    if (QPointer<QNetworkReply> old = std::exchange(m_reply, nullptr))
+        old->abort();
+}
+
+void SettingsPictureView::setFrame(QSize size, const QColor &border, int borderWidth)
+{
+    m_frame = size;
+    setFixedHeight(size.height());
+    if (size.width() > 0)
+        setMaximumWidth(size.width());
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("SettingsPictureView { border: %1px solid %2; border-radius: 8px; }")
+                      .arg(borderWidth)
+                      .arg(border.name()));
+    if (!m_picture.isNull())
+        showPicture(m_picture);
+}
+
+void SettingsPictureView::setFallback(const QString &iconName, const QString &text)
+{
+    m_fallbackIcon->setPixmap(CustomIcons::materialIcon(iconName, 48, QColor(0x9E, 0x9E, 0x9E)));
+    m_fallbackText->setText(text);
+    m_fallbackText->setVisible(!text.isEmpty());
+}
+
+void SettingsPictureView::showAddress(const QString &url)
+{
+    // Redraws ask again for the same address: keep what was fetched, or is being fetched.
+    if (url == m_address && m_bytes.isNull()) {
+        if (!m_picture.isNull()) {
+            if (m_state != State::Shown)
+                showPicture(m_picture);
+            return;
+        }
+        if (m_reply) {
+            if (m_state != State::Loading)
+                setState(State::Loading);
+            return;
+        }
+        if (m_failed) {
+            if (m_state != State::Failed)
+                setState(State::Failed);
+            return;
+        }
+    }
+    dropReply();
+    m_address = url;
+    m_bytes = QByteArray();
+    m_picture = QPixmap();
+    m_failed = false;
+    setState(State::Loading);
+    QNetworkRequest request { QUrl(url) };
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(15000);
+    QNetworkReply *reply = m_network->get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFetched(reply); });
+}
+
+void SettingsPictureView::onFetched(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply != m_reply)
+        return;
+    m_reply = nullptr;
+    QPixmap picture;
+    if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll())) {
+        showPicture(picture);
+    } else {
+        m_failed = true;
+        setState(State::Failed);
+    }
+}
+
+void SettingsPictureView::showBytes(const QByteArray &bytes)
+{
+    if (!m_bytes.isNull() && bytes == m_bytes) {
+        if (!m_picture.isNull())
+            showPicture(m_picture);
+        else
+            setState(State::Failed);
+        return;
+    }
+    dropReply();
+    m_address.clear();
+    m_bytes = bytes.isNull() ? QByteArray("") : bytes;
+    m_failed = false;
+    QPixmap picture;
+    if (picture.loadFromData(bytes)) {
+        showPicture(picture);
+    } else {
+        m_picture = QPixmap();
+        m_failed = true;
+        setState(State::Failed);
+    }
+}
+
+void SettingsPictureView::showBusy()
+{
+    setState(State::Loading);
+}
+
+void SettingsPictureView::clear()
+{
+    dropReply();
+    m_address.clear();
+    m_bytes = QByteArray();
+    m_picture = QPixmap();
+    m_failed = false;
+    setState(State::Empty);
+}
+
+void SettingsPictureView::showPicture(const QPixmap &picture)
+{
+    m_picture = picture;
+    const int frameWidth = m_frame.width() > 0 ? m_frame.width() : std::max(width(), 200);
+    const QSize room(std::max(1, frameWidth - 8), std::max(1, m_frame.height() - 8));
+    m_image->setPixmap(picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    setState(State::Shown);
+}
+
+void SettingsPictureView::setState(State state)
+{
+    m_state = state;
+    switch (state) {
+    case State::Empty:
+        m_pages->setCurrentWidget(m_empty);
+        break;
+    case State::Loading:
+        m_pages->setCurrentIndex(1);
+        break;
+    case State::Shown:
+        m_pages->setCurrentWidget(m_image);
+        break;
+    case State::Failed:
+        m_pages->setCurrentWidget(m_fallback);
+        break;
+    }
+    Q_EMIT stateChanged(state);
+}

@@ -1,0 +1,138 @@
+#include "widgets/dialogs/picture_picker.h"
+
+#include "services/api_exceptions.h"
+
+#include <QCoroSignal>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QStringList>
+#include <memory>
+#include <variant>
+
+namespace {
+
+// What the test hook holds for the next request.
+struct Scripted
+{
+    std::variant<std::optional<PickedPicture>, QString> answer; // a picture/none, or a failure text
+};
+
+std::optional<Scripted> &scripted()
+{
+    static std::optional<Scripted> next;
+    return next;
+}
+
+PicturePicker::Limits &limitsSeen()
+{
+    static PicturePicker::Limits limits;
+    return limits;
+}
+
+// Tells the awaiting pick that its dialog is gone, whether it closed or was destroyed with its
+// parent. Lives in the pick's frame.
+class DialogEnd final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DialogEnd(QFileDialog *dialog)
+    {
+        connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+            m_files = dialog->selectedFiles();
+            end(result);
+        });
+        connect(dialog, &QObject::destroyed, this, [this] { end(QDialog::Rejected); });
+    }
+    bool isOver() const { return m_over; }
+    const QStringList &files() const { return m_files; }
+
+Q_SIGNALS:
+    void over(int result);
+
+private:
+    void end(int result)
+    {
+        if (m_over)
+            return;
+        m_over = true;
+        Q_EMIT over(result);
+    }
+    bool m_over = false;
+    QStringList m_files;
+};
+
+PickedPicture readPicture(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot read the file: ") + file.errorString());
+    PickedPicture picture;
+    picture.name = QFileInfo(path).fileName();
+    picture.path = path;
+    picture.bytes = file.readAll();
+    picture.size = picture.bytes.size();
+    return picture;
+}
+
+} // namespace
+
+PickedPicture PickedPicture::fromBytes(QString name, QByteArray bytes)
+{
+    PickedPicture picture;
+    picture.path = name;
+    picture.name = std::move(name);
+    picture.size = bytes.size();
+    picture.bytes = std::move(bytes);
+    return picture;
+}
+
+QCoro::Task<std::optional<PickedPicture>> PicturePicker::pickImage(QWidget *parent, Limits limits)
+{
+    limitsSeen() = limits;
+    if (std::optional<Scripted> next = std::exchange(scripted(), std::nullopt)) {
+        if (const auto *failure = std::get_if<QString>(&next->answer))
+            throw AppError(*failure);
+        co_return std::get<std::optional<PickedPicture>>(next->answer);
+    }
+
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("เลือกรูปภาพ"),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    auto end = std::make_unique<DialogEnd>(dialog);
+    dialog->open();
+    const std::optional<int> result = co_await qCoro(end.get(), &DialogEnd::over);
+    if (result.value_or(QDialog::Rejected) != QDialog::Accepted)
+        co_return std::nullopt;
+    const QStringList chosen = end->files();
+    if (chosen.isEmpty())
+        co_return std::nullopt;
+    co_return readPicture(chosen.constFirst());
+}
+
+void PicturePicker::setNextAnswer(std::optional<PickedPicture> answer)
+{
+    scripted() = Scripted { std::move(answer) };
+}
+
+void PicturePicker::setNextFailure(const QString &message)
+{
+    scripted() = Scripted { message };
+}
+
+void PicturePicker::clearNextAnswer()
+{
+    scripted().reset();
+}
+
+PicturePicker::Limits PicturePicker::lastLimits()
+{
+    return limitsSeen();
+}
+
+#include "picture_picker.moc"
