@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "screens/login_screen.h"
+#include "screens/settings_screen.h"
 #include "shell/route_pages.h"
 #include "widgets/wrappers/auth_wrapper.h"
 #include "widgets/wrappers/role_wrapper.h"
@@ -272,7 +273,7 @@ const QList<Route> &routes()
           << route(u"/resource-monthly-schedule"_s, u"ResourceMonthlyScheduleScreen"_s, kManagement,
                    u"Resource Monthly Schedule"_s);
         // The administration of users and shop settings.
-        Route settings = route(u"/settings"_s, u"SettingsScreen"_s, kManagement, u"Settings"_s);
+        Route settings = route(u"/settings"_s, u"SettingsScreen"_s, kManagement, u"Settings"_s, screenOf<SettingsScreen>());
         settings.refreshProfileOnOpen = true;
         t << route(u"/users"_s, u"UserListScreen"_s, kAdmin, u"Users"_s) << settings
           << route(u"/api-params"_s, u"ApiParameterInfoScreen"_s, kAdmin, u"API Parameters"_s)
