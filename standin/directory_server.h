@@ -1,8 +1,10 @@
 #pragma once
 // The stand-in central directory: a loopback HTTP server of its own that answers which server a
-// shop name lives on. It starts knowing the demo shop.
+// shop name lives on, signs new shops up and checks the maker's staff code. It starts knowing the
+// demo shop.
 #include "router.h"
 #include "shop_directory.h"
+#include "signup_routes.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -25,6 +27,8 @@ struct DirectoryOptions
     // second loopback address, since the directory itself takes 127.0.0.1:8080.
     QString shopServerIp = QStringLiteral("127.0.0.2");
     QString createdDate = QStringLiteral("2024-01-01T00:00:00Z");
+    // The maker's staff code that "/api/staff/verify-password" accepts.
+    QString staffCode = SignupRoutes::kDefaultStaffCode;
 };
 
 class DirectoryServer final : public QObject
@@ -50,10 +54,15 @@ public:
     // Shops and routes may be added before or after start().
     ShopDirectory &shops() { return m_shops; }
     Router &router() { return m_router; }
+    // Shop sign-up with a one-time code, and the staff code check.
+    SignupRoutes &signup() { return m_signup; }
+    // The sign-up code last sent to a phone number (what the SMS would carry); none if none.
+    std::optional<QString> lastOtpCode(const QString &phoneNumber) const { return m_signup.lastCodeFor(phoneNumber); }
 
 private:
     DirectoryOptions m_options;
     ShopDirectory m_shops;
+    SignupRoutes m_signup;
     Router m_router;
     std::unique_ptr<RoutedHttpServer> m_http;
     quint16 m_port = 0;

@@ -79,8 +79,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption productsOption(QStringLiteral("products"),
                                             QStringLiteral("Generated products to add to the demo catalogue."),
                                             QStringLiteral("count"), QStringLiteral("0"));
+    const QCommandLineOption staffCodeOption(QStringLiteral("staff-code"),
+                                             QStringLiteral("The staff code that opens the local-mode console."),
+                                             QStringLiteral("code"), standin::SignupRoutes::kDefaultStaffCode);
     parser.addOptions({hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption,
-                       keepOption, productsOption});
+                       keepOption, productsOption, staffCodeOption});
     parser.process(app);
 
     const auto readPort = [&parser](const QCommandLineOption &option) -> std::optional<quint16> {
@@ -122,6 +125,7 @@ int main(int argc, char *argv[])
     directoryOptions.port = *directoryPort;
     directoryOptions.shopName = options.shopName;
     directoryOptions.shopServerIp = options.host.toString();
+    directoryOptions.staffCode = parser.value(staffCodeOption);
     // One listener serves both when they were given the same address (port 0 means two free ports).
     const bool shared = directoryOptions.host == options.host && directoryOptions.port == options.port
                         && options.port != 0;
@@ -142,8 +146,10 @@ int main(int argc, char *argv[])
     // Declared first so it is destroyed last: a shared listener's routes point into it.
     standin::DirectoryServer directory(directoryOptions);
     standin::StandinServer server(options);
-    if (shared)
+    if (shared) {
         directory.shops().install(server.router());
+        directory.signup().install(server.router());
+    }
     QElapsedTimer timer;
     timer.start();
     if (!server.start()) {
@@ -169,6 +175,8 @@ int main(int argc, char *argv[])
     for (const standin::DemoUser &user : standin::DemoSeed::users())
         printLine(QStringLiteral("  ") + user.username + QStringLiteral(" / ") + user.password + QStringLiteral(" / ")
                   + user.role);
+    printLine(QStringLiteral("staff code (local-mode console): ") + directoryOptions.staffCode);
+    printLine(QStringLiteral("sign-up codes are printed here when a shop asks for one"));
     printLine(QStringLiteral("Ctrl-C stops the server."));
 
     const int code = QCoreApplication::exec();

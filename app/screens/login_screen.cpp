@@ -1,8 +1,615 @@
 #include "screens/login_screen.h"
+
+#include "config/api_config.h"
+#include "config/local_mode_config.h"
+#include "core/app_scope.h"
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/json_reader.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "providers/auth_provider.h"
+#include "screens/register_shop_screen.h"
+#include "screens/staff_verification_dialog.h"
+#include "services/api_exceptions.h"
+#include "services/auth_service.h"
+#include "services/preference_store.h"
+#include "services/shop_info_service.h"
+#include "services/storage_service.h"
+#include "theme/app_theme.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/dialogs/local_mode_dialog.h"
+
+#include <QAction>
+#include <QCoroSignal>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
-LoginScreen::LoginScreen(core::AppScope &, QWidget *parent) : QWidget(parent)
+
+using core::ConsoleLog;
+using Kind = core::SnackBarHost::Kind;
+
+namespace {
+
+const QString kClass = QStringLiteral("LoginScreen");
+constexpr int kCardWidth = 400;
+constexpr int kIconPx = 20;
+const QColor kIconGrey(0x75, 0x75, 0x75);
+const QString kLocalModeFailure = QStringLiteral("Failed to load local mode configuration");
+
+// The local-mode record is a JSON object; one kept as its JSON text is decoded first.
+QJsonObject decodeLocalModeRecord(const QJsonValue &stored)
 {
-    setObjectName(QStringLiteral("LoginScreen"));
-    (new QVBoxLayout(this))->addWidget(new QLabel(QStringLiteral("Login")));
+    if (stored.isObject())
+        return stored.toObject();
+    if (stored.isString()) {
+        QJsonParseError error {};
+        const QJsonDocument document = QJsonDocument::fromJson(stored.toString().toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError)
+            throw core::JsonError(QStringLiteral("cannot decode local mode data: ") + error.errorString());
+        if (document.isObject())
+            return document.object();
+    }
+    throw core::JsonError(QStringLiteral("local mode data is not a JSON object"));
+}
+
+QLabel *fieldLabel(const QString &text, QLineEdit *buddy)
+{
+    auto *label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("color: #616161; font-size: 13px;"));
+    label->setBuddy(buddy);
+    return label;
+}
+
+QLabel *errorLine(const QString &name)
+{
+    auto *label = new QLabel;
+    label->setObjectName(name);
+    label->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+QLineEdit *entry(const QString &name, const QString &iconName)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setMinimumHeight(44);
+    edit->addAction(QIcon(CustomIcons::materialIcon(iconName, kIconPx, kIconGrey)), QLineEdit::LeadingPosition);
+    return edit;
+}
+
+// A panel in a light tint of `colour` with a border of the full colour.
+QFrame *tintedPanel(const QString &name, const QColor &colour)
+{
+    auto *panel = new QFrame;
+    panel->setObjectName(name);
+    panel->setStyleSheet(QStringLiteral("#%1 { background: rgba(%2, %3, %4, 40); border: 1px solid %5;"
+                                        " border-radius: 8px; }")
+                             .arg(name)
+                             .arg(colour.red())
+                             .arg(colour.green())
+                             .arg(colour.blue())
+                             .arg(colour.name()));
+    return panel;
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_auth(scope.get<AuthProvider>())
+{
+    setObjectName(QStringLiteral("loginScreen"));
+    buildUi();
+    connect(&m_auth, &core::ChangeNotifier::changed, this, &LoginScreen::refresh);
+    refresh();
+    core::afterFrame(this, [this] { _checkLocalMode(); });
+}
+
+LoginScreen::~LoginScreen() = default;
+
+void LoginScreen::buildUi()
+{
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#loginScreen { background: #F5F5F5; }"));
+
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setProperty("variant", QStringLiteral("card"));
+    card->setStyleSheet(QStringLiteral("#loginCard { background: white; border-radius: 12px; }"));
+    card->setFixedWidth(kCardWidth);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(12);
+
+    m_logo = new QToolButton;
+    m_logo->setObjectName(QStringLiteral("login_logo"));
+    m_logo->setFixedSize(80, 80);
+    m_logo->setIcon(CustomIcons::materialIcon(QStringLiteral("point_of_sale"), 48, QColor(AppTheme::kPrimary)));
+    m_logo->setIconSize(QSize(48, 48));
+    m_logo->setCursor(Qt::PointingHandCursor);
+    m_logo->setStyleSheet(
+        QStringLiteral("#login_logo { background: rgba(33, 150, 243, 28); border: none; border-radius: 16px; }"));
+    connect(m_logo, &QToolButton::clicked, this, &LoginScreen::_handleIconTap);
+    column->addWidget(m_logo, 0, Qt::AlignHCenter);
+
+    auto *title = new QLabel(QStringLiteral("Point of Sale System"));
+    title->setObjectName(QStringLiteral("login_title"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 700; color: #212121;"));
+    column->addWidget(title);
+    auto *subtitle = new QLabel(QStringLiteral("Please sign in to continue"));
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
+    column->addWidget(subtitle);
+
+    // The mode: "Loading..." while the check runs, then a badge.
+    m_checking = new QWidget;
+    m_checking->setObjectName(QStringLiteral("login_mode_checking"));
+    auto *checkingRow = new QHBoxLayout(m_checking);
+    checkingRow->setContentsMargins(0, 0, 0, 0);
+    checkingRow->addStretch();
+    checkingRow->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 16));
+    checkingRow->addWidget(new QLabel(QStringLiteral("Loading...")));
+    checkingRow->addStretch();
+    column->addWidget(m_checking);
+
+    m_badge = new QFrame;
+    m_badge->setObjectName(QStringLiteral("login_mode_badge"));
+    auto *badgeRow = new QHBoxLayout(m_badge);
+    badgeRow->setContentsMargins(12, 6, 12, 6);
+    m_badgeIcon = new QLabel;
+    m_badgeText = new QLabel;
+    m_badgeText->setObjectName(QStringLiteral("login_mode_badge_text"));
+    m_badgeText->setStyleSheet(QStringLiteral("color: white; font-weight: 600;"));
+    badgeRow->addWidget(m_badgeIcon);
+    badgeRow->addWidget(m_badgeText);
+    m_badge->hide();
+    column->addWidget(m_badge, 0, Qt::AlignHCenter);
+
+    m_localModeErrorPanel = new QLabel;
+    m_localModeErrorPanel->setObjectName(QStringLiteral("login_local_mode_error"));
+    m_localModeErrorPanel->setWordWrap(true);
+    m_localModeErrorPanel->setStyleSheet(QStringLiteral(
+        "#login_local_mode_error { background: #E57373; color: white; border-radius: 8px; padding: 10px; }"));
+    m_localModeErrorPanel->hide();
+    column->addWidget(m_localModeErrorPanel);
+
+    column->addWidget(buildFields());
+
+    // The holder's failure: a red panel with an error icon.
+    m_errorPanel = tintedPanel(QStringLiteral("login_error_message"), QColor(AppTheme::kError));
+    auto *errorRow = new QHBoxLayout(m_errorPanel);
+    errorRow->setContentsMargins(12, 10, 12, 10);
+    auto *errorIcon = new QLabel;
+    errorIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("error_outline"), kIconPx, QColor(0xD3, 0x2F, 0x2F)));
+    errorIcon->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    m_errorText = new QLabel;
+    m_errorText->setObjectName(QStringLiteral("login_error_text"));
+    m_errorText->setWordWrap(true);
+    m_errorText->setStyleSheet(QStringLiteral("border: none; background: transparent; color: #C62828;"));
+    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
+    errorRow->addWidget(m_errorText, 1);
+    m_errorPanel->hide();
+    column->addWidget(m_errorPanel);
+
+    m_signIn = new QPushButton(QStringLiteral("Sign In"));
+    m_signIn->setObjectName(QStringLiteral("login_signin_button"));
+    m_signIn->setFixedHeight(50);
+    m_signIn->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    auto *inside = new QHBoxLayout(m_signIn);
+    inside->setContentsMargins(0, 0, 0, 0);
+    m_signInSpinner = new BusyIndicator(Qt::white, 20);
+    m_signInSpinner->hide();
+    inside->addWidget(m_signInSpinner, 0, Qt::AlignCenter);
+    connect(m_signIn, &QPushButton::clicked, this, &LoginScreen::startSignIn);
+    column->addSpacing(4);
+    column->addWidget(m_signIn);
+
+    m_signUpLink = buildSignUpLink();
+    column->addWidget(m_signUpLink);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("loginContent"));
+    auto *centre = new QVBoxLayout(content);
+    centre->setContentsMargins(24, 24, 24, 24);
+    centre->addStretch();
+    centre->addWidget(card, 0, Qt::AlignHCenter);
+    centre->addStretch();
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #loginContent { background: #F5F5F5; }"));
+    scroll->setWidget(content);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+}
+
+QWidget *LoginScreen::buildFields()
+{
+    auto *fields = new QWidget;
+    auto *column = new QVBoxLayout(fields);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(4);
+
+    m_shopNameGroup = new QWidget;
+    auto *shopColumn = new QVBoxLayout(m_shopNameGroup);
+    shopColumn->setContentsMargins(0, 0, 0, 8);
+    shopColumn->setSpacing(4);
+    m_shopName = entry(QStringLiteral("login_shopname_field"), QStringLiteral("store"));
+    m_shopName->setPlaceholderText(QStringLiteral("shop1"));
+    m_shopNameError = errorLine(QStringLiteral("login_shopname_error"));
+    shopColumn->addWidget(fieldLabel(QStringLiteral("Shop Name"), m_shopName));
+    shopColumn->addWidget(m_shopName);
+    shopColumn->addWidget(m_shopNameError);
+    m_shopNameGroup->hide(); // shown once the mode check says normal mode
+    column->addWidget(m_shopNameGroup);
+
+    m_username = entry(QStringLiteral("login_username_field"), QStringLiteral("person"));
+    m_username->setText(QStringLiteral("admin"));
+    m_usernameError = errorLine(QStringLiteral("login_username_error"));
+    column->addWidget(fieldLabel(QStringLiteral("Username"), m_username));
+    column->addWidget(m_username);
+    column->addWidget(m_usernameError);
+    column->addSpacing(8);
+
+    m_password = entry(QStringLiteral("login_password_field"), QStringLiteral("lock"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_passwordToggle
+        = m_password->addAction(QIcon(CustomIcons::materialIcon(QStringLiteral("visibility"), kIconPx, kIconGrey)),
+            QLineEdit::TrailingPosition);
+    m_passwordToggle->setObjectName(QStringLiteral("login_password_toggle"));
+    m_passwordToggle->setToolTip(QStringLiteral("Show password"));
+    connect(m_passwordToggle, &QAction::triggered, this, [this] {
+        const bool hidden = m_password->echoMode() == QLineEdit::Password;
+        m_password->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+        // The open eye while the text is hidden, the crossed-out eye while it is shown.
+        m_passwordToggle->setIcon(QIcon(CustomIcons::materialIcon(
+            hidden ? QStringLiteral("visibility_off") : QStringLiteral("visibility"), kIconPx, kIconGrey)));
+        m_passwordToggle->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+    });
+    m_passwordError = errorLine(QStringLiteral("login_password_error"));
+    column->addWidget(fieldLabel(QStringLiteral("Password"), m_password));
+    column->addWidget(m_password);
+    column->addWidget(m_passwordError);
+
+    for (QLineEdit *edit : { m_shopName, m_username, m_password })
+        connect(edit, &QLineEdit::returnPressed, this, &LoginScreen::startSignIn);
+    return fields;
+}
+
+QWidget *LoginScreen::buildSignUpLink()
+{
+    auto *link = new QWidget;
+    link->setObjectName(QStringLiteral("login_signup_section"));
+    auto *column = new QVBoxLayout(link);
+    column->setContentsMargins(0, 8, 0, 0);
+
+    auto *divider = new QHBoxLayout;
+    const auto rule = [] {
+        auto *line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+        return line;
+    };
+    auto *orLabel = new QLabel(QStringLiteral("หรือ"));
+    orLabel->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    divider->addWidget(rule(), 1);
+    divider->addWidget(orLabel);
+    divider->addWidget(rule(), 1);
+    column->addLayout(divider);
+
+    auto *button = new QPushButton(QStringLiteral("ลงทะเบียนร้านค้าใหม่"));
+    button->setObjectName(QStringLiteral("login_register_button"));
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("store"), kIconPx, QColor(AppTheme::kPrimary))));
+    connect(button, &QPushButton::clicked, this, &LoginScreen::openRegisterShop);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    link->hide(); // normal mode only
+    return link;
+}
+
+void LoginScreen::refresh()
+{
+    m_checking->setVisible(m_checkingMode);
+    m_badge->setVisible(!m_checkingMode);
+    if (!m_checkingMode) {
+        const QString colour = m_localMode ? QStringLiteral("#81C784") : QStringLiteral("#2196F3");
+        m_badge->setStyleSheet(
+            QStringLiteral("#login_mode_badge { background: %1; border-radius: 14px; }").arg(colour));
+        m_badgeIcon->setPixmap(CustomIcons::materialIcon(
+            m_localMode ? QStringLiteral("cloud_off") : QStringLiteral("cloud"), 18, Qt::white));
+        m_badgeText->setText(m_localMode
+                ? QStringLiteral("Local Mode: ") + LocalModeConfig::databaseName().value_or(m_shopName->text())
+                : QStringLiteral("Online Mode"));
+    }
+    m_localModeErrorPanel->setVisible(m_localModeError.has_value());
+    m_localModeErrorPanel->setText(m_localModeError.value_or(QString()));
+    // Which entries exist follows the mode once it is known.
+    m_shopNameGroup->setVisible(!m_checkingMode && !m_localMode);
+    m_signUpLink->setVisible(!m_checkingMode && !m_localMode);
+
+    const std::optional<QString> &error = m_auth.error();
+    m_errorPanel->setVisible(error.has_value());
+    m_errorText->setText(error.value_or(QString()));
+
+    const bool loading = m_auth.isLoading();
+    m_signIn->setEnabled(!loading);
+    m_signIn->setText(loading ? QString() : QStringLiteral("Sign In"));
+    m_signInSpinner->setVisible(loading);
+}
+
+void LoginScreen::showSnack(const QString &text, Kind kind, int durationMs)
+{
+    if (auto *host = core::SnackBarHost::of(this))
+        host->show(text, kind, durationMs);
+}
+
+void LoginScreen::showFieldError(QLineEdit *edit, QLabel *label, const QString &message)
+{
+    label->setText(message);
+    label->setVisible(!message.isEmpty());
+    edit->setProperty("error", !message.isEmpty());
+    edit->style()->unpolish(edit);
+    edit->style()->polish(edit);
+}
+
+bool LoginScreen::validate()
+{
+    bool valid = true;
+    // The shop-name entry exists in normal mode only; in local mode it holds the database name.
+    if (!m_localMode) {
+        static const QRegularExpression shopNamePattern(QStringLiteral("^[a-z0-9_]+$"));
+        const QString shop = m_shopName->text();
+        QString message;
+        if (shop.isEmpty())
+            message = QStringLiteral("Please enter shop name");
+        else if (!shopNamePattern.match(shop).hasMatch())
+            message = QStringLiteral("Shop name must be lowercase letters, numbers, and underscores only");
+        showFieldError(m_shopName, m_shopNameError, message);
+        valid = valid && message.isEmpty();
+    }
+    const QString userMessage = m_username->text().isEmpty() ? QStringLiteral("Please enter your username") : QString();
+    showFieldError(m_username, m_usernameError, userMessage);
+    const QString passwordMessage
+        = m_password->text().isEmpty() ? QStringLiteral("Please enter your password") : QString();
+    showFieldError(m_password, m_passwordError, passwordMessage);
+    return valid && userMessage.isEmpty() && passwordMessage.isEmpty();
+}
+
+void LoginScreen::_checkLocalMode()
+{
+    try {
+        const std::optional<QJsonValue> stored = PreferenceStore::value(StorageService::Keys::localModeData);
+        if (!stored) {
+            LocalModeConfig::disable();
+            const std::optional<QString> storedName = StorageService::getShopName();
+            m_localMode = false;
+            m_checkingMode = false;
+            m_localModeError.reset();
+            m_shopName->setText(storedName.value_or(QString()));
+            core::logLine(core::mark::check, kClass, QStringLiteral("General (Online) Mode enabled"));
+            core::logInfo(kClass,
+                storedName && !storedName->isEmpty() ? QStringLiteral("Stored shop name: ") + *storedName
+                                                     : QStringLiteral("No stored shop name"));
+        } else {
+            const core::JsonReader record(decodeLocalModeRecord(*stored), StorageService::Keys::localModeData);
+            const QString apiBaseUrl = record.requireString(QStringLiteral("api_base_url"));
+            const QString databaseName = record.requireString(QStringLiteral("database_name"));
+            LocalModeConfig::setLocalMode(apiBaseUrl, databaseName);
+            m_auth.reinitializeClient();
+            m_localMode = true;
+            m_checkingMode = false;
+            m_localModeError.reset();
+            m_shopName->setText(databaseName);
+            core::logLine(core::mark::check, kClass, QStringLiteral("Local Mode enabled"));
+            LocalModeConfig::printConfiguration();
+        }
+    } catch (...) {
+        core::logFailure(kClass, QStringLiteral("Error checking local mode: ") + AuthService::currentFailureText());
+        m_checkingMode = false;
+        m_localModeError = kLocalModeFailure;
+    }
+    refresh();
+}
+
+void LoginScreen::startSignIn()
+{
+    if (m_signingIn || m_auth.isLoading() || m_checkingMode)
+        return;
+    core::runDetached(_login(), kClass);
+}
+
+QCoro::Task<void> LoginScreen::_login()
+{
+    if (!validate())
+        co_return;
+    const QString shopName = m_shopName->text().trimmed();
+    const QString username = m_username->text().trimmed();
+    const QString password = m_password->text();
+    AuthProvider &auth = m_auth;
+
+    if (!m_localMode) {
+        auto alive = core::aliveGuard(this);
+        m_signingIn = true;
+        const bool chosen = co_await chooseShopServer(shopName);
+        if (!alive)
+            co_return;
+        m_signingIn = false;
+        if (!chosen)
+            co_return;
+    }
+    // From here on the guard shows its progress screen in place of this one; the session holder
+    // carries the outcome (the guard sends the user on, or a new login screen shows the error).
+    core::runDetached(auth.login(shopName, username, password), QStringLiteral("AuthProvider"));
+}
+
+QCoro::Task<bool> LoginScreen::chooseShopServer(QString shopName)
+{
+    auto alive = core::aliveGuard(this);
+    try {
+        const std::optional<QString> storedAddress = StorageService::getShopServerIp();
+        const std::optional<QString> storedName = StorageService::getShopName();
+        if (storedAddress && !storedAddress->isEmpty() && storedName == shopName) {
+            ApiConfig::setShopServerIp(*storedAddress);
+            m_auth.reinitializeClient();
+            co_return true;
+        }
+        if (storedName && !storedName->isEmpty() && *storedName != shopName) {
+            core::logWarning(kClass, QStringLiteral("Shop name differs from the stored one"));
+            ConsoleLog::raw(QStringLiteral("   Stored: ") + *storedName);
+            ConsoleLog::raw(QStringLiteral("   Entered: ") + shopName);
+        }
+        showSnack(QStringLiteral("กำลังตรวจสอบข้อมูลร้านค้า..."), Kind::Info, 2000);
+        const ShopInfo info = co_await ShopInfoService().getShopInfo(shopName);
+        if (!alive)
+            co_return false;
+        StorageService::saveShopInfo(info.shopName(), info.serverIp());
+        ApiConfig::setShopServerIp(info.serverIp());
+        m_auth.reinitializeClient();
+        co_return true;
+    } catch (const ShopNotFoundException &e) {
+        if (alive)
+            showSnack(e.message(), Kind::Error);
+    } catch (const InvalidShopNameException &) {
+        if (alive)
+            showSnack(InvalidShopNameException::defaultText(), Kind::Error);
+    } catch (...) {
+        const QString text = AuthService::currentFailureText();
+        ConsoleLog::raw(core::mark::cross + QStringLiteral(" [LoginScreen] Login error: ") + text);
+        if (alive)
+            showSnack(QStringLiteral("เกิดข้อผิดพลาด: ") + text, Kind::Error);
+    }
+    co_return false;
+}
+
+void LoginScreen::_handleIconTap()
+{
+    const QDateTime now = core::Clock::now();
+    if (m_lastTapTime && m_lastTapTime->secsTo(now) > kStaffTapGapSecs)
+        m_tapCount = 0;
+    m_lastTapTime = now;
+    ++m_tapCount;
+    if (m_tapCount >= kStaffTapsToOpen) {
+        m_tapCount = 0;
+        _showStaffVerificationDialog();
+    }
+}
+
+void LoginScreen::_showStaffVerificationDialog()
+{
+    auto *dialog = new StaffVerificationDialog(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &StaffVerificationDialog::verifyRequested, this, [this, dialog] {
+        if (!dialog->isVerifying())
+            core::runDetached(verifyStaffCode(QPointer<StaffVerificationDialog>(dialog)), kClass);
+    });
+    dialog->open();
+}
+
+QCoro::Task<void> LoginScreen::verifyStaffCode(QPointer<StaffVerificationDialog> dialog)
+{
+    auto alive = core::aliveGuard(this);
+    const QString code = dialog->code().trimmed();
+    if (code.isEmpty()) {
+        showSnack(QStringLiteral("กรุณากรอกรหัสพนักงาน"), Kind::Error, 4000);
+        co_return;
+    }
+    if (code.size() != kStaffCodeLength) {
+        showSnack(QStringLiteral("รหัสพนักงานต้องมี 15 หลัก"), Kind::Error, 4000);
+        co_return;
+    }
+    dialog->setVerifying(true);
+    const QJsonObject result = co_await _verifyStaffPassword(code);
+    if (!dialog || !alive)
+        co_return;
+    if (result.value(u"success").toBool() != true) {
+        dialog->setVerifying(false);
+        const QString error = result.value(u"error").toString();
+        showSnack(error.isEmpty() ? QStringLiteral("รหัสพนักงานไม่ถูกต้อง") : error, Kind::Error);
+        co_return;
+    }
+    try {
+        StorageService::saveStaffPassword(code);
+    } catch (...) {
+        dialog->setVerifying(false);
+        showSnack(QStringLiteral("เกิดข้อผิดพลาด: ") + AuthService::currentFailureText(), Kind::Error);
+        co_return;
+    }
+    dialog->accept();
+    co_await _showLocalModeDialog();
+    if (alive)
+        _checkLocalMode();
+}
+
+QCoro::Task<QJsonObject> LoginScreen::_verifyStaffPassword(QString code)
+{
+    const std::optional<QString> localAddress = LocalModeConfig::apiBaseUrl();
+    ApiCall call;
+    call.method = QStringLiteral("POST");
+    call.baseUrl = LocalModeConfig::isLocalMode() && localAddress && !localAddress->isEmpty()
+        ? *localAddress
+        : ApiConfig::centralBaseUrl();
+    call.path = QStringLiteral("/staff/verify-password");
+    call.headers = { { "Content-Type", "application/json" }, { "Accept", "application/json" } };
+    call.json = QJsonObject { { QStringLiteral("password"), code } };
+    call.options.connectTimeout = std::chrono::seconds(kStaffCheckTimeoutSecs);
+    call.options.receiveTimeout = std::chrono::seconds(kStaffCheckTimeoutSecs);
+    const auto failed = [](const QString &error) {
+        return QJsonObject { { QStringLiteral("success"), false }, { QStringLiteral("error"), error } };
+    };
+    try {
+        const ApiResponse answer = co_await BaseApiService::transport(std::move(call));
+        if (answer.statusCode == 200 && answer.isJsonObject())
+            co_return answer.object();
+        co_return failed(QStringLiteral("Invalid response from server"));
+    } catch (const ApiFailure &failure) {
+        // A refusal's body is read for its text, but a failing status never counts as verified,
+        // whatever its body claims.
+        if (failure.response() && failure.response()->isJsonObject()) {
+            QJsonObject body = failure.response()->object();
+            body.insert(QStringLiteral("success"), false);
+            co_return body;
+        }
+        co_return failed(failure.message().isEmpty() ? QStringLiteral("Network error") : failure.message());
+    } catch (...) {
+        co_return failed(AuthService::currentFailureText());
+    }
+}
+
+QCoro::Task<void> LoginScreen::_showLocalModeDialog()
+{
+    QPointer<LocalModeDialog> dialog = new LocalModeDialog(window());
+    // The awaited signal is delivered queued to the dialog itself: a dialog that deleted itself
+    // on closing would be gone before it arrived, so it is deleted here once it has closed.
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+void LoginScreen::openRegisterShop()
+{
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav) {
+        core::logWarning(kClass, QStringLiteral("No navigator to open the shop sign-up"));
+        return;
+    }
+    nav->push(new RegisterShopScreen(m_scope));
 }

@@ -1,0 +1,501 @@
+#include "screens/register_shop_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "screens/shop_created_dialog.h"
+#include "theme/app_theme.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/page_scaffold.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kClass = QStringLiteral("RegisterShopScreen");
+constexpr int kCardWidth = 450;
+const QColor kGrey(0xBD, 0xBD, 0xBD);
+
+QString circleStyle(bool active)
+{
+    return QStringLiteral("background: %1; color: white; border-radius: 16px; font-weight: 700;")
+        .arg(active ? QColor(AppTheme::kPrimary).name() : kGrey.name());
+}
+
+QLabel *smallGrey(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    label->setWordWrap(true);
+    return label;
+}
+
+// A wide button with an icon and a spinner that shows while it is busy.
+QPushButton *bigButton(const QString &name, const QString &text, const QString &iconName, BusyIndicator **spinner)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setFixedHeight(50);
+    button->setIcon(QIcon(CustomIcons::materialIcon(iconName, 20, Qt::white)));
+    button->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    auto *inside = new QHBoxLayout(button);
+    inside->setContentsMargins(16, 0, 16, 0);
+    *spinner = new BusyIndicator(Qt::white, 20);
+    (*spinner)->hide();
+    inside->addWidget(*spinner, 0, Qt::AlignVCenter);
+    inside->addStretch();
+    return button;
+}
+
+} // namespace
+
+RegisterShopScreen::RegisterShopScreen(core::AppScope &, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("registerShopScreen"));
+    buildUi();
+    refresh();
+}
+
+RegisterShopScreen::~RegisterShopScreen() = default;
+
+void RegisterShopScreen::buildUi()
+{
+    auto *scaffold = new PageScaffold(QStringLiteral("ลงทะเบียนร้านค้า"), PageScaffold::Options { true, false });
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scaffold);
+
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("registerCard"));
+    card->setProperty("variant", QStringLiteral("card"));
+    card->setStyleSheet(QStringLiteral("#registerCard { background: white; border-radius: 12px; }"));
+    card->setFixedWidth(kCardWidth);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(12);
+
+    auto *icon = new QLabel;
+    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("store"), 56, QColor(AppTheme::kPrimary)));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    m_heading = new QLabel;
+    m_heading->setObjectName(QStringLiteral("register_heading"));
+    m_heading->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
+    column->addWidget(m_heading, 0, Qt::AlignHCenter);
+    m_subheading = new QLabel;
+    m_subheading->setStyleSheet(QStringLiteral("color: #757575;"));
+    column->addWidget(m_subheading, 0, Qt::AlignHCenter);
+    column->addWidget(buildStepIndicator());
+
+    m_steps = new QStackedWidget;
+    m_steps->addWidget(buildDataStep());
+    m_steps->addWidget(buildCodeStep());
+    column->addWidget(m_steps);
+
+    m_messagePanel = new QFrame;
+    m_messagePanel->setObjectName(QStringLiteral("register_message_panel"));
+    m_messagePanel->setStyleSheet(QStringLiteral("#register_message_panel { background: rgba(229, 115, 115, 40);"
+                                                 " border: 1px solid #E57373; border-radius: 8px; }"
+                                                 " #register_message_panel QLabel { border: none; }"));
+    auto *messageRow = new QHBoxLayout(m_messagePanel);
+    auto *errorIcon = new QLabel;
+    errorIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("error_outline"), 20, QColor(0xD3, 0x2F, 0x2F)));
+    m_messageText = new QLabel;
+    m_messageText->setObjectName(QStringLiteral("register_message_text"));
+    m_messageText->setWordWrap(true);
+    m_messageText->setStyleSheet(QStringLiteral("color: #C62828;"));
+    messageRow->addWidget(errorIcon, 0, Qt::AlignTop);
+    messageRow->addWidget(m_messageText, 1);
+    column->addWidget(m_messagePanel);
+
+    // Step 0's button and note.
+    m_send = bigButton(
+        QStringLiteral("register_send_otp_button"), QStringLiteral("ส่ง OTP"), QStringLiteral("sms"), &m_sendSpinner);
+    connect(m_send, &QPushButton::clicked, this, &RegisterShopScreen::startSendOtp);
+    column->addWidget(m_send);
+    auto *note = smallGrey(QStringLiteral("ระบบจะสร้างร้านพร้อม Database ให้ทันทีหลังยืนยัน OTP"));
+    note->setObjectName(QStringLiteral("register_note"));
+    note->setAlignment(Qt::AlignCenter);
+    column->addWidget(note);
+
+    // Step 1's buttons.
+    m_verify = bigButton(QStringLiteral("register_verify_button"), QStringLiteral("ยืนยัน OTP และสร้างร้าน"),
+        QStringLiteral("verified_user"), &m_verifySpinner);
+    connect(m_verify, &QPushButton::clicked, this, &RegisterShopScreen::startVerify);
+    column->addWidget(m_verify);
+    auto *links = new QHBoxLayout;
+    m_back = new QPushButton(QStringLiteral("กลับไปแก้ไขข้อมูล"));
+    m_back->setObjectName(QStringLiteral("register_back_button"));
+    m_back->setProperty("variant", QStringLiteral("text"));
+    m_back->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("arrow_back"), 18, QColor(AppTheme::kPrimary))));
+    connect(m_back, &QPushButton::clicked, this, &RegisterShopScreen::goBack);
+    m_resend = new QPushButton(QStringLiteral("ส่ง OTP อีกครั้ง"));
+    m_resend->setObjectName(QStringLiteral("register_resend_button"));
+    m_resend->setProperty("variant", QStringLiteral("text"));
+    m_resend->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("refresh"), 18, QColor(AppTheme::kPrimary))));
+    connect(m_resend, &QPushButton::clicked, this, &RegisterShopScreen::startSendOtp);
+    links->addWidget(m_back);
+    links->addStretch();
+    links->addWidget(m_resend);
+    auto *linkRow = new QWidget;
+    linkRow->setObjectName(QStringLiteral("register_code_links"));
+    linkRow->setLayout(links);
+    column->addWidget(linkRow);
+    // Which of the two button groups shows follows the step.
+    connect(m_steps, &QStackedWidget::currentChanged, this, [this, note, linkRow](int index) {
+        // Only the shown step counts towards the card's height.
+        for (int i = 0; i < m_steps->count(); ++i)
+            m_steps->widget(i)->setSizePolicy(
+                QSizePolicy::Preferred, i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        m_send->setVisible(index == 0);
+        note->setVisible(index == 0);
+        m_verify->setVisible(index == 1);
+        linkRow->setVisible(index == 1);
+    });
+    m_verify->hide();
+    linkRow->hide();
+    m_steps->widget(1)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("registerContent"));
+    auto *centre = new QVBoxLayout(content);
+    centre->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+    centre->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #registerContent { background: #F5F5F5; }"));
+    scroll->setWidget(content);
+    scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
+    scaffold->bodyLayout()->addWidget(scroll);
+}
+
+QWidget *RegisterShopScreen::buildStepIndicator()
+{
+    auto *indicator = new QWidget;
+    auto *grid = new QHBoxLayout(indicator);
+    grid->setContentsMargins(0, 8, 0, 8);
+    const auto step = [](const QString &number, const QString &label, QLabel **circleOut) {
+        auto *box = new QWidget;
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *circle = new QLabel(number);
+        circle->setFixedSize(32, 32);
+        circle->setAlignment(Qt::AlignCenter);
+        column->addWidget(circle, 0, Qt::AlignHCenter);
+        auto *text = new QLabel(label);
+        text->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        column->addWidget(text, 0, Qt::AlignHCenter);
+        *circleOut = circle;
+        return box;
+    };
+    QLabel *circleOne = nullptr;
+    grid->addStretch();
+    grid->addWidget(step(QStringLiteral("1"), QStringLiteral("กรอกข้อมูล"), &circleOne));
+    circleOne->setStyleSheet(circleStyle(true));
+    m_stepLine = new QFrame;
+    m_stepLine->setObjectName(QStringLiteral("register_step_line"));
+    m_stepLine->setFixedSize(60, 2);
+    // The line runs level with the circles' centres.
+    auto *lineBox = new QVBoxLayout;
+    lineBox->setContentsMargins(0, 15, 0, 0);
+    lineBox->addWidget(m_stepLine);
+    lineBox->addStretch();
+    grid->addLayout(lineBox);
+    grid->addWidget(step(QStringLiteral("2"), QStringLiteral("ยืนยัน OTP"), &m_circleTwo));
+    m_circleTwo->setObjectName(QStringLiteral("register_step_two"));
+    grid->addStretch();
+    return indicator;
+}
+
+RegisterShopScreen::Field RegisterShopScreen::addField(
+    QWidget *parent, const QString &name, const QString &label, const QString &help, const QString &hint)
+{
+    auto *layout = static_cast<QVBoxLayout *>(parent->layout());
+    Field field;
+    field.edit = new QLineEdit;
+    field.edit->setObjectName(name);
+    field.edit->setPlaceholderText(hint);
+    field.edit->setMinimumHeight(44);
+    auto *title = new QLabel(label);
+    title->setStyleSheet(QStringLiteral("color: #616161; font-size: 13px;"));
+    title->setBuddy(field.edit);
+    field.error = new QLabel;
+    field.error->setObjectName(name + QStringLiteral("_error"));
+    field.error->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
+    field.error->hide();
+    layout->addWidget(title);
+    layout->addWidget(field.edit);
+    if (!help.isEmpty())
+        layout->addWidget(smallGrey(help));
+    layout->addWidget(field.error);
+    layout->addSpacing(6);
+    return field;
+}
+
+QWidget *RegisterShopScreen::buildDataStep()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_shopName = addField(page, QStringLiteral("register_shopname_field"), QStringLiteral("ชื่อร้านค้า (Shop Name) *"),
+        QStringLiteral("3-50 ตัวอักษร (a-z, 0-9, _) เท่านั้น"), QStringLiteral("my_coffee_shop"));
+    m_phone = addField(page, QStringLiteral("register_phone_field"), QStringLiteral("เบอร์โทรศัพท์ *"),
+        QStringLiteral("9-20 หลัก (สำหรับรับ OTP)"), QStringLiteral("0812345678"));
+    m_phone.edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_email = addField(page, QStringLiteral("register_email_field"), QStringLiteral("อีเมล *"), QString(),
+        QStringLiteral("owner@example.com"));
+    m_email.edit->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    for (const Field *field : { &m_shopName, &m_phone, &m_email })
+        connect(field->edit, &QLineEdit::returnPressed, this, &RegisterShopScreen::startSendOtp);
+    return page;
+}
+
+QWidget *RegisterShopScreen::buildCodeStep()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    auto *info = new QFrame;
+    info->setObjectName(QStringLiteral("register_otp_info"));
+    info->setStyleSheet(QStringLiteral("#register_otp_info { background: #E3F2FD; border-radius: 8px; }"
+                                       " #register_otp_info QLabel { background: transparent; }"));
+    auto *rows = new QVBoxLayout(info);
+    auto *title = new QLabel(QStringLiteral("ข้อมูลการส่ง OTP"));
+    title->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    rows->addWidget(title);
+    m_sentTo = new QLabel;
+    m_sentTo->setObjectName(QStringLiteral("register_sent_to"));
+    rows->addWidget(m_sentTo);
+    m_refLine = new QLabel;
+    m_refLine->setObjectName(QStringLiteral("register_ref_code"));
+    rows->addWidget(m_refLine);
+    rows->addWidget(smallGrey(QStringLiteral("กรุณาตรวจสอบ SMS ที่ได้รับ")));
+    layout->addWidget(info);
+    layout->addSpacing(8);
+
+    auto *label = new QLabel(QStringLiteral("รหัส OTP *"));
+    label->setStyleSheet(QStringLiteral("color: #616161; font-size: 13px;"));
+    m_code = new QLineEdit;
+    m_code->setObjectName(QStringLiteral("register_otp_field"));
+    m_code->setPlaceholderText(QStringLiteral("123456"));
+    m_code->setMaxLength(kOtpLength);
+    m_code->setAlignment(Qt::AlignCenter);
+    m_code->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_code->setMinimumHeight(56);
+    QFont digits = m_code->font();
+    digits.setPointSize(22);
+    digits.setLetterSpacing(QFont::AbsoluteSpacing, 8);
+    m_code->setFont(digits);
+    label->setBuddy(m_code);
+    connect(m_code, &QLineEdit::returnPressed, this, &RegisterShopScreen::startVerify);
+    layout->addWidget(label);
+    layout->addWidget(m_code);
+    layout->addWidget(smallGrey(QStringLiteral("รหัส OTP 6 หลักที่ได้รับทาง SMS")));
+    return page;
+}
+
+void RegisterShopScreen::refresh()
+{
+    const bool codeStep = m_step == 1;
+    m_heading->setText(codeStep ? QStringLiteral("ยืนยัน OTP") : QStringLiteral("สร้างร้านค้าใหม่"));
+    m_subheading->setText(
+        codeStep ? QStringLiteral("กรอกรหัส OTP ที่ได้รับทาง SMS") : QStringLiteral("กรอกข้อมูลเพื่อลงทะเบียนร้านค้าใหม่"));
+    m_circleTwo->setStyleSheet(circleStyle(codeStep));
+    m_stepLine->setStyleSheet(
+        QStringLiteral("background: %1;").arg(codeStep ? QColor(AppTheme::kPrimary).name() : kGrey.name()));
+    m_steps->setCurrentIndex(m_step);
+
+    for (const Field *field : { &m_shopName, &m_phone, &m_email })
+        field->edit->setEnabled(!m_sending);
+    m_send->setEnabled(!m_sending);
+    m_send->setText(m_sending ? QStringLiteral("กำลังส่ง OTP...") : QStringLiteral("ส่ง OTP"));
+    m_send->setIcon(m_sending ? QIcon() : QIcon(CustomIcons::materialIcon(QStringLiteral("sms"), 20, Qt::white)));
+    m_sendSpinner->setVisible(m_sending);
+
+    m_sentTo->setText(QStringLiteral("เบอร์โทร: ") + m_phone.edit->text());
+    m_refLine->setVisible(m_refCode.has_value());
+    m_refLine->setText(QStringLiteral("Ref Code: ") + m_refCode.value_or(QString()));
+    m_code->setEnabled(!m_verifying);
+    m_verify->setEnabled(!m_verifying);
+    m_verify->setText(m_verifying ? QStringLiteral("กำลังยืนยันและสร้างร้าน...") : QStringLiteral("ยืนยัน OTP และสร้างร้าน"));
+    m_verify->setIcon(
+        m_verifying ? QIcon() : QIcon(CustomIcons::materialIcon(QStringLiteral("verified_user"), 20, Qt::white)));
+    m_verifySpinner->setVisible(m_verifying);
+    m_back->setEnabled(!m_verifying);
+    m_resend->setEnabled(!m_sending && !m_verifying);
+
+    m_messagePanel->setVisible(m_message.has_value());
+    m_messageText->setText(m_message.value_or(QString()));
+}
+
+QString RegisterShopScreen::shopNameError(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9_]+$"));
+    if (text.isEmpty())
+        return QStringLiteral("กรุณากรอกชื่อร้านค้า");
+    if (text.size() < 3 || text.size() > 50)
+        return QStringLiteral("ชื่อร้านต้องมีความยาว 3-50 ตัวอักษร");
+    if (!pattern.match(text).hasMatch())
+        return QStringLiteral("ใช้ได้เฉพาะ a-z, 0-9, และ _ เท่านั้น");
+    return {};
+}
+
+QString RegisterShopScreen::phoneError(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{9,20}$"));
+    if (text.isEmpty())
+        return QStringLiteral("กรุณากรอกเบอร์โทรศัพท์");
+    if (!pattern.match(text).hasMatch())
+        return QStringLiteral("เบอร์โทรศัพท์ต้องเป็นตัวเลข 9-20 หลัก");
+    return {};
+}
+
+QString RegisterShopScreen::emailError(const QString &text)
+{
+    // Word characters are the ASCII ones: letters, digits and "_".
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z0-9_.\\-]+@([A-Za-z0-9_\\-]+\\.)+[A-Za-z0-9_\\-]{2,4}$"));
+    if (text.isEmpty())
+        return QStringLiteral("กรุณากรอกอีเมล");
+    if (!pattern.match(text).hasMatch())
+        return QStringLiteral("รูปแบบอีเมลไม่ถูกต้อง");
+    return {};
+}
+
+bool RegisterShopScreen::validate()
+{
+    bool valid = true;
+    const auto check = [&valid](const Field &field, const QString &message) {
+        field.error->setText(message);
+        field.error->setVisible(!message.isEmpty());
+        field.edit->setProperty("error", !message.isEmpty());
+        field.edit->style()->unpolish(field.edit);
+        field.edit->style()->polish(field.edit);
+        valid = valid && message.isEmpty();
+    };
+    check(m_shopName, shopNameError(m_shopName.edit->text()));
+    check(m_phone, phoneError(m_phone.edit->text()));
+    check(m_email, emailError(m_email.edit->text()));
+    return valid;
+}
+
+void RegisterShopScreen::startSendOtp()
+{
+    if (m_sending || m_verifying)
+        return;
+    core::runDetached(_sendOtp(), kClass);
+}
+
+QCoro::Task<void> RegisterShopScreen::_sendOtp()
+{
+    if (!validate())
+        co_return;
+    m_sending = true;
+    m_message.reset();
+    refresh();
+    auto alive = core::aliveGuard(this);
+    try {
+        const QJsonObject result
+            = co_await m_otpService.requestOtp(m_phone.edit->text().trimmed(), m_shopName.edit->text().trimmed());
+        if (!alive)
+            co_return;
+        if (result.value(u"success").toBool() == true) {
+            const QJsonObject data = result.value(u"data").toObject();
+            m_signUpToken = data.value(u"token").toString();
+            m_refCode = data.value(u"ref_code").toString();
+            m_step = 1;
+            m_sending = false;
+            refresh();
+            if (auto *host = core::SnackBarHost::of(this))
+                host->show(QStringLiteral("ส่ง OTP ไปที่ ") + data.value(u"phone_number").toString()
+                        + QStringLiteral(" แล้ว\nRef: ") + *m_refCode,
+                    core::SnackBarHost::Kind::Success, 5000);
+            co_return;
+        }
+        const QString message = result.value(u"message").toString();
+        m_message = message.isEmpty() ? QStringLiteral("ไม่สามารถส่ง OTP ได้") : message;
+    } catch (const std::exception &e) {
+        if (!alive)
+            co_return;
+        m_message = QStringLiteral("Error: ") + QString::fromUtf8(e.what());
+    }
+    m_sending = false;
+    refresh();
+}
+
+void RegisterShopScreen::goBack()
+{
+    m_step = 0;
+    m_code->clear();
+    m_message.reset();
+    refresh();
+}
+
+void RegisterShopScreen::startVerify()
+{
+    if (m_verifying || m_sending || m_step != 1)
+        return;
+    core::runDetached(_verifyOtpAndCreateShop(), kClass);
+}
+
+QCoro::Task<void> RegisterShopScreen::_verifyOtpAndCreateShop()
+{
+    const QString code = m_code->text().trimmed();
+    if (code.isEmpty() || code.size() != kOtpLength) {
+        m_message = code.isEmpty() ? QStringLiteral("กรุณากรอกรหัส OTP") : QStringLiteral("รหัส OTP ต้องมี 6 หลัก");
+        refresh();
+        co_return;
+    }
+    m_verifying = true;
+    m_message.reset();
+    refresh();
+    auto alive = core::aliveGuard(this);
+    try {
+        const QJsonObject result = co_await m_otpService.verifyOtp(m_email.edit->text().trimmed(), code,
+            m_phone.edit->text().trimmed(), m_shopName.edit->text().trimmed(), m_signUpToken.value_or(QString()));
+        if (!alive)
+            co_return;
+        if (result.value(u"success").toBool() == true) {
+            // Verifying stays on: the result dialog leads back to the login screen.
+            showResultDialog(result.value(u"data").toObject());
+            co_return;
+        }
+        const QString message = result.value(u"message").toString();
+        m_message = message.isEmpty() ? QStringLiteral("ไม่สามารถยืนยัน OTP หรือสร้างร้านได้") : message;
+    } catch (const std::exception &e) {
+        if (!alive)
+            co_return;
+        m_message = QStringLiteral("Error: ") + QString::fromUtf8(e.what());
+    }
+    m_verifying = false;
+    refresh();
+}
+
+void RegisterShopScreen::showResultDialog(const QJsonObject &data)
+{
+    auto *dialog = new ShopCreatedDialog(data.value(u"message").toString(), data.value(u"shop").toObject(),
+        m_phone.edit->text().trimmed(), m_email.edit->text().trimmed(), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<core::Navigator> nav = core::Navigator::of(this);
+    connect(dialog, &QDialog::accepted, dialog, [nav] {
+        // Back to the first page of the stack, where the login screen shows.
+        if (nav)
+            nav->popUntil([](const core::RouteSettings &) { return false; });
+    });
+    dialog->open();
+}
