@@ -98,7 +98,7 @@ QCoro::Task<ShiftOwnershipResult> ShiftOwnershipCheckRun::outcome(std::shared_pt
         co_await qCoro(run.get(), &ShiftOwnershipCheckRun::completed);
     if (run->m_failure)
         std::rethrow_exception(run->m_failure);
-    co_return *run->m_result;
+    co_return ShiftOwnershipResult(*run->m_result); // a copy: every waiting caller reads it
 }
 
 // ---- ShiftOwnershipService ----
@@ -139,7 +139,8 @@ QCoro::Task<ShiftOwnershipResult> ShiftOwnershipService::validateShiftOwnership(
 
     if (!forceRefresh && _isCacheValid(key)) {
         logOperation(QStringLiteral("ใช้ข้อมูลจาก cache"), detail(QStringLiteral("key: ") + key));
-        co_return m_results.find(key).value();
+        // A copy: QCoro moves from any non-const lvalue handed to co_return.
+        co_return ShiftOwnershipResult(*m_results.constFind(key));
     }
 
     CheckRun run = m_pending.value(key);

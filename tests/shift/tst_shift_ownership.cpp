@@ -258,6 +258,26 @@ private Q_SLOTS:
         QCOMPARE(m_world->server.requestCount(kShiftPath), 2);
     }
 
+    // Each caller gets the whole answer: joiners of one run and every later cache hit alike, not
+    // only the fields that equality compares.
+    void everyCallerGetsTheWholeAnswer()
+    {
+        ShiftOwnershipService service(fastTiming());
+        auto first = start(service.validateShiftOwnership(kUser, kTerminal));
+        auto second = start(service.validateShiftOwnership(kUser, kTerminal));
+        QVERIFY(finish(first) && finish(second));
+        const auto cachedOnce = run(service.validateShiftOwnership(kUser, kTerminal), 50);
+        const auto cachedTwice = run(service.validateShiftOwnership(kUser, kTerminal), 50);
+        using Answer = const Outcome<Result> *;
+        for (Answer out : { Answer(first.get()), Answer(second.get()), &cachedOnce, &cachedTwice }) {
+            QVERIFY(out->value);
+            QCOMPARE(out->value->terminalName(), std::optional<QString>(u"POS-03"_qs));
+            QVERIFY(out->value->shift() && out->value->shift()->startTime.isValid());
+            QCOMPARE(out->value->shift()->username, std::optional<QString>(u"cashier"_qs));
+            QCOMPARE(out->value->terminal()->name(), u"POS-03"_qs);
+        }
+    }
+
     void forcedCallReplacesTheStoredAnswer()
     {
         core::TestClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 0)));

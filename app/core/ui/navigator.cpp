@@ -129,6 +129,30 @@ QWidget *Navigator::pushReplacementNamed(const QString &name, const QVariant &ar
     return page;
 }
 
+QWidget *Navigator::pushReplacement(QWidget *page, RouteSettings settings)
+{
+    if (!page || !m_stack)
+        return nullptr;
+    purgeDeadPages();
+    for (const Entry &entry : m_entries) {
+        if (entry.page == page) {
+            logWarning(u"Navigator"_s, u"The page is already on the stack: "_s + settings.name);
+            return nullptr;
+        }
+    }
+    std::vector<Entry> removed;
+    if (!m_entries.empty()) {
+        removed.push_back(std::move(m_entries.back()));
+        m_entries.pop_back();
+    }
+    append(page, std::move(settings));
+    showTop();
+    for (Entry &entry : removed)
+        release(entry, QVariant());
+    Q_EMIT routeChanged(currentRouteName());
+    return page;
+}
+
 QWidget *Navigator::pushNamedAndRemoveUntil(const QString &name, const RoutePredicate &keep,
                                             const QVariant &arguments)
 {
@@ -237,6 +261,19 @@ QWidget *Navigator::currentPage() const
 {
     const Entry *entry = top();
     return entry ? entry->page.data() : nullptr;
+}
+
+QString Navigator::routeNameOf(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        for (const Entry &entry : m_entries) {
+            if (entry.page && entry.page.data() == w)
+                return entry.settings.name;
+        }
+        if (w == m_stack)
+            break;
+    }
+    return QString();
 }
 
 QStringList Navigator::routeNames() const

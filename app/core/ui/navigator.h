@@ -97,6 +97,8 @@ public:
     QWidget *pushNamed(const QString &name, const QVariant &arguments = {});
     // Replaces the top page (the pages below stay).
     QWidget *pushReplacementNamed(const QString &name, const QVariant &arguments = {});
+    // Replaces the top page by `page`, a page built outside the route generator.
+    QWidget *pushReplacement(QWidget *page, RouteSettings settings);
     // Removes pages from the top while `keep` is false for the top one (all of them when it never
     // holds), then pushes the named route.
     QWidget *pushNamedAndRemoveUntil(const QString &name, const RoutePredicate &keep,
@@ -119,6 +121,9 @@ public:
     QString currentRouteName() const;
     RouteSettings currentRoute() const;
     QWidget *currentPage() const;
+    // The name of the route whose page holds `widget` (the page itself or any widget inside it);
+    // empty when no page on the stack holds it.
+    QString routeNameOf(const QWidget *widget) const;
     QStringList routeNames() const; // bottom to top
 
 Q_SIGNALS:

@@ -1,32 +1,261 @@
 #include "widgets/wrappers/auth_wrapper.h"
-#include "core/app_scope.h"
+
+#include "core/console_log.h"
+#include "core/coro.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "providers/auth_provider.h"
+#include "providers/settings_provider.h"
+
 #include <QLabel>
-#include <QVBoxLayout>
+
+using core::ConsoleLog;
+
 namespace {
-AuthWrapper::LoginScreenFactory &loginFactory()
+
+const QString kClass = QStringLiteral("AuthWrapper");
+
+AuthWrapper::LoginScreenFactory &loginScreenFactory()
 {
-    static AuthWrapper::LoginScreenFactory f;
-    return f;
+    static AuthWrapper::LoginScreenFactory factory;
+    return factory;
 }
-} // namespace
-void AuthWrapper::setLoginScreenFactory(LoginScreenFactory factory) { loginFactory() = std::move(factory); }
-AuthWrapper::AuthWrapper(core::AppScope &scope, Options options, ChildFactory child, QWidget *parent) : QWidget(parent)
+
+QCoro::Task<void> noWork()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const bool signedIn = scope.get<AuthProvider>().isAuthenticated();
-    if (options.requireAuth && !signedIn) {
-        layout->addWidget(loginFactory() ? loginFactory()(scope) : new QLabel(QStringLiteral("/login")));
-    } else if (!options.redirectTo.isEmpty() && (!child || signedIn)) {
-        layout->addWidget(new QLabel(QStringLiteral("…")));
-        const QString to = options.redirectTo;
-        core::afterFrame(this, [this, to] {
-            if (auto *nav = core::Navigator::of(this))
-                nav->pushReplacementNamed(to);
-        });
-    } else if (child) {
-        layout->addWidget(child());
+    co_return;
+}
+
+// The guard's own start of the settings load: never throws, a failure is only a console line.
+QCoro::Task<void> loadShopSettingsQuietly(QPointer<SettingsProvider> settings)
+{
+    if (!settings)
+        co_return;
+    try {
+        co_await settings->loadSettings(false);
+    } catch (const std::exception &e) {
+        ConsoleLog::raw(QStringLiteral("⚠️ AuthWrapper: Failed to load settings: ") + QString::fromUtf8(e.what()));
+        co_return;
     }
+    if (settings && settings->error())
+        ConsoleLog::raw(QStringLiteral("⚠️ AuthWrapper: Failed to load settings: ") + *settings->error());
+}
+
+bool hasSession(const AuthProvider *auth)
+{
+    return auth && auth->isAuthenticated() && auth->currentUser().has_value();
+}
+
+} // namespace
+
+AuthWrapper::AuthWrapper(core::AppScope &scope, Options options, ChildFactory child, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_options(std::move(options))
+    , m_childFactory(std::move(child))
+    , m_stack(this)
+{
+    if (m_scope.isRegistered<AuthProvider>())
+        m_auth = &m_scope.get<AuthProvider>();
+    if (m_scope.isRegistered<SettingsProvider>())
+        m_settings = &m_scope.get<SettingsProvider>();
+    if (m_auth)
+        connect(m_auth, &core::ChangeNotifier::changed, this, &AuthWrapper::rebuild);
+    if (m_settings) {
+        connect(m_settings, &core::ChangeNotifier::changed, this, [this] {
+            if (m_rebuilding)
+                m_rebuildAgain = true;
+            else if (m_inSettingsPanel)
+                buildSettingsPanel();
+        });
+    }
+    rebuild();
+    core::afterFrame(this, [this] { _checkProfileRefresh(); });
+}
+
+AuthWrapper::~AuthWrapper() = default;
+
+void AuthWrapper::setLoginScreenFactory(LoginScreenFactory factory)
+{
+    loginScreenFactory() = std::move(factory);
+}
+
+void AuthWrapper::rebuild()
+{
+    // A screen built in a pass may make the session holder notify again; that pass runs after.
+    if (m_rebuilding) {
+        m_rebuildAgain = true;
+        return;
+    }
+    m_rebuilding = true;
+    do {
+        m_rebuildAgain = false;
+        rebuildOnce();
+    } while (m_rebuildAgain);
+    m_rebuilding = false;
+}
+
+void AuthWrapper::rebuildOnce()
+{
+    m_inSettingsPanel = false;
+    if (m_auth && m_auth->isLoading()) {
+        // The screens stay hidden underneath: a running login keeps its form.
+        _buildLoadingScreen(std::nullopt);
+        return;
+    }
+    if (m_auth && m_auth->error())
+        scheduleErrorSnackBar(*m_auth->error());
+
+    if (!hasSession(m_auth)) {
+        showLogin();
+        return;
+    }
+    m_stack.discard(m_login);
+
+    if (!m_options.requireAuth) {
+        if (!m_hasRedirected) {
+            _performRedirect();
+            m_hasRedirected = true;
+        }
+        _buildLoadingScreen(kRedirectingMessage);
+        return;
+    }
+    m_inSettingsPanel = true;
+    buildSettingsPanel();
+}
+
+void AuthWrapper::buildSettingsPanel()
+{
+    scheduleSettingsLoad();
+    if (m_childFactory) {
+        showChild();
+        return;
+    }
+    if (m_options.redirectTo.isEmpty() || m_hasRedirected) {
+        _buildLoadingScreen(kNoPageMessage);
+        return;
+    }
+    _performRedirect();
+    m_hasRedirected = true;
+    _buildLoadingScreen(kRedirectingMessage);
+}
+
+void AuthWrapper::scheduleSettingsLoad()
+{
+    if (!m_settings)
+        return;
+    core::afterFrame(this, [settings = m_settings] {
+        if (!settings || settings->isLoading() || settings->isLoaded() || settings->error())
+            return;
+        core::runDetached(loadShopSettingsQuietly(settings), kClass);
+    });
+}
+
+void AuthWrapper::scheduleErrorSnackBar(const QString &text)
+{
+    core::afterFrame(this, [this, text] {
+        core::SnackBarHost *host = core::SnackBarHost::of(this);
+        if (!host)
+            return;
+        host->show(text, core::SnackBarHost::Kind::Error, 4000, kErrorActionLabel, [auth = m_auth] {
+            if (auth)
+                auth->clearError();
+        });
+    });
+}
+
+void AuthWrapper::_performRedirect()
+{
+    if (m_options.redirectTo.isEmpty() || m_hasRedirected)
+        return;
+    core::afterFrame(this, [this] {
+        const QString target = m_options.redirectTo;
+        if (target.isEmpty())
+            return;
+        core::Navigator *navigator = core::Navigator::of(this);
+        if (!navigator) {
+            ConsoleLog::raw(QStringLiteral("⚠️ AuthWrapper: No navigator, cannot redirect to ") + target);
+            return;
+        }
+        const QString current = navigator->routeNameOf(this);
+        if (current == target) {
+            ConsoleLog::raw(QStringLiteral("🚫 Already on ") + current + QStringLiteral(", skipping redirect"));
+            return;
+        }
+        ConsoleLog::raw(QStringLiteral("🔄 Redirecting from ") + current + QStringLiteral(" to ") + target);
+        navigator->pushReplacementNamed(target);
+    });
+}
+
+void AuthWrapper::_buildLoadingScreen(const std::optional<QString> &message)
+{
+    ConsoleLog::raw(QStringLiteral("🔄 Loading screen displayed: ") + message.value_or(QString()));
+    if (!m_progress)
+        m_progress = buildGuardProgressPage(QStringLiteral("authWrapperProgress"));
+    m_stack.show(m_progress);
+}
+
+void AuthWrapper::_checkProfileRefresh()
+{
+    if (!m_auth)
+        return;
+    m_auth->setScreenContext(screenContext());
+    if (!hasSession(m_auth) || !m_firstCheck)
+        return;
+    m_firstCheck = false;
+    if (m_options.refreshProfileOnOpen)
+        core::runDetached(m_auth->refreshProfile(), kClass);
+}
+
+AuthScreenContext AuthWrapper::screenContext()
+{
+    AuthScreenContext context;
+    context.screen = this;
+    if (QPointer<SettingsProvider> settings = m_settings) {
+        context.loadShopSettings = [settings]() -> QCoro::Task<void> {
+            return settings ? settings->loadSettings(false) : noWork();
+        };
+        context.shopSetting = [settings](const QString &name) -> std::optional<QString> {
+            return settings ? settings->getSettingValue(name) : std::nullopt;
+        };
+    }
+    // Product notes, products, workers and stock quantities have no holder in the scope yet; the
+    // session holder skips those steps with a console line.
+    if (QPointer<core::Navigator> navigator = core::Navigator::of(this)) {
+        context.openLoginRoute = [navigator] {
+            if (navigator)
+                navigator->removeAllAndPush(QStringLiteral("/login"));
+        };
+    }
+    return context;
+}
+
+void AuthWrapper::showChild()
+{
+    if (!m_child) {
+        m_child = m_childFactory();
+        if (!m_child) {
+            ConsoleLog::raw(QStringLiteral("⚠️ AuthWrapper: The route built no screen"));
+            _buildLoadingScreen(kNoPageMessage);
+            return;
+        }
+    }
+    m_stack.show(m_child);
+}
+
+void AuthWrapper::showLogin()
+{
+    // The wrapped screen belongs to the session that ended; a new one is built after the login.
+    m_stack.discard(m_child);
+    if (!m_login) {
+        const LoginScreenFactory &factory = loginScreenFactory();
+        m_login = factory ? factory(m_scope) : nullptr;
+        if (!m_login) {
+            ConsoleLog::raw(QStringLiteral("⚠️ AuthWrapper: No login screen installed"));
+            auto *placeholder = new QLabel;
+            placeholder->setObjectName(QStringLiteral("authWrapperNoLoginScreen"));
+            m_login = placeholder;
+        }
+    }
+    m_stack.show(m_login);
 }

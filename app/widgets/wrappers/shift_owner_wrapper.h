@@ -1,13 +1,95 @@
 #pragma once
-// Placeholder shift owner guard until the real one lands.
+// The shift guard of the two counter routes ("/pos", "/shift-open"), inside the authentication
+// and role guards: asks the ownership service about the open shift of the user's terminal, hands
+// every answer to the shift holder, then shows the wrapped screen, sends the user to the other
+// counter route, or replaces the route by the terminal-blocked screen when another user holds the
+// terminal. On "/pos" it also admits only one machine into a shift. Built by the route generator;
+// owned by its route's page.
+#include "core/app_scope.h"
+#include "models/shift_ownership_result.h"
 #include "widgets/wrappers/child_factory.h"
-namespace core {
-class AppScope;
-}
+#include "widgets/wrappers/guard_stack.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class AuthProvider;
+class ShiftOwnershipService;
+class ShiftProvider;
+
 class ShiftOwnerWrapper final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShiftOwnerWrapper)
+
 public:
+    static inline const QString kPosRoute = QStringLiteral("/pos");
+    static inline const QString kShiftOpenRoute = QStringLiteral("/shift-open");
+    static inline const QString kBlockedRoute = QStringLiteral("/terminal-blocked");
+    static inline const QString kNoTerminalMessage
+        = QStringLiteral("ไม่มีจุดขายที่กำหนดให้กับผู้ใช้นี้ กรุณาติดต่อผู้ดูแลระบบ");
+    static inline const QString kMachineDeniedHeading = QStringLiteral("ไม่สามารถเข้าใช้งานได้");
+    static inline const QString kCheckFailedHeading = QStringLiteral("เกิดข้อผิดพลาดในการตรวจสอบสิทธิ์");
+    static inline const QString kRetryLabel = QStringLiteral("ลองใหม่");
+    static inline const QString kBackLabel = QStringLiteral("กลับ");
+    static inline const QString kMenuToolTip = QStringLiteral("เมนูทั้งหมด");
+
     ShiftOwnerWrapper(core::AppScope &scope, ChildFactory child, QWidget *parent = nullptr);
+    ~ShiftOwnerWrapper() override;
+
+    const std::optional<ShiftOwnershipResult> &lastResult() const { return m_lastResult; }
+    bool isChecking() const { return m_checking; }
+    bool isRedirecting() const { return m_redirecting; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    bool isMachineAccessDenied() const { return m_machineAccessDenied; }
+    QWidget *shownWidget() const { return m_stack.current(); }
+    QWidget *childScreen() const { return m_child; }
+    // The error screen while it is shown, else null.
+    QWidget *errorScreen() const { return m_error; }
+
+    // The application came to the foreground or went to the background. Back in the foreground
+    // with no answer acted on yet, the guard checks again (bypassing the service's cache).
+    void didChangeAppLifecycleState(Qt::ApplicationState state);
+
+    // One check; a check already running makes this do nothing. Never fails: a failure becomes
+    // the error screen.
+    QCoro::Task<void> _performOwnershipCheck(bool forceRefresh = false);
+
+private:
+    void _initializeServices();
+    void _startOwnershipCheck();
+    void _handleOwnershipResult(const ShiftOwnershipResult &result);
+    bool _checkMachineAccess(const ShiftOwnershipResult &result);
+    void _navigateToBlockedScreen(const ShiftOwnershipResult &result);
+    void loadStockQuantitiesLater(const ShiftOwnershipResult &result);
+    void replaceRouteLater(const QString &route);
+    QString routeName() const;
+    void retry();
+    void leaveForShiftOpen();
+    void rebuild();
+    void showProgress();
+    QWidget *buildErrorScreen();
+
+    core::AppScope &m_scope;
+    ChildFactory m_childFactory;
+    ShiftOwnershipService *m_ownershipService = nullptr;
+    QPointer<AuthProvider> m_authProvider;
+    QPointer<ShiftProvider> m_shiftProvider;
+
+    std::optional<ShiftOwnershipResult> m_lastResult;
+    bool m_checking = false;
+    bool m_redirecting = false;
+    std::optional<QString> m_errorMessage;
+    bool m_machineAccessDenied = false;
+    // Until a check has decided something the guard shows progress, so the counter screen is
+    // never built for a user who may not use it.
+    bool m_decided = false;
+
+    GuardStack m_stack;
+    QPointer<QWidget> m_child;
+    QPointer<QWidget> m_progress;
+    QPointer<QWidget> m_error;
 };

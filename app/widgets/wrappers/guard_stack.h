@@ -1,0 +1,33 @@
+#pragma once
+// The screens one route guard switches between (the wrapped screen, the login, progress,
+// access-denied or error screen), laid one over the other in the guard so only one shows. The
+// guard decides which ones it keeps while hidden and which it discards. Owned by its guard.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QStackedLayout;
+
+class GuardStack final
+{
+public:
+    // Lays the stack into `owner`, which must not have a layout yet.
+    explicit GuardStack(QWidget *owner);
+    GuardStack(const GuardStack &) = delete;
+    GuardStack &operator=(const GuardStack &) = delete;
+
+    // Shows `widget` alone, adopting it; the widget shown before stays, hidden. Null shows nothing.
+    void show(QWidget *widget);
+    QWidget *current() const;
+
+    // Takes `widget` off the stack and deletes it once the current event is handled (it may be
+    // what called the guard); clears the pointer. Does nothing for null.
+    void discard(QPointer<QWidget> &widget);
+
+private:
+    QWidget *m_owner;
+    QStackedLayout *m_layout;
+};
+
+// The guards' full-screen progress page: a busy indicator in the middle of an empty page.
+QWidget *buildGuardProgressPage(const QString &objectName);
