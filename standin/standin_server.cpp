@@ -6,6 +6,7 @@
 #include "shop_schema.h"
 #include "shop_settings_routes.h"
 #include "shift_routes.h"
+#include "user_routes.h"
 #include "warmup_routes.h"
 
 #include <QAtomicInteger>
@@ -37,6 +38,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ShiftRoutes::install(m_router, m_connectionName);
     WarmupRoutes::install(*this);
     ShopSettingsRoutes::install(*this);
+    UserRoutes::install(m_router, m_connectionName);
 }
 
 StandinServer::~StandinServer()

@@ -230,6 +230,28 @@ QCoro::Task<QVariant> Navigator::pushNamedForResult(QString name, QVariant argum
     co_return result;
 }
 
+QCoro::Task<QVariant> Navigator::pushForResult(QWidget *page, RouteSettings settings)
+{
+    if (!page || !m_stack)
+        co_return QVariant();
+    purgeDeadPages();
+    for (const Entry &entry : m_entries) {
+        if (entry.page == page)
+            co_return QVariant();
+    }
+    auto *notifier = new RouteResultNotifier;
+    append(page, std::move(settings), notifier);
+    showTop();
+    Q_EMIT routeChanged(currentRouteName());
+    QVariant result;
+    if (notifier->isFinished())
+        result = notifier->result();
+    else
+        result = co_await qCoro(notifier, &RouteResultNotifier::finished);
+    notifier->deleteLater();
+    co_return result;
+}
+
 bool Navigator::canPop() const
 {
     return depth() > 1;

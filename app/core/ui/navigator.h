@@ -115,6 +115,9 @@ public:
     // value when it was replaced or removed, or the navigator went away). The push is done before
     // the first suspension, so the page is on top when this returns.
     QCoro::Task<QVariant> pushNamedForResult(QString name, QVariant arguments = {});
+    // The same for a page built by the caller (a form opened from a list): pushes it at once and
+    // completes with its pop result, or a null value when it was removed without a pop.
+    QCoro::Task<QVariant> pushForResult(QWidget *page, RouteSettings settings = {});
 
     bool canPop() const;
     int depth() const;

@@ -1,0 +1,268 @@
+#include "screens/change_password_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "providers/auth_provider.h"
+#include "providers/user_provider.h"
+#include "screens/user_display.h"
+#include "screens/user_form_parts.h"
+#include "services/api_exceptions.h"
+#include "widgets/form_field.h"
+#include "widgets/page_scaffold.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using Kind = core::SnackBarHost::Kind;
+
+namespace {
+
+const QString kOwner = QStringLiteral("ChangePasswordScreen");
+const QColor kOrange(0xFB, 0x8C, 0x00);
+
+} // namespace
+
+ChangePasswordScreen::ChangePasswordScreen(core::AppScope &scope, User user, QWidget *parent)
+    : QWidget(parent)
+    , m_auth(scope.get<AuthProvider>())
+    , m_userProvider(scope.get<UserProvider>())
+    , m_user(std::move(user))
+{
+    setObjectName(QStringLiteral("ChangePasswordScreen"));
+    buildLayout();
+    connect(&m_auth, &AuthProvider::changed, this, &ChangePasswordScreen::applySignedInUser);
+    applySignedInUser();
+}
+
+ChangePasswordScreen::~ChangePasswordScreen() = default;
+
+bool ChangePasswordScreen::_isAdmin() const
+{
+    const std::optional<User> &signedIn = m_auth.currentUser();
+    return signedIn && signedIn->role() == QLatin1String("admin");
+}
+
+bool ChangePasswordScreen::_isChangingOwnPassword() const
+{
+    const std::optional<User> &signedIn = m_auth.currentUser();
+    return signedIn && signedIn->id() == m_user.id();
+}
+
+bool ChangePasswordScreen::_needCurrentPassword() const
+{
+    return _isAdmin() ? _isChangingOwnPassword() : true;
+}
+
+void ChangePasswordScreen::buildLayout()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("เปลี่ยนรหัสผ่าน"), this);
+    outer->addWidget(m_scaffold);
+    m_titleProgress = userform::addTitleProgress(m_scaffold);
+
+    QWidget *content = userform::scrollingColumn(m_scaffold);
+    auto *column = static_cast<QVBoxLayout *>(content->layout());
+    QWidget *head = userform::heading(
+        QStringLiteral("lock_reset"), QStringLiteral("เปลี่ยนรหัสผ่าน"), QStringLiteral("เปลี่ยนรหัสผ่านของคุณ"), content);
+    m_subtitle = head->findChild<QLabel *>(QStringLiteral("formHeadingSubtitle"));
+    column->addWidget(head);
+
+    m_userPanel = buildUserPanel(content);
+    column->addWidget(m_userPanel);
+
+    m_current = new FormField(FormField::Kind::Password, QStringLiteral("รหัสผ่านปัจจุบัน *"), content);
+    m_current->setObjectName(QStringLiteral("currentPasswordField"));
+    m_current->setIcon(QStringLiteral("lock_outline"));
+    m_current->setRule([](const QString &value) -> std::optional<QString> {
+        if (value.isEmpty())
+            return QStringLiteral("กรุณากรอกรหัสผ่านปัจจุบัน");
+        return std::nullopt;
+    });
+    m_current->bindServerErrors(&m_fieldErrors, QStringLiteral("current_password"));
+    column->addWidget(m_current);
+
+    m_new = new FormField(FormField::Kind::Password, QStringLiteral("รหัสผ่านใหม่ *"), content);
+    m_new->setObjectName(QStringLiteral("newPasswordField"));
+    m_new->setIcon(QStringLiteral("lock"));
+    m_new->setNote(QStringLiteral("อย่างน้อย 6 ตัวอักษร"));
+    m_new->setRule([this](const QString &value) -> std::optional<QString> {
+        if (value.isEmpty())
+            return QStringLiteral("กรุณากรอกรหัสผ่านใหม่");
+        if (value.size() < 6)
+            return QStringLiteral("รหัสผ่านต้องมีอย่างน้อย 6 ตัวอักษร");
+        // An administrator setting another user's password enters no current one to differ from.
+        if (_needCurrentPassword() && value == m_current->value())
+            return QStringLiteral("รหัสผ่านใหม่ต้องแตกต่างจากรหัสผ่านปัจจุบัน");
+        return std::nullopt;
+    });
+    m_new->bindServerErrors(&m_fieldErrors, QStringLiteral("new_password"));
+    column->addWidget(m_new);
+
+    m_confirm = new FormField(FormField::Kind::Password, QStringLiteral("ยืนยันรหัสผ่านใหม่ *"), content);
+    m_confirm->setObjectName(QStringLiteral("confirmPasswordField"));
+    m_confirm->setIcon(QStringLiteral("lock_reset"));
+    m_confirm->setRule([this](const QString &value) -> std::optional<QString> {
+        if (value.isEmpty())
+            return QStringLiteral("กรุณายืนยันรหัสผ่านใหม่");
+        if (value != m_new->value())
+            return QStringLiteral("รหัสผ่านไม่ตรงกัน");
+        return std::nullopt;
+    });
+    column->addWidget(m_confirm);
+
+    auto *note = new QFrame(content);
+    note->setObjectName(QStringLiteral("adminPasswordNote"));
+    note->setStyleSheet(QStringLiteral("QFrame#adminPasswordNote { background: rgba(251, 140, 0, 0.1);"
+                                       " border: 1px solid #FB8C00; border-radius: 8px; }"
+                                       " QLabel { color: #E65100; border: none; background: transparent; }"));
+    auto *noteRow = new QHBoxLayout(note);
+    noteRow->setContentsMargins(12, 10, 12, 10);
+    auto *noteIcon = new QLabel(note);
+    noteIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("admin_panel_settings"), 20, kOrange));
+    noteRow->addWidget(noteIcon);
+    auto *noteText = new QLabel(QStringLiteral("คุณกำลังเปลี่ยนรหัสผ่านในฐานะผู้ดูแลระบบ ไม่ต้องใส่รหัสผ่านปัจจุบัน"), note);
+    noteText->setWordWrap(true);
+    noteRow->addWidget(noteText, 1);
+    m_adminNote = note;
+    column->addWidget(note);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), content);
+    m_cancel->setObjectName(QStringLiteral("passwordCancel"));
+    m_cancel->setProperty("variant", QStringLiteral("outlined"));
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (auto *nav = core::Navigator::of(this))
+            nav->pop();
+    });
+    m_submit = new QPushButton(QStringLiteral("เปลี่ยนรหัสผ่าน"), content);
+    m_submit->setObjectName(QStringLiteral("passwordSubmit"));
+    m_submitProgress = userform::buttonProgress(m_submit);
+    connect(m_submit, &QPushButton::clicked, this, [this] { core::runDetached(_submitForm(), kOwner); });
+    buttons->addWidget(m_cancel, 1);
+    buttons->addWidget(m_submit, 1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+}
+
+QWidget *ChangePasswordScreen::buildUserPanel(QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("passwordUserPanel"));
+    panel->setProperty("variant", QStringLiteral("card"));
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    row->addWidget(userdisplay::makeBadge(m_user, 40, panel));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *name = new QLabel(m_user.username(), panel);
+    name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    texts->addWidget(name);
+    auto *role = new QLabel(userdisplay::roleLabel(m_user.role()), panel);
+    role->setObjectName(QStringLiteral("passwordUserRole"));
+    role->setStyleSheet(QStringLiteral("color: #757575;"));
+    texts->addWidget(role);
+    row->addLayout(texts, 1);
+    if (!m_user.isActive()) {
+        auto *tag = new QLabel(QStringLiteral("INACTIVE"), panel);
+        tag->setObjectName(QStringLiteral("inactiveTag"));
+        tag->setStyleSheet(QStringLiteral("QLabel { background: #E53935; color: white; border-radius: 4px;"
+                                          " padding: 2px 6px; font-size: 11px; font-weight: 600; }"));
+        row->addWidget(tag, 0, Qt::AlignVCenter);
+    }
+    return panel;
+}
+
+void ChangePasswordScreen::applySignedInUser()
+{
+    const bool own = _isChangingOwnPassword();
+    m_scaffold->setTitle(own ? QStringLiteral("เปลี่ยนรหัสผ่านของคุณ") : QStringLiteral("เปลี่ยนรหัสผ่าน"));
+    if (m_subtitle)
+        m_subtitle->setText(own ? QStringLiteral("เปลี่ยนรหัสผ่านของคุณ")
+                                : QStringLiteral("เปลี่ยนรหัสผ่านของ: ") + m_user.username());
+    m_userPanel->setVisible(!own);
+    m_current->setVisible(_needCurrentPassword());
+    m_adminNote->setVisible(_isAdmin() && !own);
+}
+
+bool ChangePasswordScreen::validateFields()
+{
+    bool ok = true;
+    if (_needCurrentPassword())
+        ok = m_current->validate();
+    ok = m_new->validate() && ok;
+    ok = m_confirm->validate() && ok;
+    return ok;
+}
+
+void ChangePasswordScreen::_setFieldErrors(QMap<QString, QStringList> errors)
+{
+    m_fieldErrors.set(std::move(errors));
+}
+
+void ChangePasswordScreen::_clearFieldErrors()
+{
+    m_fieldErrors.clear();
+}
+
+void ChangePasswordScreen::setSubmitting(bool submitting)
+{
+    m_submitting = submitting;
+    m_cancel->setEnabled(!submitting);
+    m_submit->setEnabled(!submitting);
+    m_submit->setText(submitting ? QString() : QStringLiteral("เปลี่ยนรหัสผ่าน"));
+    m_submitProgress->setVisible(submitting);
+    m_titleProgress->setVisible(submitting);
+}
+
+QCoro::Task<void> ChangePasswordScreen::_submitForm()
+{
+    if (m_submitting || !validateFields())
+        co_return;
+    _clearFieldErrors();
+    setSubmitting(true);
+
+    const QPointer<ChangePasswordScreen> alive(this);
+    const bool own = _isChangingOwnPassword();
+    const std::optional<QString> current
+        = _needCurrentPassword() ? std::optional<QString>(m_current->value()) : std::nullopt;
+    try {
+        co_await m_userProvider.changePassword(m_user.id(), current, m_new->value());
+        if (!alive)
+            co_return;
+        core::SnackBarHost *host = core::SnackBarHost::of(this);
+        setSubmitting(false);
+        if (auto *nav = core::Navigator::of(this))
+            nav->pop(true);
+        if (host)
+            host->show(own ? QStringLiteral("เปลี่ยนรหัสผ่านของคุณเรียบร้อยแล้ว")
+                           : QStringLiteral("เปลี่ยนรหัสผ่านของ ") + m_user.username() + QStringLiteral(" เรียบร้อยแล้ว"),
+                Kind::Success);
+        co_return;
+    } catch (const ValidationException &refusal) {
+        if (alive) {
+            _setFieldErrors(refusal.fieldErrors());
+            validateFields();
+            if (auto *host = core::SnackBarHost::of(this))
+                host->show(refusal.errorMessage(), Kind::Warning);
+        }
+    } catch (...) {
+        if (alive) {
+            if (auto *host = core::SnackBarHost::of(this))
+                host->show(QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
+                    Kind::Error);
+        }
+    }
+    if (alive)
+        setSubmitting(false);
+}

@@ -1,0 +1,102 @@
+#include "screens/user_form_parts.h"
+
+#include "icons/custom_icons.h"
+#include "theme/app_theme.h"
+#include "widgets/page_scaffold.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace userform {
+
+namespace {
+
+QProgressBar *busyBar(QWidget *parent, int width, int height, const QString &chunkColour)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(width, height);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: rgba(255,255,255,0.3);"
+                                      " border-radius: %1px; } QProgressBar::chunk { background: %2; }")
+                           .arg(height / 2)
+                           .arg(chunkColour));
+    bar->hide();
+    return bar;
+}
+
+} // namespace
+
+QProgressBar *addTitleProgress(PageScaffold *scaffold)
+{
+    QWidget *bar = scaffold->menuButton()->parentWidget();
+    QProgressBar *progress = busyBar(bar, 28, 6, QStringLiteral("white"));
+    progress->setObjectName(QStringLiteral("titleProgress"));
+    if (auto *row = qobject_cast<QHBoxLayout *>(bar->layout()))
+        row->insertWidget(row->indexOf(scaffold->menuButton()), progress);
+    return progress;
+}
+
+QWidget *scrollingColumn(PageScaffold *scaffold)
+{
+    auto *scroll = new QScrollArea(scaffold->body());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget(scroll);
+    auto *centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget(holder);
+    content->setMaximumWidth(640);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(16);
+    centre->addStretch(1);
+    centre->addWidget(content, 4);
+    centre->addStretch(1);
+    scroll->setWidget(holder);
+    scaffold->bodyLayout()->addWidget(scroll, 1);
+    return content;
+}
+
+QWidget *heading(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("formHeading"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 8);
+    row->setSpacing(12);
+    auto *picture = new QLabel(box);
+    picture->setPixmap(CustomIcons::materialIcon(icon, 40, QColor::fromRgb(AppTheme::kPrimary)));
+    row->addWidget(picture, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = new QLabel(title, box);
+    titleLabel->setObjectName(QStringLiteral("formHeadingTitle"));
+    titleLabel->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
+    texts->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        auto *sub = new QLabel(subtitle, box);
+        sub->setObjectName(QStringLiteral("formHeadingSubtitle"));
+        sub->setStyleSheet(QStringLiteral("color: #757575;"));
+        texts->addWidget(sub);
+    }
+    row->addLayout(texts, 1);
+    return box;
+}
+
+QProgressBar *buttonProgress(QPushButton *button)
+{
+    QProgressBar *progress = busyBar(button, 28, 6, QStringLiteral("white"));
+    progress->setObjectName(QStringLiteral("buttonProgress"));
+    auto *layout = new QHBoxLayout(button);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(progress, 0, Qt::AlignCenter);
+    return progress;
+}
+
+} // namespace userform

@@ -1,0 +1,502 @@
+#include "screens/user_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "providers/auth_provider.h"
+#include "providers/user_provider.h"
+#include "screens/change_password_screen.h"
+#include "screens/user_detail_screen.h"
+#include "screens/user_display.h"
+#include "screens/user_form_screen.h"
+#include "widgets/app_drawer.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/pagination_controls.h"
+
+#include <QComboBox>
+#include <QCoroSignal>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+using Kind = core::SnackBarHost::Kind;
+
+namespace {
+
+const QString kOwner = QStringLiteral("UserListScreen");
+
+// A card that opens something when clicked anywhere outside its own buttons.
+class ClickableCard final : public QFrame
+{
+public:
+    ClickableCard(std::function<void()> onClick, QWidget *parent)
+        : QFrame(parent)
+        , m_onClick(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
+            m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+void showSnack(QWidget *from, const QString &text, Kind kind)
+{
+    if (auto *host = core::SnackBarHost::of(from))
+        host->show(text, kind);
+}
+
+QIcon menuIcon(const QString &name, const QColor &color = QColor(0x61, 0x61, 0x61))
+{
+    return QIcon(CustomIcons::materialIcon(name, 20, color));
+}
+
+} // namespace
+
+UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_auth(scope.get<AuthProvider>())
+    , m_userProvider(scope.get<UserProvider>())
+{
+    setObjectName(QStringLiteral("UserListScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("จัดการผู้ใช้งาน"), this);
+    outer->addWidget(m_scaffold);
+
+    // The full-screen menu button of the title bar is this page's "all menus" button.
+    m_scaffold->menuButton()->setIcon(CustomIcons::materialIcon(QStringLiteral("apps"), 24, Qt::white));
+    m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
+    m_drawer = new AppDrawer(this);
+    QToolButton *drawerButton = m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู"));
+    drawerButton->setObjectName(QStringLiteral("userListDrawerButton"));
+    connect(drawerButton, &QToolButton::clicked, m_drawer, &AppDrawer::openDrawer);
+    QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    refresh->setObjectName(QStringLiteral("userListRefreshButton"));
+    connect(refresh, &QToolButton::clicked, this, [this] { runDetached(_refreshData()); });
+
+    QVBoxLayout *body = m_scaffold->bodyLayout();
+    body->addWidget(_buildFilterSection());
+
+    auto *scroll = new QScrollArea(m_scaffold->body());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_listArea = new QWidget(scroll);
+    m_listArea->setObjectName(QStringLiteral("userListArea"));
+    m_listLayout = new QVBoxLayout(m_listArea);
+    m_listLayout->setContentsMargins(0, 0, 0, 72);
+    m_listLayout->setSpacing(8);
+    scroll->setWidget(m_listArea);
+    body->addWidget(scroll, 1);
+
+    PaginationControls::Options paging;
+    paging.showLabels = false;
+    paging.itemsPerPageOptions = { 5, 10, 25, 50, 100 };
+    m_pagination = new PaginationControls(paging, m_scaffold->body());
+    connect(m_pagination, &PaginationControls::pageChanged, this, &UserListScreen::_onPageChanged);
+    connect(m_pagination, &PaginationControls::itemsPerPageChanged, this, &UserListScreen::_onItemsPerPageChanged);
+    body->addWidget(m_pagination);
+
+    m_addButton = new QPushButton(this);
+    m_addButton->setObjectName(QStringLiteral("userAddButton"));
+    m_addButton->setProperty("variant", QStringLiteral("fab"));
+    m_addButton->setIcon(CustomIcons::materialIcon(QStringLiteral("person_add"), 24, Qt::white));
+    m_addButton->setIconSize(QSize(24, 24));
+    m_addButton->setFixedSize(56, 56);
+    m_addButton->setToolTip(QStringLiteral("เพิ่มผู้ใช้ใหม่"));
+    connect(m_addButton, &QPushButton::clicked, this, [this] { runDetached(_navigateToCreateUser()); });
+
+    connect(&m_auth, &AuthProvider::changed, this, &UserListScreen::rebuild);
+    rebuild();
+    core::afterFrame(this, [this] { runDetached(_loadUsers()); });
+}
+
+UserListScreen::~UserListScreen() = default;
+
+void UserListScreen::runDetached(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+QColor UserListScreen::_getRoleColor(const QString &role)
+{
+    return userdisplay::roleColor(role);
+}
+
+bool UserListScreen::_canPerformAction(const User &user) const
+{
+    return userdisplay::canPerformAction(m_auth.currentUser(), user);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+QCoro::Task<void> UserListScreen::_loadUsers()
+{
+    const QPointer<UserListScreen> alive(this);
+    m_loading = true;
+    rebuild();
+    try {
+        const PaginationResponse<User> page
+            = co_await m_userProvider.getUsers(m_currentPage, m_itemsPerPage, m_roleFilter, m_statusFilter);
+        if (!alive)
+            co_return;
+        m_users = page.data();
+        m_totalItems = page.pagination().total();
+        m_totalPages = page.pagination().totalPages();
+        m_currentPage = page.pagination().currentPage();
+        m_loading = false;
+        rebuild();
+    } catch (...) {
+        if (!alive)
+            co_return;
+        m_loading = false;
+        rebuild();
+        showSnack(this, QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + userdisplay::failureText(std::current_exception()),
+            Kind::Error);
+    }
+}
+
+QCoro::Task<void> UserListScreen::_refreshData()
+{
+    co_await _loadUsers();
+}
+
+void UserListScreen::_onFilterChanged()
+{
+    m_currentPage = 1;
+    runDetached(_loadUsers());
+}
+
+void UserListScreen::_onPageChanged(int page)
+{
+    m_currentPage = page;
+    runDetached(_loadUsers());
+}
+
+void UserListScreen::_onItemsPerPageChanged(int itemsPerPage)
+{
+    m_itemsPerPage = itemsPerPage;
+    m_currentPage = 1;
+    runDetached(_loadUsers());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+QWidget *UserListScreen::_buildFilterSection()
+{
+    auto *section = new QWidget(m_scaffold->body());
+    section->setObjectName(QStringLiteral("userFilterSection"));
+    auto *row = new QHBoxLayout(section);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+
+    const auto addChoice = [section, row](const QString &label, QComboBox *box) {
+        auto *column = new QVBoxLayout;
+        column->setSpacing(4);
+        column->addWidget(new QLabel(label, section));
+        column->addWidget(box);
+        row->addLayout(column, 1);
+    };
+
+    m_roleBox = new QComboBox(section);
+    m_roleBox->setObjectName(QStringLiteral("userRoleFilter"));
+    m_roleBox->addItem(QStringLiteral("ทั้งหมด"), QString());
+    for (const QString &role : { QStringLiteral("admin"), QStringLiteral("manager"), QStringLiteral("cashier") })
+        m_roleBox->addItem(userdisplay::roleLabel(role), role);
+    connect(m_roleBox, &QComboBox::activated, this, [this](int index) {
+        const QString role = m_roleBox->itemData(index).toString();
+        m_roleFilter = role.isEmpty() ? std::nullopt : std::optional<QString>(role);
+        _onFilterChanged();
+    });
+    addChoice(QStringLiteral("กรองตามบทบาท"), m_roleBox);
+
+    m_statusBox = new QComboBox(section);
+    m_statusBox->setObjectName(QStringLiteral("userStatusFilter"));
+    m_statusBox->addItem(QStringLiteral("ทั้งหมด"));
+    m_statusBox->addItem(userdisplay::statusLabel(true));
+    m_statusBox->addItem(userdisplay::statusLabel(false));
+    connect(m_statusBox, &QComboBox::activated, this, [this](int index) {
+        m_statusFilter = index == 0 ? std::nullopt : std::optional<bool>(index == 1);
+        _onFilterChanged();
+    });
+    addChoice(QStringLiteral("กรองตามสถานะ"), m_statusBox);
+    return section;
+}
+
+void UserListScreen::rebuild()
+{
+    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // Later: a card's own menu may be what asked for this rebuild.
+            widget->setObjectName(QString());
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+
+    if (m_loading) {
+        auto *progress = new QProgressBar(m_listArea);
+        progress->setObjectName(QStringLiteral("userListProgress"));
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setFixedWidth(160);
+        m_listLayout->addStretch(1);
+        m_listLayout->addWidget(progress, 0, Qt::AlignCenter);
+        m_listLayout->addStretch(1);
+    } else if (m_users.isEmpty()) {
+        auto *empty = new QLabel(QStringLiteral("ไม่พบข้อมูลผู้ใช้"), m_listArea);
+        empty->setObjectName(QStringLiteral("userListEmpty"));
+        empty->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
+        m_listLayout->addStretch(1);
+        m_listLayout->addWidget(empty, 0, Qt::AlignCenter);
+        m_listLayout->addStretch(1);
+    } else {
+        for (const User &user : std::as_const(m_users))
+            m_listLayout->addWidget(_buildUserCard(user));
+        m_listLayout->addStretch(1);
+    }
+
+    const bool showPaging = !m_loading && !m_users.isEmpty();
+    m_pagination->setVisible(showPaging);
+    if (showPaging)
+        m_pagination->setValues(m_currentPage, m_totalPages, m_totalItems, m_itemsPerPage);
+
+    const std::optional<User> &signedIn = m_auth.currentUser();
+    m_addButton->setVisible(signedIn && signedIn->role() == QLatin1String("admin"));
+    placeAddButton();
+}
+
+QWidget *UserListScreen::_buildUserCard(const User &user)
+{
+    const QPointer<UserListScreen> self(this);
+    auto *card = new ClickableCard(
+        [self, user] {
+            if (self)
+                self->runDetached(self->_openDetail(user));
+        },
+        m_listArea);
+    card->setObjectName(QStringLiteral("userCard_") + QString::number(user.id()));
+    card->setProperty("variant", QStringLiteral("card"));
+    card->setProperty("username", user.username());
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 12, 8, 12);
+    row->setSpacing(12);
+    row->addWidget(userdisplay::makeBadge(user, 44, card), 0, Qt::AlignTop);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto *name = new QLabel(user.username(), card);
+    name->setObjectName(QStringLiteral("userCardName"));
+    name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    column->addWidget(name);
+
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    QLabel *role = userdisplay::makeChip(userdisplay::roleLabel(user.role()), _getRoleColor(user.role()), card);
+    role->setObjectName(QStringLiteral("userCardRole"));
+    chips->addWidget(role);
+    QLabel *status
+        = userdisplay::makeChip(userdisplay::statusLabel(user.isActive()), userdisplay::statusColor(user.isActive()), card);
+    status->setObjectName(QStringLiteral("userCardStatus"));
+    chips->addWidget(status);
+    chips->addStretch(1);
+    column->addLayout(chips);
+
+    auto *terminal = new QLabel(card);
+    terminal->setObjectName(QStringLiteral("userCardTerminal"));
+    if (user.terminalName()) {
+        terminal->setText(QStringLiteral("Terminal: ") + *user.terminalName());
+    } else {
+        terminal->setText(QStringLiteral("ไม่ได้กำหนด Terminal"));
+        terminal->setStyleSheet(QStringLiteral("color: #9E9E9E; font-style: italic;"));
+    }
+    column->addWidget(terminal);
+    row->addLayout(column, 1);
+
+    auto *menuButton = new QToolButton(card);
+    menuButton->setObjectName(QStringLiteral("userCardMenu"));
+    menuButton->setAutoRaise(true);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    menuButton->setIcon(menuIcon(QStringLiteral("more_vert")));
+    menuButton->setIconSize(QSize(24, 24));
+    auto *menu = new QMenu(menuButton);
+    const auto addEntry = [menu](const QString &icon, const QString &text, const QString &value, const QColor &color) {
+        QAction *action = menu->addAction(menuIcon(icon, color), text);
+        action->setData(value);
+        return action;
+    };
+    const QColor plain(0x61, 0x61, 0x61);
+    addEntry(QStringLiteral("lock_reset"), QStringLiteral("เปลี่ยนรหัสผ่าน"), QStringLiteral("change_password"), plain);
+    if (_canPerformAction(user)) {
+        addEntry(QStringLiteral("edit"), QStringLiteral("แก้ไข"), QStringLiteral("edit"), plain);
+        if (user.isActive())
+            addEntry(QStringLiteral("block"), QStringLiteral("ปิดการใช้งาน"), QStringLiteral("toggle_status"), plain);
+        else
+            addEntry(QStringLiteral("check_circle"), QStringLiteral("เปิดการใช้งาน"), QStringLiteral("toggle_status"), plain);
+        addEntry(QStringLiteral("delete"), QStringLiteral("ลบ"), QStringLiteral("delete"), userdisplay::statusColor(false));
+    }
+    connect(menu, &QMenu::triggered, this,
+        [this, user](QAction *action) { onCardAction(user, action->data().toString()); });
+    menuButton->setMenu(menu);
+    row->addWidget(menuButton, 0, Qt::AlignVCenter);
+    return card;
+}
+
+void UserListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void UserListScreen::placeAddButton()
+{
+    m_addButton->move(width() - m_addButton->width() - 24, height() - m_addButton->height() - 24);
+    m_addButton->raise();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Actions
+
+void UserListScreen::onCardAction(const User &user, const QString &value)
+{
+    if (value == QLatin1String("change_password"))
+        runDetached(_changePassword(user));
+    else if (value == QLatin1String("edit"))
+        runDetached(_navigateToEditUser(user));
+    else if (value == QLatin1String("toggle_status"))
+        runDetached(_toggleUserStatus(user));
+    else if (value == QLatin1String("delete"))
+        runDetached(_deleteUser(user));
+}
+
+QCoro::Task<void> UserListScreen::_openDetail(User user)
+{
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    // The list is not reloaded when the detail page closes.
+    co_await nav->pushForResult(new UserDetailScreen(m_scope, user));
+}
+
+QCoro::Task<void> UserListScreen::_navigateToEditUser(User user)
+{
+    const QPointer<UserListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QVariant result = co_await nav->pushForResult(new UserFormScreen(m_scope, user));
+    if (alive && result.toBool())
+        co_await _loadUsers();
+}
+
+QCoro::Task<void> UserListScreen::_navigateToCreateUser()
+{
+    const QPointer<UserListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QVariant result = co_await nav->pushForResult(new UserFormScreen(m_scope, std::nullopt));
+    if (alive && result.toBool())
+        co_await _loadUsers();
+}
+
+QCoro::Task<void> UserListScreen::_changePassword(User user)
+{
+    const QPointer<UserListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QVariant result = co_await nav->pushForResult(new ChangePasswordScreen(m_scope, user));
+    if (alive && result.toBool())
+        showSnack(this, QStringLiteral("เปลี่ยนรหัสผ่านเรียบร้อยแล้ว"), Kind::Success);
+}
+
+QCoro::Task<void> UserListScreen::_toggleUserStatus(User user)
+{
+    const QPointer<UserListScreen> alive(this);
+    try {
+        co_await m_userProvider.toggleUserStatus(user.id(), !user.isActive());
+    } catch (...) {
+        if (alive)
+            showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
+                Kind::Error);
+        co_return;
+    }
+    if (alive)
+        co_await _loadUsers();
+}
+
+QCoro::Task<void> UserListScreen::_deleteUser(User user)
+{
+    const QPointer<UserListScreen> alive(this);
+    // The question belongs to the window, so closing the page meanwhile leaves it answerable.
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("userDeleteDialog"));
+    dialog->setWindowTitle(QStringLiteral("ยืนยันการลบ"));
+    auto *column = new QVBoxLayout(dialog);
+    auto *title = new QLabel(QStringLiteral("ยืนยันการลบ"), dialog);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    column->addWidget(title);
+    auto *text = new QLabel(QStringLiteral("คุณต้องการลบผู้ใช้ \"") + user.username() + QStringLiteral("\" หรือไม่?"), dialog);
+    text->setObjectName(QStringLiteral("userDeleteText"));
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), dialog);
+    cancel->setObjectName(QStringLiteral("userDeleteCancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto *confirm = new QPushButton(QStringLiteral("ลบ"), dialog);
+    confirm->setObjectName(QStringLiteral("userDeleteConfirm"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #E53935; color: white; }"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->open();
+
+    const int answer = co_await qCoro(dialog, &QDialog::finished);
+    dialog->deleteLater();
+    if (answer != QDialog::Accepted || !alive)
+        co_return;
+
+    try {
+        co_await m_userProvider.deleteUser(user.id());
+    } catch (...) {
+        if (alive)
+            showSnack(this, QStringLiteral("เกิดข้อผิดพลาดในการลบผู้ใช้: ") + userdisplay::failureText(std::current_exception()),
+                Kind::Error);
+        co_return;
+    }
+    if (!alive)
+        co_return;
+    showSnack(this, QStringLiteral("ลบผู้ใช้เรียบร้อยแล้ว"), Kind::Success);
+    co_await _loadUsers();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The back-office page on which an administrator manages the shop's users ("/users"): one page
+// of users at a time with role and status filters, and the way to each user's detail, the user
+// form, the password change, switching a user on or off and deleting one. Owned by the navigator.
+#include "models/user.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class AppDrawer;
+class AuthProvider;
+class PageScaffold;
+class PaginationControls;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+class UserProvider;
+
+namespace core {
+class AppScope;
+}
+
+class UserListScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UserListScreen)
+
+public:
+    static constexpr int kDefaultPageSize = 10;
+
+    explicit UserListScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~UserListScreen() override;
+
+    // ---- The page's state
+    int currentPage() const { return m_currentPage; }
+    int itemsPerPage() const { return m_itemsPerPage; }
+    int totalItems() const { return m_totalItems; }
+    int totalPages() const { return m_totalPages; }
+    bool isLoading() const { return m_loading; }
+    const QList<User> &users() const { return m_users; }
+    const std::optional<QString> &roleFilter() const { return m_roleFilter; }
+    const std::optional<bool> &statusFilter() const { return m_statusFilter; }
+
+    // ---- Operations (the widgets call these too)
+    QCoro::Task<void> _loadUsers();
+    QCoro::Task<void> _refreshData();
+    void _onFilterChanged();
+    void _onPageChanged(int page);
+    void _onItemsPerPageChanged(int itemsPerPage);
+    bool _canPerformAction(const User &user) const;
+    static QColor _getRoleColor(const QString &role);
+
+    // The card actions; each runs to its end (dialogs and pushed pages included).
+    QCoro::Task<void> _deleteUser(User user);
+    QCoro::Task<void> _toggleUserStatus(User user);
+    QCoro::Task<void> _changePassword(User user);
+    QCoro::Task<void> _navigateToEditUser(User user);
+    QCoro::Task<void> _navigateToCreateUser();
+    QCoro::Task<void> _openDetail(User user);
+
+    // ---- Widgets, for the tests that drive the page
+    PageScaffold *scaffold() const { return m_scaffold; }
+    PaginationControls *paginationControls() const { return m_pagination; }
+    QPushButton *addButton() const { return m_addButton; }
+    QComboBox *roleFilterBox() const { return m_roleBox; }
+    QComboBox *statusFilterBox() const { return m_statusBox; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *_buildFilterSection();
+    QWidget *_buildUserCard(const User &user);
+    void rebuild();
+    void placeAddButton();
+    void runDetached(QCoro::Task<void> task);
+    void onCardAction(const User &user, const QString &value);
+
+    core::AppScope &m_scope;
+    AuthProvider &m_auth;
+    UserProvider &m_userProvider;
+
+    int m_currentPage = 1;
+    int m_itemsPerPage = kDefaultPageSize;
+    int m_totalItems = 0;
+    int m_totalPages = 0;
+    bool m_loading = false;
+    QList<User> m_users;
+    std::optional<QString> m_roleFilter;
+    std::optional<bool> m_statusFilter;
+
+    PageScaffold *m_scaffold = nullptr;
+    AppDrawer *m_drawer = nullptr;
+    QComboBox *m_roleBox = nullptr;
+    QComboBox *m_statusBox = nullptr;
+    QWidget *m_listArea = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    PaginationControls *m_pagination = nullptr;
+    QPushButton *m_addButton = nullptr;
+};

@@ -1,0 +1,173 @@
+#include "widgets/form_field.h"
+
+#include "icons/custom_icons.h"
+#include "theme/app_theme.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kIconPx = 20;
+
+QColor secondaryText()
+{
+    return QColor::fromRgb(AppTheme::kTextSecondary);
+}
+
+} // namespace
+
+FormField::FormField(Kind kind, const QString &label, QWidget *parent)
+    : QWidget(parent)
+    , m_kind(kind)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    m_label = new QLabel(label, this);
+    m_label->setObjectName(QStringLiteral("formFieldLabel"));
+    column->addWidget(m_label);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    m_icon = new QLabel(this);
+    m_icon->setFixedSize(kIconPx, kIconPx);
+    m_icon->hide();
+    row->addWidget(m_icon);
+
+    if (kind == Kind::Choice) {
+        m_comboBox = new QComboBox(this);
+        m_comboBox->setObjectName(QStringLiteral("formFieldChoice"));
+        m_label->setBuddy(m_comboBox);
+        row->addWidget(m_comboBox, 1);
+        connect(m_comboBox, &QComboBox::activated, this, &FormField::onUserEdit);
+        m_progress = new QProgressBar(this);
+        m_progress->setRange(0, 0);
+        m_progress->setTextVisible(false);
+        m_progress->setFixedSize(24, 8);
+        m_progress->hide();
+        row->addWidget(m_progress);
+    } else {
+        m_lineEdit = new QLineEdit(this);
+        m_lineEdit->setObjectName(QStringLiteral("formFieldEdit"));
+        m_label->setBuddy(m_lineEdit);
+        row->addWidget(m_lineEdit, 1);
+        connect(m_lineEdit, &QLineEdit::textEdited, this, &FormField::onUserEdit);
+        if (kind == Kind::Password) {
+            m_lineEdit->setEchoMode(QLineEdit::Password);
+            m_eye = new QToolButton(this);
+            m_eye->setObjectName(QStringLiteral("formFieldEye"));
+            m_eye->setAutoRaise(true);
+            m_eye->setCursor(Qt::PointingHandCursor);
+            m_eye->setIconSize(QSize(kIconPx, kIconPx));
+            m_eye->setIcon(CustomIcons::materialIcon(QStringLiteral("visibility"), kIconPx, secondaryText()));
+            connect(m_eye, &QToolButton::clicked, this, &FormField::toggleVisibility);
+            row->addWidget(m_eye);
+        }
+    }
+    column->addLayout(row);
+
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("formFieldNote"));
+    m_note->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    m_note->hide();
+    column->addWidget(m_note);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("formFieldError"));
+    m_error->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    column->addWidget(m_error);
+}
+
+void FormField::setIcon(const QString &materialName)
+{
+    m_icon->setPixmap(CustomIcons::materialIcon(materialName, kIconPx, secondaryText()));
+    m_icon->show();
+}
+
+void FormField::setNote(const QString &note)
+{
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+}
+
+void FormField::bindServerErrors(ServerFieldErrors *errors, const QString &serverField)
+{
+    m_serverErrors = errors;
+    m_serverField = serverField;
+}
+
+bool FormField::validate()
+{
+    std::optional<QString> message;
+    if (m_serverErrors)
+        message = m_serverErrors->first(m_serverField);
+    if (!message && m_rule)
+        message = m_rule(value());
+    setErrorText(message);
+    return !message.has_value();
+}
+
+void FormField::setErrorText(const std::optional<QString> &message)
+{
+    m_error->setText(message.value_or(QString()));
+    m_error->setVisible(message.has_value());
+    QWidget *editor = m_lineEdit ? static_cast<QWidget *>(m_lineEdit) : static_cast<QWidget *>(m_comboBox);
+    editor->setProperty("error", message.has_value());
+    editor->style()->unpolish(editor);
+    editor->style()->polish(editor);
+}
+
+std::optional<QString> FormField::errorText() const
+{
+    if (m_error->isHidden())
+        return std::nullopt;
+    return m_error->text();
+}
+
+QString FormField::value() const
+{
+    if (m_comboBox)
+        return m_comboBox->currentData().toString();
+    return m_lineEdit->text();
+}
+
+void FormField::setText(const QString &text)
+{
+    if (m_lineEdit)
+        m_lineEdit->setText(text);
+}
+
+void FormField::setBusy(bool busy)
+{
+    m_busy = busy;
+    if (m_progress)
+        m_progress->setVisible(busy);
+    if (m_comboBox)
+        m_comboBox->setEnabled(!busy);
+}
+
+void FormField::onUserEdit()
+{
+    if (m_serverErrors)
+        m_serverErrors->remove(m_serverField);
+    setErrorText(std::nullopt);
+    Q_EMIT edited();
+}
+
+void FormField::toggleVisibility()
+{
+    m_shown = !m_shown;
+    m_lineEdit->setEchoMode(m_shown ? QLineEdit::Normal : QLineEdit::Password);
+    m_eye->setIcon(CustomIcons::materialIcon(
+        m_shown ? QStringLiteral("visibility_off") : QStringLiteral("visibility"), kIconPx, secondaryText()));
+}

@@ -1,0 +1,516 @@
+#include "user_routes.h"
+
+#include "json_reply.h"
+#include "password_hash.h"
+#include "resource_sql.h"
+#include "router.h"
+#include "shop_auth.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
+namespace standin {
+
+namespace {
+
+using Errors = QMap<QString, QStringList>;
+
+const QString kAdmin = QStringLiteral("admin");
+const QString kManager = QStringLiteral("manager");
+const QString kCashier = QStringLiteral("cashier");
+const QStringList kKnownRoles { kAdmin, kManager, kCashier, QStringLiteral("supervisor") };
+
+// Columns outside declared foreign keys that still name a user.
+struct UserReference
+{
+    QString table;
+    QString column;
+    QString label;
+};
+const QList<UserReference> kReferences {
+    { QStringLiteral("products"), QStringLiteral("user_id"), QStringLiteral("สินค้า") },
+    { QStringLiteral("shifts"), QStringLiteral("user_id"), QStringLiteral("กะการทำงาน") },
+};
+
+QSqlDatabase databaseOf(const QString &connectionName)
+{
+    return QSqlDatabase::database(connectionName, false);
+}
+
+QHttpServerResponse databaseFailure()
+{
+    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลของเซิร์ฟเวอร์ทำงานผิดพลาด"));
+}
+
+QHttpServerResponse forbidden(const QString &message)
+{
+    return JsonReply::failure(HttpStatus::Forbidden, message);
+}
+
+QHttpServerResponse userNotFound()
+{
+    return JsonReply::notFound(QStringLiteral("ไม่พบผู้ใช้"));
+}
+
+// The refusal body the forms read: the first message as the summary, every message by field.
+QHttpServerResponse refused(const Errors &errors)
+{
+    QJsonObject fields;
+    for (auto it = errors.cbegin(); it != errors.cend(); ++it)
+        fields.insert(it.key(), QJsonArray::fromStringList(it.value()));
+    const QString summary = QStringLiteral("ข้อมูลไม่ถูกต้อง: ") + errors.first().value(0);
+    return JsonReply::object(QJsonObject { { QStringLiteral("success"), false },
+                                 { QStringLiteral("error_code"), QStringLiteral("VALIDATION_ERROR") },
+                                 { QStringLiteral("error"), summary }, { QStringLiteral("message"), summary },
+                                 { QStringLiteral("errors"), fields } },
+        HttpStatus::BadRequest);
+}
+
+bool isManagement(const RequestContext &ctx)
+{
+    return ctx.hasAnyRole({ kAdmin, kManager });
+}
+
+// Whether the signed-in user may change the account whose role is `targetRole`.
+bool mayManage(const RequestContext &ctx, const QString &targetRole)
+{
+    if (ctx.hasAnyRole({ kAdmin }))
+        return true;
+    return ctx.hasAnyRole({ kManager }) && targetRole == kCashier;
+}
+
+struct StoredUser
+{
+    qint64 id = 0;
+    QString username;
+    QString role;
+    QString salt;
+    QString hash;
+};
+
+std::optional<StoredUser> findUser(QSqlDatabase &db, qint64 id, bool *failed)
+{
+    QSqlQuery query(db);
+    *failed = !ResourceSql::run(query,
+        QStringLiteral("SELECT id, username, role, password_salt, password_hash FROM users"
+                       " WHERE id = ? AND deleted_at IS NULL"),
+        { id });
+    if (*failed || !query.next())
+        return std::nullopt;
+    return StoredUser { query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
+        query.value(3).toString(), query.value(4).toString() };
+}
+
+bool tableExists(QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery query(db);
+    return ResourceSql::run(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+               { table })
+        && query.next();
+}
+
+// The records that name the user, one text per kind ("สินค้า 12 รายการ"); none on a database failure.
+std::optional<QStringList> relatedRecords(QSqlDatabase &db, qint64 userId)
+{
+    QList<UserReference> references;
+    for (const UserReference &reference : kReferences) {
+        if (tableExists(db, reference.table))
+            references.append(reference);
+    }
+    // Tables that declare a foreign key to the users, sessions aside (they go with the account).
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
+        return std::nullopt;
+    QStringList names;
+    while (tables.next())
+        names.append(tables.value(0).toString());
+    for (const QString &table : std::as_const(names)) {
+        if (table == QLatin1String("sessions") || table == QLatin1String("users"))
+            continue;
+        QSqlQuery keys(db);
+        // Table names come from the database itself, quoted as identifiers.
+        if (!keys.exec(QStringLiteral("PRAGMA foreign_key_list(\"") + QString(table).replace(u'"', QStringLiteral("\"\""))
+                + QStringLiteral("\")")))
+            return std::nullopt;
+        while (keys.next()) {
+            if (keys.value(2).toString() != QLatin1String("users"))
+                continue;
+            const QString column = keys.value(3).toString();
+            const bool listed = std::any_of(references.cbegin(), references.cend(),
+                [&](const UserReference &r) { return r.table == table && r.column == column; });
+            if (!listed)
+                references.append(UserReference { table, column, table });
+        }
+    }
+
+    QStringList related;
+    for (const UserReference &reference : std::as_const(references)) {
+        const auto quote = [](QString name) -> QString { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+        QSqlQuery count(db);
+        if (!ResourceSql::run(count,
+                QStringLiteral("SELECT COUNT(*) FROM ") + quote(reference.table) + QStringLiteral(" WHERE ")
+                    + quote(reference.column) + QStringLiteral(" = ?"),
+                { userId })
+            || !count.next())
+            return std::nullopt;
+        const qint64 n = count.value(0).toLongLong();
+        if (n > 0)
+            related.append(reference.label + u' ' + QString::number(n) + QStringLiteral(" รายการ"));
+    }
+    return related;
+}
+
+// The answer record of a user, or a failure when it cannot be read back.
+QHttpServerResponse userReply(QSqlDatabase &db, qint64 id, HttpStatus status = HttpStatus::Ok)
+{
+    const std::optional<QJsonObject> record = ShopAuth::userRecord(db, id);
+    if (!record)
+        return databaseFailure();
+    return JsonReply::success(*record, status);
+}
+
+// Reads and checks the account fields of a create or update body into the out parameters.
+void checkAccount(QSqlDatabase &db, const QJsonObject &body, std::optional<qint64> ownId, Errors &errors,
+    QString *username, QString *role, QVariant *terminal)
+{
+    const QJsonValue name = body.value(QStringLiteral("username"));
+    *username = name.toString().trimmed();
+    if (!name.isString() || username->isEmpty())
+        errors.insert(QStringLiteral("username"), { QStringLiteral("กรุณากรอกชื่อผู้ใช้") });
+    else if (username->size() < 3)
+        errors.insert(QStringLiteral("username"), { QStringLiteral("ชื่อผู้ใช้ต้องมีอย่างน้อย 3 ตัวอักษร") });
+    else {
+        QSqlQuery taken(db);
+        ResourceSql::run(taken, QStringLiteral("SELECT id FROM users WHERE username = ? AND id <> ?"),
+            { *username, ownId.value_or(0) });
+        if (taken.next())
+            errors.insert(QStringLiteral("username"), { QStringLiteral("ชื่อผู้ใช้นี้ถูกใช้แล้ว") });
+    }
+
+    const QJsonValue roleValue = body.value(QStringLiteral("role"));
+    *role = roleValue.toString();
+    if (!roleValue.isString() || role->isEmpty())
+        errors.insert(QStringLiteral("role"), { QStringLiteral("กรุณาเลือกบทบาท") });
+    else if (!kKnownRoles.contains(*role))
+        errors.insert(QStringLiteral("role"), { QStringLiteral("บทบาทไม่ถูกต้อง") });
+
+    const QJsonValue terminalValue = body.value(QStringLiteral("default_pos_terminal_id"));
+    *terminal = QVariant();
+    if (terminalValue.isUndefined() || terminalValue.isNull())
+        return;
+    QString error;
+    const std::optional<QVariant> id = ResourceSql::fromJson(
+        Column { QStringLiteral("default_pos_terminal_id"), ColumnType::Integer }, terminalValue, &error);
+    QSqlQuery exists(db);
+    if (!id || !ResourceSql::run(exists, QStringLiteral("SELECT 1 FROM pos_terminals WHERE id = ?"), { *id })
+        || !exists.next()) {
+        errors.insert(QStringLiteral("default_pos_terminal_id"), { QStringLiteral("ไม่พบเครื่อง POS ที่เลือก") });
+        return;
+    }
+    *terminal = *id;
+}
+
+QJsonObject paginationOf(qint64 page, qint64 perPage, qint64 total)
+{
+    const qint64 pages = total == 0 ? 0 : (total + perPage - 1) / perPage;
+    return QJsonObject {
+        { QStringLiteral("current_page"), page },
+        { QStringLiteral("per_page"), perPage },
+        { QStringLiteral("total_pages"), pages },
+        { QStringLiteral("total_records"), total },
+        { QStringLiteral("total"), total },
+        { QStringLiteral("has_next"), page < pages },
+        { QStringLiteral("has_previous"), page > 1 },
+    };
+}
+
+qint64 queryInt(const RequestContext &ctx, const QString &key, qint64 fallback, qint64 low, qint64 high)
+{
+    bool ok = false;
+    const qint64 value = ctx.queryValue(key).trimmed().toLongLong(&ok);
+    return ok ? std::clamp(value, low, high) : fallback;
+}
+
+QHttpServerResponse handleList(const QString &connection, const RequestContext &ctx)
+{
+    if (!isManagement(ctx))
+        return forbidden(QStringLiteral("ไม่มีสิทธิ์ดูรายการผู้ใช้"));
+    SqlWhere where;
+    where.add(QStringLiteral("deleted_at IS NULL"), {});
+    if (ctx.hasQuery(QStringLiteral("role")))
+        where.add(QStringLiteral("role = ?"), { ctx.queryValue(QStringLiteral("role")) });
+    if (ctx.hasQuery(QStringLiteral("is_active"))) {
+        const QString flag = ctx.queryValue(QStringLiteral("is_active")).trimmed().toLower();
+        if (flag == QLatin1String("true") || flag == QLatin1String("1"))
+            where.add(QStringLiteral("is_active = 1"), {});
+        else if (flag == QLatin1String("false") || flag == QLatin1String("0"))
+            where.add(QStringLiteral("is_active = 0"), {});
+        else
+            return JsonReply::badRequest(QStringLiteral("is_active ต้องเป็น true หรือ false"));
+    }
+    const qint64 perPage = queryInt(ctx, QStringLiteral("per_page"), 10, 1, 100);
+    const qint64 page = queryInt(ctx, QStringLiteral("page"), 1, 1, 1'000'000);
+
+    QSqlDatabase db = databaseOf(connection);
+    QSqlQuery count(db);
+    if (!ResourceSql::run(count, QStringLiteral("SELECT COUNT(*) FROM users") + where.sql(), where.values)
+        || !count.next())
+        return databaseFailure();
+    const qint64 total = count.value(0).toLongLong();
+
+    QSqlQuery ids(db);
+    QVariantList values = where.values;
+    values << perPage << (page - 1) * perPage;
+    if (!ResourceSql::run(ids, QStringLiteral("SELECT id FROM users") + where.sql() + QStringLiteral(" ORDER BY id LIMIT ? OFFSET ?"),
+            values))
+        return databaseFailure();
+    QList<qint64> found;
+    while (ids.next())
+        found.append(ids.value(0).toLongLong());
+    QJsonArray users;
+    for (const qint64 id : std::as_const(found)) {
+        const std::optional<QJsonObject> record = ShopAuth::userRecord(db, id);
+        if (!record)
+            return databaseFailure();
+        users.append(*record);
+    }
+    return JsonReply::success(QJsonObject { { QStringLiteral("data"), users },
+        { QStringLiteral("pagination"), paginationOf(page, perPage, total) } });
+}
+
+QHttpServerResponse handleAll(const QString &connection, const RequestContext &ctx)
+{
+    if (!isManagement(ctx))
+        return forbidden(QStringLiteral("ไม่มีสิทธิ์ดูรายการผู้ใช้"));
+    QSqlDatabase db = databaseOf(connection);
+    QSqlQuery ids(db);
+    if (!ids.exec(QStringLiteral("SELECT id FROM users WHERE deleted_at IS NULL ORDER BY id")))
+        return databaseFailure();
+    QList<qint64> found;
+    while (ids.next())
+        found.append(ids.value(0).toLongLong());
+    QJsonArray users;
+    for (const qint64 id : std::as_const(found)) {
+        const std::optional<QJsonObject> record = ShopAuth::userRecord(db, id);
+        if (!record)
+            return databaseFailure();
+        users.append(*record);
+    }
+    return JsonReply::success(users);
+}
+
+QHttpServerResponse handleOne(const QString &connection, const RequestContext &ctx)
+{
+    const std::optional<qint64> id = ctx.intParam(QStringLiteral("id"));
+    if (!id)
+        return userNotFound();
+    // Everybody may read their own account; management may read every account.
+    if (!isManagement(ctx) && ctx.user()->id != *id)
+        return forbidden(QStringLiteral("ไม่มีสิทธิ์ดูข้อมูลผู้ใช้นี้"));
+    QSqlDatabase db = databaseOf(connection);
+    bool failed = false;
+    if (!findUser(db, *id, &failed))
+        return failed ? databaseFailure() : userNotFound();
+    return userReply(db, *id);
+}
+
+QHttpServerResponse handleCreate(const QString &connection, const RequestContext &ctx)
+{
+    if (!isManagement(ctx))
+        return forbidden(QStringLiteral("ไม่มีสิทธิ์สร้างผู้ใช้"));
+    const std::optional<QJsonObject> body = ctx.jsonBody();
+    if (!body)
+        return JsonReply::badRequest(QStringLiteral("ข้อมูลที่ส่งมาไม่ใช่ JSON object"));
+    QSqlDatabase db = databaseOf(connection);
+    Errors errors;
+    QString username;
+    QString role;
+    QVariant terminal;
+    checkAccount(db, *body, std::nullopt, errors, &username, &role, &terminal);
+    const QJsonValue password = body->value(QStringLiteral("password"));
+    if (!password.isString() || password.toString().isEmpty())
+        errors.insert(QStringLiteral("password"), { QStringLiteral("กรุณากรอกรหัสผ่าน") });
+    else if (password.toString().size() < 6)
+        errors.insert(QStringLiteral("password"), { QStringLiteral("รหัสผ่านต้องมีอย่างน้อย 6 ตัวอักษร") });
+    if (!errors.isEmpty())
+        return refused(errors);
+    if (!mayManage(ctx, role))
+        return forbidden(QStringLiteral("ผู้จัดการสร้างได้เฉพาะบัญชีพนักงานขาย"));
+
+    const QString salt = PasswordHash::newSalt();
+    const QString now = ResourceSql::nowText();
+    QSqlQuery insert(db);
+    if (!ResourceSql::run(insert,
+            QStringLiteral("INSERT INTO users (username, password_hash, password_salt, role, shop_name,"
+                           " default_pos_terminal_id, is_active, created_at, updated_at)"
+                           " VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?)"),
+            { username, PasswordHash::hash(salt, password.toString()), salt, role, ctx.user()->shopName, terminal, now,
+                now }))
+        return databaseFailure();
+    return userReply(db, insert.lastInsertId().toLongLong(), HttpStatus::Created);
+}
+
+QHttpServerResponse handleUpdate(const QString &connection, const RequestContext &ctx)
+{
+    const std::optional<qint64> id = ctx.intParam(QStringLiteral("id"));
+    if (!id)
+        return userNotFound();
+    if (!isManagement(ctx))
+        return forbidden(QStringLiteral("ไม่มีสิทธิ์แก้ไขผู้ใช้"));
+    const std::optional<QJsonObject> body = ctx.jsonBody();
+    if (!body)
+        return JsonReply::badRequest(QStringLiteral("ข้อมูลที่ส่งมาไม่ใช่ JSON object"));
+    QSqlDatabase db = databaseOf(connection);
+    bool failed = false;
+    const std::optional<StoredUser> target = findUser(db, *id, &failed);
+    if (!target)
+        return failed ? databaseFailure() : userNotFound();
+    if (!mayManage(ctx, target->role))
+        return forbidden(QStringLiteral("ไม่มีสิทธิ์แก้ไขผู้ใช้นี้"));
+
+    Errors errors;
+    QString username;
+    QString role;
+    QVariant terminal;
+    checkAccount(db, *body, id, errors, &username, &role, &terminal);
+    if (!errors.isEmpty())
+        return refused(errors);
+    if (!mayManage(ctx, role))
+        return forbidden(QStringLiteral("ผู้จัดการกำหนดได้เฉพาะบทบาทพนักงานขาย"));
+    QSqlQuery update(db);
+    if (!ResourceSql::run(update,
+            QStringLiteral("UPDATE users SET username = ?, role = ?, default_pos_terminal_id = ?, updated_at = ?"
+                           " WHERE id = ?"),
+            { username, role, terminal, ResourceSql::nowText(), *id }))
+        return databaseFailure();
+    return userReply(db, *id);
+}
+
+QHttpServerResponse handleStatus(const QString &connection, const RequestContext &ctx)
+{
+    const std::optional<qint64> id = ctx.intParam(QStringLiteral("id"));
+    if (!id)
+        return userNotFound();
+    if (!isManagement(ctx))
+        return forbidden(QStringLiteral("ไม่มีสิทธิ์เปลี่ยนสถานะผู้ใช้"));
+    const std::optional<QJsonObject> body = ctx.jsonBody();
+    const QJsonValue flag = body ? body->value(QStringLiteral("is_active")) : QJsonValue();
+    if (!flag.isBool())
+        return refused({ { QStringLiteral("is_active"), { QStringLiteral("is_active ต้องเป็น true หรือ false") } } });
+    QSqlDatabase db = databaseOf(connection);
+    bool failed = false;
+    const std::optional<StoredUser> target = findUser(db, *id, &failed);
+    if (!target)
+        return failed ? databaseFailure() : userNotFound();
+    if (!mayManage(ctx, target->role))
+        return forbidden(QStringLiteral("ไม่มีสิทธิ์เปลี่ยนสถานะผู้ใช้นี้"));
+    QSqlQuery update(db);
+    if (!ResourceSql::run(update, QStringLiteral("UPDATE users SET is_active = ?, updated_at = ? WHERE id = ?"),
+            { qint64(flag.toBool() ? 1 : 0), ResourceSql::nowText(), *id }))
+        return databaseFailure();
+    return userReply(db, *id);
+}
+
+QHttpServerResponse handlePassword(const QString &connection, const RequestContext &ctx)
+{
+    const std::optional<qint64> id = ctx.intParam(QStringLiteral("id"));
+    if (!id)
+        return userNotFound();
+    const std::optional<QJsonObject> body = ctx.jsonBody();
+    if (!body)
+        return JsonReply::badRequest(QStringLiteral("ข้อมูลที่ส่งมาไม่ใช่ JSON object"));
+    QSqlDatabase db = databaseOf(connection);
+    bool failed = false;
+    const std::optional<StoredUser> target = findUser(db, *id, &failed);
+    if (!target)
+        return failed ? databaseFailure() : userNotFound();
+
+    const bool own = ctx.user()->id == target->id;
+    const bool admin = ctx.hasAnyRole({ kAdmin });
+    if (!own && !mayManage(ctx, target->role))
+        return forbidden(QStringLiteral("ไม่มีสิทธิ์เปลี่ยนรหัสผ่านของผู้ใช้นี้"));
+    // Only an administrator setting somebody else's password goes without the current one.
+    const bool needCurrent = own || !admin;
+
+    Errors errors;
+    const QJsonValue current = body->value(QStringLiteral("current_password"));
+    if (needCurrent) {
+        if (!current.isString() || current.toString().isEmpty())
+            errors.insert(QStringLiteral("current_password"), { QStringLiteral("กรุณากรอกรหัสผ่านปัจจุบัน") });
+        else if (!PasswordHash::verify(current.toString(), target->salt, target->hash))
+            errors.insert(QStringLiteral("current_password"), { QStringLiteral("รหัสผ่านปัจจุบันไม่ถูกต้อง") });
+    }
+    const QJsonValue next = body->value(QStringLiteral("new_password"));
+    if (!next.isString() || next.toString().isEmpty())
+        errors.insert(QStringLiteral("new_password"), { QStringLiteral("กรุณากรอกรหัสผ่านใหม่") });
+    else if (next.toString().size() < 6)
+        errors.insert(QStringLiteral("new_password"), { QStringLiteral("รหัสผ่านต้องมีอย่างน้อย 6 ตัวอักษร") });
+    if (!errors.isEmpty())
+        return refused(errors);
+
+    const QString salt = PasswordHash::newSalt();
+    QSqlQuery update(db);
+    if (!ResourceSql::run(update,
+            QStringLiteral("UPDATE users SET password_hash = ?, password_salt = ?, updated_at = ? WHERE id = ?"),
+            { PasswordHash::hash(salt, next.toString()), salt, ResourceSql::nowText(), *id }))
+        return databaseFailure();
+    return JsonReply::done(QStringLiteral("เปลี่ยนรหัสผ่านสำเร็จ"));
+}
+
+QHttpServerResponse handleDelete(const QString &connection, const RequestContext &ctx)
+{
+    const std::optional<qint64> id = ctx.intParam(QStringLiteral("id"));
+    if (!id)
+        return userNotFound();
+    if (!isManagement(ctx))
+        return forbidden(QStringLiteral("ไม่มีสิทธิ์ลบผู้ใช้"));
+    QSqlDatabase db = databaseOf(connection);
+    bool failed = false;
+    const std::optional<StoredUser> target = findUser(db, *id, &failed);
+    if (!target)
+        return failed ? databaseFailure() : userNotFound();
+    if (!mayManage(ctx, target->role))
+        return forbidden(QStringLiteral("ไม่มีสิทธิ์ลบผู้ใช้นี้"));
+
+    const std::optional<QStringList> related = relatedRecords(db, *id);
+    if (!related)
+        return databaseFailure();
+    if (!related->isEmpty())
+        return JsonReply::deleteRefused(
+            QStringLiteral("ไม่สามารถลบผู้ใช้ได้ เนื่องจากมีข้อมูลที่เกี่ยวข้อง"), *related, QJsonArray());
+    QSqlQuery remove(db);
+    // The account's sessions go with it (their foreign key cascades).
+    if (!ResourceSql::run(remove, QStringLiteral("DELETE FROM users WHERE id = ?"), { *id }))
+        return databaseFailure();
+    return JsonReply::done(QStringLiteral("ลบผู้ใช้สำเร็จ"));
+}
+
+} // namespace
+
+void UserRoutes::install(Router &router, const QString &connectionName)
+{
+    const QString c = connectionName;
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/users"),
+        [c](const RequestContext &ctx) -> QHttpServerResponse { return handleList(c, ctx); });
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/users/all"),
+        [c](const RequestContext &ctx) -> QHttpServerResponse { return handleAll(c, ctx); });
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/users/:id"),
+        [c](const RequestContext &ctx) -> QHttpServerResponse { return handleOne(c, ctx); });
+    router.addRoute(HttpMethod::Post, QStringLiteral("/api/users"),
+        [c](const RequestContext &ctx) -> QHttpServerResponse { return handleCreate(c, ctx); });
+    router.addRoute(HttpMethod::Put, QStringLiteral("/api/users/:id"),
+        [c](const RequestContext &ctx) -> QHttpServerResponse { return handleUpdate(c, ctx); });
+    router.addRoute(HttpMethod::Put, QStringLiteral("/api/users/:id/status"),
+        [c](const RequestContext &ctx) -> QHttpServerResponse { return handleStatus(c, ctx); });
+    router.addRoute(HttpMethod::Put, QStringLiteral("/api/users/:id/password"),
+        [c](const RequestContext &ctx) -> QHttpServerResponse { return handlePassword(c, ctx); });
+    router.addRoute(HttpMethod::Delete, QStringLiteral("/api/users/:id"),
+        [c](const RequestContext &ctx) -> QHttpServerResponse { return handleDelete(c, ctx); });
+}
+
+} // namespace standin
