@@ -6,10 +6,12 @@
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/translation_provider.h"
+#include "providers/user_provider.h"
 #include "services/cache_manager.h"
 #include "services/shift_ownership_service.h"
 #include "services/shift_service.h"
 #include "services/terminal_service.h"
+#include "services/user_service.h"
 
 #include <QObject>
 
@@ -51,7 +53,12 @@ const QList<Row> &rows()
                   return auth;
               });
           } },
-        { u"UserProvider", K::Holder, {} },
+        { u"UserProvider", K::Holder,
+          [](core::AppScope &scope, CacheContext &cache) {
+              add<UserProvider>(scope, QStringLiteral("UserProvider"), makeDefault<UserProvider>);
+              // The user caches have nothing of their own to clear; the wipe only looks the holder up.
+              cache.registerPresence(QStringLiteral("UserProvider"));
+          } },
         { u"ProductProvider", K::Holder, {} },
         { u"SalesProvider", K::Holder, {} },
         { u"CategoryProvider", K::Holder, {} },
@@ -131,7 +138,10 @@ const QList<Row> &rows()
           [](core::AppScope &scope, CacheContext &) {
               add<ShiftService>(scope, QStringLiteral("ShiftService"), makeDefault<ShiftService>);
           } },
-        { u"UserService", K::Service, {} },
+        { u"UserService", K::Service,
+          [](core::AppScope &scope, CacheContext &) {
+              add<UserService>(scope, QStringLiteral("UserService"), makeDefault<UserService>);
+          } },
         { u"TerminalService", K::Service,
           [](core::AppScope &scope, CacheContext &) {
               add<TerminalService>(scope, QStringLiteral("TerminalService"), makeDefault<TerminalService>);

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "screens/login_screen.h"
 #include "screens/settings_screen.h"
+#include "screens/user_list_screen.h"
 #include "shell/route_pages.h"
 #include "widgets/wrappers/auth_wrapper.h"
 #include "widgets/wrappers/role_wrapper.h"
@@ -275,7 +276,7 @@ const QList<Route> &routes()
         // The administration of users and shop settings.
         Route settings = route(u"/settings"_s, u"SettingsScreen"_s, kManagement, u"Settings"_s, screenOf<SettingsScreen>());
         settings.refreshProfileOnOpen = true;
-        t << route(u"/users"_s, u"UserListScreen"_s, kAdmin, u"Users"_s) << settings
+        t << route(u"/users"_s, u"UserListScreen"_s, kAdmin, u"Users"_s, screenOf<UserListScreen>()) << settings
           << route(u"/api-params"_s, u"ApiParameterInfoScreen"_s, kAdmin, u"API Parameters"_s)
           << route(u"/service-settings"_s, u"ServiceSettingsScreen"_s, kManagement, u"Service Settings"_s);
         return t;
