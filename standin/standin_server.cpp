@@ -1,5 +1,6 @@
 #include "standin_server.h"
 
+#include "database_routes.h"
 #include "demo_seed.h"
 #include "routed_http_server.h"
 #include "shop_resources.h"
@@ -37,6 +38,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ShiftRoutes::install(m_router, m_connectionName);
     WarmupRoutes::install(*this);
     ShopSettingsRoutes::install(*this);
+    DatabaseRoutes::install(*this);
 }
 
 StandinServer::~StandinServer()
