@@ -1,5 +1,6 @@
 #include "standin_server.h"
 
+#include "database_routes.h"
 #include "demo_seed.h"
 #include "routed_http_server.h"
 #include "shop_resources.h"
@@ -39,6 +40,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     WarmupRoutes::install(*this);
     ShopSettingsRoutes::install(*this);
     UserRoutes::install(m_router, m_connectionName);
+    DatabaseRoutes::install(*this);
 }
 
 StandinServer::~StandinServer()

@@ -1,17 +1,502 @@
 #include "screens/database_management_screen.h"
 
 #include "core/app_scope.h"
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "services/api_exceptions.h"
+#include "services/api_failure.h"
+#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/page_scaffold.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+using Kind = core::SnackBarHost::Kind;
+
+namespace {
+
+const QString kClass = QStringLiteral("DatabaseManagementScreen");
+const QColor kRed(0xD32F2F);
+const QColor kGreen(0x388E3C);
+
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError &e) {
+        return e.message();
+    } catch (const ApiFailure &e) {
+        return e.toString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown failure");
+}
+
+QFrame *card(QWidget *parent, const QString &name)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setProperty("variant", QStringLiteral("card"));
+    frame->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; }").arg(name));
+    return frame;
+}
+
+QHBoxLayout *cardTitle(const QString &iconName, const QColor &color, const QString &text, QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    auto *icon = new QLabel(parent);
+    icon->setPixmap(CustomIcons::materialIcon(iconName, 28, color));
+    row->addWidget(icon);
+    auto *title = new QLabel(text, parent);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    row->addWidget(title, 1);
+    return row;
+}
+
+QLabel *wrapped(const QString &text, QWidget *parent, const QString &style = {})
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    if (!style.isEmpty())
+        label->setStyleSheet(style);
+    return label;
+}
+
+// A bordered box with a bold first line and the lines under it.
+QFrame *borderedBox(QWidget *parent, const QString &name, const QString &border, const QString &fill,
+    const QString &headline, const QString &lines)
+{
+    auto *box = new QFrame(parent);
+    box->setObjectName(name);
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"
+                                      "#%1 QLabel { border: none; background: transparent; }")
+                           .arg(name, fill, border));
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(wrapped(headline, box, QStringLiteral("font-weight: bold; color: %1;").arg(border)));
+    layout->addWidget(wrapped(lines, box));
+    return box;
+}
+
+QPushButton *commandButton(const QString &name, const QString &iconName, const QString &text, const QString &colour,
+    QWidget *parent)
+{
+    auto *button = new QPushButton(QIcon(CustomIcons::materialIcon(iconName, 20, Qt::white)), text, parent);
+    button->setObjectName(name);
+    button->setMinimumHeight(48);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; }"
+                                         "QPushButton:disabled { background: #9E9E9E; }")
+                              .arg(colour));
+    return button;
+}
+
+void setBusyLook(QPushButton *button, bool busy, const QString &iconName, const QString &idle, const QString &working)
+{
+    button->setEnabled(!busy);
+    button->setText(busy ? working : idle);
+    button->setIcon(QIcon(CustomIcons::materialIcon(busy ? QStringLiteral("hourglass_top") : iconName, 20, Qt::white)));
+}
+
+} // namespace
 
 DatabaseManagementScreen::DatabaseManagementScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
 {
-    Q_UNUSED(scope);
-    setObjectName(QStringLiteral("DatabaseManagementScreen"));
-    auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(QStringLiteral("จัดการข้อมูล"), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    Q_UNUSED(scope) // the page reaches no application-wide holder
+    setObjectName(QStringLiteral("databaseManagementScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("จัดการข้อมูล"), this);
+    if (auto *bar = m_scaffold->findChild<QWidget *>(QStringLiteral("pageTitleBar"))) {
+        bar->setStyleSheet(QStringLiteral("#pageTitleBar { background: #B71C1C; }"
+                                          "#pageTitleBar QLabel { color: white; font-size: 18px; font-weight: 600; }"));
+    }
+    if (auto *menu = m_scaffold->menuButton()) {
+        menu->setIcon(CustomIcons::materialIcon(QStringLiteral("apps"), 24, Qt::white));
+        menu->setToolTip(QStringLiteral("เมนูทั้งหมด"));
+    }
+    outer->addWidget(m_scaffold);
+
+    auto *scroll = new QScrollArea(m_scaffold->body());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *column = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(16);
+    layout->addWidget(_buildWarningBanner());
+    layout->addWidget(_buildBackupSection());
+    layout->addWidget(_buildRestoreSection());
+    layout->addWidget(_buildResetSection());
+    layout->addWidget(_buildLastBackupInfo());
+    layout->addStretch(1);
+    scroll->setWidget(column);
+    m_scaffold->bodyLayout()->addWidget(scroll);
+    refreshLastBackup();
+}
+
+DatabaseManagementScreen::~DatabaseManagementScreen() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Builders
+
+QWidget *DatabaseManagementScreen::_buildWarningBanner()
+{
+    auto *banner = new QFrame(this);
+    banner->setObjectName(QStringLiteral("warningBanner"));
+    banner->setStyleSheet(QStringLiteral("#warningBanner { background: #FFEBEE; border: 1px solid #D32F2F; border-radius: 8px; }"
+                                         "#warningBanner QLabel { border: none; background: transparent; }"));
+    auto *row = new QHBoxLayout(banner);
+    auto *icon = new QLabel(banner);
+    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("warning"), 32, kRed));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(wrapped(QStringLiteral("⚠️ คำเตือนสำคัญ"), banner, QStringLiteral("font-weight: bold; color: #C62828;")));
+    texts->addWidget(wrapped(QStringLiteral("การดำเนินการในหน้านี้อาจส่งผลกระทบต่อข้อมูลทั้งหมด\n"
+                                            "กรุณาใช้ความระมัดระวัง และสำรองข้อมูลก่อนทุกครั้ง"),
+        banner));
+    row->addLayout(texts, 1);
+    return banner;
+}
+
+QWidget *DatabaseManagementScreen::_buildBackupSection()
+{
+    QFrame *section = card(this, QStringLiteral("backupCard"));
+    auto *layout = new QVBoxLayout(section);
+    layout->addLayout(cardTitle(QStringLiteral("backup"), QColor(0x1976D2), QStringLiteral("สำรองข้อมูล (Backup)"), section));
+    layout->addWidget(wrapped(QStringLiteral("สร้างไฟล์สำรองข้อมูลที่มี:\n✅ ฐานข้อมูลทั้งหมด (SQL)\n"
+                                             "✅ รูปภาพและไฟล์ที่อัปโหลด\n✅ ผลลัพธ์เป็นไฟล์ ZIP"),
+        section));
+    m_backupButton = commandButton(
+        QStringLiteral("backupButton"), QStringLiteral("download"), QStringLiteral("สำรองข้อมูลเดี๋ยวนี้"), QStringLiteral("#1976D2"), section);
+    connect(m_backupButton, &QPushButton::clicked, this, &DatabaseManagementScreen::_performBackup);
+    layout->addWidget(m_backupButton);
+    return section;
+}
+
+QWidget *DatabaseManagementScreen::_buildRestoreSection()
+{
+    QFrame *section = card(this, QStringLiteral("restoreCard"));
+    auto *layout = new QVBoxLayout(section);
+    layout->addLayout(cardTitle(QStringLiteral("restore"), QColor(0xF57C00), QStringLiteral("กู้คืนข้อมูล (Restore)"), section));
+    layout->addWidget(borderedBox(section, QStringLiteral("restoreWarning"), QStringLiteral("#F57C00"), QStringLiteral("#FFF3E0"),
+        QStringLiteral("⚠️ การกู้คืนจะลบข้อมูลปัจจุบันทั้งหมด!"),
+        QStringLiteral("🔥 ฐานข้อมูลปัจจุบันจะถูกลบและแทนที่ด้วยข้อมูลจากไฟล์สำรอง\n🔥 ไฟล์อัปโหลดทั้งหมดจะถูกลบและแทนที่\n"
+                       "🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้")));
+    m_restoreButton = commandButton(QStringLiteral("restoreButton"), QStringLiteral("upload_file"),
+        QStringLiteral("เลือกไฟล์สำรองเพื่อกู้คืน"), QStringLiteral("#F57C00"), section);
+    connect(m_restoreButton, &QPushButton::clicked, this, &DatabaseManagementScreen::_performRestore);
+    layout->addWidget(m_restoreButton);
+    return section;
+}
+
+QWidget *DatabaseManagementScreen::_buildResetSection()
+{
+    QFrame *section = card(this, QStringLiteral("resetCard"));
+    auto *layout = new QVBoxLayout(section);
+    layout->addLayout(cardTitle(QStringLiteral("delete_forever"), kRed, QStringLiteral("ล้างข้อมูลขาย (Reset)"), section));
+    layout->addWidget(borderedBox(section, QStringLiteral("resetWarning"), QStringLiteral("#D32F2F"), QStringLiteral("#FFEBEE"),
+        QStringLiteral("🔥 อันตราย! การดำเนินการนี้ไม่สามารถย้อนกลับได้"),
+        QStringLiteral("จะลบข้อมูลดังนี้:\n🗑️ ข้อมูลการขายทั้งหมด\n🗑️ ข้อมูลการซื้อและสต็อก\n🗑️ กะการทำงาน, การจอง\n"
+                       "🗑️ ประวัติแต้มและเครดิตลูกค้า\n\nจะคงไว้:\n✅ ข้อมูลสินค้า, หมวดหมู่\n✅ ข้อมูลลูกค้า, ผู้ใช้งาน\n"
+                       "✅ การตั้งค่าระบบ")));
+    m_resetButton = commandButton(QStringLiteral("resetButton"), QStringLiteral("cleaning_services"),
+        QStringLiteral("ล้างข้อมูลขายทั้งหมด"), QStringLiteral("#D32F2F"), section);
+    connect(m_resetButton, &QPushButton::clicked, this, &DatabaseManagementScreen::_performReset);
+    layout->addWidget(m_resetButton);
+    return section;
+}
+
+QWidget *DatabaseManagementScreen::_buildLastBackupInfo()
+{
+    m_lastBackupCard = card(this, QStringLiteral("lastBackupCard"));
+    auto *row = new QHBoxLayout(m_lastBackupCard);
+    auto *icon = new QLabel(m_lastBackupCard);
+    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("check_circle"), 28, kGreen));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(wrapped(QStringLiteral("สำรองข้อมูลล่าสุด"), m_lastBackupCard, QStringLiteral("font-weight: bold;")));
+    m_lastBackupLabel = wrapped(QString(), m_lastBackupCard);
+    m_lastBackupLabel->setObjectName(QStringLiteral("lastBackupText"));
+    texts->addWidget(m_lastBackupLabel);
+    row->addLayout(texts, 1);
+    return m_lastBackupCard;
+}
+
+QString DatabaseManagementScreen::formatBackupTime(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("d/M/yyyy HH:mm"));
+}
+
+QString DatabaseManagementScreen::lastBackupText() const
+{
+    return m_lastBackupCard->isHidden() ? QString() : m_lastBackupLabel->text();
+}
+
+void DatabaseManagementScreen::refreshLastBackup()
+{
+    const bool shown = m_lastBackupName && m_lastBackupTime;
+    m_lastBackupCard->setVisible(shown);
+    if (shown) {
+        m_lastBackupLabel->setText(
+            QStringLiteral("ไฟล์: ") + *m_lastBackupName + QStringLiteral("\nเวลา: ") + formatBackupTime(*m_lastBackupTime));
+    }
+}
+
+void DatabaseManagementScreen::setBackupBusy(bool busy)
+{
+    m_backupBusy = busy;
+    setBusyLook(m_backupButton, busy, QStringLiteral("download"), QStringLiteral("สำรองข้อมูลเดี๋ยวนี้"),
+        QStringLiteral("กำลังสำรองข้อมูล..."));
+}
+
+void DatabaseManagementScreen::setRestoreBusy(bool busy)
+{
+    m_restoreBusy = busy;
+    setBusyLook(m_restoreButton, busy, QStringLiteral("upload_file"), QStringLiteral("เลือกไฟล์สำรองเพื่อกู้คืน"),
+        QStringLiteral("กำลังกู้คืนข้อมูล..."));
+}
+
+void DatabaseManagementScreen::setResetBusy(bool busy)
+{
+    m_resetBusy = busy;
+    setBusyLook(m_resetButton, busy, QStringLiteral("cleaning_services"), QStringLiteral("ล้างข้อมูลขายทั้งหมด"),
+        QStringLiteral("กำลังล้างข้อมูล..."));
+}
+
+void DatabaseManagementScreen::snack(const QString &text, bool success, int durationMs)
+{
+    if (auto *host = core::SnackBarHost::of(this))
+        host->show(text, success ? Kind::Success : Kind::Error, durationMs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Backup
+
+void DatabaseManagementScreen::_performBackup()
+{
+    if (m_backupBusy)
+        return;
+    core::runDetached(runBackup(), kClass);
+}
+
+QString DatabaseManagementScreen::_saveFileNative(const QByteArray &bytes, const QString &fileName)
+{
+    try {
+        const QString path = DatabaseManagementService::saveToDownloads(bytes, fileName);
+        core::ConsoleLog::raw(QStringLiteral("✅ File saved to: ") + path);
+        return path;
+    } catch (const AppError &e) {
+        core::ConsoleLog::raw(QStringLiteral("❌ Error saving file: ") + e.message());
+        throw;
+    }
+}
+
+QCoro::Task<void> DatabaseManagementScreen::runBackup()
+{
+    auto alive = core::aliveGuard(this);
+    setBackupBusy(true);
+    std::optional<QString> savedName;
+    std::exception_ptr failure;
+    try {
+        const BackupDownloadResult backup = co_await m_service.createBackup();
+        // Written even when the page closed meanwhile: the server has made the backup.
+        savedName = QFileInfo(_saveFileNative(backup.bytes, backup.fileName)).fileName();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (savedName) {
+        m_lastBackupName = savedName;
+        m_lastBackupTime = core::Clock::now();
+        refreshLastBackup();
+        snack(QStringLiteral("✅ สำรองข้อมูลสำเร็จ: ") + *savedName, true, 4000);
+    } else {
+        snack(QStringLiteral("❌ สำรองข้อมูลล้มเหลว: ") + failureText(failure), false, 5000);
+    }
+    setBackupBusy(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Restore
+
+void DatabaseManagementScreen::_performRestore()
+{
+    if (m_restoreBusy)
+        return;
+    WarningConfirmDialog::Content content;
+    content.objectName = QStringLiteral("confirmRestoreDialog");
+    content.title = QStringLiteral("ยืนยันการกู้คืนข้อมูล");
+    content.text = QStringLiteral("⚠️ คำเตือนสำคัญ!\n\nการกู้คืนจะ:\n🔥 ลบฐานข้อมูลปัจจุบันทั้งหมด\n🔥 ลบไฟล์อัปโหลดทั้งหมด\n"
+                               "🔥 แทนที่ด้วยข้อมูลจากไฟล์สำรอง\n\n🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้!\n\n"
+                               "คุณแน่ใจหรือไม่ว่าต้องการกู้คืนข้อมูล?");
+    content.cancelLabel = QStringLiteral("ยกเลิก");
+    content.confirmLabel = QStringLiteral("ยืนยัน กู้คืนข้อมูล");
+    auto *dialog = new WarningConfirmDialog(content, this);
+    connect(dialog, &QDialog::finished, this, [this](int result) {
+        if (result == QDialog::Accepted)
+            chooseRestoreFile();
+    });
+    dialog->open();
+}
+
+void DatabaseManagementScreen::chooseRestoreFile()
+{
+    auto *picker = new QFileDialog(this, QStringLiteral("เลือกไฟล์สำรองข้อมูล (ZIP)"));
+    picker->setObjectName(QStringLiteral("restoreFileDialog"));
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setFileMode(QFileDialog::ExistingFile);
+    picker->setAcceptMode(QFileDialog::AcceptOpen);
+    picker->setNameFilter(QStringLiteral("ZIP (*.zip)"));
+    connect(picker, &QFileDialog::finished, this, [this, picker](int result) {
+        const QStringList files = picker->selectedFiles();
+        if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty() || m_restoreBusy)
+            return;
+        const QString path = files.first();
+        core::runDetached(runRestore(path, QFileInfo(path).fileName()), kClass);
+    });
+    picker->open();
+}
+
+QCoro::Task<void> DatabaseManagementScreen::runRestore(QString path, QString name)
+{
+    auto alive = core::aliveGuard(this);
+    setRestoreBusy(true);
+    std::optional<RestoreResult> result;
+    std::exception_ptr failure;
+    try {
+        result = co_await m_service.restoreFromBackup(path, name);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (!result) {
+        snack(QStringLiteral("❌ กู้คืนข้อมูลล้มเหลว: ") + failureText(failure), false, 5000);
+        setRestoreBusy(false);
+        co_return;
+    }
+    snack(QStringLiteral("✅ กู้คืนข้อมูลสำเร็จ!\n\nร้านค้า: ") + result->shopName + QStringLiteral("\nไฟล์ SQL: ")
+            + result->sqlFile + QStringLiteral("\nไฟล์อัปโหลด: ")
+            + (result->uploadsRestored ? QStringLiteral("กู้คืนแล้ว") : QStringLiteral("ไม่มี")),
+        true, 6000);
+    WarningConfirmDialog::Content content;
+    content.objectName = QStringLiteral("restoreDoneDialog");
+    content.iconName = QStringLiteral("check_circle");
+    content.iconColor = kGreen;
+    content.title = QStringLiteral("กู้คืนสำเร็จ");
+    content.text = QStringLiteral("✅ กู้คืนข้อมูลเสร็จสมบูรณ์\n\nกรุณาออกจากระบบ แล้วเข้าสู่ระบบใหม่\nเพื่อให้ข้อมูลอัปเดตอย่างถูกต้อง");
+    content.confirmLabel = QStringLiteral("เข้าใจแล้ว");
+    content.confirmColor = kGreen;
+    auto *done = new WarningConfirmDialog(content, this);
+    // The command ends when the notice is closed.
+    connect(done, &QDialog::finished, this, [this] { setRestoreBusy(false); });
+    done->open();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reset
+
+void DatabaseManagementScreen::_performReset()
+{
+    if (m_resetBusy)
+        return;
+    WarningConfirmDialog::Content content;
+    content.objectName = QStringLiteral("confirmResetDialog");
+    content.title = QStringLiteral("ยืนยันการล้างข้อมูล");
+    content.text = QStringLiteral("🔥 อันตราย! คำเตือนสำคัญ!\n\nการล้างข้อมูลจะลบ:\n• ข้อมูลการขายทั้งหมด\n• ข้อมูลการซื้อและสต็อก\n"
+                               "• กะการทำงาน, การจอง\n• ประวัติแต้มและเครดิตลูกค้า\n\n🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้!\n\n"
+                               "คุณแน่ใจหรือไม่ว่าต้องการล้างข้อมูลขายทั้งหมด?");
+    content.cancelLabel = QStringLiteral("ยกเลิก");
+    content.confirmLabel = QStringLiteral("ยืนยัน ล้างข้อมูล");
+    auto *dialog = new WarningConfirmDialog(content, this);
+    connect(dialog, &QDialog::finished, this, [this](int result) {
+        if (result != QDialog::Accepted)
+            return;
+        _showResetConfirmationDialog([this](bool yes) {
+            if (yes && !m_resetBusy)
+                core::runDetached(runReset(), kClass);
+        });
+    });
+    dialog->open();
+}
+
+void DatabaseManagementScreen::_showResetConfirmationDialog(std::function<void(bool)> answer)
+{
+    const QString phrase = DatabaseManagementService::resetConfirmationPhrase();
+    WarningConfirmDialog::Content content;
+    content.objectName = QStringLiteral("resetPhraseDialog");
+    content.title = QStringLiteral("ยืนยันครั้งสุดท้าย");
+    content.text = QStringLiteral("กรุณาพิมพ์ข้อความด้านล่างเพื่อยืนยัน:\n");
+    content.cancelLabel = QStringLiteral("ยกเลิก");
+    content.confirmLabel = QStringLiteral("ยืนยัน ล้างข้อมูล");
+    auto *dialog = new WarningConfirmDialog(content, this);
+
+    auto *phraseBox = new QLabel(phrase, dialog);
+    phraseBox->setObjectName(QStringLiteral("resetPhraseText"));
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setBold(true);
+    phraseBox->setFont(fixed);
+    phraseBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    phraseBox->setStyleSheet(QStringLiteral("background: #EEEEEE; padding: 10px; border-radius: 6px;"));
+    dialog->contentLayout()->addWidget(phraseBox);
+
+    auto *entry = new QLineEdit(dialog);
+    entry->setObjectName(QStringLiteral("resetPhraseInput"));
+    dialog->contentLayout()->addWidget(entry);
+    dialog->confirmButton()->setEnabled(false);
+    // Exact comparison: case counts and nothing is trimmed.
+    connect(entry, &QLineEdit::textChanged, dialog,
+        [dialog, phrase](const QString &text) { dialog->confirmButton()->setEnabled(text == phrase); });
+    connect(dialog, &QDialog::finished, this,
+        [answer = std::move(answer)](int result) { answer(result == QDialog::Accepted); });
+    dialog->open();
+}
+
+QCoro::Task<void> DatabaseManagementScreen::runReset()
+{
+    auto alive = core::aliveGuard(this);
+    setResetBusy(true);
+    std::optional<ResetResult> result;
+    std::exception_ptr failure;
+    try {
+        result = co_await m_service.resetTransactions();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (!result) {
+        snack(QStringLiteral("❌ ล้างข้อมูลล้มเหลว: ") + failureText(failure), false, 5000);
+        setResetBusy(false);
+        co_return;
+    }
+    snack(QStringLiteral("✅ ล้างข้อมูลสำเร็จ!\n\nตารางที่ล้าง: ") + QString::number(result->tablesTruncated)
+            + QStringLiteral("\nลำดับที่รีเซ็ต: ") + QString::number(result->sequencesReset)
+            + QStringLiteral("\nดำเนินการโดย: ") + result->performedBy,
+        true, 5000);
+    WarningConfirmDialog::Content content;
+    content.objectName = QStringLiteral("resetDoneDialog");
+    content.iconName = QStringLiteral("check_circle");
+    content.iconColor = kGreen;
+    content.title = QStringLiteral("ล้างข้อมูลสำเร็จ");
+    content.text = QStringLiteral("✅ ล้างข้อมูลขายทั้งหมดเรียบร้อยแล้ว\n\nข้อมูลสินค้า ลูกค้า และการตั้งค่ายังคงอยู่");
+    content.confirmLabel = QStringLiteral("เข้าใจแล้ว");
+    content.confirmColor = kGreen;
+    auto *done = new WarningConfirmDialog(content, this);
+    connect(done, &QDialog::finished, this, [this] { setResetBusy(false); });
+    done->open();
 }

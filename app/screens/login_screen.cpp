@@ -598,6 +598,8 @@ QCoro::Task<void> LoginScreen::_showLocalModeDialog()
     // The awaited signal is delivered queued to the dialog itself: a dialog that deleted itself
     // on closing would be gone before it arrived, so it is deleted here once it has closed.
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Its wipe also empties the application's holders, reached through the session's look-up.
+    dialog->setCacheContext(m_auth.cacheContext());
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog)

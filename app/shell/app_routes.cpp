@@ -1,7 +1,9 @@
 #include "shell/app_routes.h"
 
 #include "core/app_scope.h"
+#include "screens/api_parameter_info_screen.h"
 #include "screens/login_screen.h"
+#include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/user_list_screen.h"
 #include "shell/route_pages.h"
@@ -277,8 +279,10 @@ const QList<Route> &routes()
         Route settings = route(u"/settings"_s, u"SettingsScreen"_s, kManagement, u"Settings"_s, screenOf<SettingsScreen>());
         settings.refreshProfileOnOpen = true;
         t << route(u"/users"_s, u"UserListScreen"_s, kAdmin, u"Users"_s, screenOf<UserListScreen>()) << settings
-          << route(u"/api-params"_s, u"ApiParameterInfoScreen"_s, kAdmin, u"API Parameters"_s)
-          << route(u"/service-settings"_s, u"ServiceSettingsScreen"_s, kManagement, u"Service Settings"_s);
+          << route(u"/api-params"_s, u"ApiParameterInfoScreen"_s, kAdmin, u"API Parameters"_s,
+                   screenOf<ApiParameterInfoScreen>())
+          << route(u"/service-settings"_s, u"ServiceSettingsScreen"_s, kManagement, u"Service Settings"_s,
+                   screenOf<ServiceSettingsScreen>());
         return t;
     }();
     return table;

@@ -1,26 +1,469 @@
 #include "widgets/dialogs/local_mode_dialog.h"
 
+#include "config/local_mode_config.h"
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "icons/custom_icons.h"
+#include "services/cache_manager.h"
+#include "services/preference_store.h"
+#include "services/secure_store.h"
+#include "services/storage_service.h"
+#include "services/store_error.h"
+#include "utils/date_time.h"
+#include "widgets/dialogs/cached_data_dialog.h"
+#include "widgets/dialogs/warning_confirm_dialog.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+using Kind = core::SnackBarHost::Kind;
+
+namespace {
+
+const QString kClass = QStringLiteral("LocalModeDialog");
+constexpr auto kBlue = "#1976D2";
+constexpr auto kRed = "#D32F2F";
+
+LocalModeDialog::ExitHandler &exitHandler()
+{
+    static LocalModeDialog::ExitHandler handler;
+    return handler;
+}
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *store = dynamic_cast<const StoreError *>(&e))
+        return store->message();
+    return QString::fromUtf8(e.what());
+}
+
+QLabel *icon(const QString &name, int px, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(CustomIcons::materialIcon(name, px, color));
+    label->setFixedSize(px, px);
+    return label;
+}
+
+QLabel *errorLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QLatin1String(kRed)));
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+// A JSON text as it appears inside a JSON document ("a\"b" for a"b).
+QString jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+void showError(QLabel *label, const std::optional<QString> &message)
+{
+    label->setText(message.value_or(QString()));
+    label->setVisible(message.has_value());
+}
+
+} // namespace
 
 LocalModeDialog::LocalModeDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("localModeDialog"));
-    setWindowTitle(QStringLiteral("Local Mode"));
+    setWindowTitle(QStringLiteral("Local Mode Console"));
     setModal(true);
 
-    auto *close = new QPushButton(QStringLiteral("Close"));
-    close->setObjectName(QStringLiteral("localModeCloseButton"));
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
-
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Local Mode")));
-    layout->addLayout(buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("localModeHeader"));
+    header->setAttribute(Qt::WA_StyledBackground, true);
+    header->setStyleSheet(QStringLiteral("#localModeHeader { background: %1; }").arg(QLatin1String(kBlue)));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 10, 8, 10);
+    headerRow->addWidget(icon(QStringLiteral("settings"), 24, Qt::white, header));
+    auto *title = new QLabel(QStringLiteral("Local Mode Console"), header);
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: bold;"));
+    headerRow->addWidget(title, 1);
+    auto *close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("closeConsoleButton"));
+    close->setIcon(CustomIcons::materialIcon(QStringLiteral("close"), 24, Qt::white));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    headerRow->addWidget(close);
+    layout->addWidget(header);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("localModeTabs"));
+    m_tabs->addTab(buildConfigurationTab(), QIcon(CustomIcons::materialIcon(QStringLiteral("settings"), 18, QColor(0x616161))),
+        QStringLiteral("การตั้งค่า"));
+    m_tabs->addTab(buildClearCacheTab(),
+        QIcon(CustomIcons::materialIcon(QStringLiteral("cleaning_services"), 18, QColor(0x616161))),
+        QStringLiteral("Clear Cache"));
+    layout->addWidget(m_tabs, 1);
+}
+
+LocalModeDialog::~LocalModeDialog() = default;
+
+void LocalModeDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        resize(qMax(480, owner->width() * 8 / 10), qMin(700, qMax(520, owner->height() - 40)));
+    } else {
+        resize(800, 640);
+    }
+    setMaximumHeight(700);
+}
+
+QWidget *LocalModeDialog::buildConfigurationTab()
+{
+    auto *tab = new QWidget(this);
+    auto *form = new QVBoxLayout(tab);
+    form->setContentsMargins(20, 16, 20, 16);
+    form->setSpacing(6);
+
+    const auto addField = [&](const QString &label, const QString &help, const QString &hint, const QString &iconName,
+                              const QString &start, QLineEdit **field, QLabel **error, const QString &name) {
+        auto *caption = new QLabel(label, tab);
+        caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        form->addWidget(caption);
+        auto *helpLine = new QLabel(help, tab);
+        helpLine->setWordWrap(true);
+        helpLine->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+        form->addWidget(helpLine);
+        *field = new QLineEdit(start, tab);
+        (*field)->setObjectName(name);
+        (*field)->setPlaceholderText(hint);
+        (*field)->addAction(QIcon(CustomIcons::materialIcon(iconName, 20, QColor(0x757575))), QLineEdit::LeadingPosition);
+        form->addWidget(*field);
+        *error = errorLabel(tab);
+        form->addWidget(*error);
+        form->addSpacing(8);
+    };
+    addField(QStringLiteral("API Base URL"),
+        QStringLiteral("Only private IP (192.168.x.x, 10.x.x.x, 172.16-31.x.x) or loopback (127.0.0.1, localhost) allowed"),
+        QStringLiteral("http://127.0.0.1:8080/api"), QStringLiteral("cloud"), QStringLiteral("http://localhost:8080/api"),
+        &m_apiUrl, &m_apiUrlError, QStringLiteral("apiBaseUrlField"));
+    addField(QStringLiteral("Database Name"), QStringLiteral("Name of the database to use"),
+        QStringLiteral("shop_database"), QStringLiteral("storage"), QStringLiteral("shop1"), &m_databaseName,
+        &m_databaseNameError, QStringLiteral("databaseNameField"));
+
+    m_createConfig = new QCheckBox(QStringLiteral("Create Server Configuration File"), tab);
+    m_createConfig->setObjectName(QStringLiteral("createServerConfigBox"));
+    m_createConfig->setChecked(true);
+    form->addWidget(m_createConfig);
+    auto *subtitle = new QLabel(QStringLiteral("Writes the server's settings to ") + QDir::toNativeSeparators(serverConfigFilePath()), tab);
+    subtitle->setWordWrap(true);
+    subtitle->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; margin-left: 24px;"));
+    form->addWidget(subtitle);
+    form->addSpacing(8);
+
+    auto *note = new QFrame(tab);
+    note->setStyleSheet(QStringLiteral("QFrame { background: #E3F2FD; border-radius: 8px; }"));
+    auto *noteRow = new QHBoxLayout(note);
+    noteRow->addWidget(icon(QStringLiteral("info"), 20, QColor(0x1976D2), note));
+    auto *noteText = new QLabel(QStringLiteral("This sets the device up to work offline against the shop's own "
+                                               "server (local mode). The program closes and uses it from its next start."),
+        note);
+    noteText->setWordWrap(true);
+    noteText->setStyleSheet(QStringLiteral("color: #0D47A1;"));
+    noteRow->addWidget(noteText, 1);
+    form->addWidget(note);
+    form->addSpacing(8);
+
+    m_createButton = new QPushButton(QIcon(CustomIcons::materialIcon(QStringLiteral("save"), 20, Qt::white)),
+        QStringLiteral("สร้าง"), tab);
+    m_createButton->setObjectName(QStringLiteral("createButton"));
+    m_createButton->setMinimumHeight(44);
+    connect(m_createButton, &QPushButton::clicked, this, &LocalModeDialog::_handleCreate);
+    form->addWidget(m_createButton);
+    form->addStretch(1);
+    return tab;
+}
+
+QWidget *LocalModeDialog::buildClearCacheTab()
+{
+    auto *tab = new QWidget(this);
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(12);
+
+    auto *panel = new QFrame(tab);
+    panel->setObjectName(QStringLiteral("clearCacheWarning"));
+    panel->setStyleSheet(QStringLiteral("#clearCacheWarning { background: #FFEBEE; border: 1px solid #E57373; border-radius: 8px; }"
+                                        "#clearCacheWarning QLabel { background: transparent; border: none; }"));
+    auto *panelLayout = new QVBoxLayout(panel);
+    auto *head = new QHBoxLayout;
+    head->addWidget(icon(QStringLiteral("warning"), 24, QColor(0xD32F2F), panel));
+    auto *heading = new QLabel(QStringLiteral("Clear All Cached Data"), panel);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px; color: #C62828;"));
+    head->addWidget(heading, 1);
+    panelLayout->addLayout(head);
+    panelLayout->addWidget(new QLabel(QStringLiteral("This will remove ALL cached data from local storage including:"), panel));
+    // _buildCacheItemsList
+    for (const QString &item : { QStringLiteral("Shop Settings"), QStringLiteral("Products & Categories"),
+             QStringLiteral("Payment Methods"), QStringLiteral("Workers & Users"),
+             QStringLiteral("Stock Locations & Pricelists"), QStringLiteral("Promotions & Held Bills"),
+             QStringLiteral("Shift Data & Tokens"), QStringLiteral("All other cached data") })
+        panelLayout->addWidget(new QLabel(QStringLiteral("  • ") + item, panel));
+    auto *noteText = new QLabel(QStringLiteral("⚠️ You may need to re-login and reload data after clearing cache."), panel);
+    noteText->setWordWrap(true);
+    noteText->setStyleSheet(QStringLiteral("color: #E65100; font-style: italic;"));
+    panelLayout->addWidget(noteText);
+    layout->addWidget(panel);
+
+    m_viewButton = new QPushButton(QIcon(CustomIcons::materialIcon(QStringLiteral("storage"), 20, QColor(0x1976D2))),
+        QStringLiteral("View Cached Data"), tab);
+    m_viewButton->setObjectName(QStringLiteral("viewCachedDataButton"));
+    m_viewButton->setProperty("variant", QStringLiteral("outlined"));
+    m_viewButton->setMinimumHeight(44);
+    connect(m_viewButton, &QPushButton::clicked, this, &LocalModeDialog::_handleViewCachedData);
+    layout->addWidget(m_viewButton);
+
+    m_clearButton = new QPushButton(QIcon(CustomIcons::materialIcon(QStringLiteral("delete"), 20, Qt::white)),
+        QStringLiteral("Clear All Cached Data"), tab);
+    m_clearButton->setObjectName(QStringLiteral("clearCacheButton"));
+    m_clearButton->setMinimumHeight(44);
+    m_clearButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(QLatin1String(kRed)));
+    connect(m_clearButton, &QPushButton::clicked, this, &LocalModeDialog::_handleClearCache);
+    layout->addWidget(m_clearButton);
+    layout->addStretch(1);
+    return tab;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks
+
+std::optional<QString> LocalModeDialog::_validateLocalApiUrl(const QString &text)
+{
+    QString host = text.trimmed().toLower();
+    if (host.startsWith(QLatin1String("http://")))
+        host = host.mid(7);
+    else if (host.startsWith(QLatin1String("https://")))
+        host = host.mid(8);
+    host = host.section(QLatin1Char('/'), 0, 0).section(QLatin1Char(':'), 0, 0);
+    if (host == QLatin1String("localhost"))
+        return std::nullopt;
+
+    static const QRegularExpression dotted(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const QRegularExpressionMatch match = dotted.match(host);
+    if (!match.hasMatch())
+        return QStringLiteral("Domain names are not allowed. Use localhost or private IP only.");
+    int groups[4];
+    for (int i = 0; i < 4; ++i) {
+        groups[i] = match.captured(i + 1).toInt();
+        if (groups[i] > 255)
+            return QStringLiteral("Invalid IP address format");
+    }
+    const bool local = groups[0] == 10 || groups[0] == 127 || (groups[0] == 172 && groups[1] >= 16 && groups[1] <= 31)
+        || (groups[0] == 192 && groups[1] == 168);
+    if (!local) {
+        return QStringLiteral("Public IP addresses are not allowed. Use private IP (10.x.x.x, 172.16-31.x.x, "
+                              "192.168.x.x) or loopback (127.x.x.x) only.");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> LocalModeDialog::validateDatabaseName(const QString &text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("Please enter database name");
+    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9_]+$"));
+    if (!pattern.match(text).hasMatch())
+        return QStringLiteral("Database name must be lowercase letters, numbers, and underscores only");
+    return std::nullopt;
+}
+
+QString LocalModeDialog::apiUrlError() const
+{
+    return m_apiUrlError->isHidden() ? QString() : m_apiUrlError->text();
+}
+
+QString LocalModeDialog::databaseNameError() const
+{
+    return m_databaseNameError->isHidden() ? QString() : m_databaseNameError->text();
+}
+
+bool LocalModeDialog::validateForm()
+{
+    const QString address = m_apiUrl->text();
+    const std::optional<QString> addressError
+        = address.isEmpty() ? std::optional<QString>(QStringLiteral("Please enter API base URL")) : _validateLocalApiUrl(address);
+    const std::optional<QString> nameError = validateDatabaseName(m_databaseName->text());
+    showError(m_apiUrlError, addressError);
+    showError(m_databaseNameError, nameError);
+    return !addressError && !nameError;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The create action
+
+QString LocalModeDialog::serverConfigFilePath()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:/pos_data/server_config.json");
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/server_config.json");
+#endif
+}
+
+void LocalModeDialog::setExitHandler(ExitHandler handler)
+{
+    exitHandler() = std::move(handler);
+}
+
+void LocalModeDialog::writeServerConfig(const QString &apiBaseUrl, const QString &databaseName) const
+{
+    const QString path = serverConfigFilePath();
+    try {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            throw StoreError(QStringLiteral("cannot create the folder ") + QFileInfo(path).absolutePath());
+        // Written by hand to keep the keys in their documented order, indented by two blanks.
+        const QString text = QStringLiteral("{\n  \"database_name\": ") + jsonString(databaseName)
+            + QStringLiteral(",\n  \"api_base_url\": ") + jsonString(apiBaseUrl)
+            + QStringLiteral(",\n  \"created_at\": ") + jsonString(datetime::toIsoLocal(core::Clock::now()))
+            + QStringLiteral("\n}\n");
+        QSaveFile file(path);
+        const QByteArray bytes = text.toUtf8();
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw StoreError(file.errorString());
+        core::logSuccess(kClass, QStringLiteral("Server config file created: ") + QDir::toNativeSeparators(path));
+    } catch (const std::exception &e) {
+        core::logWarning(kClass, QStringLiteral("Failed to create server config file: ") + failureText(e));
+    }
+}
+
+void LocalModeDialog::_handleCreate()
+{
+    if (m_creating || !validateForm())
+        return;
+    setCreating(true);
+    const QString address = m_apiUrl->text().trimmed();
+    const QString databaseName = m_databaseName->text().trimmed();
+    try {
+        PreferenceStore::setValue(StorageService::Keys::localModeData,
+            QJsonObject { { QStringLiteral("api_base_url"), address }, { QStringLiteral("database_name"), databaseName } });
+    } catch (const std::exception &e) {
+        snack(QStringLiteral("Error: ") + failureText(e), Kind::Error, 4000);
+        setCreating(false);
+        return;
+    }
+    // Requests made before the process ends already go to the new server.
+    LocalModeConfig::setLocalMode(address, databaseName);
+    if (m_createConfig->isChecked())
+        writeServerConfig(address, databaseName);
+
+    snack(QStringLiteral("Local mode configuration created successfully"), Kind::Success, 4000);
+    setCreating(false);
+    accept();
+    QTimer::singleShot(kExitDelayMs, QCoreApplication::instance(), [] {
+        core::logInfo(kClass, QStringLiteral("Ending the process to start in local mode"));
+        if (exitHandler())
+            exitHandler()(0);
+        else
+            QCoreApplication::exit(0);
+    });
+}
+
+void LocalModeDialog::setCreating(bool creating)
+{
+    m_creating = creating;
+    m_createButton->setEnabled(!creating);
+    m_createButton->setText(creating ? QStringLiteral("กำลังสร้าง...") : QStringLiteral("สร้าง"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The wipe and the viewer
+
+void LocalModeDialog::_handleClearCache()
+{
+    if (m_clearing)
+        return;
+    WarningConfirmDialog::Content content;
+    content.objectName = QStringLiteral("confirmClearCacheDialog");
+    content.iconColor = QColor(0xFB8C00);
+    content.title = QStringLiteral("Confirm Clear Cache");
+    content.text = QStringLiteral("Are you sure you want to clear ALL cached data?\n\n"
+                               "This action cannot be undone and you will need to re-login.");
+    content.cancelLabel = QStringLiteral("Cancel");
+    content.confirmLabel = QStringLiteral("Clear Cache");
+    auto *confirm = new WarningConfirmDialog(content, this);
+    connect(confirm, &QDialog::finished, this, [this](int result) {
+        if (result == QDialog::Accepted && isVisible())
+            runClear();
+    });
+    confirm->open();
+}
+
+void LocalModeDialog::runClear()
+{
+    setClearing(true);
+    CacheContext fallback;
+    try {
+        CacheManager::clearCompletelyAllLocalStorage(m_cacheContext ? *m_cacheContext : fallback);
+    } catch (const std::exception &e) {
+        setClearing(false);
+        snack(QStringLiteral("Error clearing cache: ") + failureText(e), Kind::Error, 5000);
+        return;
+    }
+    setClearing(false);
+    snack(QStringLiteral("Cached data cleared successfully"), Kind::Success, 3000);
+    accept();
+}
+
+void LocalModeDialog::setClearing(bool clearing)
+{
+    m_clearing = clearing;
+    m_clearButton->setEnabled(!clearing);
+    m_clearButton->setText(clearing ? QStringLiteral("กำลังล้างข้อมูล...") : QStringLiteral("Clear All Cached Data"));
+}
+
+void LocalModeDialog::_handleViewCachedData()
+{
+    QMap<QString, QJsonValue> preferences;
+    QMap<QString, QString> secure;
+    try {
+        for (const QString &key : PreferenceStore::keys())
+            preferences.insert(key, PreferenceStore::value(key).value_or(QJsonValue(QJsonValue::Undefined)));
+        // Every entry is read (a damaged one fails the viewing), but no clear value is handed on.
+        for (const QString &key : SecureStore::keys()) {
+            SecureStore::read(key);
+            secure.insert(key, QString());
+        }
+    } catch (const std::exception &e) {
+        snack(QStringLiteral("Error loading cached data: ") + failureText(e), Kind::Error, 5000);
+        return;
+    }
+    if (!isVisible())
+        return;
+    auto *viewer = new CachedDataDialog(std::move(preferences), std::move(secure), this);
+    viewer->open();
+}
+
+void LocalModeDialog::snack(const QString &text, core::SnackBarHost::Kind kind, int durationMs) const
+{
+    if (auto *host = core::SnackBarHost::of(this))
+        host->show(text, kind, durationMs);
 }

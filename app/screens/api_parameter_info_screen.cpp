@@ -1,0 +1,253 @@
+#include "screens/api_parameter_info_screen.h"
+
+#include "core/app_scope.h"
+#include "widgets/page_scaffold.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// A fixed host of the central server, chosen for this help page only.
+const QString kCentralHost = QStringLiteral("api.ordelo.co.th");
+
+QFont monospace(int pointSize = 0)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    return font;
+}
+
+QFrame *panel(QWidget *parent, const QString &name, const QString &fill, const QString &border)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"
+                                        "#%1 QLabel { border: none; background: transparent; }")
+                             .arg(name, fill, border));
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(6);
+    return frame;
+}
+
+QLabel *bold(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *codeBlock(const QString &code, QWidget *parent, int pointSize = 0)
+{
+    auto *label = new QLabel(code, parent);
+    label->setFont(monospace(pointSize));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setStyleSheet(QStringLiteral("QLabel { background: #F5F5F5; border-radius: 6px; padding: 10px; }"));
+    return label;
+}
+
+} // namespace
+
+ApiParameterInfoScreen::ApiParameterInfoScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+{
+    Q_UNUSED(scope) // the page shows constants only
+    setObjectName(QStringLiteral("apiParameterInfoScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    PageScaffold::Options options;
+    options.showMenu = false;
+    auto *scaffold = new PageScaffold(QStringLiteral("API Parameters Info"), options, this);
+    if (auto *bar = scaffold->findChild<QWidget *>(QStringLiteral("pageTitleBar"))) {
+        bar->setStyleSheet(QStringLiteral("#pageTitleBar { background: #B3E5FC; }"
+                                          "#pageTitleBar QLabel { color: #01579B; font-size: 18px; font-weight: 600; }"));
+    }
+    outer->addWidget(scaffold);
+
+    auto *scroll = new QScrollArea(scaffold->body());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *column = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(8);
+    layout->addWidget(_buildSectionTitle(QStringLiteral("🔗 Products API Parameters")));
+    layout->addWidget(_buildApiInfo());
+    layout->addSpacing(24);
+    layout->addWidget(_buildSectionTitle(QStringLiteral("📋 Request Examples")));
+    layout->addWidget(_buildRequestExamples());
+    layout->addSpacing(24);
+    layout->addWidget(_buildSectionTitle(QStringLiteral("🔧 Current Implementation")));
+    layout->addWidget(_buildCurrentImplementation());
+    layout->addSpacing(24);
+    layout->addWidget(_buildSectionTitle(QStringLiteral("📊 Headers & Authentication")));
+    layout->addWidget(_buildHeadersInfo());
+    layout->addStretch(1);
+    scroll->setWidget(column);
+    scaffold->bodyLayout()->addWidget(scroll);
+}
+
+QString ApiParameterInfoScreen::baseUrl()
+{
+    return QStringLiteral("http://") + kCentralHost + QStringLiteral(":8080/api");
+}
+
+QWidget *ApiParameterInfoScreen::_buildSectionTitle(const QString &title)
+{
+    auto *label = new QLabel(title, this);
+    label->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold; color: #1565C0;"));
+    return label;
+}
+
+QWidget *ApiParameterInfoScreen::_buildInfoRow(const QString &label, const QString &value)
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QLabel *name = bold(label, row);
+    name->setFixedWidth(80);
+    layout->addWidget(name);
+    auto *text = new QLabel(value, row);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+QWidget *ApiParameterInfoScreen::_buildParameterRow(const QString &key, const QString &type, const QString &description)
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *keyLabel = new QLabel(key, row);
+    keyLabel->setFont(monospace());
+    keyLabel->setStyleSheet(QStringLiteral("color: #1565C0;"));
+    keyLabel->setFixedWidth(100);
+    layout->addWidget(keyLabel);
+    auto *typeLabel = new QLabel(type, row);
+    typeLabel->setStyleSheet(QStringLiteral("color: #757575; font-style: italic;"));
+    typeLabel->setFixedWidth(60);
+    layout->addWidget(typeLabel);
+    auto *text = new QLabel(description, row);
+    text->setWordWrap(true);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+QWidget *ApiParameterInfoScreen::_buildApiInfo()
+{
+    QFrame *box = panel(this, QStringLiteral("apiInfoPanel"), QStringLiteral("#FAFAFA"), QStringLiteral("#E0E0E0"));
+    auto *layout = static_cast<QVBoxLayout *>(box->layout());
+    layout->addWidget(_buildInfoRow(QStringLiteral("Base URL:"), baseUrl()));
+    layout->addWidget(_buildInfoRow(QStringLiteral("Endpoint:"), QStringLiteral("/products")));
+    layout->addWidget(_buildInfoRow(QStringLiteral("Method:"), QStringLiteral("GET")));
+    layout->addWidget(_buildInfoRow(QStringLiteral("Full URL:"), baseUrl() + QStringLiteral("/products")));
+    layout->addSpacing(8);
+    layout->addWidget(bold(QStringLiteral("Query Parameters (Optional):"), box));
+    layout->addWidget(_buildParameterRow(QStringLiteral("category_id"), QStringLiteral("int?"),
+        QStringLiteral("กรองตามหมวดหมู่ (เช่น 1, 2, 3)")));
+    layout->addWidget(_buildParameterRow(QStringLiteral("search"), QStringLiteral("string?"),
+        QStringLiteral("ค้นหาชื่อสินค้า (เช่น \"กาแฟ\", \"ชา\")")));
+    layout->addWidget(_buildParameterRow(QStringLiteral("limit"), QStringLiteral("int?"),
+        QStringLiteral("จำนวนผลลัพธ์สูงสุด (default: ทั้งหมด)")));
+    layout->addWidget(_buildParameterRow(QStringLiteral("offset"), QStringLiteral("int?"),
+        QStringLiteral("เริ่มต้นจากตำแหน่ง (default: 0)")));
+    return box;
+}
+
+QWidget *ApiParameterInfoScreen::_buildExampleRequest(const QString &caption, const QString &requestLine, const QString &query)
+{
+    auto *example = new QWidget(this);
+    auto *layout = new QVBoxLayout(example);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(bold(caption, example));
+    auto *line = new QLabel(requestLine, example);
+    line->setFont(monospace());
+    line->setStyleSheet(QStringLiteral("color: #2E7D32;"));
+    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(line);
+    auto *url = new QLabel(baseUrl() + QStringLiteral("/products") + query, example);
+    url->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
+    url->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(url);
+    return example;
+}
+
+QWidget *ApiParameterInfoScreen::_buildRequestExamples()
+{
+    QFrame *box = panel(this, QStringLiteral("requestExamplesPanel"), QStringLiteral("#E8F5E9"), QStringLiteral("#C8E6C9"));
+    auto *layout = static_cast<QVBoxLayout *>(box->layout());
+    layout->setSpacing(12);
+    layout->addWidget(_buildExampleRequest(QStringLiteral("ดึงสินค้าทั้งหมด:"), QStringLiteral("GET /api/products"), QString()));
+    layout->addWidget(_buildExampleRequest(QStringLiteral("กรองตามหมวดหมู่:"), QStringLiteral("GET /api/products?category_id=1"),
+        QStringLiteral("?category_id=1")));
+    layout->addWidget(_buildExampleRequest(QStringLiteral("ค้นหาสินค้า:"), QStringLiteral("GET /api/products?search=กาแฟ"),
+        QStringLiteral("?search=กาแฟ")));
+    layout->addWidget(_buildExampleRequest(QStringLiteral("กรองและค้นหาพร้อมกัน:"),
+        QStringLiteral("GET /api/products?category_id=1&search=ชา"), QStringLiteral("?category_id=1&search=ชา")));
+    return box;
+}
+
+QWidget *ApiParameterInfoScreen::_buildCurrentImplementation()
+{
+    QFrame *box = panel(this, QStringLiteral("implementationPanel"), QStringLiteral("#F3E5F5"), QStringLiteral("#E1BEE7"));
+    auto *layout = static_cast<QVBoxLayout *>(box->layout());
+    layout->addWidget(bold(QStringLiteral("ใน ApiService.getProducts():"), box));
+    layout->addWidget(codeBlock(QStringLiteral(
+        "QCoro::Task<QList<Product>> getProducts(std::optional<int> categoryId = {},\n"
+        "                                        std::optional<QString> search = {})\n"
+        "{\n"
+        "    ApiQuery query;\n"
+        "    if (categoryId)\n"
+        "        query.append({\"category_id\", *categoryId});\n"
+        "    if (search && !search->isEmpty())\n"
+        "        query.append({\"search\", *search});\n"
+        "    const ApiResponse answer = co_await get(\"/products\", query);\n"
+        "    co_return productsFrom(answer.object().value(\"data\").toArray());\n"
+        "}"),
+        box));
+    layout->addSpacing(8);
+    layout->addWidget(bold(QStringLiteral("ใน ProductProvider.loadProducts():"), box));
+    layout->addWidget(codeBlock(QStringLiteral("// ไม่ได้ส่งพารามิเตอร์ใดๆ จึงดึงสินค้าทั้งหมด\n"
+                                               "const auto products = co_await m_apiService.getProducts();\n"
+                                               "// ผลลัพธ์: GET ")
+            + baseUrl() + QStringLiteral("/products"),
+        box, 12));
+    return box;
+}
+
+QWidget *ApiParameterInfoScreen::_buildHeaderRow(const QString &name, const QString &value)
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QLabel *label = bold(name, row);
+    label->setFixedWidth(120);
+    layout->addWidget(label);
+    auto *text = new QLabel(value, row);
+    text->setFont(monospace());
+    layout->addWidget(text, 1);
+    return row;
+}
+
+QWidget *ApiParameterInfoScreen::_buildHeadersInfo()
+{
+    QFrame *box = panel(this, QStringLiteral("headersPanel"), QStringLiteral("#FFF3E0"), QStringLiteral("#FFE0B2"));
+    auto *layout = static_cast<QVBoxLayout *>(box->layout());
+    layout->addWidget(bold(QStringLiteral("HTTP Headers ที่ส่งไป:"), box));
+    layout->addWidget(_buildHeaderRow(QStringLiteral("Content-Type:"), QStringLiteral("application/json")));
+    layout->addWidget(_buildHeaderRow(QStringLiteral("Authorization:"), QStringLiteral("Bearer {jwt_token}")));
+    layout->addWidget(_buildHeaderRow(QStringLiteral("Accept:"), QStringLiteral("application/json")));
+    layout->addSpacing(8);
+    layout->addWidget(bold(QStringLiteral("Token จาก:"), box));
+    layout->addWidget(new QLabel(QStringLiteral("• อ่านจากที่เก็บข้อมูลเข้ารหัส (SecureStore) คีย์ \"auth_token\""), box));
+    layout->addWidget(new QLabel(QStringLiteral("• ได้จากการ login สำเร็จ"), box));
+    layout->addWidget(new QLabel(QStringLiteral("• ตัวดักคำขอของ HTTP client ใส่ให้อัตโนมัติทุกคำขอ"), box));
+    return box;
+}

@@ -1,0 +1,414 @@
+#include "screens/service_settings_screen.h"
+
+#include "core/app_scope.h"
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "providers/translation_provider.h"
+#include "widgets/page_scaffold.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using Kind = core::SnackBarHost::Kind;
+
+namespace {
+
+const QString kSettingName = QStringLiteral("resource_working_hour");
+const QList<std::pair<int, QString>> kPrecisions {
+    { 1, QStringLiteral("1 นาที") },
+    { 10, QStringLiteral("10 นาที") },
+    { 15, QStringLiteral("15 นาที") },
+    { 30, QStringLiteral("30 นาที") },
+    { 60, QStringLiteral("60 นาที (1 ชั่วโมง)") },
+};
+const QList<std::pair<QString, QString>> kRoundings {
+    { QStringLiteral("up"), QStringLiteral("ปัดขึ้น") },
+    { QStringLiteral("down"), QStringLiteral("ปัดลง") },
+    { QStringLiteral("half"), QStringLiteral("เกินครึ่งปัดขึ้น น้อยกว่าครึ่งปัดลง") },
+};
+
+// A framed row that reports a click (the time rows open the picker).
+class TapRow final : public QFrame
+{
+public:
+    TapRow(std::function<void()> onTap, QWidget *parent)
+        : QFrame(parent)
+        , m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 8px;"));
+    return label;
+}
+
+} // namespace
+
+ServiceSettingsScreen::ServiceSettingsScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_settings(scope.get<SettingsProvider>())
+{
+    setObjectName(QStringLiteral("serviceSettingsScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("ตั้งค่าการบริการ"), this);
+    if (auto *menu = m_scaffold->menuButton()) {
+        menu->setIcon(CustomIcons::materialIcon(QStringLiteral("apps"), 24, Qt::white));
+        menu->setToolTip(QStringLiteral("เมนูทั้งหมด"));
+    }
+    QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    connect(refresh, &QToolButton::clicked, this, [this] { core::runDetached(_loadSettings(), QStringLiteral("ServiceSettingsScreen")); });
+    outer->addWidget(m_scaffold);
+
+    m_stack = new QStackedWidget(m_scaffold->body());
+    auto *progress = new QProgressBar(m_stack);
+    progress->setObjectName(QStringLiteral("loadingIndicator"));
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(200);
+    auto *progressPage = new QWidget(m_stack);
+    auto *progressLayout = new QVBoxLayout(progressPage);
+    progressLayout->addStretch(1);
+    progressLayout->addWidget(progress, 0, Qt::AlignCenter);
+    progressLayout->addStretch(1);
+    m_stack->addWidget(progressPage);
+
+    auto *scroll = new QScrollArea(m_stack);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *column = new QWidget(scroll);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->addWidget(_buildResourceWorkingHoursSettings());
+    columnLayout->addStretch(1);
+    scroll->setWidget(column);
+    m_stack->addWidget(scroll);
+    m_scaffold->bodyLayout()->addWidget(m_stack);
+
+    setLoading(true);
+    redraw();
+    core::afterFrame(this, [this] { core::runDetached(_loadSettings(), QStringLiteral("ServiceSettingsScreen")); });
+}
+
+ServiceSettingsScreen::~ServiceSettingsScreen() = default;
+
+QWidget *ServiceSettingsScreen::_buildResourceWorkingHoursSettings()
+{
+    auto *card = new QFrame(this);
+    card->setObjectName(QStringLiteral("resourceHoursCard"));
+    card->setProperty("variant", QStringLiteral("card"));
+    card->setStyleSheet(QStringLiteral("#resourceHoursCard { background: white; border-radius: 12px; }"));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 16, 20, 20);
+    layout->setSpacing(6);
+
+    auto *heading = new QLabel(TranslationExtension::tr(QStringLiteral("resource_settings")), card);
+    heading->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold;"));
+    layout->addWidget(heading);
+    auto *subheading = new QLabel(TranslationExtension::tr(QStringLiteral("resource_settings")), card);
+    subheading->setStyleSheet(QStringLiteral("font-size: 12pt; color: #757575;"));
+    layout->addWidget(subheading);
+
+    layout->addWidget(fieldLabel(QStringLiteral("เวลาเริ่มต้น"), card));
+    layout->addWidget(timeRow(QStringLiteral("startTimeRow"), true));
+    layout->addWidget(fieldLabel(QStringLiteral("เวลาสิ้นสุด"), card));
+    layout->addWidget(timeRow(QStringLiteral("endTimeRow"), false));
+
+    layout->addWidget(fieldLabel(QStringLiteral("ความละเอียดของเวลา"), card));
+    m_precisionBox = new QComboBox(card);
+    m_precisionBox->setObjectName(QStringLiteral("precisionBox"));
+    connect(m_precisionBox, &QComboBox::activated, this,
+        [this](int index) { setPrecision(m_precisionBox->itemData(index).toInt()); });
+    layout->addWidget(m_precisionBox);
+
+    layout->addWidget(fieldLabel(QStringLiteral("การปัดเศษเวลา"), card));
+    m_roundingBox = new QComboBox(card);
+    m_roundingBox->setObjectName(QStringLiteral("roundingBox"));
+    connect(m_roundingBox, &QComboBox::activated, this,
+        [this](int index) { setRounding(m_roundingBox->itemData(index).toString()); });
+    layout->addWidget(m_roundingBox);
+
+    auto *summaryBox = new QFrame(card);
+    summaryBox->setObjectName(QStringLiteral("summaryBox"));
+    summaryBox->setStyleSheet(QStringLiteral("#summaryBox { background: #E3F2FD; border-radius: 8px; margin-top: 12px; }"));
+    auto *summaryLayout = new QVBoxLayout(summaryBox);
+    auto *example = new QLabel(QStringLiteral("ตัวอย่าง"), summaryBox);
+    example->setStyleSheet(QStringLiteral("color: #1976D2; font-weight: bold;"));
+    summaryLayout->addWidget(example);
+    m_summary = new QLabel(summaryBox);
+    m_summary->setObjectName(QStringLiteral("summaryText"));
+    m_summary->setWordWrap(true);
+    summaryLayout->addWidget(m_summary);
+    layout->addWidget(summaryBox);
+
+    m_saveButton = new QPushButton(QStringLiteral("บันทึกการตั้งค่า"), card);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setMinimumHeight(44);
+    connect(m_saveButton, &QPushButton::clicked, this,
+        [this] { core::runDetached(_saveResourceWorkingHours(), QStringLiteral("ServiceSettingsScreen")); });
+    layout->addSpacing(8);
+    layout->addWidget(m_saveButton);
+    return card;
+}
+
+QWidget *ServiceSettingsScreen::timeRow(const QString &name, bool start)
+{
+    auto *row = new TapRow([this, start] { pickTime(start); }, this);
+    row->setObjectName(name);
+    row->setStyleSheet(QStringLiteral("#%1 { border: 1px solid #BDBDBD; border-radius: 8px; }").arg(name));
+    auto *layout = new QHBoxLayout(row);
+    auto *icon = new QLabel(row);
+    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("access_time"), 22, QColor(0x616161)));
+    layout->addWidget(icon);
+    auto *text = new QLabel(row);
+    text->setObjectName(name + QStringLiteral("Text"));
+    text->setStyleSheet(QStringLiteral("font-size: 16px;"));
+    layout->addWidget(text, 1);
+    auto *change = new QLabel(QStringLiteral("เปลี่ยน"), row);
+    change->setStyleSheet(QStringLiteral("color: #1976D2;"));
+    layout->addWidget(change);
+    (start ? m_startText : m_endText) = text;
+    return row;
+}
+
+void ServiceSettingsScreen::pickTime(bool start)
+{
+    const TimeOfDay current = start ? m_start : m_end;
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("timePickerDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(start ? QStringLiteral("เวลาเริ่มต้น") : QStringLiteral("เวลาสิ้นสุด"));
+    auto *layout = new QVBoxLayout(dialog);
+    auto *edit = new QTimeEdit(QTime(qBound(0, current.hour, 23), qBound(0, current.minute, 59)), dialog);
+    edit->setObjectName(QStringLiteral("timePickerEdit"));
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    layout->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    connect(dialog, &QDialog::accepted, this, [this, edit, start] {
+        const TimeOfDay picked { edit->time().hour(), edit->time().minute() };
+        start ? setStartTime(picked) : setEndTime(picked);
+    });
+    dialog->open();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+TimeOfDay ServiceSettingsScreen::_parseTimeString(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool hourOk = false;
+    bool minuteOk = false;
+    const int hour = parts.value(0).toInt(&hourOk);
+    const int minute = parts.size() > 1 ? parts.at(1).toInt(&minuteOk) : 0;
+    if (!hourOk || !minuteOk) {
+        const QTime now = core::Clock::now().time();
+        return TimeOfDay { now.hour(), now.minute() };
+    }
+    return TimeOfDay { hour, minute };
+}
+
+QString ServiceSettingsScreen::_timeToString(const TimeOfDay &time)
+{
+    return QStringLiteral("%1:%2").arg(time.hour, 2, 10, QLatin1Char('0')).arg(time.minute, 2, 10, QLatin1Char('0'));
+}
+
+QString ServiceSettingsScreen::settingText(const TimeOfDay &start, const TimeOfDay &end, int precision, const QString &rounding)
+{
+    return QStringLiteral("{\"start\":\"") + _timeToString(start) + QStringLiteral("\",\"end\":\"") + _timeToString(end)
+        + QStringLiteral("\",\"time_precision\":") + QString::number(precision) + QStringLiteral(",\"time_rounding\":\"")
+        + rounding + QStringLiteral("\"}");
+}
+
+QString ServiceSettingsScreen::roundingLabel(const QString &rounding)
+{
+    if (rounding == QLatin1String("up"))
+        return QStringLiteral("ปัดขึ้น");
+    if (rounding == QLatin1String("down"))
+        return QStringLiteral("ปัดลง");
+    return QStringLiteral("เกินครึ่งปัดขึ้น น้อยกว่าครึ่งปัดลง");
+}
+
+void ServiceSettingsScreen::setStartTime(TimeOfDay time)
+{
+    m_start = time;
+    redraw();
+}
+
+void ServiceSettingsScreen::setEndTime(TimeOfDay time)
+{
+    m_end = time;
+    redraw();
+}
+
+void ServiceSettingsScreen::setPrecision(int minutes)
+{
+    m_precision = minutes;
+    redraw();
+}
+
+void ServiceSettingsScreen::setRounding(const QString &rounding)
+{
+    m_rounding = rounding;
+    redraw();
+}
+
+QString ServiceSettingsScreen::summaryText() const
+{
+    return QStringLiteral("ทรัพยากรสามารถจองได้ระหว่าง ") + _timeToString(m_start) + QStringLiteral(" - ")
+        + _timeToString(m_end) + QStringLiteral("\nความละเอียดเวลา: ") + QString::number(m_precision)
+        + QStringLiteral(" นาที\nการปัดเศษ: ") + roundingLabel(m_rounding);
+}
+
+// A stored precision outside the five entries gets an entry of its own, in numeric order, so the
+// drop-down always shows what will be saved.
+void ServiceSettingsScreen::syncPrecisionBox()
+{
+    QList<std::pair<int, QString>> entries = kPrecisions;
+    const bool known = std::any_of(entries.cbegin(), entries.cend(), [this](const auto &e) { return e.first == m_precision; });
+    if (!known) {
+        const auto at = std::find_if(entries.begin(), entries.end(), [this](const auto &e) { return e.first > m_precision; });
+        entries.insert(at, { m_precision, QString::number(m_precision) + QStringLiteral(" นาที") });
+    }
+    const QSignalBlocker block(m_precisionBox);
+    m_precisionBox->clear();
+    for (const auto &[minutes, label] : std::as_const(entries))
+        m_precisionBox->addItem(label, minutes);
+    m_precisionBox->setCurrentIndex(m_precisionBox->findData(m_precision));
+}
+
+void ServiceSettingsScreen::syncRoundingBox()
+{
+    QList<std::pair<QString, QString>> entries = kRoundings;
+    const bool known = std::any_of(entries.cbegin(), entries.cend(), [this](const auto &e) { return e.first == m_rounding; });
+    if (!known)
+        entries.append({ m_rounding, m_rounding });
+    const QSignalBlocker block(m_roundingBox);
+    m_roundingBox->clear();
+    for (const auto &[word, label] : std::as_const(entries))
+        m_roundingBox->addItem(label, word);
+    m_roundingBox->setCurrentIndex(m_roundingBox->findData(m_rounding));
+}
+
+void ServiceSettingsScreen::redraw()
+{
+    m_startText->setText(_timeToString(m_start));
+    m_endText->setText(_timeToString(m_end));
+    syncPrecisionBox();
+    syncRoundingBox();
+    m_summary->setText(summaryText());
+}
+
+void ServiceSettingsScreen::setLoading(bool loading)
+{
+    m_loading = loading;
+    m_stack->setCurrentIndex(loading ? 0 : 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load and save
+
+QCoro::Task<void> ServiceSettingsScreen::_loadSettings()
+{
+    auto alive = core::aliveGuard(this);
+    setLoading(true);
+    try {
+        if (m_settings.isLoaded()) {
+            core::ConsoleLog::raw(QStringLiteral("✅ Service Settings: ใช้ settings ที่โหลดไว้แล้ว"));
+        } else {
+            core::ConsoleLog::raw(QStringLiteral("🔧 Service Settings: โหลด settings ครั้งแรก"));
+            co_await m_settings.loadSettings();
+            if (!alive)
+                co_return;
+        }
+        const std::optional<ShopSettings> record = m_settings.getSettingByName(kSettingName);
+        const QString value = record ? record->variableValue() : QString();
+        if (record && !value.isEmpty() && value.contains(QLatin1String("start")) && value.contains(QLatin1String("end"))) {
+            static const QRegularExpression startPattern(QStringLiteral("\"start\":\"(\\d{2}:\\d{2})\""));
+            static const QRegularExpression endPattern(QStringLiteral("\"end\":\"(\\d{2}:\\d{2})\""));
+            static const QRegularExpression precisionPattern(QStringLiteral("\"time_precision\":(\\d+)"));
+            static const QRegularExpression roundingPattern(QStringLiteral("\"time_rounding\":\"(\\w+)\""));
+            const QRegularExpressionMatch start = startPattern.match(value);
+            const QRegularExpressionMatch end = endPattern.match(value);
+            if (start.hasMatch() && end.hasMatch()) {
+                m_start = _parseTimeString(start.captured(1));
+                m_end = _parseTimeString(end.captured(1));
+            }
+            bool ok = false;
+            const QRegularExpressionMatch precision = precisionPattern.match(value);
+            const int minutes = precision.hasMatch() ? precision.captured(1).toInt(&ok) : 0;
+            if (ok)
+                m_precision = minutes;
+            const QRegularExpressionMatch rounding = roundingPattern.match(value);
+            if (rounding.hasMatch())
+                m_rounding = rounding.captured(1);
+        }
+    } catch (const std::exception &e) {
+        core::ConsoleLog::raw(QStringLiteral("⚠️ Error loading service settings: ") + QString::fromUtf8(e.what()));
+    }
+    if (!alive)
+        co_return;
+    setLoading(false);
+    redraw();
+}
+
+QCoro::Task<void> ServiceSettingsScreen::_saveResourceWorkingHours()
+{
+    auto alive = core::aliveGuard(this);
+    const QString text = settingText(m_start, m_end, m_precision, m_rounding);
+    const QString range = _timeToString(m_start) + QStringLiteral(" - ") + _timeToString(m_end);
+    SettingsProvider *settings = &m_settings; // application-wide: outlives the page
+    std::optional<bool> saved;
+    QString failure;
+    try {
+        saved = co_await settings->updateSetting(kSettingName, text);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!alive)
+        co_return;
+    auto *snack = core::SnackBarHost::of(this);
+    if (!snack)
+        co_return;
+    const QString errorWord = TranslationExtension::tr(QStringLiteral("error"));
+    if (saved && *saved)
+        snack->show(QStringLiteral("บันทึกเวลาทำการสำเร็จ: ") + range, Kind::Success);
+    else if (saved)
+        snack->show(errorWord + QStringLiteral(": ") + settings->error().value_or(QString()), Kind::Error);
+    else
+        snack->show(errorWord + QStringLiteral(": ") + failure, Kind::Error);
+}

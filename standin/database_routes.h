@@ -1,0 +1,27 @@
+#pragma once
+// The shop server's database commands, for administrators only (403 for anyone else):
+// POST "/api/database/backup" answers a ZIP of a copy of the database file with a
+// "Content-Disposition" naming it; POST "/api/database/restore" loads the database from such an
+// archive (multipart field "file"); POST "/api/database/reset-transactions" empties the
+// sales-type tables, keeping products, customers, users and settings, once its "confirm_token"
+// equals the agreed phrase.
+#include <QStringList>
+
+namespace standin {
+
+class StandinServer;
+
+class DatabaseRoutes final
+{
+public:
+    DatabaseRoutes() = delete;
+
+    static void install(StandinServer &server);
+
+    // The tables a reset empties, wherever they exist in the database.
+    static const QStringList &transactionTables();
+    // The database file's name inside a backup archive.
+    static QString backupMemberName() { return QStringLiteral("database.sqlite"); }
+};
+
+} // namespace standin
