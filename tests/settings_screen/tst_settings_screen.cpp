@@ -25,6 +25,7 @@
 #include "screens/settings/settings_text_card.h"
 #include "screens/settings/settings_vat_card.h"
 #include "screens/settings/toggle_switch.h"
+#include "screens/database_management_screen.h"
 #include "screens/settings_screen.h"
 #include "standin_server.h"
 #include "theme/app_theme.h"
@@ -211,7 +212,7 @@ private Q_SLOTS:
 
         // The data management card opens the database page.
         QTest::mouseClick(again->dataManagementCard(), Qt::LeftButton);
-        QTRY_COMPARE(m_host->page()->objectName(), u"DatabaseManagementScreen"_s);
+        QTRY_VERIFY(qobject_cast<DatabaseManagementScreen *>(m_host->page()));
     }
 
     void textCardTrimsAndRefusesBlank()
