@@ -1,0 +1,178 @@
+// The whole program's window against the in-process stand-in shop: logging in through the login
+// screen lands on the counter's routes, the session survives a restart, roles are refused by the
+// real route table, unknown names lead to the product list, and a menu's logout ends on "/login".
+#include "../login/login_test_support.h"
+#include "models/menu_item.h"
+#include "screens/login_screen.h"
+#include "services/preference_store.h"
+#include "services/storage_service.h"
+#include "shell/my_app.h"
+#include "standin_server.h"
+#include "widgets/full_screen_menu_overlay.h"
+#include "widgets/wrappers/access_denied_screen.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void storeLocalModeRecord(const QString &apiBaseUrl, const QString &databaseName)
+{
+    QJsonObject record;
+    record.insert(u"api_base_url"_s, apiBaseUrl);
+    record.insert(u"database_name"_s, databaseName);
+    PreferenceStore::setValue(StorageService::Keys::localModeData, record);
+}
+
+} // namespace
+
+class TestShellLogin final : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The program's window: the root in a top-level widget, as the host shows it.
+    struct Program
+    {
+        Program()
+        {
+            window.resize(1280, 800);
+            app = new MyApp(QString(), &window);
+            auto *layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(app);
+            window.show();
+        }
+        QString route() const { return app->navigator().currentRouteName(); }
+        QWidget *page() const { return app->navigator().currentPage(); }
+        AuthProvider &auth() const { return app->scope().get<AuthProvider>(); }
+
+        QWidget window;
+        MyApp *app = nullptr;
+    };
+
+    // The login screen once its mode check is done, or null after five seconds.
+    static LoginScreen *loginOn(Program &program)
+    {
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            auto *screen = program.page() ? program.page()->findChild<LoginScreen *>() : nullptr;
+            if (screen && screen->isVisible() && !screen->isCheckingMode())
+                return screen;
+            QTest::qWait(20);
+        }
+        return nullptr;
+    }
+
+    void logIn(Program &program, const QString &user, const QString &password)
+    {
+        LoginScreen *screen = loginOn(program);
+        QVERIFY(screen);
+        logintest::typeInto(screen->findChild<QLineEdit *>(u"login_username_field"_s), user);
+        logintest::typeInto(screen->findChild<QLineEdit *>(u"login_password_field"_s), password);
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(program.auth().isAuthenticated() && !program.auth().isLoading(), 10000);
+    }
+
+    std::unique_ptr<authtest::DeviceWorld> m_device;
+    std::unique_ptr<standin::StandinServer> m_shop;
+
+private Q_SLOTS:
+    void initTestCase() { logintest::prepareApplication(); }
+    void init()
+    {
+        m_device = std::make_unique<authtest::DeviceWorld>();
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+    }
+    void cleanup()
+    {
+        m_shop.reset();
+        m_device.reset();
+    }
+
+    void loginLandsOnTheCounterAndSurvivesARestart()
+    {
+        {
+            Program program;
+            QCOMPARE(program.route(), u"/"_s);
+            logIn(program, u"cashier"_s, u"cashier1234"_s);
+            // "/" sends a session to "/pos"; the shift owner guard sends a terminal without an
+            // open shift on to "/shift-open".
+            QTRY_VERIFY_WITH_TIMEOUT(program.route() == u"/pos" || program.route() == u"/shift-open", 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-open"_s, 15000);
+            QCOMPARE(program.app->navigator().depth(), 1);
+            program.app->navigator().pushNamed(u"/no-such-page"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/products"_s, 5000);
+        }
+        // A restart finds the stored session and skips the login.
+        authtest::DeviceWorld::forgetStores();
+        Program again;
+        QTRY_VERIFY_WITH_TIMEOUT(again.auth().isAuthenticated(), 10000);
+        QCOMPARE(again.auth().currentUser()->username(), u"cashier"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(again.route() == u"/pos" || again.route() == u"/shift-open", 15000);
+    }
+
+    void rolesAreCheckedByTheRouteTable_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("admitted");
+        QTest::newRow("cashier, users") << u"cashier"_s << u"cashier1234"_s << u"/users"_s << false;
+        QTest::newRow("cashier, sales") << u"cashier"_s << u"cashier1234"_s << u"/sales"_s << true;
+        QTest::newRow("manager, api parameters") << u"manager"_s << u"manager1234"_s << u"/api-params"_s << false;
+        QTest::newRow("manager, settings") << u"manager"_s << u"manager1234"_s << u"/settings"_s << true;
+        QTest::newRow("supervisor, categories") << u"supervisor"_s << u"supervisor1234"_s << u"/categories"_s
+                                                << false;
+        QTest::newRow("admin, users") << u"admin"_s << u"admin1234"_s << u"/users"_s << true;
+    }
+    void rolesAreCheckedByTheRouteTable()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, route);
+        QFETCH(bool, admitted);
+        Program program;
+        logIn(program, user, password);
+        QTRY_VERIFY_WITH_TIMEOUT(program.route() != u"/", 15000);
+        program.app->navigator().pushNamed(route);
+        QCOMPARE(program.route(), route);
+        QWidget *page = program.page();
+        if (admitted) {
+            QTest::qWait(50);
+            QVERIFY(!page->findChild<AccessDeniedScreen *>());
+        } else {
+            QTRY_VERIFY(page->findChild<AccessDeniedScreen *>());
+        }
+    }
+
+    void logoutFromTheMenuOpensLogin()
+    {
+        Program program;
+        logIn(program, u"admin"_s, u"admin1234"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(program.route() == u"/shift-open", 15000);
+        program.app->navigator().pushNamed(u"/settings"_s);
+        QCOMPARE(program.app->navigator().depth(), 2);
+        QPointer<FullScreenMenuOverlay> menu = FullScreenMenuOverlay::show(program.page());
+        QVERIFY(menu);
+        // The application's menus follow the session: an admin sees the users entry.
+        QVERIFY(menu->listedSections().size() > 1);
+        auto *logout = menu->findChild<QAbstractButton *>(u"menu_logout"_s);
+        QVERIFY(logout);
+        QTest::mouseClick(logout, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/login"_s, 10000);
+        QCOMPARE(program.app->navigator().depth(), 1);
+        QVERIFY(!program.auth().isAuthenticated());
+        program.app->grab().save(QCoreApplication::applicationDirPath() + u"/screenshots/shell_login.png"_s);
+    }
+};
+
+QTEST_MAIN(TestShellLogin)
+#include "tst_shell_login.moc"
