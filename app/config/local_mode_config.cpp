@@ -14,7 +14,6 @@ namespace {
 const QString kClass = QStringLiteral("LocalModeConfig");
 const QString kRecordKey = QStringLiteral("local_mode_data");
 // The demo script starts the program against a local stand-in server through this variable.
-const char kLocalServerVariable[] = "ORDELO_LOCAL_SERVER";
 
 bool g_localMode = false;
 std::optional<QString> g_apiBaseUrl;
@@ -82,13 +81,6 @@ void LocalModeConfig::initializeFromStorage()
         const std::optional<QJsonValue> stored = PreferenceStore::value(kRecordKey);
         if (!stored) {
             core::ConsoleLog::raw(QStringLiteral("📋 [LocalModeConfig] No local mode data found in storage"));
-            const QString demoServer = qEnvironmentVariable(kLocalServerVariable).trimmed();
-            if (!demoServer.isEmpty()) {
-                setLocalMode(demoServer, QStringLiteral("demo"));
-                core::logInfo(
-                    kClass, QStringLiteral("Local mode switched on from ORDELO_LOCAL_SERVER: ") + *g_apiBaseUrl);
-                printConfiguration();
-            }
             return;
         }
         const core::JsonReader record(decodeRecord(*stored), kRecordKey);

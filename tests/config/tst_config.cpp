@@ -54,7 +54,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("ORDELO_CENTRAL_HOST", kCentralHost.toUtf8());
-        qunsetenv("ORDELO_LOCAL_SERVER");
     }
 
     void init()
@@ -72,7 +71,6 @@ private Q_SLOTS:
         core::ConsoleLog::setSink(nullptr);
         SecureStore::setFailureHook({});
         PreferenceStore::setFailureHook({});
-        qunsetenv("ORDELO_LOCAL_SERVER");
         qputenv("ORDELO_CENTRAL_HOST", kCentralHost.toUtf8());
         LocalDatabase::resetForTests();
         m_folder.reset();
@@ -353,7 +351,6 @@ private Q_SLOTS:
         QFETCH(bool, localMode);
         QFETCH(QString, line);
         PreferenceStore::setValue(QStringLiteral("local_mode_data"), record);
-        qputenv("ORDELO_LOCAL_SERVER", "http://127.0.0.1:8080"); // only used when no record is stored
         LocalModeConfig::initializeFromStorage();
         QCOMPARE(LocalModeConfig::isLocalMode(), localMode);
         QVERIFY2(loggedContaining(line), qPrintable(g_lines.join(u'\n')));
@@ -376,17 +373,6 @@ private Q_SLOTS:
         QVERIFY(loggedLine(QStringLiteral("📋 [LocalModeConfig] No local mode data found in storage")));
         LocalModeConfig::printConfiguration(); // prints nothing outside local mode
         QVERIFY(!loggedContaining(QStringLiteral("Local Mode Configuration")));
-    }
-
-    void initializeFromStorageDemoServer()
-    {
-        qputenv("ORDELO_LOCAL_SERVER", "http://127.0.0.1:8080");
-        LocalModeConfig::initializeFromStorage();
-        QVERIFY(LocalModeConfig::isLocalMode());
-        QCOMPARE(LocalModeConfig::apiBaseUrl(), OptText(QStringLiteral("http://127.0.0.1:8080/api")));
-        QCOMPARE(LocalModeConfig::databaseName(), OptText(QStringLiteral("demo")));
-        QVERIFY(loggedContaining(QStringLiteral("[LocalModeConfig] Local mode switched on from ORDELO_LOCAL_SERVER")));
-        QCOMPARE(ApiConfig::getDynamicServerBaseUrl(), QStringLiteral("http://127.0.0.1:8080"));
     }
 
     void initializeFromStorageStoreFailure()
