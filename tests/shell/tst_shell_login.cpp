@@ -9,6 +9,7 @@
 #include "shell/my_app.h"
 #include "standin_server.h"
 #include "widgets/full_screen_menu_overlay.h"
+#include "widgets/server_error_overlay.h"
 #include "widgets/wrappers/access_denied_screen.h"
 
 #include <QAbstractButton>
@@ -151,6 +152,21 @@ private Q_SLOTS:
         } else {
             QTRY_VERIFY(page->findChild<AccessDeniedScreen *>());
         }
+    }
+
+    void stoppedServerCoversTheWindow()
+    {
+        Program program;
+        logIn(program, u"admin"_s, u"admin1234"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(program.route() == u"/shift-open", 15000);
+        QCOMPARE(program.app->errorOverlay(), nullptr);
+        m_shop->stop();
+        // The user list asks the server at once; the refused connection raises the layer.
+        program.app->navigator().pushNamed(u"/users"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(program.app->errorOverlay() != nullptr, 10000);
+        QVERIFY(program.app->errorOverlay()->isVisible());
+        QVERIFY(!program.app->errorOverlay()->message().isEmpty());
+        program.app->grab().save(QCoreApplication::applicationDirPath() + u"/screenshots/shell_connection_error.png"_s);
     }
 
     void logoutFromTheMenuOpensLogin()
