@@ -2,6 +2,7 @@
 
 #include "../app/services/database_reset_phrase.h"
 #include "json_reply.h"
+#include "multipart_form.h"
 #include "resource_sql.h"
 #include "router.h"
 #include "standin_server.h"
@@ -85,56 +86,6 @@ bool exec(QSqlDatabase &db, const QString &sql, QString *error, const QVariantLi
     return false;
 }
 
-// ---- Multipart: the one file field a restore sends ----
-
-QByteArray headerParameter(const QByteArray &header, const QByteArray &parameter)
-{
-    for (const QByteArray &piece : header.split(';')) {
-        const QByteArray trimmed = piece.trimmed();
-        const qsizetype equals = trimmed.indexOf('=');
-        if (equals < 0 || trimmed.left(equals).trimmed().toLower() != parameter)
-            continue;
-        QByteArray value = trimmed.mid(equals + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-            value = value.mid(1, value.size() - 2);
-        return value;
-    }
-    return {};
-}
-
-// The body of the multipart part named `field` that carries a file; none when there is none.
-std::optional<QByteArray> filePart(const RequestContext &ctx, const QByteArray &field)
-{
-    const QByteArray contentType = ctx.header("Content-Type");
-    const QByteArray boundary = headerParameter(contentType, "boundary");
-    if (!contentType.toLower().startsWith("multipart/form-data") || boundary.isEmpty())
-        return std::nullopt;
-    const QByteArray body = ctx.request().body();
-    const QByteArray delimiter = "--" + boundary;
-    qsizetype at = body.indexOf(delimiter);
-    while (at >= 0) {
-        at += delimiter.size();
-        if (body.mid(at, 2) == "--")
-            break;
-        if (body.mid(at, 2) == "\r\n")
-            at += 2;
-        const qsizetype headEnd = body.indexOf("\r\n\r\n", at);
-        const qsizetype next = body.indexOf(QByteArray("\r\n" + delimiter), at);
-        if (headEnd < 0 || next < 0 || headEnd > next)
-            break;
-        for (const QByteArray &line : body.mid(at, headEnd - at).split('\n')) {
-            const QByteArray header = line.trimmed();
-            if (!header.toLower().startsWith("content-disposition:"))
-                continue;
-            const QByteArray value = header.mid(header.indexOf(':') + 1);
-            if (headerParameter(value, "name") == field && !headerParameter(value, "filename").isEmpty())
-                return body.mid(headEnd + 4, next - headEnd - 4);
-        }
-        at = next + 2;
-    }
-    return std::nullopt;
-}
-
 // ---- The commands ----
 
 QHttpServerResponse backup(StandinServer &server, const RequestContext &ctx)
@@ -203,7 +154,7 @@ QHttpServerResponse restore(StandinServer &server, const RequestContext &ctx)
 {
     if (!isAdmin(ctx))
         return forbidden();
-    const std::optional<QByteArray> upload = filePart(ctx, "file");
+    const std::optional<QByteArray> upload = multipartFile(ctx, "file");
     if (!upload)
         return JsonReply::badRequest(QStringLiteral("ไม่พบไฟล์ในฟิลด์ file"));
     QString error;

@@ -174,6 +174,37 @@ QHttpServerResponse userReply(QSqlDatabase &db, qint64 id, HttpStatus status = H
     return JsonReply::success(*record, status);
 }
 
+// The answer records of the users whose ids an executed query yields; none when one cannot be read.
+std::optional<QJsonArray> userRecords(QSqlDatabase &db, QSqlQuery &ids)
+{
+    QList<qint64> found;
+    while (ids.next())
+        found.append(ids.value(0).toLongLong());
+    QJsonArray users;
+    for (const qint64 id : std::as_const(found)) {
+        const std::optional<QJsonObject> record = ShopAuth::userRecord(db, id);
+        if (!record)
+            return std::nullopt;
+        users.append(*record);
+    }
+    return users;
+}
+
+// The answer when findUser found no account: a database failure or "not found".
+QHttpServerResponse missingUser(bool failed)
+{
+    return failed ? databaseFailure() : userNotFound();
+}
+
+// Checks a password to be set, under `field` of the refusal.
+void checkNewPassword(const QJsonValue &value, const QString &field, const QString &emptyMessage, Errors &errors)
+{
+    if (!value.isString() || value.toString().isEmpty())
+        errors.insert(field, { emptyMessage });
+    else if (value.toString().size() < 6)
+        errors.insert(field, { QStringLiteral("รหัสผ่านต้องมีอย่างน้อย 6 ตัวอักษร") });
+}
+
 // Reads and checks the account fields of a create or update body into the out parameters.
 void checkAccount(QSqlDatabase &db, const QJsonObject &body, std::optional<qint64> ownId, Errors &errors,
     QString *username, QString *role, QVariant *terminal)
@@ -269,17 +300,10 @@ QHttpServerResponse handleList(const QString &connection, const RequestContext &
     if (!ResourceSql::run(ids, QStringLiteral("SELECT id FROM users") + where.sql() + QStringLiteral(" ORDER BY id LIMIT ? OFFSET ?"),
             values))
         return databaseFailure();
-    QList<qint64> found;
-    while (ids.next())
-        found.append(ids.value(0).toLongLong());
-    QJsonArray users;
-    for (const qint64 id : std::as_const(found)) {
-        const std::optional<QJsonObject> record = ShopAuth::userRecord(db, id);
-        if (!record)
-            return databaseFailure();
-        users.append(*record);
-    }
-    return JsonReply::success(QJsonObject { { QStringLiteral("data"), users },
+    const std::optional<QJsonArray> users = userRecords(db, ids);
+    if (!users)
+        return databaseFailure();
+    return JsonReply::success(QJsonObject { { QStringLiteral("data"), *users },
         { QStringLiteral("pagination"), paginationOf(page, perPage, total) } });
 }
 
@@ -291,17 +315,10 @@ QHttpServerResponse handleAll(const QString &connection, const RequestContext &c
     QSqlQuery ids(db);
     if (!ids.exec(QStringLiteral("SELECT id FROM users WHERE deleted_at IS NULL ORDER BY id")))
         return databaseFailure();
-    QList<qint64> found;
-    while (ids.next())
-        found.append(ids.value(0).toLongLong());
-    QJsonArray users;
-    for (const qint64 id : std::as_const(found)) {
-        const std::optional<QJsonObject> record = ShopAuth::userRecord(db, id);
-        if (!record)
-            return databaseFailure();
-        users.append(*record);
-    }
-    return JsonReply::success(users);
+    const std::optional<QJsonArray> users = userRecords(db, ids);
+    if (!users)
+        return databaseFailure();
+    return JsonReply::success(*users);
 }
 
 QHttpServerResponse handleOne(const QString &connection, const RequestContext &ctx)
@@ -315,7 +332,7 @@ QHttpServerResponse handleOne(const QString &connection, const RequestContext &c
     QSqlDatabase db = databaseOf(connection);
     bool failed = false;
     if (!findUser(db, *id, &failed))
-        return failed ? databaseFailure() : userNotFound();
+        return missingUser(failed);
     return userReply(db, *id);
 }
 
@@ -333,10 +350,7 @@ QHttpServerResponse handleCreate(const QString &connection, const RequestContext
     QVariant terminal;
     checkAccount(db, *body, std::nullopt, errors, &username, &role, &terminal);
     const QJsonValue password = body->value(QStringLiteral("password"));
-    if (!password.isString() || password.toString().isEmpty())
-        errors.insert(QStringLiteral("password"), { QStringLiteral("กรุณากรอกรหัสผ่าน") });
-    else if (password.toString().size() < 6)
-        errors.insert(QStringLiteral("password"), { QStringLiteral("รหัสผ่านต้องมีอย่างน้อย 6 ตัวอักษร") });
+    checkNewPassword(password, QStringLiteral("password"), QStringLiteral("กรุณากรอกรหัสผ่าน"), errors);
     if (!errors.isEmpty())
         return refused(errors);
     if (!mayManage(ctx, role))
@@ -369,7 +383,7 @@ QHttpServerResponse handleUpdate(const QString &connection, const RequestContext
     bool failed = false;
     const std::optional<StoredUser> target = findUser(db, *id, &failed);
     if (!target)
-        return failed ? databaseFailure() : userNotFound();
+        return missingUser(failed);
     if (!mayManage(ctx, target->role))
         return forbidden(QStringLiteral("ไม่มีสิทธิ์แก้ไขผู้ใช้นี้"));
 
@@ -406,7 +420,7 @@ QHttpServerResponse handleStatus(const QString &connection, const RequestContext
     bool failed = false;
     const std::optional<StoredUser> target = findUser(db, *id, &failed);
     if (!target)
-        return failed ? databaseFailure() : userNotFound();
+        return missingUser(failed);
     if (!mayManage(ctx, target->role))
         return forbidden(QStringLiteral("ไม่มีสิทธิ์เปลี่ยนสถานะผู้ใช้นี้"));
     QSqlQuery update(db);
@@ -428,7 +442,7 @@ QHttpServerResponse handlePassword(const QString &connection, const RequestConte
     bool failed = false;
     const std::optional<StoredUser> target = findUser(db, *id, &failed);
     if (!target)
-        return failed ? databaseFailure() : userNotFound();
+        return missingUser(failed);
 
     const bool own = ctx.user()->id == target->id;
     const bool admin = ctx.hasAnyRole({ kAdmin });
@@ -446,10 +460,7 @@ QHttpServerResponse handlePassword(const QString &connection, const RequestConte
             errors.insert(QStringLiteral("current_password"), { QStringLiteral("รหัสผ่านปัจจุบันไม่ถูกต้อง") });
     }
     const QJsonValue next = body->value(QStringLiteral("new_password"));
-    if (!next.isString() || next.toString().isEmpty())
-        errors.insert(QStringLiteral("new_password"), { QStringLiteral("กรุณากรอกรหัสผ่านใหม่") });
-    else if (next.toString().size() < 6)
-        errors.insert(QStringLiteral("new_password"), { QStringLiteral("รหัสผ่านต้องมีอย่างน้อย 6 ตัวอักษร") });
+    checkNewPassword(next, QStringLiteral("new_password"), QStringLiteral("กรุณากรอกรหัสผ่านใหม่"), errors);
     if (!errors.isEmpty())
         return refused(errors);
 
@@ -473,7 +484,7 @@ QHttpServerResponse handleDelete(const QString &connection, const RequestContext
     bool failed = false;
     const std::optional<StoredUser> target = findUser(db, *id, &failed);
     if (!target)
-        return failed ? databaseFailure() : userNotFound();
+        return missingUser(failed);
     if (!mayManage(ctx, target->role))
         return forbidden(QStringLiteral("ไม่มีสิทธิ์ลบผู้ใช้นี้"));
 

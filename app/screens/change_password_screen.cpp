@@ -9,7 +9,6 @@
 #include "providers/user_provider.h"
 #include "screens/user_display.h"
 #include "screens/user_form_parts.h"
-#include "services/api_exceptions.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
 
@@ -21,12 +20,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using Kind = core::SnackBarHost::Kind;
-
 namespace {
 
 const QString kOwner = QStringLiteral("ChangePasswordScreen");
 const QColor kOrange(0xFB, 0x8C, 0x00);
+const QString kSubmitText = QStringLiteral("เปลี่ยนรหัสผ่าน");
 
 } // namespace
 
@@ -135,22 +133,8 @@ void ChangePasswordScreen::buildLayout()
     m_adminNote = note;
     column->addWidget(note);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), content);
-    m_cancel->setObjectName(QStringLiteral("passwordCancel"));
-    m_cancel->setProperty("variant", QStringLiteral("outlined"));
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (auto *nav = core::Navigator::of(this))
-            nav->pop();
-    });
-    m_submit = new QPushButton(QStringLiteral("เปลี่ยนรหัสผ่าน"), content);
-    m_submit->setObjectName(QStringLiteral("passwordSubmit"));
-    m_submitProgress = userform::buttonProgress(m_submit);
-    connect(m_submit, &QPushButton::clicked, this, [this] { core::runDetached(_submitForm(), kOwner); });
-    buttons->addWidget(m_cancel, 1);
-    buttons->addWidget(m_submit, 1);
-    column->addLayout(buttons);
+    m_buttons = userform::addFormButtons(column, content, QStringLiteral("password"), kSubmitText);
+    connect(m_buttons.submit, &QPushButton::clicked, this, [this] { core::runDetached(_submitForm(), kOwner); });
     column->addStretch(1);
 }
 
@@ -218,11 +202,7 @@ void ChangePasswordScreen::_clearFieldErrors()
 void ChangePasswordScreen::setSubmitting(bool submitting)
 {
     m_submitting = submitting;
-    m_cancel->setEnabled(!submitting);
-    m_submit->setEnabled(!submitting);
-    m_submit->setText(submitting ? QString() : QStringLiteral("เปลี่ยนรหัสผ่าน"));
-    m_submitProgress->setVisible(submitting);
-    m_titleProgress->setVisible(submitting);
+    userform::showSubmitting(m_buttons, m_titleProgress, submitting, kSubmitText);
 }
 
 QCoro::Task<void> ChangePasswordScreen::_submitForm()
@@ -236,33 +216,24 @@ QCoro::Task<void> ChangePasswordScreen::_submitForm()
     const bool own = _isChangingOwnPassword();
     const std::optional<QString> current
         = _needCurrentPassword() ? std::optional<QString>(m_current->value()) : std::nullopt;
+    std::exception_ptr failure;
     try {
         co_await m_userProvider.changePassword(m_user.id(), current, m_new->value());
-        if (!alive)
-            co_return;
-        core::SnackBarHost *host = core::SnackBarHost::of(this);
-        setSubmitting(false);
-        if (auto *nav = core::Navigator::of(this))
-            nav->pop(true);
-        if (host)
-            host->show(own ? QStringLiteral("เปลี่ยนรหัสผ่านของคุณเรียบร้อยแล้ว")
-                           : QStringLiteral("เปลี่ยนรหัสผ่านของ ") + m_user.username() + QStringLiteral(" เรียบร้อยแล้ว"),
-                Kind::Success);
-        co_return;
-    } catch (const ValidationException &refusal) {
-        if (alive) {
-            _setFieldErrors(refusal.fieldErrors());
-            validateFields();
-            if (auto *host = core::SnackBarHost::of(this))
-                host->show(refusal.errorMessage(), Kind::Warning);
-        }
     } catch (...) {
-        if (alive) {
-            if (auto *host = core::SnackBarHost::of(this))
-                host->show(QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
-                    Kind::Error);
-        }
+        failure = std::current_exception();
     }
-    if (alive)
+    if (!alive)
+        co_return;
+    if (!failure) {
         setSubmitting(false);
+        userform::closeWithSuccess(this,
+            own ? QStringLiteral("เปลี่ยนรหัสผ่านของคุณเรียบร้อยแล้ว")
+                : QStringLiteral("เปลี่ยนรหัสผ่านของ ") + m_user.username() + QStringLiteral(" เรียบร้อยแล้ว"));
+        co_return;
+    }
+    userform::reportSubmitFailure(this, failure, [this](QMap<QString, QStringList> errors) {
+        _setFieldErrors(std::move(errors));
+        validateFields();
+    });
+    setSubmitting(false);
 }

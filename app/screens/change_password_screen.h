@@ -4,6 +4,7 @@
 // through UserProvider and shows the server's field messages under their fields. Pops with true
 // after a change, with nothing when cancelled; the session stays as it was. Owned by the navigator.
 #include "models/user.h"
+#include "screens/user_form_parts.h"
 #include "widgets/server_field_errors.h"
 
 #include <QCoroTask>
@@ -55,8 +56,8 @@ public:
     FormField *confirmField() const { return m_confirm; }
     QWidget *adminNote() const { return m_adminNote; }
     QWidget *userPanel() const { return m_userPanel; }
-    QPushButton *submitButton() const { return m_submit; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *submitButton() const { return m_buttons.submit; }
+    QPushButton *cancelButton() const { return m_buttons.cancel; }
     PageScaffold *scaffold() const { return m_scaffold; }
 
 private:
@@ -81,7 +82,5 @@ private:
     FormField *m_new = nullptr;
     FormField *m_confirm = nullptr;
     QWidget *m_adminNote = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_submit = nullptr;
-    QProgressBar *m_submitProgress = nullptr;
+    userform::FormButtons m_buttons;
 };

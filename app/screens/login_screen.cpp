@@ -15,6 +15,7 @@
 #include "services/api_exceptions.h"
 #include "services/auth_service.h"
 #include "services/preference_store.h"
+#include "services/public_json_call.h"
 #include "services/shop_info_service.h"
 #include "services/storage_service.h"
 #include "theme/app_theme.h"
@@ -560,16 +561,11 @@ QCoro::Task<void> LoginScreen::verifyStaffCode(QPointer<StaffVerificationDialog>
 QCoro::Task<QJsonObject> LoginScreen::_verifyStaffPassword(QString code)
 {
     const std::optional<QString> localAddress = LocalModeConfig::apiBaseUrl();
-    ApiCall call;
-    call.method = QStringLiteral("POST");
-    call.baseUrl = LocalModeConfig::isLocalMode() && localAddress && !localAddress->isEmpty()
-        ? *localAddress
-        : ApiConfig::centralBaseUrl();
-    call.path = QStringLiteral("/staff/verify-password");
-    call.headers = { { "Content-Type", "application/json" }, { "Accept", "application/json" } };
+    ApiCall call = publicJsonCall(QStringLiteral("POST"),
+        LocalModeConfig::isLocalMode() && localAddress && !localAddress->isEmpty() ? *localAddress
+                                                                                   : ApiConfig::centralBaseUrl(),
+        QStringLiteral("/staff/verify-password"), std::chrono::seconds(kStaffCheckTimeoutSecs));
     call.json = QJsonObject { { QStringLiteral("password"), code } };
-    call.options.connectTimeout = std::chrono::seconds(kStaffCheckTimeoutSecs);
-    call.options.receiveTimeout = std::chrono::seconds(kStaffCheckTimeoutSecs);
     const auto failed = [](const QString &error) {
         return QJsonObject { { QStringLiteral("success"), false }, { QStringLiteral("error"), error } };
     };

@@ -1,6 +1,10 @@
 #include "screens/user_form_parts.h"
 
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "screens/user_display.h"
+#include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/page_scaffold.h"
 
@@ -97,6 +101,62 @@ QProgressBar *buttonProgress(QPushButton *button)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(progress, 0, Qt::AlignCenter);
     return progress;
+}
+
+FormButtons addFormButtons(QVBoxLayout *column, QWidget *content, const QString &prefix, const QString &submitText)
+{
+    FormButtons buttons;
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    buttons.cancel = new QPushButton(QStringLiteral("ยกเลิก"), content);
+    buttons.cancel->setObjectName(prefix + QStringLiteral("Cancel"));
+    buttons.cancel->setProperty("variant", QStringLiteral("outlined"));
+    QObject::connect(buttons.cancel, &QPushButton::clicked, content, [content] {
+        if (auto *nav = core::Navigator::of(content))
+            nav->pop();
+    });
+    buttons.submit = new QPushButton(submitText, content);
+    buttons.submit->setObjectName(prefix + QStringLiteral("Submit"));
+    buttons.progress = buttonProgress(buttons.submit);
+    row->addWidget(buttons.cancel, 1);
+    row->addWidget(buttons.submit, 1);
+    column->addLayout(row);
+    return buttons;
+}
+
+void showSubmitting(const FormButtons &buttons, QProgressBar *titleProgress, bool submitting, const QString &idleText)
+{
+    buttons.cancel->setEnabled(!submitting);
+    buttons.submit->setEnabled(!submitting);
+    buttons.submit->setText(submitting ? QString() : idleText);
+    buttons.progress->setVisible(submitting);
+    titleProgress->setVisible(submitting);
+}
+
+void closeWithSuccess(QWidget *page, const QString &text)
+{
+    // The host is found first: once popped, the page is no longer under the window.
+    core::SnackBarHost *host = core::SnackBarHost::of(page);
+    if (auto *nav = core::Navigator::of(page))
+        nav->pop(true);
+    if (host)
+        host->show(text, core::SnackBarHost::Kind::Success);
+}
+
+void reportSubmitFailure(QWidget *page, const std::exception_ptr &failure,
+    const std::function<void(QMap<QString, QStringList>)> &applyFieldErrors)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ValidationException &refusal) {
+        applyFieldErrors(refusal.fieldErrors());
+        if (auto *host = core::SnackBarHost::of(page))
+            host->show(refusal.errorMessage(), core::SnackBarHost::Kind::Warning);
+    } catch (...) {
+        if (auto *host = core::SnackBarHost::of(page))
+            host->show(QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
+                core::SnackBarHost::Kind::Error);
+    }
 }
 
 } // namespace userform

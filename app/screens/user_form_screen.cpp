@@ -8,7 +8,6 @@
 #include "providers/user_provider.h"
 #include "screens/user_display.h"
 #include "screens/user_form_parts.h"
-#include "services/api_exceptions.h"
 #include "services/terminal_service.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
@@ -155,22 +154,8 @@ void UserFormScreen::buildLayout()
     fillTerminalChoices();
     column->addWidget(m_terminal);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), content);
-    m_cancel->setObjectName(QStringLiteral("userFormCancel"));
-    m_cancel->setProperty("variant", QStringLiteral("outlined"));
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (auto *nav = core::Navigator::of(this))
-            nav->pop();
-    });
-    m_submit = new QPushButton(isEditMode() ? QStringLiteral("บันทึก") : QStringLiteral("สร้าง"), content);
-    m_submit->setObjectName(QStringLiteral("userFormSubmit"));
-    m_submitProgress = userform::buttonProgress(m_submit);
-    connect(m_submit, &QPushButton::clicked, this, [this] { core::runDetached(_submitForm(), kOwner); });
-    buttons->addWidget(m_cancel, 1);
-    buttons->addWidget(m_submit, 1);
-    column->addLayout(buttons);
+    m_buttons = userform::addFormButtons(column, content, QStringLiteral("userForm"), submitText());
+    connect(m_buttons.submit, &QPushButton::clicked, this, [this] { core::runDetached(_submitForm(), kOwner); });
     column->addStretch(1);
 }
 
@@ -238,14 +223,15 @@ void UserFormScreen::_clearFieldErrors()
     m_fieldErrors.clear();
 }
 
+QString UserFormScreen::submitText() const
+{
+    return isEditMode() ? QStringLiteral("บันทึก") : QStringLiteral("สร้าง");
+}
+
 void UserFormScreen::setSubmitting(bool submitting)
 {
     m_submitting = submitting;
-    m_cancel->setEnabled(!submitting);
-    m_submit->setEnabled(!submitting);
-    m_submit->setText(submitting ? QString() : (isEditMode() ? QStringLiteral("บันทึก") : QStringLiteral("สร้าง")));
-    m_submitProgress->setVisible(submitting);
-    m_titleProgress->setVisible(submitting);
+    userform::showSubmitting(m_buttons, m_titleProgress, submitting, submitText());
 }
 
 QCoro::Task<void> UserFormScreen::_submitForm()
@@ -258,35 +244,26 @@ QCoro::Task<void> UserFormScreen::_submitForm()
     const QPointer<UserFormScreen> alive(this);
     const QString username = m_username->value().trimmed();
     const bool editing = isEditMode();
+    std::exception_ptr failure;
     try {
         if (editing)
             co_await m_userProvider.updateUser(m_user->id(), username, m_selectedRole, m_selectedTerminal);
         else
             co_await m_userProvider.createUser(username, m_password->value(), m_selectedRole, m_selectedTerminal);
-        if (!alive)
-            co_return;
-        core::SnackBarHost *host = core::SnackBarHost::of(this);
-        setSubmitting(false);
-        if (auto *nav = core::Navigator::of(this))
-            nav->pop(true);
-        if (host)
-            host->show(editing ? QStringLiteral("แก้ไขผู้ใช้เรียบร้อยแล้ว") : QStringLiteral("สร้างผู้ใช้เรียบร้อยแล้ว"),
-                Kind::Success);
-        co_return;
-    } catch (const ValidationException &refusal) {
-        if (alive) {
-            _setFieldErrors(refusal.fieldErrors());
-            validateFields();
-            if (auto *host = core::SnackBarHost::of(this))
-                host->show(refusal.errorMessage(), Kind::Warning);
-        }
     } catch (...) {
-        if (alive) {
-            if (auto *host = core::SnackBarHost::of(this))
-                host->show(QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
-                    Kind::Error);
-        }
+        failure = std::current_exception();
     }
-    if (alive)
+    if (!alive)
+        co_return;
+    if (!failure) {
         setSubmitting(false);
+        userform::closeWithSuccess(
+            this, editing ? QStringLiteral("แก้ไขผู้ใช้เรียบร้อยแล้ว") : QStringLiteral("สร้างผู้ใช้เรียบร้อยแล้ว"));
+        co_return;
+    }
+    userform::reportSubmitFailure(this, failure, [this](QMap<QString, QStringList> errors) {
+        _setFieldErrors(std::move(errors));
+        validateFields();
+    });
+    setSubmitting(false);
 }

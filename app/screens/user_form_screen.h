@@ -5,6 +5,7 @@
 // cancelled. Owned by the navigator.
 #include "models/pos_terminal.h"
 #include "models/user.h"
+#include "screens/user_form_parts.h"
 #include "widgets/server_field_errors.h"
 
 #include <QCoroTask>
@@ -60,8 +61,8 @@ public:
     FormField *confirmField() const { return m_confirm; } // null in edit mode
     FormField *roleField() const { return m_role; }
     FormField *terminalField() const { return m_terminal; }
-    QPushButton *submitButton() const { return m_submit; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *submitButton() const { return m_buttons.submit; }
+    QPushButton *cancelButton() const { return m_buttons.cancel; }
     PageScaffold *scaffold() const { return m_scaffold; }
 
 private:
@@ -69,6 +70,7 @@ private:
     // Runs every field's check (each shows its message); true when all pass.
     bool validateFields();
     void setSubmitting(bool submitting);
+    QString submitText() const;
     void fillTerminalChoices();
 
     core::AppScope &m_scope;
@@ -89,7 +91,5 @@ private:
     FormField *m_confirm = nullptr;
     FormField *m_role = nullptr;
     FormField *m_terminal = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_submit = nullptr;
-    QProgressBar *m_submitProgress = nullptr;
+    userform::FormButtons m_buttons;
 };

@@ -3,6 +3,7 @@
 #include "services/api_exceptions.h"
 
 #include "core/console_log.h"
+#include "core/json_reader.h"
 #include "services/base_api_service.h"
 
 #include <QJsonArray>
@@ -223,4 +224,13 @@ QCoro::Task<ApiResponse> BaseApiService::handleSmartDelete(QCoro::Task<ApiRespon
                 : itemText(message),
             related);
     }
+}
+
+QString describeFailure(const std::exception &e)
+{
+    if (const auto *app = dynamic_cast<const AppError *>(&e))
+        return app->message();
+    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
+        return json->message();
+    return QString::fromUtf8(e.what());
 }

@@ -74,3 +74,7 @@ public:
 private:
     QString m_carriedMessage;
 };
+
+// The text of any failure for a console line: an AppError's or a JSON reading failure's message,
+// else what() as UTF-8.
+QString describeFailure(const std::exception &e);

@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "core/json_reader.h"
 #include "services/api_exceptions.h"
+#include "services/public_json_call.h"
 
 using core::ConsoleLog;
 
@@ -37,29 +38,14 @@ QJsonObject failedFromBody(const QJsonObject &body, const QString &fallback, con
     return failed(message, code.isEmpty() ? fallbackCode : code);
 }
 
-QString failureText(const std::exception &e)
-{
-    if (const auto *app = dynamic_cast<const AppError *>(&e))
-        return app->message();
-    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
-        return json->message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 OtpService::OtpService() = default;
 
 ApiCall OtpService::_initializeClient(QString path, QJsonObject body)
 {
-    ApiCall call;
-    call.method = QStringLiteral("POST");
-    call.baseUrl = ApiConfig::centralRootUrl();
-    call.path = std::move(path);
+    ApiCall call = publicJsonCall(QStringLiteral("POST"), ApiConfig::centralRootUrl(), std::move(path), kTimeout);
     call.json = std::move(body);
-    call.headers = { { "Content-Type", "application/json" }, { "Accept", "application/json" } };
-    call.options.connectTimeout = kTimeout;
-    call.options.receiveTimeout = kTimeout;
     call.options.anyStatusIsAnswer = true;
     return call;
 }
@@ -84,7 +70,7 @@ QCoro::Task<QJsonObject> OtpService::send(ApiCall call, QString defaultMessage)
             = failure.message().isEmpty() ? QStringLiteral("Network error") : failure.message();
         co_return failedFromBody(body, transportMessage, QStringLiteral("NETWORK_ERROR"));
     } catch (const std::exception &e) {
-        co_return failed(QStringLiteral("Unexpected error: ") + failureText(e), QStringLiteral("UNEXPECTED_ERROR"));
+        co_return failed(QStringLiteral("Unexpected error: ") + describeFailure(e), QStringLiteral("UNEXPECTED_ERROR"));
     }
 }
 

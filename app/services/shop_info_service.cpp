@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "core/json_reader.h"
 #include "services/api_exceptions.h"
+#include "services/public_json_call.h"
 
 using core::ConsoleLog;
 
@@ -11,29 +12,13 @@ namespace {
 
 const QString kTag = QStringLiteral("[ShopInfoService] ");
 
-QString failureText(const std::exception &e)
-{
-    if (const auto *app = dynamic_cast<const AppError *>(&e))
-        return app->message();
-    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
-        return json->message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 ShopInfoService::ShopInfoService() = default;
 
 ApiCall ShopInfoService::_initializeClient(QString path)
 {
-    ApiCall call;
-    call.method = QStringLiteral("GET");
-    call.baseUrl = ApiConfig::centralBaseUrl();
-    call.path = std::move(path);
-    call.headers = { { "Content-Type", "application/json" }, { "Accept", "application/json" } };
-    call.options.connectTimeout = kTimeout;
-    call.options.receiveTimeout = kTimeout;
-    return call;
+    return publicJsonCall(QStringLiteral("GET"), ApiConfig::centralBaseUrl(), std::move(path), kTimeout);
 }
 
 QCoro::Task<ApiResponse> ShopInfoService::send(ApiCall call)
@@ -80,7 +65,7 @@ QCoro::Task<ShopInfo> ShopInfoService::getShopInfo(QString shopName) const
         const QString message = failure.message().isEmpty() ? failure.toString() : failure.message();
         throw AppError(QStringLiteral("เกิดข้อผิดพลาดในการเชื่อมต่อ: ") + message);
     } catch (const std::exception &e) {
-        ConsoleLog::raw(kTag + QStringLiteral("Unexpected error: ") + failureText(e));
+        ConsoleLog::raw(kTag + QStringLiteral("Unexpected error: ") + describeFailure(e));
         throw;
     }
 }

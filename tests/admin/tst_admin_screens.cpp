@@ -3,9 +3,7 @@
 // record, the stored-data viewer with its masking, the wipe), the service-settings page and the
 // API information page. Saves screenshots under build/tests/screenshots for review.
 #include "../common/screen_host.h"
-#include "../common/standin_session.h"
-#include "api_test_support.h"
-#include "store_fixture.h"
+#include "admin_test_base.h"
 
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
@@ -48,11 +46,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString phrase()
-{
-    return QString::fromLatin1(database_reset::kConfirmPhrase);
-}
 
 // The shown top-level widget of that type and object name; null when there is none.
 template <class T> T *shown(const QString &name)
@@ -99,24 +92,11 @@ QStringList labelTexts(const QWidget *root)
 
 } // namespace
 
-class TstAdminScreens final : public QObject
+class TstAdminScreens final : public admintest::AdminTestBase
 {
     Q_OBJECT
 
 private:
-    void startShop(const QString &user)
-    {
-        standin::StandinOptions options;
-        options.dataFolder = m_files.path();
-        m_shop = std::make_unique<standin::StandinServer>(options);
-        QVERIFY2(standintest::startAndPoint(*m_shop, u"demo"_s), qPrintable(m_shop->errorString()));
-        const QString token = m_client.login(*m_shop, user, user + u"1234"_s);
-        QVERIFY(!token.isEmpty());
-        BaseApiService::storeToken(token);
-    }
-
-    void pointAtScripted() { LocalModeConfig::setLocalMode(m_scripted->baseUrl().toString() + u"/api"_s, u"test"_s); }
-
     DatabaseManagementScreen *openDatabasePage()
     {
         auto *page = new DatabaseManagementScreen(m_scope);
@@ -134,13 +114,8 @@ private:
 
     QString snackText() const { return m_host->snackBars->currentText(); }
 
-    std::unique_ptr<storetest::StoreFixture> m_stores;
-    std::unique_ptr<testsupport::ScriptedHttpServer> m_scripted;
-    std::unique_ptr<standin::StandinServer> m_shop;
     std::unique_ptr<screentest::ScreenHost> m_host;
     core::AppScope m_scope;
-    QTemporaryDir m_files;
-    StandinClient m_client;
     QList<int> m_exitCodes;
 
 private Q_SLOTS:
@@ -157,12 +132,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_stores = std::make_unique<storetest::StoreFixture>();
-        m_scripted = std::make_unique<testsupport::ScriptedHttpServer>();
-        ApiConfig::resetForTests();
-        BaseApiService::setTimeoutsForTests(5s, 5s);
-        const QString downloads = m_stores->folder.downloadPath();
-        DatabaseManagementService::setDownloadsFolderProvider([downloads] { return downloads; });
+        initBackends();
         m_exitCodes.clear();
         LocalModeDialog::setExitHandler([this](int code) { m_exitCodes.append(code); });
         m_host = std::make_unique<screentest::ScreenHost>();
@@ -173,12 +143,7 @@ private Q_SLOTS:
         m_host.reset();
         m_scope.clear();
         LocalModeDialog::setExitHandler({});
-        DatabaseManagementService::setDownloadsFolderProvider({});
-        m_shop.reset();
-        m_scripted.reset();
-        BaseApiService::resetTimeouts();
-        LocalModeConfig::resetForTests();
-        m_stores.reset();
+        cleanupBackends();
     }
 
     // ---- Database page ----
@@ -207,11 +172,11 @@ private Q_SLOTS:
         QVERIFY(last);
         auto *entry = last->findChild<QLineEdit *>(u"resetPhraseInput"_s);
         QVERIFY(!last->confirmButton()->isEnabled());
-        entry->setText(phrase().toLower());
+        entry->setText(admintest::resetPhrase().toLower());
         QVERIFY(!last->confirmButton()->isEnabled());
-        entry->setText(phrase() + u' ');
+        entry->setText(admintest::resetPhrase() + u' ');
         QVERIFY(!last->confirmButton()->isEnabled());
-        entry->setText(phrase());
+        entry->setText(admintest::resetPhrase());
         QVERIFY(last->confirmButton()->isEnabled());
         screenshotOf(last, u"database_reset_phrase"_s);
         QTest::mouseClick(last->confirmButton(), Qt::LeftButton);
@@ -289,12 +254,12 @@ private Q_SLOTS:
         QVERIFY(answer(u"confirmResetDialog"_s, true));
         auto *last = waitShown<WarningConfirmDialog>(u"resetPhraseDialog"_s);
         QVERIFY(last);
-        last->findChild<QLineEdit *>(u"resetPhraseInput"_s)->setText(phrase());
+        last->findChild<QLineEdit *>(u"resetPhraseInput"_s)->setText(admintest::resetPhrase());
         QTest::mouseClick(last->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(snackText(), u"❌ ล้างข้อมูลล้มเหลว: ApiFailure [badResponse]: The server answered with status 500"_s);
         QVERIFY(!page->isResetBusy());
         QVERIFY(page->resetButton()->isEnabled());
-        QCOMPARE(m_scripted->lastRequest().jsonObject().value(u"confirm_token"_s).toString(), phrase());
+        QCOMPARE(m_scripted->lastRequest().jsonObject().value(u"confirm_token"_s).toString(), admintest::resetPhrase());
     }
 
     void aRunningBackupLeavesTheOtherButtonsEnabled()

@@ -1,9 +1,7 @@
 // The database client against the in-process stand-in shop (backup archive and its file name,
 // restore, reset with its phrase and role checks) and against scripted answers (hostile file
 // names, incomplete result records); the two result records on their own.
-#include "../common/standin_session.h"
-#include "api_test_support.h"
-#include "store_fixture.h"
+#include "admin_test_base.h"
 
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
@@ -45,32 +43,14 @@ QJsonObject resetData()
         { u"timestamp"_s, u"2024-05-01 09:00:00"_s }, { u"performed_by"_s, u"admin"_s } };
 }
 
-QString phrase()
-{
-    return QString::fromLatin1(database_reset::kConfirmPhrase);
-}
 
 } // namespace
 
-class TstDatabaseManagement final : public QObject
+class TstDatabaseManagement final : public admintest::AdminTestBase
 {
     Q_OBJECT
 
 private:
-    // Starts the stand-in shop and signs in as the user.
-    void startShop(const QString &user)
-    {
-        standin::StandinOptions options;
-        options.dataFolder = m_files.path();
-        m_shop = std::make_unique<standin::StandinServer>(options);
-        QVERIFY2(standintest::startAndPoint(*m_shop, u"demo"_s), qPrintable(m_shop->errorString()));
-        const QString token = m_client.login(*m_shop, user, user + u"1234"_s);
-        QVERIFY(!token.isEmpty());
-        BaseApiService::storeToken(token);
-    }
-
-    void pointAtScripted() { LocalModeConfig::setLocalMode(m_scripted->baseUrl().toString() + u"/api"_s, u"test"_s); }
-
     QVariant scalar(const QString &sql)
     {
         QSqlQuery query(m_shop->database());
@@ -79,31 +59,15 @@ private:
         return query.value(0);
     }
 
-    std::unique_ptr<storetest::StoreFixture> m_stores;
-    std::unique_ptr<testsupport::ScriptedHttpServer> m_scripted;
-    std::unique_ptr<standin::StandinServer> m_shop;
-    QTemporaryDir m_files;
-    StandinClient m_client;
-
 private Q_SLOTS:
     void init()
     {
-        m_stores = std::make_unique<storetest::StoreFixture>();
-        m_scripted = std::make_unique<testsupport::ScriptedHttpServer>();
-        ApiConfig::resetForTests();
-        BaseApiService::setTimeoutsForTests(5s, 5s);
-        const QString downloads = m_stores->folder.downloadPath();
-        DatabaseManagementService::setDownloadsFolderProvider([downloads] { return downloads; });
+        initBackends();
     }
 
     void cleanup()
     {
-        DatabaseManagementService::setDownloadsFolderProvider({});
-        m_shop.reset();
-        m_scripted.reset();
-        BaseApiService::resetTimeouts();
-        LocalModeConfig::resetForTests();
-        m_stores.reset();
+        cleanupBackends();
     }
 
     // ---- Records ----
@@ -357,7 +321,7 @@ private Q_SLOTS:
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM users"_s).toInt(), users);
         QVERIFY(storetest::lines().contains(u"   Performed by: admin"_s));
         for (const QString &line : std::as_const(storetest::lines()))
-            QVERIFY2(!line.contains(phrase()), qPrintable(line));
+            QVERIFY2(!line.contains(admintest::resetPhrase()), qPrintable(line));
     }
 
     void resetRefusals_data()
@@ -365,11 +329,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QJsonValue>("token");
         QTest::addColumn<int>("status");
-        QTest::newRow("lower-case phrase") << u"admin"_s << QJsonValue(phrase().toLower()) << 400;
-        QTest::newRow("trailing blank") << u"admin"_s << QJsonValue(phrase() + u' ') << 400;
+        QTest::newRow("lower-case phrase") << u"admin"_s << QJsonValue(admintest::resetPhrase().toLower()) << 400;
+        QTest::newRow("trailing blank") << u"admin"_s << QJsonValue(admintest::resetPhrase() + u' ') << 400;
         QTest::newRow("no phrase") << u"admin"_s << QJsonValue(QJsonValue::Undefined) << 400;
-        QTest::newRow("manager") << u"manager"_s << QJsonValue(phrase()) << 403;
-        QTest::newRow("cashier") << u"cashier"_s << QJsonValue(phrase()) << 403;
+        QTest::newRow("manager") << u"manager"_s << QJsonValue(admintest::resetPhrase()) << 403;
+        QTest::newRow("cashier") << u"cashier"_s << QJsonValue(admintest::resetPhrase()) << 403;
     }
 
     void resetRefusals()

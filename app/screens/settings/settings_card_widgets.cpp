@@ -20,15 +20,21 @@ bool SettingsCardHost::canManage()
 
 namespace settingsui {
 
-QFrame *makeCard(QWidget *parent, QVBoxLayout *&layout, const QString &objectName)
+QVBoxLayout *cardLayout(QFrame *card, const QString &objectName)
 {
-    auto *card = new QFrame(parent);
     card->setObjectName(objectName);
     card->setProperty("variant", QStringLiteral("card"));
     card->setFrameShape(QFrame::StyledPanel);
-    layout = new QVBoxLayout(card);
+    auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
+    return layout;
+}
+
+QFrame *makeCard(QWidget *parent, QVBoxLayout *&layout, const QString &objectName)
+{
+    auto *card = new QFrame(parent);
+    layout = cardLayout(card, objectName);
     return card;
 }
 

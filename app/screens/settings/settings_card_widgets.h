@@ -15,6 +15,8 @@ class QWidget;
 
 namespace settingsui {
 
+// Dresses `card` (a card widget's own frame) as a white rounded card and gives it its vertical layout.
+QVBoxLayout *cardLayout(QFrame *card, const QString &objectName);
 // A white rounded card with a vertical layout (returned through `layout`).
 QFrame *makeCard(QWidget *parent, QVBoxLayout *&layout, const QString &objectName);
 // A label in `pointSize` points, bold unless told otherwise.

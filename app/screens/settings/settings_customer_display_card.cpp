@@ -45,12 +45,7 @@ SettingsCustomerDisplayCard::SettingsCustomerDisplayCard(SettingsCardHost &host,
     : QFrame(parent)
     , m_host(host)
 {
-    setObjectName(QStringLiteral("customerDisplayCard"));
-    setProperty("variant", QStringLiteral("card"));
-    setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(8);
+    auto *layout = settingsui::cardLayout(this, QStringLiteral("customerDisplayCard"));
 
     auto *top = new QHBoxLayout;
     top->setSpacing(12);

@@ -34,12 +34,7 @@ SettingsLanguageCard::SettingsLanguageCard(SettingsCardHost &host, QWidget *pare
     : QFrame(parent)
     , m_host(host)
 {
-    setObjectName(QStringLiteral("languageCard"));
-    setProperty("variant", QStringLiteral("card"));
-    setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(8);
+    auto *layout = settingsui::cardLayout(this, QStringLiteral("languageCard"));
 
     m_label = settingsui::heading(QString(), 16, this);
     layout->addWidget(m_label);

@@ -30,12 +30,7 @@ SettingsLogoCard::SettingsLogoCard(SettingsCardHost &host, QWidget *parent)
     : QFrame(parent)
     , m_host(host)
 {
-    setObjectName(QStringLiteral("logoCard"));
-    setProperty("variant", QStringLiteral("card"));
-    setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(8);
+    auto *layout = settingsui::cardLayout(this, QStringLiteral("logoCard"));
 
     m_heading = settingsui::heading(QString(), 16, this);
     layout->addWidget(m_heading);

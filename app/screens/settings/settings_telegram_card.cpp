@@ -43,12 +43,7 @@ SettingsTelegramCard::SettingsTelegramCard(SettingsCardHost &host, QWidget *pare
     : QFrame(parent)
     , m_host(host)
 {
-    setObjectName(QStringLiteral("telegramCard"));
-    setProperty("variant", QStringLiteral("card"));
-    setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(8);
+    auto *layout = settingsui::cardLayout(this, QStringLiteral("telegramCard"));
 
     auto *top = new QHBoxLayout;
     top->setSpacing(12);

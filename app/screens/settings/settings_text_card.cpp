@@ -19,12 +19,7 @@ SettingsTextCard::SettingsTextCard(SettingsCardHost &host, SettingsTextCardOptio
     , m_host(host)
     , m_options(std::move(options))
 {
-    setObjectName(m_options.name + QStringLiteral("Card"));
-    setProperty("variant", QStringLiteral("card"));
-    setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(8);
+    auto *layout = settingsui::cardLayout(this, m_options.name + QStringLiteral("Card"));
 
     m_label = settingsui::heading(QString(), 16, this);
     layout->addWidget(m_label);

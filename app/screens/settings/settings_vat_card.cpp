@@ -21,11 +21,7 @@ SettingsVatCard::SettingsVatCard(SettingsCardHost &host, QWidget *parent)
     : QFrame(parent)
     , m_host(host)
 {
-    setObjectName(QStringLiteral("vatCard"));
-    setProperty("variant", QStringLiteral("card"));
-    setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
+    auto *layout = settingsui::cardLayout(this, QStringLiteral("vatCard"));
     layout->setSpacing(6);
 
     m_heading = settingsui::heading(QString(), 16, this);
