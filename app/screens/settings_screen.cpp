@@ -165,23 +165,9 @@ SettingsProvider &SettingsScreen::settings()
 void SettingsScreen::buildTitleBar()
 {
     // The leading area holds the full-screen menu's button in place of the back button.
-    QWidget *bar = m_scaffold->backButton()->parentWidget();
-    auto *row = qobject_cast<QHBoxLayout *>(bar->layout());
-    auto *leading = new QWidget(bar);
-    leading->setFixedWidth(100);
-    auto *leadingLayout = new QHBoxLayout(leading);
-    leadingLayout->setContentsMargins(0, 0, 0, 0);
-    m_menuButton = new QToolButton(leading);
+    m_menuButton = m_scaffold->addLeadingAction(QStringLiteral("apps"), QStringLiteral("เมนูทั้งหมด"), 100);
     m_menuButton->setObjectName(QStringLiteral("settingsMenuButton"));
-    m_menuButton->setIcon(CustomIcons::materialIcon(QStringLiteral("apps"), 24, Qt::white));
-    m_menuButton->setIconSize(QSize(24, 24));
-    m_menuButton->setToolTip(QStringLiteral("เมนูทั้งหมด"));
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setCursor(Qt::PointingHandCursor);
     connect(m_menuButton, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
-    leadingLayout->addWidget(m_menuButton, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    if (row)
-        row->insertWidget(0, leading);
 }
 
 QWidget *SettingsScreen::buildFailurePanel()

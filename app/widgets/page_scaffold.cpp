@@ -38,6 +38,7 @@ PageScaffold::PageScaffold(const QString &title, Options options, QWidget *paren
                                       "#pageTitleBar QLabel { color: white; font-size: 18px; font-weight: 600; }"));
     bar->setFixedHeight(56);
     auto *row = new QHBoxLayout(bar);
+    m_row = row;
     row->setContentsMargins(8, 0, 8, 0);
 
     m_back = barButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), bar);
@@ -78,6 +79,20 @@ QToolButton *PageScaffold::addAction(const QString &iconName, const QString &too
 {
     auto *b = barButton(iconName, toolTip, m_title->parentWidget());
     m_actions->addWidget(b);
+    return b;
+}
+
+QToolButton *PageScaffold::addLeadingAction(const QString &iconName, const QString &toolTip, int areaWidth)
+{
+    QWidget *bar = m_title->parentWidget();
+    auto *area = new QWidget(bar);
+    if (areaWidth > 0)
+        area->setFixedWidth(areaWidth);
+    auto *areaLayout = new QHBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    auto *b = barButton(iconName, toolTip, area);
+    areaLayout->addWidget(b, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_row->insertWidget(m_leadingCount++, area);
     return b;
 }
 

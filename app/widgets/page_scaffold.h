@@ -30,6 +30,9 @@ public:
     QString title() const;
     // Adds a tool button (icon by Material name, tool tip) left of the menu button.
     QToolButton *addAction(const QString &iconName, const QString &toolTip);
+    // Adds a tool button at the bar's leading end, before the back button and the title, in an
+    // area of `areaWidth` pixels (0: as wide as the button).
+    QToolButton *addLeadingAction(const QString &iconName, const QString &toolTip, int areaWidth = 0);
     // The page's content area (a plain widget with a vertical layout and page margins).
     QWidget *body() const { return m_body; }
     QVBoxLayout *bodyLayout() const;
@@ -45,7 +48,9 @@ private:
 
     Options m_options;
     QLabel *m_title = nullptr;
+    QHBoxLayout *m_row = nullptr;
     QHBoxLayout *m_actions = nullptr;
+    int m_leadingCount = 0;
     QToolButton *m_back = nullptr;
     QToolButton *m_menu = nullptr;
     QWidget *m_body = nullptr;
