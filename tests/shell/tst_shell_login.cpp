@@ -3,7 +3,10 @@
 // real route table, unknown names lead to the product list, and a menu's logout ends on "/login".
 #include "../login/login_test_support.h"
 #include "models/menu_item.h"
+#include "providers/settings_provider.h"
+#include "providers/translation_provider.h"
 #include "screens/login_screen.h"
+#include "utils/app_translations.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
 #include "shell/my_app.h"
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -152,6 +156,30 @@ private Q_SLOTS:
         } else {
             QTRY_VERIFY(page->findChild<AccessDeniedScreen *>());
         }
+    }
+
+    void languageSettingSwitchesTheProgram()
+    {
+        Program program;
+        logIn(program, u"admin"_s, u"admin1234"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(program.route() == u"/shift-open", 15000);
+        auto &translations = program.app->scope().get<TranslationProvider>();
+        QCOMPARE(translations.currentLanguage(), u"th"_s);
+        QSignalSpy tasks(program.app, &MyApp::reloadTaskRan);
+        auto saved = tasktest::run(program.app->scope().get<SettingsProvider>().updateSetting(u"language"_s,
+                                                                                              u"english"_s));
+        QCOMPARE(saved.value, std::optional<bool>(true));
+        QCOMPARE(translations.currentLanguage(), u"en"_s);
+        QTRY_VERIFY(tasks.count() > 0); // the frame was rebuilt and its task copied the setting again
+        QCOMPARE(translations.currentLanguage(), u"en"_s);
+        // A menu opened now speaks English.
+        QPointer<FullScreenMenuOverlay> menu = FullScreenMenuOverlay::show(program.page());
+        QVERIFY(menu);
+        auto *logout = menu->findChild<QAbstractButton *>(u"menu_logout"_s);
+        QVERIFY(logout);
+        QCOMPARE(logout->toolTip(), AppTranslations::translate(u"logout"_s, u"en"_s));
+        QVERIFY(logout->toolTip() != AppTranslations::translate(u"logout"_s, u"th"_s));
+        menu->closeMenu();
     }
 
     void stoppedServerCoversTheWindow()
