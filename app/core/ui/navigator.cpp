@@ -6,6 +6,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace core {
@@ -78,15 +80,9 @@ QWidget *Navigator::push(QWidget *page, RouteSettings settings)
     if (!page || !m_stack)
         return nullptr;
     purgeDeadPages();
-    for (const Entry &entry : m_entries) {
-        if (entry.page == page) {
-            logWarning(u"Navigator"_s, u"The page is already on the stack: "_s + settings.name);
-            return nullptr;
-        }
-    }
-    append(page, std::move(settings));
-    showTop();
-    Q_EMIT routeChanged(currentRouteName());
+    if (isOnStack(page, settings.name, true))
+        return nullptr;
+    placeOnTop(page, std::move(settings), {});
     return page;
 }
 
@@ -103,9 +99,7 @@ QWidget *Navigator::pushNamedNotifying(const QString &name, const QVariant &argu
     if (!page)
         return nullptr;
     purgeDeadPages();
-    append(page, std::move(carried), notifier);
-    showTop();
-    Q_EMIT routeChanged(currentRouteName());
+    placeOnTop(page, std::move(carried), {}, notifier);
     return page;
 }
 
@@ -116,16 +110,7 @@ QWidget *Navigator::pushReplacementNamed(const QString &name, const QVariant &ar
     if (!page)
         return nullptr;
     purgeDeadPages();
-    std::vector<Entry> removed;
-    if (!m_entries.empty()) {
-        removed.push_back(std::move(m_entries.back()));
-        m_entries.pop_back();
-    }
-    append(page, std::move(carried));
-    showTop();
-    for (Entry &entry : removed)
-        release(entry, QVariant());
-    Q_EMIT routeChanged(currentRouteName());
+    placeOnTop(page, std::move(carried), takeTop());
     return page;
 }
 
@@ -134,22 +119,9 @@ QWidget *Navigator::pushReplacement(QWidget *page, RouteSettings settings)
     if (!page || !m_stack)
         return nullptr;
     purgeDeadPages();
-    for (const Entry &entry : m_entries) {
-        if (entry.page == page) {
-            logWarning(u"Navigator"_s, u"The page is already on the stack: "_s + settings.name);
-            return nullptr;
-        }
-    }
-    std::vector<Entry> removed;
-    if (!m_entries.empty()) {
-        removed.push_back(std::move(m_entries.back()));
-        m_entries.pop_back();
-    }
-    append(page, std::move(settings));
-    showTop();
-    for (Entry &entry : removed)
-        release(entry, QVariant());
-    Q_EMIT routeChanged(currentRouteName());
+    if (isOnStack(page, settings.name, true))
+        return nullptr;
+    placeOnTop(page, std::move(settings), takeTop());
     return page;
 }
 
@@ -161,16 +133,8 @@ QWidget *Navigator::pushNamedAndRemoveUntil(const QString &name, const RoutePred
     if (!page)
         return nullptr;
     purgeDeadPages();
-    std::vector<Entry> removed;
-    while (!m_entries.empty() && !(keep && keep(m_entries.back().settings))) {
-        removed.push_back(std::move(m_entries.back()));
-        m_entries.pop_back();
-    }
-    append(page, std::move(carried));
-    showTop();
-    for (Entry &entry : removed)
-        release(entry, QVariant());
-    Q_EMIT routeChanged(currentRouteName());
+    placeOnTop(page, std::move(carried),
+               takeWhile([&keep](const Entry &top) { return !(keep && keep(top.settings)); }));
     return page;
 }
 
@@ -196,11 +160,8 @@ bool Navigator::pop(const QVariant &result)
 void Navigator::popUntil(const RoutePredicate &stop)
 {
     purgeDeadPages();
-    std::vector<Entry> removed;
-    while (m_entries.size() > 1 && !(stop && stop(m_entries.back().settings))) {
-        removed.push_back(std::move(m_entries.back()));
-        m_entries.pop_back();
-    }
+    std::vector<Entry> removed =
+        takeWhile([this, &stop](const Entry &top) { return m_entries.size() > 1 && !(stop && stop(top.settings)); });
     if (removed.empty())
         return;
     showTop();
@@ -220,6 +181,23 @@ QCoro::Task<QVariant> Navigator::pushNamedForResult(QString name, QVariant argum
         delete notifier;
         co_return QVariant();
     }
+    co_return co_await resultOf(notifier);
+}
+
+QCoro::Task<QVariant> Navigator::pushForResult(QWidget *page, RouteSettings settings)
+{
+    if (!page || !m_stack)
+        co_return QVariant();
+    purgeDeadPages();
+    if (isOnStack(page, settings.name, false))
+        co_return QVariant();
+    auto *notifier = new RouteResultNotifier;
+    placeOnTop(page, std::move(settings), {}, notifier);
+    co_return co_await resultOf(notifier);
+}
+
+QCoro::Task<QVariant> Navigator::resultOf(RouteResultNotifier *notifier)
+{
     // The page may already have left the stack while the push notified its listeners.
     QVariant result;
     if (notifier->isFinished())
@@ -230,26 +208,42 @@ QCoro::Task<QVariant> Navigator::pushNamedForResult(QString name, QVariant argum
     co_return result;
 }
 
-QCoro::Task<QVariant> Navigator::pushForResult(QWidget *page, RouteSettings settings)
+bool Navigator::isOnStack(const QWidget *page, const QString &name, bool log) const
 {
-    if (!page || !m_stack)
-        co_return QVariant();
-    purgeDeadPages();
     for (const Entry &entry : m_entries) {
-        if (entry.page == page)
-            co_return QVariant();
+        if (entry.page == page) {
+            if (log)
+                logWarning(u"Navigator"_s, u"The page is already on the stack: "_s + name);
+            return true;
+        }
     }
-    auto *notifier = new RouteResultNotifier;
+    return false;
+}
+
+std::vector<Navigator::Entry> Navigator::takeWhile(const std::function<bool(const Entry &)> &take)
+{
+    std::vector<Entry> removed;
+    while (!m_entries.empty() && take(m_entries.back())) {
+        removed.push_back(std::move(m_entries.back()));
+        m_entries.pop_back();
+    }
+    return removed;
+}
+
+std::vector<Navigator::Entry> Navigator::takeTop()
+{
+    bool first = true;
+    return takeWhile([&first](const Entry &) { return std::exchange(first, false); });
+}
+
+void Navigator::placeOnTop(QWidget *page, RouteSettings settings, std::vector<Entry> removed,
+                           RouteResultNotifier *notifier)
+{
     append(page, std::move(settings), notifier);
     showTop();
+    for (Entry &entry : removed)
+        release(entry, QVariant());
     Q_EMIT routeChanged(currentRouteName());
-    QVariant result;
-    if (notifier->isFinished())
-        result = notifier->result();
-    else
-        result = co_await qCoro(notifier, &RouteResultNotifier::finished);
-    notifier->deleteLater();
-    co_return result;
 }
 
 bool Navigator::canPop() const

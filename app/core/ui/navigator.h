@@ -147,6 +147,16 @@ private:
     QWidget *generate(const RouteSettings &settings, RouteSettings &carried);
     QWidget *pushNamedNotifying(const QString &name, const QVariant &arguments,
                                 RouteResultNotifier *notifier);
+    // A page built by the caller may be pushed only once (with a console line when `log`).
+    bool isOnStack(const QWidget *page, const QString &name, bool log) const;
+    // Takes entries off the top while `take` holds for the top one.
+    std::vector<Entry> takeWhile(const std::function<bool(const Entry &)> &take);
+    std::vector<Entry> takeTop(); // the top entry, if any
+    // Puts `page` on top, then releases the entries taken off for it and tells the listeners.
+    void placeOnTop(QWidget *page, RouteSettings settings, std::vector<Entry> removed,
+                    RouteResultNotifier *notifier = nullptr);
+    // Completes with the result `notifier` delivers (at once when it already has), then frees it.
+    static QCoro::Task<QVariant> resultOf(RouteResultNotifier *notifier);
     void append(QWidget *page, RouteSettings settings, RouteResultNotifier *notifier = nullptr);
     // Releases the page of an entry already taken off the stack and tells its awaiting caller.
     void release(Entry &entry, const QVariant &result);
