@@ -57,18 +57,12 @@ quint16 DirectoryServer::port() const
 
 QUrl DirectoryServer::baseUrl() const
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(m_options.host.toString());
-    url.setPort(m_port);
-    return url;
+    return listenerUrl(m_options.host, m_port);
 }
 
 QUrl DirectoryServer::apiUrl() const
 {
-    QUrl url = baseUrl();
-    url.setPath(QStringLiteral("/api"));
-    return url;
+    return listenerApiUrl(m_options.host, m_port);
 }
 
 QString DirectoryServer::errorString() const

@@ -10,6 +10,22 @@
 
 namespace standin {
 
+QUrl listenerUrl(const QHostAddress &host, quint16 port)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(host.toString());
+    url.setPort(port);
+    return url;
+}
+
+QUrl listenerApiUrl(const QHostAddress &host, quint16 port)
+{
+    QUrl url = listenerUrl(host, port);
+    url.setPath(QStringLiteral("/api"));
+    return url;
+}
+
 RoutedHttpServer::RoutedHttpServer(const Router &router, QObject *parent)
     : QAbstractHttpServer(parent)
     , m_router(router)

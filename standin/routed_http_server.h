@@ -2,8 +2,14 @@
 // The socket side of the stand-in: a QAbstractHttpServer that hands every request to a Router and
 // writes the response it answers.
 #include <QAbstractHttpServer>
+#include <QHostAddress>
+#include <QUrl>
 
 namespace standin {
+
+// "http://host:port" of a listener, and the same with the "/api" path its REST routes live under.
+QUrl listenerUrl(const QHostAddress &host, quint16 port);
+QUrl listenerApiUrl(const QHostAddress &host, quint16 port);
 
 class Router;
 

@@ -132,18 +132,12 @@ quint16 StandinServer::port() const
 
 QUrl StandinServer::baseUrl() const
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(m_options.host.toString());
-    url.setPort(m_port);
-    return url;
+    return listenerUrl(m_options.host, m_port);
 }
 
 QUrl StandinServer::apiUrl() const
 {
-    QUrl url = baseUrl();
-    url.setPath(QStringLiteral("/api"));
-    return url;
+    return listenerApiUrl(m_options.host, m_port);
 }
 
 QString StandinServer::errorString() const
