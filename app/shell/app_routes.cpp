@@ -357,7 +357,9 @@ core::RoutePage AppRoutes::generate(core::AppScope &scope, const core::RouteSett
             AuthWrapper::Options options;
             options.requireAuth = false;
             options.redirectTo = QStringLiteral("/pos");
-            return new AuthWrapper(scope, options, [&scope]() -> QWidget * { return new LoginScreen(scope); });
+            const QVariant arguments = settings.arguments;
+            return new AuthWrapper(scope, options,
+                                   [&scope, make = r.make, arguments]() { return make(scope, arguments); });
         }
         if (r.check) {
             if (const auto error = r.check(settings.arguments))

@@ -8,16 +8,28 @@
 #include "core/app_scope.h"
 #include "icons/custom_icons.h"
 #include "providers/auth_provider.h"
+#include "services/preference_store.h"
+#include "services/storage_service.h"
 #include "theme/app_theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <memory>
 
 namespace logintest {
+
+// The device's local-mode record, as the local-mode console stores it.
+inline void storeLocalModeRecord(const QString &apiBaseUrl, const QString &databaseName)
+{
+    QJsonObject record;
+    record.insert(QStringLiteral("api_base_url"), apiBaseUrl);
+    record.insert(QStringLiteral("database_name"), databaseName);
+    PreferenceStore::setValue(StorageService::Keys::localModeData, record);
+}
 
 // Icons and the house style, once per test program.
 inline void prepareApplication()

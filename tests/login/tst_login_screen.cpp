@@ -41,12 +41,6 @@ QJsonObject json(std::initializer_list<QPair<QString, QJsonValue>> members)
     return object;
 }
 
-void storeLocalModeRecord(const QString &apiBaseUrl, const QString &databaseName)
-{
-    PreferenceStore::setValue(StorageService::Keys::localModeData,
-        json({ { QStringLiteral("api_base_url"), apiBaseUrl }, { QStringLiteral("database_name"), databaseName } }));
-}
-
 } // namespace
 
 class TstLoginScreen final : public QObject

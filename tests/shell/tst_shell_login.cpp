@@ -24,18 +24,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void storeLocalModeRecord(const QString &apiBaseUrl, const QString &databaseName)
-{
-    QJsonObject record;
-    record.insert(u"api_base_url"_s, apiBaseUrl);
-    record.insert(u"database_name"_s, databaseName);
-    PreferenceStore::setValue(StorageService::Keys::localModeData, record);
-}
-
-} // namespace
-
 class TestShellLogin final : public QObject
 {
     Q_OBJECT
@@ -94,7 +82,7 @@ private Q_SLOTS:
         m_device = std::make_unique<authtest::DeviceWorld>();
         m_shop = std::make_unique<standin::StandinServer>();
         QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
-        storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
     }
     void cleanup()
     {
