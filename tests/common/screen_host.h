@@ -4,7 +4,10 @@
 // a plain labelled page named after the route, so a test can see where a screen navigated to.
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -16,6 +19,16 @@
 #include <map>
 
 namespace screentest {
+
+// The look of the program for screen tests and their screenshots: the house theme and the icon
+// font of the build's data folder. Once per test program.
+inline void applyLook()
+{
+    const QString dataDir = qEnvironmentVariable("ORDELO_DATA_DIR");
+    if (!dataDir.isEmpty())
+        CustomIcons::setAssetRoot(dataDir);
+    AppTheme::apply(*qApp);
+}
 
 struct ScreenHost
 {

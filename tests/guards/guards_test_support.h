@@ -7,8 +7,6 @@
 #include "../common/standin_session.h"
 
 #include "core/app_scope.h"
-#include "icons/custom_icons.h"
-#include "theme/app_theme.h"
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
@@ -36,15 +34,6 @@ inline QString passwordOf(const QString &username)
     return username + QStringLiteral("1234");
 }
 
-// The look of the program for the screenshots: its theme and the icon font of the build.
-inline void applyLook()
-{
-    const QString dataDir = qEnvironmentVariable("ORDELO_DATA_DIR");
-    if (!dataDir.isEmpty())
-        CustomIcons::setAssetRoot(dataDir);
-    AppTheme::apply(*qApp);
-}
-
 // A labelled page standing for a real screen; `builds` counts how often a guard built it.
 inline QWidget *screenStub(const QString &name, int *builds = nullptr)
 {
@@ -61,7 +50,7 @@ class GuardWorld final
 public:
     GuardWorld()
     {
-        applyLook();
+        screentest::applyLook();
         shop = std::make_unique<standin::StandinServer>();
         started = standintest::startAndPoint(*shop, kShop);
         AuthWrapper::setLoginScreenFactory([this](core::AppScope &) { return screenStub(kLoginStubName, &loginBuilds); });

@@ -6,11 +6,9 @@
 #include "../common/screen_host.h"
 
 #include "core/app_scope.h"
-#include "icons/custom_icons.h"
 #include "providers/auth_provider.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
-#include "theme/app_theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,15 +27,6 @@ inline void storeLocalModeRecord(const QString &apiBaseUrl, const QString &datab
     record.insert(QStringLiteral("api_base_url"), apiBaseUrl);
     record.insert(QStringLiteral("database_name"), databaseName);
     PreferenceStore::setValue(StorageService::Keys::localModeData, record);
-}
-
-// Icons and the house style, once per test program.
-inline void prepareApplication()
-{
-    const QString dataDir = qEnvironmentVariable("ORDELO_DATA_DIR");
-    if (!dataDir.isEmpty())
-        CustomIcons::setAssetRoot(dataDir);
-    AppTheme::apply(*qApp);
 }
 
 // Destroyed in reverse: the window (and the screens in it) first, then the scope, then the device.

@@ -79,7 +79,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { prepareApplication(); }
+    void initTestCase() { screentest::applyLook(); }
     void init()
     {
         m_world = std::make_unique<World>();

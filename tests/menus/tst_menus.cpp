@@ -1,5 +1,6 @@
 // The paging bar, the full-screen menu and the side drawer, driven through their widgets over a
 // real navigator. Saves screenshots of each under build/tests/screenshots for review.
+#include "../common/screen_host.h"
 #include "core/console_log.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
@@ -179,10 +180,7 @@ class TstMenus final : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString dataDir = qEnvironmentVariable("ORDELO_DATA_DIR");
-        if (!dataDir.isEmpty())
-            CustomIcons::setAssetRoot(dataDir);
-        AppTheme::apply(*qApp);
+        screentest::applyLook();
         m_translations = std::make_unique<TranslationProvider>();
     }
 

@@ -76,7 +76,7 @@ private:
     std::unique_ptr<standin::StandinServer> m_shop;
 
 private Q_SLOTS:
-    void initTestCase() { logintest::prepareApplication(); }
+    void initTestCase() { screentest::applyLook(); }
     void init()
     {
         m_device = std::make_unique<authtest::DeviceWorld>();

@@ -164,10 +164,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString dataDir = qEnvironmentVariable("ORDELO_DATA_DIR");
-        if (!dataDir.isEmpty())
-            CustomIcons::setAssetRoot(dataDir);
-        AppTheme::apply(*qApp);
+        screentest::applyLook();
     }
     void init()
     {
