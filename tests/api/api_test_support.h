@@ -112,12 +112,20 @@ inline bool hasLine(const QString &line)
     return capturedLines().contains(line);
 }
 
+// The captured lines that contain the text; for checking that secrets never reach the console.
+inline QStringList linesContaining(const QString &text)
+{
+    QStringList found;
+    for (const QString &line : std::as_const(capturedLines())) {
+        if (line.contains(text))
+            found.append(line);
+    }
+    return found;
+}
+
 inline int countLinesContaining(const QString &text)
 {
-    int count = 0;
-    for (const QString &line : capturedLines())
-        count += line.contains(text) ? 1 : 0;
-    return count;
+    return int(linesContaining(text).size());
 }
 
 // Records the events of the bus while it lives.

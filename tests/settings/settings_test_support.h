@@ -42,16 +42,7 @@ public:
     World(const World &) = delete;
     World &operator=(const World &) = delete;
 
-    // Lines that contain the text; for checking that secrets never reach the console.
-    static QStringList linesContaining(const QString &text)
-    {
-        QStringList found;
-        for (const QString &line : std::as_const(apitest::capturedLines())) {
-            if (line.contains(text))
-                found.append(line);
-        }
-        return found;
-    }
+    static QStringList linesContaining(const QString &text) { return apitest::linesContaining(text); }
 
     storetest::StoreFixture stores;
     testsupport::ScriptedHttpServer server;

@@ -123,16 +123,7 @@ public:
         return keys;
     }
 
-    // Console lines that contain the text; for checking that no password reaches the console.
-    static QStringList linesContaining(const QString &text)
-    {
-        QStringList found;
-        for (const QString &line : std::as_const(apitest::capturedLines())) {
-            if (line.contains(text))
-                found.append(line);
-        }
-        return found;
-    }
+    static QStringList linesContaining(const QString &text) { return apitest::linesContaining(text); }
 
     testsupport::TempDataFolder folder;
     std::shared_ptr<QList<SeenRequest>> seen;
