@@ -14,19 +14,17 @@
 
 namespace {
 
-void quiet(const QString &) {}
+void quiet(const QString &) { }
 
 QJsonArray catalogue(int count)
 {
     QJsonArray products;
     for (int i = 0; i < count; ++i) {
-        products.append(QJsonObject{{QStringLiteral("id"), i + 1},
-                                    {QStringLiteral("name"), QStringLiteral("สินค้า %1").arg(i + 1)},
-                                    {QStringLiteral("barcode"), QStringLiteral("885%1").arg(i, 10, 10, QLatin1Char('0'))},
-                                    {QStringLiteral("price"), 10.0 + i % 500},
-                                    {QStringLiteral("cost"), 6.5 + i % 300},
-                                    {QStringLiteral("category_id"), 1 + i % 20},
-                                    {QStringLiteral("stock_quantity"), i % 90}});
+        products.append(QJsonObject { { QStringLiteral("id"), i + 1 },
+            { QStringLiteral("name"), QStringLiteral("สินค้า %1").arg(i + 1) },
+            { QStringLiteral("barcode"), QStringLiteral("885%1").arg(i, 10, 10, QLatin1Char('0')) },
+            { QStringLiteral("price"), 10.0 + i % 500 }, { QStringLiteral("cost"), 6.5 + i % 300 },
+            { QStringLiteral("category_id"), 1 + i % 20 }, { QStringLiteral("stock_quantity"), i % 90 } });
     }
     return products;
 }
@@ -52,7 +50,7 @@ void BM_PreferenceWriteBesideLargeCache(benchmark::State &state)
     StorageService::saveProducts(catalogue(int(state.range(0))));
     int n = 0;
     for (auto _ : state)
-        PreferenceStore::setValue(QStringLiteral("print_settings"), QJsonObject{{QStringLiteral("copies"), ++n}});
+        PreferenceStore::setValue(QStringLiteral("print_settings"), QJsonObject { { QStringLiteral("copies"), ++n } });
 }
 
 } // namespace

@@ -32,8 +32,7 @@ int main(int argc, char **argv)
     QLibrary appLibrary(appLibraryPath());
     auto entry = reinterpret_cast<OrdeloAppMainFn>(appLibrary.resolve(ORDELO_APP_MAIN_SYMBOL));
     if (!entry) {
-        std::fprintf(stderr, "❌ [Runner] cannot load the application: %s\n",
-                     qPrintable(appLibrary.errorString()));
+        std::fprintf(stderr, "❌ [Runner] cannot load the application: %s\n", qPrintable(appLibrary.errorString()));
         return 1;
     }
 

@@ -108,8 +108,8 @@ QHttpServerResponse backup(StandinServer &server, const RequestContext &ctx)
     const QString name = QStringLiteral("backup_") + server.shopName() + u'_'
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".zip");
     QHttpServerResponse response(QByteArrayLiteral("application/zip"), archive);
-    response.setHeader(QByteArrayLiteral("Content-Disposition"),
-        QByteArrayLiteral("attachment; filename=\"") + name.toUtf8() + '"');
+    response.setHeader(
+        QByteArrayLiteral("Content-Disposition"), QByteArrayLiteral("attachment; filename=\"") + name.toUtf8() + '"');
     return response;
 }
 
@@ -268,23 +268,43 @@ const QStringList &DatabaseRoutes::transactionTables()
 {
     static const QStringList tables {
         // sales and their money
-        QStringLiteral("sales"), QStringLiteral("sale_items"), QStringLiteral("sale_payments"),
-        QStringLiteral("payments"), QStringLiteral("refunds"), QStringLiteral("refund_items"),
-        QStringLiteral("quotations"), QStringLiteral("quotation_items"), QStringLiteral("debts"),
+        QStringLiteral("sales"),
+        QStringLiteral("sale_items"),
+        QStringLiteral("sale_payments"),
+        QStringLiteral("payments"),
+        QStringLiteral("refunds"),
+        QStringLiteral("refund_items"),
+        QStringLiteral("quotations"),
+        QStringLiteral("quotation_items"),
+        QStringLiteral("debts"),
         QStringLiteral("debt_payments"),
         // purchases and stock
-        QStringLiteral("purchase_orders"), QStringLiteral("purchase_order_items"),
-        QStringLiteral("goods_receipts"), QStringLiteral("goods_receipt_items"), QStringLiteral("goods_documents"),
-        QStringLiteral("goods_document_items"), QStringLiteral("stock_movements"),
-        QStringLiteral("stock_adjustments"), QStringLiteral("stock_adjustment_items"),
-        QStringLiteral("stock_transfers"), QStringLiteral("stock_transfer_items"), QStringLiteral("stock_counts"),
-        QStringLiteral("stock_count_items"), QStringLiteral("requisitions"), QStringLiteral("requisition_items"),
+        QStringLiteral("purchase_orders"),
+        QStringLiteral("purchase_order_items"),
+        QStringLiteral("goods_receipts"),
+        QStringLiteral("goods_receipt_items"),
+        QStringLiteral("goods_documents"),
+        QStringLiteral("goods_document_items"),
+        QStringLiteral("stock_movements"),
+        QStringLiteral("stock_adjustments"),
+        QStringLiteral("stock_adjustment_items"),
+        QStringLiteral("stock_transfers"),
+        QStringLiteral("stock_transfer_items"),
+        QStringLiteral("stock_counts"),
+        QStringLiteral("stock_count_items"),
+        QStringLiteral("requisitions"),
+        QStringLiteral("requisition_items"),
         // shifts, drawer and bookings
-        QStringLiteral("shifts"), QStringLiteral("cash_movements"), QStringLiteral("dubious_logs"),
-        QStringLiteral("bookings"), QStringLiteral("expenses"),
+        QStringLiteral("shifts"),
+        QStringLiteral("cash_movements"),
+        QStringLiteral("dubious_logs"),
+        QStringLiteral("bookings"),
+        QStringLiteral("expenses"),
         // customers' points, credit and package use
-        QStringLiteral("point_transactions"), QStringLiteral("customer_point_history"),
-        QStringLiteral("credit_transactions"), QStringLiteral("customer_credit_history"),
+        QStringLiteral("point_transactions"),
+        QStringLiteral("customer_point_history"),
+        QStringLiteral("credit_transactions"),
+        QStringLiteral("customer_credit_history"),
         QStringLiteral("package_usage_logs"),
     };
     return tables;

@@ -26,21 +26,21 @@ struct DemoProduct
     const char *unit;
 };
 
-const char *const kCategories[] = {"เครื่องดื่ม", "ขนมขบเคี้ยว", "ของใช้ในบ้าน", "อาหารแห้ง"};
+const char *const kCategories[] = { "เครื่องดื่ม", "ขนมขบเคี้ยว", "ของใช้ในบ้าน", "อาหารแห้ง" };
 
 const DemoProduct kProducts[] = {
-    {"น้ำดื่ม 600 มล.", "DRK-001", 7.0, 4.5, 1, 120, "ขวด"},
-    {"Green Tea 500 ml", "DRK-002", 20.0, 13.0, 1, 60, "ขวด"},
-    {"กาแฟเย็นกระป๋อง", "DRK-003", 15.0, 10.0, 1, 48, "กระป๋อง"},
-    {"Orange Juice 1 L", "DRK-004", 55.0, 38.0, 1, 24, "กล่อง"},
-    {"มันฝรั่งทอด รสดั้งเดิม", "SNK-001", 30.0, 21.0, 2, 40, "ซอง"},
-    {"Chocolate Wafer", "SNK-002", 12.0, 7.5, 2, 80, "ชิ้น"},
-    {"ข้าวเกรียบกุ้ง", "SNK-003", 20.0, 12.0, 2, 35, "ซอง"},
-    {"สบู่ก้อน 70 ก.", "HOM-001", 18.0, 11.0, 3, 50, "ก้อน"},
-    {"Dishwashing Liquid 500 ml", "HOM-002", 39.0, 26.0, 3, 30, "ขวด"},
-    {"บะหมี่กึ่งสำเร็จรูป รสต้มยำ", "FOD-001", 6.0, 4.0, 4, 200, "ซอง"},
-    {"ข้าวหอมมะลิ 5 กก.", "FOD-002", 189.0, 150.0, 4, 15, "ถุง"},
-    {"Fish Sauce 700 ml", "FOD-003", 25.0, 17.0, 4, 40, "ขวด"},
+    { "น้ำดื่ม 600 มล.", "DRK-001", 7.0, 4.5, 1, 120, "ขวด" },
+    { "Green Tea 500 ml", "DRK-002", 20.0, 13.0, 1, 60, "ขวด" },
+    { "กาแฟเย็นกระป๋อง", "DRK-003", 15.0, 10.0, 1, 48, "กระป๋อง" },
+    { "Orange Juice 1 L", "DRK-004", 55.0, 38.0, 1, 24, "กล่อง" },
+    { "มันฝรั่งทอด รสดั้งเดิม", "SNK-001", 30.0, 21.0, 2, 40, "ซอง" },
+    { "Chocolate Wafer", "SNK-002", 12.0, 7.5, 2, 80, "ชิ้น" },
+    { "ข้าวเกรียบกุ้ง", "SNK-003", 20.0, 12.0, 2, 35, "ซอง" },
+    { "สบู่ก้อน 70 ก.", "HOM-001", 18.0, 11.0, 3, 50, "ก้อน" },
+    { "Dishwashing Liquid 500 ml", "HOM-002", 39.0, 26.0, 3, 30, "ขวด" },
+    { "บะหมี่กึ่งสำเร็จรูป รสต้มยำ", "FOD-001", 6.0, 4.0, 4, 200, "ซอง" },
+    { "ข้าวหอมมะลิ 5 กก.", "FOD-002", 189.0, 150.0, 4, 15, "ถุง" },
+    { "Fish Sauce 700 ml", "FOD-003", 25.0, 17.0, 4, 40, "ขวด" },
 };
 
 // Price list id -> share of the base price.
@@ -52,8 +52,8 @@ struct DemoPricelist
     double factor;
 };
 const DemoPricelist kPricelists[] = {
-    {"ราคาปกติ", "ราคาขายหน้าร้าน", true, 1.0},
-    {"ราคาส่ง", "ราคาสำหรับลูกค้าขายส่ง", false, 0.9},
+    { "ราคาปกติ", "ราคาขายหน้าร้าน", true, 1.0 },
+    { "ราคาส่ง", "ราคาสำหรับลูกค้าขายส่ง", false, 0.9 },
 };
 
 double roundSatang(double value)
@@ -89,10 +89,9 @@ public:
             return false;
         while (lists.next())
             m_pricelistIds.append(lists.value(0).toLongLong());
-        const bool ok =
-            m_product.prepare(QStringLiteral(
-                "INSERT INTO products (name, barcode, sku, price, cost, category_id, stock_quantity, unit,"
-                " min_stock, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+        const bool ok = m_product.prepare(QStringLiteral(
+                            "INSERT INTO products (name, barcode, sku, price, cost, category_id, stock_quantity, unit,"
+                            " min_stock, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
             && m_price.prepare(QStringLiteral(
                 "INSERT INTO product_pricelist_prices (product_id, pricelist_id, price, created_at, updated_at)"
                 " VALUES (?, ?, ?, ?, ?)"));
@@ -102,9 +101,9 @@ public:
     }
 
     bool write(const QString &name, const QString &barcode, const QString &sku, double price, double cost,
-               qint64 categoryId, double stock, const QString &unit, QString *error)
+        qint64 categoryId, double stock, const QString &unit, QString *error)
     {
-        const QVariant values[] = {name, barcode, sku, price, cost, categoryId, stock, unit, qint64(5), m_now, m_now};
+        const QVariant values[] = { name, barcode, sku, price, cost, categoryId, stock, unit, qint64(5), m_now, m_now };
         for (int i = 0; i < int(std::size(values)); ++i)
             m_product.bindValue(i, values[i]);
         if (!m_product.exec()) {
@@ -141,38 +140,37 @@ bool seedFixedRows(QSqlDatabase &db, const QString &shopName, const QString &now
 {
     QSqlQuery q(db);
     if (!exec(q,
-              QStringLiteral("INSERT INTO stock_locations (name, description, is_default, created_at, updated_at)"
-                             " VALUES (?, ?, 1, ?, ?)"),
-              {QStringLiteral("คลังหน้าร้าน"), QStringLiteral("สต็อกของหน้าร้าน"), now, now}, error))
+            QStringLiteral("INSERT INTO stock_locations (name, description, is_default, created_at, updated_at)"
+                           " VALUES (?, ?, 1, ?, ?)"),
+            { QStringLiteral("คลังหน้าร้าน"), QStringLiteral("สต็อกของหน้าร้าน"), now, now }, error))
         return false;
     if (!exec(q,
-              QStringLiteral("INSERT INTO pos_terminals (name, description, stock_location_id, printer_name,"
-                             " created_at, updated_at) VALUES (?, ?, 1, NULL, ?, ?)"),
-              {QStringLiteral("POS-01"), QStringLiteral("เครื่องขายหน้าร้าน"), now, now}, error))
+            QStringLiteral("INSERT INTO pos_terminals (name, description, stock_location_id, printer_name,"
+                           " created_at, updated_at) VALUES (?, ?, 1, NULL, ?, ?)"),
+            { QStringLiteral("POS-01"), QStringLiteral("เครื่องขายหน้าร้าน"), now, now }, error))
         return false;
 
     for (const DemoUser &user : DemoSeed::users()) {
         const QString salt = PasswordHash::newSalt();
         if (!exec(q,
-                  QStringLiteral("INSERT INTO users (username, password_hash, password_salt, role, shop_name,"
-                                 " default_pos_terminal_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, ?, ?)"),
-                  {user.username, PasswordHash::hash(salt, user.password), salt, user.role, shopName, now, now},
-                  error))
+                QStringLiteral("INSERT INTO users (username, password_hash, password_salt, role, shop_name,"
+                               " default_pos_terminal_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, ?, ?)"),
+                { user.username, PasswordHash::hash(salt, user.password), salt, user.role, shopName, now, now }, error))
             return false;
     }
 
     for (const char *name : kCategories) {
         if (!exec(q, QStringLiteral("INSERT INTO categories (name, created_at, updated_at) VALUES (?, ?, ?)"),
-                  {QString::fromUtf8(name), now, now}, error))
+                { QString::fromUtf8(name), now, now }, error))
             return false;
     }
     for (const DemoPricelist &list : kPricelists) {
         if (!exec(q,
-                  QStringLiteral("INSERT INTO pricelists (name, description, is_default, created_at, updated_at)"
-                                 " VALUES (?, ?, ?, ?, ?)"),
-                  {QString::fromUtf8(list.name), QString::fromUtf8(list.description), qint64(list.isDefault ? 1 : 0),
-                   now, now},
-                  error))
+                QStringLiteral("INSERT INTO pricelists (name, description, is_default, created_at, updated_at)"
+                               " VALUES (?, ?, ?, ?, ?)"),
+                { QString::fromUtf8(list.name), QString::fromUtf8(list.description), qint64(list.isDefault ? 1 : 0),
+                    now, now },
+                error))
             return false;
     }
 
@@ -182,15 +180,16 @@ bool seedFixedRows(QSqlDatabase &db, const QString &shopName, const QString &now
         const char *code;
         bool system;
     };
-    const Method methods[] = {{"เงินสด", "cash", true}, {"โอนเงิน", "transfer", false}, {"QR พร้อมเพย์", "qr", false}};
+    const Method methods[]
+        = { { "เงินสด", "cash", true }, { "โอนเงิน", "transfer", false }, { "QR พร้อมเพย์", "qr", false } };
     qint64 order = 1;
     for (const Method &method : methods) {
         if (!exec(q,
-                  QStringLiteral("INSERT INTO payment_methods (name, code, is_system, display_order, created_at,"
-                                 " updated_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                  {QString::fromUtf8(method.name), QString::fromUtf8(method.code), qint64(method.system ? 1 : 0),
-                   order++, now, now},
-                  error))
+                QStringLiteral("INSERT INTO payment_methods (name, code, is_system, display_order, created_at,"
+                               " updated_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                { QString::fromUtf8(method.name), QString::fromUtf8(method.code), qint64(method.system ? 1 : 0),
+                    order++, now, now },
+                error))
             return false;
     }
 
@@ -200,7 +199,7 @@ bool seedFixedRows(QSqlDatabase &db, const QString &shopName, const QString &now
     qint64 number = 1;
     for (const DemoProduct &p : kProducts) {
         if (!writer.write(QString::fromUtf8(p.name), Ean13::fromNumber(u"885", number++), QString::fromLatin1(p.sku),
-                          p.price, p.cost, p.category, p.stock, QString::fromUtf8(p.unit), error))
+                p.price, p.cost, p.category, p.stock, QString::fromUtf8(p.unit), error))
             return false;
     }
     return true;
@@ -213,9 +212,10 @@ bool writeGenerated(QSqlDatabase &db, int count, const QString &now, QString *er
     QSqlQuery q(db);
     // Continue after the highest generated number already stored.
     if (!exec(q,
-              QStringLiteral("SELECT MAX(CAST(substr(barcode, 4, 9) AS INTEGER)) FROM products"
-                             " WHERE length(barcode) = 13 AND barcode GLOB '8851[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'"),
-              {}, error)
+            QStringLiteral(
+                "SELECT MAX(CAST(substr(barcode, 4, 9) AS INTEGER)) FROM products"
+                " WHERE length(barcode) = 13 AND barcode GLOB '8851[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'"),
+            {}, error)
         || !q.next())
         return false;
     const qint64 first = q.value(0).isNull() ? 1 : q.value(0).toLongLong() - DemoSeed::kGeneratedBase + 1;
@@ -240,12 +240,12 @@ bool writeGenerated(QSqlDatabase &db, int count, const QString &now, QString *er
         return false;
     for (qint64 n = first; n < first + count; ++n) {
         const QString number = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
-        const QString name = (n % 2 == 0) ? QStringLiteral("สินค้าตัวอย่าง ") + number
-                                          : QStringLiteral("Sample item ") + number;
+        const QString name
+            = (n % 2 == 0) ? QStringLiteral("สินค้าตัวอย่าง ") + number : QStringLiteral("Sample item ") + number;
         const double price = 10.0 + double((n * 7) % 490) + double(n % 4) * 0.25;
-        if (!writer.write(name, Ean13::fromNumber(u"885", DemoSeed::kGeneratedBase + n), QStringLiteral("GEN-") + number,
-                          price, roundSatang(price * 0.7), categoryIds[(n - 1) % categoryIds.size()],
-                          double(n % 100), QStringLiteral("ชิ้น"), error))
+        if (!writer.write(name, Ean13::fromNumber(u"885", DemoSeed::kGeneratedBase + n),
+                QStringLiteral("GEN-") + number, price, roundSatang(price * 0.7),
+                categoryIds[(n - 1) % categoryIds.size()], double(n % 100), QStringLiteral("ชิ้น"), error))
             return false;
     }
     return true;
@@ -271,11 +271,11 @@ bool inTransaction(QSqlDatabase &db, QString *error, const std::function<bool()>
 
 const QList<DemoUser> &DemoSeed::users()
 {
-    static const QList<DemoUser> accounts{
-        {QStringLiteral("admin"), QStringLiteral("admin1234"), QStringLiteral("admin")},
-        {QStringLiteral("manager"), QStringLiteral("manager1234"), QStringLiteral("manager")},
-        {QStringLiteral("cashier"), QStringLiteral("cashier1234"), QStringLiteral("cashier")},
-        {QStringLiteral("supervisor"), QStringLiteral("supervisor1234"), QStringLiteral("supervisor")},
+    static const QList<DemoUser> accounts {
+        { QStringLiteral("admin"), QStringLiteral("admin1234"), QStringLiteral("admin") },
+        { QStringLiteral("manager"), QStringLiteral("manager1234"), QStringLiteral("manager") },
+        { QStringLiteral("cashier"), QStringLiteral("cashier1234"), QStringLiteral("cashier") },
+        { QStringLiteral("supervisor"), QStringLiteral("supervisor1234"), QStringLiteral("supervisor") },
     };
     return accounts;
 }
@@ -289,9 +289,8 @@ bool DemoSeed::isSeeded(QSqlDatabase &db)
 bool DemoSeed::seed(QSqlDatabase &db, const QString &shopName, int extraProducts, QString *error)
 {
     const QString now = ResourceSql::nowText();
-    return inTransaction(db, error, [&] {
-        return seedFixedRows(db, shopName, now, error) && writeGenerated(db, extraProducts, now, error);
-    });
+    return inTransaction(db, error,
+        [&] { return seedFixedRows(db, shopName, now, error) && writeGenerated(db, extraProducts, now, error); });
 }
 
 bool DemoSeed::addGeneratedProducts(QSqlDatabase &db, int count, QString *error)

@@ -9,7 +9,7 @@ DirectoryServer::DirectoryServer(DirectoryOptions options, QObject *parent)
     , m_options(std::move(options))
     , m_signup(m_shops, m_options.shopServerIp, m_options.staffCode)
 {
-    m_shops.addShop(DirectoryShop{m_options.shopName, m_options.shopServerIp, m_options.createdDate});
+    m_shops.addShop(DirectoryShop { m_options.shopName, m_options.shopServerIp, m_options.createdDate });
     m_shops.install(m_router);
     m_signup.install(m_router);
 }
@@ -32,7 +32,7 @@ bool DirectoryServer::start()
     m_port = m_http->listen(m_options.host, m_options.port);
     if (m_port == 0) {
         m_error = QStringLiteral("cannot listen on ") + m_options.host.toString() + QLatin1Char(':')
-                  + QString::number(m_options.port);
+            + QString::number(m_options.port);
         m_http.reset();
         return false;
     }

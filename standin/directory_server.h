@@ -21,7 +21,7 @@ class RoutedHttpServer;
 struct DirectoryOptions
 {
     QHostAddress host = QHostAddress(QHostAddress::LocalHost); // loopback addresses only
-    quint16 port = 0;                                          // 0: any free port
+    quint16 port = 0; // 0: any free port
     QString shopName = QStringLiteral("demo");
     // The demo shop's server address as the program will call it (port 8080, path "/api"): a
     // second loopback address, since the directory itself takes 127.0.0.1:8080.
@@ -47,7 +47,7 @@ public:
 
     quint16 port() const; // the bound port; 0 when not running
     QUrl baseUrl() const; // "http://<host>:<port>"
-    QUrl apiUrl() const;  // baseUrl() + "/api"
+    QUrl apiUrl() const; // baseUrl() + "/api"
     QString errorString() const;
     const DirectoryOptions &options() const { return m_options; }
 

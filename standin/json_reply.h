@@ -34,8 +34,8 @@ public:
     static QHttpServerResponse validationFailed(const QMap<QString, QStringList> &errors);
     // 409 refusing a delete: "related_records" lists one text per kind of blocking record, and
     // "related_tables" the same as {"table","count"} objects.
-    static QHttpServerResponse deleteRefused(const QString &message, const QStringList &relatedRecords,
-                                             const QJsonArray &relatedTables);
+    static QHttpServerResponse deleteRefused(
+        const QString &message, const QStringList &relatedRecords, const QJsonArray &relatedTables);
 };
 
 } // namespace standin

@@ -19,7 +19,7 @@
 
 namespace {
 
-int g_signalPipe[2] = {-1, -1};
+int g_signalPipe[2] = { -1, -1 };
 
 void onSignal(int)
 {
@@ -50,40 +50,37 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("ordelo-standin"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Stand-in shop server and central directory for Ordelo (loopback only). By default the directory"
-        " answers on 127.0.0.1:8080 and sends the program to the shop server on 127.0.0.2:8080."));
+    parser.setApplicationDescription(
+        QStringLiteral("Stand-in shop server and central directory for Ordelo (loopback only). By default the directory"
+                       " answers on 127.0.0.1:8080 and sends the program to the shop server on 127.0.0.2:8080."));
     parser.addHelpOption();
     const QCommandLineOption hostOption(QStringLiteral("host"),
-                                        QStringLiteral("Loopback address of the central directory."),
-                                        QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption directoryPortOption(
-        QStringLiteral("directory-port"),
+        QStringLiteral("Loopback address of the central directory."), QStringLiteral("address"),
+        QStringLiteral("127.0.0.1"));
+    const QCommandLineOption directoryPortOption(QStringLiteral("directory-port"),
         QStringLiteral("Port of the central directory (default: the shop server's port). When the directory's"
                        " address and port are the shop server's, the shop server answers both."),
         QStringLiteral("port"));
     const QCommandLineOption shopHostOption(QStringLiteral("shop-host"),
-                                            QStringLiteral("Loopback address of the shop server; the directory"
-                                                           " gives it as the demo shop's server_ip."),
-                                            QStringLiteral("address"), QStringLiteral("127.0.0.2"));
+        QStringLiteral("Loopback address of the shop server; the directory"
+                       " gives it as the demo shop's server_ip."),
+        QStringLiteral("address"), QStringLiteral("127.0.0.2"));
     const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Port of the shop server (0: any free)."),
-                                        QStringLiteral("port"), QStringLiteral("8080"));
+        QStringLiteral("Port of the shop server (0: any free)."), QStringLiteral("port"), QStringLiteral("8080"));
     const QCommandLineOption tokenLifetimeOption(QStringLiteral("token-lifetime"),
-                                                 QStringLiteral("Seconds a login's token stays valid."),
-                                                 QStringLiteral("seconds"), QStringLiteral("43200"));
-    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("SQLite database file."),
-                                      QStringLiteral("file"), defaultDatabasePath());
-    const QCommandLineOption keepOption(QStringLiteral("keep"),
-                                        QStringLiteral("Keep the database's data instead of starting fresh."));
+        QStringLiteral("Seconds a login's token stays valid."), QStringLiteral("seconds"), QStringLiteral("43200"));
+    const QCommandLineOption dbOption(
+        QStringLiteral("db"), QStringLiteral("SQLite database file."), QStringLiteral("file"), defaultDatabasePath());
+    const QCommandLineOption keepOption(
+        QStringLiteral("keep"), QStringLiteral("Keep the database's data instead of starting fresh."));
     const QCommandLineOption productsOption(QStringLiteral("products"),
-                                            QStringLiteral("Generated products to add to the demo catalogue."),
-                                            QStringLiteral("count"), QStringLiteral("0"));
+        QStringLiteral("Generated products to add to the demo catalogue."), QStringLiteral("count"),
+        QStringLiteral("0"));
     const QCommandLineOption staffCodeOption(QStringLiteral("staff-code"),
-                                             QStringLiteral("The staff code that opens the local-mode console."),
-                                             QStringLiteral("code"), standin::SignupRoutes::kDefaultStaffCode);
-    parser.addOptions({hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption,
-                       keepOption, productsOption, staffCodeOption});
+        QStringLiteral("The staff code that opens the local-mode console."), QStringLiteral("code"),
+        standin::SignupRoutes::kDefaultStaffCode);
+    parser.addOptions({ hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption,
+        keepOption, productsOption, staffCodeOption });
     parser.process(app);
 
     const auto readPort = [&parser](const QCommandLineOption &option) -> std::optional<quint16> {
@@ -118,8 +115,8 @@ int main(int argc, char *argv[])
 
     standin::DirectoryOptions directoryOptions;
     directoryOptions.host = QHostAddress(parser.value(hostOption));
-    const std::optional<quint16> directoryPort =
-        parser.isSet(directoryPortOption) ? readPort(directoryPortOption) : shopPort;
+    const std::optional<quint16> directoryPort
+        = parser.isSet(directoryPortOption) ? readPort(directoryPortOption) : shopPort;
     if (!directoryPort)
         return 2;
     directoryOptions.port = *directoryPort;
@@ -127,8 +124,8 @@ int main(int argc, char *argv[])
     directoryOptions.shopServerIp = options.host.toString();
     directoryOptions.staffCode = parser.value(staffCodeOption);
     // One listener serves both when they were given the same address (port 0 means two free ports).
-    const bool shared = directoryOptions.host == options.host && directoryOptions.port == options.port
-                        && options.port != 0;
+    const bool shared
+        = directoryOptions.host == options.host && directoryOptions.port == options.port && options.port != 0;
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {
         std::perror("socketpair");
@@ -162,19 +159,19 @@ int main(int argc, char *argv[])
     }
 
     printLine(QStringLiteral("ordelo-standin shop server on ") + server.baseUrl().toString()
-              + QStringLiteral(" (API under ") + server.apiUrl().toString() + QStringLiteral(")"));
+        + QStringLiteral(" (API under ") + server.apiUrl().toString() + QStringLiteral(")"));
     printLine(QStringLiteral("central directory on ") + (shared ? server.apiUrl() : directory.apiUrl()).toString()
-              + QStringLiteral(" (shop ") + directoryOptions.shopName + QStringLiteral(" -> server_ip ")
-              + directoryOptions.shopServerIp + QStringLiteral(")"));
+        + QStringLiteral(" (shop ") + directoryOptions.shopName + QStringLiteral(" -> server_ip ")
+        + directoryOptions.shopServerIp + QStringLiteral(")"));
     printLine(QStringLiteral("database: ") + options.databasePath
-              + (options.freshDatabase ? QStringLiteral(" (fresh)") : QStringLiteral(" (kept)"))
-              + QStringLiteral(", ready in ") + QString::number(timer.elapsed()) + QStringLiteral(" ms"));
+        + (options.freshDatabase ? QStringLiteral(" (fresh)") : QStringLiteral(" (kept)"))
+        + QStringLiteral(", ready in ") + QString::number(timer.elapsed()) + QStringLiteral(" ms"));
     printLine(QStringLiteral("tokens last ") + QString::number(options.tokenLifetimeSecs) + QStringLiteral(" s"));
     printLine(QStringLiteral("shop: ") + server.shopName());
     printLine(QStringLiteral("demo users (user / password / role):"));
     for (const standin::DemoUser &user : standin::DemoSeed::users())
         printLine(QStringLiteral("  ") + user.username + QStringLiteral(" / ") + user.password + QStringLiteral(" / ")
-                  + user.role);
+            + user.role);
     printLine(QStringLiteral("staff code (local-mode console): ") + directoryOptions.staffCode);
     printLine(QStringLiteral("sign-up codes are printed here when a shop asks for one"));
     printLine(QStringLiteral("Ctrl-C stops the server."));

@@ -5,8 +5,7 @@
 
 namespace standin {
 
-RequestContext::RequestContext(const QHttpServerRequest &request, QString path,
-                               QHash<QString, QString> params)
+RequestContext::RequestContext(const QHttpServerRequest &request, QString path, QHash<QString, QString> params)
     : m_request(request)
     , m_path(std::move(path))
     , m_params(std::move(params))
@@ -42,8 +41,8 @@ std::optional<QJsonObject> RequestContext::jsonBody() const
 {
     const QByteArray body = m_request.body();
     if (body.trimmed().isEmpty())
-        return QJsonObject{};
-    QJsonParseError error{};
+        return QJsonObject {};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;

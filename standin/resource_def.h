@@ -24,7 +24,7 @@ enum class ColumnFlag {
     NoFlag = 0x0,
     Required = 0x1, // must be present and not null (texts: not blank) when a record is created
     ReadOnly = 0x2, // never taken from a request body
-    Unique = 0x4,   // a value another row already has is refused as a validation failure
+    Unique = 0x4, // a value another row already has is refused as a validation failure
 };
 Q_DECLARE_FLAGS(ColumnFlags, ColumnFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ColumnFlags)
@@ -62,7 +62,7 @@ enum class RecordScope { One, List };
 // Everything the generic layer needs to serve one resource.
 struct ResourceDef
 {
-    QString path;  // "/api/categories"
+    QString path; // "/api/categories"
     QString table; // "categories"
     QString title; // Thai name of one record, for messages ("หมวดหมู่")
     // Every column but "id", which every resource has. "created_at" and "updated_at", when listed,
@@ -71,7 +71,7 @@ struct ResourceDef
     QStringList searchColumns; // "search" matches any of them with LIKE
     QStringList filterColumns; // query keys that filter by exact value
     QList<Reference> blockingReferences; // a delete answers 409 while any of these rows exist
-    QList<Reference> ownedRows;          // deleted together with the record
+    QList<Reference> ownedRows; // deleted together with the record
     QString orderBy = QStringLiteral("id");
     bool descending = false;
     ListStyle listStyle = ListStyle::Paged;
@@ -82,8 +82,7 @@ struct ResourceDef
     std::function<void(QSqlDatabase &db, QList<QJsonObject> &records, RecordScope scope)> decorate;
     // Runs inside the write's transaction after a create or update, with the request body, for
     // fields kept in other tables. A response stops the write (rolled back) and is answered.
-    std::function<std::optional<QHttpServerResponse>(QSqlDatabase &db, qint64 id, const QJsonObject &body)>
-        afterWrite;
+    std::function<std::optional<QHttpServerResponse>(QSqlDatabase &db, qint64 id, const QJsonObject &body)> afterWrite;
 
     const Column *column(const QString &name) const;
     // Positions of "id" (-1) and the columns, in the order of their names.

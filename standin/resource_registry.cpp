@@ -19,8 +19,7 @@ const QString kUpdatedAt = QStringLiteral("updated_at");
 QHttpServerResponse databaseFailure(const QSqlError &error)
 {
     qWarning().noquote() << QStringLiteral("❌ [ResourceRegistry] SQL failure:") << error.text();
-    return JsonReply::failure(HttpStatus::InternalServerError,
-                              QStringLiteral("ฐานข้อมูลผิดพลาด: ") + error.text());
+    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลผิดพลาด: ") + error.text());
 }
 
 qint64 positiveQueryInt(const RequestContext &context, const QString &key, qint64 fallback)
@@ -60,31 +59,24 @@ const ResourceDef &ResourceRegistry::add(ResourceDef def)
     const QString one = path + QStringLiteral("/:id");
     m_resources.insert(path, shared);
 
-    m_router.addRoute(HttpMethod::Get, path, [this, shared](const RequestContext &c) -> QHttpServerResponse {
-        return handleList(*shared, c);
-    });
+    m_router.addRoute(HttpMethod::Get, path,
+        [this, shared](const RequestContext &c) -> QHttpServerResponse { return handleList(*shared, c); });
     if (shared->allRoute) {
         m_router.addRoute(HttpMethod::Get, path + QStringLiteral("/all"),
-                          [this, shared](const RequestContext &c) -> QHttpServerResponse {
-                              return handleAll(*shared, c);
-                          });
+            [this, shared](const RequestContext &c) -> QHttpServerResponse { return handleAll(*shared, c); });
     } else {
         m_router.removeRoute(HttpMethod::Get, path + QStringLiteral("/all"));
     }
-    m_router.addRoute(HttpMethod::Get, one, [this, shared](const RequestContext &c) -> QHttpServerResponse {
-        return handleOne(*shared, c);
-    });
-    m_router.addRoute(HttpMethod::Post, path, [this, shared](const RequestContext &c) -> QHttpServerResponse {
-        return handleCreate(*shared, c);
-    });
-    const auto update = [this, shared](const RequestContext &c) -> QHttpServerResponse {
-        return handleUpdate(*shared, c);
-    };
+    m_router.addRoute(HttpMethod::Get, one,
+        [this, shared](const RequestContext &c) -> QHttpServerResponse { return handleOne(*shared, c); });
+    m_router.addRoute(HttpMethod::Post, path,
+        [this, shared](const RequestContext &c) -> QHttpServerResponse { return handleCreate(*shared, c); });
+    const auto update
+        = [this, shared](const RequestContext &c) -> QHttpServerResponse { return handleUpdate(*shared, c); };
     m_router.addRoute(HttpMethod::Put, one, update);
     m_router.addRoute(HttpMethod::Patch, one, update);
-    m_router.addRoute(HttpMethod::Delete, one, [this, shared](const RequestContext &c) -> QHttpServerResponse {
-        return handleDelete(*shared, c);
-    });
+    m_router.addRoute(HttpMethod::Delete, one,
+        [this, shared](const RequestContext &c) -> QHttpServerResponse { return handleDelete(*shared, c); });
     return *shared;
 }
 
@@ -106,13 +98,12 @@ QString ResourceRegistry::orderSql(const ResourceDef &def) const
     const Column *column = def.column(def.orderBy);
     const QString key = column ? ResourceSql::columnSql(def, *column) : def.table + QStringLiteral(".id");
     const QString direction = def.descending ? QStringLiteral(" DESC") : QString();
-    return QStringLiteral(" ORDER BY ") + key + direction + QStringLiteral(", ") + def.table
-           + QStringLiteral(".id") + direction;
+    return QStringLiteral(" ORDER BY ") + key + direction + QStringLiteral(", ") + def.table + QStringLiteral(".id")
+        + direction;
 }
 
-std::optional<QHttpServerResponse> ResourceRegistry::buildWhere(const ResourceDef &def,
-                                                                const RequestContext &context,
-                                                                SqlWhere *where) const
+std::optional<QHttpServerResponse> ResourceRegistry::buildWhere(
+    const ResourceDef &def, const RequestContext &context, SqlWhere *where) const
 {
     for (const QString &name : def.filterColumns) {
         const Column *column = def.column(name);
@@ -123,13 +114,13 @@ std::optional<QHttpServerResponse> ResourceRegistry::buildWhere(const ResourceDe
         const QString text = context.queryValue(name);
         if (text.isEmpty())
             continue;
-        const Column idColumn{QStringLiteral("id"), ColumnType::Integer};
+        const Column idColumn { QStringLiteral("id"), ColumnType::Integer };
         const Column &used = column ? *column : idColumn;
         const std::optional<QVariant> value = ResourceSql::fromQueryText(used, text);
         if (!value)
             return JsonReply::badRequest(QStringLiteral("ค่าตัวกรอง ") + name + QStringLiteral(" ไม่ถูกต้อง"));
         const QString sql = column ? ResourceSql::columnSql(def, *column) : def.table + QStringLiteral(".id");
-        where->add(sql + QStringLiteral(" = ?"), {*value});
+        where->add(sql + QStringLiteral(" = ?"), { *value });
     }
     const QString search = context.queryValue(QStringLiteral("search")).trimmed();
     if (!search.isEmpty())
@@ -138,7 +129,7 @@ std::optional<QHttpServerResponse> ResourceRegistry::buildWhere(const ResourceDe
 }
 
 bool ResourceRegistry::readRecords(const ResourceDef &def, const QString &tailSql, const QVariantList &values,
-                                   RecordScope scope, const RecordSink &sink, QSqlError *error) const
+    RecordScope scope, const RecordSink &sink, QSqlError *error) const
 {
     QSqlDatabase db = database();
     QSqlQuery query(db);
@@ -170,8 +161,8 @@ bool ResourceRegistry::readRecords(const ResourceDef &def, const QString &tailSq
     return true;
 }
 
-std::optional<QByteArray> ResourceRegistry::recordsJson(const ResourceDef &def, const QString &tailSql,
-                                                        const QVariantList &values, QSqlError *error) const
+std::optional<QByteArray> ResourceRegistry::recordsJson(
+    const ResourceDef &def, const QString &tailSql, const QVariantList &values, QSqlError *error) const
 {
     QByteArray json("[");
     bool first = true;
@@ -211,23 +202,23 @@ QHttpServerResponse ResourceRegistry::handleList(const ResourceDef &def, const R
     QVariantList values = where.values;
     values << perPage << (page - 1) * perPage;
     QSqlError error;
-    const std::optional<QByteArray> records =
-        recordsJson(def, where.sql() + orderSql(def) + QStringLiteral(" LIMIT ? OFFSET ?"), values, &error);
+    const std::optional<QByteArray> records
+        = recordsJson(def, where.sql() + orderSql(def) + QStringLiteral(" LIMIT ? OFFSET ?"), values, &error);
     if (!records)
         return databaseFailure(error);
 
-    const QJsonObject pagination{
-        {QStringLiteral("current_page"), page},
-        {QStringLiteral("per_page"), perPage},
-        {QStringLiteral("total_pages"), totalPages},
-        {QStringLiteral("total_records"), total},
-        {QStringLiteral("total"), total},
-        {QStringLiteral("has_next"), page < totalPages},
-        {QStringLiteral("has_previous"), page > 1},
+    const QJsonObject pagination {
+        { QStringLiteral("current_page"), page },
+        { QStringLiteral("per_page"), perPage },
+        { QStringLiteral("total_pages"), totalPages },
+        { QStringLiteral("total_records"), total },
+        { QStringLiteral("total"), total },
+        { QStringLiteral("has_next"), page < totalPages },
+        { QStringLiteral("has_previous"), page > 1 },
     };
     return JsonReply::raw(QByteArrayLiteral(R"({"success":true,"data":{"data":)") + *records
-                          + QByteArrayLiteral(R"(,"pagination":)")
-                          + QJsonDocument(pagination).toJson(QJsonDocument::Compact) + QByteArrayLiteral("}}"));
+        + QByteArrayLiteral(R"(,"pagination":)") + QJsonDocument(pagination).toJson(QJsonDocument::Compact)
+        + QByteArrayLiteral("}}"));
 }
 
 QHttpServerResponse ResourceRegistry::handleAll(const ResourceDef &def, const RequestContext &context) const
@@ -246,8 +237,8 @@ std::optional<QJsonObject> ResourceRegistry::fetchRecord(const ResourceDef &def,
 {
     std::optional<QJsonObject> found;
     const auto sink = [&found](const QList<QJsonObject> &records) { found = records.first(); };
-    if (!readRecords(def, QStringLiteral(" WHERE ") + def.table + QStringLiteral(".id = ?"), {id}, RecordScope::One,
-                     sink, nullptr))
+    if (!readRecords(def, QStringLiteral(" WHERE ") + def.table + QStringLiteral(".id = ?"), { id }, RecordScope::One,
+            sink, nullptr))
         return std::nullopt;
     return found;
 }
@@ -263,8 +254,8 @@ QHttpServerResponse ResourceRegistry::handleOne(const ResourceDef &def, const Re
     return JsonReply::success(*record);
 }
 
-ResourceRegistry::Validated ResourceRegistry::validate(const ResourceDef &def, const QJsonObject &body,
-                                                       std::optional<qint64> id) const
+ResourceRegistry::Validated ResourceRegistry::validate(
+    const ResourceDef &def, const QJsonObject &body, std::optional<qint64> id) const
 {
     const bool creating = !id.has_value();
     Validated result;
@@ -284,8 +275,8 @@ ResourceRegistry::Validated ResourceRegistry::validate(const ResourceDef &def, c
             result.errors[column.name].append(error);
             continue;
         }
-        const bool blank = value->isNull()
-                           || (column.type == ColumnType::Text && value->toString().trimmed().isEmpty());
+        const bool blank
+            = value->isNull() || (column.type == ColumnType::Text && value->toString().trimmed().isEmpty());
         if (required && blank) {
             result.errors[column.name].append(QStringLiteral("ต้องระบุ ") + column.name);
             continue;
@@ -293,7 +284,7 @@ ResourceRegistry::Validated ResourceRegistry::validate(const ResourceDef &def, c
         // A blank unique text means "none": two records may both have no barcode.
         if (blank && column.flags.testFlag(ColumnFlag::Unique))
             value = QVariant();
-        result.values.append({column.name, *value});
+        result.values.append({ column.name, *value });
     }
 
     QSqlDatabase db = database();
@@ -304,18 +295,17 @@ ResourceRegistry::Validated ResourceRegistry::validate(const ResourceDef &def, c
         if (column->flags.testFlag(ColumnFlag::Unique)) {
             QSqlQuery query(db);
             ResourceSql::run(query,
-                             QStringLiteral("SELECT 1 FROM ") + def.table + QStringLiteral(" WHERE ") + name
-                                 + QStringLiteral(" = ? AND id <> ? LIMIT 1"),
-                             {value, id.value_or(-1)});
+                QStringLiteral("SELECT 1 FROM ") + def.table + QStringLiteral(" WHERE ") + name
+                    + QStringLiteral(" = ? AND id <> ? LIMIT 1"),
+                { value, id.value_or(-1) });
             if (query.next())
                 result.errors[name].append(name + QStringLiteral(" นี้มีอยู่แล้ว"));
         }
         if (!column->referencesTable.isEmpty()) {
             QSqlQuery query(db);
             ResourceSql::run(query,
-                             QStringLiteral("SELECT 1 FROM ") + column->referencesTable
-                                 + QStringLiteral(" WHERE id = ? LIMIT 1"),
-                             {value});
+                QStringLiteral("SELECT 1 FROM ") + column->referencesTable + QStringLiteral(" WHERE id = ? LIMIT 1"),
+                { value });
             if (!query.next())
                 result.errors[name].append(QStringLiteral("ไม่พบ ") + name + QLatin1Char(' ') + value.toString());
         }
@@ -323,8 +313,8 @@ ResourceRegistry::Validated ResourceRegistry::validate(const ResourceDef &def, c
     return result;
 }
 
-QHttpServerResponse ResourceRegistry::writeBody(const ResourceDef &def, const RequestContext &context,
-                                                std::optional<qint64> id) const
+QHttpServerResponse ResourceRegistry::writeBody(
+    const ResourceDef &def, const RequestContext &context, std::optional<qint64> id) const
 {
     const std::optional<QJsonObject> body = context.jsonBody();
     if (!body)
@@ -335,9 +325,9 @@ QHttpServerResponse ResourceRegistry::writeBody(const ResourceDef &def, const Re
 
     const QString now = ResourceSql::nowText();
     if (hasColumn(def, kUpdatedAt))
-        validated.values.append({kUpdatedAt, now});
+        validated.values.append({ kUpdatedAt, now });
     if (!id && hasColumn(def, kCreatedAt))
-        validated.values.append({kCreatedAt, now});
+        validated.values.append({ kCreatedAt, now });
 
     QStringList names;
     QVariantList values;
@@ -360,13 +350,13 @@ QHttpServerResponse ResourceRegistry::writeBody(const ResourceDef &def, const Re
             sql = QStringLiteral("SELECT 1 FROM ") + def.table + QStringLiteral(" WHERE id = ?");
         else
             sql = QStringLiteral("UPDATE ") + def.table + QStringLiteral(" SET ") + assignments.join(u", ")
-                  + QStringLiteral(" WHERE id = ?");
+                + QStringLiteral(" WHERE id = ?");
     } else if (names.isEmpty()) {
         sql = QStringLiteral("INSERT INTO ") + def.table + QStringLiteral(" DEFAULT VALUES");
     } else {
         QStringList marks(names.size(), QStringLiteral("?"));
         sql = QStringLiteral("INSERT INTO ") + def.table + QStringLiteral(" (") + names.join(u", ")
-              + QStringLiteral(") VALUES (") + marks.join(u", ") + QLatin1Char(')');
+            + QStringLiteral(") VALUES (") + marks.join(u", ") + QLatin1Char(')');
     }
     if (!ResourceSql::run(query, sql, values)) {
         const QSqlError error = query.lastError();
@@ -402,7 +392,7 @@ QHttpServerResponse ResourceRegistry::handleUpdate(const ResourceDef &def, const
     if (!id)
         return JsonReply::notFound(QStringLiteral("ไม่พบ") + def.title);
     QSqlQuery exists(database());
-    ResourceSql::run(exists, QStringLiteral("SELECT 1 FROM ") + def.table + QStringLiteral(" WHERE id = ?"), {*id});
+    ResourceSql::run(exists, QStringLiteral("SELECT 1 FROM ") + def.table + QStringLiteral(" WHERE id = ?"), { *id });
     if (!exists.next())
         return JsonReply::notFound(notFoundText(def, *id));
     return writeBody(def, context, id);
@@ -416,8 +406,8 @@ QHttpServerResponse ResourceRegistry::handleDelete(const ResourceDef &def, const
     QSqlDatabase db = database();
     {
         QSqlQuery exists(db);
-        ResourceSql::run(exists, QStringLiteral("SELECT 1 FROM ") + def.table + QStringLiteral(" WHERE id = ?"),
-                         {*id});
+        ResourceSql::run(
+            exists, QStringLiteral("SELECT 1 FROM ") + def.table + QStringLiteral(" WHERE id = ?"), { *id });
         if (!exists.next())
             return JsonReply::notFound(notFoundText(def, *id));
     }
@@ -427,9 +417,9 @@ QHttpServerResponse ResourceRegistry::handleDelete(const ResourceDef &def, const
     for (const Reference &reference : def.blockingReferences) {
         QSqlQuery count(db);
         if (!ResourceSql::run(count,
-                              QStringLiteral("SELECT COUNT(*) FROM ") + reference.table + QStringLiteral(" WHERE ")
-                                  + reference.column + QStringLiteral(" = ?"),
-                              {*id})
+                QStringLiteral("SELECT COUNT(*) FROM ") + reference.table + QStringLiteral(" WHERE ") + reference.column
+                    + QStringLiteral(" = ?"),
+                { *id })
             || !count.next())
             return databaseFailure(count.lastError());
         const qint64 n = count.value(0).toLongLong();
@@ -437,24 +427,23 @@ QHttpServerResponse ResourceRegistry::handleDelete(const ResourceDef &def, const
             continue;
         const QString label = reference.label.isEmpty() ? reference.table : reference.label;
         related.append(label + QLatin1Char(' ') + QString::number(n) + QStringLiteral(" รายการ"));
-        tables.append(QJsonObject{{QStringLiteral("table"), reference.table}, {QStringLiteral("count"), n}});
+        tables.append(QJsonObject { { QStringLiteral("table"), reference.table }, { QStringLiteral("count"), n } });
     }
     if (!related.isEmpty()) {
-        return JsonReply::deleteRefused(QStringLiteral("ไม่สามารถลบ") + def.title
-                                            + QStringLiteral("ได้ เนื่องจากมีข้อมูลที่เกี่ยวข้อง"),
-                                        related, tables);
+        return JsonReply::deleteRefused(
+            QStringLiteral("ไม่สามารถลบ") + def.title + QStringLiteral("ได้ เนื่องจากมีข้อมูลที่เกี่ยวข้อง"), related, tables);
     }
 
     if (!db.transaction())
         return databaseFailure(db.lastError());
     QList<Reference> steps = def.ownedRows;
-    steps.append(Reference{def.table, QStringLiteral("id")});
+    steps.append(Reference { def.table, QStringLiteral("id") });
     for (const Reference &step : std::as_const(steps)) {
         QSqlQuery remove(db);
         if (!ResourceSql::run(remove,
-                              QStringLiteral("DELETE FROM ") + step.table + QStringLiteral(" WHERE ") + step.column
-                                  + QStringLiteral(" = ?"),
-                              {*id})) {
+                QStringLiteral("DELETE FROM ") + step.table + QStringLiteral(" WHERE ") + step.column
+                    + QStringLiteral(" = ?"),
+                { *id })) {
             const QSqlError error = remove.lastError();
             db.rollback();
             return databaseFailure(error);

@@ -10,8 +10,8 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
-#include <QString>
 #include <QSqlError>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -61,17 +61,17 @@ private:
 
     Validated validate(const ResourceDef &def, const QJsonObject &body, std::optional<qint64> id) const;
     // Adds the filters and search of a list request; answers a 400 when a filter value does not parse.
-    std::optional<QHttpServerResponse> buildWhere(const ResourceDef &def, const RequestContext &context,
-                                                  SqlWhere *where) const;
+    std::optional<QHttpServerResponse> buildWhere(
+        const ResourceDef &def, const RequestContext &context, SqlWhere *where) const;
     using RecordSink = std::function<void(const QList<QJsonObject> &records)>;
     // Runs the select and hands the records to the sink in decorated chunks.
     bool readRecords(const ResourceDef &def, const QString &tailSql, const QVariantList &values, RecordScope scope,
-                     const RecordSink &sink, QSqlError *error) const;
+        const RecordSink &sink, QSqlError *error) const;
     // The records as one compact JSON array text.
-    std::optional<QByteArray> recordsJson(const ResourceDef &def, const QString &tailSql, const QVariantList &values,
-                                          QSqlError *error) const;
-    QHttpServerResponse writeBody(const ResourceDef &def, const RequestContext &context,
-                                  std::optional<qint64> id) const;
+    std::optional<QByteArray> recordsJson(
+        const ResourceDef &def, const QString &tailSql, const QVariantList &values, QSqlError *error) const;
+    QHttpServerResponse writeBody(
+        const ResourceDef &def, const RequestContext &context, std::optional<qint64> id) const;
     QString orderSql(const ResourceDef &def) const;
 
     Router &m_router;

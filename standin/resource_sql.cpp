@@ -29,7 +29,7 @@ QString ResourceSql::columnSql(const ResourceDef &def, const Column &column)
 
 QString ResourceSql::selectSql(const ResourceDef &def)
 {
-    QStringList parts{def.table + QStringLiteral(".id")};
+    QStringList parts { def.table + QStringLiteral(".id") };
     for (const Column &column : def.columns)
         parts.append(columnSql(def, column));
     return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + def.table;
@@ -53,8 +53,7 @@ QJsonValue ResourceSql::toJson(ColumnType type, const QVariant &value)
     return QJsonValue::Null;
 }
 
-QJsonObject ResourceSql::readRecord(const ResourceDef &def, const QSqlQuery &query,
-                                    const QList<qsizetype> &order)
+QJsonObject ResourceSql::readRecord(const ResourceDef &def, const QSqlQuery &query, const QList<qsizetype> &order)
 {
     // Keys go in in sorted order, where QJsonObject appends instead of shifting its storage.
     QJsonObject record;

@@ -72,12 +72,12 @@ bool Router::hasRoute(HttpMethod method, const QString &pattern) const
 RouteHandler Router::handler(HttpMethod method, const QString &pattern) const
 {
     const qsizetype existing = indexOf(method, pattern);
-    return existing >= 0 ? m_routes[existing].handler : RouteHandler{};
+    return existing >= 0 ? m_routes[existing].handler : RouteHandler {};
 }
 
 void Router::addGuard(const QString &pathPrefix, RouteGuard guard)
 {
-    m_guards.append(Guard{pathSegments(pathPrefix), std::move(guard)});
+    m_guards.append(Guard { pathSegments(pathPrefix), std::move(guard) });
 }
 
 bool Router::matches(const Route &route, const QStringList &segments, QHash<QString, QString> *params)
@@ -129,12 +129,10 @@ QHttpServerResponse Router::dispatch(const QHttpServerRequest &request) const
     if (!best) {
         if (pathKnown)
             return JsonReply::failure(HttpStatus::MethodNotAllowed, QStringLiteral("Method not allowed"));
-        return JsonReply::notFound(QStringLiteral("ไม่พบเส้นทาง ") + QLatin1Char('/')
-                                   + segments.join(QLatin1Char('/')));
+        return JsonReply::notFound(QStringLiteral("ไม่พบเส้นทาง ") + QLatin1Char('/') + segments.join(QLatin1Char('/')));
     }
 
-    RequestContext context(request, QLatin1Char('/') + segments.join(QLatin1Char('/')),
-                                 std::move(bestParams));
+    RequestContext context(request, QLatin1Char('/') + segments.join(QLatin1Char('/')), std::move(bestParams));
     if (best->access == RouteAccess::Guarded) {
         for (const Guard &guard : m_guards) {
             if (!underPrefix(segments, guard.prefix))

@@ -27,8 +27,8 @@ public:
     // Pattern segments beginning with ':' are placeholders ("/api/products/:id"). Adding a route with
     // a method and pattern that already exist replaces the earlier handler. When several patterns
     // match a path, the one with more literal segments wins ("/api/products/all" over ":id").
-    void addRoute(HttpMethod method, const QString &pattern, RouteHandler handler,
-                  RouteAccess access = RouteAccess::Guarded);
+    void addRoute(
+        HttpMethod method, const QString &pattern, RouteHandler handler, RouteAccess access = RouteAccess::Guarded);
     bool removeRoute(HttpMethod method, const QString &pattern);
     bool hasRoute(HttpMethod method, const QString &pattern) const;
     // The handler now registered for the route, so a replacement can delegate to it; empty if none.

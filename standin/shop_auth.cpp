@@ -51,9 +51,9 @@ void ShopAuth::install(Router &router)
         [this](const RequestContext &context) -> QHttpServerResponse { return handleLogin(context); },
         RouteAccess::Public);
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/auth/profile"),
-                    [this](const RequestContext &context) -> QHttpServerResponse { return handleProfile(context); });
+        [this](const RequestContext &context) -> QHttpServerResponse { return handleProfile(context); });
     router.addRoute(HttpMethod::Post, QStringLiteral("/api/auth/logout"),
-                    [this](const RequestContext &context) -> QHttpServerResponse { return handleLogout(context); });
+        [this](const RequestContext &context) -> QHttpServerResponse { return handleLogout(context); });
     router.addGuard(QStringLiteral("/api"), [this](RequestContext &context) { return checkToken(context); });
 }
 
@@ -73,14 +73,13 @@ std::optional<QString> ShopAuth::openSession(qint64 userId)
     const QDateTime issued = now();
     QSqlQuery query(db);
     // Expired sessions are of no further use; dropping them here keeps the table small.
-    ResourceSql::run(query, QStringLiteral("DELETE FROM sessions WHERE expires_at <= ?"),
-                     {issued.toMSecsSinceEpoch()});
+    ResourceSql::run(
+        query, QStringLiteral("DELETE FROM sessions WHERE expires_at <= ?"), { issued.toMSecsSinceEpoch() });
     const QString token = newToken();
-    const bool stored = ResourceSql::run(
-        query,
+    const bool stored = ResourceSql::run(query,
         QStringLiteral("INSERT INTO sessions (token_hash, user_id, created_at, expires_at) VALUES (?, ?, ?, ?)"),
-        {tokenHash(token), userId, issued.toString(Qt::ISODateWithMs),
-         issued.addSecs(m_lifetimeSecs).toMSecsSinceEpoch()});
+        { tokenHash(token), userId, issued.toString(Qt::ISODateWithMs),
+            issued.addSecs(m_lifetimeSecs).toMSecsSinceEpoch() });
     if (!stored)
         return std::nullopt;
     return token;
@@ -91,12 +90,11 @@ std::optional<AuthUser> ShopAuth::sessionUser(const QString &token)
     if (token.isEmpty())
         return std::nullopt;
     QSqlQuery query(database());
-    const bool ok = ResourceSql::run(
-        query,
+    const bool ok = ResourceSql::run(query,
         QStringLiteral("SELECT u.id, u.username, u.role, u.shop_name, u.default_pos_terminal_id FROM sessions s"
                        " JOIN users u ON u.id = s.user_id WHERE s.token_hash = ? AND s.expires_at > ?"
                        " AND u.is_active = 1 AND u.deleted_at IS NULL"),
-        {tokenHash(token), now().toMSecsSinceEpoch()});
+        { tokenHash(token), now().toMSecsSinceEpoch() });
     if (!ok || !query.next())
         return std::nullopt;
     AuthUser user;
@@ -112,19 +110,18 @@ std::optional<AuthUser> ShopAuth::sessionUser(const QString &token)
 bool ShopAuth::closeSession(const QString &token)
 {
     QSqlQuery query(database());
-    return ResourceSql::run(query, QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {tokenHash(token)})
-           && query.numRowsAffected() > 0;
+    return ResourceSql::run(query, QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), { tokenHash(token) })
+        && query.numRowsAffected() > 0;
 }
 
 std::optional<QJsonObject> ShopAuth::userRecord(QSqlDatabase &db, qint64 userId)
 {
     QSqlQuery query(db);
-    const bool ok = ResourceSql::run(
-        query,
+    const bool ok = ResourceSql::run(query,
         QStringLiteral("SELECT u.id, u.username, u.role, u.shop_name, u.default_pos_terminal_id, t.name,"
                        " u.is_active, u.deleted_at, u.created_at, u.updated_at FROM users u"
                        " LEFT JOIN pos_terminals t ON t.id = u.default_pos_terminal_id WHERE u.id = ?"),
-        {userId});
+        { userId });
     if (!ok || !query.next())
         return std::nullopt;
     const struct
@@ -132,11 +129,16 @@ std::optional<QJsonObject> ShopAuth::userRecord(QSqlDatabase &db, qint64 userId)
         const char *key;
         ColumnType type;
     } fields[] = {
-        {"id", ColumnType::Integer},         {"username", ColumnType::Text},
-        {"role", ColumnType::Text},          {"shop_name", ColumnType::Text},
-        {"default_pos_terminal_id", ColumnType::Integer}, {"terminal_name", ColumnType::Text},
-        {"is_active", ColumnType::Bool},     {"deleted_at", ColumnType::DateTime},
-        {"created_at", ColumnType::DateTime}, {"updated_at", ColumnType::DateTime},
+        { "id", ColumnType::Integer },
+        { "username", ColumnType::Text },
+        { "role", ColumnType::Text },
+        { "shop_name", ColumnType::Text },
+        { "default_pos_terminal_id", ColumnType::Integer },
+        { "terminal_name", ColumnType::Text },
+        { "is_active", ColumnType::Bool },
+        { "deleted_at", ColumnType::DateTime },
+        { "created_at", ColumnType::DateTime },
+        { "updated_at", ColumnType::DateTime },
     };
     QJsonObject user;
     for (int i = 0; i < int(std::size(fields)); ++i)
@@ -175,11 +177,10 @@ QHttpServerResponse ShopAuth::handleLogin(const RequestContext &context)
 
     QSqlDatabase db = database();
     QSqlQuery query(db);
-    const bool found = ResourceSql::run(
-        query,
+    const bool found = ResourceSql::run(query,
         QStringLiteral("SELECT id, password_hash, password_salt FROM users"
                        " WHERE username = ? AND is_active = 1 AND deleted_at IS NULL"),
-        {username});
+        { username });
     if (!found || !query.next()
         || !PasswordHash::verify(password, query.value(2).toString(), query.value(1).toString()))
         return unauthorized(kLoginRefused);
@@ -189,7 +190,7 @@ QHttpServerResponse ShopAuth::handleLogin(const RequestContext &context)
     const std::optional<QString> token = user ? openSession(userId) : std::nullopt;
     if (!token)
         return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Cannot open a session"));
-    return JsonReply::success(QJsonObject{{QStringLiteral("token"), *token}, {QStringLiteral("user"), *user}});
+    return JsonReply::success(QJsonObject { { QStringLiteral("token"), *token }, { QStringLiteral("user"), *user } });
 }
 
 QHttpServerResponse ShopAuth::handleProfile(const RequestContext &context) const

@@ -13,10 +13,9 @@ namespace {
 
 QHttpServerResponse refuse(HttpStatus status, const QString &message, const QString &code)
 {
-    return JsonReply::object(QJsonObject{{QStringLiteral("success"), false},
-                                         {QStringLiteral("error"), message},
-                                         {QStringLiteral("error_code"), code}},
-                             status);
+    return JsonReply::object(QJsonObject { { QStringLiteral("success"), false }, { QStringLiteral("error"), message },
+                                 { QStringLiteral("error_code"), code } },
+        status);
 }
 
 bool isNameCharacter(QChar c)
@@ -69,9 +68,8 @@ QHttpServerResponse ShopDirectory::handleInfo(const RequestContext &context) con
     const std::optional<DirectoryShop> shop = find(name);
     if (!shop)
         return refuse(HttpStatus::NotFound, QStringLiteral("Shop not found"), QStringLiteral("SHOP_NOT_FOUND"));
-    return JsonReply::success(QJsonObject{{QStringLiteral("shop_name"), shop->shopName},
-                                          {QStringLiteral("server_ip"), shop->serverIp},
-                                          {QStringLiteral("created_date"), shop->createdDate}});
+    return JsonReply::success(QJsonObject { { QStringLiteral("shop_name"), shop->shopName },
+        { QStringLiteral("server_ip"), shop->serverIp }, { QStringLiteral("created_date"), shop->createdDate } });
 }
 
 } // namespace standin

@@ -72,7 +72,7 @@ const char *const kStatements[] = {
 
 bool ShopSchema::create(QSqlDatabase &db, QString *error)
 {
-    QStringList statements{QStringLiteral("PRAGMA foreign_keys = ON")};
+    QStringList statements { QStringLiteral("PRAGMA foreign_keys = ON") };
     if (db.databaseName() != QLatin1String(":memory:")) {
         statements << QStringLiteral("PRAGMA journal_mode = WAL") << QStringLiteral("PRAGMA synchronous = NORMAL");
     }

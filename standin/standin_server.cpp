@@ -3,10 +3,10 @@
 #include "database_routes.h"
 #include "demo_seed.h"
 #include "routed_http_server.h"
+#include "shift_routes.h"
 #include "shop_resources.h"
 #include "shop_schema.h"
 #include "shop_settings_routes.h"
-#include "shift_routes.h"
 #include "user_routes.h"
 #include "warmup_routes.h"
 
@@ -57,7 +57,7 @@ bool StandinServer::openDatabase()
 {
     const QString path = m_options.databasePath.isEmpty() ? QStringLiteral(":memory:") : m_options.databasePath;
     if (path != QLatin1String(":memory:") && m_options.freshDatabase) {
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
             if (QFile::exists(path + suffix) && !QFile::remove(path + suffix)) {
                 m_error = QStringLiteral("cannot remove old database ") + path + suffix;
                 return false;
@@ -105,7 +105,7 @@ bool StandinServer::start()
     m_port = m_http->listen(m_options.host, m_options.port);
     if (m_port == 0) {
         m_error = QStringLiteral("cannot listen on ") + m_options.host.toString() + QLatin1Char(':')
-                  + QString::number(m_options.port);
+            + QString::number(m_options.port);
         m_http.reset();
         closeDatabase();
         return false;

@@ -5,8 +5,8 @@
 #include "router.h"
 #include "shop_auth.h"
 
-#include <QHostAddress>
 #include <QDateTime>
+#include <QHostAddress>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -23,12 +23,12 @@ class RoutedHttpServer;
 struct StandinOptions
 {
     QHostAddress host = QHostAddress(QHostAddress::LocalHost); // loopback addresses only
-    quint16 port = 0;                                          // 0: any free port
-    QString databasePath;       // SQLite file; empty: a private in-memory database
-    bool freshDatabase = true;  // delete an existing file first; false keeps its data
-    int extraProducts = 0;      // generated products added to the demo catalogue
+    quint16 port = 0; // 0: any free port
+    QString databasePath; // SQLite file; empty: a private in-memory database
+    bool freshDatabase = true; // delete an existing file first; false keeps its data
+    int extraProducts = 0; // generated products added to the demo catalogue
     QString shopName = QStringLiteral("demo"); // the shop a login must name
-    qint64 tokenLifetimeSecs = 12 * 60 * 60;   // a login's token stays valid this long
+    qint64 tokenLifetimeSecs = 12 * 60 * 60; // a login's token stays valid this long
     // "Now" for issuing and checking tokens; empty: the system clock. Tests move it on to expire them.
     std::function<QDateTime()> clock;
     // Play the older settings server: only "/api/settings/shop"; the per-setting routes answer 404.
@@ -53,7 +53,7 @@ public:
 
     quint16 port() const; // the bound port; 0 when not running
     QUrl baseUrl() const; // "http://127.0.0.1:<port>"
-    QUrl apiUrl() const;  // baseUrl() + "/api"
+    QUrl apiUrl() const; // baseUrl() + "/api"
     QString errorString() const;
     const StandinOptions &options() const { return m_options; }
     QString shopName() const { return m_options.shopName; }

@@ -64,10 +64,10 @@ QHttpServerResponse refused(const Errors &errors)
     for (auto it = errors.cbegin(); it != errors.cend(); ++it)
         fields.insert(it.key(), QJsonArray::fromStringList(it.value()));
     const QString summary = QStringLiteral("ข้อมูลไม่ถูกต้อง: ") + errors.first().value(0);
-    return JsonReply::object(QJsonObject { { QStringLiteral("success"), false },
-                                 { QStringLiteral("error_code"), QStringLiteral("VALIDATION_ERROR") },
-                                 { QStringLiteral("error"), summary }, { QStringLiteral("message"), summary },
-                                 { QStringLiteral("errors"), fields } },
+    return JsonReply::object(
+        QJsonObject { { QStringLiteral("success"), false },
+            { QStringLiteral("error_code"), QStringLiteral("VALIDATION_ERROR") }, { QStringLiteral("error"), summary },
+            { QStringLiteral("message"), summary }, { QStringLiteral("errors"), fields } },
         HttpStatus::BadRequest);
 }
 
@@ -109,8 +109,8 @@ std::optional<StoredUser> findUser(QSqlDatabase &db, qint64 id, bool *failed)
 bool tableExists(QSqlDatabase &db, const QString &table)
 {
     QSqlQuery query(db);
-    return ResourceSql::run(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-               { table })
+    return ResourceSql::run(
+               query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), { table })
         && query.next();
 }
 
@@ -124,7 +124,8 @@ std::optional<QStringList> relatedRecords(QSqlDatabase &db, qint64 userId)
     }
     // Tables that declare a foreign key to the users, sessions aside (they go with the account).
     QSqlQuery tables(db);
-    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
+    if (!tables.exec(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
         return std::nullopt;
     QStringList names;
     while (tables.next())
@@ -134,8 +135,8 @@ std::optional<QStringList> relatedRecords(QSqlDatabase &db, qint64 userId)
             continue;
         QSqlQuery keys(db);
         // Table names come from the database itself, quoted as identifiers.
-        if (!keys.exec(QStringLiteral("PRAGMA foreign_key_list(\"") + QString(table).replace(u'"', QStringLiteral("\"\""))
-                + QStringLiteral("\")")))
+        if (!keys.exec(QStringLiteral("PRAGMA foreign_key_list(\"")
+                + QString(table).replace(u'"', QStringLiteral("\"\"")) + QStringLiteral("\")")))
             return std::nullopt;
         while (keys.next()) {
             if (keys.value(2).toString() != QLatin1String("users"))
@@ -150,7 +151,8 @@ std::optional<QStringList> relatedRecords(QSqlDatabase &db, qint64 userId)
 
     QStringList related;
     for (const UserReference &reference : std::as_const(references)) {
-        const auto quote = [](QString name) -> QString { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+        const auto quote
+            = [](QString name) -> QString { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
         QSqlQuery count(db);
         if (!ResourceSql::run(count,
                 QStringLiteral("SELECT COUNT(*) FROM ") + quote(reference.table) + QStringLiteral(" WHERE ")
@@ -297,14 +299,15 @@ QHttpServerResponse handleList(const QString &connection, const RequestContext &
     QSqlQuery ids(db);
     QVariantList values = where.values;
     values << perPage << (page - 1) * perPage;
-    if (!ResourceSql::run(ids, QStringLiteral("SELECT id FROM users") + where.sql() + QStringLiteral(" ORDER BY id LIMIT ? OFFSET ?"),
+    if (!ResourceSql::run(ids,
+            QStringLiteral("SELECT id FROM users") + where.sql() + QStringLiteral(" ORDER BY id LIMIT ? OFFSET ?"),
             values))
         return databaseFailure();
     const std::optional<QJsonArray> users = userRecords(db, ids);
     if (!users)
         return databaseFailure();
-    return JsonReply::success(QJsonObject { { QStringLiteral("data"), *users },
-        { QStringLiteral("pagination"), paginationOf(page, perPage, total) } });
+    return JsonReply::success(QJsonObject {
+        { QStringLiteral("data"), *users }, { QStringLiteral("pagination"), paginationOf(page, perPage, total) } });
 }
 
 QHttpServerResponse handleAll(const QString &connection, const RequestContext &ctx)
@@ -492,8 +495,7 @@ QHttpServerResponse handleDelete(const QString &connection, const RequestContext
     if (!related)
         return databaseFailure();
     if (!related->isEmpty())
-        return JsonReply::deleteRefused(
-            QStringLiteral("ไม่สามารถลบผู้ใช้ได้ เนื่องจากมีข้อมูลที่เกี่ยวข้อง"), *related, QJsonArray());
+        return JsonReply::deleteRefused(QStringLiteral("ไม่สามารถลบผู้ใช้ได้ เนื่องจากมีข้อมูลที่เกี่ยวข้อง"), *related, QJsonArray());
     QSqlQuery remove(db);
     // The account's sessions go with it (their foreign key cascades).
     if (!ResourceSql::run(remove, QStringLiteral("DELETE FROM users WHERE id = ?"), { *id }))

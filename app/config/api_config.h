@@ -13,10 +13,10 @@ public:
     static QString port() { return QStringLiteral("8080"); }
     static QString protocol() { return QStringLiteral("http"); }
     static QString apiPath() { return QStringLiteral("/api"); }
-    static QString centralBaseUrl();  // "http://" + host + ":8080/api"
-    static QString centralRootUrl();  // "http://" + host + ":8080"
+    static QString centralBaseUrl(); // "http://" + host + ":8080/api"
+    static QString centralRootUrl(); // "http://" + host + ":8080"
 
-    static void initializeShopServerIp();           // reads "shop_info_server_ip" from the encrypted store
+    static void initializeShopServerIp(); // reads "shop_info_server_ip" from the encrypted store
     static void setShopServerIp(const QString &address);
     static std::optional<QString> shopServerIp();
     static QString getDynamicBaseUrl();
@@ -24,7 +24,7 @@ public:
     static QString getFullImageUrl(const std::optional<QString> &imagePath);
     static void printConfiguration();
 
-    static void resetForTests();  // forgets the address and the printed flag
+    static void resetForTests(); // forgets the address and the printed flag
     // Tests: points the central service at another root ("http://127.0.0.1:<port>"), so a
     // directory stand-in on a free port can be reached; an empty text returns to the built-in
     // host and port. resetForTests leaves it as it is.

@@ -24,7 +24,7 @@ QString unquoted(QString value)
 
 bool EnvConfig::load(const QString &path, QString *error)
 {
-    state() = EnvState{};
+    state() = EnvState {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         if (error)
@@ -47,11 +47,17 @@ bool EnvConfig::load(const QString &path, QString *error)
     return true;
 }
 
-bool EnvConfig::isLoaded() { return state().loaded; }
+bool EnvConfig::isLoaded()
+{
+    return state().loaded;
+}
 
 QString EnvConfig::value(const QString &key)
 {
     return state().loaded ? state().values.value(key) : QString();
 }
 
-void EnvConfig::resetForTests() { state() = EnvState{}; }
+void EnvConfig::resetForTests()
+{
+    state() = EnvState {};
+}

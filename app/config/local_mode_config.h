@@ -7,9 +7,9 @@
 class LocalModeConfig final
 {
 public:
-    static void initializeFromStorage();  // reads "local_mode_data" from the preference store
+    static void initializeFromStorage(); // reads "local_mode_data" from the preference store
     static void setLocalMode(const QString &apiBaseUrl, const QString &databaseName);
-    static void disable();                // flag off, address and database name none
+    static void disable(); // flag off, address and database name none
     static bool isLocalMode();
     static std::optional<QString> apiBaseUrl();
     static std::optional<QString> databaseName();

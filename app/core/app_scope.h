@@ -21,8 +21,7 @@ public:
     AppScope &operator=(const AppScope &) = delete;
 
     // Registers how to build T; the factory may call get<U>() for the objects T is linked to.
-    template <typename T>
-    void registerFactory(QString name, std::function<std::unique_ptr<T>(AppScope &)> factory)
+    template <typename T> void registerFactory(QString name, std::function<std::unique_ptr<T>(AppScope &)> factory)
     {
         Entry e;
         e.name = std::move(name);
@@ -35,8 +34,7 @@ public:
         m_registrationOrder.push_back(std::type_index(typeid(T)));
     }
 
-    template <typename T>
-    T &get()
+    template <typename T> T &get()
     {
         const auto key = std::type_index(typeid(T));
         auto it = m_entries.find(key);
@@ -55,18 +53,13 @@ public:
         return *static_cast<T *>(e.instance.get());
     }
 
-    template <typename T>
-    bool isCreated() const
+    template <typename T> bool isCreated() const
     {
         auto it = m_entries.find(std::type_index(typeid(T)));
         return it != m_entries.end() && it->second.instance;
     }
 
-    template <typename T>
-    bool isRegistered() const
-    {
-        return m_entries.count(std::type_index(typeid(T))) > 0;
-    }
+    template <typename T> bool isRegistered() const { return m_entries.count(std::type_index(typeid(T))) > 0; }
 
     // Names in the order the objects were registered / created.
     QStringList registeredNames() const { return namesOf(m_registrationOrder); }
@@ -86,7 +79,7 @@ private:
     {
         QString name;
         std::function<Holder(AppScope &)> factory;
-        Holder instance{nullptr, [](void *) {}};
+        Holder instance { nullptr, [](void *) {} };
         bool creating = false;
     };
 

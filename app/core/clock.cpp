@@ -16,9 +16,15 @@ QDateTime Clock::now()
     return s ? s() : QDateTime::currentDateTime();
 }
 
-qint64 Clock::nowMsecsSinceEpoch() { return now().toMSecsSinceEpoch(); }
+qint64 Clock::nowMsecsSinceEpoch()
+{
+    return now().toMSecsSinceEpoch();
+}
 
-void Clock::setSource(std::function<QDateTime()> s) { source() = std::move(s); }
+void Clock::setSource(std::function<QDateTime()> s)
+{
+    source() = std::move(s);
+}
 
 TestClock::TestClock(QDateTime start)
     : m_now(std::move(start))
@@ -26,6 +32,9 @@ TestClock::TestClock(QDateTime start)
     Clock::setSource([this] { return m_now; });
 }
 
-TestClock::~TestClock() { Clock::setSource(nullptr); }
+TestClock::~TestClock()
+{
+    Clock::setSource(nullptr);
+}
 
 } // namespace core

@@ -9,7 +9,7 @@ namespace core {
 class Clock final
 {
 public:
-    static QDateTime now();             // local time
+    static QDateTime now(); // local time
     static qint64 nowMsecsSinceEpoch();
 
     // Replaces the time source (tests). Pass nullptr to return to the system clock.

@@ -6,17 +6,22 @@
 namespace core {
 
 namespace {
-std::atomic<ConsoleLog::Sink> g_sink{nullptr};
+std::atomic<ConsoleLog::Sink> g_sink { nullptr };
 }
 
 QString ConsoleLog::markerText(LogMark mark)
 {
     switch (mark) {
-    case LogMark::Success: return QStringLiteral("✅");
-    case LogMark::Failure: return QStringLiteral("❌");
-    case LogMark::Warning: return QStringLiteral("⚠️");
-    case LogMark::Session: return QStringLiteral("🔐");
-    case LogMark::Info: return QStringLiteral("ℹ️");
+    case LogMark::Success:
+        return QStringLiteral("✅");
+    case LogMark::Failure:
+        return QStringLiteral("❌");
+    case LogMark::Warning:
+        return QStringLiteral("⚠️");
+    case LogMark::Session:
+        return QStringLiteral("🔐");
+    case LogMark::Info:
+        return QStringLiteral("ℹ️");
     }
     return {};
 }
@@ -42,6 +47,9 @@ void ConsoleLog::raw(const QString &line)
     std::fflush(stderr);
 }
 
-void ConsoleLog::setSink(Sink sink) { g_sink.store(sink); }
+void ConsoleLog::setSink(Sink sink)
+{
+    g_sink.store(sink);
+}
 
 } // namespace core

@@ -53,10 +53,25 @@ inline void logLine(const QString &marker, const QString &who, const QString &ms
     ConsoleLog::raw(marker + QStringLiteral(" [") + who + QStringLiteral("] ") + msg);
 }
 
-inline void logSuccess(const QString &who, const QString &msg) { ConsoleLog::write(LogMark::Success, who, msg); }
-inline void logFailure(const QString &who, const QString &msg) { ConsoleLog::write(LogMark::Failure, who, msg); }
-inline void logWarning(const QString &who, const QString &msg) { ConsoleLog::write(LogMark::Warning, who, msg); }
-inline void logSession(const QString &who, const QString &msg) { ConsoleLog::write(LogMark::Session, who, msg); }
-inline void logInfo(const QString &who, const QString &msg) { ConsoleLog::write(LogMark::Info, who, msg); }
+inline void logSuccess(const QString &who, const QString &msg)
+{
+    ConsoleLog::write(LogMark::Success, who, msg);
+}
+inline void logFailure(const QString &who, const QString &msg)
+{
+    ConsoleLog::write(LogMark::Failure, who, msg);
+}
+inline void logWarning(const QString &who, const QString &msg)
+{
+    ConsoleLog::write(LogMark::Warning, who, msg);
+}
+inline void logSession(const QString &who, const QString &msg)
+{
+    ConsoleLog::write(LogMark::Session, who, msg);
+}
+inline void logInfo(const QString &who, const QString &msg)
+{
+    ConsoleLog::write(LogMark::Info, who, msg);
+}
 
 } // namespace core

@@ -12,15 +12,13 @@
 
 namespace core {
 
-template <typename T>
-QPointer<T> aliveGuard(T *object)
+template <typename T> QPointer<T> aliveGuard(T *object)
 {
     return QPointer<T>(object);
 }
 
 namespace detail {
-template <typename T>
-QCoro::Task<void> guardedRun(QCoro::Task<T> inner, QString owner)
+template <typename T> QCoro::Task<void> guardedRun(QCoro::Task<T> inner, QString owner)
 {
     try {
         co_await std::move(inner);
@@ -34,8 +32,7 @@ QCoro::Task<void> guardedRun(QCoro::Task<T> inner, QString owner)
 
 // Runs a task to completion without a caller awaiting it; failures become a console line.
 // Dropping a QCoro task does not cancel it: the frame frees itself when the coroutine ends.
-template <typename T>
-void runDetached(QCoro::Task<T> task, QString owner)
+template <typename T> void runDetached(QCoro::Task<T> task, QString owner)
 {
     detail::guardedRun(std::move(task), std::move(owner));
 }

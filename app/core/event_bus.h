@@ -20,17 +20,14 @@ class EventBus final : public QObject
 public:
     EventBus() = default;
 
-    template <typename Event>
-    void subscribe(QObject *context, std::function<void(const Event &)> handler)
+    template <typename Event> void subscribe(QObject *context, std::function<void(const Event &)> handler)
     {
         auto &list = m_subscribers[std::type_index(typeid(Event))];
-        list.push_back(Subscriber{QPointer<QObject>(context), [handler = std::move(handler)](const void *e) {
-                                      handler(*static_cast<const Event *>(e));
-                                  }});
+        list.push_back(Subscriber { QPointer<QObject>(context),
+            [handler = std::move(handler)](const void *e) { handler(*static_cast<const Event *>(e)); } });
     }
 
-    template <typename Event>
-    void fire(Event event)
+    template <typename Event> void fire(Event event)
     {
         const auto key = std::type_index(typeid(Event));
         auto it = m_subscribers.find(key);

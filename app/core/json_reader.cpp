@@ -166,13 +166,22 @@ std::optional<bool> JsonReader::maybeBoolOf(std::initializer_list<QString> keys)
     return std::nullopt;
 }
 
-qint64 JsonReader::optInt(const QString &key, qint64 fallback) const { return maybeInt(key).value_or(fallback); }
-double JsonReader::optDouble(const QString &key, double fallback) const { return maybeDouble(key).value_or(fallback); }
+qint64 JsonReader::optInt(const QString &key, qint64 fallback) const
+{
+    return maybeInt(key).value_or(fallback);
+}
+double JsonReader::optDouble(const QString &key, double fallback) const
+{
+    return maybeDouble(key).value_or(fallback);
+}
 QString JsonReader::optString(const QString &key, const QString &fallback) const
 {
     return maybeString(key).value_or(fallback);
 }
-bool JsonReader::optBool(const QString &key, bool fallback) const { return maybeBool(key).value_or(fallback); }
+bool JsonReader::optBool(const QString &key, bool fallback) const
+{
+    return maybeBool(key).value_or(fallback);
+}
 
 qint64 JsonReader::lenientInt(const QString &key, qint64 fallback) const
 {

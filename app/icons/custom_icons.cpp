@@ -18,7 +18,7 @@ constexpr QRgb kPlaceholderGrey = 0xFF9E9E9E;
 struct IconState
 {
     QString root;
-    QString fontPath;   // the font file a load was last tried from
+    QString fontPath; // the font file a load was last tried from
     QString fontFamily; // empty when that load failed
 };
 
@@ -143,7 +143,8 @@ QPixmap CustomIcons::brokenImage(double size)
     QPainter painter(&square);
     const QString family = materialFontFamily();
     if (!family.isEmpty())
-        drawMaterial(painter, QRectF(0, 0, size, size), QStringLiteral("broken_image"), QColor(kPlaceholderGrey), family);
+        drawMaterial(
+            painter, QRectF(0, 0, size, size), QStringLiteral("broken_image"), QColor(kPlaceholderGrey), family);
     else
         drawBrokenFallback(painter, size);
     return square;

@@ -48,9 +48,9 @@ struct MenuSectionDescriptor final
 // what a shop without these settings has.
 struct MenuSettings final
 {
-    bool workerMode = false;                // "worker_mode" is "enabled"
+    bool workerMode = false; // "worker_mode" is "enabled"
     bool cartCheckPromotionProduct = false; // "cart_check_promotion_product" is "enabled"
-    bool instantStockMode = true;           // "instant_stock_mode" missing or "enabled"
+    bool instantStockMode = true; // "instant_stock_mode" missing or "enabled"
 };
 
 // Every section and entry of the menus, in display order. Stateless.
@@ -96,11 +96,11 @@ public:
 // they log out. The application root fills it from its state holders.
 struct MenuContext final
 {
-    QString role;         // the logged-in user's role; empty with no user or no role
-    QString userName;     // empty with no user or no name
+    QString role; // the logged-in user's role; empty with no user or no role
+    QString userName; // empty with no user or no name
     QString terminalName; // the user's terminal; empty when none
     std::optional<int> currentShiftId; // the open shift of this terminal, if any
-    bool canOpenShift = false;         // no shift is open on the terminal (ownership "noShift")
+    bool canOpenShift = false; // no shift is open on the terminal (ownership "noShift")
     MenuSettings settings;
     // Ends the session; the menus await it before they open "/login". Absent: nothing to end.
     std::function<QCoro::Task<void>()> logout;

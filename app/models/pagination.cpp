@@ -26,14 +26,17 @@ Pagination Pagination::fromJson(const QJsonObject &json)
 {
     const core::JsonReader reader(json, QStringLiteral("pagination"));
     // Read only to reject a wrong kind: the paging controls do not need them.
-    for (const char *unkept : {"per_page", "next_page", "prev_page", "previous_page", "from", "to"})
+    for (const char *unkept : { "per_page", "next_page", "prev_page", "previous_page", "from", "to" })
         reader.maybeInt(QLatin1String(unkept));
 
-    const int currentPage = checkedInt(reader.optInt(QStringLiteral("current_page"), 1), QStringLiteral("current_page"));
+    const int currentPage
+        = checkedInt(reader.optInt(QStringLiteral("current_page"), 1), QStringLiteral("current_page"));
     const int totalPages = checkedInt(reader.optInt(QStringLiteral("total_pages"), 1), QStringLiteral("total_pages"));
-    const int total = checkedInt(reader.maybeIntOf({QStringLiteral("total_records"), QStringLiteral("total")}).value_or(0),
-                                 QStringLiteral("total"));
+    const int total
+        = checkedInt(reader.maybeIntOf({ QStringLiteral("total_records"), QStringLiteral("total") }).value_or(0),
+            QStringLiteral("total"));
     const bool hasNext = reader.optBool(QStringLiteral("has_next"), false);
-    const bool hasPrevious = reader.maybeBoolOf({QStringLiteral("has_previous"), QStringLiteral("has_prev")}).value_or(false);
+    const bool hasPrevious
+        = reader.maybeBoolOf({ QStringLiteral("has_previous"), QStringLiteral("has_prev") }).value_or(false);
     return Pagination(currentPage, totalPages, total, hasNext, hasPrevious);
 }

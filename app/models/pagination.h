@@ -37,8 +37,7 @@ private:
 };
 
 // A page of records of type T with its Pagination.
-template <typename T>
-class PaginationResponse final
+template <typename T> class PaginationResponse final
 {
 public:
     PaginationResponse() = default;
@@ -51,8 +50,7 @@ public:
     // "data" must be a list of objects, each given to `builder` (a callable taking a
     // const QJsonObject & and returning a T); "pagination" must be an object. Throws
     // core::JsonError otherwise; the builder's own exceptions pass through.
-    template <typename Builder>
-    static PaginationResponse fromJson(const QJsonObject &json, Builder &&builder)
+    template <typename Builder> static PaginationResponse fromJson(const QJsonObject &json, Builder &&builder)
     {
         const core::JsonReader reader(json);
         const QJsonArray items = reader.requireArray(QStringLiteral("data"));

@@ -9,9 +9,9 @@ class ResetResult final
 {
 public:
     qint64 tablesTruncated = 0; // "tables_truncated"
-    qint64 sequencesReset = 0;  // "sequences_reset"
-    QDateTime timestamp;        // "timestamp", an ISO-8601 date and time
-    QString performedBy;        // "performed_by"
+    qint64 sequencesReset = 0; // "sequences_reset"
+    QDateTime timestamp; // "timestamp", an ISO-8601 date and time
+    QString performedBy; // "performed_by"
 
     static ResetResult fromJson(const QJsonObject &json);
     QJsonObject toJson() const;

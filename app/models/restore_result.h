@@ -8,11 +8,11 @@
 class RestoreResult final
 {
 public:
-    QString shopName;         // "shop_name"
-    QString sqlFile;          // "sql_file"
+    QString shopName; // "shop_name"
+    QString sqlFile; // "sql_file"
     bool uploadsRestored = false; // "uploads_restored"
-    QDateTime timestamp;      // "timestamp", an ISO-8601 date and time
-    QString performedBy;      // "performed_by"
+    QDateTime timestamp; // "timestamp", an ISO-8601 date and time
+    QString performedBy; // "performed_by"
 
     static RestoreResult fromJson(const QJsonObject &json);
     QJsonObject toJson() const;

@@ -20,27 +20,25 @@ ShopSettings ShopSettings::fromJson(const QJsonObject &json)
     if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max())
         throw core::JsonError(QStringLiteral("JSON field \"shop_settings.id\": out of range"));
     return ShopSettings(static_cast<int>(id), reader.optString(QStringLiteral("variable_name")),
-                        reader.optString(QStringLiteral("user_interface_label")),
-                        reader.optString(QStringLiteral("variable_value")));
+        reader.optString(QStringLiteral("user_interface_label")), reader.optString(QStringLiteral("variable_value")));
 }
 
 QJsonObject ShopSettings::toJson() const
 {
-    return QJsonObject{
-        {QStringLiteral("id"), m_id},
-        {QStringLiteral("variable_name"), m_variableName},
-        {QStringLiteral("user_interface_label"), m_userInterfaceLabel},
-        {QStringLiteral("variable_value"), m_variableValue},
+    return QJsonObject {
+        { QStringLiteral("id"), m_id },
+        { QStringLiteral("variable_name"), m_variableName },
+        { QStringLiteral("user_interface_label"), m_userInterfaceLabel },
+        { QStringLiteral("variable_value"), m_variableValue },
     };
 }
 
 ShopSettings ShopSettings::copyWith(std::optional<int> id, std::optional<QString> variableName,
-                                    std::optional<QString> userInterfaceLabel,
-                                    std::optional<QString> variableValue) const
+    std::optional<QString> userInterfaceLabel, std::optional<QString> variableValue) const
 {
     return ShopSettings(id.value_or(m_id), std::move(variableName).value_or(m_variableName),
-                        std::move(userInterfaceLabel).value_or(m_userInterfaceLabel),
-                        std::move(variableValue).value_or(m_variableValue));
+        std::move(userInterfaceLabel).value_or(m_userInterfaceLabel),
+        std::move(variableValue).value_or(m_variableValue));
 }
 
 QString ShopSettings::toString() const

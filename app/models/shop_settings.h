@@ -17,10 +17,9 @@ public:
     // {"id", "variable_name", "user_interface_label", "variable_value"}.
     QJsonObject toJson() const;
 
-    ShopSettings copyWith(std::optional<int> id = std::nullopt,
-                          std::optional<QString> variableName = std::nullopt,
-                          std::optional<QString> userInterfaceLabel = std::nullopt,
-                          std::optional<QString> variableValue = std::nullopt) const;
+    ShopSettings copyWith(std::optional<int> id = std::nullopt, std::optional<QString> variableName = std::nullopt,
+        std::optional<QString> userInterfaceLabel = std::nullopt,
+        std::optional<QString> variableValue = std::nullopt) const;
 
     int id() const { return m_id; }
     const QString &variableName() const { return m_variableName; }

@@ -133,7 +133,8 @@ std::optional<User> AuthProvider::_fallbackUser(const QJsonObject &loginAnswer) 
         const QJsonObject user = loginAnswer.value(u"data").toObject().value(u"user").toObject();
         return User::fromJson(user);
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Cannot read the user of the login answer: ") + AuthService::currentFailureText());
+        say(QStringLiteral("AuthProvider: Cannot read the user of the login answer: ")
+            + AuthService::currentFailureText());
     }
     try {
         return m_authService->getCurrentUser();

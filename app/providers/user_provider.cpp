@@ -69,8 +69,8 @@ QCoro::Task<User> UserProvider::createUser(
     const std::shared_ptr<UserService> service = m_service;
     notifyListeners();
     EndNotice notice(this);
-    co_return co_await service->createUser(std::move(username), std::move(password), std::move(role),
-        defaultPosTerminalId);
+    co_return co_await service->createUser(
+        std::move(username), std::move(password), std::move(role), defaultPosTerminalId);
 }
 
 QCoro::Task<User> UserProvider::updateUser(

@@ -31,8 +31,8 @@ public:
     // Replaces users() with the server's list; a failure keeps the list and is not passed on.
     QCoro::Task<void> loadUsers();
     // The page of users; the holder keeps nothing of it. Failures reach the caller as thrown.
-    QCoro::Task<PaginationResponse<User>> getUsers(int page, int perPage, std::optional<QString> role = std::nullopt,
-        std::optional<bool> isActive = std::nullopt);
+    QCoro::Task<PaginationResponse<User>> getUsers(
+        int page, int perPage, std::optional<QString> role = std::nullopt, std::optional<bool> isActive = std::nullopt);
     QCoro::Task<User> createUser(
         QString username, QString password, QString role, std::optional<qint64> defaultPosTerminalId = std::nullopt);
     QCoro::Task<User> updateUser(

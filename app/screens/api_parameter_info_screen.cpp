@@ -66,8 +66,9 @@ ApiParameterInfoScreen::ApiParameterInfoScreen(core::AppScope &scope, QWidget *p
     options.showMenu = false;
     auto *scaffold = new PageScaffold(QStringLiteral("API Parameters Info"), options, this);
     if (auto *bar = scaffold->findChild<QWidget *>(QStringLiteral("pageTitleBar"))) {
-        bar->setStyleSheet(QStringLiteral("#pageTitleBar { background: #B3E5FC; }"
-                                          "#pageTitleBar QLabel { color: #01579B; font-size: 18px; font-weight: 600; }"));
+        bar->setStyleSheet(
+            QStringLiteral("#pageTitleBar { background: #B3E5FC; }"
+                           "#pageTitleBar QLabel { color: #01579B; font-size: 18px; font-weight: 600; }"));
     }
     outer->addWidget(scaffold);
 
@@ -149,18 +150,19 @@ QWidget *ApiParameterInfoScreen::_buildApiInfo()
     layout->addWidget(_buildInfoRow(QStringLiteral("Full URL:"), baseUrl() + QStringLiteral("/products")));
     layout->addSpacing(8);
     layout->addWidget(bold(QStringLiteral("Query Parameters (Optional):"), box));
-    layout->addWidget(_buildParameterRow(QStringLiteral("category_id"), QStringLiteral("int?"),
-        QStringLiteral("กรองตามหมวดหมู่ (เช่น 1, 2, 3)")));
-    layout->addWidget(_buildParameterRow(QStringLiteral("search"), QStringLiteral("string?"),
-        QStringLiteral("ค้นหาชื่อสินค้า (เช่น \"กาแฟ\", \"ชา\")")));
-    layout->addWidget(_buildParameterRow(QStringLiteral("limit"), QStringLiteral("int?"),
-        QStringLiteral("จำนวนผลลัพธ์สูงสุด (default: ทั้งหมด)")));
-    layout->addWidget(_buildParameterRow(QStringLiteral("offset"), QStringLiteral("int?"),
-        QStringLiteral("เริ่มต้นจากตำแหน่ง (default: 0)")));
+    layout->addWidget(_buildParameterRow(
+        QStringLiteral("category_id"), QStringLiteral("int?"), QStringLiteral("กรองตามหมวดหมู่ (เช่น 1, 2, 3)")));
+    layout->addWidget(_buildParameterRow(
+        QStringLiteral("search"), QStringLiteral("string?"), QStringLiteral("ค้นหาชื่อสินค้า (เช่น \"กาแฟ\", \"ชา\")")));
+    layout->addWidget(_buildParameterRow(
+        QStringLiteral("limit"), QStringLiteral("int?"), QStringLiteral("จำนวนผลลัพธ์สูงสุด (default: ทั้งหมด)")));
+    layout->addWidget(_buildParameterRow(
+        QStringLiteral("offset"), QStringLiteral("int?"), QStringLiteral("เริ่มต้นจากตำแหน่ง (default: 0)")));
     return box;
 }
 
-QWidget *ApiParameterInfoScreen::_buildExampleRequest(const QString &caption, const QString &requestLine, const QString &query)
+QWidget *ApiParameterInfoScreen::_buildExampleRequest(
+    const QString &caption, const QString &requestLine, const QString &query)
 {
     auto *example = new QWidget(this);
     auto *layout = new QVBoxLayout(example);
@@ -181,14 +183,16 @@ QWidget *ApiParameterInfoScreen::_buildExampleRequest(const QString &caption, co
 
 QWidget *ApiParameterInfoScreen::_buildRequestExamples()
 {
-    QFrame *box = panel(this, QStringLiteral("requestExamplesPanel"), QStringLiteral("#E8F5E9"), QStringLiteral("#C8E6C9"));
+    QFrame *box
+        = panel(this, QStringLiteral("requestExamplesPanel"), QStringLiteral("#E8F5E9"), QStringLiteral("#C8E6C9"));
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
     layout->setSpacing(12);
-    layout->addWidget(_buildExampleRequest(QStringLiteral("ดึงสินค้าทั้งหมด:"), QStringLiteral("GET /api/products"), QString()));
-    layout->addWidget(_buildExampleRequest(QStringLiteral("กรองตามหมวดหมู่:"), QStringLiteral("GET /api/products?category_id=1"),
-        QStringLiteral("?category_id=1")));
-    layout->addWidget(_buildExampleRequest(QStringLiteral("ค้นหาสินค้า:"), QStringLiteral("GET /api/products?search=กาแฟ"),
-        QStringLiteral("?search=กาแฟ")));
+    layout->addWidget(
+        _buildExampleRequest(QStringLiteral("ดึงสินค้าทั้งหมด:"), QStringLiteral("GET /api/products"), QString()));
+    layout->addWidget(_buildExampleRequest(QStringLiteral("กรองตามหมวดหมู่:"),
+        QStringLiteral("GET /api/products?category_id=1"), QStringLiteral("?category_id=1")));
+    layout->addWidget(_buildExampleRequest(
+        QStringLiteral("ค้นหาสินค้า:"), QStringLiteral("GET /api/products?search=กาแฟ"), QStringLiteral("?search=กาแฟ")));
     layout->addWidget(_buildExampleRequest(QStringLiteral("กรองและค้นหาพร้อมกัน:"),
         QStringLiteral("GET /api/products?category_id=1&search=ชา"), QStringLiteral("?category_id=1&search=ชา")));
     return box;
@@ -196,22 +200,23 @@ QWidget *ApiParameterInfoScreen::_buildRequestExamples()
 
 QWidget *ApiParameterInfoScreen::_buildCurrentImplementation()
 {
-    QFrame *box = panel(this, QStringLiteral("implementationPanel"), QStringLiteral("#F3E5F5"), QStringLiteral("#E1BEE7"));
+    QFrame *box
+        = panel(this, QStringLiteral("implementationPanel"), QStringLiteral("#F3E5F5"), QStringLiteral("#E1BEE7"));
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
     layout->addWidget(bold(QStringLiteral("ใน ApiService.getProducts():"), box));
-    layout->addWidget(codeBlock(QStringLiteral(
-        "QCoro::Task<QList<Product>> getProducts(std::optional<int> categoryId = {},\n"
-        "                                        std::optional<QString> search = {})\n"
-        "{\n"
-        "    ApiQuery query;\n"
-        "    if (categoryId)\n"
-        "        query.append({\"category_id\", *categoryId});\n"
-        "    if (search && !search->isEmpty())\n"
-        "        query.append({\"search\", *search});\n"
-        "    const ApiResponse answer = co_await get(\"/products\", query);\n"
-        "    co_return productsFrom(answer.object().value(\"data\").toArray());\n"
-        "}"),
-        box));
+    layout->addWidget(
+        codeBlock(QStringLiteral("QCoro::Task<QList<Product>> getProducts(std::optional<int> categoryId = {},\n"
+                                 "                                        std::optional<QString> search = {})\n"
+                                 "{\n"
+                                 "    ApiQuery query;\n"
+                                 "    if (categoryId)\n"
+                                 "        query.append({\"category_id\", *categoryId});\n"
+                                 "    if (search && !search->isEmpty())\n"
+                                 "        query.append({\"search\", *search});\n"
+                                 "    const ApiResponse answer = co_await get(\"/products\", query);\n"
+                                 "    co_return productsFrom(answer.object().value(\"data\").toArray());\n"
+                                 "}"),
+            box));
     layout->addSpacing(8);
     layout->addWidget(bold(QStringLiteral("ใน ProductProvider.loadProducts():"), box));
     layout->addWidget(codeBlock(QStringLiteral("// ไม่ได้ส่งพารามิเตอร์ใดๆ จึงดึงสินค้าทั้งหมด\n"

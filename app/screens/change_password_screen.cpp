@@ -172,8 +172,8 @@ void ChangePasswordScreen::applySignedInUser()
     const bool own = _isChangingOwnPassword();
     m_scaffold->setTitle(own ? QStringLiteral("เปลี่ยนรหัสผ่านของคุณ") : QStringLiteral("เปลี่ยนรหัสผ่าน"));
     if (m_subtitle)
-        m_subtitle->setText(own ? QStringLiteral("เปลี่ยนรหัสผ่านของคุณ")
-                                : QStringLiteral("เปลี่ยนรหัสผ่านของ: ") + m_user.username());
+        m_subtitle->setText(
+            own ? QStringLiteral("เปลี่ยนรหัสผ่านของคุณ") : QStringLiteral("เปลี่ยนรหัสผ่านของ: ") + m_user.username());
     m_userPanel->setVisible(!own);
     m_current->setVisible(_needCurrentPassword());
     m_adminNote->setVisible(_isAdmin() && !own);

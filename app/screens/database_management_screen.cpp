@@ -91,8 +91,8 @@ QFrame *borderedBox(QWidget *parent, const QString &name, const QString &border,
     return box;
 }
 
-QPushButton *commandButton(const QString &name, const QString &iconName, const QString &text, const QString &colour,
-    QWidget *parent)
+QPushButton *commandButton(
+    const QString &name, const QString &iconName, const QString &text, const QString &colour, QWidget *parent)
 {
     auto *button = new QPushButton(QIcon(CustomIcons::materialIcon(iconName, 20, Qt::white)), text, parent);
     button->setObjectName(name);
@@ -156,14 +156,16 @@ QWidget *DatabaseManagementScreen::_buildWarningBanner()
 {
     auto *banner = new QFrame(this);
     banner->setObjectName(QStringLiteral("warningBanner"));
-    banner->setStyleSheet(QStringLiteral("#warningBanner { background: #FFEBEE; border: 1px solid #D32F2F; border-radius: 8px; }"
-                                         "#warningBanner QLabel { border: none; background: transparent; }"));
+    banner->setStyleSheet(
+        QStringLiteral("#warningBanner { background: #FFEBEE; border: 1px solid #D32F2F; border-radius: 8px; }"
+                       "#warningBanner QLabel { border: none; background: transparent; }"));
     auto *row = new QHBoxLayout(banner);
     auto *icon = new QLabel(banner);
     icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("warning"), 32, kRed));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(wrapped(QStringLiteral("⚠️ คำเตือนสำคัญ"), banner, QStringLiteral("font-weight: bold; color: #C62828;")));
+    texts->addWidget(wrapped(QStringLiteral("⚠️ คำเตือนสำคัญ"), banner,
+        QStringLiteral("font-weight: bold; color: #C62828;")));
     texts->addWidget(wrapped(QStringLiteral("การดำเนินการในหน้านี้อาจส่งผลกระทบต่อข้อมูลทั้งหมด\n"
                                             "กรุณาใช้ความระมัดระวัง และสำรองข้อมูลก่อนทุกครั้ง"),
         banner));
@@ -175,12 +177,13 @@ QWidget *DatabaseManagementScreen::_buildBackupSection()
 {
     QFrame *section = card(this, QStringLiteral("backupCard"));
     auto *layout = new QVBoxLayout(section);
-    layout->addLayout(cardTitle(QStringLiteral("backup"), QColor(0x1976D2), QStringLiteral("สำรองข้อมูล (Backup)"), section));
+    layout->addLayout(
+        cardTitle(QStringLiteral("backup"), QColor(0x1976D2), QStringLiteral("สำรองข้อมูล (Backup)"), section));
     layout->addWidget(wrapped(QStringLiteral("สร้างไฟล์สำรองข้อมูลที่มี:\n✅ ฐานข้อมูลทั้งหมด (SQL)\n"
                                              "✅ รูปภาพและไฟล์ที่อัปโหลด\n✅ ผลลัพธ์เป็นไฟล์ ZIP"),
         section));
-    m_backupButton = commandButton(
-        QStringLiteral("backupButton"), QStringLiteral("download"), QStringLiteral("สำรองข้อมูลเดี๋ยวนี้"), QStringLiteral("#1976D2"), section);
+    m_backupButton = commandButton(QStringLiteral("backupButton"), QStringLiteral("download"),
+        QStringLiteral("สำรองข้อมูลเดี๋ยวนี้"), QStringLiteral("#1976D2"), section);
     connect(m_backupButton, &QPushButton::clicked, this, &DatabaseManagementScreen::_performBackup);
     layout->addWidget(m_backupButton);
     return section;
@@ -190,11 +193,14 @@ QWidget *DatabaseManagementScreen::_buildRestoreSection()
 {
     QFrame *section = card(this, QStringLiteral("restoreCard"));
     auto *layout = new QVBoxLayout(section);
-    layout->addLayout(cardTitle(QStringLiteral("restore"), QColor(0xF57C00), QStringLiteral("กู้คืนข้อมูล (Restore)"), section));
-    layout->addWidget(borderedBox(section, QStringLiteral("restoreWarning"), QStringLiteral("#F57C00"), QStringLiteral("#FFF3E0"),
-        QStringLiteral("⚠️ การกู้คืนจะลบข้อมูลปัจจุบันทั้งหมด!"),
-        QStringLiteral("🔥 ฐานข้อมูลปัจจุบันจะถูกลบและแทนที่ด้วยข้อมูลจากไฟล์สำรอง\n🔥 ไฟล์อัปโหลดทั้งหมดจะถูกลบและแทนที่\n"
-                       "🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้")));
+    layout->addLayout(
+        cardTitle(QStringLiteral("restore"), QColor(0xF57C00), QStringLiteral("กู้คืนข้อมูล (Restore)"), section));
+    layout->addWidget(
+        borderedBox(section, QStringLiteral("restoreWarning"), QStringLiteral("#F57C00"), QStringLiteral("#FFF3E0"),
+            QStringLiteral("⚠️ "
+                           "การกู้คืนจะลบข้อมูลปัจจุบันทั้งหมด!"),
+            QStringLiteral("🔥 ฐานข้อมูลปัจจุบันจะถูกลบและแทนที่ด้วยข้อมูลจากไฟล์สำรอง\n🔥 ไฟล์อัปโหลดทั้งหมดจะถูกลบและแทนที่\n"
+                           "🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้")));
     m_restoreButton = commandButton(QStringLiteral("restoreButton"), QStringLiteral("upload_file"),
         QStringLiteral("เลือกไฟล์สำรองเพื่อกู้คืน"), QStringLiteral("#F57C00"), section);
     connect(m_restoreButton, &QPushButton::clicked, this, &DatabaseManagementScreen::_performRestore);
@@ -207,10 +213,12 @@ QWidget *DatabaseManagementScreen::_buildResetSection()
     QFrame *section = card(this, QStringLiteral("resetCard"));
     auto *layout = new QVBoxLayout(section);
     layout->addLayout(cardTitle(QStringLiteral("delete_forever"), kRed, QStringLiteral("ล้างข้อมูลขาย (Reset)"), section));
-    layout->addWidget(borderedBox(section, QStringLiteral("resetWarning"), QStringLiteral("#D32F2F"), QStringLiteral("#FFEBEE"),
-        QStringLiteral("🔥 อันตราย! การดำเนินการนี้ไม่สามารถย้อนกลับได้"),
-        QStringLiteral("จะลบข้อมูลดังนี้:\n🗑️ ข้อมูลการขายทั้งหมด\n🗑️ ข้อมูลการซื้อและสต็อก\n🗑️ กะการทำงาน, การจอง\n"
-                       "🗑️ ประวัติแต้มและเครดิตลูกค้า\n\nจะคงไว้:\n✅ ข้อมูลสินค้า, หมวดหมู่\n✅ ข้อมูลลูกค้า, ผู้ใช้งาน\n"
+    layout->addWidget(borderedBox(section, QStringLiteral("resetWarning"), QStringLiteral("#D32F2F"),
+        QStringLiteral("#FFEBEE"), QStringLiteral("🔥 อันตราย! การดำเนินการนี้ไม่สามารถย้อนกลับได้"),
+        QStringLiteral("จะลบข้อมูลดังนี้:\n🗑️ ข้อมูลการขายทั้งหมด\n🗑️ ข้อมูลการซื้อและสต็อก\n🗑️ กะการทำงาน, "
+                       "การจอง\n"
+                       "🗑️ ประวัติแต้มและเครดิตลูกค้า\n\nจะคงไว้:\n✅ ข้อมูลสินค้า, หมวดหมู่\n✅ ข้อมูลลูกค้า, "
+                       "ผู้ใช้งาน\n"
                        "✅ การตั้งค่าระบบ")));
     m_resetButton = commandButton(QStringLiteral("resetButton"), QStringLiteral("cleaning_services"),
         QStringLiteral("ล้างข้อมูลขายทั้งหมด"), QStringLiteral("#D32F2F"), section);
@@ -250,8 +258,8 @@ void DatabaseManagementScreen::refreshLastBackup()
     const bool shown = m_lastBackupName && m_lastBackupTime;
     m_lastBackupCard->setVisible(shown);
     if (shown) {
-        m_lastBackupLabel->setText(
-            QStringLiteral("ไฟล์: ") + *m_lastBackupName + QStringLiteral("\nเวลา: ") + formatBackupTime(*m_lastBackupTime));
+        m_lastBackupLabel->setText(QStringLiteral("ไฟล์: ") + *m_lastBackupName + QStringLiteral("\nเวลา: ")
+            + formatBackupTime(*m_lastBackupTime));
     }
 }
 
@@ -340,9 +348,10 @@ void DatabaseManagementScreen::_performRestore()
     WarningConfirmDialog::Content content;
     content.objectName = QStringLiteral("confirmRestoreDialog");
     content.title = QStringLiteral("ยืนยันการกู้คืนข้อมูล");
-    content.text = QStringLiteral("⚠️ คำเตือนสำคัญ!\n\nการกู้คืนจะ:\n🔥 ลบฐานข้อมูลปัจจุบันทั้งหมด\n🔥 ลบไฟล์อัปโหลดทั้งหมด\n"
-                               "🔥 แทนที่ด้วยข้อมูลจากไฟล์สำรอง\n\n🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้!\n\n"
-                               "คุณแน่ใจหรือไม่ว่าต้องการกู้คืนข้อมูล?");
+    content.text = QStringLiteral("⚠️ คำเตือนสำคัญ!\n\nการกู้คืนจะ:\n🔥 ลบฐานข้อมูลปัจจุบันทั้งหมด\n🔥 "
+                                  "ลบไฟล์อัปโหลดทั้งหมด\n"
+                                  "🔥 แทนที่ด้วยข้อมูลจากไฟล์สำรอง\n\n🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้!\n\n"
+                                  "คุณแน่ใจหรือไม่ว่าต้องการกู้คืนข้อมูล?");
     content.cancelLabel = QStringLiteral("ยกเลิก");
     content.confirmLabel = QStringLiteral("ยืนยัน กู้คืนข้อมูล");
     auto *dialog = new WarningConfirmDialog(content, this);
@@ -418,8 +427,8 @@ void DatabaseManagementScreen::_performReset()
     content.objectName = QStringLiteral("confirmResetDialog");
     content.title = QStringLiteral("ยืนยันการล้างข้อมูล");
     content.text = QStringLiteral("🔥 อันตราย! คำเตือนสำคัญ!\n\nการล้างข้อมูลจะลบ:\n• ข้อมูลการขายทั้งหมด\n• ข้อมูลการซื้อและสต็อก\n"
-                               "• กะการทำงาน, การจอง\n• ประวัติแต้มและเครดิตลูกค้า\n\n🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้!\n\n"
-                               "คุณแน่ใจหรือไม่ว่าต้องการล้างข้อมูลขายทั้งหมด?");
+                                  "• กะการทำงาน, การจอง\n• ประวัติแต้มและเครดิตลูกค้า\n\n🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้!\n\n"
+                                  "คุณแน่ใจหรือไม่ว่าต้องการล้างข้อมูลขายทั้งหมด?");
     content.cancelLabel = QStringLiteral("ยกเลิก");
     content.confirmLabel = QStringLiteral("ยืนยัน ล้างข้อมูล");
     auto *dialog = new WarningConfirmDialog(content, this);

@@ -90,7 +90,8 @@ ServiceSettingsScreen::ServiceSettingsScreen(core::AppScope &scope, QWidget *par
     }
     QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    connect(refresh, &QToolButton::clicked, this, [this] { core::runDetached(_loadSettings(), QStringLiteral("ServiceSettingsScreen")); });
+    connect(refresh, &QToolButton::clicked, this,
+        [this] { core::runDetached(_loadSettings(), QStringLiteral("ServiceSettingsScreen")); });
     outer->addWidget(m_scaffold);
 
     m_stack = new QStackedWidget(m_scaffold->body());
@@ -161,7 +162,8 @@ QWidget *ServiceSettingsScreen::_buildResourceWorkingHoursSettings()
 
     auto *summaryBox = new QFrame(card);
     summaryBox->setObjectName(QStringLiteral("summaryBox"));
-    summaryBox->setStyleSheet(QStringLiteral("#summaryBox { background: #E3F2FD; border-radius: 8px; margin-top: 12px; }"));
+    summaryBox->setStyleSheet(
+        QStringLiteral("#summaryBox { background: #E3F2FD; border-radius: 8px; margin-top: 12px; }"));
     auto *summaryLayout = new QVBoxLayout(summaryBox);
     auto *example = new QLabel(QStringLiteral("ตัวอย่าง"), summaryBox);
     example->setStyleSheet(QStringLiteral("color: #1976D2; font-weight: bold;"));
@@ -247,11 +249,12 @@ QString ServiceSettingsScreen::_timeToString(const TimeOfDay &time)
     return QStringLiteral("%1:%2").arg(time.hour, 2, 10, QLatin1Char('0')).arg(time.minute, 2, 10, QLatin1Char('0'));
 }
 
-QString ServiceSettingsScreen::settingText(const TimeOfDay &start, const TimeOfDay &end, int precision, const QString &rounding)
+QString ServiceSettingsScreen::settingText(
+    const TimeOfDay &start, const TimeOfDay &end, int precision, const QString &rounding)
 {
     return QStringLiteral("{\"start\":\"") + _timeToString(start) + QStringLiteral("\",\"end\":\"") + _timeToString(end)
-        + QStringLiteral("\",\"time_precision\":") + QString::number(precision) + QStringLiteral(",\"time_rounding\":\"")
-        + rounding + QStringLiteral("\"}");
+        + QStringLiteral("\",\"time_precision\":") + QString::number(precision)
+        + QStringLiteral(",\"time_rounding\":\"") + rounding + QStringLiteral("\"}");
 }
 
 QString ServiceSettingsScreen::roundingLabel(const QString &rounding)
@@ -299,9 +302,11 @@ QString ServiceSettingsScreen::summaryText() const
 void ServiceSettingsScreen::syncPrecisionBox()
 {
     QList<std::pair<int, QString>> entries = kPrecisions;
-    const bool known = std::any_of(entries.cbegin(), entries.cend(), [this](const auto &e) { return e.first == m_precision; });
+    const bool known
+        = std::any_of(entries.cbegin(), entries.cend(), [this](const auto &e) { return e.first == m_precision; });
     if (!known) {
-        const auto at = std::find_if(entries.begin(), entries.end(), [this](const auto &e) { return e.first > m_precision; });
+        const auto at
+            = std::find_if(entries.begin(), entries.end(), [this](const auto &e) { return e.first > m_precision; });
         entries.insert(at, { m_precision, QString::number(m_precision) + QStringLiteral(" นาที") });
     }
     const QSignalBlocker block(m_precisionBox);
@@ -314,7 +319,8 @@ void ServiceSettingsScreen::syncPrecisionBox()
 void ServiceSettingsScreen::syncRoundingBox()
 {
     QList<std::pair<QString, QString>> entries = kRoundings;
-    const bool known = std::any_of(entries.cbegin(), entries.cend(), [this](const auto &e) { return e.first == m_rounding; });
+    const bool known
+        = std::any_of(entries.cbegin(), entries.cend(), [this](const auto &e) { return e.first == m_rounding; });
     if (!known)
         entries.append({ m_rounding, m_rounding });
     const QSignalBlocker block(m_roundingBox);
@@ -357,7 +363,8 @@ QCoro::Task<void> ServiceSettingsScreen::_loadSettings()
         }
         const std::optional<ShopSettings> record = m_settings.getSettingByName(kSettingName);
         const QString value = record ? record->variableValue() : QString();
-        if (record && !value.isEmpty() && value.contains(QLatin1String("start")) && value.contains(QLatin1String("end"))) {
+        if (record && !value.isEmpty() && value.contains(QLatin1String("start"))
+            && value.contains(QLatin1String("end"))) {
             static const QRegularExpression startPattern(QStringLiteral("\"start\":\"(\\d{2}:\\d{2})\""));
             static const QRegularExpression endPattern(QStringLiteral("\"end\":\"(\\d{2}:\\d{2})\""));
             static const QRegularExpression precisionPattern(QStringLiteral("\"time_precision\":(\\d+)"));

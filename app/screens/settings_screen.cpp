@@ -176,8 +176,8 @@ QWidget *SettingsScreen::buildFailurePanel()
     panel->setObjectName(QStringLiteral("settingsFailurePanel"));
     auto *layout = new QVBoxLayout(panel);
     layout->addStretch();
-    layout->addWidget(settingsui::iconLabel(QStringLiteral("error"), 64, QColor(0xF4, 0x43, 0x36), panel), 0,
-        Qt::AlignCenter);
+    layout->addWidget(
+        settingsui::iconLabel(QStringLiteral("error"), 64, QColor(0xF4, 0x43, 0x36), panel), 0, Qt::AlignCenter);
     m_failureText = settingsui::heading(QString(), 16, panel, false);
     m_failureText->setObjectName(QStringLiteral("settingsFailureText"));
     m_failureText->setAlignment(Qt::AlignCenter);
@@ -375,7 +375,8 @@ void SettingsScreen::fillFrom(const QList<ShopSettings> &list)
                 const CustomerScreenConfig config = CustomerScreenConfig::fromJsonString(value);
                 m_customerDisplayCard->fill(config.time(), config.url());
             } catch (const std::exception &e) {
-                core::ConsoleLog::raw(QStringLiteral("Error parsing customer_screen_config: ") + settingsui::failureText(e));
+                core::ConsoleLog::raw(
+                    QStringLiteral("Error parsing customer_screen_config: ") + settingsui::failureText(e));
             }
         } else if (name == u"telegram_config") {
             try {
@@ -425,8 +426,8 @@ QCoro::Task<bool> SettingsScreen::saveVariable(QString name, QString value)
         co_return saved && !thrown;
     if (saved && !thrown) {
         // Built now, so a language just saved already shows in the new language.
-        settingsui::snack(this, TE::tr(QStringLiteral("save_success"), { { QStringLiteral("field"), name } }),
-            Kind::Success);
+        settingsui::snack(
+            this, TE::tr(QStringLiteral("save_success"), { { QStringLiteral("field"), name } }), Kind::Success);
         co_return true;
     }
     const QString reason = thrown ? *thrown : holder->error().value_or(QString());

@@ -105,8 +105,9 @@ ShopCreatedDialog::ShopCreatedDialog(
     auto *sent = new QLabel(QStringLiteral("ระบบได้ส่งข้อมูลการเข้าใช้งานไปยัง ") + email + QStringLiteral(" แล้ว"));
     sent->setWordWrap(true);
     mailRows->addWidget(sent);
-    auto *spam = new QLabel(QStringLiteral("⚠️ หากไม่พบอีเมล กรุณาตรวจสอบในกล่อง "
-                                           "Spam/Junk"));
+    auto *spam = new QLabel(QStringLiteral(
+        "⚠️ หากไม่พบอีเมล กรุณาตรวจสอบในกล่อง "
+        "Spam/Junk"));
     spam->setWordWrap(true);
     spam->setStyleSheet(QStringLiteral("color: #795548; font-size: 12px;"));
     mailRows->addWidget(spam);

@@ -34,8 +34,8 @@ QFrame *divider(QWidget *parent)
 
 } // namespace
 
-TerminalBlockedScreen::TerminalBlockedScreen(core::AppScope &scope, ShiftOwnershipResult ownershipResult,
-                                             QWidget *parent)
+TerminalBlockedScreen::TerminalBlockedScreen(
+    core::AppScope &scope, ShiftOwnershipResult ownershipResult, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
     , _currentStatus(std::move(ownershipResult))
@@ -102,22 +102,19 @@ TerminalBlockedScreen::TerminalBlockedScreen(core::AppScope &scope, ShiftOwnersh
     auto *rows = new QVBoxLayout(card);
     rows->setContentsMargins(20, 12, 20, 12);
     rows->addWidget(buildRow(QStringLiteral("point_of_sale"), kTerminalLabel,
-                             _currentStatus.terminalName().value_or(kUnknown), QStringLiteral("terminalBlockedTerminal"),
-                             false, card));
+        _currentStatus.terminalName().value_or(kUnknown), QStringLiteral("terminalBlockedTerminal"), false, card));
     rows->addWidget(divider(card));
-    rows->addWidget(buildRow(QStringLiteral("person"), kUserLabel,
-                             _currentStatus.blockingUsername().value_or(kUnknown), QStringLiteral("terminalBlockedUser"),
-                             true, card));
+    rows->addWidget(buildRow(QStringLiteral("person"), kUserLabel, _currentStatus.blockingUsername().value_or(kUnknown),
+        QStringLiteral("terminalBlockedUser"), true, card));
     rows->addWidget(divider(card));
     rows->addWidget(buildRow(QStringLiteral("schedule"), kDurationLabel,
-                             _formatDuration(_currentStatus.shiftDuration()), QStringLiteral("terminalBlockedDuration"),
-                             false, card));
+        _formatDuration(_currentStatus.shiftDuration()), QStringLiteral("terminalBlockedDuration"), false, card));
     column->addWidget(card);
 
     auto *note = new QFrame(content);
     note->setObjectName(QStringLiteral("terminalBlockedNoteBox"));
-    note->setStyleSheet(QStringLiteral("#terminalBlockedNoteBox { background: %1; border-radius: 8px; }")
-                            .arg(colour(kNoteBackground)));
+    note->setStyleSheet(
+        QStringLiteral("#terminalBlockedNoteBox { background: %1; border-radius: 8px; }").arg(colour(kNoteBackground)));
     auto *noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(16, 12, 16, 12);
     auto *info = new QLabel(note);
@@ -139,7 +136,7 @@ TerminalBlockedScreen::TerminalBlockedScreen(core::AppScope &scope, ShiftOwnersh
 TerminalBlockedScreen::~TerminalBlockedScreen() = default;
 
 QWidget *TerminalBlockedScreen::buildRow(const QString &icon, const QString &label, const QString &value,
-                                         const QString &name, bool highlight, QWidget *parent)
+    const QString &name, bool highlight, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -151,8 +148,7 @@ QWidget *TerminalBlockedScreen::buildRow(const QString &icon, const QString &lab
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *caption = new QLabel(label, row);
-    caption->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: %1;").arg(colour(AppTheme::kTextSecondary)));
+    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(colour(AppTheme::kTextSecondary)));
     texts->addWidget(caption);
     auto *shown = new QLabel(value, row);
     shown->setObjectName(name);

@@ -25,8 +25,8 @@ public:
     static inline const QString kUserLabel = QStringLiteral("กำลังใช้งานโดย");
     static inline const QString kDurationLabel = QStringLiteral("เวลาที่ใช้งาน");
     static inline const QString kUnknown = QStringLiteral("ไม่ระบุ");
-    static inline const QString kNote = QStringLiteral(
-        "เครื่อง POS นี้กำลังถูกใช้งานโดยผู้ใช้คนอื่น หากต้องการใช้งาน กรุณาออกจากระบบและเข้าสู่ระบบใหม่");
+    static inline const QString kNote
+        = QStringLiteral("เครื่อง POS นี้กำลังถูกใช้งานโดยผู้ใช้คนอื่น หากต้องการใช้งาน กรุณาออกจากระบบและเข้าสู่ระบบใหม่");
 
     TerminalBlockedScreen(core::AppScope &scope, ShiftOwnershipResult ownershipResult, QWidget *parent = nullptr);
     ~TerminalBlockedScreen() override;
@@ -39,7 +39,7 @@ public:
 
 private:
     QWidget *buildRow(const QString &icon, const QString &label, const QString &value, const QString &name,
-                      bool highlight, QWidget *parent);
+        bool highlight, QWidget *parent);
 
     core::AppScope &m_scope;
     const ShiftOwnershipResult _currentStatus;

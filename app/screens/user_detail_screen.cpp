@@ -52,8 +52,8 @@ UserDetailScreen::UserDetailScreen(core::AppScope &scope, User user, QWidget *pa
     m_menuAction->setPopupMode(QToolButton::InstantPopup);
     m_menuAction->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto *menu = new QMenu(m_menuAction);
-    QAction *change = menu->addAction(QIcon(CustomIcons::materialIcon(QStringLiteral("lock_reset"), 20, kIconGrey)),
-        QStringLiteral("เปลี่ยนรหัสผ่าน"));
+    QAction *change = menu->addAction(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("lock_reset"), 20, kIconGrey)), QStringLiteral("เปลี่ยนรหัสผ่าน"));
     change->setData(QStringLiteral("change_password"));
     connect(menu, &QMenu::triggered, this, [this](QAction *action) {
         if (action->data().toString() == QLatin1String("change_password"))
@@ -112,8 +112,8 @@ void UserDetailScreen::rebuild()
     headText->addWidget(name);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(8);
-    chips->addWidget(userdisplay::makeChip(
-        userdisplay::roleLabel(m_user.role()), userdisplay::roleColor(m_user.role()), head));
+    chips->addWidget(
+        userdisplay::makeChip(userdisplay::roleLabel(m_user.role()), userdisplay::roleColor(m_user.role()), head));
     const bool active = m_user.isActive();
     auto *statusIcon = new QLabel(head);
     statusIcon->setPixmap(CustomIcons::materialIcon(
@@ -138,7 +138,8 @@ void UserDetailScreen::rebuild()
     rows->addWidget(_buildDetailRow(QStringLiteral("admin_panel_settings"), QStringLiteral("บทบาท"),
         userdisplay::roleLabel(m_user.role()), userdisplay::roleColor(m_user.role())));
     if (m_user.terminalName())
-        rows->addWidget(_buildDetailRow(QStringLiteral("computer"), QStringLiteral("Terminal"), *m_user.terminalName()));
+        rows->addWidget(
+            _buildDetailRow(QStringLiteral("computer"), QStringLiteral("Terminal"), *m_user.terminalName()));
     else
         rows->addWidget(_buildDetailRow(
             QStringLiteral("computer"), QStringLiteral("Terminal"), QStringLiteral("ไม่ได้กำหนด"), kIconGrey, true));
@@ -152,8 +153,8 @@ void UserDetailScreen::rebuild()
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(12);
     if (canAct) {
-        m_editButton = new QPushButton(
-            QIcon(CustomIcons::materialIcon(QStringLiteral("edit"), 20, Qt::white)), QStringLiteral("แก้ไขข้อมูล"), buttonRow);
+        m_editButton = new QPushButton(QIcon(CustomIcons::materialIcon(QStringLiteral("edit"), 20, Qt::white)),
+            QStringLiteral("แก้ไขข้อมูล"), buttonRow);
         m_editButton->setObjectName(QStringLiteral("userDetailEditButton"));
         connect(m_editButton, &QPushButton::clicked, this, [this] { core::runDetached(openEdit(), kOwner); });
         buttons->addWidget(m_editButton, 1);

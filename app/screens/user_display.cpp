@@ -15,11 +15,7 @@ const QColor kGrey600 = QColor(0x75, 0x75, 0x75);
 
 QString rgba(const QColor &color, double alpha)
 {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(alpha);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
 } // namespace

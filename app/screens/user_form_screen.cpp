@@ -138,9 +138,8 @@ void UserFormScreen::buildLayout()
         return std::nullopt;
     });
     m_role->bindServerErrors(&m_fieldErrors, QStringLiteral("role"));
-    connect(roles, &QComboBox::activated, this, [this, roles](int index) {
-        m_selectedRole = roles->itemData(index).toString();
-    });
+    connect(roles, &QComboBox::activated, this,
+        [this, roles](int index) { m_selectedRole = roles->itemData(index).toString(); });
     column->addWidget(m_role);
 
     m_terminal = new FormField(FormField::Kind::Choice, QStringLiteral("เครื่อง POS"), content);
@@ -186,8 +185,8 @@ QCoro::Task<void> UserFormScreen::_loadTerminals()
         m_loadingTerminals = false;
         if (isEditMode() && m_user->defaultPosTerminalId()) {
             const qint64 wanted = *m_user->defaultPosTerminalId();
-            const bool listed = std::any_of(m_terminals.cbegin(), m_terminals.cend(),
-                [wanted](const POSTerminal &t) { return t.id() == wanted; });
+            const bool listed = std::any_of(
+                m_terminals.cbegin(), m_terminals.cend(), [wanted](const POSTerminal &t) { return t.id() == wanted; });
             m_selectedTerminal = listed ? std::optional<qint64>(wanted) : std::nullopt;
         }
     } catch (...) {
@@ -195,7 +194,8 @@ QCoro::Task<void> UserFormScreen::_loadTerminals()
             co_return;
         m_loadingTerminals = false;
         if (auto *host = core::SnackBarHost::of(this))
-            host->show(QStringLiteral("ไม่สามารถโหลดรายการ Terminal: ") + userdisplay::failureText(std::current_exception()),
+            host->show(
+                QStringLiteral("ไม่สามารถโหลดรายการ Terminal: ") + userdisplay::failureText(std::current_exception()),
                 Kind::Warning);
     }
     m_terminal->setBusy(false);

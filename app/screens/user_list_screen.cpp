@@ -174,7 +174,8 @@ QCoro::Task<void> UserListScreen::_loadUsers()
             co_return;
         m_loading = false;
         rebuild();
-        showSnack(this, QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + userdisplay::failureText(std::current_exception()),
+        showSnack(this,
+            QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + userdisplay::failureText(std::current_exception()),
             Kind::Error);
     }
 }
@@ -320,8 +321,8 @@ QWidget *UserListScreen::_buildUserCard(const User &user)
     QLabel *role = userdisplay::makeChip(userdisplay::roleLabel(user.role()), _getRoleColor(user.role()), card);
     role->setObjectName(QStringLiteral("userCardRole"));
     chips->addWidget(role);
-    QLabel *status
-        = userdisplay::makeChip(userdisplay::statusLabel(user.isActive()), userdisplay::statusColor(user.isActive()), card);
+    QLabel *status = userdisplay::makeChip(
+        userdisplay::statusLabel(user.isActive()), userdisplay::statusColor(user.isActive()), card);
     status->setObjectName(QStringLiteral("userCardStatus"));
     chips->addWidget(status);
     chips->addStretch(1);
@@ -358,8 +359,10 @@ QWidget *UserListScreen::_buildUserCard(const User &user)
         if (user.isActive())
             addEntry(QStringLiteral("block"), QStringLiteral("ปิดการใช้งาน"), QStringLiteral("toggle_status"), plain);
         else
-            addEntry(QStringLiteral("check_circle"), QStringLiteral("เปิดการใช้งาน"), QStringLiteral("toggle_status"), plain);
-        addEntry(QStringLiteral("delete"), QStringLiteral("ลบ"), QStringLiteral("delete"), userdisplay::statusColor(false));
+            addEntry(
+                QStringLiteral("check_circle"), QStringLiteral("เปิดการใช้งาน"), QStringLiteral("toggle_status"), plain);
+        addEntry(
+            QStringLiteral("delete"), QStringLiteral("ลบ"), QStringLiteral("delete"), userdisplay::statusColor(false));
     }
     connect(menu, &QMenu::triggered, this,
         [this, user](QAction *action) { onCardAction(user, action->data().toString()); });
@@ -491,7 +494,8 @@ QCoro::Task<void> UserListScreen::_deleteUser(User user)
         co_await m_userProvider.deleteUser(user.id());
     } catch (...) {
         if (alive)
-            showSnack(this, QStringLiteral("เกิดข้อผิดพลาดในการลบผู้ใช้: ") + userdisplay::failureText(std::current_exception()),
+            showSnack(this,
+                QStringLiteral("เกิดข้อผิดพลาดในการลบผู้ใช้: ") + userdisplay::failureText(std::current_exception()),
                 Kind::Error);
         co_return;
     }

@@ -568,7 +568,7 @@ QCoro::Task<ApiResponse> BaseApiService::sendWithHooks(ApiCall call)
             core::logWarning(kBase,
                 QStringLiteral("Retrying token read (") + QString::number(attempt) + QLatin1Char('/')
                     + QString::number(kTokenReads) + QStringLiteral("): ") + failure);
-            QTimer pause;  // precise: a coarse timer may end the pause early
+            QTimer pause; // precise: a coarse timer may end the pause early
             pause.setSingleShot(true);
             pause.setTimerType(Qt::PreciseTimer);
             pause.start(kTokenRetryPause);

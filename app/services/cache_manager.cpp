@@ -33,8 +33,9 @@ std::optional<std::function<void()>> lookUp(const CacheContext &context, const Q
 {
     auto entry = context.find(typeName);
     if (!entry)
-        say(core::mark::warning, QStringLiteral("Failed to access ") + typeName + QStringLiteral(": ") + typeName
-                          + QStringLiteral(" is not available in this context"));
+        say(core::mark::warning,
+            QStringLiteral("Failed to access ") + typeName + QStringLiteral(": ") + typeName
+                + QStringLiteral(" is not available in this context"));
     return entry;
 }
 
@@ -98,10 +99,9 @@ void CacheManager::clearDataProviderCaches(CacheContext &context)
 {
     try {
         say(QStringLiteral("Clearing data provider caches..."));
-        for (const QString &typeName :
-             {QStringLiteral("SupplierProvider"), QStringLiteral("POSTerminalProvider"),
-              QStringLiteral("StockLocationProvider"), QStringLiteral("PurchaseOrderProvider"),
-              QStringLiteral("SettingsProvider")})
+        for (const QString &typeName : { QStringLiteral("SupplierProvider"), QStringLiteral("POSTerminalProvider"),
+                 QStringLiteral("StockLocationProvider"), QStringLiteral("PurchaseOrderProvider"),
+                 QStringLiteral("SettingsProvider") })
             lookUp(context, typeName);
         say(QStringLiteral("Data provider caches cleared successfully"));
     } catch (const std::exception &error) {

@@ -68,7 +68,8 @@ QCoro::Task<BackupDownloadResult> backupTask(QCoro::Task<ApiResponse> request)
         if (result.fileName.isEmpty())
             result.fileName = DatabaseManagementService::defaultBackupFileName();
         say(core::mark::check, QStringLiteral("Backup created successfully: ") + result.fileName);
-        ConsoleLog::raw(QStringLiteral("   File size: ") + QString::number(result.bytes.size()) + QStringLiteral(" bytes"));
+        ConsoleLog::raw(
+            QStringLiteral("   File size: ") + QString::number(result.bytes.size()) + QStringLiteral(" bytes"));
         co_return result;
     } catch (const ApiFailure &e) {
         say(core::mark::cross, QStringLiteral("Backup failed: ") + e.message());

@@ -43,7 +43,7 @@ struct ThreadConnection
 };
 
 thread_local ThreadConnection t_connection;
-std::atomic<quint64> g_connectionSerial{0};
+std::atomic<quint64> g_connectionSerial { 0 };
 
 void runPlain(QSqlDatabase &db, const QString &sql)
 {

@@ -38,24 +38,24 @@ std::pair<QString, QString> encode(const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::String:
-        return {kString, value.toString()};
+        return { kString, value.toString() };
     case QJsonValue::Double: {
         const QCborValue cbor = QCborValue::fromJsonValue(value);
         if (cbor.isInteger())
-            return {kNumber, QString::number(cbor.toInteger())};
-        return {kNumber, QString::number(value.toDouble(), 'g', 17)};
+            return { kNumber, QString::number(cbor.toInteger()) };
+        return { kNumber, QString::number(value.toDouble(), 'g', 17) };
     }
     case QJsonValue::Bool:
-        return {kBool, value.toBool() ? QStringLiteral("true") : QStringLiteral("false")};
+        return { kBool, value.toBool() ? QStringLiteral("true") : QStringLiteral("false") };
     case QJsonValue::Array:
-        return {kList, QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact))};
+        return { kList, QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)) };
     case QJsonValue::Object:
-        return {kObject, QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact))};
+        return { kObject, QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)) };
     case QJsonValue::Null:
     case QJsonValue::Undefined:
         break;
     }
-    return {kNull, QString()};
+    return { kNull, QString() };
 }
 
 QJsonValue decode(const QString &key, const QString &type, const QString &text)
@@ -92,7 +92,7 @@ QJsonValue decode(const QString &key, const QString &type, const QString &text)
 std::optional<QJsonValue> PreferenceStore::value(const QString &key)
 {
     checkHook(Operation::Read, key);
-    QSqlQuery query = LocalDatabase::run(QStringLiteral("SELECT type, value FROM preferences WHERE key = ?"), {key});
+    QSqlQuery query = LocalDatabase::run(QStringLiteral("SELECT type, value FROM preferences WHERE key = ?"), { key });
     if (!query.next())
         return std::nullopt;
     return decode(key, query.value(0).toString(), query.value(1).toString());
@@ -101,7 +101,7 @@ std::optional<QJsonValue> PreferenceStore::value(const QString &key)
 bool PreferenceStore::contains(const QString &key)
 {
     checkHook(Operation::Read, key);
-    QSqlQuery query = LocalDatabase::run(QStringLiteral("SELECT 1 FROM preferences WHERE key = ?"), {key});
+    QSqlQuery query = LocalDatabase::run(QStringLiteral("SELECT 1 FROM preferences WHERE key = ?"), { key });
     return query.next();
 }
 
@@ -111,13 +111,13 @@ void PreferenceStore::setValue(const QString &key, const QJsonValue &value)
     const auto [type, text] = encode(value);
     LocalDatabase::run(QStringLiteral("INSERT INTO preferences (key, type, value) VALUES (?, ?, ?) "
                                       "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
-                       {key, type, text});
+        { key, type, text });
 }
 
 void PreferenceStore::remove(const QString &key)
 {
     checkHook(Operation::Remove, key);
-    LocalDatabase::run(QStringLiteral("DELETE FROM preferences WHERE key = ?"), {key});
+    LocalDatabase::run(QStringLiteral("DELETE FROM preferences WHERE key = ?"), { key });
 }
 
 void PreferenceStore::removeAll()

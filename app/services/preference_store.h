@@ -12,7 +12,7 @@ class PreferenceStore final
 public:
     enum class Operation { Read, Write, Remove, RemoveAll };
 
-    static std::optional<QJsonValue> value(const QString &key);  // none when absent
+    static std::optional<QJsonValue> value(const QString &key); // none when absent
     static bool contains(const QString &key);
     static void setValue(const QString &key, const QJsonValue &value);
     static void remove(const QString &key);

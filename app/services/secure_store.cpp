@@ -21,7 +21,7 @@ const QString kKeychainService = QStringLiteral("Ordelo");
 const QString kKeychainKey = QStringLiteral("secure-store-key");
 const QString kKeyFileName = QStringLiteral("secure_store.key");
 // A keychain that has not answered by then is treated as absent, so start-up never hangs on it.
-constexpr std::chrono::milliseconds kKeychainTimeout{5000};
+constexpr std::chrono::milliseconds kKeychainTimeout { 5000 };
 
 constexpr qsizetype kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 constexpr qsizetype kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
@@ -34,7 +34,7 @@ struct KeyState
     QByteArray key;
     QString keyFile;
     bool fromKeychain = false;
-    bool quietKeyFile = false;  // the key-file line was already printed for this run
+    bool quietKeyFile = false; // the key-file line was already printed for this run
 };
 
 QMutex g_keyMutex;
@@ -81,8 +81,8 @@ void writeKeyFile(const QString &path, const QByteArray &key)
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw StoreError(QStringLiteral("cannot create the encrypted store's key file: ") + file.errorString());
     // Narrowed before the key is written, so the key is never readable by others.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(key) != key.size() || !file.flush()) {
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(key) != key.size()
+        || !file.flush()) {
         const QString reason = file.errorString();
         file.close();
         QFile::remove(path);
@@ -132,14 +132,14 @@ void useKeyFileBecause(const QString &why)
 {
     core::logWarning(kWho, why + QStringLiteral(" - the encrypted store uses the key file"));
     QMutexLocker lock(&g_keyMutex);
-    g_keyState = KeyState{};
+    g_keyState = KeyState {};
     g_keyState.quietKeyFile = true;
 }
 
 void useKeychainKey(const QByteArray &key)
 {
     QMutexLocker lock(&g_keyMutex);
-    g_keyState = KeyState{};
+    g_keyState = KeyState {};
     g_keyState.key = key;
     g_keyState.fromKeychain = true;
 }
@@ -162,7 +162,7 @@ QCoro::Task<KeychainAnswer> runKeychainJob(QKeychain::Job *job)
     const auto result = co_await std::move(finished);
     KeychainAnswer answer;
     if (!result) {
-        job->setAutoDelete(true);  // it goes away by itself if it ever finishes
+        job->setAutoDelete(true); // it goes away by itself if it ever finishes
         co_return answer;
     }
     answer.answered = true;
@@ -178,7 +178,7 @@ QCoro::Task<bool> storeInKeychain(QByteArray key)
     auto *job = new QKeychain::WritePasswordJob(kKeychainService);
     job->setTextData(QString::fromLatin1(key.toBase64()));
     const KeychainAnswer answer = co_await runKeychainJob(job);
-    co_return answer.answered && answer.error == QKeychain::NoError;
+    co_return answer.answered &&answer.error == QKeychain::NoError;
 }
 
 } // namespace
@@ -215,14 +215,16 @@ QCoro::Task<void> SecureStore::initialize()
     } catch (const StoreError &error) {
         core::logFailure(kWho, QStringLiteral("Failed to prepare the encryption key: ") + error.message());
     } catch (const std::exception &error) {
-        core::logFailure(kWho, QStringLiteral("Failed to prepare the encryption key: ") + QString::fromUtf8(error.what()));
+        core::logFailure(
+            kWho, QStringLiteral("Failed to prepare the encryption key: ") + QString::fromUtf8(error.what()));
     }
 }
 
 std::optional<QString> SecureStore::read(const QString &key)
 {
     checkHook(Operation::Read, key);
-    QSqlQuery query = LocalDatabase::run(QStringLiteral("SELECT nonce, ciphertext FROM secrets WHERE key = ?"), {key});
+    QSqlQuery query
+        = LocalDatabase::run(QStringLiteral("SELECT nonce, ciphertext FROM secrets WHERE key = ?"), { key });
     if (!query.next())
         return std::nullopt;
     const QByteArray nonce = query.value(0).toByteArray();
@@ -233,10 +235,9 @@ std::optional<QString> SecureStore::read(const QString &key)
         throw StoreError(QStringLiteral("the encrypted value of \"%1\" was refused").arg(key));
     QByteArray plain(sealed.size() - kTagBytes, Qt::Uninitialized);
     unsigned long long plainLength = 0;
-    const int rc = crypto_aead_xchacha20poly1305_ietf_decrypt(
-        reinterpret_cast<unsigned char *>(plain.data()), &plainLength, nullptr,
-        reinterpret_cast<const unsigned char *>(sealed.constData()), static_cast<unsigned long long>(sealed.size()),
-        reinterpret_cast<const unsigned char *>(associated.constData()),
+    const int rc = crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char *>(plain.data()),
+        &plainLength, nullptr, reinterpret_cast<const unsigned char *>(sealed.constData()),
+        static_cast<unsigned long long>(sealed.size()), reinterpret_cast<const unsigned char *>(associated.constData()),
         static_cast<unsigned long long>(associated.size()), reinterpret_cast<const unsigned char *>(nonce.constData()),
         reinterpret_cast<const unsigned char *>(sealingKey.constData()));
     if (rc != 0)
@@ -257,8 +258,7 @@ void SecureStore::write(const QString &key, const QString &value)
     randombytes_buf(nonce.data(), static_cast<size_t>(nonce.size()));
     QByteArray sealed(plain.size() + kTagBytes, Qt::Uninitialized);
     unsigned long long sealedLength = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(
-        reinterpret_cast<unsigned char *>(sealed.data()), &sealedLength,
+    crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char *>(sealed.data()), &sealedLength,
         reinterpret_cast<const unsigned char *>(plain.constData()), static_cast<unsigned long long>(plain.size()),
         reinterpret_cast<const unsigned char *>(associated.constData()),
         static_cast<unsigned long long>(associated.size()), nullptr,
@@ -269,13 +269,13 @@ void SecureStore::write(const QString &key, const QString &value)
     LocalDatabase::run(QStringLiteral("INSERT INTO secrets (key, nonce, ciphertext) VALUES (?, ?, ?) "
                                       "ON CONFLICT(key) DO UPDATE SET nonce = excluded.nonce, "
                                       "ciphertext = excluded.ciphertext"),
-                       {key, nonce, sealed});
+        { key, nonce, sealed });
 }
 
 void SecureStore::remove(const QString &key)
 {
     checkHook(Operation::Remove, key);
-    LocalDatabase::run(QStringLiteral("DELETE FROM secrets WHERE key = ?"), {key});
+    LocalDatabase::run(QStringLiteral("DELETE FROM secrets WHERE key = ?"), { key });
 }
 
 void SecureStore::removeAll()
@@ -303,5 +303,5 @@ void SecureStore::setFailureHook(FailureHook hook)
 void SecureStore::resetForTests()
 {
     QMutexLocker lock(&g_keyMutex);
-    g_keyState = KeyState{};
+    g_keyState = KeyState {};
 }

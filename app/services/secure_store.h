@@ -17,7 +17,7 @@ public:
     // start-up. Where no keychain answers, or when never called (tests), the key file is used.
     static QCoro::Task<void> initialize();
 
-    static std::optional<QString> read(const QString &key);  // none when absent
+    static std::optional<QString> read(const QString &key); // none when absent
     static void write(const QString &key, const QString &value);
     static void remove(const QString &key);
     static void removeAll();

@@ -56,13 +56,13 @@ struct Stamp
 
 Stamp stampOf(const StorageService::FamilyInfo &family)
 {
-    return {family.timestampKey, family.noun, family.expiryFailure};
+    return { family.timestampKey, family.noun, family.expiryFailure };
 }
 
 const Stamp &logoStamp()
 {
-    static const Stamp stamp{Keys::logoTimestamp, QStringLiteral("logo"),
-                             QStringLiteral("Failed to check logo cache expiration")};
+    static const Stamp stamp { Keys::logoTimestamp, QStringLiteral("logo"),
+        QStringLiteral("Failed to check logo cache expiration") };
     return stamp;
 }
 
@@ -99,7 +99,7 @@ bool isExpired(const Stamp &stamp)
             return true;
         const qint64 elapsed = core::Clock::nowMsecsSinceEpoch() - *ms;
         if (elapsed < 0)
-            return false;  // saved "in the future": the clock was set back
+            return false; // saved "in the future": the clock was set back
         return elapsed / kHourMsecs > kFreshWholeHours;
     } catch (const std::exception &error) {
         failed(stamp.expiryFailure, error);
@@ -129,14 +129,14 @@ void writeListText(const StorageService::FamilyInfo &family, const QString &text
         PreferenceStore::setValue(family.key, text);
 }
 
-QJsonArray parseList(const StorageService::FamilyInfo &family, const QString &text,
-                     const StorageService::ElementCheck &check)
+QJsonArray parseList(
+    const StorageService::FamilyInfo &family, const QString &text, const StorageService::ElementCheck &check)
 {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        throw StoreError(QStringLiteral("the stored ") + family.noun + QStringLiteral(" are no JSON: ")
-                         + parseError.errorString());
+        throw StoreError(
+            QStringLiteral("the stored ") + family.noun + QStringLiteral(" are no JSON: ") + parseError.errorString());
     if (!doc.isArray())
         throw StoreError(QStringLiteral("the stored ") + family.noun + QStringLiteral(" are no JSON list"));
     const QJsonArray array = doc.array();
@@ -160,7 +160,8 @@ std::optional<QJsonArray> readList(const StorageService::FamilyInfo &family, con
             return std::nullopt;
         }
         QJsonArray array = parseList(family, *text, check);
-        say(core::mark::clipboard, QStringLiteral("Loaded %1 ").arg(array.size()) + family.noun + QStringLiteral(" from storage"));
+        say(core::mark::clipboard,
+            QStringLiteral("Loaded %1 ").arg(array.size()) + family.noun + QStringLiteral(" from storage"));
         return array;
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to load ") + family.noun, error);
@@ -191,9 +192,9 @@ void dropUnreadableProducts()
 const StorageService::FamilyInfo &StorageService::info(Family family)
 {
     static const auto make = [](const QString &key, const QString &noun, const QString &timestampKey, bool tested,
-                                bool encrypted = false) {
-        return FamilyInfo{key, noun, timestampKey, tested, encrypted,
-                          QStringLiteral("Failed to check ") + noun + QStringLiteral(" cache expiration")};
+                                 bool encrypted = false) {
+        return FamilyInfo { key, noun, timestampKey, tested, encrypted,
+            QStringLiteral("Failed to check ") + noun + QStringLiteral(" cache expiration") };
     };
     static const FamilyInfo families[] = {
         make(Keys::products, QStringLiteral("products"), Keys::productsTimestamp, true),
@@ -205,8 +206,8 @@ const StorageService::FamilyInfo &StorageService::info(Family family)
         make(Keys::paymentMethods, QStringLiteral("payment methods"), Keys::paymentMethodsTimestamp, true),
         [&] {
             // Carries the Telegram token, payment keys and camera addresses.
-            FamilyInfo settings = make(Keys::shopSettings, QStringLiteral("shop settings"),
-                                       Keys::shopSettingsTimestamp, true, true);
+            FamilyInfo settings
+                = make(Keys::shopSettings, QStringLiteral("shop settings"), Keys::shopSettingsTimestamp, true, true);
             settings.expiryFailure = QStringLiteral("Failed to check cache expiration");
             return settings;
         }(),
@@ -310,12 +311,12 @@ void StorageService::updateProductInStorage(const QJsonObject &product, const El
         }
         if (found >= 0) {
             products.replace(found, product);
-            say(core::mark::refresh, QStringLiteral("Updated product in storage: ") + name + QStringLiteral(" (ID: ") + idText(id)
-                              + u')');
+            say(core::mark::refresh,
+                QStringLiteral("Updated product in storage: ") + name + QStringLiteral(" (ID: ") + idText(id) + u')');
         } else {
             products.append(product);
-            say(core::mark::plus, QStringLiteral("Added new product to storage: ") + name + QStringLiteral(" (ID: ") + idText(id)
-                           + u')');
+            say(core::mark::plus,
+                QStringLiteral("Added new product to storage: ") + name + QStringLiteral(" (ID: ") + idText(id) + u')');
         }
         saveProducts(products);
     } catch (const std::exception &error) {
@@ -384,8 +385,8 @@ void StorageService::saveNextHoldNumber(int number)
 void StorageService::savePackageUsageTemp(const QJsonObject &usage)
 {
     try {
-        PreferenceStore::setValue(Keys::packageUsageTemp,
-                                  QString::fromUtf8(QJsonDocument(usage).toJson(QJsonDocument::Compact)));
+        PreferenceStore::setValue(
+            Keys::packageUsageTemp, QString::fromUtf8(QJsonDocument(usage).toJson(QJsonDocument::Compact)));
         say(core::mark::disk, QStringLiteral("Saved package usage temp data"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save package usage temp data"), error);

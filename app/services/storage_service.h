@@ -60,8 +60,8 @@ public:
         static inline const QString productNotesCache = QStringLiteral("product_notes_cache");
         static inline const QString productNotesCacheTime = QStringLiteral("product_notes_cache_time");
         static inline const QString productPackagingCache = QStringLiteral("product_packaging_cache");
-        static inline const QString productPackagingCacheTimestamp =
-            QStringLiteral("product_packaging_cache_timestamp");
+        static inline const QString productPackagingCacheTimestamp
+            = QStringLiteral("product_packaging_cache_timestamp");
         static inline const QString resourceTimers = QStringLiteral("resource_timers");
         // E: secrets and caches that can carry them.
         static inline const QString shopSettings = QStringLiteral("shop_settings");
@@ -101,9 +101,9 @@ public:
         QString key;
         QString noun;
         QString timestampKey;
-        bool stalenessTested = false;  // its owners ask isCacheExpired
-        bool encrypted = false;        // the list lives in the encrypted store
-        QString expiryFailure;         // the operation named when the staleness check fails
+        bool stalenessTested = false; // its owners ask isCacheExpired
+        bool encrypted = false; // the list lives in the encrypted store
+        QString expiryFailure; // the operation named when the staleness check fails
     };
     static const FamilyInfo &info(Family family);
 
@@ -120,16 +120,14 @@ public:
     static void clearList(Family family);
     // True when the key exists, whatever it holds; false on failure.
     static bool hasCache(Family family);
-    static std::optional<QDateTime> getTimestamp(Family family);  // local time; none when absent
+    static std::optional<QDateTime> getTimestamp(Family family); // local time; none when absent
     // Stale when the timestamp is missing or unreadable, or more than 23 whole hours have passed.
     static bool isCacheExpired(Family family);
     static std::optional<std::chrono::milliseconds> getCacheAge(Family family);
 
     // Records with fromJson(QJsonObject) and toJson() through the family operations.
-    template<class T>
-    static void saveList(Family family, const QList<T> &records);
-    template<class T>
-    static QList<T> loadList(Family family);
+    template <class T> static void saveList(Family family, const QList<T> &records);
+    template <class T> static QList<T> loadList(Family family);
 
     // ---- Products (JSON level; the product subsystem wraps these with its record) ----
     static void saveProducts(const QJsonArray &products) { saveList(Family::Products, products); }
@@ -172,29 +170,30 @@ public:
     static void clearPromotions() { clearList(Family::Promotions); }
 
     // ---- Held bills' counter ----
-    static int loadNextHoldNumber();             // 1 when absent or on failure
-    static void saveNextHoldNumber(int number);  // failures printed only
+    static int loadNextHoldNumber(); // 1 when absent or on failure
+    static void saveNextHoldNumber(int number); // failures printed only
 
     // ---- Package usage parked until the sale completes ----
-    static void savePackageUsageTemp(const QJsonObject &usage);  // prints and rethrows
-    static std::optional<QJsonObject> loadPackageUsageTemp();    // none when absent, empty or unreadable
-    static void clearPackageUsageTemp();                         // prints and rethrows
+    static void savePackageUsageTemp(const QJsonObject &usage); // prints and rethrows
+    static std::optional<QJsonObject> loadPackageUsageTemp(); // none when absent, empty or unreadable
+    static void clearPackageUsageTemp(); // prints and rethrows
 
     // ---- Label printer settings: the JSON text of one record ----
-    static void saveLabelPrinterSettingsJson(const QString &json);  // prints and rethrows
+    static void saveLabelPrinterSettingsJson(const QString &json); // prints and rethrows
     // The stored text, after build (may throw: printed, none) accepted it; none when absent/empty.
     static std::optional<QString> loadLabelPrinterSettingsJson(const std::function<void(const QString &)> &build = {});
     // Records with toJsonString() and static fromJsonString(QString).
-    template<class T>
-    static void saveLabelPrinterSettings(const T &settings) { saveLabelPrinterSettingsJson(settings.toJsonString()); }
-    template<class T>
-    static std::optional<T> loadLabelPrinterSettings();
+    template <class T> static void saveLabelPrinterSettings(const T &settings)
+    {
+        saveLabelPrinterSettingsJson(settings.toJsonString());
+    }
+    template <class T> static std::optional<T> loadLabelPrinterSettings();
 
     // ---- Shift access of this terminal (failures printed only) ----
     struct ShiftAccessInfo
     {
-        bool successAccessShift = false;  // "success_access_shift"
-        std::optional<qint64> shiftId;    // "shift_id"
+        bool successAccessShift = false; // "success_access_shift"
+        std::optional<qint64> shiftId; // "shift_id"
     };
     static void saveShiftAccessGranted(qint64 shiftId);
     static void clearShiftAccessCache();
@@ -202,7 +201,7 @@ public:
 
     // ---- Logo cache (failures printed only) ----
     static void saveLogoCache(const QString &logoUrl);
-    static std::optional<QString> getLogoCache();  // none when stale, absent or empty
+    static std::optional<QString> getLogoCache(); // none when stale, absent or empty
     static bool isLogoCacheExpired();
     static std::optional<QDateTime> getLogoTimestamp();
     static void clearLogoCache();
@@ -210,18 +209,17 @@ public:
     // ---- Shop directory entry (encrypted store) ----
     // Writes both trimmed; on a failure removes whatever was written and rethrows the failure.
     static void saveShopInfo(const QString &shopName, const QString &serverIp);
-    static void clearShopInfo();  // prints and rethrows
+    static void clearShopInfo(); // prints and rethrows
     static std::optional<QString> getShopName();
     // Trimmed; none for "localhost" and "127.0.0.1", which can never be a shop server here.
     static std::optional<QString> getShopServerIp();
 
     // ---- Staff password (encrypted store), valid for 90 minutes from the save ----
-    static void saveStaffPassword(const QString &password);  // prints and rethrows
+    static void saveStaffPassword(const QString &password); // prints and rethrows
     static constexpr qint64 kStaffPasswordLifetimeSecs = 5400;
 };
 
-template<class T>
-void StorageService::saveList(Family family, const QList<T> &records)
+template <class T> void StorageService::saveList(Family family, const QList<T> &records)
 {
     QJsonArray array;
     for (const T &record : records)
@@ -229,19 +227,17 @@ void StorageService::saveList(Family family, const QList<T> &records)
     saveList(family, array);
 }
 
-template<class T>
-QList<T> StorageService::loadList(Family family)
+template <class T> QList<T> StorageService::loadList(Family family)
 {
     QList<T> records;
-    const QJsonArray elements =
-        loadListJson(family, [&records](const QJsonObject &element) { records.append(T::fromJson(element)); });
+    const QJsonArray elements
+        = loadListJson(family, [&records](const QJsonObject &element) { records.append(T::fromJson(element)); });
     if (records.size() != elements.size())
-        records.clear();  // an element was refused: the whole load is empty
+        records.clear(); // an element was refused: the whole load is empty
     return records;
 }
 
-template<class T>
-std::optional<T> StorageService::loadLabelPrinterSettings()
+template <class T> std::optional<T> StorageService::loadLabelPrinterSettings()
 {
     std::optional<T> settings;
     loadLabelPrinterSettingsJson([&settings](const QString &json) { settings = T::fromJsonString(json); });

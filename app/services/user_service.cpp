@@ -96,7 +96,8 @@ QCoro::Task<QList<User>> UserService::getAllUsers()
         if (!data.isArray())
             throw core::JsonError(QStringLiteral("Users: \"data\" is not a list"));
         const QList<User> users = usersOf(data.toArray());
-        logSuccess(QStringLiteral("ดึงรายการ Users ทั้งหมดสำเร็จ"), QVariant(QStringLiteral("จำนวน: ") + QString::number(users.size())));
+        logSuccess(QStringLiteral("ดึงรายการ Users ทั้งหมดสำเร็จ"),
+            QVariant(QStringLiteral("จำนวน: ") + QString::number(users.size())));
         co_return users;
     } catch (...) {
         handleError(std::current_exception(), operation);

@@ -17,8 +17,8 @@ public:
 
     // GET "/users" with "page", "per_page", then "role" and "is_active" only when given. A page
     // without its "data" list is empty; one without "pagination" is a failure.
-    QCoro::Task<PaginationResponse<User>> getUsers(int page, int perPage, std::optional<QString> role = std::nullopt,
-        std::optional<bool> isActive = std::nullopt);
+    QCoro::Task<PaginationResponse<User>> getUsers(
+        int page, int perPage, std::optional<QString> role = std::nullopt, std::optional<bool> isActive = std::nullopt);
     // GET "/users/all": every user, in the server's order.
     QCoro::Task<QList<User>> getAllUsers();
     // POST "/users"; "default_pos_terminal_id" only when a terminal is given.

@@ -35,8 +35,7 @@ void add(core::AppScope &scope, const QString &name, std::function<std::unique_p
     scope.registerFactory<T>(name, std::move(make));
 }
 
-template <typename T>
-std::unique_ptr<T> makeDefault(core::AppScope &)
+template <typename T> std::unique_ptr<T> makeDefault(core::AppScope &)
 {
     return std::make_unique<T>();
 }
@@ -46,41 +45,42 @@ const QList<Row> &rows()
     using K = AppObjects::Kind;
     static const QList<Row> table = {
         { u"AuthProvider", K::Holder,
-          [](core::AppScope &scope, CacheContext &cache) {
-              add<AuthProvider>(scope, QStringLiteral("AuthProvider"), [&cache](core::AppScope &) {
-                  auto auth = std::make_unique<AuthProvider>();
-                  auth->setCacheContext(&cache);
-                  return auth;
-              });
-          } },
+            [](core::AppScope &scope, CacheContext &cache) {
+                add<AuthProvider>(scope, QStringLiteral("AuthProvider"), [&cache](core::AppScope &) {
+                    auto auth = std::make_unique<AuthProvider>();
+                    auth->setCacheContext(&cache);
+                    return auth;
+                });
+            } },
         { u"UserProvider", K::Holder,
-          [](core::AppScope &scope, CacheContext &cache) {
-              add<UserProvider>(scope, QStringLiteral("UserProvider"), makeDefault<UserProvider>);
-              // The user caches have nothing of their own to clear; the wipe only looks the holder up.
-              cache.registerPresence(QStringLiteral("UserProvider"));
-          } },
+            [](core::AppScope &scope, CacheContext &cache) {
+                add<UserProvider>(scope, QStringLiteral("UserProvider"), makeDefault<UserProvider>);
+                // The user caches have nothing of their own to clear; the wipe only looks the holder up.
+                cache.registerPresence(QStringLiteral("UserProvider"));
+            } },
         { u"ProductProvider", K::Holder, {} },
         { u"SalesProvider", K::Holder, {} },
         { u"CategoryProvider", K::Holder, {} },
         { u"CartProvider", K::Holder, {} },
         { u"TranslationProvider", K::Holder,
-          [](core::AppScope &scope, CacheContext &) {
-              // A new provider starts in Thai.
-              add<TranslationProvider>(scope, QStringLiteral("TranslationProvider"), makeDefault<TranslationProvider>);
-          } },
+            [](core::AppScope &scope, CacheContext &) {
+                // A new provider starts in Thai.
+                add<TranslationProvider>(
+                    scope, QStringLiteral("TranslationProvider"), makeDefault<TranslationProvider>);
+            } },
         { u"SettingsProvider", K::LinkedHolder,
-          [](core::AppScope &scope, CacheContext &) {
-              add<SettingsProvider>(scope, QStringLiteral("SettingsProvider"), [](core::AppScope &s) {
-                  auto &translations = s.get<TranslationProvider>();
-                  auto settings = std::make_unique<SettingsProvider>();
-                  SettingsProvider *raw = settings.get();
-                  raw->setTranslationProvider(&translations);
-                  // Linked again whenever the translations change, keeping the same holder.
-                  QObject::connect(&translations, &core::ChangeNotifier::changed, raw,
-                                   [raw, &translations] { raw->setTranslationProvider(&translations); });
-                  return settings;
-              });
-          } },
+            [](core::AppScope &scope, CacheContext &) {
+                add<SettingsProvider>(scope, QStringLiteral("SettingsProvider"), [](core::AppScope &s) {
+                    auto &translations = s.get<TranslationProvider>();
+                    auto settings = std::make_unique<SettingsProvider>();
+                    SettingsProvider *raw = settings.get();
+                    raw->setTranslationProvider(&translations);
+                    // Linked again whenever the translations change, keeping the same holder.
+                    QObject::connect(&translations, &core::ChangeNotifier::changed, raw,
+                        [raw, &translations] { raw->setTranslationProvider(&translations); });
+                    return settings;
+                });
+            } },
         { u"LineNotificationProvider", K::LinkedHolder, {} },
         { u"SupplierProvider", K::Holder, {} },
         { u"StockLocationProvider", K::Holder, {} },
@@ -88,17 +88,17 @@ const QList<Row> &rows()
         { u"StockReportProvider", K::Holder, {} },
         { u"StockQuantityProvider", K::Holder, {} },
         { u"ShiftProvider", K::Holder,
-          [](core::AppScope &scope, CacheContext &cache) {
-              add<ShiftProvider>(scope, QStringLiteral("ShiftProvider"), [](core::AppScope &s) {
-                  auto shift = std::make_unique<ShiftProvider>();
-                  shift->setContext(&s);
-                  return shift;
-              });
-              cache.registerClearer(QStringLiteral("ShiftProvider"), [&scope] {
-                  if (scope.isCreated<ShiftProvider>())
-                      scope.get<ShiftProvider>().clearShiftData();
-              });
-          } },
+            [](core::AppScope &scope, CacheContext &cache) {
+                add<ShiftProvider>(scope, QStringLiteral("ShiftProvider"), [](core::AppScope &s) {
+                    auto shift = std::make_unique<ShiftProvider>();
+                    shift->setContext(&s);
+                    return shift;
+                });
+                cache.registerClearer(QStringLiteral("ShiftProvider"), [&scope] {
+                    if (scope.isCreated<ShiftProvider>())
+                        scope.get<ShiftProvider>().clearShiftData();
+                });
+            } },
         { u"CustomerProvider", K::Holder, {} },
         { u"WorkerProvider", K::Holder, {} },
         { u"WorkerSalesReportProvider", K::Holder, {} },
@@ -124,10 +124,10 @@ const QList<Row> &rows()
         { u"DubiousLogProvider", K::Holder, {} },
         { u"ExpenseProvider", K::Holder, {} },
         { u"ConnectionErrorProvider", K::Holder,
-          [](core::AppScope &scope, CacheContext &) {
-              add<ConnectionErrorProvider>(scope, QStringLiteral("ConnectionErrorProvider"),
-                                           makeDefault<ConnectionErrorProvider>);
-          } },
+            [](core::AppScope &scope, CacheContext &) {
+                add<ConnectionErrorProvider>(
+                    scope, QStringLiteral("ConnectionErrorProvider"), makeDefault<ConnectionErrorProvider>);
+            } },
         { u"ProductPackagingProvider", K::Holder, {} },
         { u"AttributeProvider", K::Holder, {} },
         { u"ProductGroupProvider", K::Holder, {} },
@@ -135,28 +135,28 @@ const QList<Row> &rows()
         { u"ProjectProvider", K::Holder, {} },
         { u"RequisitionProvider", K::Holder, {} },
         { u"ShiftService", K::Service,
-          [](core::AppScope &scope, CacheContext &) {
-              add<ShiftService>(scope, QStringLiteral("ShiftService"), makeDefault<ShiftService>);
-          } },
+            [](core::AppScope &scope, CacheContext &) {
+                add<ShiftService>(scope, QStringLiteral("ShiftService"), makeDefault<ShiftService>);
+            } },
         { u"UserService", K::Service,
-          [](core::AppScope &scope, CacheContext &) {
-              add<UserService>(scope, QStringLiteral("UserService"), makeDefault<UserService>);
-          } },
+            [](core::AppScope &scope, CacheContext &) {
+                add<UserService>(scope, QStringLiteral("UserService"), makeDefault<UserService>);
+            } },
         { u"TerminalService", K::Service,
-          [](core::AppScope &scope, CacheContext &) {
-              add<TerminalService>(scope, QStringLiteral("TerminalService"), makeDefault<TerminalService>);
-          } },
+            [](core::AppScope &scope, CacheContext &) {
+                add<TerminalService>(scope, QStringLiteral("TerminalService"), makeDefault<TerminalService>);
+            } },
         { u"SaleService", K::Service, {} },
         { u"ShiftOwnershipService", K::Service,
-          [](core::AppScope &scope, CacheContext &cache) {
-              // It builds its own client and its own shift and terminal services.
-              add<ShiftOwnershipService>(scope, QStringLiteral("ShiftOwnershipService"),
-                                         makeDefault<ShiftOwnershipService>);
-              cache.registerClearer(QStringLiteral("ShiftOwnershipService"), [&scope] {
-                  if (scope.isCreated<ShiftOwnershipService>())
-                      scope.get<ShiftOwnershipService>().clearCache();
-              });
-          } },
+            [](core::AppScope &scope, CacheContext &cache) {
+                // It builds its own client and its own shift and terminal services.
+                add<ShiftOwnershipService>(
+                    scope, QStringLiteral("ShiftOwnershipService"), makeDefault<ShiftOwnershipService>);
+                cache.registerClearer(QStringLiteral("ShiftOwnershipService"), [&scope] {
+                    if (scope.isCreated<ShiftOwnershipService>())
+                        scope.get<ShiftOwnershipService>().clearCache();
+                });
+            } },
     };
     return table;
 }
@@ -167,7 +167,7 @@ QList<AppObjects::Entry> AppObjects::table()
 {
     QList<Entry> out;
     for (const Row &row : rows())
-        out.append(Entry{ QString::fromUtf16(row.name), row.kind, bool(row.make) });
+        out.append(Entry { QString::fromUtf16(row.name), row.kind, bool(row.make) });
     return out;
 }
 

@@ -22,8 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kAll = { QStringLiteral("admin"), QStringLiteral("manager"), QStringLiteral("supervisor"),
-                           QStringLiteral("cashier") };
+const QStringList kAll
+    = { QStringLiteral("admin"), QStringLiteral("manager"), QStringLiteral("supervisor"), QStringLiteral("cashier") };
 const QStringList kManagement = { QStringLiteral("admin"), QStringLiteral("manager") };
 const QStringList kAdmin = { QStringLiteral("admin") };
 
@@ -45,15 +45,18 @@ struct Route
     QString screen;
     QStringList roles;
     QString pageName;
-    ScreenMaker make;       // empty: the screen is not in this build
-    ArgumentCheck check;    // empty: no required argument
+    ScreenMaker make; // empty: the screen is not in this build
+    ArgumentCheck check; // empty: no required argument
     Guards guards = Guards::Role;
     bool refreshProfileOnOpen = false;
     // The page name when it depends on the arguments.
     std::function<QString(const QVariant &)> pageNameFor;
 };
 
-bool present(const QVariant &v) { return v.isValid() && !v.isNull(); }
+bool present(const QVariant &v)
+{
+    return v.isValid() && !v.isNull();
+}
 
 std::optional<qint64> wholeNumber(const QVariant &v)
 {
@@ -95,7 +98,7 @@ ArgumentCheck requireWholeNumber(QString message)
     return [message](const QVariant &v) -> std::optional<ArgumentError> {
         if (wholeNumber(v))
             return std::nullopt;
-        return ArgumentError{ message };
+        return ArgumentError { message };
     };
 }
 
@@ -104,7 +107,7 @@ ArgumentCheck requirePresent(QString message)
     return [message](const QVariant &v) -> std::optional<ArgumentError> {
         if (present(v))
             return std::nullopt;
-        return ArgumentError{ message };
+        return ArgumentError { message };
     };
 }
 
@@ -114,16 +117,15 @@ std::optional<ArgumentError> checkBomProduct(const QVariant &v)
     const auto map = mapOf(v);
     if (map && wholeNumber(map->value(QStringLiteral("product_type"))) == 4)
         return std::nullopt;
-    return ArgumentError{ QStringLiteral("Product Type 4 is required for BOM management") };
+    return ArgumentError { QStringLiteral("Product Type 4 is required for BOM management") };
 }
 
 std::optional<ArgumentError> checkGroupPreview(const QVariant &v)
 {
     const auto map = mapOf(v);
-    if (map && wholeNumber(map->value(QStringLiteral("groupId")))
-        && present(map->value(QStringLiteral("attributes"))))
+    if (map && wholeNumber(map->value(QStringLiteral("groupId"))) && present(map->value(QStringLiteral("attributes"))))
         return std::nullopt;
-    return ArgumentError{ QStringLiteral("Group ID and Attributes are required") };
+    return ArgumentError { QStringLiteral("Group ID and Attributes are required") };
 }
 
 std::optional<ArgumentError> checkDocument(const QVariant &v)
@@ -131,11 +133,10 @@ std::optional<ArgumentError> checkDocument(const QVariant &v)
     const auto map = mapOf(v);
     if (map && wholeNumber(map->value(QStringLiteral("document_id"))))
         return std::nullopt;
-    return ArgumentError{ QStringLiteral("Invalid document ID"), false };
+    return ArgumentError { QStringLiteral("Invalid document ID"), false };
 }
 
-template <typename Screen>
-ScreenMaker screenOf()
+template <typename Screen> ScreenMaker screenOf()
 {
     return [](core::AppScope &scope, const QVariant &) -> QWidget * { return new Screen(scope); };
 }
@@ -173,19 +174,19 @@ const QList<Route> &routes()
           << route(u"/product-import"_s, u"ProductImportScreen"_s, kManagement, u"Product Import"_s)
           << route(u"/customer-import"_s, u"CustomerImportScreen"_s, kManagement, u"Customer Import"_s)
           << route(u"/product-note-management"_s, u"ProductNoteManagementScreen"_s, kManagement,
-                   u"Product Note Management"_s)
+                 u"Product Note Management"_s)
           << route(u"/product-pins"_s, u"ProductPinManagementScreen"_s, kManagement, u"Product Pin Management"_s)
           << route(u"/attributes"_s, u"AttributeManagementScreen"_s, kManagement, u"Attribute Management"_s)
           << route(u"/product-groups"_s, u"ProductGroupListScreen"_s, kManagement, u"Product Groups"_s)
           << route(u"/product-group-form"_s, u"ProductGroupFormScreen"_s, kManagement, u"Create Product Group"_s)
           << withCheck(route(u"/bom-management"_s, u"BomManagementScreen"_s, kManagement, u"BOM Management"_s),
-                       checkBomProduct)
+                 checkBomProduct)
           << withCheck(route(u"/product-group-preview"_s, u"ProductGroupPreviewScreen"_s, kManagement,
-                             u"Product Group Preview"_s),
-                       checkGroupPreview)
-          << withCheck(route(u"/product-group-edit"_s, u"ProductGroupEditScreen"_s, kManagement,
-                             u"Edit Product Group"_s),
-                       requireWholeNumber(u"Group ID is required"_s))
+                           u"Product Group Preview"_s),
+                 checkGroupPreview)
+          << withCheck(
+                 route(u"/product-group-edit"_s, u"ProductGroupEditScreen"_s, kManagement, u"Edit Product Group"_s),
+                 requireWholeNumber(u"Group ID is required"_s))
           << route(u"/categories"_s, u"CategoryListScreen"_s, kManagement, u"Categories"_s)
           << route(u"/pricelists"_s, u"PricelistListScreen"_s, kManagement, u"Pricelists"_s)
           << route(u"/payment-methods"_s, u"PaymentMethodListScreen"_s, kAdmin, u"Payment Methods"_s)
@@ -195,7 +196,7 @@ const QList<Route> &routes()
           << route(u"/quotations"_s, u"QuotationListScreen"_s, kAll, u"Quotation Management"_s)
           << route(u"/dashboard"_s, u"DashboardScreen"_s, kAll, u"Dashboard"_s)
           << route(u"/payment-integration-settings"_s, u"PaymentIntegrationSettingsScreen"_s, kAdmin,
-                   u"Payment Integration Settings"_s)
+                 u"Payment Integration Settings"_s)
           << withGuards(route(u"/video-user-guide"_s, u"VideoUserGuideScreen"_s, {}, QString()), Guards::AuthOnly)
           << route(u"/terminals"_s, u"POSTerminalListScreen"_s, kAdmin, u"Terminals"_s)
           << route(u"/suppliers"_s, u"SupplierListScreen"_s, kManagement, u"Suppliers"_s)
@@ -203,11 +204,10 @@ const QList<Route> &routes()
           << route(u"/customers"_s, u"CustomerListScreen"_s, kAll, u"Customers"_s)
           << route(u"/workers"_s, u"WorkerManagementScreen"_s, kManagement, u"Workers"_s);
         {
-            Route promotionForm =
-                route(u"/promotion-form"_s, u"PromotionFormScreen"_s, kManagement, u"Create Promotion"_s);
-            promotionForm.pageNameFor = [](const QVariant &v) {
-                return present(v) ? u"Edit Promotion"_s : u"Create Promotion"_s;
-            };
+            Route promotionForm
+                = route(u"/promotion-form"_s, u"PromotionFormScreen"_s, kManagement, u"Create Promotion"_s);
+            promotionForm.pageNameFor
+                = [](const QVariant &v) { return present(v) ? u"Edit Promotion"_s : u"Create Promotion"_s; };
             t << route(u"/promotions"_s, u"PromotionListScreen"_s, kManagement, u"Promotions"_s) << promotionForm;
         }
         t << route(u"/purchase-orders"_s, u"PurchaseOrderListScreen"_s, kAdmin, u"Purchase Orders"_s)
@@ -215,10 +215,8 @@ const QList<Route> &routes()
           << route(u"/stock-report"_s, u"StockReportScreen"_s, kManagement, u"Stock Report"_s)
           << route(u"/product-detail"_s, u"ProductDetailScreen"_s, kManagement, u"Product Detail"_s)
           << route(u"/serial-barcode-print"_s, u"SerialBarcodePrintScreen"_s, kManagement, u"Serial Barcode Print"_s)
-          << route(u"/customer-package-report"_s, u"CustomerPackageReportScreen"_s, kAll,
-                   u"Customer Package Report"_s)
-          << route(u"/payment-method-report"_s, u"PaymentMethodReportScreen"_s, kManagement,
-                   u"Payment Method Report"_s)
+          << route(u"/customer-package-report"_s, u"CustomerPackageReportScreen"_s, kAll, u"Customer Package Report"_s)
+          << route(u"/payment-method-report"_s, u"PaymentMethodReportScreen"_s, kManagement, u"Payment Method Report"_s)
           << route(u"/dubious-log-report"_s, u"DubiousLogReportScreen"_s, kAdmin, u"Dubious Log Report"_s)
           << route(u"/worker-sales-report"_s, u"WorkerSalesReportScreen"_s, kManagement, u"Worker Sales Report"_s)
           << route(u"/stock-transfers"_s, u"StockTransferListScreen"_s, kAdmin, u"Stock Transfers"_s)
@@ -227,62 +225,61 @@ const QList<Route> &routes()
           << route(u"/counting_form"_s, u"CountingFormScreen"_s, kManagement, u"Stock Counting Form"_s)
           << route(u"/documents"_s, u"DocumentListScreen"_s, kManagement, u"Documents"_s)
           << withCheck(route(u"/document_detail"_s, u"DocumentDetailScreen"_s, kManagement, u"Document Detail"_s),
-                       checkDocument)
-          << withGuards(route(u"/shift-open"_s, u"ShiftOpenScreen"_s, kAll, u"Open Shift"_s),
-                        Guards::RoleAndShiftOwner)
+                 checkDocument)
+          << withGuards(route(u"/shift-open"_s, u"ShiftOpenScreen"_s, kAll, u"Open Shift"_s), Guards::RoleAndShiftOwner)
           << route(u"/shift-history"_s, u"ShiftListScreen"_s, kAll, u"Shift History"_s)
           << withCheck(route(u"/shift-detail"_s, u"ShiftDetailScreen"_s, kAll, u"Shift Detail"_s),
-                       requireWholeNumber(u"Shift ID is required"_s))
+                 requireWholeNumber(u"Shift ID is required"_s))
           << withGuards(route(u"/pos"_s, u"POSScreen"_s, kAll, u"POS"_s), Guards::RoleAndShiftOwner)
           << route(u"/print-settings"_s, u"PrintSettingsScreen"_s, kManagement, u"Print Settings"_s)
           << route(u"/weight-scale-config"_s, u"WeightScaleConfigScreen"_s, kManagement, u"Weight Scale Settings"_s)
           << route(u"/weight-barcode-print"_s, u"WeightBarcodePrintScreen"_s, kManagement, u"Weight Barcode Print"_s)
           << route(u"/label-printer-settings"_s, u"LabelPrinterSettingsScreen"_s, kManagement,
-                   u"Label Printer Settings"_s)
+                 u"Label Printer Settings"_s)
           << route(u"/a4-receipt-settings"_s, u"A4ReceiptSettingsScreen"_s, kManagement, u"A4 Receipt Settings"_s)
           << route(u"/dotmatrix-settings"_s, u"DotMatrixSettingsScreen"_s, kManagement, u"Dotmatrix Settings"_s)
           << route(u"/cctv-viewer"_s, u"CCTVViewerScreen"_s, kManagement, u"CCTV Viewer"_s)
           << route(u"/sales-report"_s, u"SalesReportScreen"_s, kAll, u"Sales Report"_s)
           << route(u"/pos-terminal-sales-report"_s, u"PosTerminalSalesReportScreen"_s, kAdmin,
-                   u"POS Terminal Sales Report"_s)
+                 u"POS Terminal Sales Report"_s)
           << route(u"/cost-profit-report"_s, u"CostProfitReportScreen"_s, kManagement, u"Cost & Profit Report"_s)
           << route(u"/purchase-expense-report"_s, u"PurchaseExpenseReportScreen"_s, kManagement,
-                   u"Purchase Expense Report"_s)
+                 u"Purchase Expense Report"_s)
           << route(u"/tax-report"_s, u"TaxReportScreen"_s, kAdmin, u"Tax Report"_s)
           << route(u"/purchase-tax-report"_s, u"PurchaseTaxReportScreen"_s, kAdmin, u"Purchase Tax Report"_s)
-          << route(u"/expiration-management"_s, u"ExpirationManagementScreen"_s, kManagement,
-                   u"Expiration Management"_s)
+          << route(
+                 u"/expiration-management"_s, u"ExpirationManagementScreen"_s, kManagement, u"Expiration Management"_s)
           << route(u"/expiration-report"_s, u"ExpirationReportScreen"_s, kAll, u"Expiration Report"_s)
           << route(u"/expenses"_s, u"ExpenseListScreen"_s, kManagement, u"Expense Management"_s)
           << route(u"/expense-report"_s, u"ExpenseReportScreen"_s, kManagement, u"Expense Report"_s)
           << route(u"/projects"_s, u"ProjectListScreen"_s, kManagement, u"Project Management"_s)
           << withCheck(route(u"/project-detail"_s, u"ProjectDetailScreen"_s, kManagement, u"Project Detail"_s),
-                       requirePresent(u"Project is required"_s))
+                 requirePresent(u"Project is required"_s))
           << route(u"/project-form"_s, u"ProjectFormScreen"_s, kManagement, u"Project Form"_s)
           << route(u"/requisitions"_s, u"RequisitionListScreen"_s, kManagement, u"Requisition Management"_s)
-          << withCheck(route(u"/requisition-detail"_s, u"RequisitionDetailScreen"_s, kManagement,
-                             u"Requisition Detail"_s),
-                       requirePresent(u"Requisition is required"_s))
+          << withCheck(
+                 route(u"/requisition-detail"_s, u"RequisitionDetailScreen"_s, kManagement, u"Requisition Detail"_s),
+                 requirePresent(u"Requisition is required"_s))
           << route(u"/requisition-form"_s, u"RequisitionFormScreen"_s, kManagement, u"Requisition Form"_s)
           << route(u"/project-requisition-report"_s, u"ProjectRequisitionReportScreen"_s, kManagement,
-                   u"Project Requisition Report"_s)
-          << route(u"/project-items-report"_s, u"ProjectItemsReportScreen"_s, kManagement,
-                   u"Project Items Report"_s)
+                 u"Project Requisition Report"_s)
+          << route(u"/project-items-report"_s, u"ProjectItemsReportScreen"_s, kManagement, u"Project Items Report"_s)
           << route(u"/special-reports"_s, u"SpecialReportsScreen"_s, kManagement, u"Special Reports"_s)
           << route(u"/resources"_s, u"ResourceListScreen"_s, kManagement, u"Resource Management"_s)
           << route(u"/bookings"_s, u"BookingListScreen"_s, kManagement, u"Booking Management"_s)
           << route(u"/resource-timeline"_s, u"ResourceTimelineScreen"_s, kManagement, u"Resource Timeline"_s)
           << route(u"/resource-timer"_s, u"ResourceTimerScreen"_s, kAll, u"Resource Timer"_s)
           << route(u"/resource-monthly-schedule"_s, u"ResourceMonthlyScheduleScreen"_s, kManagement,
-                   u"Resource Monthly Schedule"_s);
+                 u"Resource Monthly Schedule"_s);
         // The administration of users and shop settings.
-        Route settings = route(u"/settings"_s, u"SettingsScreen"_s, kManagement, u"Settings"_s, screenOf<SettingsScreen>());
+        Route settings
+            = route(u"/settings"_s, u"SettingsScreen"_s, kManagement, u"Settings"_s, screenOf<SettingsScreen>());
         settings.refreshProfileOnOpen = true;
         t << route(u"/users"_s, u"UserListScreen"_s, kAdmin, u"Users"_s, screenOf<UserListScreen>()) << settings
           << route(u"/api-params"_s, u"ApiParameterInfoScreen"_s, kAdmin, u"API Parameters"_s,
-                   screenOf<ApiParameterInfoScreen>())
+                 screenOf<ApiParameterInfoScreen>())
           << route(u"/service-settings"_s, u"ServiceSettingsScreen"_s, kManagement, u"Service Settings"_s,
-                   screenOf<ServiceSettingsScreen>());
+                 screenOf<ServiceSettingsScreen>());
         return t;
     }();
     return table;
@@ -304,14 +301,12 @@ QWidget *guarded(core::AppScope &scope, const Route &r, const QVariant &argument
     case Guards::AuthOnly:
         return new AuthWrapper(scope, options, screen);
     case Guards::Role:
-        return new AuthWrapper(scope, options, [&scope, r, pageName, screen]() -> QWidget * {
-            return new RoleWrapper(scope, r.roles, pageName, screen);
-        });
+        return new AuthWrapper(scope, options,
+            [&scope, r, pageName, screen]() -> QWidget * { return new RoleWrapper(scope, r.roles, pageName, screen); });
     case Guards::RoleAndShiftOwner:
         return new AuthWrapper(scope, options, [&scope, r, pageName, screen]() -> QWidget * {
-            return new RoleWrapper(scope, r.roles, pageName, [&scope, screen]() -> QWidget * {
-                return new ShiftOwnerWrapper(scope, screen);
-            });
+            return new RoleWrapper(scope, r.roles, pageName,
+                [&scope, screen]() -> QWidget * { return new ShiftOwnerWrapper(scope, screen); });
         });
     }
     return nullptr;
@@ -330,8 +325,8 @@ QList<AppRoutes::Info> AppRoutes::table()
 {
     QList<Info> out;
     for (const Route &r : routes())
-        out.append(Info{ r.name, r.roles, r.pageName, r.screen, bool(r.make) || r.screen.isEmpty(),
-                         r.guards == Guards::RoleAndShiftOwner, r.refreshProfileOnOpen });
+        out.append(Info { r.name, r.roles, r.pageName, r.screen, bool(r.make) || r.screen.isEmpty(),
+            r.guards == Guards::RoleAndShiftOwner, r.refreshProfileOnOpen });
     return out;
 }
 
@@ -351,15 +346,15 @@ core::RoutePage AppRoutes::generate(core::AppScope &scope, const core::RouteSett
         if (r.name != name)
             continue;
         if (name == u"/")
-            return core::RoutePage::carrying(redirectOnly(scope, QStringLiteral("/pos")),
-                                             core::RouteSettings{ name, settings.arguments });
+            return core::RoutePage::carrying(
+                redirectOnly(scope, QStringLiteral("/pos")), core::RouteSettings { name, settings.arguments });
         if (name == u"/login") {
             AuthWrapper::Options options;
             options.requireAuth = false;
             options.redirectTo = QStringLiteral("/pos");
             const QVariant arguments = settings.arguments;
-            return new AuthWrapper(scope, options,
-                                   [&scope, make = r.make, arguments]() { return make(scope, arguments); });
+            return new AuthWrapper(
+                scope, options, [&scope, make = r.make, arguments]() { return make(scope, arguments); });
         }
         if (r.check) {
             if (const auto error = r.check(settings.arguments))
@@ -368,6 +363,6 @@ core::RoutePage AppRoutes::generate(core::AppScope &scope, const core::RouteSett
         return guarded(scope, r, settings.arguments);
     }
     // Unknown names lead a signed-in user to the product list, anyone else to the login screen.
-    return core::RoutePage::carrying(redirectOnly(scope, QStringLiteral("/products")),
-                                     core::RouteSettings{ QStringLiteral("/404"), {} });
+    return core::RoutePage::carrying(
+        redirectOnly(scope, QStringLiteral("/products")), core::RouteSettings { QStringLiteral("/404"), {} });
 }

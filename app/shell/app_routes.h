@@ -20,10 +20,10 @@ public:
     struct Info
     {
         QString name;
-        QStringList roles;   // empty for the three routes without a role guard
-        QString pageName;    // for the access-denied screen; empty without a role guard
-        QString screen;      // the screen's class, empty for the redirect-only "/"
-        bool built;          // the screen is in this build
+        QStringList roles; // empty for the three routes without a role guard
+        QString pageName; // for the access-denied screen; empty without a role guard
+        QString screen; // the screen's class, empty for the redirect-only "/"
+        bool built; // the screen is in this build
         bool shiftOwnerGuard;
         bool refreshProfileOnOpen;
     };

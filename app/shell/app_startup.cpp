@@ -35,8 +35,8 @@ QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWind
         result.steps << QStringLiteral("media playback");
     } catch (const std::exception &error) {
         result.failure = QString::fromUtf8(error.what());
-        core::logFailure(QStringLiteral("main"), QStringLiteral("Media playback could not be initialised: ")
-                                                     + result.failure);
+        core::logFailure(
+            QStringLiteral("main"), QStringLiteral("Media playback could not be initialised: ") + result.failure);
         co_return result;
     }
 

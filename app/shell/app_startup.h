@@ -17,7 +17,7 @@ public:
     {
         Outcome outcome = Outcome::Failed;
         QStringList steps; // the steps that ran, in order, for the record
-        QString failure;   // why start-up stopped (Failed only)
+        QString failure; // why start-up stopped (Failed only)
     };
 
     // `arguments` are the program's arguments without the program name. Fills `window` with the

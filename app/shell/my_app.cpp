@@ -29,7 +29,9 @@ QCoro::Task<void> logoutIfAlive(QPointer<AuthProvider> session)
 } // namespace
 
 MyApp::MyApp(const QString &initialRoute, QWidget *parent)
-    : QWidget(parent), m_cache(std::make_unique<CacheContext>()), m_scope(std::make_unique<core::AppScope>())
+    : QWidget(parent)
+    , m_cache(std::make_unique<CacheContext>())
+    , m_scope(std::make_unique<core::AppScope>())
 {
     setObjectName(QStringLiteral("MyApp"));
     AppObjects::registerAll(*m_scope, *m_cache);
@@ -40,9 +42,8 @@ MyApp::MyApp(const QString &initialRoute, QWidget *parent)
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
     m_navigator = new core::Navigator(m_stack, this);
-    m_navigator->setRouteGenerator([this](const core::RouteSettings &settings) {
-        return AppRoutes::generate(*m_scope, settings);
-    });
+    m_navigator->setRouteGenerator(
+        [this](const core::RouteSettings &settings) { return AppRoutes::generate(*m_scope, settings); });
     m_snackBars = new core::SnackBarHost(this);
 
     // The frame follows these three; looking them up creates them (and links the settings to
@@ -155,7 +156,7 @@ void MyApp::followMenuHolders()
     // The menus rebuild when the session or the shift changes too. Connected once the first page
     // exists, so the session holder is still created by the first route's guard.
     connect(&m_scope->get<AuthProvider>(), &core::ChangeNotifier::changed, this,
-            [] { MenuContextSource::instance()->notifyChanged(); });
+        [] { MenuContextSource::instance()->notifyChanged(); });
     connect(&m_scope->get<ShiftProvider>(), &core::ChangeNotifier::changed, this,
-            [] { MenuContextSource::instance()->notifyChanged(); });
+        [] { MenuContextSource::instance()->notifyChanged(); });
 }

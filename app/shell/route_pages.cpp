@@ -18,7 +18,7 @@ QLabel *centred(const QString &text, QWidget *parent)
 QWidget *route_pages::errorPage(const QString &message, bool withTitleBar)
 {
     if (withTitleBar) {
-        auto *page = new PageScaffold(QStringLiteral("Error"), PageScaffold::Options{ true, false });
+        auto *page = new PageScaffold(QStringLiteral("Error"), PageScaffold::Options { true, false });
         page->setObjectName(QStringLiteral("routeErrorPage"));
         page->bodyLayout()->addWidget(centred(message, page->body()), 1);
         return page;
@@ -34,8 +34,8 @@ QWidget *route_pages::notInThisBuild(const QString &pageName, const QString &scr
 {
     auto *page = new PageScaffold(pageName.isEmpty() ? screenName : pageName);
     page->setObjectName(QStringLiteral("notInThisBuild"));
-    auto *label = centred(QStringLiteral("หน้านี้ยังไม่มีในรุ่นนี้\nThis screen is not in this build yet (%1).").arg(screenName),
-                          page->body());
+    auto *label = centred(
+        QStringLiteral("หน้านี้ยังไม่มีในรุ่นนี้\nThis screen is not in this build yet (%1).").arg(screenName), page->body());
     label->setObjectName(QStringLiteral("notInThisBuildText"));
     page->bodyLayout()->addWidget(label, 1);
     return page;

@@ -5,7 +5,10 @@
 
 namespace {
 
-QString hex(QRgb rgb) { return QColor(rgb).name(); }
+QString hex(QRgb rgb)
+{
+    return QColor(rgb).name();
+}
 
 QString buildStyleSheet()
 {
@@ -49,17 +52,17 @@ QListView::item:selected, QTreeView::item:selected { background: @primary; color
 QToolTip { background: #616161; color: @onPrimary; border: none; padding: 4px; }
 )");
     const std::pair<const char *, QString> values[] = {
-        {"@background", hex(AppTheme::kBackground)},
-        {"@surface", hex(AppTheme::kSurface)},
-        {"@primary", hex(AppTheme::kPrimary)},
-        {"@secondary", hex(AppTheme::kSecondary)},
-        {"@onPrimary", hex(AppTheme::kOnPrimary)},
-        {"@error", hex(AppTheme::kError)},
-        {"@border", hex(AppTheme::kBorder)},
-        {"@text", hex(AppTheme::kText)},
-        {"@controlpx", QString::number(AppTheme::kControlRadius) + QStringLiteral("px")},
-        {"@cardpx", QString::number(AppTheme::kCardRadius) + QStringLiteral("px")},
-        {"@titlept", QString::number(AppTheme::kTitlePointSize) + QStringLiteral("pt")},
+        { "@background", hex(AppTheme::kBackground) },
+        { "@surface", hex(AppTheme::kSurface) },
+        { "@primary", hex(AppTheme::kPrimary) },
+        { "@secondary", hex(AppTheme::kSecondary) },
+        { "@onPrimary", hex(AppTheme::kOnPrimary) },
+        { "@error", hex(AppTheme::kError) },
+        { "@border", hex(AppTheme::kBorder) },
+        { "@text", hex(AppTheme::kText) },
+        { "@controlpx", QString::number(AppTheme::kControlRadius) + QStringLiteral("px") },
+        { "@cardpx", QString::number(AppTheme::kCardRadius) + QStringLiteral("px") },
+        { "@titlept", QString::number(AppTheme::kTitlePointSize) + QStringLiteral("pt") },
     };
     for (const auto &[name, value] : values)
         css.replace(QLatin1String(name), value);

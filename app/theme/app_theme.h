@@ -18,22 +18,22 @@ class AppTheme final
 public:
     AppTheme() = delete;
 
-    static constexpr QRgb kPrimary = 0xFF2196F3;        // title bars, buttons, focus, selection
-    static constexpr QRgb kSecondary = 0xFF4ECDC4;      // floating buttons, switches on, hints
-    static constexpr QRgb kError = 0xFFE57373;          // error borders
-    static constexpr QRgb kBackground = 0xFFF5F5F5;     // page background
-    static constexpr QRgb kSurface = 0xFFFFFFFF;        // cards, dialogs, fields, drawers, bottom bars
-    static constexpr QRgb kOnPrimary = 0xFFFFFFFF;      // text on blue
+    static constexpr QRgb kPrimary = 0xFF2196F3; // title bars, buttons, focus, selection
+    static constexpr QRgb kSecondary = 0xFF4ECDC4; // floating buttons, switches on, hints
+    static constexpr QRgb kError = 0xFFE57373; // error borders
+    static constexpr QRgb kBackground = 0xFFF5F5F5; // page background
+    static constexpr QRgb kSurface = 0xFFFFFFFF; // cards, dialogs, fields, drawers, bottom bars
+    static constexpr QRgb kOnPrimary = 0xFFFFFFFF; // text on blue
     static constexpr QRgb kText = 0xFF212121;
     static constexpr QRgb kTextSecondary = 0xFF757575;
-    static constexpr QRgb kBorder = 0xFFBDBDBD;         // unfocused field border
+    static constexpr QRgb kBorder = 0xFFBDBDBD; // unfocused field border
     static constexpr QRgb kSwitchThumbOn = 0xFF4ECDC4;
     static constexpr QRgb kSwitchTrackOn = 0xFF80E5DE;
     static constexpr QRgb kSwitchThumbOff = 0xFF9E9E9E;
     static constexpr QRgb kSwitchTrackOff = 0xFFE0E0E0;
 
-    static constexpr int kControlRadius = 8;  // buttons and input fields
-    static constexpr int kCardRadius = 12;    // cards and dialogs
+    static constexpr int kControlRadius = 8; // buttons and input fields
+    static constexpr int kCardRadius = 12; // cards and dialogs
     static constexpr int kTitlePointSize = 20;
 
     struct Theme

@@ -504,7 +504,9 @@ constexpr AppTranslationEntry kThai[] = {
     { u"printing_historical_receipt", u"กำลังพิมพ์ใบเสร็จย้อนหลัง..." },
     { u"printing_historical_receipt_paydevice", u"กำลังพิมพ์ใบเสร็จย้อนหลัง (PayDevice)..." },
     { u"print_historical_success", u"✅ พิมพ์ใบเสร็จย้อนหลังสำเร็จ!" },
-    { u"printer_is_disabled", u"⚠️ เครื่องพิมพ์ถูกปิดใช้งาน กรุณาเปิดใช้งานในการตั้งค่า" },
+    { u"printer_is_disabled",
+        u"⚠️ เครื่องพิมพ์ถูกปิดใช้งาน "
+        u"กรุณาเปิดใช้งานในการตั้งค่า" },
     { u"confirm_print_historical_receipt", u"ต้องการพิมพ์ใบเสร็จย้อนหลังใช่หรือไม่?" },
     { u"historical_print_warning", u"ใบเสร็จจะพิมพ์ตามข้อมูลการขายเดิม" },
     { u"sale_details", u"รายละเอียดการขาย" },

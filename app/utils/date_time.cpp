@@ -9,10 +9,10 @@ namespace {
 
 const QRegularExpression &isoPattern()
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})"                       // date
-        "(?:[Tt ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,9}))?)?" // time, seconds, fraction
-        " ?(?:([Zz])|([+-])(\\d{2})(?::?(\\d{2}))?)?)?$")); // zone
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})" // date
+                       "(?:[Tt ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,9}))?)?" // time, seconds, fraction
+                       " ?(?:([Zz])|([+-])(\\d{2})(?::?(\\d{2}))?)?)?$")); // zone
     return re;
 }
 

@@ -37,7 +37,10 @@ void MediaPlayback::ensureInitialized()
     s.initialized = true;
 }
 
-bool MediaPlayback::isInitialized() { return state().initialized; }
+bool MediaPlayback::isInitialized()
+{
+    return state().initialized;
+}
 
 void MediaPlayback::setCheckForTests(Check check)
 {
@@ -45,4 +48,7 @@ void MediaPlayback::setCheckForTests(Check check)
     state().initialized = false;
 }
 
-void MediaPlayback::resetForTests() { state() = PlaybackState{}; }
+void MediaPlayback::resetForTests()
+{
+    state() = PlaybackState {};
+}

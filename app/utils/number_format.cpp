@@ -90,7 +90,10 @@ DecimalText snapped(double value)
     return roundDigits(split(QString::number(value, 'f', QLocale::FloatingPointShortest)), kSnapDecimals);
 }
 
-int clampDecimals(int decimals) { return std::clamp(decimals, 0, kSnapDecimals); }
+int clampDecimals(int decimals)
+{
+    return std::clamp(decimals, 0, kSnapDecimals);
+}
 
 DecimalText rounded(double value, int decimals)
 {

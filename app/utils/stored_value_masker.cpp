@@ -53,8 +53,8 @@ QString maskText(const QString &text)
         QJsonParseError error {};
         const QJsonDocument document = QJsonDocument::fromJson(trimmed.toUtf8(), &error);
         if (error.error == QJsonParseError::NoError) {
-            const QJsonValue masked = maskValue(document.isObject() ? QJsonValue(document.object())
-                                                                    : QJsonValue(document.array()));
+            const QJsonValue masked
+                = maskValue(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
             const QJsonDocument out
                 = masked.isObject() ? QJsonDocument(masked.toObject()) : QJsonDocument(masked.toArray());
             return QString::fromUtf8(out.toJson(QJsonDocument::Compact));
@@ -90,8 +90,8 @@ bool StoredValueMasker::isSecretName(const QString &name)
     static const QSet<QString> secretWords { QStringLiteral("token"), QStringLiteral("tokens"),
         QStringLiteral("password"), QStringLiteral("passwd"), QStringLiteral("pwd"), QStringLiteral("passcode"),
         QStringLiteral("secret"), QStringLiteral("key"), QStringLiteral("apikey"), QStringLiteral("pin"),
-        QStringLiteral("credential"), QStringLiteral("credentials"), QStringLiteral("otp"),
-        QStringLiteral("signature"), QStringLiteral("authorization") };
+        QStringLiteral("credential"), QStringLiteral("credentials"), QStringLiteral("otp"), QStringLiteral("signature"),
+        QStringLiteral("authorization") };
     for (const QString &word : wordsOf(name)) {
         if (secretWords.contains(word))
             return true;

@@ -115,7 +115,7 @@ AppDrawer::AppDrawer(QWidget *page)
     : AppDrawer(MenuContextSource::instance()->current(), page)
 {
     connect(MenuContextSource::instance(), &MenuContextSource::changed, this,
-            [this] { setMenuContext(MenuContextSource::instance()->current()); });
+        [this] { setMenuContext(MenuContextSource::instance()->current()); });
 }
 
 AppDrawer::AppDrawer(const MenuContext &menu, QWidget *page)
@@ -185,8 +185,9 @@ void AppDrawer::closeDrawer()
 void AppDrawer::rebuild()
 {
     const QString role = m_menu.effectiveRole();
-    core::logInfo(kOwner, QStringLiteral("canOpenShift: %1, userRole: %2")
-                              .arg(m_menu.canOpenShift ? QStringLiteral("true") : QStringLiteral("false"), role));
+    core::logInfo(kOwner,
+        QStringLiteral("canOpenShift: %1, userRole: %2")
+            .arg(m_menu.canOpenShift ? QStringLiteral("true") : QStringLiteral("false"), role));
 
     if (m_content) {
         // Never deleted at once: a row on it may be what asked for the rebuild.
@@ -203,12 +204,12 @@ void AppDrawer::rebuild()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"
-        " QScrollBar:vertical { width: 6px; margin: 2px; border: none; background: transparent; }"
-        " QScrollBar::handle:vertical { min-height: 32px; border-radius: 2px; background: #BDBDBD; }"
-        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"
+                       " QScrollBar:vertical { width: 6px; margin: 2px; border: none; background: transparent; }"
+                       " QScrollBar::handle:vertical { min-height: 32px; border-radius: 2px; background: #BDBDBD; }"
+                       " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                       " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     auto *list = new QWidget;
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 8, 0, 8);
@@ -217,8 +218,8 @@ void AppDrawer::rebuild()
     const core::Navigator *navigator = core::Navigator::of(this);
     const QString currentRoute = navigator ? navigator->currentRouteName() : QString();
     m_shownSections.clear();
-    const QList<MenuSection> sections =
-        MenuCatalogue::drawerSections(m_menu.settings, m_menu.currentShiftId.has_value());
+    const QList<MenuSection> sections
+        = MenuCatalogue::drawerSections(m_menu.settings, m_menu.currentShiftId.has_value());
     for (const MenuSection &section : sections) {
         if (QWidget *built = _buildMenuSection(role, section, currentRoute)) {
             rows->addWidget(built);
@@ -230,7 +231,7 @@ void AppDrawer::rebuild()
     auto *api = new DrawerRow(false);
     api->setObjectName(QStringLiteral("drawer_api_config"));
     fillRow(api, CustomIcons::materialIcon(QStringLiteral("api"), kItemIcon, kBlue), QStringLiteral("API Config"),
-            kNearBlack, false);
+        kNearBlack, false);
     connect(api, &QAbstractButton::clicked, this, &AppDrawer::onApiConfigTapped);
     rows->addWidget(api);
     rows->addStretch();
@@ -241,7 +242,7 @@ void AppDrawer::rebuild()
     auto *logout = new DrawerRow(false);
     logout->setObjectName(QStringLiteral("drawer_logout"));
     fillRow(logout, CustomIcons::materialIcon(QStringLiteral("logout"), kItemIcon, kLogoutRed),
-            trKey(QStringLiteral("logout")), kLogoutRed, false);
+        trKey(QStringLiteral("logout")), kLogoutRed, false);
     connect(logout, &QAbstractButton::clicked, this, &AppDrawer::_showLogoutDialog);
     column->addWidget(logout);
     column->addSpacing(8);
@@ -270,7 +271,8 @@ QWidget *AppDrawer::buildHeader()
     avatar->setFixedSize(kAvatar, kAvatar);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setPixmap(CustomIcons::materialIcon(QStringLiteral("person"), 30, kBlue));
-    avatar->setStyleSheet(QStringLiteral("#drawer_avatar { background: white; border-radius: %1px; }").arg(kAvatar / 2));
+    avatar->setStyleSheet(
+        QStringLiteral("#drawer_avatar { background: white; border-radius: %1px; }").arg(kAvatar / 2));
     userRow->addWidget(avatar);
 
     const QString userName = m_menu.userName.isEmpty() ? trKey(QStringLiteral("user")) : m_menu.userName;
@@ -292,10 +294,9 @@ QWidget *AppDrawer::buildHeader()
     terminalLine->setObjectName(QStringLiteral("drawer_terminal"));
     column->addWidget(terminalLine);
 
-    const QString shift = m_menu.currentShiftId
-        ? TranslationExtension::tr(QStringLiteral("shift_at"),
-                                   { { QStringLiteral("id"), QString::number(*m_menu.currentShiftId) } })
-        : trKey(QStringLiteral("no_shift_open"));
+    const QString shift = m_menu.currentShiftId ? TranslationExtension::tr(QStringLiteral("shift_at"),
+                              { { QStringLiteral("id"), QString::number(*m_menu.currentShiftId) } })
+                                                : trKey(QStringLiteral("no_shift_open"));
     auto *shiftLine = new QLabel(shift);
     shiftLine->setObjectName(QStringLiteral("drawer_shift"));
     column->addWidget(shiftLine);
@@ -315,7 +316,7 @@ QWidget *AppDrawer::_buildMenuSection(const QString &role, const MenuSection &se
     column->addWidget(_buildSectionHeader(section.key));
     for (const MenuItem &item : visible) {
         column->addWidget(_buildDrawerItem(item.iconAsset, item.icon, QStringLiteral("drawer_menu_") + item.titleKey,
-                                           item.route, item.titleKey, item.route == currentRoute));
+            item.route, item.titleKey, item.route == currentRoute));
     }
     column->addSpacing(4);
     column->addWidget(divider());
@@ -323,8 +324,7 @@ QWidget *AppDrawer::_buildMenuSection(const QString &role, const MenuSection &se
 }
 
 QWidget *AppDrawer::_buildDrawerItem(const std::optional<QString> &iconAsset, const std::optional<QString> &icon,
-                                     const QString &identifier, const QString &route, const QString &titleKey,
-                                     bool selected)
+    const QString &identifier, const QString &route, const QString &titleKey, bool selected)
 {
     auto *row = new DrawerRow(selected);
     row->setObjectName(identifier);
@@ -417,8 +417,8 @@ void AppDrawer::_showLogoutDialog()
 void AppDrawer::onLogoutConfirmed()
 {
     // The navigator is taken before the logout starts: the drawer's page goes with the routes.
-    core::runDetached(FullScreenMenuOverlay::logOutThenOpenLogin(core::Navigator::of(this), m_menu.logout, kOwner),
-                      kOwner);
+    core::runDetached(
+        FullScreenMenuOverlay::logOutThenOpenLogin(core::Navigator::of(this), m_menu.logout, kOwner), kOwner);
 }
 
 bool AppDrawer::eventFilter(QObject *watched, QEvent *event)

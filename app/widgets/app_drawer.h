@@ -53,8 +53,7 @@ private:
     QWidget *buildHeader();
     QWidget *_buildMenuSection(const QString &role, const MenuSection &section, const QString &currentRoute);
     QWidget *_buildDrawerItem(const std::optional<QString> &iconAsset, const std::optional<QString> &icon,
-                              const QString &identifier, const QString &route, const QString &titleKey,
-                              bool selected);
+        const QString &identifier, const QString &route, const QString &titleKey, bool selected);
     QWidget *_buildSectionHeader(const QString &sectionKey);
     void _showLogoutDialog();
     void onItemTapped(const QString &route, bool selected);

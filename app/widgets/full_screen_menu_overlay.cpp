@@ -97,7 +97,7 @@ protected:
         painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
     }
     // A checked button stays checked; the menu decides what is selected.
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
 private:
     QColor m_checkedFill;
@@ -254,8 +254,9 @@ QToolButton *headerButton(const QString &objectName, const QString &icon, const 
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 6px; }"
-                                         " QToolButton:hover { background: rgba(255,255,255,51); border-radius: 18px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: none; padding: 6px; }"
+                       " QToolButton:hover { background: rgba(255,255,255,51); border-radius: 18px; }"));
     return button;
 }
 
@@ -296,7 +297,7 @@ FullScreenMenuOverlay::FullScreenMenuOverlay(QWidget *context, MenuContext menu,
 
     if (followSource) {
         connect(MenuContextSource::instance(), &MenuContextSource::changed, this,
-                [this] { setMenuContext(MenuContextSource::instance()->current()); });
+            [this] { setMenuContext(MenuContextSource::instance()->current()); });
     }
     if (TranslationProvider *translations = TranslationProvider::current())
         connect(translations, &core::ChangeNotifier::changed, this, &FullScreenMenuOverlay::rebuild);
@@ -358,7 +359,8 @@ void FullScreenMenuOverlay::_loadLastSelectedSection()
         if (stored && !stored->isEmpty())
             m_selectedSection = *stored;
     } catch (const std::exception &e) {
-        core::logWarning(kOwner, QStringLiteral("Could not read the last menu section: ") + QString::fromUtf8(e.what()));
+        core::logWarning(
+            kOwner, QStringLiteral("Could not read the last menu section: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -407,8 +409,8 @@ void FullScreenMenuOverlay::onLogout()
     core::runDetached(logOutThenOpenLogin(m_navigator, m_menu.logout, kOwner), kOwner);
 }
 
-QCoro::Task<void> FullScreenMenuOverlay::logOutThenOpenLogin(QPointer<core::Navigator> navigator,
-                                                             std::function<QCoro::Task<void>()> logout, QString owner)
+QCoro::Task<void> FullScreenMenuOverlay::logOutThenOpenLogin(
+    QPointer<core::Navigator> navigator, std::function<QCoro::Task<void>()> logout, QString owner)
 {
     if (logout) {
         try {
@@ -540,7 +542,8 @@ QWidget *FullScreenMenuOverlay::buildHeader()
     row->addWidget(title);
     row->addStretch();
 
-    QToolButton *logout = headerButton(QStringLiteral("menu_logout"), QStringLiteral("logout"), trKey(QStringLiteral("logout")));
+    QToolButton *logout
+        = headerButton(QStringLiteral("menu_logout"), QStringLiteral("logout"), trKey(QStringLiteral("logout")));
     connect(logout, &QToolButton::clicked, this, &FullScreenMenuOverlay::onLogout);
     row->addWidget(logout);
     QToolButton *close = headerButton(QStringLiteral("menu_close"), QStringLiteral("close"), QString());
@@ -673,12 +676,12 @@ QWidget *FullScreenMenuOverlay::buildContent()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-        " QScrollBar:vertical { width: 8px; margin: 4px 2px; border: none; background: transparent; }"
-        " QScrollBar::handle:vertical { min-height: 32px; border-radius: 3px; background: #BBDEFB; }"
-        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                       " QScrollBar:vertical { width: 8px; margin: 4px 2px; border: none; background: transparent; }"
+                       " QScrollBar::handle:vertical { min-height: 32px; border-radius: 3px; background: #BBDEFB; }"
+                       " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                       " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     auto *grid = new MenuGrid;
     for (const MenuItem &item : items) {
         auto *cell = new MenuCell(item);

@@ -50,8 +50,8 @@ public:
 
     // Awaits `logout` (when set), then removes every route of `navigator` (if it still lives)
     // and opens "/login". A failure of the logout is logged and the login still opens.
-    static QCoro::Task<void> logOutThenOpenLogin(QPointer<core::Navigator> navigator,
-                                                 std::function<QCoro::Task<void>()> logout, QString owner);
+    static QCoro::Task<void> logOutThenOpenLogin(
+        QPointer<core::Navigator> navigator, std::function<QCoro::Task<void>()> logout, QString owner);
 
 Q_SIGNALS:
     void closed();

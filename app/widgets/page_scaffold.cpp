@@ -22,10 +22,14 @@ QToolButton *barButton(const QString &iconName, const QString &toolTip, QWidget 
 }
 } // namespace
 
-PageScaffold::PageScaffold(const QString &title, QWidget *parent) : PageScaffold(title, Options{}, parent) {}
+PageScaffold::PageScaffold(const QString &title, QWidget *parent)
+    : PageScaffold(title, Options {}, parent)
+{
+}
 
 PageScaffold::PageScaffold(const QString &title, Options options, QWidget *parent)
-    : QWidget(parent), m_options(options)
+    : QWidget(parent)
+    , m_options(options)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -72,8 +76,14 @@ PageScaffold::PageScaffold(const QString &title, Options options, QWidget *paren
     updateBackButton();
 }
 
-void PageScaffold::setTitle(const QString &title) { m_title->setText(title); }
-QString PageScaffold::title() const { return m_title->text(); }
+void PageScaffold::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+QString PageScaffold::title() const
+{
+    return m_title->text();
+}
 
 QToolButton *PageScaffold::addAction(const QString &iconName, const QString &toolTip)
 {
@@ -96,7 +106,10 @@ QToolButton *PageScaffold::addLeadingAction(const QString &iconName, const QStri
     return b;
 }
 
-QVBoxLayout *PageScaffold::bodyLayout() const { return static_cast<QVBoxLayout *>(m_body->layout()); }
+QVBoxLayout *PageScaffold::bodyLayout() const
+{
+    return static_cast<QVBoxLayout *>(m_body->layout());
+}
 
 void PageScaffold::showEvent(QShowEvent *event)
 {

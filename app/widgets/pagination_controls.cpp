@@ -164,11 +164,10 @@ void PaginationControls::rebuildNavigation()
     const bool hasPrevious = m_currentPage >= 2;
     const bool hasNext = m_currentPage < m_totalPages;
     m_navigationRow->addStretch();
-    m_navigationRow->addWidget(_buildNavigationButton(QStringLiteral("pagination_first"), QStringLiteral("first_page"),
-                                                      QStringLiteral("หน้าแรก"), hasPrevious, 1));
+    m_navigationRow->addWidget(_buildNavigationButton(
+        QStringLiteral("pagination_first"), QStringLiteral("first_page"), QStringLiteral("หน้าแรก"), hasPrevious, 1));
     m_navigationRow->addWidget(_buildNavigationButton(QStringLiteral("pagination_previous"),
-                                                      QStringLiteral("chevron_left"), QStringLiteral("ก่อนหน้า"),
-                                                      hasPrevious, m_currentPage - 1));
+        QStringLiteral("chevron_left"), QStringLiteral("ก่อนหน้า"), hasPrevious, m_currentPage - 1));
     for (const int page : pageNumberLayout(m_currentPage, m_totalPages)) {
         if (page == kEllipsis) {
             auto *marker = new QLabel(QStringLiteral("..."));
@@ -181,10 +180,9 @@ void PaginationControls::rebuildNavigation()
         }
     }
     m_navigationRow->addWidget(_buildNavigationButton(QStringLiteral("pagination_next"),
-                                                      QStringLiteral("chevron_right"), QStringLiteral("ถัดไป"),
-                                                      hasNext, m_currentPage + 1));
+        QStringLiteral("chevron_right"), QStringLiteral("ถัดไป"), hasNext, m_currentPage + 1));
     m_navigationRow->addWidget(_buildNavigationButton(QStringLiteral("pagination_last"), QStringLiteral("last_page"),
-                                                      QStringLiteral("หน้าสุดท้าย"), hasNext, m_totalPages));
+        QStringLiteral("หน้าสุดท้าย"), hasNext, m_totalPages));
     m_navigationRow->addStretch();
     for (int i = 0; i < m_navigationRow->count(); ++i) {
         if (QWidget *widget = m_navigationRow->itemAt(i)->widget())
@@ -192,8 +190,8 @@ void PaginationControls::rebuildNavigation()
     }
 }
 
-QAbstractButton *PaginationControls::_buildNavigationButton(const QString &objectName, const QString &icon,
-                                                           const QString &text, bool enabled, int targetPage)
+QAbstractButton *PaginationControls::_buildNavigationButton(
+    const QString &objectName, const QString &icon, const QString &text, bool enabled, int targetPage)
 {
     auto *button = new QToolButton;
     button->setObjectName(objectName);

@@ -57,8 +57,8 @@ Q_SIGNALS:
 
 private:
     void rebuildNavigation();
-    QAbstractButton *_buildNavigationButton(const QString &objectName, const QString &icon, const QString &text,
-                                            bool enabled, int targetPage);
+    QAbstractButton *_buildNavigationButton(
+        const QString &objectName, const QString &icon, const QString &text, bool enabled, int targetPage);
     QAbstractButton *_buildPageButton(int page);
     void onPageSizeActivated(int index);
 

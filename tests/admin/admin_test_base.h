@@ -47,7 +47,8 @@ protected:
 
     void pointAtScripted()
     {
-        LocalModeConfig::setLocalMode(m_scripted->baseUrl().toString() + QStringLiteral("/api"), QStringLiteral("test"));
+        LocalModeConfig::setLocalMode(
+            m_scripted->baseUrl().toString() + QStringLiteral("/api"), QStringLiteral("test"));
     }
 
     void initBackends()

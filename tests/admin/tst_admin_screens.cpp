@@ -10,10 +10,10 @@
 #include "core/app_scope.h"
 #include "providers/settings_provider.h"
 #include "providers/translation_provider.h"
-#include "scripted_http_server.h"
 #include "screens/api_parameter_info_screen.h"
 #include "screens/database_management_screen.h"
 #include "screens/service_settings_screen.h"
+#include "scripted_http_server.h"
 #include "services/database_reset_phrase.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
@@ -280,7 +280,8 @@ private Q_SLOTS:
 
     void unwritableBackupCountsAsFailed()
     {
-        m_scripted->respond("POST", "/api/database/backup", testsupport::ScriptedResponse::raw(200, "zip", "application/zip"));
+        m_scripted->respond(
+            "POST", "/api/database/backup", testsupport::ScriptedResponse::raw(200, "zip", "application/zip"));
         pointAtScripted();
         DatabaseManagementService::setDownloadsFolderProvider([] { return QString(); });
         DatabaseManagementScreen *page = openDatabasePage();
@@ -408,9 +409,11 @@ private Q_SLOTS:
         const QString longText = QString(501, u'a');
         PreferenceStore::setValue(u"long_text"_s, longText);
         PreferenceStore::setValue(u"exact_100"_s, QString(100, u'b'));
-        PreferenceStore::setValue(u"print_settings"_s, QJsonObject { { u"printer"_s, u"front"_s }, { u"api_key"_s, u"k-123"_s } });
+        PreferenceStore::setValue(
+            u"print_settings"_s, QJsonObject { { u"printer"_s, u"front"_s }, { u"api_key"_s, u"k-123"_s } });
         PreferenceStore::setValue(u"settings_copy"_s,
-            QJsonArray { QJsonObject { { u"variable_name"_s, u"telegram_bot_token"_s }, { u"variable_value"_s, u"999:SECRET"_s } },
+            QJsonArray { QJsonObject { { u"variable_name"_s, u"telegram_bot_token"_s },
+                             { u"variable_value"_s, u"999:SECRET"_s } },
                 QJsonObject { { u"variable_name"_s, u"shop_name"_s }, { u"variable_value"_s, u"ร้านเดโม"_s } },
                 QJsonObject { { u"variable_name"_s, u"kshop_config"_s },
                     { u"variable_value"_s, u"{\"merchant_id\":\"m1\",\"secret_key\":\"sk-777\"}"_s } } });
@@ -450,14 +453,16 @@ private Q_SLOTS:
                 item->toggle();
         }
         const QStringList texts = labelTexts(viewer);
-        for (const QString &secret : { u"k-123"_s, u"999:SECRET"_s, u"sk-777"_s, u"pw-555"_s, u"4321"_s, u"tok-secret-1"_s }) {
+        for (const QString &secret :
+            { u"k-123"_s, u"999:SECRET"_s, u"sk-777"_s, u"pw-555"_s, u"4321"_s, u"tok-secret-1"_s }) {
             for (const QString &text : texts)
                 QVERIFY2(!text.contains(secret), qPrintable(secret + u" shown in "_s + text));
         }
         QVERIFY(items.value(u"settings_copy"_s)->shownText().contains(u"ร้านเดโม"_s));
         QVERIFY(items.value(u"settings_copy"_s)->shownText().contains(u"m1"_s));
         QVERIFY(items.value(u"camera_address"_s)->shownText().contains(u"10.0.0.5/live"_s));
-        QTest::mouseClick(items.value(u"print_settings"_s)->findChild<QAbstractButton *>(u"copyValueButton"_s), Qt::LeftButton);
+        QTest::mouseClick(
+            items.value(u"print_settings"_s)->findChild<QAbstractButton *>(u"copyValueButton"_s), Qt::LeftButton);
         QVERIFY(QGuiApplication::clipboard()->text().contains(u"front"_s));
         QVERIFY(!QGuiApplication::clipboard()->text().contains(u"k-123"_s));
         QCOMPARE(snackText(), u"Copied to clipboard"_s);
@@ -536,7 +541,8 @@ private Q_SLOTS:
         page->setStartTime(TimeOfDay { 8, 0 });
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(snackText(), u"บันทึกเวลาทำการสำเร็จ: 08:00 - 20:00"_s);
-        const StandinClient::Result stored = m_client.signedCall(*m_shop, "GET", u"/api/settings/resource_working_hour"_s);
+        const StandinClient::Result stored
+            = m_client.signedCall(*m_shop, "GET", u"/api/settings/resource_working_hour"_s);
         QCOMPARE(stored.body.value(u"data"_s).toObject().value(u"variable_value"_s).toString(),
             u"{\"start\":\"08:00\",\"end\":\"20:00\",\"time_precision\":15,\"time_rounding\":\"half\"}"_s);
     }
@@ -548,16 +554,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("end");
         QTest::addColumn<int>("precision");
         QTest::addColumn<QString>("rounding");
-        QTest::newRow("all members") << u"{\"start\":\"09:30\",\"end\":\"18:00\",\"time_precision\":30,\"time_rounding\":\"up\"}"_s
-                                     << u"09:30"_s << u"18:00"_s << 30 << u"up"_s;
+        QTest::newRow("all members")
+            << u"{\"start\":\"09:30\",\"end\":\"18:00\",\"time_precision\":30,\"time_rounding\":\"up\"}"_s << u"09:30"_s
+            << u"18:00"_s << 30 << u"up"_s;
         QTest::newRow("no rounding") << u"{\"start\":\"07:00\",\"end\":\"22:15\",\"time_precision\":10}"_s << u"07:00"_s
                                      << u"22:15"_s << 10 << u"half"_s;
         QTest::newRow("one-digit end hour") << u"{\"start\":\"09:00\",\"end\":\"9:00\",\"time_rounding\":\"down\"}"_s
                                             << u"08:00"_s << u"20:00"_s << 15 << u"down"_s;
-        QTest::newRow("blanks after colons") << u"{\"start\": \"09:00\", \"end\": \"18:00\"}"_s << u"08:00"_s << u"20:00"_s
-                                             << 15 << u"half"_s;
-        QTest::newRow("odd precision") << u"{\"start\":\"10:00\",\"end\":\"11:00\",\"time_precision\":5}"_s << u"10:00"_s
-                                       << u"11:00"_s << 5 << u"half"_s;
+        QTest::newRow("blanks after colons")
+            << u"{\"start\": \"09:00\", \"end\": \"18:00\"}"_s << u"08:00"_s << u"20:00"_s << 15 << u"half"_s;
+        QTest::newRow("odd precision") << u"{\"start\":\"10:00\",\"end\":\"11:00\",\"time_precision\":5}"_s
+                                       << u"10:00"_s << u"11:00"_s << 5 << u"half"_s;
     }
 
     void serviceSettingsReadsTheSetting()

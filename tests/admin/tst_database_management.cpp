@@ -43,7 +43,6 @@ QJsonObject resetData()
         { u"timestamp"_s, u"2024-05-01 09:00:00"_s }, { u"performed_by"_s, u"admin"_s } };
 }
 
-
 } // namespace
 
 class TstDatabaseManagement final : public admintest::AdminTestBase
@@ -60,15 +59,9 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        initBackends();
-    }
+    void init() { initBackends(); }
 
-    void cleanup()
-    {
-        cleanupBackends();
-    }
+    void cleanup() { cleanupBackends(); }
 
     // ---- Records ----
 
@@ -157,17 +150,19 @@ private Q_SLOTS:
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), backup.value->bytes);
-        QVERIFY(storetest::lines().contains(u"   File size: "_s + QString::number(backup.value->bytes.size()) + u" bytes"_s));
+        QVERIFY(storetest::lines().contains(
+            u"   File size: "_s + QString::number(backup.value->bytes.size()) + u" bytes"_s));
     }
 
     void backupFileNames_data()
     {
         QTest::addColumn<QByteArray>("disposition"); // empty: no header
-        QTest::addColumn<QString>("expected");       // empty: the default name
+        QTest::addColumn<QString>("expected"); // empty: the default name
         QTest::newRow("quoted") << QByteArray("attachment; filename=\"shop_2024.zip\"") << u"shop_2024.zip"_s;
         QTest::newRow("bare") << QByteArray("attachment; filename=shop.zip") << u"shop.zip"_s;
         QTest::newRow("parent folder") << QByteArray("attachment; filename=\"../x.zip\"") << u"x.zip"_s;
-        QTest::newRow("deep windows path") << QByteArray("attachment; filename=\"C:\\\\tmp\\\\..\\\\y.zip\"") << u"y.zip"_s;
+        QTest::newRow("deep windows path")
+            << QByteArray("attachment; filename=\"C:\\\\tmp\\\\..\\\\y.zip\"") << u"y.zip"_s;
         QTest::newRow("absolute") << QByteArray("attachment; filename=/etc/passwd") << u"passwd"_s;
         QTest::newRow("empty") << QByteArray("attachment; filename=\"\"") << QString();
         QTest::newRow("dot") << QByteArray("attachment; filename=\".\"") << QString();
@@ -225,7 +220,8 @@ private Q_SLOTS:
         QVERIFY(backup.failedWith<ApiFailure>());
         const auto failure = apitest::Outcome { std::nullopt, backup.failure, true }.apiFailure();
         QCOMPARE(failure->statusCode(), std::optional<int>(403));
-        QVERIFY(storetest::lines().contains(u"❌ [DatabaseManagement] Backup failed: The server answered with status 403"_s));
+        QVERIFY(storetest::lines().contains(
+            u"❌ [DatabaseManagement] Backup failed: The server answered with status 403"_s));
     }
 
     // ---- Restore ----
@@ -282,7 +278,8 @@ private Q_SLOTS:
     {
         QJsonObject data = restoreData();
         data.remove(u"performed_by"_s);
-        m_scripted->respondJson("POST", "/api/database/restore", 200, QJsonObject { { u"success"_s, true }, { u"data"_s, data } });
+        m_scripted->respondJson(
+            "POST", "/api/database/restore", 200, QJsonObject { { u"success"_s, true }, { u"data"_s, data } });
         pointAtScripted();
         const QString file = m_files.filePath(u"b.zip"_s);
         QFile out(file);

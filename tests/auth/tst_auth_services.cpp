@@ -1,8 +1,8 @@
 // The session's services over real HTTP: the directory look-up and its failures, the login
 // answer's checks and its list caches, the profile, the logout with the server down, and the
 // warm-up services against the stand-in shop server.
-#include "auth_test_support.h"
 #include "../common/standin_session.h"
+#include "auth_test_support.h"
 
 #include "directory_server.h"
 #include "scripted_http_server.h"
@@ -123,10 +123,7 @@ private Q_SLOTS:
         m_world = std::make_unique<DeviceWorld>();
         QVERIFY(m_world->folder.isValid());
     }
-    void cleanup()
-    {
-        m_world.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     void directoryLookUp_data()
     {

@@ -2,8 +2,8 @@
 // failed logins, suspended accounts, a profile read that fails during login, the session
 // restored after a restart, an expired token met by several requests at once, the logout's wipe,
 // the stock-on-hand load and the role tests.
-#include "auth_test_support.h"
 #include "../common/standin_session.h"
+#include "auth_test_support.h"
 
 #include "core/event_bus.h"
 #include "json_reply.h"
@@ -558,7 +558,6 @@ private Q_SLOTS:
     }
 
 private:
-
     std::unique_ptr<AuthProvider> newProvider()
     {
         auto provider = std::make_unique<AuthProvider>();

@@ -34,7 +34,9 @@ struct ScreenHost
 {
     using Factory = std::function<QWidget *(const core::RouteSettings &)>;
 
-    explicit ScreenHost(QSize size = QSize(1280, 800)) : stack(new QStackedWidget), nav(stack)
+    explicit ScreenHost(QSize size = QSize(1280, 800))
+        : stack(new QStackedWidget)
+        , nav(stack)
     {
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +57,7 @@ struct ScreenHost
     // Puts `page` on the stack as the route `name` (the page is owned by the stack).
     QWidget *show(QWidget *page, const QString &name = QStringLiteral("/test"))
     {
-        return nav.push(page, core::RouteSettings{name, {}});
+        return nav.push(page, core::RouteSettings { name, {} });
     }
 
     QWidget *page() const { return nav.currentPage(); }

@@ -51,10 +51,7 @@ class TstConfig final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("ORDELO_CENTRAL_HOST", kCentralHost.toUtf8());
-    }
+    void initTestCase() { qputenv("ORDELO_CENTRAL_HOST", kCentralHost.toUtf8()); }
 
     void init()
     {

@@ -16,9 +16,15 @@ using core::JsonReader;
 namespace {
 
 QStringList g_lines;
-void captureLine(const QString &line) { g_lines.append(line); }
+void captureLine(const QString &line)
+{
+    g_lines.append(line);
+}
 
-QJsonObject parse(const char *json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject parse(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
 
 QCoro::Task<int> failingLater()
 {
@@ -77,9 +83,9 @@ private Q_SLOTS:
     void preferredKeyOrder()
     {
         const JsonReader both(parse(R"({"total_records": 5, "total": 57})"));
-        QCOMPARE(*both.maybeIntOf({QStringLiteral("total_records"), QStringLiteral("total")}), 5);
+        QCOMPARE(*both.maybeIntOf({ QStringLiteral("total_records"), QStringLiteral("total") }), 5);
         const JsonReader fallback(parse(R"({"total": 57})"));
-        QCOMPARE(*fallback.maybeIntOf({QStringLiteral("total_records"), QStringLiteral("total")}), 57);
+        QCOMPARE(*fallback.maybeIntOf({ QStringLiteral("total_records"), QStringLiteral("total") }), 57);
     }
 
     void lenientGetters_data()
@@ -89,12 +95,17 @@ private Q_SLOTS:
         QTest::addColumn<double>("asDouble");
         QTest::addColumn<bool>("asBool");
         QTest::addColumn<QString>("asString");
-        QTest::newRow("number") << QByteArray(R"({"v": 12.75})") << qint64(12) << 12.75 << true << QStringLiteral("12.75");
-        QTest::newRow("numeric text") << QByteArray(R"({"v": " 42 "})") << qint64(42) << 42.0 << false << QStringLiteral(" 42 ");
-        QTest::newRow("true text") << QByteArray(R"({"v": "true"})") << qint64(-1) << -1.0 << true << QStringLiteral("true");
+        QTest::newRow("number") << QByteArray(R"({"v": 12.75})") << qint64(12) << 12.75 << true
+                                << QStringLiteral("12.75");
+        QTest::newRow("numeric text") << QByteArray(R"({"v": " 42 "})") << qint64(42) << 42.0 << false
+                                      << QStringLiteral(" 42 ");
+        QTest::newRow("true text") << QByteArray(R"({"v": "true"})") << qint64(-1) << -1.0 << true
+                                   << QStringLiteral("true");
         QTest::newRow("one text") << QByteArray(R"({"v": "1"})") << qint64(1) << 1.0 << true << QStringLiteral("1");
-        QTest::newRow("flag") << QByteArray(R"({"v": false})") << qint64(-1) << -1.0 << false << QStringLiteral("false");
-        QTest::newRow("whole number") << QByteArray(R"({"v": 20.0})") << qint64(20) << 20.0 << true << QStringLiteral("20");
+        QTest::newRow("flag") << QByteArray(R"({"v": false})") << qint64(-1) << -1.0 << false
+                              << QStringLiteral("false");
+        QTest::newRow("whole number") << QByteArray(R"({"v": 20.0})") << qint64(20) << 20.0 << true
+                                      << QStringLiteral("20");
         QTest::newRow("object") << QByteArray(R"({"v": {}})") << qint64(-1) << -1.0 << false << QStringLiteral("dflt");
         QTest::newRow("missing") << QByteArray(R"({})") << qint64(-1) << -1.0 << false << QStringLiteral("dflt");
     }
@@ -113,39 +124,75 @@ private Q_SLOTS:
     {
         static QStringList destroyed;
         destroyed.clear();
-        struct Tracked {
+        struct Tracked
+        {
             QString name;
-            explicit Tracked(QString n) : name(std::move(n)) {}
+            explicit Tracked(QString n)
+                : name(std::move(n))
+            {
+            }
             ~Tracked() { destroyed.append(name); }
         };
-        struct A : Tracked { A() : Tracked(QStringLiteral("A")) {} };
-        struct B : Tracked { A *a; explicit B(A *linked) : Tracked(QStringLiteral("B")), a(linked) {} };
-        struct C : Tracked { C() : Tracked(QStringLiteral("C")) {} };
+        struct A : Tracked
+        {
+            A()
+                : Tracked(QStringLiteral("A"))
+            {
+            }
+        };
+        struct B : Tracked
+        {
+            A *a;
+            explicit B(A *linked)
+                : Tracked(QStringLiteral("B"))
+                , a(linked)
+            {
+            }
+        };
+        struct C : Tracked
+        {
+            C()
+                : Tracked(QStringLiteral("C"))
+            {
+            }
+        };
         {
             core::AppScope scope;
             int builtA = 0;
-            scope.registerFactory<A>(QStringLiteral("A"), [&](core::AppScope &) { ++builtA; return std::make_unique<A>(); });
-            scope.registerFactory<B>(QStringLiteral("B"), [](core::AppScope &s) { return std::make_unique<B>(&s.get<A>()); });
+            scope.registerFactory<A>(QStringLiteral("A"), [&](core::AppScope &) {
+                ++builtA;
+                return std::make_unique<A>();
+            });
+            scope.registerFactory<B>(
+                QStringLiteral("B"), [](core::AppScope &s) { return std::make_unique<B>(&s.get<A>()); });
             scope.registerFactory<C>(QStringLiteral("C"), [](core::AppScope &) { return std::make_unique<C>(); });
             QVERIFY(!scope.isCreated<A>());
             B &b = scope.get<B>();
             QCOMPARE(b.a, &scope.get<A>());
             QCOMPARE(builtA, 1);
-            QCOMPARE(scope.createdNames(), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
-            QCOMPARE(scope.registeredNames(), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+            QCOMPARE(scope.createdNames(), QStringList({ QStringLiteral("A"), QStringLiteral("B") }));
+            QCOMPARE(scope.registeredNames(),
+                QStringList({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
             scope.get<C>();
             QVERIFY(destroyed.isEmpty());
         }
-        QCOMPARE(destroyed, QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+        QCOMPARE(destroyed, QStringList({ QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A") }));
     }
 
     void scopeRefusesUnknownTypesAndCycles()
     {
-        struct X {};
-        struct Y {};
+        struct X
+        {
+        };
+        struct Y
+        {
+        };
         core::AppScope scope;
         QVERIFY_THROWS_EXCEPTION(std::logic_error, scope.get<X>());
-        scope.registerFactory<Y>(QStringLiteral("Y"), [](core::AppScope &s) { s.get<Y>(); return std::make_unique<Y>(); });
+        scope.registerFactory<Y>(QStringLiteral("Y"), [](core::AppScope &s) {
+            s.get<Y>();
+            return std::make_unique<Y>();
+        });
         QVERIFY_THROWS_EXCEPTION(std::logic_error, scope.get<Y>());
     }
 
@@ -163,7 +210,9 @@ private Q_SLOTS:
         core::ConsoleLog::setSink(&captureLine);
         core::logSuccess(QStringLiteral("ProductService"), QStringLiteral("loaded 3"));
         core::logSession(QStringLiteral("AuthProvider"), QStringLiteral("logged out"));
-        QCOMPARE(g_lines, QStringList({QStringLiteral("✅ [ProductService] loaded 3"), QStringLiteral("🔐 [AuthProvider] logged out")}));
+        QCOMPARE(g_lines,
+            QStringList(
+                { QStringLiteral("✅ [ProductService] loaded 3"), QStringLiteral("🔐 [AuthProvider] logged out") }));
     }
 
     void detachedTaskLogsItsFailure()

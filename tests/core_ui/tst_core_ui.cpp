@@ -58,7 +58,7 @@ struct NavFixture
     }
 
     QStackedWidget stack;
-    Navigator nav{&stack};
+    Navigator nav { &stack };
     QList<QPointer<QWidget>> pages;
 };
 
@@ -114,45 +114,35 @@ void TestCoreUi::stackOperations_data()
     QTest::addColumn<QStringList>("stacks");
 
     QTest::newRow("push, replace, pop down to the last page")
-        << QStringList{u"push:/pos"_s, u"push:/products"_s, u"push:/sales"_s, u"pop"_s,
-                       u"replace:/customers"_s, u"pop"_s, u"pop=false"_s, u"pop=false"_s}
-        << QStringList{u"/pos"_s, u"/pos>/products"_s, u"/pos>/products>/sales"_s, u"/pos>/products"_s,
-                       u"/pos>/customers"_s, u"/pos"_s, u"/pos"_s, u"/pos"_s};
-    QTest::newRow("pop on an empty stack")
-        << QStringList{u"pop=false"_s} << QStringList{QString()};
+        << QStringList { u"push:/pos"_s, u"push:/products"_s, u"push:/sales"_s, u"pop"_s, u"replace:/customers"_s,
+               u"pop"_s, u"pop=false"_s, u"pop=false"_s }
+        << QStringList { u"/pos"_s, u"/pos>/products"_s, u"/pos>/products>/sales"_s, u"/pos>/products"_s,
+               u"/pos>/customers"_s, u"/pos"_s, u"/pos"_s, u"/pos"_s };
+    QTest::newRow("pop on an empty stack") << QStringList { u"pop=false"_s } << QStringList { QString() };
     QTest::newRow("replace on an empty stack pushes")
-        << QStringList{u"replace:/login"_s} << QStringList{u"/login"_s};
-    QTest::newRow("replace keeps the pages below")
-        << QStringList{u"push:/"_s, u"push:/404"_s, u"replace:/products"_s}
-        << QStringList{u"/"_s, u"/>/404"_s, u"/>/products"_s};
-    QTest::newRow("remove all and push")
-        << QStringList{u"push:/pos"_s, u"push:/sales"_s, u"push:/debts"_s, u"removeAll:/login"_s,
-                       u"pop=false"_s}
-        << QStringList{u"/pos"_s, u"/pos>/sales"_s, u"/pos>/sales>/debts"_s, u"/login"_s, u"/login"_s};
-    QTest::newRow("push and remove until a named route")
-        << QStringList{u"push:/pos"_s, u"push:/a"_s, u"push:/b"_s, u"pushUntil:/c:/pos"_s}
-        << QStringList{u"/pos"_s, u"/pos>/a"_s, u"/pos>/a>/b"_s, u"/pos>/c"_s};
-    QTest::newRow("push and remove until a name not on the stack removes all")
-        << QStringList{u"push:/a"_s, u"push:/b"_s, u"pushUntil:/c:/none"_s}
-        << QStringList{u"/a"_s, u"/a>/b"_s, u"/c"_s};
-    QTest::newRow("push and remove until the top keeps everything")
-        << QStringList{u"push:/a"_s, u"push:/b"_s, u"pushUntil:/c:/b"_s}
-        << QStringList{u"/a"_s, u"/a>/b"_s, u"/a>/b>/c"_s};
+        << QStringList { u"replace:/login"_s } << QStringList { u"/login"_s };
+    QTest::newRow("replace keeps the pages below") << QStringList { u"push:/"_s, u"push:/404"_s,
+        u"replace:/products"_s } << QStringList { u"/"_s, u"/>/404"_s, u"/>/products"_s };
+    QTest::newRow("remove all and push") << QStringList {
+        u"push:/pos"_s, u"push:/sales"_s, u"push:/debts"_s, u"removeAll:/login"_s, u"pop=false"_s
+    } << QStringList { u"/pos"_s, u"/pos>/sales"_s, u"/pos>/sales>/debts"_s, u"/login"_s, u"/login"_s };
+    QTest::newRow("push and remove until a named route") << QStringList { u"push:/pos"_s, u"push:/a"_s, u"push:/b"_s,
+        u"pushUntil:/c:/pos"_s } << QStringList { u"/pos"_s, u"/pos>/a"_s, u"/pos>/a>/b"_s, u"/pos>/c"_s };
+    QTest::newRow("push and remove until a name not on the stack removes all") << QStringList { u"push:/a"_s,
+        u"push:/b"_s, u"pushUntil:/c:/none"_s } << QStringList { u"/a"_s, u"/a>/b"_s, u"/c"_s };
+    QTest::newRow("push and remove until the top keeps everything") << QStringList { u"push:/a"_s, u"push:/b"_s,
+        u"pushUntil:/c:/b"_s } << QStringList { u"/a"_s, u"/a>/b"_s, u"/a>/b>/c"_s };
     QTest::newRow("pop until a named route")
-        << QStringList{u"push:/pos"_s, u"push:/a"_s, u"push:/b"_s, u"push:/c"_s, u"popUntil:/a"_s}
-        << QStringList{u"/pos"_s, u"/pos>/a"_s, u"/pos>/a>/b"_s, u"/pos>/a>/b>/c"_s, u"/pos>/a"_s};
-    QTest::newRow("pop until stops at the last page")
-        << QStringList{u"push:/pos"_s, u"push:/a"_s, u"popUntil:/none"_s}
-        << QStringList{u"/pos"_s, u"/pos>/a"_s, u"/pos"_s};
-    QTest::newRow("pop until the top pops nothing")
-        << QStringList{u"push:/a"_s, u"push:/a"_s, u"popUntil:/a"_s}
-        << QStringList{u"/a"_s, u"/a>/a"_s, u"/a>/a"_s};
-    QTest::newRow("pages without settings have no name")
-        << QStringList{u"push:/pos"_s, u"push:!error"_s, u"popUntil:/pos"_s, u"replace:!error"_s}
-        << QStringList{u"/pos"_s, u"/pos>-"_s, u"/pos"_s, u"-"_s};
-    QTest::newRow("a page pushed directly")
-        << QStringList{u"push:/pos"_s, u"widget:/dialog"_s, u"pop"_s}
-        << QStringList{u"/pos"_s, u"/pos>/dialog"_s, u"/pos"_s};
+        << QStringList { u"push:/pos"_s, u"push:/a"_s, u"push:/b"_s, u"push:/c"_s, u"popUntil:/a"_s }
+        << QStringList { u"/pos"_s, u"/pos>/a"_s, u"/pos>/a>/b"_s, u"/pos>/a>/b>/c"_s, u"/pos>/a"_s };
+    QTest::newRow("pop until stops at the last page") << QStringList { u"push:/pos"_s, u"push:/a"_s,
+        u"popUntil:/none"_s } << QStringList { u"/pos"_s, u"/pos>/a"_s, u"/pos"_s };
+    QTest::newRow("pop until the top pops nothing") << QStringList { u"push:/a"_s, u"push:/a"_s, u"popUntil:/a"_s }
+                                                    << QStringList { u"/a"_s, u"/a>/a"_s, u"/a>/a"_s };
+    QTest::newRow("pages without settings have no name") << QStringList { u"push:/pos"_s, u"push:!error"_s,
+        u"popUntil:/pos"_s, u"replace:!error"_s } << QStringList { u"/pos"_s, u"/pos>-"_s, u"/pos"_s, u"-"_s };
+    QTest::newRow("a page pushed directly") << QStringList { u"push:/pos"_s, u"widget:/dialog"_s, u"pop"_s }
+                                            << QStringList { u"/pos"_s, u"/pos>/dialog"_s, u"/pos"_s };
 }
 
 void TestCoreUi::stackOperations()
@@ -180,7 +170,7 @@ void TestCoreUi::stackOperations()
         else if (op == u"widget") {
             auto *page = new QLabel(name);
             f.pages.append(page);
-            QCOMPARE(f.nav.push(page, RouteSettings{name, {}}), page);
+            QCOMPARE(f.nav.push(page, RouteSettings { name, {} }), page);
         } else if (op == u"pop")
             QVERIFY(f.nav.pop());
         else if (op == u"pop=false") {
@@ -194,15 +184,13 @@ void TestCoreUi::stackOperations()
             QFAIL("unknown step");
 
         const QString where = u"after step %1 (%2)"_s.arg(i).arg(steps.at(i));
-        QVERIFY2(f.stackText() == stacks.at(i),
-                 qPrintable(where + u": "_s + f.stackText()));
+        QVERIFY2(f.stackText() == stacks.at(i), qPrintable(where + u": "_s + f.stackText()));
         QCOMPARE(f.nav.depth(), f.nav.routeNames().size());
         QCOMPARE(f.nav.canPop(), f.nav.depth() > 1);
         QCOMPARE(f.nav.currentRouteName(), f.nav.routeNames().value(f.nav.depth() - 1));
         QCOMPARE(f.stack.count(), f.nav.depth());
         QCOMPARE(f.stack.currentWidget(), f.nav.currentPage());
-        const bool generated = op == u"push" || op == u"replace" || op == u"removeAll"
-            || op == u"pushUntil";
+        const bool generated = op == u"push" || op == u"replace" || op == u"removeAll" || op == u"pushUntil";
         if (generated) // the generator saw the step's arguments
             QCOMPARE(f.nav.currentPage()->property("arguments"), QVariant(i));
         QCOMPARE(changed.size(), signalsBefore + (expectChange ? 1 : 0));
@@ -255,14 +243,12 @@ void TestCoreUi::generatorWithoutPage()
     QStackedWidget stack;
     Navigator nav(&stack);
     QCOMPARE(nav.pushNamed(u"/pos"_s), nullptr); // no generator yet
-    nav.setRouteGenerator([](const RouteSettings &s) -> RoutePage {
-        return s.name == u"/pos" ? new QLabel : nullptr;
-    });
+    nav.setRouteGenerator([](const RouteSettings &s) -> RoutePage { return s.name == u"/pos" ? new QLabel : nullptr; });
     QVERIFY(nav.pushNamed(u"/pos"_s));
     QSignalSpy changed(&nav, &Navigator::routeChanged);
     QCOMPARE(nav.pushReplacementNamed(u"/nothing"_s), nullptr);
     QCOMPARE(nav.removeAllAndPush(u"/nothing"_s), nullptr);
-    QCOMPARE(nav.routeNames(), QStringList{u"/pos"_s});
+    QCOMPARE(nav.routeNames(), QStringList { u"/pos"_s });
     QCOMPARE(changed.size(), 0);
 }
 
@@ -330,9 +316,9 @@ void TestCoreUi::navigationFromPageButton_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("stackAfter");
 
-    QTest::newRow("back") << u"pop"_s << QStringList{u"/pos"_s};
-    QTest::newRow("replace") << u"replace"_s << QStringList{u"/pos"_s, u"/next"_s};
-    QTest::newRow("home, removing every other page") << u"home"_s << QStringList{u"/pos"_s};
+    QTest::newRow("back") << u"pop"_s << QStringList { u"/pos"_s };
+    QTest::newRow("replace") << u"replace"_s << QStringList { u"/pos"_s, u"/next"_s };
+    QTest::newRow("home, removing every other page") << u"home"_s << QStringList { u"/pos"_s };
 }
 
 void TestCoreUi::navigationFromPageButton()
@@ -381,7 +367,7 @@ void TestCoreUi::navigatorOfPage()
     NavFixture f;
     auto *page = new core::GuardWidget(new QLabel(u"inner"_s));
     page->showPage();
-    f.nav.push(page, RouteSettings{u"/pos"_s, {}});
+    f.nav.push(page, RouteSettings { u"/pos"_s, {} });
     QCOMPARE(Navigator::of(page->page()), &f.nav);
     QCOMPARE(Navigator::of(&f.stack), &f.nav);
 
@@ -394,7 +380,7 @@ void TestCoreUi::navigatorOfPage()
     // A navigator with a stack of its own deletes it, pages included.
     auto own = std::make_unique<Navigator>();
     QPointer<QStackedWidget> ownStack = own->stack();
-    QPointer<QWidget> ownPage = own->push(new QLabel, RouteSettings{u"/a"_s, {}});
+    QPointer<QWidget> ownPage = own->push(new QLabel, RouteSettings { u"/a"_s, {} });
     own.reset();
     QVERIFY(ownStack.isNull());
     QVERIFY(ownPage.isNull());
@@ -525,8 +511,8 @@ void TestCoreUi::snackBarAction()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     int cleared = 0;
-    host->show(u"Login failed. Please try again."_s, SnackBarHost::Kind::Error, 0, u"ตกลง"_s,
-               [&cleared] { ++cleared; });
+    host->show(
+        u"Login failed. Please try again."_s, SnackBarHost::Kind::Error, 0, u"ตกลง"_s, [&cleared] { ++cleared; });
     QCOMPARE(host->currentActionLabel(), u"ตกลง"_s);
     QVERIFY(host->actionButton()->isVisible());
     QTest::qWait(100);
@@ -538,7 +524,7 @@ void TestCoreUi::snackBarAction()
 
     // An action that shows the next message leaves that message up.
     host->show(u"first"_s, SnackBarHost::Kind::Error, 0, u"ตกลง"_s,
-               [host] { host->show(u"next"_s, SnackBarHost::Kind::Info, 0); });
+        [host] { host->show(u"next"_s, SnackBarHost::Kind::Info, 0); });
     host->actionButton()->click();
     QVERIFY(host->isShowing());
     QCOMPARE(host->currentText(), u"next"_s);

@@ -53,7 +53,8 @@ public:
         screentest::applyLook();
         shop = std::make_unique<standin::StandinServer>();
         started = standintest::startAndPoint(*shop, kShop);
-        AuthWrapper::setLoginScreenFactory([this](core::AppScope &) { return screenStub(kLoginStubName, &loginBuilds); });
+        AuthWrapper::setLoginScreenFactory(
+            [this](core::AppScope &) { return screenStub(kLoginStubName, &loginBuilds); });
         scope.registerFactory<AuthProvider>(
             QStringLiteral("AuthProvider"), [](core::AppScope &) { return std::make_unique<AuthProvider>(); });
         scope.registerFactory<SettingsProvider>(
@@ -80,7 +81,7 @@ public:
     // A route as the route table builds the guarded ones: the authentication guard, the role
     // guard and the screen; `shiftGuard` adds the shift owner guard inside the role guard.
     void addGuardedRoute(const QString &route, const QStringList &roles, const QString &pageName,
-                         const QString &screenName, bool shiftGuard = false, bool refreshProfile = false)
+        const QString &screenName, bool shiftGuard = false, bool refreshProfile = false)
     {
         host->routes[route] = [this, roles, pageName, screenName, shiftGuard, refreshProfile](
                                   const core::RouteSettings &) -> QWidget * {

@@ -58,9 +58,9 @@ private Q_SLOTS:
         QVERIFY2(m_world->started, qPrintable(m_world->shop->errorString()));
         m_world->addGuardedRoute(QStringLiteral("/pos"), kAllRoles, QStringLiteral("POS"), QStringLiteral("posScreen"));
         m_world->addGuardedRoute(QStringLiteral("/settings"), kManagement, QStringLiteral("Settings"),
-                                 QStringLiteral("settingsScreen"), false, true);
-        m_world->addGuardedRoute(QStringLiteral("/users"), kManagement, QStringLiteral("Users"),
-                                 QStringLiteral("usersScreen"));
+            QStringLiteral("settingsScreen"), false, true);
+        m_world->addGuardedRoute(
+            QStringLiteral("/users"), kManagement, QStringLiteral("Users"), QStringLiteral("usersScreen"));
         m_world->addOpenRoute(QStringLiteral("/login"), QStringLiteral("/pos"));
         m_world->addRedirectRoute(QStringLiteral("/"), QStringLiteral("/pos"));
         m_world->addRedirectRoute(QStringLiteral("/products"), QStringLiteral("/products"));
@@ -81,8 +81,8 @@ private Q_SLOTS:
             QTest::addRow("%s on management", qPrintable(user)) << user << kManagement << kManagement.contains(user);
             QTest::addRow("%s on admin only", qPrintable(user)) << user << kAdminOnly << (user == u"admin");
         }
-        QTest::addRow("admin on a list spelling Admin") << QStringLiteral("admin")
-                                                        << QStringList { QStringLiteral("Admin") } << false;
+        QTest::addRow("admin on a list spelling Admin")
+            << QStringLiteral("admin") << QStringList { QStringLiteral("Admin") } << false;
         QTest::addRow("cashier on an empty list") << QStringLiteral("cashier") << QStringList() << false;
     }
     void roleTable()
@@ -91,8 +91,8 @@ private Q_SLOTS:
         QFETCH(QStringList, allowed);
         QFETCH(bool, admitted);
         QVERIFY(m_world->login(user));
-        m_world->addGuardedRoute(QStringLiteral("/page"), allowed, QStringLiteral("Reports"),
-                                 QStringLiteral("pageScreen"));
+        m_world->addGuardedRoute(
+            QStringLiteral("/page"), allowed, QStringLiteral("Reports"), QStringLiteral("pageScreen"));
         m_world->host->nav.pushNamed(QStringLiteral("/page"));
         screentest::ScreenHost &host = *m_world->host;
 
@@ -104,7 +104,7 @@ private Q_SLOTS:
             QCOMPARE(labelText(host, QStringLiteral("accessDeniedHeading")), QStringLiteral("ไม่มีสิทธิ์เข้าถึง"));
             QCOMPARE(labelText(host, QStringLiteral("accessDeniedPage")), QStringLiteral("คุณไม่มีสิทธิ์เข้าถึงหน้า Reports"));
             QCOMPARE(labelText(host, QStringLiteral("accessDeniedRequired")),
-                     QStringLiteral("สิทธิ์ที่ต้องการ: ") + allowed.join(QStringLiteral(", ")));
+                QStringLiteral("สิทธิ์ที่ต้องการ: ") + allowed.join(QStringLiteral(", ")));
             QCOMPARE(labelText(host, QStringLiteral("accessDeniedCurrent")), QStringLiteral("สิทธิ์ปัจจุบัน: ") + user);
         }
         QCOMPARE(host.routeName(), QStringLiteral("/page"));
@@ -170,8 +170,8 @@ private Q_SLOTS:
         QVERIFY(shown(host, kLoginStubName));
         QPointer<AuthWrapper> loginGuard = guardOf(host);
 
-        auto running = tasktest::start(
-            m_world->auth().login(kShop, QStringLiteral("cashier"), QStringLiteral("cashier1234")));
+        auto running
+            = tasktest::start(m_world->auth().login(kShop, QStringLiteral("cashier"), QStringLiteral("cashier1234")));
         QVERIFY(m_world->auth().isLoading());
         QVERIFY(loginGuard->isShowingProgress());
         QVERIFY(tasktest::finish(running, 10000));
@@ -200,7 +200,7 @@ private Q_SLOTS:
 
         QCOMPARE(authtest::run(m_world->auth().login(kShop, QStringLiteral("cashier"), QStringLiteral("wrong")))
                      .value.value_or(true),
-                 false);
+            false);
         QCOMPARE(m_world->auth().error(), std::optional<QString>(AuthProvider::kLoginFailedMessage));
         QCOMPARE(shown(host, kLoginStubName), login);
         QCOMPARE(m_world->loginBuilds, 1);

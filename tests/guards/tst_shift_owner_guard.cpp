@@ -14,11 +14,11 @@
 #include "services/storage_service.h"
 #include "widgets/app_drawer.h"
 
-#include <QJsonDocument>
 #include <QDialog>
+#include <QJsonDocument>
 #include <QPushButton>
-#include <QToolButton>
 #include <QSqlQuery>
+#include <QToolButton>
 
 using namespace guardtest;
 using Status = ShiftOwnershipStatus;
@@ -52,10 +52,10 @@ private Q_SLOTS:
         m_world = std::make_unique<GuardWorld>();
         QVERIFY(m_world->device.folder.isValid());
         QVERIFY2(m_world->started, qPrintable(m_world->shop->errorString()));
-        m_world->addGuardedRoute(QStringLiteral("/pos"), kCounterRoles, QStringLiteral("POS"),
-                                 QStringLiteral("posScreen"), true);
+        m_world->addGuardedRoute(
+            QStringLiteral("/pos"), kCounterRoles, QStringLiteral("POS"), QStringLiteral("posScreen"), true);
         m_world->addGuardedRoute(QStringLiteral("/shift-open"), kCounterRoles, QStringLiteral("Open Shift"),
-                                 QStringLiteral("shiftOpenScreen"), true);
+            QStringLiteral("shiftOpenScreen"), true);
     }
     void cleanup()
     {
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(host, QStringLiteral("shiftOwnerError")));
         QCOMPARE(labelText(host, QStringLiteral("shiftOwnerErrorHeading")), QStringLiteral("ไม่สามารถเข้าใช้งานได้"));
         QCOMPARE(labelText(host, QStringLiteral("shiftOwnerErrorMessage")),
-                 QStringLiteral("มีเครื่องอื่นเข้ากะอยู่ กรุณาปิดกะในเครื่องนั้นก่อน"));
+            QStringLiteral("มีเครื่องอื่นเข้ากะอยู่ กรุณาปิดกะในเครื่องนั้นก่อน"));
         QVERIFY(shiftGuard(host)->isMachineAccessDenied());
         QVERIFY(!StorageService::getShiftAccessInfo().successAccessShift);
         QCOMPARE(m_world->screenBuilds[QStringLiteral("posScreen")], 0);
@@ -211,14 +211,15 @@ private Q_SLOTS:
     {
         screentest::ScreenHost &host = *m_world->host;
         QSqlQuery detach(m_world->shop->database());
-        QVERIFY(detach.exec(QStringLiteral("UPDATE users SET default_pos_terminal_id = NULL WHERE username = 'cashier'")));
+        QVERIFY(
+            detach.exec(QStringLiteral("UPDATE users SET default_pos_terminal_id = NULL WHERE username = 'cashier'")));
         QVERIFY(m_world->login(QStringLiteral("cashier")));
         host.nav.pushNamed(QStringLiteral("/pos"));
         QTRY_VERIFY(shown(host, QStringLiteral("shiftOwnerError")));
-        QCOMPARE(labelText(host, QStringLiteral("shiftOwnerErrorHeading")),
-                 QStringLiteral("เกิดข้อผิดพลาดในการตรวจสอบสิทธิ์"));
+        QCOMPARE(
+            labelText(host, QStringLiteral("shiftOwnerErrorHeading")), QStringLiteral("เกิดข้อผิดพลาดในการตรวจสอบสิทธิ์"));
         QCOMPARE(labelText(host, QStringLiteral("shiftOwnerErrorMessage")),
-                 QStringLiteral("ไม่มีจุดขายที่กำหนดให้กับผู้ใช้นี้ กรุณาติดต่อผู้ดูแลระบบ"));
+            QStringLiteral("ไม่มีจุดขายที่กำหนดให้กับผู้ใช้นี้ กรุณาติดต่อผู้ดูแลระบบ"));
         QVERIFY(!shown(host, QStringLiteral("shiftOwnerBack")));
         QVERIFY(apitest::hasLine(QStringLiteral("🚫 ShiftOwnerWrapper: User ไม่มี terminal ที่กำหนด")));
     }
@@ -234,8 +235,8 @@ private Q_SLOTS:
         host.nav.pushNamed(QStringLiteral("/shift-open"));
         QTRY_VERIFY(shown(host, QStringLiteral("shiftOwnerError")));
         QCOMPARE(lookups, 1);
-        QCOMPARE(labelText(host, QStringLiteral("shiftOwnerErrorHeading")),
-                 QStringLiteral("เกิดข้อผิดพลาดในการตรวจสอบสิทธิ์"));
+        QCOMPARE(
+            labelText(host, QStringLiteral("shiftOwnerErrorHeading")), QStringLiteral("เกิดข้อผิดพลาดในการตรวจสอบสิทธิ์"));
         QVERIFY(!labelText(host, QStringLiteral("shiftOwnerErrorMessage")).isEmpty());
         QVERIFY(!shiftGuard(host)->lastResult());
 
@@ -263,10 +264,10 @@ private:
     Shift openShift(const QString &username)
     {
         const QString token = m_client.login(*m_world->shop, username, passwordOf(username));
-        const QByteArray body = QJsonDocument(QJsonObject { { QStringLiteral("opening_balance"), 500 } })
-                                    .toJson(QJsonDocument::Compact);
+        const QByteArray body
+            = QJsonDocument(QJsonObject { { QStringLiteral("opening_balance"), 500 } }).toJson(QJsonDocument::Compact);
         const auto opened = m_client.call(m_world->shop->baseUrl(), "POST", QStringLiteral("/api/shifts/open"), body,
-                                          { { "Authorization", StandinClient::bearer(token) } });
+            { { "Authorization", StandinClient::bearer(token) } });
         if (opened.status != 201)
             qWarning("opening a shift failed with %d", opened.status);
         return Shift::fromJson(opened.body.value(QStringLiteral("data")).toObject());
@@ -280,8 +281,8 @@ private:
         m_world->shop->router().addRoute(standin::HttpMethod::Get, pattern,
             [previous, failures, count](const standin::RequestContext &context) -> QHttpServerResponse {
                 if (++*count <= failures)
-                    return standin::JsonReply::failure(standin::HttpStatus::InternalServerError,
-                                                       QStringLiteral("ระบบขัดข้อง"));
+                    return standin::JsonReply::failure(
+                        standin::HttpStatus::InternalServerError, QStringLiteral("ระบบขัดข้อง"));
                 return previous(context);
             });
     }

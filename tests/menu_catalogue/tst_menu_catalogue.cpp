@@ -55,8 +55,9 @@ private Q_SLOTS:
             keys.append(section.key);
             icons.append(section.icon);
         }
-        QCOMPARE(keys, split(u"sales_section reports_section management_section inventory_section "
-                             u"service_management_section settings_section user_guide_section"_s));
+        QCOMPARE(keys,
+            split(u"sales_section reports_section management_section inventory_section "
+                  u"service_management_section settings_section user_guide_section"_s));
         QCOMPARE(icons, split(u"point_of_sale bar_chart inventory warehouse business settings help"_s));
     }
 
@@ -95,7 +96,8 @@ private Q_SLOTS:
         const QString service = MenuCatalogue::serviceManagementSection;
         const QString settings = MenuCatalogue::settingsSection;
         const QString guide = MenuCatalogue::userGuideSection;
-        const QStringList serviceAll = split(u"/bookings /resource-timeline /resource-monthly-schedule /resource-timer"_s);
+        const QStringList serviceAll
+            = split(u"/bookings /resource-timeline /resource-monthly-schedule /resource-timer"_s);
 
         QTest::newRow("cashier sales") << u"cashier"_s << sales << split(u"/pos /sales /debts /quotations"_s);
         QTest::newRow("cashier reports") << u"cashier"_s << reports << QStringList();
@@ -125,7 +127,7 @@ private Q_SLOTS:
 
         QTest::newRow("admin service") << u"admin"_s << service
                                        << (QStringList { u"/resources"_s } + serviceAll
-                                           + QStringList { u"/service-settings"_s });
+                                              + QStringList { u"/service-settings"_s });
         QTest::newRow("admin settings")
             << u"admin"_s << settings
             << split(u"/settings /payment-integration-settings /print-settings /a4-receipt-settings "
@@ -175,11 +177,11 @@ private Q_SLOTS:
                                     u"/payment-method-report /dubious-log-report"_s;
         const QString tailReports = u" /expense-report /special-reports"_s;
         const QString projectReports = u" /project-requisition-report /project-items-report"_s;
-        QTest::newRow("reports, switches off") << false << false << true << reports
-                                               << split(baseReports + tailReports + projectReports);
-        QTest::newRow("reports, worker mode") << true << false << true << reports
-                                              << split(baseReports + u" /worker-sales-report"_s + tailReports
-                                                       + projectReports);
+        QTest::newRow("reports, switches off")
+            << false << false << true << reports << split(baseReports + tailReports + projectReports);
+        QTest::newRow("reports, worker mode")
+            << true << false << true << reports
+            << split(baseReports + u" /worker-sales-report"_s + tailReports + projectReports);
         QTest::newRow("reports, customer packages")
             << false << true << true << reports
             << split(baseReports + tailReports + u" /customer-package-report"_s + projectReports);
@@ -200,8 +202,8 @@ private Q_SLOTS:
         QFETCH(QString, section);
         QFETCH(QStringList, routes);
         const MenuSettings settings { workerMode, customerPackages, instantStock };
-        QCOMPARE(routesOf(MenuCatalogue::visibleTo(MenuCatalogue::itemsForSection(section, settings), u"admin"_s)),
-                 routes);
+        QCOMPARE(
+            routesOf(MenuCatalogue::visibleTo(MenuCatalogue::itemsForSection(section, settings), u"admin"_s)), routes);
     }
 
     void drawerSectionsFollowTheShift()
@@ -210,8 +212,9 @@ private Q_SLOTS:
         QStringList keys;
         for (const MenuSection &section : closed)
             keys.append(section.key);
-        QCOMPARE(keys, split(u"sales_section reports_section management_section inventory_section "
-                             u"settings_section service_management_section"_s));
+        QCOMPARE(keys,
+            split(u"sales_section reports_section management_section inventory_section "
+                  u"settings_section service_management_section"_s));
 
         const MenuItem &open = closed.first().items.first();
         QCOMPARE(open.route, u"/shift-open"_s);
@@ -233,13 +236,14 @@ private Q_SLOTS:
             if (!visible.isEmpty())
                 shown.append(section.key + u':' + routesOf(visible).join(u','));
         }
-        QCOMPARE(shown, (QStringList {
-                            u"sales_section:/shift-open,/sales,/debts,/quotations"_s,
-                            u"management_section:/customers"_s,
-                            u"settings_section:/print-settings"_s,
-                            u"service_management_section:/bookings,/resource-timeline,"
-                            u"/resource-monthly-schedule,/resource-timer"_s,
-                        }));
+        QCOMPARE(shown,
+            (QStringList {
+                u"sales_section:/shift-open,/sales,/debts,/quotations"_s,
+                u"management_section:/customers"_s,
+                u"settings_section:/print-settings"_s,
+                u"service_management_section:/bookings,/resource-timeline,"
+                u"/resource-monthly-schedule,/resource-timer"_s,
+            }));
     }
 
     void drawerLacksSomeEntriesAndSwapsPictures()
@@ -257,8 +261,10 @@ private Q_SLOTS:
         QCOMPARE(count, 67 - 10);
 
         const QList<std::pair<QString, QString>> icons {
-            { u"/payment-method-report"_s, u"payments"_s }, { u"/worker-sales-report"_s, u"badge"_s },
-            { u"/payment-methods"_s, u"payment"_s }, { u"/product-detail"_s, u"qr_code_scanner"_s },
+            { u"/payment-method-report"_s, u"payments"_s },
+            { u"/worker-sales-report"_s, u"badge"_s },
+            { u"/payment-methods"_s, u"payment"_s },
+            { u"/product-detail"_s, u"qr_code_scanner"_s },
             { u"/payment-integration-settings"_s, u"payment"_s },
         };
         for (const auto &[route, icon] : icons) {
@@ -275,8 +281,8 @@ private Q_SLOTS:
         const QList<MenuItem> menu = MenuCatalogue::allItems();
         for (const MenuSection &section : drawer) {
             for (const MenuItem &item : section.items) {
-                const auto it = std::find_if(menu.begin(), menu.end(),
-                                             [&](const MenuItem &m) { return m.route == item.route; });
+                const auto it
+                    = std::find_if(menu.begin(), menu.end(), [&](const MenuItem &m) { return m.route == item.route; });
                 QVERIFY2(it != menu.end(), qPrintable(item.route));
                 QCOMPARE(item.allowedRoles, it->allowedRoles);
                 QCOMPARE(item.titleKey, it->titleKey);

@@ -251,8 +251,8 @@ private Q_SLOTS:
         QTest::newRow("7 on one page") << 1 << 1 << 7 << 10 << u"แสดง 1-7 จาก 7 รายการ"_s << false << false << false;
         QTest::newRow("first of 3") << 1 << 3 << 23 << 10 << u"แสดง 1-10 จาก 23 รายการ"_s << false << true << true;
         QTest::newRow("last of 3") << 3 << 3 << 23 << 10 << u"แสดง 21-23 จาก 23 รายการ"_s << true << false << true;
-        QTest::newRow("middle, 25 a page") << 2 << 4 << 80 << 25 << u"แสดง 26-50 จาก 80 รายการ"_s << true << true
-                                           << true;
+        QTest::newRow("middle, 25 a page")
+            << 2 << 4 << 80 << 25 << u"แสดง 26-50 จาก 80 รายการ"_s << true << true << true;
         QTest::newRow("beyond the last") << 12 << 10 << 95 << 10 << u"แสดง 95-95 จาก 95 รายการ"_s << true << false
                                          << true;
     }
@@ -292,8 +292,7 @@ private Q_SLOTS:
         QSignalSpy sizes(&bar, &PaginationControls::itemsPerPageChanged);
 
         for (const QString &name : { u"pagination_first"_s, u"pagination_previous"_s, u"pagination_next"_s,
-                                     u"pagination_last"_s, u"pagination_page_7"_s, u"pagination_page_5"_s,
-                                     u"pagination_page_10"_s }) {
+                 u"pagination_last"_s, u"pagination_page_7"_s, u"pagination_page_5"_s, u"pagination_page_10"_s }) {
             QAbstractButton *button = shownButton(&bar, name);
             QVERIFY2(button, qPrintable(name));
             QTest::mouseClick(button, Qt::LeftButton);
@@ -369,12 +368,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QStringList>("sections");
         const QStringList all { u"sales_section"_s, u"reports_section"_s, u"management_section"_s,
-                                u"inventory_section"_s, u"service_management_section"_s, u"settings_section"_s,
-                                u"user_guide_section"_s };
+            u"inventory_section"_s, u"service_management_section"_s, u"settings_section"_s, u"user_guide_section"_s };
         QTest::newRow("cashier") << u"cashier"_s
                                  << QStringList { u"sales_section"_s, u"management_section"_s,
-                                                  u"service_management_section"_s, u"settings_section"_s,
-                                                  u"user_guide_section"_s };
+                                        u"service_management_section"_s, u"settings_section"_s,
+                                        u"user_guide_section"_s };
         QTest::newRow("manager") << u"manager"_s << all;
         QTest::newRow("admin") << u"admin"_s << all;
         QTest::newRow("supervisor") << u"supervisor"_s << QStringList();
@@ -491,8 +489,8 @@ private Q_SLOTS:
         shell.nav.pushNamed(u"/products"_s);
         shell.nav.pushNamed(u"/sales"_s);
         LogoutProbe probe;
-        QPointer<FullScreenMenuOverlay> menu =
-            FullScreenMenuOverlay::show(shell.page(), contextFor(u"manager"_s, &probe));
+        QPointer<FullScreenMenuOverlay> menu
+            = FullScreenMenuOverlay::show(shell.page(), contextFor(u"manager"_s, &probe));
         QTest::mouseClick(shownButton(menu, u"menu_logout"_s), Qt::LeftButton);
         QTest::mouseClick(shownButton(menu, u"menu_logout"_s), Qt::LeftButton);
         QCOMPARE(probe.calls, 1);
@@ -513,7 +511,8 @@ private Q_SLOTS:
         QPointer<FullScreenMenuOverlay> menu = FullScreenMenuOverlay::show(shell.page(), contextFor(u"admin"_s));
         QCOMPARE(menu->selectedSection(), u"sales_section"_s);
         QTest::mouseClick(shownButton(menu, u"menu_section_inventory_section"_s), Qt::LeftButton);
-        QCOMPARE(PreferenceStore::string(u"last_selected_menu_section"_s), std::optional<QString>(u"inventory_section"_s));
+        QCOMPARE(
+            PreferenceStore::string(u"last_selected_menu_section"_s), std::optional<QString>(u"inventory_section"_s));
         menu->closeMenu();
         QTRY_VERIFY(!menu);
 
@@ -570,8 +569,7 @@ private Q_SLOTS:
         {
             Shell shell(QSize(720, 1100));
             shell.nav.pushNamed(u"/products"_s);
-            QPointer<FullScreenMenuOverlay> menu =
-                FullScreenMenuOverlay::show(shell.page(), contextFor(u"cashier"_s));
+            QPointer<FullScreenMenuOverlay> menu = FullScreenMenuOverlay::show(shell.page(), contextFor(u"cashier"_s));
             QVERIFY(!menu->isLandscape());
             QScrollArea *strip = nullptr;
             for (QScrollArea *area : menu->findChildren<QScrollArea *>()) {
@@ -612,21 +610,21 @@ private Q_SLOTS:
         auto *drawer = new AppDrawer(context, shell.page());
         QCOMPARE(drawer->objectName(), u"app_drawer"_s);
         drawer->openDrawer();
-        QVERIFY(std::any_of(g_lines.begin(), g_lines.end(), [](const QString &line) {
-            return line.endsWith(u"[AppDrawer] canOpenShift: true, userRole: cashier"_s);
-        }));
+        QVERIFY(std::any_of(g_lines.begin(), g_lines.end(),
+            [](const QString &line) { return line.endsWith(u"[AppDrawer] canOpenShift: true, userRole: cashier"_s); }));
 
         QStringList sections;
         for (const MenuSection &section : drawer->shownSections())
             sections.append(section.key + u':' + QString::number(section.items.size()));
-        QCOMPARE(sections, (QStringList { u"sales_section:4"_s, u"management_section:1"_s, u"settings_section:1"_s,
-                                          u"service_management_section:4"_s }));
+        QCOMPARE(sections,
+            (QStringList { u"sales_section:4"_s, u"management_section:1"_s, u"settings_section:1"_s,
+                u"service_management_section:4"_s }));
         QList<QAbstractButton *> rows = shownButtons(drawer, u"drawer_menu_"_s);
         QCOMPARE(rows.first()->objectName(), u"drawer_menu_shift_open"_s);
         QCOMPARE(rows.first()->property("route").toString(), u"/shift-open"_s);
         QCOMPARE(shownLabel(drawer, u"drawer_shift"_s)->text(), TranslationExtension::tr(u"no_shift_open"_s));
         QCOMPARE(shownLabel(drawer, u"drawer_terminal"_s)->text(),
-                 TranslationExtension::tr(u"terminal_name"_s) + u": POS-1"_s);
+            TranslationExtension::tr(u"terminal_name"_s) + u": POS-1"_s);
         QCOMPARE(shownLabel(drawer, u"drawer_user_name"_s)->text(), u"somchai"_s);
 
         context.currentShiftId = 42;
@@ -661,7 +659,7 @@ private Q_SLOTS:
         // No user: the header falls back to the generic texts.
         QCOMPARE(shownLabel(drawer, u"drawer_user_name"_s)->text(), TranslationExtension::tr(u"user"_s));
         QCOMPARE(shownLabel(drawer, u"drawer_terminal"_s)->text(),
-                 TranslationExtension::tr(u"terminal_name"_s) + u": "_s + TranslationExtension::tr(u"unknown"_s));
+            TranslationExtension::tr(u"terminal_name"_s) + u": "_s + TranslationExtension::tr(u"unknown"_s));
     }
 
     void drawerEntryOnItsOwnScreenOnlyCloses()

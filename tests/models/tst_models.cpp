@@ -52,7 +52,7 @@ struct Item
     static Item fromJson(const QJsonObject &json)
     {
         const core::JsonReader reader(json);
-        return Item{int(reader.requireInt(u"id"_s)), reader.optString(u"name"_s)};
+        return Item { int(reader.requireInt(u"id"_s)), reader.optString(u"name"_s) };
     }
     friend bool operator==(const Item &, const Item &) = default;
 };
@@ -65,10 +65,12 @@ void TestModels::paginationFromJson_data()
     QTest::addColumn<Pagination>("expected");
 
     QTest::newRow("empty object: defaults") << u"{}"_s << Pagination(1, 1, 0, false, false);
-    QTest::newRow("full") << uR"({"current_page":2,"total_pages":6,"total_records":57,"has_next":true,"has_previous":true})"_s
-                          << Pagination(2, 6, 57, true, true);
+    QTest::newRow("full")
+        << uR"({"current_page":2,"total_pages":6,"total_records":57,"has_next":true,"has_previous":true})"_s
+        << Pagination(2, 6, 57, true, true);
     QTest::newRow("total without total_records") << uR"({"total":57})"_s << Pagination(1, 1, 57, false, false);
-    QTest::newRow("total_records wins") << uR"({"total":57,"total_records":12})"_s << Pagination(1, 1, 12, false, false);
+    QTest::newRow("total_records wins") << uR"({"total":57,"total_records":12})"_s
+                                        << Pagination(1, 1, 12, false, false);
     QTest::newRow("has_prev alone") << uR"({"has_prev":true})"_s << Pagination(1, 1, 0, false, true);
     QTest::newRow("has_previous wins") << uR"({"has_previous":false,"has_prev":true})"_s
                                        << Pagination(1, 1, 0, false, false);
@@ -79,8 +81,8 @@ void TestModels::paginationFromJson_data()
     QTest::newRow("unkept integers accepted")
         << uR"({"per_page":20,"next_page":3,"prev_page":1,"previous_page":1,"from":21,"to":40,"current_page":2})"_s
         << Pagination(2, 1, 0, false, false);
-    QTest::newRow("unkept nulls accepted") << uR"({"next_page":null,"prev_page":null})"_s
-                                           << Pagination(1, 1, 0, false, false);
+    QTest::newRow("unkept nulls accepted")
+        << uR"({"next_page":null,"prev_page":null})"_s << Pagination(1, 1, 0, false, false);
 }
 
 void TestModels::paginationFromJson()
@@ -119,17 +121,18 @@ void TestModels::paginationRejects()
 void TestModels::responseFromJson()
 {
     const auto page = PaginationResponse<Item>::fromJson(
-        parse(R"({"data":[{"id":1,"name":"a"},{"id":2}],"pagination":{"current_page":1,"total":2}})"),
-        &Item::fromJson);
+        parse(R"({"data":[{"id":1,"name":"a"},{"id":2}],"pagination":{"current_page":1,"total":2}})"), &Item::fromJson);
     QCOMPARE(page.data().size(), 2);
     QCOMPARE(page.data().at(0).name, u"a"_s);
     QCOMPARE(page.data().at(1).id, 2);
     QVERIFY(page.pagination() == Pagination(1, 1, 2, false, false));
-    QVERIFY(page == PaginationResponse<Item>({Item{1, u"a"_s}, Item{2, {}}}, Pagination(1, 1, 2, false, false)));
-    QVERIFY(!(page == PaginationResponse<Item>({Item{2, {}}, Item{1, u"a"_s}}, Pagination(1, 1, 2, false, false))));
+    QVERIFY(
+        page == PaginationResponse<Item>({ Item { 1, u"a"_s }, Item { 2, {} } }, Pagination(1, 1, 2, false, false)));
+    QVERIFY(
+        !(page == PaginationResponse<Item>({ Item { 2, {} }, Item { 1, u"a"_s } }, Pagination(1, 1, 2, false, false))));
 
-    const auto empty = PaginationResponse<Item>::fromJson(parse(R"({"data":[],"pagination":{"total":0}})"),
-                                                          &Item::fromJson);
+    const auto empty
+        = PaginationResponse<Item>::fromJson(parse(R"({"data":[],"pagination":{"total":0}})"), &Item::fromJson);
     QVERIFY(empty.data().isEmpty());
     QVERIFY(empty.pagination() == Pagination());
 }
@@ -150,8 +153,8 @@ void TestModels::responseRejects_data()
 void TestModels::responseRejects()
 {
     QFETCH(QString, json);
-    QVERIFY_THROWS_EXCEPTION(core::JsonError,
-                             PaginationResponse<Item>::fromJson(parse(json.toUtf8().constData()), &Item::fromJson));
+    QVERIFY_THROWS_EXCEPTION(
+        core::JsonError, PaginationResponse<Item>::fromJson(parse(json.toUtf8().constData()), &Item::fromJson));
 }
 
 void TestModels::shopSettingsFromJson_data()
@@ -162,8 +165,9 @@ void TestModels::shopSettingsFromJson_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("full") << uR"({"id":7,"variable_name":"vat_rate","user_interface_label":"VAT","variable_value":"7"})"_s
-                          << 7 << u"vat_rate"_s << u"VAT"_s << u"7"_s;
+    QTest::newRow("full")
+        << uR"({"id":7,"variable_name":"vat_rate","user_interface_label":"VAT","variable_value":"7"})"_s << 7
+        << u"vat_rate"_s << u"VAT"_s << u"7"_s;
     QTest::newRow("no id") << uR"({"variable_name":"x","variable_value":"1"})"_s << 0 << u"x"_s << QString() << u"1"_s;
     QTest::newRow("null id and texts") << uR"({"id":null,"variable_name":null,"variable_value":null})"_s << 0
                                        << QString() << QString() << QString();
@@ -229,7 +233,7 @@ void TestModels::shopSettingsEqualityAndHash()
     QCOMPARE(qHash(a), qHash(ShopSettings(1, u"vat"_s, u"VAT"_s, u"7"_s)));
     const size_t expected = qHash(1) ^ (qHash(u"vat"_s) >> 1) ^ (qHash(u"VAT"_s) >> 1) ^ (qHash(u"7"_s) >> 1);
     QCOMPARE(qHash(a), expected);
-    const QSet<ShopSettings> set{a, a, a.copyWith(std::nullopt, std::nullopt, std::nullopt, u"8"_s)};
+    const QSet<ShopSettings> set { a, a, a.copyWith(std::nullopt, std::nullopt, std::nullopt, u"8"_s) };
     QCOMPARE(set.size(), 2);
 }
 
@@ -244,7 +248,8 @@ void TestModels::shopSettingsCopyWithAndText()
     QCOMPARE(a.variableValue(), u"100"_s);
     QVERIFY(a.copyWith() == a);
     QCOMPARE(a.copyWith(9, u"n"_s, u"l"_s, u"v"_s), ShopSettings(9, u"n"_s, u"l"_s, u"v"_s));
-    QCOMPARE(a.toString(), u"ShopSettings(id: 3, variableName: points_rate, userInterfaceLabel: Points, variableValue: 100)"_s);
+    QCOMPARE(a.toString(),
+        u"ShopSettings(id: 3, variableName: points_rate, userInterfaceLabel: Points, variableValue: 100)"_s);
 }
 
 QTEST_GUILESS_MAIN(TestModels)

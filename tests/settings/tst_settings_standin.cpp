@@ -1,7 +1,7 @@
 // The settings client and holder against the stand-in shop server: the seeded catalogue through
 // the typed getters, the admin-only writes, the older server generation, and the logo round trip.
-#include "settings_test_support.h"
 #include "../common/standin_session.h"
+#include "settings_test_support.h"
 
 #include "providers/settings_provider.h"
 #include "providers/translation_provider.h"

@@ -2,9 +2,9 @@
 // answer is needed): loading and filling, the language switch, the VAT card, the logo upload,
 // a failed save and "try again", the role-guarded cards, the Telegram secret staying out of the
 // console, the customer display card and its message to the display's window.
-#include "auth_test_support.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
+#include "auth_test_support.h"
 
 #include "core/app_scope.h"
 #include "core/window_messenger.h"
@@ -14,7 +14,7 @@
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/translation_provider.h"
-#include "scripted_http_server.h"
+#include "screens/database_management_screen.h"
 #include "screens/settings/settings_customer_display_card.h"
 #include "screens/settings/settings_data_management_card.h"
 #include "screens/settings/settings_feature_switch_card.h"
@@ -25,8 +25,8 @@
 #include "screens/settings/settings_text_card.h"
 #include "screens/settings/settings_vat_card.h"
 #include "screens/settings/toggle_switch.h"
-#include "screens/database_management_screen.h"
 #include "screens/settings_screen.h"
+#include "scripted_http_server.h"
 #include "standin_server.h"
 #include "theme/app_theme.h"
 #include "utils/app_translations.h"
@@ -140,10 +140,7 @@ private:
     QPointer<SettingsScreen> m_screen;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        screentest::applyLook();
-    }
+    void initTestCase() { screentest::applyLook(); }
 
     void init()
     {
@@ -191,9 +188,9 @@ private Q_SLOTS:
         const QStringList expected { u"shop_nameCard"_s, u"shop_addressCard"_s, u"shop_phone_numberCard"_s,
             u"languageCard"_s, u"logoCard"_s, u"tax_idCard"_s, u"pointsPerUnitCard"_s, u"vatCard"_s,
             u"front_qr_paymentCard"_s, u"worker_modeCard"_s, u"show_pos_stockCard"_s, u"cafe_modeCard"_s,
-            u"show_bomCard"_s, u"cart_check_promotion_productCard"_s, u"instant_stock_modeCard"_s,
-            u"telegramCard"_s, u"log_dubiousCard"_s, u"use_quotationCard"_s, u"customerDisplayCard"_s,
-            u"camera_rtsp_urlCard"_s, u"scale_prefixCard"_s, u"label_scale_ipCard"_s, u"dataManagementCard"_s };
+            u"show_bomCard"_s, u"cart_check_promotion_productCard"_s, u"instant_stock_modeCard"_s, u"telegramCard"_s,
+            u"log_dubiousCard"_s, u"use_quotationCard"_s, u"customerDisplayCard"_s, u"camera_rtsp_urlCard"_s,
+            u"scale_prefixCard"_s, u"label_scale_ipCard"_s, u"dataManagementCard"_s };
         QCOMPARE(m_screen->shownCards(), expected);
         QTRY_COMPARE(m_screen->logoCard()->logoAddress(), std::optional<QString>());
         m_host->screenshot(u"settings_frame"_s);
@@ -241,7 +238,8 @@ private Q_SLOTS:
         QCOMPARE(m_screen->languageCard()->selectedLanguage(), std::optional<QString>(u"english"_s));
         QTest::mouseClick(m_screen->languageCard()->findChild<QPushButton *>(u"languageSave"_s), Qt::LeftButton);
 
-        const QString success = AppTranslations::translate(u"save_success"_s, u"en"_s).replace(u"{field}"_s, u"language"_s);
+        const QString success
+            = AppTranslations::translate(u"save_success"_s, u"en"_s).replace(u"{field}"_s, u"language"_s);
         QVERIFY(snackShows(success));
         QCOMPARE(translations().currentLanguage(), u"en"_s);
         QCOMPARE(stored(u"language"_s), std::optional<QString>(u"english"_s));
@@ -359,8 +357,8 @@ private Q_SLOTS:
     {
         testsupport::ScriptedHttpServer server;
         LocalModeConfig::setLocalMode(server.baseUrl().toString() + u"/api"_s, u"test"_s);
-        server.respondJson("GET", "/api/settings", 200,
-            QJsonObject { { u"success"_s, true }, { u"data"_s, QJsonArray {} } });
+        server.respondJson(
+            "GET", "/api/settings", 200, QJsonObject { { u"success"_s, true }, { u"data"_s, QJsonArray {} } });
         server.respondJson("GET", "/api/settings/logo", 404, QJsonObject { { u"success"_s, false } });
         server.respondJson("PUT", "/api/settings/logo", 200,
             QJsonObject { { u"success"_s, false }, { u"message"_s, u"ร้านนี้ไม่อนุญาตให้เปลี่ยนโลโก้"_s } });

@@ -6,11 +6,11 @@
 #include "providers/settings_provider.h"
 #include "providers/translation_provider.h"
 #include "screens/login_screen.h"
-#include "utils/app_translations.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
 #include "shell/my_app.h"
 #include "standin_server.h"
+#include "utils/app_translations.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/server_error_overlay.h"
 #include "widgets/wrappers/access_denied_screen.h"
@@ -122,8 +122,7 @@ private Q_SLOTS:
         QTest::newRow("cashier, sales") << u"cashier"_s << u"cashier1234"_s << u"/sales"_s << true;
         QTest::newRow("manager, api parameters") << u"manager"_s << u"manager1234"_s << u"/api-params"_s << false;
         QTest::newRow("manager, settings") << u"manager"_s << u"manager1234"_s << u"/settings"_s << true;
-        QTest::newRow("supervisor, categories") << u"supervisor"_s << u"supervisor1234"_s << u"/categories"_s
-                                                << false;
+        QTest::newRow("supervisor, categories") << u"supervisor"_s << u"supervisor1234"_s << u"/categories"_s << false;
         QTest::newRow("admin, users") << u"admin"_s << u"admin1234"_s << u"/users"_s << true;
     }
     void rolesAreCheckedByTheRouteTable()
@@ -154,8 +153,8 @@ private Q_SLOTS:
         auto &translations = program.app->scope().get<TranslationProvider>();
         QCOMPARE(translations.currentLanguage(), u"th"_s);
         QSignalSpy tasks(program.app, &MyApp::reloadTaskRan);
-        auto saved = tasktest::run(program.app->scope().get<SettingsProvider>().updateSetting(u"language"_s,
-                                                                                              u"english"_s));
+        auto saved
+            = tasktest::run(program.app->scope().get<SettingsProvider>().updateSetting(u"language"_s, u"english"_s));
         QCOMPARE(saved.value, std::optional<bool>(true));
         QCOMPARE(translations.currentLanguage(), u"en"_s);
         QTRY_VERIFY(tasks.count() > 0); // the frame was rebuilt and its task copied the setting again

@@ -67,10 +67,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("display");
         QTest::newRow("no arguments") << QStringList() << false;
-        QTest::newRow("multi_window, empty map") << QStringList{ u"multi_window"_s, u"1"_s, QString() } << true;
-        QTest::newRow("multi_window with a map") << QStringList{ u"multi_window"_s, u"2"_s, u"{}"_s } << true;
-        QTest::newRow("capitals are another word") << QStringList{ u"MULTI_WINDOW"_s, u"1"_s, u"{}"_s } << false;
-        QTest::newRow("anything else") << QStringList{ u"--foo"_s } << false;
+        QTest::newRow("multi_window, empty map") << QStringList { u"multi_window"_s, u"1"_s, QString() } << true;
+        QTest::newRow("multi_window with a map") << QStringList { u"multi_window"_s, u"2"_s, u"{}"_s } << true;
+        QTest::newRow("capitals are another word") << QStringList { u"MULTI_WINDOW"_s, u"1"_s, u"{}"_s } << false;
+        QTest::newRow("anything else") << QStringList { u"--foo"_s } << false;
     }
     void choosesTheApplication()
     {
@@ -136,7 +136,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("main window") << QStringList();
-        QTest::newRow("customer display") << QStringList{ u"multi_window"_s, u"1"_s, u"{}"_s };
+        QTest::newRow("customer display") << QStringList { u"multi_window"_s, u"1"_s, u"{}"_s };
     }
     void mediaPlaybackFailureStartsNeither()
     {

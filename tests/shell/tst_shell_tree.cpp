@@ -18,8 +18,8 @@
 
 #include <QLabel>
 #include <QSet>
-#include <QStackedWidget>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -74,7 +74,7 @@ private Q_SLOTS:
         const QStringList created = app.scope().createdNames();
         QVERIFY(created.size() >= 4);
         QCOMPARE(created.mid(0, 3),
-                 (QStringList{ u"TranslationProvider"_s, u"SettingsProvider"_s, u"ConnectionErrorProvider"_s }));
+            (QStringList { u"TranslationProvider"_s, u"SettingsProvider"_s, u"ConnectionErrorProvider"_s }));
         // The first route's guard creates the session holder.
         QCOMPARE(created.at(3), u"AuthProvider"_s);
         QVERIFY(!created.contains(u"ShiftOwnershipService"_s));
@@ -90,13 +90,13 @@ private Q_SLOTS:
         window.resize(800, 600);
         window.show();
         QCOMPARE(app->errorOverlay(), nullptr);
-        core::globalEventBus().fire(ConnectionErrorEvent{ u"ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้"_s });
+        core::globalEventBus().fire(ConnectionErrorEvent { u"ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้"_s });
         QTRY_VERIFY(app->errorOverlay() != nullptr);
         QVERIFY(app->errorOverlay()->isVisible());
         QCOMPARE(app->errorOverlay()->message(), u"ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้"_s);
         // A second error replaces the message on the same layer.
         auto *layer = app->errorOverlay();
-        core::globalEventBus().fire(ConnectionErrorEvent{ u"second"_s });
+        core::globalEventBus().fire(ConnectionErrorEvent { u"second"_s });
         QTRY_COMPARE(app->errorOverlay()->message(), u"second"_s);
         QCOMPARE(app->errorOverlay(), layer);
 
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(reachable(u"cashier"_s), 15);
         int adminOnly = 0;
         for (const auto &r : table)
-            adminOnly += r.roles == QStringList{ u"admin"_s };
+            adminOnly += r.roles == QStringList { u"admin"_s };
         QCOMPARE(reachable(u"manager"_s), 81 - adminOnly);
 
         for (const auto &r : table) {
@@ -158,29 +158,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error"); // empty: the guarded screen
         QTest::addColumn<bool>("titleBar");
         const QVariant none;
-        QTest::newRow("bom without product") << u"/bom-management"_s << none
-                                             << u"Product Type 4 is required for BOM management"_s << true;
+        QTest::newRow("bom without product")
+            << u"/bom-management"_s << none << u"Product Type 4 is required for BOM management"_s << true;
         QTest::newRow("bom of product type 1")
-            << u"/bom-management"_s << QVariant(QVariantMap{ { u"product_type"_s, 1 } })
+            << u"/bom-management"_s << QVariant(QVariantMap { { u"product_type"_s, 1 } })
             << u"Product Type 4 is required for BOM management"_s << true;
         QTest::newRow("bom of product type 4")
-            << u"/bom-management"_s << QVariant(QVariantMap{ { u"product_type"_s, 4 } }) << QString() << true;
+            << u"/bom-management"_s << QVariant(QVariantMap { { u"product_type"_s, 4 } }) << QString() << true;
         QTest::newRow("preview without attributes")
-            << u"/product-group-preview"_s << QVariant(QVariantMap{ { u"groupId"_s, 3 } })
+            << u"/product-group-preview"_s << QVariant(QVariantMap { { u"groupId"_s, 3 } })
             << u"Group ID and Attributes are required"_s << true;
         QTest::newRow("preview complete")
             << u"/product-group-preview"_s
-            << QVariant(QVariantMap{ { u"groupId"_s, 3 }, { u"attributes"_s, QVariantList{} } }) << QString() << true;
+            << QVariant(QVariantMap { { u"groupId"_s, 3 }, { u"attributes"_s, QVariantList {} } }) << QString() << true;
         QTest::newRow("group edit without id") << u"/product-group-edit"_s << none << u"Group ID is required"_s << true;
         QTest::newRow("group edit with id") << u"/product-group-edit"_s << QVariant(7) << QString() << true;
-        QTest::newRow("document without id") << u"/document_detail"_s << QVariant(QVariantMap{})
-                                             << u"Invalid document ID"_s << false;
+        QTest::newRow("document without id")
+            << u"/document_detail"_s << QVariant(QVariantMap {}) << u"Invalid document ID"_s << false;
         QTest::newRow("shift detail without id") << u"/shift-detail"_s << none << u"Shift ID is required"_s << true;
-        QTest::newRow("shift detail, text id") << u"/shift-detail"_s << QVariant(u"5"_s) << u"Shift ID is required"_s
-                                               << true;
+        QTest::newRow("shift detail, text id")
+            << u"/shift-detail"_s << QVariant(u"5"_s) << u"Shift ID is required"_s << true;
         QTest::newRow("project without project") << u"/project-detail"_s << none << u"Project is required"_s << true;
-        QTest::newRow("requisition without one") << u"/requisition-detail"_s << none << u"Requisition is required"_s
-                                                 << true;
+        QTest::newRow("requisition without one")
+            << u"/requisition-detail"_s << none << u"Requisition is required"_s << true;
         QTest::newRow("new counting") << u"/counting_form"_s << none << QString() << true;
     }
     void argumentChecks()
@@ -192,7 +192,7 @@ private Q_SLOTS:
         core::AppScope scope;
         CacheContext cache;
         AppObjects::registerAll(scope, cache);
-        const core::RoutePage page = AppRoutes::generate(scope, core::RouteSettings{ route, arguments });
+        const core::RoutePage page = AppRoutes::generate(scope, core::RouteSettings { route, arguments });
         QVERIFY(page.widget);
         std::unique_ptr<QWidget> owned(page.widget);
         if (error.isEmpty()) {

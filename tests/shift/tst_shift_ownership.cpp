@@ -245,7 +245,8 @@ private Q_SLOTS:
         QCOMPARE(run(service.validateShiftOwnership(kUser, kTerminal)).value->status(), Status::owner);
         QCOMPARE(m_world->server.requestCount(kShiftPath), 1);
 
-        m_world->server.respondJson("GET", kShiftPath, 200, envelope(QJsonValue::Null)); // the shift was closed elsewhere
+        m_world->server.respondJson(
+            "GET", kShiftPath, 200, envelope(QJsonValue::Null)); // the shift was closed elsewhere
         clock.advanceSecs(120);
         const auto cached = run(service.validateShiftOwnership(kUser, kTerminal), 50); // no pause: served at once
         QVERIFY(cached.done);
@@ -378,7 +379,10 @@ private Q_SLOTS:
     }
 
 private:
-    void ownShift() { m_world->server.respondJson("GET", kShiftPath, 200, envelope(shiftJson(42, kUser, u"cashier"_qs))); }
+    void ownShift()
+    {
+        m_world->server.respondJson("GET", kShiftPath, 200, envelope(shiftJson(42, kUser, u"cashier"_qs)));
+    }
 
     std::unique_ptr<ScriptedWorld> m_world;
 };

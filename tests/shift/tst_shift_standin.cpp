@@ -1,8 +1,8 @@
 // The ownership check and the terminal look-ups against the stand-in shop server, and the checks
 // that server makes on its own: a shift opens on the caller's default terminal, a terminal holds
 // one open shift, only the owner closes it, and every call needs a live token.
-#include "shift_test_support.h"
 #include "../common/standin_session.h"
+#include "shift_test_support.h"
 
 #include "../standin/standin_client.h"
 #include "config/api_config.h"

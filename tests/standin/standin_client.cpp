@@ -8,7 +8,7 @@
 #include <QNetworkRequest>
 
 StandinClient::Result StandinClient::call(const QUrl &baseUrl, const QByteArray &verb, const QString &pathAndQuery,
-                                          const QByteArray &body, const Headers &headers)
+    const QByteArray &body, const Headers &headers)
 {
     QNetworkRequest request(QUrl(baseUrl.toString() + pathAndQuery));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -27,24 +27,22 @@ StandinClient::Result StandinClient::call(const QUrl &baseUrl, const QByteArray 
 
 QString StandinClient::login(const standin::StandinServer &server, const QString &username, const QString &password)
 {
-    const QJsonObject credentials{{QStringLiteral("shop_name"), server.shopName()},
-                                  {QStringLiteral("username"), username},
-                                  {QStringLiteral("password"), password}};
+    const QJsonObject credentials { { QStringLiteral("shop_name"), server.shopName() },
+        { QStringLiteral("username"), username }, { QStringLiteral("password"), password } };
     const Result result = call(server.baseUrl(), "POST", QStringLiteral("/api/auth/login"),
-                               QJsonDocument(credentials).toJson(QJsonDocument::Compact));
+        QJsonDocument(credentials).toJson(QJsonDocument::Compact));
     if (result.status != 200)
         return {};
     return result.body.value(u"data").toObject().value(u"token").toString();
 }
 
 StandinClient::Result StandinClient::signedCall(const standin::StandinServer &server, const QByteArray &verb,
-                                                const QString &pathAndQuery, const QByteArray &body,
-                                                const Headers &headers)
+    const QString &pathAndQuery, const QByteArray &body, const Headers &headers)
 {
     QString &token = m_tokens[server.connectionName()];
     if (token.isEmpty())
         token = login(server);
-    Headers all{{QByteArrayLiteral("Authorization"), bearer(token)}};
+    Headers all { { QByteArrayLiteral("Authorization"), bearer(token) } };
     all.append(headers); // a later raw header of the same name replaces the earlier one
     return call(server.baseUrl(), verb, pathAndQuery, body, all);
 }

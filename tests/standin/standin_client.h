@@ -26,14 +26,14 @@ public:
 
     // A request to baseUrl + pathAndQuery with a JSON content type; waits up to 20 s.
     Result call(const QUrl &baseUrl, const QByteArray &verb, const QString &pathAndQuery, const QByteArray &body = {},
-                const Headers &headers = {});
+        const Headers &headers = {});
     // Logs in to the shop server; the token, or empty when the login was refused.
     QString login(const standin::StandinServer &server, const QString &username = QStringLiteral("admin"),
-                  const QString &password = QStringLiteral("admin1234"));
+        const QString &password = QStringLiteral("admin1234"));
     // call() with an admin's bearer token, logging in on the first call to each server. A header
     // "Authorization" given by the caller replaces the token.
     Result signedCall(const standin::StandinServer &server, const QByteArray &verb, const QString &pathAndQuery,
-                      const QByteArray &body = {}, const Headers &headers = {});
+        const QByteArray &body = {}, const Headers &headers = {});
 
     static QByteArray bearer(const QString &token) { return "Bearer " + token.toLatin1(); }
 

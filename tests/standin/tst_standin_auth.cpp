@@ -25,9 +25,8 @@ constexpr qint64 kLifetimeSecs = 60;
 
 QByteArray loginBody(const QString &shop, const QString &user, const QString &password)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("shop_name"), shop},
-                                     {QStringLiteral("username"), user},
-                                     {QStringLiteral("password"), password}})
+    return QJsonDocument(QJsonObject { { QStringLiteral("shop_name"), shop }, { QStringLiteral("username"), user },
+                             { QStringLiteral("password"), password } })
         .toJson(QJsonDocument::Compact);
 }
 
@@ -38,13 +37,16 @@ class TstStandinAuth final : public QObject
     Q_OBJECT
 
 private:
-    StandinClient::Result shopCall(const QByteArray &verb, const QString &path, const QString &token,
-                                   const QByteArray &body = {})
+    StandinClient::Result shopCall(
+        const QByteArray &verb, const QString &path, const QString &token, const QByteArray &body = {})
     {
         return m_client.call(m_shop->baseUrl(), verb, path, body,
-                             {{QByteArrayLiteral("Authorization"), StandinClient::bearer(token)}});
+            { { QByteArrayLiteral("Authorization"), StandinClient::bearer(token) } });
     }
-    int categoriesStatus(const QString &token) { return shopCall("GET", QStringLiteral("/api/categories"), token).status; }
+    int categoriesStatus(const QString &token)
+    {
+        return shopCall("GET", QStringLiteral("/api/categories"), token).status;
+    }
 
     StandinClient m_client;
     QDateTime m_now = QDateTime::currentDateTimeUtc(); // the shop server's clock
@@ -80,7 +82,7 @@ void TstStandinAuth::initTestCase()
     QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
 
     m_directory = std::make_unique<DirectoryServer>();
-    m_directory->shops().addShop(DirectoryShop{QStringLiteral("ร้านกาแฟ"), QStringLiteral("127.0.0.3"), {}});
+    m_directory->shops().addShop(DirectoryShop { QStringLiteral("ร้านกาแฟ"), QStringLiteral("127.0.0.3"), {} });
     QVERIFY2(m_directory->start(), qPrintable(m_directory->errorString()));
     QVERIFY(m_directory->port() != m_shop->port());
 }
@@ -106,11 +108,11 @@ void TstStandinAuth::directoryLookup_data()
                                << QStringLiteral("127.0.0.2");
     QTest::newRow("letter case ignored") << QStringLiteral("DeMo") << 200 << QString() << QStringLiteral("demo")
                                          << QStringLiteral("127.0.0.2");
-    QTest::newRow("percent-encoded Thai") << thai << 200 << QString() << QStringLiteral("ร้านกาแฟ")
-                                          << QStringLiteral("127.0.0.3");
+    QTest::newRow("percent-encoded Thai")
+        << thai << 200 << QString() << QStringLiteral("ร้านกาแฟ") << QStringLiteral("127.0.0.3");
     QTest::newRow("unknown shop") << QStringLiteral("shop1") << 404 << notFound << QString() << QString();
-    QTest::newRow("unknown Thai shop") << QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("ร้านข้าว")))
-                                       << 404 << notFound << QString() << QString();
+    QTest::newRow("unknown Thai shop") << QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("ร้านข้าว"))) << 404
+                                       << notFound << QString() << QString();
     QTest::newRow("every allowed sign") << QStringLiteral("a.b-c_9") << 404 << notFound << QString() << QString();
     QTest::newRow("64 characters") << QString(64, u'a') << 404 << notFound << QString() << QString();
     QTest::newRow("65 characters") << QString(65, u'a') << 400 << invalid << QString() << QString();
@@ -129,14 +131,14 @@ void TstStandinAuth::directoryLookup()
     QFETCH(QString, shopName);
     QFETCH(QString, serverIp);
 
-    const StandinClient::Result result =
-        m_client.call(m_directory->baseUrl(), "GET", QStringLiteral("/api/public/shops/info/") + segment);
+    const StandinClient::Result result
+        = m_client.call(m_directory->baseUrl(), "GET", QStringLiteral("/api/public/shops/info/") + segment);
     QCOMPARE(result.status, status);
     QCOMPARE(result.body.value(u"success").toBool(), status == 200);
     if (status != 200) {
         QCOMPARE(result.body.value(u"error_code").toString(), errorCode);
         QCOMPARE(result.body.value(u"error").toString(),
-                 status == 404 ? QStringLiteral("Shop not found") : QStringLiteral("Invalid shop name"));
+            status == 404 ? QStringLiteral("Shop not found") : QStringLiteral("Invalid shop name"));
         return;
     }
     const QJsonObject data = result.body.value(u"data").toObject();
@@ -152,8 +154,8 @@ void TstStandinAuth::directoryRoutesCanShareTheShopServer()
     DirectoryServer directory;
     directory.shops().install(shop.router());
     QVERIFY(shop.start());
-    const StandinClient::Result result =
-        m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/public/shops/info/demo"));
+    const StandinClient::Result result
+        = m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/public/shops/info/demo"));
     QCOMPARE(result.status, 200);
     QCOMPARE(result.body.value(u"data").toObject().value(u"server_ip").toString(), QStringLiteral("127.0.0.2"));
     QCOMPARE(m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/categories")).status, 401);
@@ -166,13 +168,11 @@ void TstStandinAuth::login_data()
     QTest::addColumn<QString>("role");
     QTest::newRow("admin") << loginBody(u"demo"_s, u"admin"_s, u"admin1234"_s) << 200 << u"admin"_s;
     QTest::newRow("cashier") << loginBody(u"demo"_s, u"cashier"_s, u"cashier1234"_s) << 200 << u"cashier"_s;
-    QTest::newRow("shop name in capitals") << loginBody(u"DEMO"_s, u"manager"_s, u"manager1234"_s) << 200
-                                           << u"manager"_s;
+    QTest::newRow("shop name in capitals")
+        << loginBody(u"DEMO"_s, u"manager"_s, u"manager1234"_s) << 200 << u"manager"_s;
     QTest::newRow("wrong password") << loginBody(u"demo"_s, u"admin"_s, u"cashier1234"_s) << 401 << QString();
-    QTest::newRow("password in other case") << loginBody(u"demo"_s, u"admin"_s, u"ADMIN1234"_s) << 401
-                                            << QString();
-    QTest::newRow("user name in other case") << loginBody(u"demo"_s, u"Admin"_s, u"admin1234"_s) << 401
-                                             << QString();
+    QTest::newRow("password in other case") << loginBody(u"demo"_s, u"admin"_s, u"ADMIN1234"_s) << 401 << QString();
+    QTest::newRow("user name in other case") << loginBody(u"demo"_s, u"Admin"_s, u"admin1234"_s) << 401 << QString();
     QTest::newRow("unknown user") << loginBody(u"demo"_s, u"nobody"_s, u"admin1234"_s) << 401 << QString();
     QTest::newRow("other shop") << loginBody(u"shop1"_s, u"admin"_s, u"admin1234"_s) << 401 << QString();
     QTest::newRow("no password") << QByteArray(R"({"shop_name":"demo","username":"admin"})") << 401 << QString();
@@ -186,8 +186,8 @@ void TstStandinAuth::login()
     QFETCH(int, status);
     QFETCH(QString, role);
 
-    const StandinClient::Result result =
-        m_client.call(m_shop->baseUrl(), "POST", QStringLiteral("/api/auth/login"), body);
+    const StandinClient::Result result
+        = m_client.call(m_shop->baseUrl(), "POST", QStringLiteral("/api/auth/login"), body);
     QCOMPARE(result.status, status);
     QCOMPARE(result.body.value(u"success").toBool(), status == 200);
     if (status == 401)
@@ -202,7 +202,10 @@ void TstStandinAuth::login()
     QCOMPARE(categoriesStatus(token), 200);
     // Every login opens a session of its own.
     const QString second = m_client.call(m_shop->baseUrl(), "POST", QStringLiteral("/api/auth/login"), body)
-                               .body.value(u"data").toObject().value(u"token").toString();
+                               .body.value(u"data")
+                               .toObject()
+                               .value(u"token")
+                               .toString();
     QVERIFY(!second.isEmpty());
     QVERIFY(second != token);
 }
@@ -217,11 +220,11 @@ void TstStandinAuth::inactiveUsersAreRefused()
     QSqlQuery query(shop.database());
     QVERIFY(query.exec(QStringLiteral("UPDATE users SET is_active = 0 WHERE username = 'cashier'")));
     const StandinClient::Result refused = m_client.call(shop.baseUrl(), "POST", QStringLiteral("/api/auth/login"),
-                                                        loginBody(u"demo"_s, u"cashier"_s, u"cashier1234"_s));
+        loginBody(u"demo"_s, u"cashier"_s, u"cashier1234"_s));
     QCOMPARE(refused.status, 401);
     QCOMPARE(refused.body.value(u"error").toString(), QStringLiteral("Invalid username or password"));
     // A session opened before the account was switched off ends with it.
-    const StandinClient::Headers auth{{QByteArrayLiteral("Authorization"), StandinClient::bearer(token)}};
+    const StandinClient::Headers auth { { QByteArrayLiteral("Authorization"), StandinClient::bearer(token) } };
     QCOMPARE(m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/auth/profile"), {}, auth).status, 401);
 
     QVERIFY(query.exec(QStringLiteral("UPDATE users SET is_active = 1, deleted_at = '2024-05-01T00:00:00Z'"
@@ -251,19 +254,19 @@ void TstStandinAuth::tokenRequired()
     QVERIFY(!token.isEmpty());
     StandinClient::Headers headers;
     if (!authorization.isEmpty())
-        headers.append({QByteArrayLiteral("Authorization"), authorization.replace("<token>", token.toLatin1())});
+        headers.append({ QByteArrayLiteral("Authorization"), authorization.replace("<token>", token.toLatin1()) });
 
-    for (const char *path : {"/api/categories", "/api/products/1", "/api/auth/profile"}) {
-        const StandinClient::Result result =
-            m_client.call(m_shop->baseUrl(), "GET", QString::fromLatin1(path), {}, headers);
+    for (const char *path : { "/api/categories", "/api/products/1", "/api/auth/profile" }) {
+        const StandinClient::Result result
+            = m_client.call(m_shop->baseUrl(), "GET", QString::fromLatin1(path), {}, headers);
         QCOMPARE(result.status, status);
         if (status == 401) {
             QCOMPARE(result.body.value(u"success").toBool(true), false);
             QCOMPARE(result.body.value(u"error").toString(), QStringLiteral("Invalid or expired token"));
         }
     }
-    const StandinClient::Result logout = m_client.call(m_shop->baseUrl(), "POST", QStringLiteral("/api/auth/logout"),
-                                                       {}, headers);
+    const StandinClient::Result logout
+        = m_client.call(m_shop->baseUrl(), "POST", QStringLiteral("/api/auth/logout"), {}, headers);
     QCOMPARE(logout.status, status);
 }
 
@@ -276,7 +279,7 @@ void TstStandinAuth::tokenExpires()
     m_now = m_now.addSecs(1);
     QCOMPARE(categoriesStatus(token), 401);
     QCOMPARE(shopCall("GET", QStringLiteral("/api/auth/profile"), token).body.value(u"error").toString(),
-             QStringLiteral("Invalid or expired token"));
+        QStringLiteral("Invalid or expired token"));
     // Using a token does not lengthen it; a new login gives a full lifetime again.
     const QString fresh = m_client.login(*m_shop);
     QCOMPARE(categoriesStatus(fresh), 200);
@@ -303,7 +306,7 @@ void TstStandinAuth::logoutEndsOnlyItsSession()
 void TstStandinAuth::profileHasNoSecrets()
 {
     const StandinClient::Result login = m_client.call(m_shop->baseUrl(), "POST", QStringLiteral("/api/auth/login"),
-                                                      loginBody(u"demo"_s, u"cashier"_s, u"cashier1234"_s));
+        loginBody(u"demo"_s, u"cashier"_s, u"cashier1234"_s));
     QCOMPARE(login.status, 200);
     const QString token = login.body.value(u"data").toObject().value(u"token").toString();
     const StandinClient::Result profile = shopCall("GET", QStringLiteral("/api/auth/profile"), token);
@@ -324,7 +327,7 @@ void TstStandinAuth::profileHasNoSecrets()
     QVERIFY(QDateTime::fromString(user.value(u"updated_at").toString(), Qt::ISODateWithMs).isValid());
 
     const QString text = QString::fromUtf8(QJsonDocument(profile.body).toJson());
-    for (const char *secret : {"password", "hash", "salt", "cashier1234"})
+    for (const char *secret : { "password", "hash", "salt", "cashier1234" })
         QVERIFY2(!text.contains(QLatin1String(secret), Qt::CaseInsensitive), secret);
     QVERIFY(!text.contains(token));
 }
@@ -351,29 +354,30 @@ void TstStandinAuth::routesSeeTheSignedInUser()
     const auto whoAmI = [](const RequestContext &context) -> QHttpServerResponse {
         if (!context.user())
             return JsonReply::success(QJsonValue::Null);
-        return JsonReply::success(QJsonObject{
-            {QStringLiteral("id"), context.user()->id},
-            {QStringLiteral("username"), context.user()->username},
-            {QStringLiteral("role"), context.user()->role},
-            {QStringLiteral("shop_name"), context.user()->shopName},
-            {QStringLiteral("management"), context.hasAnyRole({QStringLiteral("admin"), QStringLiteral("manager")})},
+        return JsonReply::success(QJsonObject {
+            { QStringLiteral("id"), context.user()->id },
+            { QStringLiteral("username"), context.user()->username },
+            { QStringLiteral("role"), context.user()->role },
+            { QStringLiteral("shop_name"), context.user()->shopName },
+            { QStringLiteral("management"),
+                context.hasAnyRole({ QStringLiteral("admin"), QStringLiteral("manager") }) },
         });
     };
     shop.router().addRoute(HttpMethod::Get, QStringLiteral("/api/who"), whoAmI);
     shop.router().addRoute(HttpMethod::Get, QStringLiteral("/api/open-who"), whoAmI, RouteAccess::Public);
 
     const QString token = m_client.login(shop, QStringLiteral("supervisor"), QStringLiteral("supervisor1234"));
-    const StandinClient::Headers auth{{QByteArrayLiteral("Authorization"), StandinClient::bearer(token)}};
-    const QJsonObject who =
-        m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/who"), {}, auth).body.value(u"data").toObject();
+    const StandinClient::Headers auth { { QByteArrayLiteral("Authorization"), StandinClient::bearer(token) } };
+    const QJsonObject who
+        = m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/who"), {}, auth).body.value(u"data").toObject();
     QCOMPARE(who.value(u"username").toString(), QStringLiteral("supervisor"));
     QCOMPARE(who.value(u"role").toString(), QStringLiteral("supervisor"));
     QCOMPARE(who.value(u"shop_name").toString(), QStringLiteral("demo"));
     QVERIFY(who.value(u"id").toInteger() > 0);
     QCOMPARE(who.value(u"management").toBool(true), false);
     // A public route runs no token check, so it has no user even when a token is sent.
-    QVERIFY(m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/open-who"), {}, auth)
-                .body.value(u"data").isNull());
+    QVERIFY(
+        m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/open-who"), {}, auth).body.value(u"data").isNull());
 }
 
 QTEST_GUILESS_MAIN(TstStandinAuth)

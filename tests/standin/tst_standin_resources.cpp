@@ -37,10 +37,9 @@ class TstStandinResources final : public QObject
 
 private:
     HttpResult call(const StandinServer &server, const QByteArray &verb, const QString &pathAndQuery,
-                    const QByteArray &body = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
+        const QByteArray &body = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
     HttpResult get(const QString &pathAndQuery) { return call(*m_shop, "GET", pathAndQuery); }
-    static std::unique_ptr<StandinServer> startServer(int extraProducts, const QString &dbPath = {},
-                                                      bool fresh = true);
+    static std::unique_ptr<StandinServer> startServer(int extraProducts, const QString &dbPath = {}, bool fresh = true);
     static QJsonObject json(const char *text) { return QJsonDocument::fromJson(text).object(); }
 
     StandinClient m_client; // signs in as the demo admin
@@ -76,7 +75,7 @@ private slots:
 };
 
 HttpResult TstStandinResources::call(const StandinServer &server, const QByteArray &verb, const QString &pathAndQuery,
-                                     const QByteArray &body, const QList<QPair<QByteArray, QByteArray>> &headers)
+    const QByteArray &body, const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     return m_client.signedCall(server, verb, pathAndQuery, body, headers);
 }
@@ -143,15 +142,15 @@ void TstStandinResources::listPaging_data()
     QTest::addColumn<bool>("hasPrevious");
     QTest::newRow("defaults") << QString() << 1 << 10 << 10 << 1 << 52 << true << false;
     QTest::newRow("page 2 of 52") << QStringLiteral("page=2&per_page=10") << 2 << 10 << 10 << 11 << 52 << true << true;
-    QTest::newRow("middle page of 100") << QStringLiteral("page=3&per_page=100") << 3 << 100 << 100 << 201 << 6
-                                        << true << true;
+    QTest::newRow("middle page of 100") << QStringLiteral("page=3&per_page=100") << 3 << 100 << 100 << 201 << 6 << true
+                                        << true;
     QTest::newRow("short last page") << QStringLiteral("page=6&per_page=100") << 6 << 100 << total - 500 << 501 << 6
                                      << false << true;
     QTest::newRow("past the end") << QStringLiteral("page=9&per_page=100") << 9 << 100 << 0 << 0 << 6 << false << true;
     QTest::newRow("one page holds all") << QStringLiteral("per_page=1000") << 1 << 1000 << total << 1 << 1 << false
                                         << false;
-    QTest::newRow("unreadable values fall back") << QStringLiteral("page=x&per_page=-5") << 1 << 10 << 10 << 1 << 52
-                                                 << true << false;
+    QTest::newRow("unreadable values fall back")
+        << QStringLiteral("page=x&per_page=-5") << 1 << 10 << 10 << 1 << 52 << true << false;
 }
 
 void TstStandinResources::listPaging()
@@ -195,8 +194,8 @@ void TstStandinResources::searchAndFilters_data()
     QTest::newRow("percent is literal") << QStringLiteral("search=%25") << 200 << 0;
     QTest::newRow("underscore is literal") << QStringLiteral("search=_") << 200 << 0;
     QTest::newRow("quote is data") << QStringLiteral("search=%27%20OR%201=1%20--") << 200 << 0;
-    QTest::newRow("blank search is no search") << QStringLiteral("search=%20") << 200
-                                               << kSeededProducts + kExtraProducts;
+    QTest::newRow("blank search is no search")
+        << QStringLiteral("search=%20") << 200 << kSeededProducts + kExtraProducts;
     QTest::newRow("category filter") << QStringLiteral("category_id=2") << 200 << 3 + kExtraProducts / 4;
     QTest::newRow("filter and search") << QStringLiteral("category_id=1&search=ml") << 200 << 1;
     QTest::newRow("flag filter") << QStringLiteral("is_active=false") << 200 << 0;
@@ -315,7 +314,7 @@ void TstStandinResources::createAndUpdate()
     QCOMPARE(renamed.body.value(u"data").toObject().value(u"name").toString(), QStringLiteral("ขนมปัง"));
     QCOMPARE(renamed.body.value(u"data").toObject().value(u"id").toInteger(), categoryId);
     QCOMPARE(call(*shop, "GET", categoryPath).body.value(u"data").toObject().value(u"name").toString(),
-             QStringLiteral("ขนมปัง"));
+        QStringLiteral("ขนมปัง"));
 
     const QByteArray productBody = QStringLiteral(R"({"name":"Croissant","barcode":"%1","price":45.5,
         "category_id":%2,"is_weight":false,"pricelist_prices":[{"pricelist_id":2,"price":40}]})")
@@ -343,8 +342,13 @@ void TstStandinResources::createAndUpdate()
     QCOMPARE(after.value(u"name").toString(), QStringLiteral("Croissant"));
     QCOMPARE(after.value(u"pricelist_prices").toArray().size(), 1);
     QCOMPARE(call(*shop, "GET", QStringLiteral("/api/products?is_active=false"))
-                 .body.value(u"data").toObject().value(u"pagination").toObject().value(u"total_records").toInt(),
-             1);
+                 .body.value(u"data")
+                 .toObject()
+                 .value(u"pagination")
+                 .toObject()
+                 .value(u"total_records")
+                 .toInt(),
+        1);
 
     // Marking another price list as default leaves exactly one default.
     QCOMPARE(call(*shop, "PUT", QStringLiteral("/api/pricelists/2"), R"({"is_default":true})").status, 200);
@@ -366,7 +370,8 @@ void TstStandinResources::invalidWritesAnswerValidationErrors_data()
     QTest::newRow("null name on update") << QByteArray("PUT") << QStringLiteral("/api/categories/1")
                                          << QByteArray(R"({"name":null})") << QStringLiteral("name");
     QTest::newRow("unknown category") << QByteArray("POST") << QStringLiteral("/api/products")
-                                      << QByteArray(R"({"name":"x","category_id":99})") << QStringLiteral("category_id");
+                                      << QByteArray(R"({"name":"x","category_id":99})")
+                                      << QStringLiteral("category_id");
     QTest::newRow("barcode taken") << QByteArray("POST") << QStringLiteral("/api/products")
                                    << QByteArray(R"({"name":"x","category_id":1,"barcode":"8850000000010"})")
                                    << QStringLiteral("barcode");
@@ -433,7 +438,7 @@ void TstStandinResources::deleteRefusedWhileReferenced()
     QCOMPARE(call(*shop, "DELETE", QStringLiteral("/api/pos-terminals/1")).status, 409);
 
     // Once its products are gone the category can be deleted.
-    for (const int productId : {5, 6, 7})
+    for (const int productId : { 5, 6, 7 })
         QCOMPARE(call(*shop, "DELETE", QStringLiteral("/api/products/") + QString::number(productId)).status, 200);
     const HttpResult deleted = call(*shop, "DELETE", QStringLiteral("/api/categories/2"));
     QCOMPARE(deleted.status, 200);
@@ -446,17 +451,25 @@ void TstStandinResources::deleteRemovesOwnedRows()
     const auto shop = startServer(0);
     QVERIFY(shop);
     const auto priceCount = [this, &shop] {
-        return int(call(*shop, "GET", QStringLiteral("/api/pricelists/1")).body.value(u"data").toObject()
-            .value(u"prices").toArray().size());
+        return int(call(*shop, "GET", QStringLiteral("/api/pricelists/1"))
+                       .body.value(u"data")
+                       .toObject()
+                       .value(u"prices")
+                       .toArray()
+                       .size());
     };
     QCOMPARE(priceCount(), kSeededProducts);
     QCOMPARE(call(*shop, "DELETE", QStringLiteral("/api/products/1")).status, 200);
     QCOMPARE(priceCount(), kSeededProducts - 1);
     // A price list goes with its prices; the products stay.
     QCOMPARE(call(*shop, "DELETE", QStringLiteral("/api/pricelists/2")).status, 200);
-    QCOMPARE(call(*shop, "GET", QStringLiteral("/api/products/2")).body.value(u"data").toObject()
-                 .value(u"pricelist_prices").toArray().size(),
-             1);
+    QCOMPARE(call(*shop, "GET", QStringLiteral("/api/products/2"))
+                 .body.value(u"data")
+                 .toObject()
+                 .value(u"pricelist_prices")
+                 .toArray()
+                 .size(),
+        1);
 }
 
 void TstStandinResources::guardsAndReplacedRoutes()
@@ -469,23 +482,24 @@ void TstStandinResources::guardsAndReplacedRoutes()
             return JsonReply::failure(HttpStatus::Unauthorized, QStringLiteral("blocked"));
         return std::nullopt;
     });
-    router.addRoute(HttpMethod::Post, QStringLiteral("/api/open"),
-                    [](const RequestContext &) -> QHttpServerResponse { return JsonReply::done(QStringLiteral("open")); },
-                    RouteAccess::Public);
+    router.addRoute(
+        HttpMethod::Post, QStringLiteral("/api/open"),
+        [](const RequestContext &) -> QHttpServerResponse { return JsonReply::done(QStringLiteral("open")); },
+        RouteAccess::Public);
     router.addRoute(HttpMethod::Get, QStringLiteral("/outside"),
-                    [](const RequestContext &) -> QHttpServerResponse { return JsonReply::done(QStringLiteral("out")); });
+        [](const RequestContext &) -> QHttpServerResponse { return JsonReply::done(QStringLiteral("out")); });
 
     // A replacement can wrap the default handler it replaces.
     const RouteHandler original = router.handler(HttpMethod::Get, QStringLiteral("/api/categories/:id"));
     QVERIFY(original);
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/categories/:id"),
-                    [original](const RequestContext &c) -> QHttpServerResponse {
-                        if (c.intParam(QStringLiteral("id")) == 1)
-                            return JsonReply::success(QJsonObject{{QStringLiteral("custom"), true}});
-                        return original(c);
-                    });
+        [original](const RequestContext &c) -> QHttpServerResponse {
+            if (c.intParam(QStringLiteral("id")) == 1)
+                return JsonReply::success(QJsonObject { { QStringLiteral("custom"), true } });
+            return original(c);
+        });
 
-    const QList<QPair<QByteArray, QByteArray>> blocked{{"X-Block", "yes"}};
+    const QList<QPair<QByteArray, QByteArray>> blocked { { "X-Block", "yes" } };
     // The request carries a valid token, so the refusal is the added guard's.
     const HttpResult refused = call(*shop, "GET", QStringLiteral("/api/categories"), {}, blocked);
     QCOMPARE(refused.status, 401);
@@ -495,10 +509,13 @@ void TstStandinResources::guardsAndReplacedRoutes()
     QCOMPARE(call(*shop, "GET", QStringLiteral("/outside"), {}, blocked).status, 200);
 
     QCOMPARE(call(*shop, "GET", QStringLiteral("/api/categories/1")).body.value(u"data").toObject(),
-             json(R"({"custom":true})"));
-    QCOMPARE(call(*shop, "GET", QStringLiteral("/api/categories/3")).body.value(u"data").toObject()
-                 .value(u"name").toString(),
-             QStringLiteral("ของใช้ในบ้าน"));
+        json(R"({"custom":true})"));
+    QCOMPARE(call(*shop, "GET", QStringLiteral("/api/categories/3"))
+                 .body.value(u"data")
+                 .toObject()
+                 .value(u"name")
+                 .toString(),
+        QStringLiteral("ของใช้ในบ้าน"));
     // "/all" is a literal segment and wins over the ":id" placeholder.
     QCOMPARE(call(*shop, "GET", QStringLiteral("/api/categories/all")).body.value(u"data").toArray().size(), 4);
 }
@@ -531,7 +548,7 @@ void TstStandinResources::seededUsersHaveSaltedHashes()
         ++count;
         const QString username = query.value(0).toString();
         const auto demo = std::find_if(DemoSeed::users().cbegin(), DemoSeed::users().cend(),
-                                       [&username](const DemoUser &u) { return u.username == username; });
+            [&username](const DemoUser &u) { return u.username == username; });
         QVERIFY(demo != DemoSeed::users().cend());
         const QString hash = query.value(1).toString();
         const QString salt = query.value(2).toString();
@@ -557,8 +574,13 @@ void TstStandinResources::keptDatabaseSurvivesRestart()
         QCOMPARE(call(*shop, "POST", QStringLiteral("/api/categories"), R"({"name":"kept"})").status, 201);
     }
     const auto countOf = [this](const StandinServer &shop, const QString &path) {
-        return call(shop, "GET", path).body.value(u"data").toObject().value(u"pagination").toObject()
-            .value(u"total_records").toInt();
+        return call(shop, "GET", path)
+            .body.value(u"data")
+            .toObject()
+            .value(u"pagination")
+            .toObject()
+            .value(u"total_records")
+            .toInt();
     };
     {
         const auto kept = startServer(3, path, false);

@@ -19,24 +19,25 @@ using storetest::StoreFixture;
 
 namespace {
 
-const QStringList kClearers = {QStringLiteral("ShiftOwnershipService"), QStringLiteral("ShiftProvider"),
-                               QStringLiteral("CartProvider"), QStringLiteral("StockQuantityProvider")};
-const QStringList kPresences = {QStringLiteral("UserProvider"), QStringLiteral("SupplierProvider"),
-                                QStringLiteral("POSTerminalProvider"), QStringLiteral("StockLocationProvider"),
-                                QStringLiteral("PurchaseOrderProvider"), QStringLiteral("SettingsProvider")};
+const QStringList kClearers = { QStringLiteral("ShiftOwnershipService"), QStringLiteral("ShiftProvider"),
+    QStringLiteral("CartProvider"), QStringLiteral("StockQuantityProvider") };
+const QStringList kPresences = { QStringLiteral("UserProvider"), QStringLiteral("SupplierProvider"),
+    QStringLiteral("POSTerminalProvider"), QStringLiteral("StockLocationProvider"),
+    QStringLiteral("PurchaseOrderProvider"), QStringLiteral("SettingsProvider") };
 
 // What a signed-in device holds in both stores.
 void fillDevice()
 {
-    const QJsonArray one{QJsonObject{{QStringLiteral("id"), 1}}};
-    for (Family f : {Family::Products, Family::ProductGroups, Family::Workers, Family::PaymentMethods,
-                     Family::StockLocations, Family::Pricelists, Family::ProductPins, Family::HeldBills})
+    const QJsonArray one { QJsonObject { { QStringLiteral("id"), 1 } } };
+    for (Family f : { Family::Products, Family::ProductGroups, Family::Workers, Family::PaymentMethods,
+             Family::StockLocations, Family::Pricelists, Family::ProductPins, Family::HeldBills })
         StorageService::saveList(f, one);
-    StorageService::saveShopSettings({ShopSettings(1, QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("v"))});
+    StorageService::saveShopSettings(
+        { ShopSettings(1, QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("v")) });
     StorageService::saveShopInfo(QStringLiteral("Shop"), QStringLiteral("10.0.0.9"));
     StorageService::saveLogoCache(QStringLiteral("https://x/logo.png"));
     StorageService::saveShiftAccessGranted(3);
-    PreferenceStore::setValue(Keys::localModeData, QJsonObject{{QStringLiteral("enabled"), true}});
+    PreferenceStore::setValue(Keys::localModeData, QJsonObject { { QStringLiteral("enabled"), true } });
     SecureStore::write(Keys::authToken, QStringLiteral("token"));
     SecureStore::write(Keys::stockQuantities, QStringLiteral("{}"));
     lines().clear();
@@ -70,17 +71,17 @@ private Q_SLOTS:
     {
         CacheManager::clearOnLogout(*m_context);
 
-        QCOMPARE(m_calls, (QStringList{QStringLiteral("ShiftOwnershipService"), QStringLiteral("ShiftProvider"),
-                                       QStringLiteral("CartProvider"), QStringLiteral("ShiftProvider"),
-                                       QStringLiteral("StockQuantityProvider")}));
-        for (const QString &gone : {Keys::products, Keys::productsTimestamp, Keys::productGroups,
-                                    Keys::productGroupsTimestamp, Keys::workers, Keys::workersTimestamp,
-                                    Keys::shopSettingsTimestamp})
+        QCOMPARE(m_calls,
+            (QStringList { QStringLiteral("ShiftOwnershipService"), QStringLiteral("ShiftProvider"),
+                QStringLiteral("CartProvider"), QStringLiteral("ShiftProvider"),
+                QStringLiteral("StockQuantityProvider") }));
+        for (const QString &gone : { Keys::products, Keys::productsTimestamp, Keys::productGroups,
+                 Keys::productGroupsTimestamp, Keys::workers, Keys::workersTimestamp, Keys::shopSettingsTimestamp })
             QVERIFY2(!PreferenceStore::contains(gone), qPrintable(gone));
         QVERIFY(!SecureStore::keys().contains(Keys::shopSettings));
 
-        for (const QString &kept : {Keys::localModeData, Keys::heldBills, Keys::paymentMethods, Keys::stockLocations,
-                                    Keys::pricelists, Keys::productPins, Keys::logoUrlCache, Keys::successAccessShift})
+        for (const QString &kept : { Keys::localModeData, Keys::heldBills, Keys::paymentMethods, Keys::stockLocations,
+                 Keys::pricelists, Keys::productPins, Keys::logoUrlCache, Keys::successAccessShift })
             QVERIFY2(PreferenceStore::contains(kept), qPrintable(kept));
         QCOMPARE(StorageService::getShopName(), std::optional<QString>(QStringLiteral("Shop")));
         QCOMPARE(StorageService::getShopServerIp(), std::optional<QString>(QStringLiteral("10.0.0.9")));
@@ -101,7 +102,8 @@ private Q_SLOTS:
         const QStringList warnings = linesStartingWith(QStringLiteral("⚠️ [CacheManager] Failed to access "));
         QCOMPARE(warnings.size(), 2);
         QVERIFY(warnings.at(0).startsWith(QStringLiteral("⚠️ [CacheManager] Failed to access SettingsProvider: ")));
-        QVERIFY(warnings.at(1).startsWith(QStringLiteral("⚠️ [CacheManager] Failed to access StockQuantityProvider: ")));
+        QVERIFY(warnings.at(1).startsWith(
+            QStringLiteral("⚠️ [CacheManager] Failed to access StockQuantityProvider: ")));
         const qsizetype warned = lines().indexOf(warnings.at(1));
         QCOMPARE(lines().at(warned + 1), QStringLiteral("🗑️ [CacheManager] Stock quantities cache cleared"));
         QCOMPARE(lines().constLast(), QStringLiteral("🗄️ [CacheManager] Logout cache clearing completed"));
@@ -114,14 +116,14 @@ private Q_SLOTS:
             if (op == PreferenceStore::Operation::Remove && key == Keys::products)
                 throw StoreError(QStringLiteral("disk full"));
         });
-        CacheManager::clearOnLogout(*m_context);  // passes nothing on
+        CacheManager::clearOnLogout(*m_context); // passes nothing on
         PreferenceStore::setFailureHook(nullptr);
 
         QVERIFY(PreferenceStore::contains(Keys::productGroups));
         QVERIFY(PreferenceStore::contains(Keys::workers));
         QVERIFY(SecureStore::keys().contains(Keys::stockQuantities));
         QVERIFY(!m_calls.contains(QStringLiteral("StockQuantityProvider")));
-        QVERIFY(!SecureStore::keys().contains(Keys::shopSettings));  // the step before it ran
+        QVERIFY(!SecureStore::keys().contains(Keys::shopSettings)); // the step before it ran
         QCOMPARE(lines().constLast(), QStringLiteral("❌ [CacheManager] Error clearing caches on logout: disk full"));
         QVERIFY(!lines().contains(QStringLiteral("🗑️ [CacheManager] Products cache cleared")));
     }
@@ -129,8 +131,9 @@ private Q_SLOTS:
     void shiftCloseTouchesOnlyTheShiftHolders()
     {
         CacheManager::clearOnShiftClose(*m_context);
-        QCOMPARE(m_calls, (QStringList{QStringLiteral("ShiftOwnershipService"), QStringLiteral("ShiftProvider"),
-                                       QStringLiteral("CartProvider")}));
+        QCOMPARE(m_calls,
+            (QStringList { QStringLiteral("ShiftOwnershipService"), QStringLiteral("ShiftProvider"),
+                QStringLiteral("CartProvider") }));
         QVERIFY(PreferenceStore::contains(Keys::products));
         QCOMPARE(lines().constFirst(), QStringLiteral("🔒 [CacheManager] Clearing caches for shift close..."));
         QCOMPARE(lines().constLast(), QStringLiteral("🗄️ [CacheManager] Shift close cache clearing completed"));
@@ -138,11 +141,11 @@ private Q_SLOTS:
 
     void failingHolderIsPrintedNotPassedOn()
     {
-        m_context->registerClearer(QStringLiteral("ShiftProvider"),
-                                   [] { throw StoreError(QStringLiteral("cannot delete shift keys")); });
+        m_context->registerClearer(
+            QStringLiteral("ShiftProvider"), [] { throw StoreError(QStringLiteral("cannot delete shift keys")); });
         CacheManager::clearShiftCaches(*m_context);
         QCOMPARE(lines().constLast(),
-                 QStringLiteral("❌ [CacheManager] Error clearing shift caches: cannot delete shift keys"));
+            QStringLiteral("❌ [CacheManager] Error clearing shift caches: cannot delete shift keys"));
         QVERIFY(!m_calls.contains(QStringLiteral("CartProvider")));
     }
 
@@ -154,7 +157,8 @@ private Q_SLOTS:
         QVERIFY(!PreferenceStore::contains(Keys::localModeData));
         QVERIFY(!StorageService::getShopName().has_value());
         QCOMPARE(m_calls.count(QStringLiteral("ShiftProvider")), 2);
-        QCOMPARE(lines().constLast(), QStringLiteral("⚠️ [CacheManager] ALL cached data has been removed from device"));
+        QCOMPARE(
+            lines().constLast(), QStringLiteral("⚠️ [CacheManager] ALL cached data has been removed from device"));
     }
 
     void completeWipeRethrowsAStoreFailure()
@@ -165,10 +169,10 @@ private Q_SLOTS:
         });
         QVERIFY_THROWS_EXCEPTION(StoreError, CacheManager::clearCompletelyAllLocalStorage(*m_context));
         SecureStore::setFailureHook(nullptr);
-        QVERIFY(PreferenceStore::keys().isEmpty());  // cleared before the failure, stays cleared
+        QVERIFY(PreferenceStore::keys().isEmpty()); // cleared before the failure, stays cleared
         QVERIFY(SecureStore::keys().contains(Keys::authToken));
         QCOMPARE(lines().constLast(),
-                 QStringLiteral("❌ [CacheManager] Error clearing complete local storage: keychain locked"));
+            QStringLiteral("❌ [CacheManager] Error clearing complete local storage: keychain locked"));
     }
 
 private:

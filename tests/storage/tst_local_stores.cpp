@@ -20,7 +20,7 @@ namespace {
 
 QByteArray storedCiphertext(const QString &key)
 {
-    QSqlQuery query = LocalDatabase::run(QStringLiteral("SELECT ciphertext FROM secrets WHERE key = ?"), {key});
+    QSqlQuery query = LocalDatabase::run(QStringLiteral("SELECT ciphertext FROM secrets WHERE key = ?"), { key });
     return query.next() ? query.value(0).toByteArray() : QByteArray();
 }
 
@@ -60,8 +60,9 @@ private Q_SLOTS:
         QTest::newRow("real") << QJsonValue(2.675);
         QTest::newRow("true") << QJsonValue(true);
         QTest::newRow("false") << QJsonValue(false);
-        QTest::newRow("list") << QJsonValue(QJsonArray{1, QStringLiteral("a"), QJsonObject{{QStringLiteral("b"), 2}}});
-        QTest::newRow("object") << QJsonValue(QJsonObject{{QStringLiteral("mode"), true}});
+        QTest::newRow("list") << QJsonValue(
+            QJsonArray { 1, QStringLiteral("a"), QJsonObject { { QStringLiteral("b"), 2 } } });
+        QTest::newRow("object") << QJsonValue(QJsonObject { { QStringLiteral("mode"), true } });
         QTest::newRow("null") << QJsonValue(QJsonValue::Null);
     }
     void preferenceValuesKeepTheirType()
@@ -87,7 +88,7 @@ private Q_SLOTS:
         PreferenceStore::setValue(key, 2.5);
         QVERIFY(!PreferenceStore::integer(key).has_value());
         PreferenceStore::setValue(QStringLiteral("other"), QStringLiteral("x"));
-        QCOMPARE(PreferenceStore::keys(), (QStringList{key, QStringLiteral("other")}));
+        QCOMPARE(PreferenceStore::keys(), (QStringList { key, QStringLiteral("other") }));
         PreferenceStore::remove(key);
         QVERIFY(!PreferenceStore::contains(key));
         QVERIFY(PreferenceStore::contains(QStringLiteral("other")));
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(SecureStore::read(QStringLiteral("auth_token")), std::optional<QString>(token));
         QCOMPARE(SecureStore::read(QStringLiteral("empty")), std::optional<QString>(QString()));
         QVERIFY(!SecureStore::read(QStringLiteral("absent")).has_value());
-        QCOMPARE(SecureStore::keys(), (QStringList{QStringLiteral("auth_token"), QStringLiteral("empty")}));
+        QCOMPARE(SecureStore::keys(), (QStringList { QStringLiteral("auth_token"), QStringLiteral("empty") }));
     }
 
     void eachWriteTakesAFreshNonce()
@@ -134,7 +135,7 @@ private Q_SLOTS:
         SecureStore::write(QStringLiteral("staff_password"), QStringLiteral("1234"));
         LocalDatabase::run(QStringLiteral("INSERT INTO secrets (key, nonce, ciphertext) "
                                           "SELECT ?, nonce, ciphertext FROM secrets WHERE key = ?"),
-                           {QStringLiteral("shop_info_name"), QStringLiteral("staff_password")});
+            { QStringLiteral("shop_info_name"), QStringLiteral("staff_password") });
         QVERIFY_THROWS_EXCEPTION(StoreError, SecureStore::read(QStringLiteral("shop_info_name")));
         QCOMPARE(SecureStore::read(QStringLiteral("staff_password")), std::optional<QString>(QStringLiteral("1234")));
     }
@@ -152,15 +153,15 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(int, byteIndex);
         SecureStore::write(QStringLiteral("k"), QStringLiteral("value"));
-        QSqlQuery query = LocalDatabase::run(QStringLiteral("SELECT ") + column
-                                             + QStringLiteral(" FROM secrets WHERE key = ?"),
-                                             {QStringLiteral("k")});
+        QSqlQuery query
+            = LocalDatabase::run(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM secrets WHERE key = ?"),
+                { QStringLiteral("k") });
         QVERIFY(query.next());
         QByteArray bytes = query.value(0).toByteArray();
         const qsizetype at = byteIndex < 0 ? bytes.size() + byteIndex : byteIndex;
         bytes[at] = char(bytes.at(at) ^ 0x01);
         LocalDatabase::run(QStringLiteral("UPDATE secrets SET ") + column + QStringLiteral(" = ? WHERE key = ?"),
-                           {bytes, QStringLiteral("k")});
+            { bytes, QStringLiteral("k") });
         QVERIFY_THROWS_EXCEPTION(StoreError, SecureStore::read(QStringLiteral("k")));
     }
 
@@ -180,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(keyFile.exists());
         QCOMPARE(keyFile.size(), qint64(32));
         QCOMPARE(keyFile.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(storetest::linesStartingWith(QStringLiteral("ℹ️ [SecureStore]")).size(), 1);
     }
 
@@ -190,7 +191,7 @@ private Q_SLOTS:
         SecureStore::write(QStringLiteral("b"), QStringLiteral("2"));
         PreferenceStore::setValue(QStringLiteral("p"), 1);
         SecureStore::remove(QStringLiteral("a"));
-        QCOMPARE(SecureStore::keys(), QStringList{QStringLiteral("b")});
+        QCOMPARE(SecureStore::keys(), QStringList { QStringLiteral("b") });
         SecureStore::removeAll();
         QVERIFY(SecureStore::keys().isEmpty());
         QVERIFY(!SecureStore::read(QStringLiteral("b")).has_value());

@@ -25,7 +25,7 @@ const QString kFailure = QStringLiteral("❌ [StorageService] ");
 
 QJsonObject product(qint64 id, const QString &name)
 {
-    return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
+    return QJsonObject { { QStringLiteral("id"), id }, { QStringLiteral("name"), name } };
 }
 
 QList<qint64> idsOf(const QJsonArray &products)
@@ -43,23 +43,23 @@ struct FakeLabelSettings
     QString toJsonString() const
     {
         return QString::fromUtf8(
-            QJsonDocument(QJsonObject{{QStringLiteral("printer"), printer}}).toJson(QJsonDocument::Compact));
+            QJsonDocument(QJsonObject { { QStringLiteral("printer"), printer } }).toJson(QJsonDocument::Compact));
     }
     static FakeLabelSettings fromJsonString(const QString &json)
     {
         const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
         if (!doc.isObject())
             throw core::JsonError(QStringLiteral("label printer settings: not an object"));
-        return {core::JsonReader(doc.object()).requireString(QStringLiteral("printer"))};
+        return { core::JsonReader(doc.object()).requireString(QStringLiteral("printer")) };
     }
 };
 
 QList<ShopSettings> someSettings()
 {
-    return {ShopSettings(1, QStringLiteral("telegram_bot_token"), QStringLiteral("Telegram"),
-                         QStringLiteral("123456:AAE-very-secret")),
-            ShopSettings(2, QStringLiteral("camera_url"), QStringLiteral("Camera"),
-                         QStringLiteral("rtsp://admin:pw@10.0.0.5/stream"))};
+    return { ShopSettings(1, QStringLiteral("telegram_bot_token"), QStringLiteral("Telegram"),
+                 QStringLiteral("123456:AAE-very-secret")),
+        ShopSettings(2, QStringLiteral("camera_url"), QStringLiteral("Camera"),
+            QStringLiteral("rtsp://admin:pw@10.0.0.5/stream")) };
 }
 
 bool anyLineContains(const QString &text)
@@ -83,7 +83,7 @@ private Q_SLOTS:
 
     void staleness_data()
     {
-        QTest::addColumn<int>("family");  // -1: the logo cache
+        QTest::addColumn<int>("family"); // -1: the logo cache
         QTest::addColumn<qint64>("elapsedSecs");
         QTest::addColumn<bool>("dropTimestamp");
         QTest::addColumn<bool>("expired");
@@ -92,12 +92,12 @@ private Q_SLOTS:
             const char *name;
             int family;
         } tested[] = {
-            {"products", int(Family::Products)},
-            {"product pins", int(Family::ProductPins)},
-            {"stock locations", int(Family::StockLocations)},
-            {"payment methods", int(Family::PaymentMethods)},
-            {"shop settings", int(Family::ShopSettings)},
-            {"logo", -1},
+            { "products", int(Family::Products) },
+            { "product pins", int(Family::ProductPins) },
+            { "stock locations", int(Family::StockLocations) },
+            { "payment methods", int(Family::PaymentMethods) },
+            { "shop settings", int(Family::ShopSettings) },
+            { "logo", -1 },
         };
         for (const auto &t : tested) {
             QTest::addRow("%s 23h59m fresh", t.name) << t.family << qint64(23 * 3600 + 59 * 60) << false << false;
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QFETCH(qint64, elapsedSecs);
         QFETCH(bool, dropTimestamp);
         QFETCH(bool, expired);
-        const QJsonArray list{product(1, QStringLiteral("a"))};
+        const QJsonArray list { product(1, QStringLiteral("a")) };
         QString timestampKey;
         if (family < 0) {
             StorageService::saveLogoCache(QStringLiteral("https://shop.example/logo.png"));
@@ -142,28 +142,29 @@ private Q_SLOTS:
         QVERIFY(!StorageService::getProductsTimestamp().has_value());
         QVERIFY(!StorageService::getPricelistsCacheAge().has_value());
         StorageService::saveProducts({});
-        StorageService::saveList(Family::Pricelists, QJsonArray{QJsonObject{}});
+        StorageService::saveList(Family::Pricelists, QJsonArray { QJsonObject {} });
         QCOMPARE(StorageService::getProductsTimestamp(), std::optional<QDateTime>(storetest::startTime()));
         m_fixture->clock.advanceSecs(90);
         QCOMPARE(StorageService::getPricelistsCacheAge(), std::optional(std::chrono::milliseconds(90'000)));
         // Families without a timestamp key write none and count as stale.
-        StorageService::saveList(Family::Categories, QJsonArray{});
+        StorageService::saveList(Family::Categories, QJsonArray {});
         QVERIFY(!StorageService::getTimestamp(Family::Categories).has_value());
-        QVERIFY(PreferenceStore::keys().size() == 5);  // three lists, two timestamps
+        QVERIFY(PreferenceStore::keys().size() == 5); // three lists, two timestamps
     }
 
     void familyLines()
     {
-        StorageService::saveList(Family::PaymentMethods, QJsonArray{QJsonObject{}, QJsonObject{}});
+        StorageService::saveList(Family::PaymentMethods, QJsonArray { QJsonObject {}, QJsonObject {} });
         StorageService::loadListJson(Family::PaymentMethods);
         StorageService::loadListJson(Family::HeldBills);
         StorageService::clearList(Family::PaymentMethods);
-        QCOMPARE(lines(), (QStringList{
-                              QStringLiteral("💾 [StorageService] Saved 2 payment methods to storage"),
-                              QStringLiteral("📋 [StorageService] Loaded 2 payment methods from storage"),
-                              QStringLiteral("ℹ️ [StorageService] No held bills found in storage"),
-                              QStringLiteral("🗑️ [StorageService] Cleared payment methods from storage"),
-                          }));
+        QCOMPARE(lines(),
+            (QStringList {
+                QStringLiteral("💾 [StorageService] Saved 2 payment methods to storage"),
+                QStringLiteral("📋 [StorageService] Loaded 2 payment methods from storage"),
+                QStringLiteral("ℹ️ [StorageService] No held bills found in storage"),
+                QStringLiteral("🗑️ [StorageService] Cleared payment methods from storage"),
+            }));
         QVERIFY(!PreferenceStore::contains(Keys::paymentMethods));
         QVERIFY(!PreferenceStore::contains(Keys::paymentMethodsTimestamp));
     }
@@ -172,8 +173,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("family");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("shop setting with a text id") << int(Family::ShopSettings)
-                                                     << QStringLiteral(R"([{"id":1},{"id":"x"}])");
+        QTest::newRow("shop setting with a text id")
+            << int(Family::ShopSettings) << QStringLiteral(R"([{"id":1},{"id":"x"}])");
         QTest::newRow("product that is no object") << int(Family::Products) << QStringLiteral(R"([{"id":1},5])");
         QTest::newRow("not JSON") << int(Family::Products) << QStringLiteral("[{\"id\":");
         QTest::newRow("not a list") << int(Family::Workers) << QStringLiteral(R"({"id":1})");
@@ -194,13 +195,15 @@ private Q_SLOTS:
             QVERIFY(StorageService::loadListJson(Family(family)).isEmpty());
         QCOMPARE(lines().size(), 1);
         QVERIFY2(lines().constFirst().startsWith(kFailure + QStringLiteral("Failed to load ") + f.noun + u':'),
-                 qPrintable(lines().constFirst()));
+            qPrintable(lines().constFirst()));
     }
 
     void recordCheckRefusesTheWholeList()
     {
-        StorageService::saveProducts(QJsonArray{product(1, QStringLiteral("a")), QJsonObject{{QStringLiteral("x"), 1}}});
-        const auto requireName = [](const QJsonObject &o) { core::JsonReader(o).requireString(QStringLiteral("name")); };
+        StorageService::saveProducts(
+            QJsonArray { product(1, QStringLiteral("a")), QJsonObject { { QStringLiteral("x"), 1 } } });
+        const auto requireName
+            = [](const QJsonObject &o) { core::JsonReader(o).requireString(QStringLiteral("name")); };
         QVERIFY(StorageService::loadProductsJson(requireName).isEmpty());
         QCOMPARE(StorageService::loadProductsJson().size(), 2);
     }
@@ -220,13 +223,16 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("updatedId");
         QTest::addColumn<QList<qint64>>("expectedIds");
         QTest::addColumn<QString>("line");
-        QTest::newRow("replaces in place") << QList<qint64>{1, 2, 3} << qint64(2) << QList<qint64>{1, 2, 3}
-                                           << QStringLiteral("🔄 [StorageService] Updated product in storage: new (ID: 2)");
-        QTest::newRow("first of duplicates") << QList<qint64>{2, 2} << qint64(2) << QList<qint64>{2, 2}
-                                             << QStringLiteral("🔄 [StorageService] Updated product in storage: new (ID: 2)");
-        QTest::newRow("appends unknown id") << QList<qint64>{1, 3} << qint64(9) << QList<qint64>{1, 3, 9}
-                                            << QStringLiteral("➕ [StorageService] Added new product to storage: new (ID: 9)");
-        QTest::newRow("empty cache") << QList<qint64>{} << qint64(4) << QList<qint64>{4}
+        QTest::newRow("replaces in place")
+            << QList<qint64> { 1, 2, 3 } << qint64(2) << QList<qint64> { 1, 2, 3 }
+            << QStringLiteral("🔄 [StorageService] Updated product in storage: new (ID: 2)");
+        QTest::newRow("first of duplicates")
+            << QList<qint64> { 2, 2 } << qint64(2) << QList<qint64> { 2, 2 }
+            << QStringLiteral("🔄 [StorageService] Updated product in storage: new (ID: 2)");
+        QTest::newRow("appends unknown id")
+            << QList<qint64> { 1, 3 } << qint64(9) << QList<qint64> { 1, 3, 9 }
+            << QStringLiteral("➕ [StorageService] Added new product to storage: new (ID: 9)");
+        QTest::newRow("empty cache") << QList<qint64> {} << qint64(4) << QList<qint64> { 4 }
                                      << QStringLiteral("➕ [StorageService] Added new product to storage: new (ID: 4)");
     }
     void updateProduct()
@@ -254,18 +260,18 @@ private Q_SLOTS:
 
     void removeProductRenewsTheTimestamp()
     {
-        StorageService::saveProducts(QJsonArray{product(1, QStringLiteral("a")), product(2, QStringLiteral("b")),
-                                                product(1, QStringLiteral("c"))});
+        StorageService::saveProducts(QJsonArray {
+            product(1, QStringLiteral("a")), product(2, QStringLiteral("b")), product(1, QStringLiteral("c")) });
         m_fixture->clock.advanceSecs(3600);
         StorageService::removeProductFromStorage(1);
-        QCOMPARE(idsOf(StorageService::loadProductsJson()), QList<qint64>{2});
+        QCOMPARE(idsOf(StorageService::loadProductsJson()), QList<qint64> { 2 });
         QCOMPARE(StorageService::getProductsTimestamp(), std::optional<QDateTime>(m_fixture->clock.current()));
         QVERIFY(lines().contains(QStringLiteral("🗑️ [StorageService] Removed product ID 1 from storage")));
     }
 
     void editsOnAnAbsentOrUnreadableCacheClearIt_data()
     {
-        QTest::addColumn<std::optional<QString>>("stored");  // none: absent
+        QTest::addColumn<std::optional<QString>>("stored"); // none: absent
         QTest::addColumn<bool>("remove");
         QTest::newRow("update, absent") << std::optional<QString>() << false;
         QTest::newRow("update, empty text") << std::optional<QString>(QString()) << false;
@@ -295,7 +301,7 @@ private Q_SLOTS:
 
     void updateFailureIsPrintedAndRethrown()
     {
-        StorageService::saveProducts(QJsonArray{product(1, QStringLiteral("a"))});
+        StorageService::saveProducts(QJsonArray { product(1, QStringLiteral("a")) });
         PreferenceStore::setFailureHook([](PreferenceStore::Operation op, const QString &key) {
             if (op == PreferenceStore::Operation::Write && key == Keys::products)
                 throw StoreError(QStringLiteral("disk full"));
@@ -305,13 +311,13 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(StoreError, StorageService::removeProductFromStorage(1));
         QVERIFY(lines().contains(kFailure + QStringLiteral("Failed to remove product from storage: disk full")));
         PreferenceStore::setFailureHook(nullptr);
-        QCOMPARE(idsOf(StorageService::loadProductsJson()), QList<qint64>{1});
+        QCOMPARE(idsOf(StorageService::loadProductsJson()), QList<qint64> { 1 });
     }
 
     void failingReadsAnswerSafeDefaults()
     {
         StorageService::saveShopSettings(someSettings());
-        StorageService::saveProducts(QJsonArray{product(1, QStringLiteral("a"))});
+        StorageService::saveProducts(QJsonArray { product(1, QStringLiteral("a")) });
         PreferenceStore::setFailureHook([](PreferenceStore::Operation op, const QString &) {
             if (op == PreferenceStore::Operation::Read)
                 throw StoreError(QStringLiteral("locked"));
@@ -332,20 +338,21 @@ private Q_SLOTS:
         QVERIFY(!StorageService::getLogoCache().has_value());
         QVERIFY(!StorageService::getShopName().has_value());
         QVERIFY(!StorageService::getShopServerIp().has_value());
-        QCOMPARE(lines(), (QStringList{
-                              kFailure + QStringLiteral("Failed to check products cache expiration: locked"),
-                              kFailure + QStringLiteral("Failed to check cache expiration: locked"),
-                              kFailure + QStringLiteral("Failed to get products timestamp: locked"),
-                              kFailure + QStringLiteral("Failed to load products: locked"),
-                              kFailure + QStringLiteral("Failed to load shop settings: locked"),
-                              kFailure + QStringLiteral("Failed to check categories cache: locked"),
-                              kFailure + QStringLiteral("Failed to load next hold number: locked"),
-                              kFailure + QStringLiteral("Failed to get shift access info: locked"),
-                              kFailure + QStringLiteral("Failed to check logo cache expiration: locked"),
-                              QStringLiteral("ℹ️ [StorageService] Logo cache expired or not found"),
-                              kFailure + QStringLiteral("Failed to get shop name: locked"),
-                              kFailure + QStringLiteral("Failed to get shop server IP: locked"),
-                          }));
+        QCOMPARE(lines(),
+            (QStringList {
+                kFailure + QStringLiteral("Failed to check products cache expiration: locked"),
+                kFailure + QStringLiteral("Failed to check cache expiration: locked"),
+                kFailure + QStringLiteral("Failed to get products timestamp: locked"),
+                kFailure + QStringLiteral("Failed to load products: locked"),
+                kFailure + QStringLiteral("Failed to load shop settings: locked"),
+                kFailure + QStringLiteral("Failed to check categories cache: locked"),
+                kFailure + QStringLiteral("Failed to load next hold number: locked"),
+                kFailure + QStringLiteral("Failed to get shift access info: locked"),
+                kFailure + QStringLiteral("Failed to check logo cache expiration: locked"),
+                QStringLiteral("ℹ️ [StorageService] Logo cache expired or not found"),
+                kFailure + QStringLiteral("Failed to get shop name: locked"),
+                kFailure + QStringLiteral("Failed to get shop server IP: locked"),
+            }));
     }
 
     void shopSettingsLiveInTheEncryptedStore()
@@ -378,7 +385,7 @@ private Q_SLOTS:
             if (op == PreferenceStore::Operation::Write)
                 throw StoreError(QStringLiteral("disk full"));
         });
-        StorageService::saveNextHoldNumber(8);  // printed, not passed on
+        StorageService::saveNextHoldNumber(8); // printed, not passed on
         QVERIFY(lines().contains(kFailure + QStringLiteral("Failed to save next hold number: disk full")));
     }
 
@@ -400,7 +407,7 @@ private Q_SLOTS:
     void packageUsage()
     {
         QVERIFY(!StorageService::loadPackageUsageTemp().has_value());
-        const QJsonObject usage{{QStringLiteral("package_id"), 3}, {QStringLiteral("uses"), 1}};
+        const QJsonObject usage { { QStringLiteral("package_id"), 3 }, { QStringLiteral("uses"), 1 } };
         StorageService::savePackageUsageTemp(usage);
         QCOMPARE(StorageService::loadPackageUsageTemp(), std::optional<QJsonObject>(usage));
         PreferenceStore::setValue(Keys::packageUsageTemp, QStringLiteral("[1]"));
@@ -414,7 +421,7 @@ private Q_SLOTS:
     {
         QVERIFY(!StorageService::loadLabelPrinterSettings<FakeLabelSettings>().has_value());
         QVERIFY(lines().contains(QStringLiteral("ℹ️ [StorageService] No label printer settings found in storage")));
-        StorageService::saveLabelPrinterSettings(FakeLabelSettings{QStringLiteral("TSC")});
+        StorageService::saveLabelPrinterSettings(FakeLabelSettings { QStringLiteral("TSC") });
         QCOMPARE(StorageService::loadLabelPrinterSettings<FakeLabelSettings>()->printer, QStringLiteral("TSC"));
         PreferenceStore::setValue(Keys::labelPrinterSettings, QStringLiteral("{}"));
         lines().clear();
@@ -428,8 +435,8 @@ private Q_SLOTS:
         QVERIFY(!StorageService::getLogoCache().has_value());
         const QString url = QStringLiteral("https://cdn.example/shops/a-very-long-path/that/goes/on/and/on/logo.png");
         StorageService::saveLogoCache(url);
-        QVERIFY(lines().contains(QStringLiteral("💾 [StorageService] Saved logo to cache: ") + url.left(50)
-                                 + QStringLiteral("...")));
+        QVERIFY(lines().contains(
+            QStringLiteral("💾 [StorageService] Saved logo to cache: ") + url.left(50) + QStringLiteral("...")));
         QCOMPARE(StorageService::getLogoCache(), std::optional<QString>(url));
         StorageService::saveLogoCache(QString());
         QVERIFY(!StorageService::getLogoCache().has_value());
@@ -458,13 +465,14 @@ private Q_SLOTS:
                 throw StoreError(QStringLiteral("keychain locked"));
         });
         lines().clear();
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 StorageService::saveShopInfo(QStringLiteral("New shop"), QStringLiteral("10.0.0.2")));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, StorageService::saveShopInfo(QStringLiteral("New shop"), QStringLiteral("10.0.0.2")));
         SecureStore::setFailureHook(nullptr);
         QVERIFY(!SecureStore::keys().contains(Keys::shopInfoName));
         QVERIFY(!SecureStore::keys().contains(Keys::shopInfoServerIp));
         QCOMPARE(lines().constFirst(), kFailure + QStringLiteral("Failed to save shop info: keychain locked"));
-        QVERIFY(lines().contains(QStringLiteral("🗑️ [StorageService] Cleared partial shop info due to save failure")));
+        QVERIFY(
+            lines().contains(QStringLiteral("🗑️ [StorageService] Cleared partial shop info due to save failure")));
     }
 
     void shopInfoRollbackFailureIsPrinted()
@@ -474,8 +482,8 @@ private Q_SLOTS:
                 || op == SecureStore::Operation::Remove)
                 throw StoreError(QStringLiteral("keychain locked"));
         });
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 StorageService::saveShopInfo(QStringLiteral("New shop"), QStringLiteral("10.0.0.2")));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, StorageService::saveShopInfo(QStringLiteral("New shop"), QStringLiteral("10.0.0.2")));
         QVERIFY(lines().contains(kFailure + QStringLiteral("Failed to clear partial data: keychain locked")));
     }
 
@@ -496,9 +504,9 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, expected);
         SecureStore::write(Keys::shopInfoServerIp, stored);
         QCOMPARE(StorageService::getShopServerIp(), expected);
-        QCOMPARE(lines().contains(
-                     QStringLiteral("⚠️ [StorageService] Invalid localhost in storage - returning null")),
-                 !expected.has_value());
+        QCOMPARE(
+            lines().contains(QStringLiteral("⚠️ [StorageService] Invalid localhost in storage - returning null")),
+            !expected.has_value());
     }
 
     void staffPasswordIsSealedAndNeverPrinted()

@@ -38,7 +38,7 @@ RecordedRequest::Part parsePart(const QByteArray &chunk)
             continue;
         const QByteArray name = clean.left(colon).trimmed();
         const QByteArray value = clean.mid(colon + 1).trimmed();
-        part.headers.append({name, value});
+        part.headers.append({ name, value });
         if (name.compare("Content-Disposition", Qt::CaseInsensitive) == 0) {
             part.name = parameterOf(value, "name");
             part.fileName = parameterOf(value, "filename");

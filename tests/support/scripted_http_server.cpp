@@ -22,7 +22,7 @@ struct ScriptedHttpServer::Connection
     QTcpSocket *socket = nullptr;
     int id = 0;
     QByteArray buffer;
-    bool busy = false;       // a request is being answered; later ones wait in the buffer
+    bool busy = false; // a request is being answered; later ones wait in the buffer
     bool processing = false; // processBuffer is on the stack
     bool sentContinue = false;
 };
@@ -32,29 +32,52 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
@@ -188,7 +211,7 @@ ScriptedHttpServer::Route &ScriptedHttpServer::routeFor(QAnyStringView method, Q
 
 void ScriptedHttpServer::respond(QAnyStringView method, QAnyStringView path, const ScriptedResponse &response)
 {
-    respondSequence(method, path, {response});
+    respondSequence(method, path, { response });
 }
 
 void ScriptedHttpServer::respondJson(QAnyStringView method, QAnyStringView path, int status, const QJsonObject &body)
@@ -196,14 +219,13 @@ void ScriptedHttpServer::respondJson(QAnyStringView method, QAnyStringView path,
     respond(method, path, ScriptedResponse::json(status, body));
 }
 
-void ScriptedHttpServer::respondJson(QAnyStringView method, QAnyStringView path, int status,
-                                     const QJsonDocument &body)
+void ScriptedHttpServer::respondJson(QAnyStringView method, QAnyStringView path, int status, const QJsonDocument &body)
 {
     respond(method, path, ScriptedResponse::json(status, body));
 }
 
-void ScriptedHttpServer::respondSequence(QAnyStringView method, QAnyStringView path,
-                                         const QList<ScriptedResponse> &responses)
+void ScriptedHttpServer::respondSequence(
+    QAnyStringView method, QAnyStringView path, const QList<ScriptedResponse> &responses)
 {
     Route &route = routeFor(method, path);
     route.queue = responses;
@@ -391,7 +413,7 @@ void ScriptedHttpServer::processBuffer(Connection &connectionRef)
             const QByteArray line = lines[i].trimmed();
             const qsizetype colon = line.indexOf(':');
             if (colon > 0)
-                request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+                request.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
         }
 
         const qsizetype bodyStart = headEnd + 4;
@@ -446,12 +468,12 @@ void ScriptedHttpServer::processBuffer(Connection &connectionRef)
     c.processing = false;
 }
 
-ScriptedHttpServer::Route *ScriptedHttpServer::findRoute(const QString &method, const QByteArray &rawPath,
-                                                         const QString &path)
+ScriptedHttpServer::Route *ScriptedHttpServer::findRoute(
+    const QString &method, const QByteArray &rawPath, const QString &path)
 {
     const QString raw = QString::fromUtf8(rawPath);
-    for (const QString &candidate : {raw, path}) {
-        for (const QString &wanted : {method, QStringLiteral("*")}) {
+    for (const QString &candidate : { raw, path }) {
+        for (const QString &wanted : { method, QStringLiteral("*") }) {
             for (const auto &route : std::as_const(m_routes)) {
                 if (route->method == wanted && route->path == candidate)
                     return route.get();
@@ -473,13 +495,12 @@ ScriptedResponse ScriptedHttpServer::answerFor(const RecordedRequest &request)
     }
     if (m_fallback)
         return *m_fallback;
-    return ScriptedResponse::json(404, QJsonObject{{QStringLiteral("success"), false},
-                                                   {QStringLiteral("error"), QStringLiteral("Not found")},
-                                                   {QStringLiteral("message"), QStringLiteral("Not found")}});
+    return ScriptedResponse::json(404,
+        QJsonObject { { QStringLiteral("success"), false }, { QStringLiteral("error"), QStringLiteral("Not found") },
+            { QStringLiteral("message"), QStringLiteral("Not found") } });
 }
 
-void ScriptedHttpServer::startAnswer(QTcpSocket *socket, ScriptedResponse response, bool headRequest,
-                                     bool closeAfter)
+void ScriptedHttpServer::startAnswer(QTcpSocket *socket, ScriptedResponse response, bool headRequest, bool closeAfter)
 {
     if (response.delayMs > 0) {
         QTimer::singleShot(response.delayMs, socket, [this, socket, response, headRequest, closeAfter] {
@@ -490,8 +511,7 @@ void ScriptedHttpServer::startAnswer(QTcpSocket *socket, ScriptedResponse respon
     sendAnswer(socket, std::move(response), headRequest, closeAfter);
 }
 
-void ScriptedHttpServer::sendAnswer(QTcpSocket *socket, ScriptedResponse response, bool headRequest,
-                                    bool closeAfter)
+void ScriptedHttpServer::sendAnswer(QTcpSocket *socket, ScriptedResponse response, bool headRequest, bool closeAfter)
 {
     if (!connectionOf(socket) || socket->state() != QAbstractSocket::ConnectedState)
         return;
@@ -508,8 +528,7 @@ void ScriptedHttpServer::sendAnswer(QTcpSocket *socket, ScriptedResponse respons
 
     if (hasToken(headerValue(response.headers, "Connection"), "close"))
         closeAfter = true;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
-        + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : std::as_const(response.headers))
         head += name + ": " + value + "\r\n";
     if (statusHasBody(response.status) && !response.hasHeader("Content-Length")

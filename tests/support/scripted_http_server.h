@@ -34,7 +34,7 @@ public:
 
     bool isListening() const;
     quint16 port() const;
-    QUrl baseUrl() const;                    // "http://127.0.0.1:<port>", no trailing slash
+    QUrl baseUrl() const; // "http://127.0.0.1:<port>", no trailing slash
     QUrl url(const QString &pathAndQuery) const; // baseUrl() + "/api/x?y=1"
 
     // --- Script. A route is a method ("*" = any) and a path, matched exactly against the path
@@ -56,9 +56,9 @@ public:
     void clearRoutes();
 
     // --- Record.
-    QList<RecordedRequest> requests() const;                 // all, in arrival order
+    QList<RecordedRequest> requests() const; // all, in arrival order
     QList<RecordedRequest> requests(QAnyStringView path) const; // those to one path (any method)
-    RecordedRequest lastRequest() const;                     // default-constructed when none
+    RecordedRequest lastRequest() const; // default-constructed when none
     int requestCount() const;
     int requestCount(QAnyStringView path) const;
     int requestCount(QAnyStringView method, QAnyStringView path) const;
@@ -66,9 +66,9 @@ public:
     bool waitForRequests(int count, int timeoutMs = 5000);
     void clearRequests();
 
-    int connectionCount() const;     // TCP connections accepted so far
+    int connectionCount() const; // TCP connections accepted so far
     int openConnectionCount() const; // TCP connections open now
-    void closeAllConnections();      // drops every open connection (as a server restart would)
+    void closeAllConnections(); // drops every open connection (as a server restart would)
 
 Q_SIGNALS:
     void requestReceived(const testsupport::RecordedRequest &request);

@@ -23,7 +23,7 @@ ScriptedResponse ScriptedResponse::raw(int status, const QByteArray &body, const
     r.status = status;
     r.body = body;
     if (!contentType.isEmpty())
-        r.headers.append({QByteArrayLiteral("Content-Type"), contentType});
+        r.headers.append({ QByteArrayLiteral("Content-Type"), contentType });
     return r;
 }
 
@@ -48,8 +48,8 @@ ScriptedResponse ScriptedResponse::hang()
     return r;
 }
 
-ScriptedResponse ScriptedResponse::stalledBody(int status, const QByteArray &body, int sentBytes,
-                                               const QByteArray &contentType)
+ScriptedResponse ScriptedResponse::stalledBody(
+    int status, const QByteArray &body, int sentBytes, const QByteArray &contentType)
 {
     ScriptedResponse r = raw(status, body, contentType);
     r.kind = Kind::StallBody;
@@ -59,7 +59,7 @@ ScriptedResponse ScriptedResponse::stalledBody(int status, const QByteArray &bod
 
 ScriptedResponse &ScriptedResponse::withHeader(const QByteArray &name, const QByteArray &value)
 {
-    headers.append({name, value});
+    headers.append({ name, value });
     return *this;
 }
 

@@ -97,7 +97,7 @@ void ScriptedWebSocketServer::abortClients()
 
 void ScriptedWebSocketServer::addReply(const QRegularExpression &pattern, const QString &reply)
 {
-    m_replies.append({pattern, reply});
+    m_replies.append({ pattern, reply });
 }
 
 void ScriptedWebSocketServer::clearReplies()
@@ -123,7 +123,7 @@ void ScriptedWebSocketServer::onNewConnection()
         m_clients.append(client);
         m_handshakes.append(client->request());
         connect(client, &QWebSocket::textMessageReceived, this,
-                [this, client](const QString &message) { onTextMessage(client, message); });
+            [this, client](const QString &message) { onTextMessage(client, message); });
         connect(client, &QWebSocket::disconnected, this, [this, client] { onClientDisconnected(client); });
         Q_EMIT clientConnected();
     }

@@ -29,16 +29,16 @@ public:
     quint16 port() const;
     QUrl url(const QString &pathAndQuery = QString()) const; // "ws://127.0.0.1:<port>" + pathAndQuery
 
-    int connectionCount() const;      // clients connected now
-    int totalConnections() const;     // clients accepted so far
+    int connectionCount() const; // clients connected now
+    int totalConnections() const; // clients accepted so far
     QList<QNetworkRequest> handshakeRequests() const; // each accepted client's upgrade request (URL, headers)
-    QStringList receivedMessages() const;             // text messages from all clients, in order
+    QStringList receivedMessages() const; // text messages from all clients, in order
     void clearMessages();
 
-    void sendText(const QString &message);            // to every connected client
+    void sendText(const QString &message); // to every connected client
     void sendTextTo(int clientIndex, const QString &message); // index among currently connected, oldest first
-    void closeClients(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal,
-                      const QString &reason = QString());
+    void closeClients(
+        QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal, const QString &reason = QString());
     void abortClients(); // drops the TCP connections without a close handshake
 
     // When a text message matching pattern arrives, send reply to its sender (first matching rule wins).
@@ -46,7 +46,7 @@ public:
     void clearReplies();
 
     bool waitForConnections(int count, int timeoutMs = 5000); // connected now >= count
-    bool waitForMessages(int count, int timeoutMs = 5000);    // received in total >= count
+    bool waitForMessages(int count, int timeoutMs = 5000); // received in total >= count
 
 Q_SIGNALS:
     void textMessageReceived(const QString &message);

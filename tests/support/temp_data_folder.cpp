@@ -14,11 +14,11 @@ namespace {
 QList<std::pair<QByteArray, QString>> environmentFor(const QString &root)
 {
     return {
-        {"HOME", root},
-        {"XDG_DATA_HOME", root + QStringLiteral("/.qttest/share")},
-        {"XDG_CONFIG_HOME", root + QStringLiteral("/.qttest/config")},
-        {"XDG_CACHE_HOME", root + QStringLiteral("/.qttest/cache")},
-        {"XDG_DOWNLOAD_DIR", root + QStringLiteral("/Downloads")},
+        { "HOME", root },
+        { "XDG_DATA_HOME", root + QStringLiteral("/.qttest/share") },
+        { "XDG_CONFIG_HOME", root + QStringLiteral("/.qttest/config") },
+        { "XDG_CACHE_HOME", root + QStringLiteral("/.qttest/cache") },
+        { "XDG_DOWNLOAD_DIR", root + QStringLiteral("/Downloads") },
     };
 }
 
@@ -50,7 +50,7 @@ TempDataFolder::TempDataFolder()
         std::optional<QByteArray> previous;
         if (qEnvironmentVariableIsSet(name.constData()))
             previous = qgetenv(name.constData());
-        m_savedEnvironment.append({name, previous});
+        m_savedEnvironment.append({ name, previous });
         qputenv(name.constData(), value.toLocal8Bit());
     }
     QStandardPaths::setTestModeEnabled(true);

@@ -20,13 +20,13 @@ public:
     TempDataFolder &operator=(const TempDataFolder &) = delete;
 
     bool isValid() const;
-    QString path() const;          // the folder's root (also HOME while this lives)
+    QString path() const; // the folder's root (also HOME while this lives)
     // QStandardPaths::writableLocation(AppDataLocation), i.e. <path>/.qttest/share/<org>/<app>;
     // follows the application and organisation names in use at the time of the call. Created.
     QString appDataPath() const;
-    QString configPath() const;    // writableLocation(AppConfigLocation), created
-    QString cachePath() const;     // writableLocation(CacheLocation)
-    QString downloadPath() const;  // writableLocation(DownloadLocation) = <path>/Downloads, created
+    QString configPath() const; // writableLocation(AppConfigLocation), created
+    QString cachePath() const; // writableLocation(CacheLocation)
+    QString downloadPath() const; // writableLocation(DownloadLocation) = <path>/Downloads, created
     QString filePath(const QString &relative) const; // <path>/<relative>
 
 private:

@@ -55,10 +55,7 @@ private:
 
 private Q_SLOTS:
 
-    void init()
-    {
-        m_nam = std::make_unique<QNetworkAccessManager>();
-    }
+    void init() { m_nam = std::make_unique<QNetworkAccessManager>(); }
     void cleanup()
     {
         qDeleteAll(m_replies);
@@ -73,11 +70,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("contentType");
 
-        QTest::newRow("json 200") << ScriptedResponse::json(200, QJsonObject{{QStringLiteral("success"), true}})
+        QTest::newRow("json 200") << ScriptedResponse::json(200, QJsonObject { { QStringLiteral("success"), true } })
                                   << 200 << QByteArray(R"({"success":true})") << QByteArray("application/json");
-        QTest::newRow("json array 201") << ScriptedResponse::json(201, QJsonArray{1, 2}) << 201
+        QTest::newRow("json array 201") << ScriptedResponse::json(201, QJsonArray { 1, 2 }) << 201
                                         << QByteArray("[1,2]") << QByteArray("application/json");
-        QTest::newRow("409 conflict") << ScriptedResponse::json(409, QJsonObject{{QStringLiteral("message"), u"x"_s}})
+        QTest::newRow("409 conflict") << ScriptedResponse::json(
+            409, QJsonObject { { QStringLiteral("message"), u"x"_s } })
                                       << 409 << QByteArray(R"({"message":"x"})") << QByteArray("application/json");
         QTest::newRow("malformed json 500") << ScriptedResponse::raw(500, "{not json", "application/json") << 500
                                             << QByteArray("{not json") << QByteArray("application/json");
@@ -104,7 +102,7 @@ private Q_SLOTS:
     void recordsRequests()
     {
         ScriptedHttpServer server;
-        server.respondJson("POST", "/api/sales", 201, QJsonObject{{QStringLiteral("id"), 7}});
+        server.respondJson("POST", "/api/sales", 201, QJsonObject { { QStringLiteral("id"), 7 } });
         QSignalSpy received(&server, &ScriptedHttpServer::requestReceived);
 
         QNetworkRequest request(server.url(QStringLiteral("/api/sales?shop=a%2Bb&q=%E0%B8%81+x&empty=")));
@@ -137,9 +135,9 @@ private Q_SLOTS:
     void matchesRoutes()
     {
         ScriptedHttpServer server;
-        server.respondJson("GET", "/api/a", 200, QJsonObject{{QStringLiteral("route"), u"a"_s}});
-        server.respondJson("*", "/api/any", 200, QJsonObject{{QStringLiteral("route"), u"any"_s}});
-        server.respondJson("GET", "/api/products/A%2FB", 200, QJsonObject{{QStringLiteral("route"), u"raw"_s}});
+        server.respondJson("GET", "/api/a", 200, QJsonObject { { QStringLiteral("route"), u"a"_s } });
+        server.respondJson("*", "/api/any", 200, QJsonObject { { QStringLiteral("route"), u"any"_s } });
+        server.respondJson("GET", "/api/products/A%2FB", 200, QJsonObject { { QStringLiteral("route"), u"raw"_s } });
 
         QNetworkReply *unknown = get(server.url(QStringLiteral("/api/b")));
         QCOMPARE(statusOf(unknown), 404);
@@ -152,7 +150,8 @@ private Q_SLOTS:
         QNetworkReply *wrongMethod = finish(m_nam->post(jsonRequest(server.url(QStringLiteral("/api/a"))), "{}"));
         QCOMPARE(statusOf(wrongMethod), 404);
 
-        QNetworkReply *anyMethod = finish(m_nam->deleteResource(QNetworkRequest(server.url(QStringLiteral("/api/any")))));
+        QNetworkReply *anyMethod
+            = finish(m_nam->deleteResource(QNetworkRequest(server.url(QStringLiteral("/api/any")))));
         QCOMPARE(statusOf(anyMethod), 200);
 
         // An encoded slash is matched as sent and kept in rawPath.
@@ -170,8 +169,8 @@ private Q_SLOTS:
     void consumesResponseQueue()
     {
         ScriptedHttpServer server;
-        server.respondSequence("GET", "/api/q", {ScriptedResponse::json(409, QJsonObject()),
-                                                 ScriptedResponse::json(500, QJsonObject())});
+        server.respondSequence("GET", "/api/q",
+            { ScriptedResponse::json(409, QJsonObject()), ScriptedResponse::json(500, QJsonObject()) });
         server.enqueue("GET", "/api/q", ScriptedResponse::raw(200, "last"));
         QCOMPARE(statusOf(get(server.url(QStringLiteral("/api/q")))), 409);
         QCOMPARE(statusOf(get(server.url(QStringLiteral("/api/q")))), 500);
@@ -183,9 +182,8 @@ private Q_SLOTS:
     void computesAnswersWithHandler()
     {
         ScriptedHttpServer server;
-        server.respondWith("POST", "/echo", [](const RecordedRequest &r) {
-            return ScriptedResponse::raw(200, r.body + r.header("X-Id"));
-        });
+        server.respondWith("POST", "/echo",
+            [](const RecordedRequest &r) { return ScriptedResponse::raw(200, r.body + r.header("X-Id")); });
         QNetworkRequest request = jsonRequest(server.url(QStringLiteral("/echo")));
         request.setRawHeader("X-Id", "-42");
         QCOMPARE(finish(m_nam->post(request, "hello"))->readAll(), QByteArray("hello-42"));
@@ -298,8 +296,8 @@ private Q_SLOTS:
         text.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray(R"(form-data; name="note")"));
         text.setBody("hi");
         QHttpPart file;
-        file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArray(R"(form-data; name="logo"; filename="logo.png")"));
+        file.setHeader(
+            QNetworkRequest::ContentDispositionHeader, QByteArray(R"(form-data; name="logo"; filename="logo.png")"));
         file.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("image/png"));
         file.setBody(QByteArray("\x89PNG\r\n\x1a\n\0\r\n--x", 14));
         multipart->append(text);
@@ -347,7 +345,7 @@ private Q_SLOTS:
         client.sendTextMessage(QStringLiteral(R"({"type":"ping"})"));
         client.sendTextMessage(QStringLiteral("plain"));
         QVERIFY(server.waitForMessages(2));
-        QCOMPARE(server.receivedMessages(), (QStringList{u"{\"type\":\"ping\"}"_s, u"plain"_s}));
+        QCOMPARE(server.receivedMessages(), (QStringList { u"{\"type\":\"ping\"}"_s, u"plain"_s }));
         QVERIFY(waitFor([&clientGot] { return clientGot.size() == 1; }));
         QCOMPARE(clientGot.value(0), u"{\"type\":\"pong\"}"_s);
 
@@ -382,9 +380,9 @@ private Q_SLOTS:
             QVERIFY(folder.isValid());
             firstRoot = folder.path();
             QVERIFY(QStandardPaths::isTestModeEnabled());
-            for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,
-                                        QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation,
-                                        QStandardPaths::DownloadLocation}) {
+            for (const auto location : { QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,
+                     QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation,
+                     QStandardPaths::DownloadLocation }) {
                 const QString where = QStandardPaths::writableLocation(location);
                 QVERIFY2(where.startsWith(firstRoot + u'/'), qPrintable(where));
             }

@@ -3,8 +3,8 @@
 // shown), the form's checks and the server's field messages that typing clears, the terminal
 // choice, the password page for oneself and for others, and the detail page's actions.
 // Saves screenshots of the list and the form under build/tests/screenshots.
-#include "users_test_support.h"
 #include "../common/screen_host.h"
+#include "users_test_support.h"
 
 #include "core/app_scope.h"
 #include "icons/custom_icons.h"
@@ -162,20 +162,15 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        screentest::applyLook();
-    }
+    void initTestCase() { screentest::applyLook(); }
     void init()
     {
         m_shop = std::make_unique<ShopWorld>();
         m_scope = std::make_unique<core::AppScope>();
-        m_scope->registerFactory<AuthProvider>(u"AuthProvider"_s, [](core::AppScope &) {
-            return std::make_unique<AuthProvider>();
-        });
-        m_scope->registerFactory<UserProvider>(u"UserProvider"_s, [](core::AppScope &) {
-            return std::make_unique<UserProvider>();
-        });
+        m_scope->registerFactory<AuthProvider>(
+            u"AuthProvider"_s, [](core::AppScope &) { return std::make_unique<AuthProvider>(); });
+        m_scope->registerFactory<UserProvider>(
+            u"UserProvider"_s, [](core::AppScope &) { return std::make_unique<UserProvider>(); });
         m_host = std::make_unique<screentest::ScreenHost>();
     }
     void cleanup()
@@ -190,7 +185,8 @@ private Q_SLOTS:
         signIn(u"admin"_s);
         UserService service;
         for (int i = 1; i <= 8; ++i)
-            QVERIFY(run(service.createUser(u"clerk%1"_s.arg(i, 2, 10, QLatin1Char('0')), u"123456"_s, u"cashier"_s)).value);
+            QVERIFY(
+                run(service.createUser(u"clerk%1"_s.arg(i, 2, 10, QLatin1Char('0')), u"123456"_s, u"cashier"_s)).value);
 
         UserListScreen *list = openList();
         QCOMPARE(list->users().size(), 10);
@@ -214,8 +210,8 @@ private Q_SLOTS:
         QCOMPARE(list->users().size(), 9);
         const SeenRequest last = m_shop->requestsTo(u"/api/users"_s, u"GET"_s).last();
         QCOMPARE(last.query,
-            (QList<std::pair<QString, QString>> { { u"page"_s, u"1"_s }, { u"per_page"_s, u"10"_s },
-                { u"role"_s, u"cashier"_s } }));
+            (QList<std::pair<QString, QString>> {
+                { u"page"_s, u"1"_s }, { u"per_page"_s, u"10"_s }, { u"role"_s, u"cashier"_s } }));
 
         // No inactive cashier: the empty text and no paging bar.
         choose(list->statusFilterBox(), 2);
@@ -298,8 +294,8 @@ private Q_SLOTS:
         chooseEntry(cardOf(list, demoId(u"cashier"_s)), u"toggle_status"_s);
         QTRY_VERIFY(!m_shop->requestsTo(u"/api/users/3/status"_s).isEmpty());
         QTRY_VERIFY(!list->isLoading() && cardOf(list, demoId(u"cashier"_s)));
-        QTRY_COMPARE(cardOf(list, demoId(u"cashier"_s))->findChild<QLabel *>(u"userCardStatus"_s)->text(),
-            u"ปิดการใช้งาน"_s);
+        QTRY_COMPARE(
+            cardOf(list, demoId(u"cashier"_s))->findChild<QLabel *>(u"userCardStatus"_s)->text(), u"ปิดการใช้งาน"_s);
         QVERIFY(!openDialog(&m_host->window, u"userDeleteDialog"_s));
         QVERIFY(!m_host->snackBars->isShowing());
         QCOMPARE(entriesOf(cardOf(list, demoId(u"cashier"_s))).value(2), u"toggle_status"_s);
@@ -326,8 +322,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_host->snackBars->isShowing());
         QCOMPARE(m_host->snackBars->currentKind(), Kind::Error);
         const QString text = m_host->snackBars->currentText();
-        QVERIFY2(text.startsWith(u"เกิดข้อผิดพลาดในการลบผู้ใช้: ไม่สามารถลบผู้ใช้ได้ เนื่องจากมีข้อมูลที่เกี่ยวข้อง"_s),
-            qPrintable(text));
+        QVERIFY2(text.startsWith(u"เกิดข้อผิดพลาดในการลบผู้ใช้: ไม่สามารถลบผู้ใช้ได้ เนื่องจากมีข้อมูลที่เกี่ยวข้อง"_s), qPrintable(text));
         QVERIFY2(text.contains(u"สินค้า "_s), qPrintable(text));
         QCOMPARE(list->users().size(), 4);
 
@@ -347,15 +342,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("usernameError");
         QTest::addColumn<QString>("passwordError");
         QTest::addColumn<QString>("confirmError");
-        QTest::newRow("all empty") << QString() << QString() << QString() << u"กรุณากรอกชื่อผู้ใช้"_s
-                                   << u"กรุณากรอกรหัสผ่าน"_s << u"กรุณายืนยันรหัสผ่าน"_s;
-        QTest::newRow("two letters in spaces") << u"  ab  "_s << u"123456"_s << u"123456"_s
-                                               << u"ชื่อผู้ใช้ต้องมีอย่างน้อย 3 ตัวอักษร"_s << QString() << QString();
+        QTest::newRow("all empty") << QString() << QString() << QString() << u"กรุณากรอกชื่อผู้ใช้"_s << u"กรุณากรอกรหัสผ่าน"_s
+                                   << u"กรุณายืนยันรหัสผ่าน"_s;
+        QTest::newRow("two letters in spaces")
+            << u"  ab  "_s << u"123456"_s << u"123456"_s << u"ชื่อผู้ใช้ต้องมีอย่างน้อย 3 ตัวอักษร"_s << QString() << QString();
         QTest::newRow("blank name") << u"    "_s << u"12345"_s << u"12346"_s << u"กรุณากรอกชื่อผู้ใช้"_s
                                     << u"รหัสผ่านต้องมีอย่างน้อย 6 ตัวอักษร"_s << u"รหัสผ่านไม่ตรงกัน"_s;
         // Thai marks count as characters of their own.
-        QTest::newRow("thai marks") << u"ก้"_s << u"123456"_s << u"123457"_s
-                                    << u"ชื่อผู้ใช้ต้องมีอย่างน้อย 3 ตัวอักษร"_s << QString() << u"รหัสผ่านไม่ตรงกัน"_s;
+        QTest::newRow("thai marks") << u"ก้"_s << u"123456"_s << u"123457"_s << u"ชื่อผู้ใช้ต้องมีอย่างน้อย 3 ตัวอักษร"_s
+                                    << QString() << u"รหัสผ่านไม่ตรงกัน"_s;
     }
     void formChecksBeforeSending()
     {
@@ -373,7 +368,8 @@ private Q_SLOTS:
         typeInto(form->confirmField(), confirm);
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
         QTest::qWait(50);
-        const auto error = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
+        const auto error
+            = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
         QCOMPARE(form->usernameField()->errorText(), error(usernameError));
         QCOMPARE(form->passwordField()->errorText(), error(passwordError));
         QCOMPARE(form->confirmField()->errorText(), error(confirmError));

@@ -143,8 +143,8 @@ private Q_SLOTS:
         testsupport::ScriptedHttpServer server;
         LocalModeConfig::setLocalMode(server.baseUrl().toString() + u"/api"_s, u"demo"_s);
         const QJsonObject pagination { { u"current_page"_s, 1 }, { u"total_pages"_s, 3 }, { u"total"_s, 25 } };
-        server.respondJson("GET", "/api/users", 200,
-            QJsonObject { { u"data"_s, QJsonObject { { u"pagination"_s, pagination } } } });
+        server.respondJson(
+            "GET", "/api/users", 200, QJsonObject { { u"data"_s, QJsonObject { { u"pagination"_s, pagination } } } });
         UserService service;
         const auto empty = run(service.getUsers(1, 10));
         QVERIFY2(empty.value, qPrintable(empty.failureText()));
@@ -152,8 +152,8 @@ private Q_SLOTS:
         QCOMPARE(empty.value->pagination().totalPages(), 3);
         QCOMPARE(empty.value->pagination().total(), 25);
 
-        server.respondJson("GET", "/api/users", 200,
-            QJsonObject { { u"data"_s, QJsonObject { { u"data"_s, QJsonArray {} } } } });
+        server.respondJson(
+            "GET", "/api/users", 200, QJsonObject { { u"data"_s, QJsonObject { { u"data"_s, QJsonArray {} } } } });
         const auto noPaging = run(service.getUsers(1, 10));
         QVERIFY(!noPaging.value);
         QVERIFY(noPaging.failedWith<AppError>());
@@ -218,8 +218,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("message");
         QTest::newRow("taken name") << u"cashier"_s << u"123456"_s << u"username"_s << u"ชื่อผู้ใช้นี้ถูกใช้แล้ว"_s;
-        QTest::newRow("short name") << u"  ab "_s << u"123456"_s << u"username"_s
-                                    << u"ชื่อผู้ใช้ต้องมีอย่างน้อย 3 ตัวอักษร"_s;
+        QTest::newRow("short name") << u"  ab "_s << u"123456"_s << u"username"_s << u"ชื่อผู้ใช้ต้องมีอย่างน้อย 3 ตัวอักษร"_s;
         QTest::newRow("short password") << u"newbie"_s << u"12345"_s << u"password"_s
                                         << u"รหัสผ่านต้องมีอย่างน้อย 6 ตัวอักษร"_s;
     }
@@ -243,8 +242,8 @@ private Q_SLOTS:
         const auto off = run(service.toggleUserStatus(demoId(u"cashier"_s), false));
         QVERIFY2(off.value, qPrintable(off.failureText()));
         QVERIFY(!off.value->isActive());
-        QCOMPARE(m_world->requestsTo(u"/api/users/3/status"_s).value(0).body,
-            (QJsonObject { { u"is_active"_s, false } }));
+        QCOMPARE(
+            m_world->requestsTo(u"/api/users/3/status"_s).value(0).body, (QJsonObject { { u"is_active"_s, false } }));
         QVERIFY(m_world->client.login(*m_world->shop, u"cashier"_s, u"cashier1234"_s).isEmpty());
 
         QVERIFY(run(service.toggleUserStatus(demoId(u"cashier"_s), true)).value->isActive());
@@ -258,21 +257,21 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("current");
         QTest::addColumn<QString>("outcome"); // "ok", a refused field name, or "forbidden"
 
-        QTest::newRow("own, with current") << u"cashier"_s << u"cashier"_s << std::optional<QString>(u"cashier1234"_s)
-                                           << u"ok"_s;
-        QTest::newRow("own, wrong current") << u"cashier"_s << u"cashier"_s << std::optional<QString>(u"nope-nope"_s)
-                                            << u"current_password"_s;
-        QTest::newRow("own, without current") << u"cashier"_s << u"cashier"_s << std::optional<QString>()
-                                              << u"current_password"_s;
-        QTest::newRow("admin's own, without current") << u"admin"_s << u"admin"_s << std::optional<QString>()
-                                                      << u"current_password"_s;
+        QTest::newRow("own, with current")
+            << u"cashier"_s << u"cashier"_s << std::optional<QString>(u"cashier1234"_s) << u"ok"_s;
+        QTest::newRow("own, wrong current")
+            << u"cashier"_s << u"cashier"_s << std::optional<QString>(u"nope-nope"_s) << u"current_password"_s;
+        QTest::newRow("own, without current")
+            << u"cashier"_s << u"cashier"_s << std::optional<QString>() << u"current_password"_s;
+        QTest::newRow("admin's own, without current")
+            << u"admin"_s << u"admin"_s << std::optional<QString>() << u"current_password"_s;
         QTest::newRow("admin for another") << u"admin"_s << u"cashier"_s << std::optional<QString>() << u"ok"_s;
-        QTest::newRow("manager for a cashier") << u"manager"_s << u"cashier"_s
-                                               << std::optional<QString>(u"cashier1234"_s) << u"ok"_s;
-        QTest::newRow("manager for an admin") << u"manager"_s << u"admin"_s
-                                              << std::optional<QString>(u"admin1234"_s) << u"forbidden"_s;
-        QTest::newRow("cashier for another") << u"cashier"_s << u"manager"_s
-                                             << std::optional<QString>(u"manager1234"_s) << u"forbidden"_s;
+        QTest::newRow("manager for a cashier")
+            << u"manager"_s << u"cashier"_s << std::optional<QString>(u"cashier1234"_s) << u"ok"_s;
+        QTest::newRow("manager for an admin")
+            << u"manager"_s << u"admin"_s << std::optional<QString>(u"admin1234"_s) << u"forbidden"_s;
+        QTest::newRow("cashier for another")
+            << u"cashier"_s << u"manager"_s << std::optional<QString>(u"manager1234"_s) << u"forbidden"_s;
     }
     void passwordChanges()
     {

@@ -2,8 +2,8 @@
 // One test's world for the user administration tests: a private data folder (the session token
 // lives in the encrypted store), console lines captured, and an in-process stand-in shop the REST
 // client points at, with every signed-in request it receives recorded.
-#include "api_test_support.h"
 #include "../common/standin_session.h"
+#include "api_test_support.h"
 
 #include "config/api_config.h"
 #include "config/local_mode_config.h"

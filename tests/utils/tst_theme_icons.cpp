@@ -78,7 +78,7 @@ void TestThemeIcons::initTestCase()
     // The icon font the placeholder uses, copied beside the test pictures.
     QDir(m_assets.path()).mkpath(u"assets/fonts"_s);
     QFile::copy(m_dataDir + u"/assets/fonts/MaterialIcons-Regular.ttf"_s,
-                m_assets.path() + u"/assets/fonts/MaterialIcons-Regular.ttf"_s);
+        m_assets.path() + u"/assets/fonts/MaterialIcons-Regular.ttf"_s);
 }
 
 void TestThemeIcons::lightThemeColours()

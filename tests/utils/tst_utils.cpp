@@ -220,12 +220,12 @@ void TestUtils::parseIso_data()
                                        << utc(2026, 12, 15, 3, 30, 0, 987);
     QTest::newRow("offset +07:00") << u"2026-12-15T10:30:00+07:00"_s << true << true << utc(2026, 12, 15, 3, 30, 0);
     QTest::newRow("offset +0700") << u"2026-12-15T10:30:00+0700"_s << true << true << utc(2026, 12, 15, 3, 30, 0);
-    QTest::newRow("offset -05:00 next day") << u"2026-12-15T22:00:00-05:00"_s << true << true
-                                            << utc(2026, 12, 16, 3, 0, 0);
+    QTest::newRow("offset -05:00 next day")
+        << u"2026-12-15T22:00:00-05:00"_s << true << true << utc(2026, 12, 16, 3, 0, 0);
     QTest::newRow("offset hours only") << u"2026-12-15T10:30:00+07"_s << true << true << utc(2026, 12, 15, 3, 30, 0);
     QTest::newRow("no zone is local") << u"2026-12-15T10:30:00"_s << true << false << local(2026, 12, 15, 10, 30, 0);
-    QTest::newRow("no zone blank fraction") << u"2026-12-15 10:30:00.250"_s << true << false
-                                            << local(2026, 12, 15, 10, 30, 0, 250);
+    QTest::newRow("no zone blank fraction")
+        << u"2026-12-15 10:30:00.250"_s << true << false << local(2026, 12, 15, 10, 30, 0, 250);
     QTest::newRow("no seconds") << u"2026-12-15T10:30"_s << true << false << local(2026, 12, 15, 10, 30, 0);
     QTest::newRow("date only is local midnight") << u"2026-12-15"_s << true << false << local(2026, 12, 15, 0, 0, 0);
     QTest::newRow("surrounding blanks") << u"  2026-12-15T03:30:00Z "_s << true << true << utc(2026, 12, 15, 3, 30, 0);
@@ -295,8 +295,7 @@ void TestUtils::convert_data()
                                 << u"1234567890-="_s;
     QTest::newRow("home row") << u"\u0E1F\u0E2B\u0E01\u0E14\u0E40\u0E49\u0E48\u0E32\u0E2A\u0E27\u0E07"_s
                               << u"asdfghjkl;'"_s;
-    QTest::newRow("bottom row") << u"\u0E1C\u0E1B\u0E41\u0E2D\u0E34\u0E37\u0E17\u0E21\u0E43\u0E1D"_s
-                                << u"zxcvbnm,./"_s;
+    QTest::newRow("bottom row") << u"\u0E1C\u0E1B\u0E41\u0E2D\u0E34\u0E37\u0E17\u0E21\u0E43\u0E1D"_s << u"zxcvbnm,./"_s;
     QTest::newRow("shifted letters") << u"()\u0E09\u0E2E\u0E3A\u0E42\u0E47\u0E4B"_s << u"ZXCVBFHJ"_s;
     QTest::newRow("plus and baht sign") << u"+\u0E3F\u0E46"_s << u"!&q"_s;
     // A Thai character outside the table stays, so the code is still recognisably Thai.

@@ -91,11 +91,10 @@ QWidget *Navigator::pushNamed(const QString &name, const QVariant &arguments)
     return pushNamedNotifying(name, arguments, nullptr);
 }
 
-QWidget *Navigator::pushNamedNotifying(const QString &name, const QVariant &arguments,
-                                       RouteResultNotifier *notifier)
+QWidget *Navigator::pushNamedNotifying(const QString &name, const QVariant &arguments, RouteResultNotifier *notifier)
 {
     RouteSettings carried;
-    QWidget *page = generate(RouteSettings{name, arguments}, carried);
+    QWidget *page = generate(RouteSettings { name, arguments }, carried);
     if (!page)
         return nullptr;
     purgeDeadPages();
@@ -106,7 +105,7 @@ QWidget *Navigator::pushNamedNotifying(const QString &name, const QVariant &argu
 QWidget *Navigator::pushReplacementNamed(const QString &name, const QVariant &arguments)
 {
     RouteSettings carried;
-    QWidget *page = generate(RouteSettings{name, arguments}, carried);
+    QWidget *page = generate(RouteSettings { name, arguments }, carried);
     if (!page)
         return nullptr;
     purgeDeadPages();
@@ -125,16 +124,15 @@ QWidget *Navigator::pushReplacement(QWidget *page, RouteSettings settings)
     return page;
 }
 
-QWidget *Navigator::pushNamedAndRemoveUntil(const QString &name, const RoutePredicate &keep,
-                                            const QVariant &arguments)
+QWidget *Navigator::pushNamedAndRemoveUntil(const QString &name, const RoutePredicate &keep, const QVariant &arguments)
 {
     RouteSettings carried;
-    QWidget *page = generate(RouteSettings{name, arguments}, carried);
+    QWidget *page = generate(RouteSettings { name, arguments }, carried);
     if (!page)
         return nullptr;
     purgeDeadPages();
-    placeOnTop(page, std::move(carried),
-               takeWhile([&keep](const Entry &top) { return !(keep && keep(top.settings)); }));
+    placeOnTop(
+        page, std::move(carried), takeWhile([&keep](const Entry &top) { return !(keep && keep(top.settings)); }));
     return page;
 }
 
@@ -160,8 +158,8 @@ bool Navigator::pop(const QVariant &result)
 void Navigator::popUntil(const RoutePredicate &stop)
 {
     purgeDeadPages();
-    std::vector<Entry> removed =
-        takeWhile([this, &stop](const Entry &top) { return m_entries.size() > 1 && !(stop && stop(top.settings)); });
+    std::vector<Entry> removed
+        = takeWhile([this, &stop](const Entry &top) { return m_entries.size() > 1 && !(stop && stop(top.settings)); });
     if (removed.empty())
         return;
     showTop();
@@ -236,8 +234,8 @@ std::vector<Navigator::Entry> Navigator::takeTop()
     return takeWhile([&first](const Entry &) { return std::exchange(first, false); });
 }
 
-void Navigator::placeOnTop(QWidget *page, RouteSettings settings, std::vector<Entry> removed,
-                           RouteResultNotifier *notifier)
+void Navigator::placeOnTop(
+    QWidget *page, RouteSettings settings, std::vector<Entry> removed, RouteResultNotifier *notifier)
 {
     append(page, std::move(settings), notifier);
     showTop();
@@ -325,7 +323,7 @@ QWidget *Navigator::generate(const RouteSettings &settings, RouteSettings &carri
 void Navigator::append(QWidget *page, RouteSettings settings, RouteResultNotifier *notifier)
 {
     m_stack->addWidget(page);
-    m_entries.push_back(Entry{page, std::move(settings), notifier});
+    m_entries.push_back(Entry { page, std::move(settings), notifier });
 }
 
 void Navigator::release(Entry &entry, const QVariant &result)

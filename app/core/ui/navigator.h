@@ -27,7 +27,10 @@ struct RouteSettings
 // page carries the settings it was built for. Error pages carry none, so they have no name.
 struct RoutePage
 {
-    RoutePage(QWidget *page = nullptr) : widget(page) {} // NOLINT: a bare page is the usual answer
+    RoutePage(QWidget *page = nullptr)
+        : widget(page)
+    {
+    } // NOLINT: a bare page is the usual answer
     static RoutePage withoutSettings(QWidget *page)
     {
         RoutePage p(page);
@@ -101,8 +104,7 @@ public:
     QWidget *pushReplacement(QWidget *page, RouteSettings settings);
     // Removes pages from the top while `keep` is false for the top one (all of them when it never
     // holds), then pushes the named route.
-    QWidget *pushNamedAndRemoveUntil(const QString &name, const RoutePredicate &keep,
-                                     const QVariant &arguments = {});
+    QWidget *pushNamedAndRemoveUntil(const QString &name, const RoutePredicate &keep, const QVariant &arguments = {});
     QWidget *removeAllAndPush(const QString &name, const QVariant &arguments = {});
 
     // Removes the top page, handing `result` to whoever awaits it. The last page is never popped:
@@ -145,16 +147,15 @@ private:
 
     // Asks the generator for a page; null (with a console line) when it gives none.
     QWidget *generate(const RouteSettings &settings, RouteSettings &carried);
-    QWidget *pushNamedNotifying(const QString &name, const QVariant &arguments,
-                                RouteResultNotifier *notifier);
+    QWidget *pushNamedNotifying(const QString &name, const QVariant &arguments, RouteResultNotifier *notifier);
     // A page built by the caller may be pushed only once (with a console line when `log`).
     bool isOnStack(const QWidget *page, const QString &name, bool log) const;
     // Takes entries off the top while `take` holds for the top one.
     std::vector<Entry> takeWhile(const std::function<bool(const Entry &)> &take);
     std::vector<Entry> takeTop(); // the top entry, if any
     // Puts `page` on top, then releases the entries taken off for it and tells the listeners.
-    void placeOnTop(QWidget *page, RouteSettings settings, std::vector<Entry> removed,
-                    RouteResultNotifier *notifier = nullptr);
+    void placeOnTop(
+        QWidget *page, RouteSettings settings, std::vector<Entry> removed, RouteResultNotifier *notifier = nullptr);
     // Completes with the result `notifier` delivers (at once when it already has), then frees it.
     static QCoro::Task<QVariant> resultOf(RouteResultNotifier *notifier);
     void append(QWidget *page, RouteSettings settings, RouteResultNotifier *notifier = nullptr);

@@ -12,8 +12,8 @@ namespace core {
 
 namespace {
 
-constexpr int kMargin = 16;      // gap to the window's edges
-constexpr int kMaxWidth = 640;   // a bar wider than this is hard to read on a wide screen
+constexpr int kMargin = 16; // gap to the window's edges
+constexpr int kMaxWidth = 640; // a bar wider than this is hard to read on a wide screen
 
 } // namespace
 
@@ -63,8 +63,8 @@ SnackBarHost *SnackBarHost::of(const QWidget *widget)
     return nullptr;
 }
 
-void SnackBarHost::show(const QString &text, Kind kind, int durationMs, const QString &actionLabel,
-                        std::function<void()> action)
+void SnackBarHost::show(
+    const QString &text, Kind kind, int durationMs, const QString &actionLabel, std::function<void()> action)
 {
     m_kind = kind;
     m_label->setText(text);

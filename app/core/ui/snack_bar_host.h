@@ -37,7 +37,7 @@ public:
     // (never, for zero or less). With an action label, a button on the bar hides it and then
     // calls `action`.
     void show(const QString &text, Kind kind = Kind::Info, int durationMs = 4000,
-              const QString &actionLabel = QString(), std::function<void()> action = {});
+        const QString &actionLabel = QString(), std::function<void()> action = {});
     void dismiss();
 
     bool isShowing() const { return m_showing; }

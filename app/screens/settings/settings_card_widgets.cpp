@@ -109,7 +109,8 @@ QWidget *tintedIcon(const QString &iconName, const QColor &color, QWidget *paren
     box->setFixedSize(44, 44);
     QColor tint = color;
     tint.setAlpha(30);
-    box->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(tint.name(QColor::HexArgb)));
+    box->setStyleSheet(
+        QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(tint.name(QColor::HexArgb)));
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(iconLabel(iconName, 26, color, box), 0, Qt::AlignCenter);

@@ -87,8 +87,8 @@ SettingsCustomerDisplayCard::SettingsCustomerDisplayCard(SettingsCardHost &host,
     area->addWidget(m_picture, 0, 0);
     m_badge = new QLabel(QStringLiteral("รูปใหม่"), m_pictureArea);
     m_badge->setObjectName(QStringLiteral("newPictureBadge"));
-    m_badge->setStyleSheet(QStringLiteral(
-        "background: #2196F3; color: white; font-weight: bold; font-size: 12pt; padding: 2px 8px; border-radius: 4px;"));
+    m_badge->setStyleSheet(QStringLiteral("background: #2196F3; color: white; font-weight: bold; font-size: 12pt; "
+                                          "padding: 2px 8px; border-radius: 4px;"));
     area->addWidget(m_badge, 0, 0, Qt::AlignTop | Qt::AlignRight);
     layout->addWidget(m_pictureArea);
 
@@ -103,7 +103,9 @@ SettingsCustomerDisplayCard::SettingsCustomerDisplayCard(SettingsCardHost &host,
     connect(m_save, &QPushButton::clicked, this, &SettingsCustomerDisplayCard::submit);
     layout->addWidget(m_save);
 
-    auto *notice = new QLabel(QStringLiteral("⚠️ เฉพาะ Admin และ Manager เท่านั้นที่สามารถแก้ไขการตั้งค่านี้ได้"), this);
+    auto *notice = new QLabel(QStringLiteral("⚠️ เฉพาะ Admin และ Manager "
+                                             "เท่านั้นที่สามารถแก้ไขการตั้งค่านี้ได้"),
+        this);
     notice->setObjectName(QStringLiteral("customerDisplayRoleNotice"));
     notice->setWordWrap(true);
     notice->setStyleSheet(QStringLiteral("color: #EF6C00;"));
@@ -189,7 +191,10 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_selectMediaImage()
         if (!alive || !picked)
             co_return;
         if (picked->size > kMaxBytes) {
-            settingsui::snack(this, QStringLiteral("⚠️ ขนาดไฟล์ใหญ่เกินไป (สูงสุด 5 MB)"), Kind::Error, 4000);
+            settingsui::snack(this,
+                QStringLiteral(
+                    "⚠️ ขนาดไฟล์ใหญ่เกินไป (สูงสุด 5 MB)"),
+                Kind::Error, 4000);
             co_return;
         }
         m_picked = *picked;
@@ -214,7 +219,9 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_saveCustomerScreenConfig()
     auto alive = core::aliveGuard(this);
     if (!m_host.canManage()) {
         settingsui::snack(this,
-            QStringLiteral("⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่าจอลูกค้า (เฉพาะ Admin และ Manager)"), Kind::Error, 4000);
+            QStringLiteral("⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่าจอลูกค้า (เฉพาะ Admin และ "
+                           "Manager)"),
+            Kind::Error, 4000);
         co_return;
     }
     bool whole = false;
@@ -281,7 +288,8 @@ void SettingsCustomerDisplayCard::_notifyCustomerDisplayToReloadConfig()
             && e.message().contains(core::WindowMessenger::kNotFoundMessage))
             core::ConsoleLog::raw(QStringLiteral("ℹ️ Customer Display window not open - skipping notification"));
         else
-            core::ConsoleLog::raw(QStringLiteral("⚠️ Failed to notify Customer Display: ") + QString::fromUtf8(e.what()));
+            core::ConsoleLog::raw(
+                QStringLiteral("⚠️ Failed to notify Customer Display: ") + QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
         core::ConsoleLog::raw(
             QStringLiteral("⚠️ Unexpected error notifying Customer Display: ") + QString::fromUtf8(e.what()));

@@ -23,7 +23,9 @@ SettingsDataManagementCard::SettingsDataManagementCard(QWidget *parent)
     row->addWidget(settingsui::tintedIcon(QStringLiteral("storage"), QColor(0xD3, 0x2F, 0x2F), this));
     auto *texts = new QVBoxLayout;
     texts->addWidget(settingsui::heading(QStringLiteral("จัดการข้อมูล"), 18, this));
-    texts->addWidget(settingsui::note(QStringLiteral("สำรอง, กู้คืน และล้างข้อมูล\n⚠️ เฉพาะ Admin เท่านั้น"), 12, this));
+    texts->addWidget(settingsui::note(QStringLiteral("สำรอง, กู้คืน และล้างข้อมูล\n⚠️ เฉพาะ Admin "
+                                                     "เท่านั้น"),
+        12, this));
     row->addLayout(texts, 1);
     row->addWidget(settingsui::iconLabel(QStringLiteral("arrow_forward_ios"), 20, QColor(0xD3, 0x2F, 0x2F), this));
 }

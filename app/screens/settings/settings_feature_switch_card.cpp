@@ -32,8 +32,8 @@ const QList<FeatureSwitchDef> &SettingsFeatureSwitchCard::definitions()
             QStringLiteral("✅ พิมพ์ QR code สำหรับชำระเงินบนใบเสร็จกระดาษ"), QStringLiteral("ไม่พิมพ์ QR code บนใบเสร็จ"),
             QStringLiteral("print"), kBlue, kDisabled, QStringLiteral("front_qr_payment") },
         { QStringLiteral("worker_mode"), QStringLiteral("เปิดใช้งานโหมดผู้ปฏิบัติงาน"),
-            QStringLiteral("✅ เปิดใช้งานระบบติดตามผู้ปฏิบัติงานสำหรับคำนวณค่าคอมมิชชัน"),
-            QStringLiteral("ปิดการติดตามผู้ปฏิบัติงาน"), QStringLiteral("people"), kGreen, kDisabled, QString() },
+            QStringLiteral("✅ เปิดใช้งานระบบติดตามผู้ปฏิบัติงานสำหรับคำนวณค่าคอมมิชชัน"), QStringLiteral("ปิดการติดตามผู้ปฏิบัติงาน"),
+            QStringLiteral("people"), kGreen, kDisabled, QString() },
         { QStringLiteral("show_pos_stock"), QStringLiteral("แสดงจำนวนสต็อกในหน้า POS"),
             QStringLiteral("✅ แสดงจำนวนสต็อกสินค้าขณะขายในหน้า POS"), QStringLiteral("ไม่แสดงจำนวนสต็อกสินค้า"),
             QStringLiteral("inventory_2"), kGreen, kDisabled, QString() },
@@ -43,9 +43,8 @@ const QList<FeatureSwitchDef> &SettingsFeatureSwitchCard::definitions()
         { QStringLiteral("cafe_mode"), QStringLiteral("โหมดร้านกาแฟ"), QStringLiteral("✅ เปิดใช้งานโหมดร้านกาแฟ/ร้านอาหาร"),
             QStringLiteral("ปิดโหมดร้านกาแฟ"), QStringLiteral("local_cafe"), kGreen, kDisabled, QString() },
         { QStringLiteral("show_bom"), QStringLiteral("เปิดใช้งานฟีเจอร์การผลิต (BOM)"),
-            QStringLiteral("✅ เปิดใช้งานระบบจัดการการผลิตและ Bill of Materials"),
-            QStringLiteral("ปิดใช้งานฟีเจอร์การผลิต"), QStringLiteral("precision_manufacturing"), kGreen, kDisabled,
-            QString() },
+            QStringLiteral("✅ เปิดใช้งานระบบจัดการการผลิตและ Bill of Materials"), QStringLiteral("ปิดใช้งานฟีเจอร์การผลิต"),
+            QStringLiteral("precision_manufacturing"), kGreen, kDisabled, QString() },
         { QStringLiteral("cart_check_promotion_product"), QStringLiteral("ตรวจสอบสินค้าโปรโมชั่นในตะกร้า"),
             QStringLiteral("✅ ตรวจสอบสินค้าที่ได้รับโปรโมชั่นในตะกร้า"), QStringLiteral("ปิดการตรวจสอบสินค้าโปรโมชั่น"),
             QStringLiteral("local_offer"), kOrange, kDisabled, QString() },
@@ -116,8 +115,8 @@ void SettingsFeatureSwitchCard::redraw()
     m_switch->setEnabled(m_host.canManage());
     m_icon->setPixmap(CustomIcons::materialIcon(m_def.icon, 28, on ? m_def.onColour : kGrey));
     m_line->setText(on ? m_def.onLine : m_def.offLine);
-    m_line->setStyleSheet(on ? QStringLiteral("color: #2E7D32; font-size: 12pt;")
-                             : QStringLiteral("color: #757575; font-size: 12pt;"));
+    m_line->setStyleSheet(
+        on ? QStringLiteral("color: #2E7D32; font-size: 12pt;") : QStringLiteral("color: #757575; font-size: 12pt;"));
 }
 
 void SettingsFeatureSwitchCard::onToggled(bool on)

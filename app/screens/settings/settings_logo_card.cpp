@@ -47,8 +47,8 @@ SettingsLogoCard::SettingsLogoCard(SettingsCardHost &host, QWidget *parent)
     m_noLogo->setStyleSheet(QStringLiteral("#noLogoBox { background: #EEEEEE; border-radius: 8px; }"));
     auto *noLogoLayout = new QVBoxLayout(m_noLogo);
     noLogoLayout->addStretch();
-    noLogoLayout->addWidget(
-        settingsui::iconLabel(QStringLiteral("hide_image"), 48, QColor(0x9E, 0x9E, 0x9E), m_noLogo), 0, Qt::AlignCenter);
+    noLogoLayout->addWidget(settingsui::iconLabel(QStringLiteral("hide_image"), 48, QColor(0x9E, 0x9E, 0x9E), m_noLogo),
+        0, Qt::AlignCenter);
     m_noLogoText = new QLabel(m_noLogo);
     m_noLogoText->setAlignment(Qt::AlignCenter);
     m_noLogoText->setStyleSheet(QStringLiteral("color: #757575;"));
@@ -202,8 +202,9 @@ QCoro::Task<void> SettingsLogoCard::_saveLogo()
         co_return;
     }
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    const QJsonValue stored = data.contains(QStringLiteral("variable_value")) ? data.value(QStringLiteral("variable_value"))
-                                                                              : data.value(QStringLiteral("logo_url"));
+    const QJsonValue stored = data.contains(QStringLiteral("variable_value"))
+        ? data.value(QStringLiteral("variable_value"))
+        : data.value(QStringLiteral("logo_url"));
     m_logoAddress = stored.toString();
     m_picked.reset();
     m_newLogo = false;

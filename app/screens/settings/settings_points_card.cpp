@@ -73,6 +73,6 @@ void SettingsPointsCard::submit()
 {
     if (!validate())
         return;
-    core::runDetached(
-        m_host.saveVariable(QStringLiteral("points_per_unit"), m_entry->text().trimmed()), QStringLiteral("SettingsScreen"));
+    core::runDetached(m_host.saveVariable(QStringLiteral("points_per_unit"), m_entry->text().trimmed()),
+        QStringLiteral("SettingsScreen"));
 }

@@ -64,7 +64,8 @@ SettingsTelegramCard::SettingsTelegramCard(SettingsCardHost &host, QWidget *pare
     m_chatIdMessage = settingsui::fieldMessage(this, QStringLiteral("telegramChatIdError"));
     layout->addWidget(m_chatIdMessage);
     connect(m_token, &QLineEdit::textEdited, this, [this] { settingsui::setFieldError(m_token, m_tokenMessage, {}); });
-    connect(m_chatId, &QLineEdit::textEdited, this, [this] { settingsui::setFieldError(m_chatId, m_chatIdMessage, {}); });
+    connect(
+        m_chatId, &QLineEdit::textEdited, this, [this] { settingsui::setFieldError(m_chatId, m_chatIdMessage, {}); });
 
     m_notice = new QFrame(this);
     m_notice->setObjectName(QStringLiteral("telegramLockNotice"));
@@ -77,7 +78,8 @@ SettingsTelegramCard::SettingsTelegramCard(SettingsCardHost &host, QWidget *pare
     noticeRow->addWidget(noticeText, 1);
     layout->addWidget(m_notice);
 
-    m_save = settingsui::wideButton(QStringLiteral("บันทึก"), QStringLiteral("save"), this, QStringLiteral("telegramSave"));
+    m_save
+        = settingsui::wideButton(QStringLiteral("บันทึก"), QStringLiteral("save"), this, QStringLiteral("telegramSave"));
     connect(m_save, &QPushButton::clicked, this, &SettingsTelegramCard::submit);
     layout->addWidget(m_save);
     redraw();
@@ -134,7 +136,9 @@ QCoro::Task<void> SettingsTelegramCard::_saveTelegramConfig()
     auto alive = core::aliveGuard(this);
     if (!m_host.canManage()) {
         settingsui::snack(this,
-            QStringLiteral("⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่า Telegram (เฉพาะ Admin และ Manager)"), Kind::Error, 4000);
+            QStringLiteral("⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่า Telegram (เฉพาะ Admin และ "
+                           "Manager)"),
+            Kind::Error, 4000);
         co_return;
     }
     const QString token = m_token->text().trimmed();
@@ -148,7 +152,9 @@ QCoro::Task<void> SettingsTelegramCard::_saveTelegramConfig()
         co_return;
     }
     if (!token.contains(u':')) {
-        settingsui::snack(this, QStringLiteral("⚠️ Telegram Bot Token ต้องมีรูปแบบ: ") + kTokenForm, Kind::Error, 4000);
+        settingsui::snack(this,
+            QStringLiteral("⚠️ Telegram Bot Token ต้องมีรูปแบบ: ") + kTokenForm,
+            Kind::Error, 4000);
         co_return;
     }
     const TelegramConfig config(token, chatId);

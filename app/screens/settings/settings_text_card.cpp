@@ -29,7 +29,8 @@ SettingsTextCard::SettingsTextCard(SettingsCardHost &host, SettingsTextCardOptio
         m_lines->setTabChangesFocus(true);
         const int lineHeight = QFontMetrics(m_lines->font()).lineSpacing();
         m_lines->setFixedHeight(lineHeight * m_options.lines + 16);
-        connect(m_lines, &QPlainTextEdit::textChanged, this, [this] { settingsui::setFieldError(entry(), m_message, {}); });
+        connect(
+            m_lines, &QPlainTextEdit::textChanged, this, [this] { settingsui::setFieldError(entry(), m_message, {}); });
         layout->addWidget(m_lines);
     } else {
         m_line = new QLineEdit(this);
@@ -97,8 +98,8 @@ void SettingsTextCard::redraw()
 bool SettingsTextCard::validate()
 {
     if (text().trimmed().isEmpty()) {
-        settingsui::setFieldError(entry(), m_message,
-            TE::tr(QStringLiteral("field_required"), { { QStringLiteral("field"), labelText() } }));
+        settingsui::setFieldError(
+            entry(), m_message, TE::tr(QStringLiteral("field_required"), { { QStringLiteral("field"), labelText() } }));
         return false;
     }
     settingsui::setFieldError(entry(), m_message, {});

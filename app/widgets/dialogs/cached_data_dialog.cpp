@@ -288,9 +288,11 @@ void CachedDataDialog::fillList(QVBoxLayout *list, const QStringList &keys, bool
     }
     if (keys.isEmpty()) {
         list->addStretch(1);
-        auto *icon = iconLabel(encrypted ? QStringLiteral("lock") : QStringLiteral("inbox"), 64, QColor(0xBDBDBD), owner);
+        auto *icon
+            = iconLabel(encrypted ? QStringLiteral("lock") : QStringLiteral("inbox"), 64, QColor(0xBDBDBD), owner);
         list->addWidget(icon, 0, Qt::AlignHCenter);
-        auto *empty = new QLabel(m_search.isEmpty() ? QStringLiteral("No data found") : QStringLiteral("No matching keys"), owner);
+        auto *empty = new QLabel(
+            m_search.isEmpty() ? QStringLiteral("No data found") : QStringLiteral("No matching keys"), owner);
         empty->setObjectName(QStringLiteral("emptyListText"));
         empty->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 16px;"));
         list->addWidget(empty, 0, Qt::AlignHCenter);
@@ -304,7 +306,8 @@ void CachedDataDialog::fillList(QVBoxLayout *list, const QStringList &keys, bool
             divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
             list->addWidget(divider);
         }
-        list->addWidget(new CacheDataItem(keys[i], encrypted ? QString() : m_preferenceTexts.value(keys[i]), encrypted, owner));
+        list->addWidget(
+            new CacheDataItem(keys[i], encrypted ? QString() : m_preferenceTexts.value(keys[i]), encrypted, owner));
     }
     list->addStretch(1);
 }

@@ -31,7 +31,7 @@ public:
     bool isExpanded() const { return m_expanded; }
     bool canExpand() const;
     QString shownText() const; // the text the value box shows now
-    void toggle();             // what a tap does
+    void toggle(); // what a tap does
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -73,7 +73,7 @@ private:
     QStringList passingKeys(const QStringList &keys) const;
 
     QMap<QString, QString> m_preferenceTexts; // masked, formatted
-    QStringList m_secureKeys;                  // the encrypted values are not kept
+    QStringList m_secureKeys; // the encrypted values are not kept
     QString m_search;
     QLineEdit *m_searchField = nullptr;
     QTabWidget *m_tabs = nullptr;

@@ -116,8 +116,8 @@ LocalModeDialog::LocalModeDialog(QWidget *parent)
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("localModeTabs"));
-    m_tabs->addTab(buildConfigurationTab(), QIcon(CustomIcons::materialIcon(QStringLiteral("settings"), 18, QColor(0x616161))),
-        QStringLiteral("การตั้งค่า"));
+    m_tabs->addTab(buildConfigurationTab(),
+        QIcon(CustomIcons::materialIcon(QStringLiteral("settings"), 18, QColor(0x616161))), QStringLiteral("การตั้งค่า"));
     m_tabs->addTab(buildClearCacheTab(),
         QIcon(CustomIcons::materialIcon(QStringLiteral("cleaning_services"), 18, QColor(0x616161))),
         QStringLiteral("Clear Cache"));
@@ -156,16 +156,18 @@ QWidget *LocalModeDialog::buildConfigurationTab()
         *field = new QLineEdit(start, tab);
         (*field)->setObjectName(name);
         (*field)->setPlaceholderText(hint);
-        (*field)->addAction(QIcon(CustomIcons::materialIcon(iconName, 20, QColor(0x757575))), QLineEdit::LeadingPosition);
+        (*field)->addAction(
+            QIcon(CustomIcons::materialIcon(iconName, 20, QColor(0x757575))), QLineEdit::LeadingPosition);
         form->addWidget(*field);
         *error = errorLabel(tab);
         form->addWidget(*error);
         form->addSpacing(8);
     };
     addField(QStringLiteral("API Base URL"),
-        QStringLiteral("Only private IP (192.168.x.x, 10.x.x.x, 172.16-31.x.x) or loopback (127.0.0.1, localhost) allowed"),
-        QStringLiteral("http://127.0.0.1:8080/api"), QStringLiteral("cloud"), QStringLiteral("http://localhost:8080/api"),
-        &m_apiUrl, &m_apiUrlError, QStringLiteral("apiBaseUrlField"));
+        QStringLiteral(
+            "Only private IP (192.168.x.x, 10.x.x.x, 172.16-31.x.x) or loopback (127.0.0.1, localhost) allowed"),
+        QStringLiteral("http://127.0.0.1:8080/api"), QStringLiteral("cloud"),
+        QStringLiteral("http://localhost:8080/api"), &m_apiUrl, &m_apiUrlError, QStringLiteral("apiBaseUrlField"));
     addField(QStringLiteral("Database Name"), QStringLiteral("Name of the database to use"),
         QStringLiteral("shop_database"), QStringLiteral("storage"), QStringLiteral("shop1"), &m_databaseName,
         &m_databaseNameError, QStringLiteral("databaseNameField"));
@@ -174,7 +176,8 @@ QWidget *LocalModeDialog::buildConfigurationTab()
     m_createConfig->setObjectName(QStringLiteral("createServerConfigBox"));
     m_createConfig->setChecked(true);
     form->addWidget(m_createConfig);
-    auto *subtitle = new QLabel(QStringLiteral("Writes the server's settings to ") + QDir::toNativeSeparators(serverConfigFilePath()), tab);
+    auto *subtitle = new QLabel(
+        QStringLiteral("Writes the server's settings to ") + QDir::toNativeSeparators(serverConfigFilePath()), tab);
     subtitle->setWordWrap(true);
     subtitle->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; margin-left: 24px;"));
     form->addWidget(subtitle);
@@ -184,17 +187,18 @@ QWidget *LocalModeDialog::buildConfigurationTab()
     note->setStyleSheet(QStringLiteral("QFrame { background: #E3F2FD; border-radius: 8px; }"));
     auto *noteRow = new QHBoxLayout(note);
     noteRow->addWidget(icon(QStringLiteral("info"), 20, QColor(0x1976D2), note));
-    auto *noteText = new QLabel(QStringLiteral("This sets the device up to work offline against the shop's own "
-                                               "server (local mode). The program closes and uses it from its next start."),
-        note);
+    auto *noteText
+        = new QLabel(QStringLiteral("This sets the device up to work offline against the shop's own "
+                                    "server (local mode). The program closes and uses it from its next start."),
+            note);
     noteText->setWordWrap(true);
     noteText->setStyleSheet(QStringLiteral("color: #0D47A1;"));
     noteRow->addWidget(noteText, 1);
     form->addWidget(note);
     form->addSpacing(8);
 
-    m_createButton = new QPushButton(QIcon(CustomIcons::materialIcon(QStringLiteral("save"), 20, Qt::white)),
-        QStringLiteral("สร้าง"), tab);
+    m_createButton = new QPushButton(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("save"), 20, Qt::white)), QStringLiteral("สร้าง"), tab);
     m_createButton->setObjectName(QStringLiteral("createButton"));
     m_createButton->setMinimumHeight(44);
     connect(m_createButton, &QPushButton::clicked, this, &LocalModeDialog::_handleCreate);
@@ -212,8 +216,9 @@ QWidget *LocalModeDialog::buildClearCacheTab()
 
     auto *panel = new QFrame(tab);
     panel->setObjectName(QStringLiteral("clearCacheWarning"));
-    panel->setStyleSheet(QStringLiteral("#clearCacheWarning { background: #FFEBEE; border: 1px solid #E57373; border-radius: 8px; }"
-                                        "#clearCacheWarning QLabel { background: transparent; border: none; }"));
+    panel->setStyleSheet(
+        QStringLiteral("#clearCacheWarning { background: #FFEBEE; border: 1px solid #E57373; border-radius: 8px; }"
+                       "#clearCacheWarning QLabel { background: transparent; border: none; }"));
     auto *panelLayout = new QVBoxLayout(panel);
     auto *head = new QHBoxLayout;
     head->addWidget(icon(QStringLiteral("warning"), 24, QColor(0xD32F2F), panel));
@@ -221,14 +226,16 @@ QWidget *LocalModeDialog::buildClearCacheTab()
     heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px; color: #C62828;"));
     head->addWidget(heading, 1);
     panelLayout->addLayout(head);
-    panelLayout->addWidget(new QLabel(QStringLiteral("This will remove ALL cached data from local storage including:"), panel));
+    panelLayout->addWidget(
+        new QLabel(QStringLiteral("This will remove ALL cached data from local storage including:"), panel));
     // _buildCacheItemsList
     for (const QString &item : { QStringLiteral("Shop Settings"), QStringLiteral("Products & Categories"),
              QStringLiteral("Payment Methods"), QStringLiteral("Workers & Users"),
              QStringLiteral("Stock Locations & Pricelists"), QStringLiteral("Promotions & Held Bills"),
              QStringLiteral("Shift Data & Tokens"), QStringLiteral("All other cached data") })
         panelLayout->addWidget(new QLabel(QStringLiteral("  • ") + item, panel));
-    auto *noteText = new QLabel(QStringLiteral("⚠️ You may need to re-login and reload data after clearing cache."), panel);
+    auto *noteText
+        = new QLabel(QStringLiteral("⚠️ You may need to re-login and reload data after clearing cache."), panel);
     noteText->setWordWrap(true);
     noteText->setStyleSheet(QStringLiteral("color: #E65100; font-style: italic;"));
     panelLayout->addWidget(noteText);
@@ -246,7 +253,8 @@ QWidget *LocalModeDialog::buildClearCacheTab()
         QStringLiteral("Clear All Cached Data"), tab);
     m_clearButton->setObjectName(QStringLiteral("clearCacheButton"));
     m_clearButton->setMinimumHeight(44);
-    m_clearButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(QLatin1String(kRed)));
+    m_clearButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; }").arg(QLatin1String(kRed)));
     connect(m_clearButton, &QPushButton::clicked, this, &LocalModeDialog::_handleClearCache);
     layout->addWidget(m_clearButton);
     layout->addStretch(1);
@@ -309,8 +317,9 @@ QString LocalModeDialog::databaseNameError() const
 bool LocalModeDialog::validateForm()
 {
     const QString address = m_apiUrl->text();
-    const std::optional<QString> addressError
-        = address.isEmpty() ? std::optional<QString>(QStringLiteral("Please enter API base URL")) : _validateLocalApiUrl(address);
+    const std::optional<QString> addressError = address.isEmpty()
+        ? std::optional<QString>(QStringLiteral("Please enter API base URL"))
+        : _validateLocalApiUrl(address);
     const std::optional<QString> nameError = validateDatabaseName(m_databaseName->text());
     showError(m_apiUrlError, addressError);
     showError(m_databaseNameError, nameError);
@@ -364,7 +373,8 @@ void LocalModeDialog::_handleCreate()
     const QString databaseName = m_databaseName->text().trimmed();
     try {
         PreferenceStore::setValue(StorageService::Keys::localModeData,
-            QJsonObject { { QStringLiteral("api_base_url"), address }, { QStringLiteral("database_name"), databaseName } });
+            QJsonObject {
+                { QStringLiteral("api_base_url"), address }, { QStringLiteral("database_name"), databaseName } });
     } catch (const std::exception &e) {
         snack(QStringLiteral("Error: ") + failureText(e), Kind::Error, 4000);
         setCreating(false);
@@ -406,7 +416,7 @@ void LocalModeDialog::_handleClearCache()
     content.iconColor = QColor(0xFB8C00);
     content.title = QStringLiteral("Confirm Clear Cache");
     content.text = QStringLiteral("Are you sure you want to clear ALL cached data?\n\n"
-                               "This action cannot be undone and you will need to re-login.");
+                                  "This action cannot be undone and you will need to re-login.");
     content.cancelLabel = QStringLiteral("Cancel");
     content.confirmLabel = QStringLiteral("Clear Cache");
     auto *confirm = new WarningConfirmDialog(content, this);

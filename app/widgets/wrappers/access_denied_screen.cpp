@@ -39,8 +39,8 @@ QPushButton *button(const QString &text, const QString &icon, const QString &nam
 
 } // namespace
 
-AccessDeniedScreen::AccessDeniedScreen(const QString &pageName, const QStringList &allowedRoles,
-                                       const std::optional<QString> &role, QWidget *parent)
+AccessDeniedScreen::AccessDeniedScreen(
+    const QString &pageName, const QStringList &allowedRoles, const std::optional<QString> &role, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("accessDeniedScreen"));
@@ -57,7 +57,7 @@ AccessDeniedScreen::AccessDeniedScreen(const QString &pageName, const QStringLis
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 0, 16, 0);
     barRow->addWidget(line(kTitle, QStringLiteral("accessDeniedTitle"),
-                           QStringLiteral("color: white; font-size: 20px; font-weight: 600;"), bar));
+        QStringLiteral("color: white; font-size: 20px; font-weight: 600;"), bar));
     outer->addWidget(bar);
 
     auto *body = new QWidget(this);
@@ -74,24 +74,23 @@ AccessDeniedScreen::AccessDeniedScreen(const QString &pageName, const QStringLis
 
     const QString grey = QStringLiteral("color: %1; font-size: 15px;").arg(QColor(kGrey).name());
     column->addWidget(line(kHeading, QStringLiteral("accessDeniedHeading"),
-                           QStringLiteral("color: %1; font-size: 24px; font-weight: bold;").arg(QColor(kDarkRed).name()),
-                           body));
-    column->addWidget(line(kPageLinePrefix + pageName, QStringLiteral("accessDeniedPage"),
-                           QStringLiteral("font-size: 16px;"), body));
-    column->addWidget(line(kRequiredPrefix + allowedRoles.join(QStringLiteral(", ")),
-                           QStringLiteral("accessDeniedRequired"), grey, body));
+        QStringLiteral("color: %1; font-size: 24px; font-weight: bold;").arg(QColor(kDarkRed).name()), body));
+    column->addWidget(
+        line(kPageLinePrefix + pageName, QStringLiteral("accessDeniedPage"), QStringLiteral("font-size: 16px;"), body));
+    column->addWidget(line(
+        kRequiredPrefix + allowedRoles.join(QStringLiteral(", ")), QStringLiteral("accessDeniedRequired"), grey, body));
     if (role)
         column->addWidget(line(kCurrentPrefix + *role, QStringLiteral("accessDeniedCurrent"), grey, body));
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(16);
     buttons->addStretch(1);
-    QPushButton *back = button(kBackLabel, QStringLiteral("arrow_back"), QStringLiteral("accessDeniedBack"),
-                               kGrey, body);
+    QPushButton *back
+        = button(kBackLabel, QStringLiteral("arrow_back"), QStringLiteral("accessDeniedBack"), kGrey, body);
     connect(back, &QPushButton::clicked, this, &AccessDeniedScreen::goBack);
     buttons->addWidget(back);
-    QPushButton *home = button(kHomeLabel, QStringLiteral("home"), QStringLiteral("accessDeniedHome"),
-                               0xFF2196F3, body);
+    QPushButton *home
+        = button(kHomeLabel, QStringLiteral("home"), QStringLiteral("accessDeniedHome"), 0xFF2196F3, body);
     connect(home, &QPushButton::clicked, this, &AccessDeniedScreen::goHome);
     buttons->addWidget(home);
     buttons->addStretch(1);
@@ -99,8 +98,7 @@ AccessDeniedScreen::AccessDeniedScreen(const QString &pageName, const QStringLis
     column->addLayout(buttons);
     column->addSpacing(12);
     column->addWidget(line(kContactLine, QStringLiteral("accessDeniedContact"),
-                           QStringLiteral("color: %1; font-size: 12px; font-style: italic;").arg(QColor(kGrey).name()),
-                           body));
+        QStringLiteral("color: %1; font-size: 12px; font-style: italic;").arg(QColor(kGrey).name()), body));
     column->addStretch(1);
     outer->addWidget(body, 1);
 }

@@ -25,7 +25,7 @@ public:
 
     // `role` none: no signed-in user (the current-role line is left out).
     AccessDeniedScreen(const QString &pageName, const QStringList &allowedRoles, const std::optional<QString> &role,
-                       QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~AccessDeniedScreen() override;
 
 private:

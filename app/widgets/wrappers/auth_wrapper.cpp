@@ -212,9 +212,8 @@ AuthScreenContext AuthWrapper::screenContext()
     AuthScreenContext context;
     context.screen = this;
     if (QPointer<SettingsProvider> settings = m_settings) {
-        context.loadShopSettings = [settings]() -> QCoro::Task<void> {
-            return settings ? settings->loadSettings(false) : noWork();
-        };
+        context.loadShopSettings
+            = [settings]() -> QCoro::Task<void> { return settings ? settings->loadSettings(false) : noWork(); };
         context.shopSetting = [settings](const QString &name) -> std::optional<QString> {
             return settings ? settings->getSettingValue(name) : std::nullopt;
         };

@@ -27,9 +27,9 @@ class AuthWrapper final : public QWidget
 public:
     struct Options
     {
-        bool requireAuth = true;           // the wrapped screen needs a session
+        bool requireAuth = true; // the wrapped screen needs a session
         bool refreshProfileOnOpen = false; // read the profile again when the guard is first shown
-        QString redirectTo;                // empty: no redirect
+        QString redirectTo; // empty: no redirect
     };
     using LoginScreenFactory = std::function<QWidget *(core::AppScope &)>;
 

@@ -4,8 +4,8 @@
 #include "providers/auth_provider.h"
 #include "widgets/wrappers/access_denied_screen.h"
 
-RoleWrapper::RoleWrapper(core::AppScope &scope, QStringList allowedRoles, QString pageName, ChildFactory child,
-                         QWidget *parent)
+RoleWrapper::RoleWrapper(
+    core::AppScope &scope, QStringList allowedRoles, QString pageName, ChildFactory child, QWidget *parent)
     : QWidget(parent)
     , m_childFactory(std::move(child))
     , m_allowedRoles(std::move(allowedRoles))

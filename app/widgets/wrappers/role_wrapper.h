@@ -22,7 +22,7 @@ class RoleWrapper final : public QWidget
 
 public:
     RoleWrapper(core::AppScope &scope, QStringList allowedRoles, QString pageName, ChildFactory child,
-                QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~RoleWrapper() override;
 
     const QStringList &allowedRoles() const { return m_allowedRoles; }

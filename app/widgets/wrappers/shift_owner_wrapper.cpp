@@ -65,12 +65,12 @@ ShiftOwnerWrapper::ShiftOwnerWrapper(core::AppScope &scope, ChildFactory child, 
     if (qGuiApp) {
         auto *app = qGuiApp;
         connect(app, &QGuiApplication::applicationStateChanged, this,
-                [this, previous = app->applicationState()](Qt::ApplicationState state) mutable {
-                    // Only a return to the foreground counts, not repeated reports of it.
-                    if (state != previous)
-                        didChangeAppLifecycleState(state);
-                    previous = state;
-                });
+            [this, previous = app->applicationState()](Qt::ApplicationState state) mutable {
+                // Only a return to the foreground counts, not repeated reports of it.
+                if (state != previous)
+                    didChangeAppLifecycleState(state);
+                previous = state;
+            });
     }
     _initializeServices();
     rebuild();
@@ -158,14 +158,13 @@ void ShiftOwnerWrapper::_handleOwnershipResult(const ShiftOwnershipResult &resul
     const QString userId = m_authProvider && m_authProvider->currentUser()
         ? QString::number(m_authProvider->currentUser()->id())
         : QStringLiteral("null");
-    const std::optional<qint64> terminalId
-        = m_authProvider && m_authProvider->currentUser() ? m_authProvider->currentUser()->defaultPosTerminalId()
-                                                          : std::nullopt;
+    const std::optional<qint64> terminalId = m_authProvider && m_authProvider->currentUser()
+        ? m_authProvider->currentUser()->defaultPosTerminalId()
+        : std::nullopt;
     ConsoleLog::raw(QStringLiteral("🔍 ShiftOwnerWrapper: status=") + shiftOwnershipStatusText(result.status())
-                    + QStringLiteral(", user=") + userId + QStringLiteral(", terminal=") + optionalNumber(terminalId)
-                    + QStringLiteral(", shift=") + optionalNumber(result.shiftId())
-                    + QStringLiteral(", blockingUser=") + result.blockingUsername().value_or(QStringLiteral("null"))
-                    + QStringLiteral(", route=") + routeName());
+        + QStringLiteral(", user=") + userId + QStringLiteral(", terminal=") + optionalNumber(terminalId)
+        + QStringLiteral(", shift=") + optionalNumber(result.shiftId()) + QStringLiteral(", blockingUser=")
+        + result.blockingUsername().value_or(QStringLiteral("null")) + QStringLiteral(", route=") + routeName());
 
     try {
         if (m_shiftProvider) {
@@ -249,7 +248,7 @@ void ShiftOwnerWrapper::_navigateToBlockedScreen(const ShiftOwnershipResult &res
     }
     core::AppScope *scope = &m_scope;
     auto *page = new AuthWrapper(m_scope, AuthWrapper::Options { true, false, QString() },
-                                 [scope, result]() -> QWidget * { return new TerminalBlockedScreen(*scope, result); });
+        [scope, result]() -> QWidget * { return new TerminalBlockedScreen(*scope, result); });
     if (!navigator->pushReplacement(page, core::RouteSettings { kBlockedRoute, {} })) {
         ConsoleLog::raw(QStringLiteral("   ❌ Navigation error: the page could not be shown"));
         delete page;
@@ -259,9 +258,8 @@ void ShiftOwnerWrapper::_navigateToBlockedScreen(const ShiftOwnershipResult &res
 void ShiftOwnerWrapper::loadStockQuantitiesLater(const ShiftOwnershipResult &result)
 {
     const POSTerminal terminal = *result.terminal();
-    core::afterFrame(this, [this, terminal] {
-        core::runDetached(loadStockQuantitiesQuietly(m_authProvider, terminal), kClass);
-    });
+    core::afterFrame(
+        this, [this, terminal] { core::runDetached(loadStockQuantitiesQuietly(m_authProvider, terminal), kClass); });
 }
 
 void ShiftOwnerWrapper::replaceRouteLater(const QString &route)

@@ -29,8 +29,7 @@ public:
     static inline const QString kPosRoute = QStringLiteral("/pos");
     static inline const QString kShiftOpenRoute = QStringLiteral("/shift-open");
     static inline const QString kBlockedRoute = QStringLiteral("/terminal-blocked");
-    static inline const QString kNoTerminalMessage
-        = QStringLiteral("ไม่มีจุดขายที่กำหนดให้กับผู้ใช้นี้ กรุณาติดต่อผู้ดูแลระบบ");
+    static inline const QString kNoTerminalMessage = QStringLiteral("ไม่มีจุดขายที่กำหนดให้กับผู้ใช้นี้ กรุณาติดต่อผู้ดูแลระบบ");
     static inline const QString kMachineDeniedHeading = QStringLiteral("ไม่สามารถเข้าใช้งานได้");
     static inline const QString kCheckFailedHeading = QStringLiteral("เกิดข้อผิดพลาดในการตรวจสอบสิทธิ์");
     static inline const QString kRetryLabel = QStringLiteral("ลองใหม่");
