@@ -4,6 +4,7 @@
 
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "core/platform_messenger.h"
 #include "shell/app_startup.h"
 
 #include <QCoreApplication>
@@ -25,14 +26,16 @@ QCoro::Task<void> startUp(QStringList arguments, QMainWindow *window)
 }
 } // namespace
 
-extern "C" Q_DECL_EXPORT int ordelo_app_main(int argc, char **argv, QWidget *mainWindow)
+extern "C" Q_DECL_EXPORT int ordelo_app_main(const OrdeloEngineStart *start)
 {
-    auto *window = qobject_cast<QMainWindow *>(mainWindow);
+    auto *window = start ? qobject_cast<QMainWindow *>(start->mainWindow) : nullptr;
     if (!window)
         return 1;
     QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < start->argumentCount; ++i)
+        arguments << QString::fromUtf8(start->arguments[i]);
+    // The printer channel and the other host calls go through the window engine's messenger.
+    core::PlatformMessenger::install(start->messenger);
     // Runs until its first wait (the keychain), then on the event loop the host starts.
     core::runDetached(startUp(std::move(arguments), window), QStringLiteral("main"));
     return 0;

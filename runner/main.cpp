@@ -1,50 +1,33 @@
-// The host program: owns the process, the Qt application and the main window, and hands the
-// window to the application library found in the data folder next to this program.
-#include "app_entry.h"
-#include "core/console_log.h"
+// The host program: owns the process, the Qt application and the main window, runs the
+// application library from the data folder next to this program in the window, and serves the
+// printer channel. Exit code 0, or 1 when the window's engine cannot start.
+#include "engine_project.h"
+#include "host_window.h"
+#include "platform/host_platform.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLibrary>
-#include <QMainWindow>
-#include <QScreen>
-
-namespace {
-
-const core::Logger kLog { QStringLiteral("Runner") };
-
-QString appLibraryPath()
-{
-    const QDir dataDir(QCoreApplication::applicationDirPath() + QStringLiteral("/data"));
-#ifdef Q_OS_WIN
-    return dataDir.filePath(QStringLiteral("app.dll"));
-#else
-    return dataDir.filePath(QStringLiteral("libapp.so"));
-#endif
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
+    host_platform::attachConsole();
+    const host_platform::ComApartment com;
+    // Read before the toolkit takes its own options out of argv: every argument goes to the
+    // application.
+    std::vector<std::string> arguments = host_platform::commandLineArguments(argc, argv);
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ordelo"));
     QApplication::setOrganizationName(QStringLiteral("Ordelo"));
+    // The main window ends the program, not the last window (the customer display may stay).
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    QLibrary appLibrary(appLibraryPath());
-    auto entry = reinterpret_cast<OrdeloAppMainFn>(appLibrary.resolve(ORDELO_APP_MAIN_SYMBOL));
-    if (!entry) {
-        kLog.failure(QStringLiteral("cannot load the application: ") + appLibrary.errorString());
+    EngineProject project = EngineProject::fromProgramFolder(QCoreApplication::applicationDirPath());
+    project.entryPointArguments = std::move(arguments);
+    auto window = std::make_unique<HostWindow>(std::move(project));
+    if (!window->openWindow(QStringLiteral("Ordelo"), 10, 10, 1280, 720))
         return 1;
-    }
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Ordelo"));
-    // Qt's logical pixels already follow the monitor's scale factor.
-    window.resize(1280, 720);
-    window.move(10, 10);
-    if (entry(argc, argv, &window) != 0)
-        return 1;
-    window.show();
-    return application.exec();
+    window->setQuitWhenClosed(true);
+    const int code = QApplication::exec();
+    window.reset();
+    return code;
 }

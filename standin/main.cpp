@@ -2,12 +2,13 @@
 // manual trials.
 #include "demo_seed.h"
 #include "directory_server.h"
+#include "escpos_printer_server.h"
 #include "standin_server.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -42,11 +43,19 @@ QString defaultDatabasePath()
     return folder + QStringLiteral("/shop.sqlite");
 }
 
+QString defaultPrinterFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/ordelo-standin/printer");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // A server that shows no window: the printer's drawing only needs the toolkit's fonts.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ordelo-standin"));
 
     QCommandLineParser parser;
@@ -79,8 +88,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption staffCodeOption(QStringLiteral("staff-code"),
         QStringLiteral("The staff code that opens the local-mode console."), QStringLiteral("code"),
         standin::SignupRoutes::kDefaultStaffCode);
+    const QCommandLineOption printerPortOption(QStringLiteral("printer-port"),
+        QStringLiteral("Port of the network receipt printer on 127.0.0.1 (0: none)."), QStringLiteral("port"),
+        QStringLiteral("9100"));
+    const QCommandLineOption printerFolderOption(QStringLiteral("printer-folder"),
+        QStringLiteral("Folder the printer writes each job into (PNG and command log)."), QStringLiteral("folder"),
+        defaultPrinterFolder());
     parser.addOptions({ hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption,
-        keepOption, productsOption, staffCodeOption });
+        keepOption, productsOption, staffCodeOption, printerPortOption, printerFolderOption });
     parser.process(app);
 
     const auto readPort = [&parser](const QCommandLineOption &option) -> std::optional<quint16> {
@@ -157,6 +172,17 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "ordelo-standin: directory: %s\n", directory.errorString().toUtf8().constData());
         return 1;
     }
+    const std::optional<quint16> printerPort = readPort(printerPortOption);
+    if (!printerPort)
+        return 2;
+    standin::EscPosPrinterOptions printerOptions;
+    printerOptions.port = *printerPort;
+    printerOptions.folder = parser.value(printerFolderOption);
+    standin::EscPosPrinterServer printer(printerOptions);
+    if (*printerPort != 0 && !printer.start()) {
+        std::fprintf(stderr, "ordelo-standin: printer: %s\n", printer.errorString().toUtf8().constData());
+        return 1;
+    }
 
     printLine(QStringLiteral("ordelo-standin shop server on ") + server.baseUrl().toString()
         + QStringLiteral(" (API under ") + server.apiUrl().toString() + QStringLiteral(")"));
@@ -173,10 +199,14 @@ int main(int argc, char *argv[])
         printLine(QStringLiteral("  ") + user.username + QStringLiteral(" / ") + user.password + QStringLiteral(" / ")
             + user.role);
     printLine(QStringLiteral("staff code (local-mode console): ") + directoryOptions.staffCode);
+    if (*printerPort != 0)
+        printLine(QStringLiteral("receipt printer on 127.0.0.1:") + QString::number(printer.port())
+            + QStringLiteral(" (ESC/POS), jobs written to ") + printer.folder());
     printLine(QStringLiteral("sign-up codes are printed here when a shop asks for one"));
     printLine(QStringLiteral("Ctrl-C stops the server."));
 
     const int code = QCoreApplication::exec();
+    printer.stop();
     directory.stop();
     server.stop();
     printLine(QStringLiteral("ordelo-standin stopped"));

@@ -33,6 +33,7 @@ inline const QString globe = QStringLiteral("🌐");
 inline const QString noEntry = QStringLiteral("🚫");
 inline const QString outbox = QStringLiteral("📤");
 inline const QString stopwatch = QStringLiteral("⏱️");
+inline const QString printer = QStringLiteral("🖨️");
 } // namespace mark
 
 // Writes the console lines of one class; every line of the program goes through one of these.
