@@ -27,7 +27,7 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
-const QString kClass = QStringLiteral("DatabaseManagementScreen");
+const core::Logger kLog { QStringLiteral("DatabaseManagementScreen") };
 const QColor kRed(0xD32F2F);
 const QColor kGreen(0x388E3C);
 
@@ -297,17 +297,17 @@ void DatabaseManagementScreen::_performBackup()
 {
     if (m_backupBusy)
         return;
-    core::runDetached(runBackup(), kClass);
+    core::runDetached(runBackup(), kLog.className());
 }
 
 QString DatabaseManagementScreen::_saveFileNative(const QByteArray &bytes, const QString &fileName)
 {
     try {
         const QString path = DatabaseManagementService::saveToDownloads(bytes, fileName);
-        core::ConsoleLog::raw(QStringLiteral("✅ File saved to: ") + path);
+        kLog.given(core::mark::check, QStringLiteral("File saved to: ") + path);
         return path;
     } catch (const AppError &e) {
-        core::ConsoleLog::raw(QStringLiteral("❌ Error saving file: ") + e.message());
+        kLog.given(core::mark::cross, QStringLiteral("Error saving file: ") + e.message());
         throw;
     }
 }
@@ -375,7 +375,7 @@ void DatabaseManagementScreen::chooseRestoreFile()
         if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty() || m_restoreBusy)
             return;
         const QString path = files.first();
-        core::runDetached(runRestore(path, QFileInfo(path).fileName()), kClass);
+        core::runDetached(runRestore(path, QFileInfo(path).fileName()), kLog.className());
     });
     picker->open();
 }
@@ -437,7 +437,7 @@ void DatabaseManagementScreen::_performReset()
             return;
         _showResetConfirmationDialog([this](bool yes) {
             if (yes && !m_resetBusy)
-                core::runDetached(runReset(), kClass);
+                core::runDetached(runReset(), kLog.className());
         });
     });
     dialog->open();

@@ -16,6 +16,8 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
+const core::Logger kLog { QStringLiteral("SettingsTelegramCard") };
+
 const QColor kBlue(0x21, 0x96, 0xF3);
 const QColor kOrange(0xEF, 0x6C, 0x00);
 const QString kTokenForm = QStringLiteral("123456:ABC-DEF1234");
@@ -159,7 +161,7 @@ QCoro::Task<void> SettingsTelegramCard::_saveTelegramConfig()
     }
     const TelegramConfig config(token, chatId);
     // The record's text form masks the token.
-    core::ConsoleLog::raw(QStringLiteral("📤 Sending Telegram config: ") + config.toString());
+    kLog.given(core::mark::outbox, QStringLiteral("Sending Telegram config: ") + config.toString());
     const bool saved = co_await m_host.saveVariable(QStringLiteral("telegram_config"), config.toJsonString());
     if (!alive || !saved)
         co_return;
