@@ -2,7 +2,7 @@
 // The program's widget style: Fusion with the few things a style sheet cannot say. Every label
 // shows plain text unless its code asks for another format, so a name or message that looks
 // like markup is shown as typed; drop-down lists draw their rows through the style sheet (touch
-// height) and their arrow as a chevron. Installed by AppTheme::apply; owned by the application.
+// height). Installed by AppTheme::apply; owned by the application.
 #include <QProxyStyle>
 
 class AppStyle final : public QProxyStyle
@@ -15,7 +15,4 @@ public:
 
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
-    // Drop-down arrows as a grey chevron.
-    void drawPrimitive(
-        PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override;
 };

@@ -4,6 +4,10 @@
 #include "theme/app_style.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -205,6 +209,7 @@ QLineEdit[error="true"]:focus, QTextEdit[error="true"]:focus, QPlainTextEdit[err
 QSpinBox[error="true"]:focus, QDoubleSpinBox[error="true"]:focus, QComboBox[error="true"]:focus,
 QDateEdit[error="true"]:focus { border: 2px solid @error; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none; }
+QComboBox::down-arrow { image: url(@arrow); width: 12px; height: 12px; }
 QComboBox QAbstractItemView {
   background: @surface; border: 1px solid @divider; outline: 0; padding: 4px;
   selection-background-color: @primaryTint; selection-color: @text;
@@ -332,6 +337,29 @@ QToolButton#serverErrorBadge { background: @errorTint; border: none; border-radi
 QLabel#confirmationBadge { background: @warningTint; border: none; border-radius: 32px; }
 )";
 
+// The drop-down arrow, a grey chevron: a sheet names pictures by file, so it is drawn once into
+// the temporary folder.
+QString arrowImagePath()
+{
+    static const QString path = [] {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+        const QString file = dir + QStringLiteral("/ordelo-theme-arrow-%1.png").arg(QCoreApplication::applicationPid());
+        QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(AppTheme::kTextSecondary), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath chevron;
+        chevron.moveTo(5, 9);
+        chevron.lineTo(12, 16);
+        chevron.lineTo(19, 9);
+        painter.drawPath(chevron);
+        painter.end();
+        return image.save(file) ? file : QString();
+    }();
+    return path;
+}
+
 QString buildStyleSheet()
 {
     QString css = QString::fromUtf8(kSheet);
@@ -393,6 +421,7 @@ QString buildStyleSheet()
         { "@labelpx", px(AppTheme::kFieldLabelPx) },
         { "@smallpx", px(AppTheme::kSmallPx) },
         { "@bodypx", px(AppTheme::kBodyPx) },
+        { "@arrow", arrowImagePath() },
     };
     for (const auto &[name, value] : values)
         css.replace(QLatin1String(name), value);

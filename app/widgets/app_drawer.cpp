@@ -413,7 +413,7 @@ bool AppDrawer::eventFilter(QObject *watched, QEvent *event)
 void AppDrawer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(AppTheme::kScrim));
+    painter.fillRect(rect(), QColor::fromRgba(AppTheme::kScrim));
 }
 
 void AppDrawer::mousePressEvent(QMouseEvent *event)

@@ -459,7 +459,7 @@ void FullScreenMenuOverlay::resizeEvent(QResizeEvent *event)
 void FullScreenMenuOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(AppTheme::kScrim));
+    painter.fillRect(rect(), QColor::fromRgba(AppTheme::kScrim));
     if (!m_panel)
         return;
     // A drop shadow: rings of fading black around the panel.

@@ -246,7 +246,7 @@ bool ServerErrorOverlay::eventFilter(QObject *watched, QEvent *event)
 void ServerErrorOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(AppTheme::kScrimStrong));
+    painter.fillRect(rect(), QColor::fromRgba(AppTheme::kScrimStrong));
 }
 
 // The layer swallows all input so nothing below it can be used.

@@ -101,6 +101,13 @@ private:
     // faults of `layer` (the whole window when null).
     void shoot(Program &program, const QString &name, QWidget *layer = nullptr)
     {
+        // Nothing of the guards' or the page's own waiting is left in the picture (work queued
+        // for after the first frame starts first).
+        settle();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !program.scope().get<AuthProvider>().isLoading() && !program.scope().get<SettingsProvider>().isLoading(),
+            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!anyVisible(program, u"authWrapperProgress"_s), 10000);
         for (const QSize &size : kSizes) {
             program.window.resize(size);
             // The pointer rests on the title bar's middle, where nothing lights up under it.
@@ -121,6 +128,12 @@ private:
             for (const QString &fault : layoutcheck::faults(layer ? layer : &program.window))
                 m_faults << where + fault;
         }
+    }
+
+    static bool anyVisible(Program &program, const QString &name)
+    {
+        const QList<QWidget *> found = program.window.findChildren<QWidget *>(name);
+        return std::any_of(found.cbegin(), found.cend(), [](const QWidget *w) { return w->isVisible(); });
     }
 
     // Saves a dialog at its own size and records its faults.
@@ -263,14 +276,17 @@ private Q_SLOTS:
         QCOMPARE(saved.value, std::optional<bool>(true));
         QTRY_COMPARE(program.scope().get<TranslationProvider>().currentLanguage(), language);
         // The shift page is not in this build yet: its placeholder.
-        QTRY_VERIFY(program.page()->findChild<QWidget *>(u"notInThisBuild"_s));
+        QTRY_VERIFY(program.page()->findChild<QWidget *>(u"notInThisBuild"_s)
+            && program.page()->findChild<QWidget *>(u"notInThisBuild"_s)->isVisible());
         shoot(program, u"not_in_this_build"_s);
 
         program.nav().pushNamed(u"/settings"_s);
         SettingsScreen *settings = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((settings = program.page()->findChild<SettingsScreen *>())
+        QTRY_VERIFY_WITH_TIMEOUT((settings = program.page()->findChild<SettingsScreen *>()) && settings->isVisible()
                 && settings->body() == SettingsScreen::Body::Column,
             10000);
+        settle();
+        QTRY_VERIFY_WITH_TIMEOUT(settings->body() == SettingsScreen::Body::Column, 10000);
         shoot(program, u"settings"_s);
         // The whole column of cards, as one tall picture.
         auto *column = settings->findChild<QScrollArea *>(u"settingsColumn"_s);
@@ -281,18 +297,20 @@ private Q_SLOTS:
 
         program.nav().pushReplacementNamed(u"/service-settings"_s);
         ServiceSettingsScreen *service = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (service = program.page()->findChild<ServiceSettingsScreen *>()) && !service->isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((service = program.page()->findChild<ServiceSettingsScreen *>())
+                && service->isVisible() && !service->isLoading(),
+            10000);
         shoot(program, u"service_settings"_s);
 
         program.nav().pushReplacementNamed(u"/api-params"_s);
-        QTRY_VERIFY(program.page()->findChild<QWidget *>(u"apiParameterInfoScreen"_s));
+        QTRY_VERIFY(program.page()->findChild<QWidget *>(u"apiParameterInfoScreen"_s)
+            && program.page()->findChild<QWidget *>(u"apiParameterInfoScreen"_s)->isVisible());
         shoot(program, u"api_parameters"_s);
 
         program.nav().pushReplacementNamed(u"/users"_s);
         UserListScreen *users = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (users = program.page()->findChild<UserListScreen *>()) && !users->isLoading() && !users->users().isEmpty(),
+        QTRY_VERIFY_WITH_TIMEOUT((users = program.page()->findChild<UserListScreen *>()) && users->isVisible()
+                && !users->isLoading() && !users->users().isEmpty(),
             10000);
         shoot(program, u"users"_s);
         const User someone = users->users().constFirst();
@@ -310,13 +328,6 @@ private Q_SLOTS:
         shoot(program, u"menu_full_screen"_s, menu);
         menu->closeMenu();
 
-        // The error layer of an unreachable server over the page.
-        core::globalEventBus().fire(ConnectionErrorEvent { u"ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้"_s });
-        QTRY_VERIFY(program.app->errorOverlay() && program.app->errorOverlay()->isVisible());
-        shoot(program, u"connection_error"_s, program.app->errorOverlay());
-        program.scope().get<ConnectionErrorProvider>().clearError();
-        QTRY_VERIFY(!program.app->errorOverlay());
-
         auto *api = ApiConfigDialog::show(users);
         shootDialog(api, u"dialog_api_config"_s);
 
@@ -331,6 +342,13 @@ private Q_SLOTS:
                     QDateTime::currentDateTime().addSecs(-5400))),
             u"terminal_blocked"_s);
         shootPushed(program, new AccessDeniedScreen(u"Users"_s, { u"admin"_s }, u"cashier"_s), u"access_denied"_s);
+        // The error layer of an unreachable server over the page.
+        core::globalEventBus().fire(ConnectionErrorEvent { u"ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้"_s });
+        QTRY_VERIFY(program.app->errorOverlay() && program.app->errorOverlay()->isVisible());
+        shoot(program, u"connection_error"_s, program.app->errorOverlay());
+        program.scope().get<ConnectionErrorProvider>().clearError();
+        QTRY_VERIFY(!program.app->errorOverlay());
+
         reportFaults();
     }
 };

@@ -272,15 +272,18 @@ void TestThemeIcons::symbolsInTextsHaveGlyphs()
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns();
     QVERIFY(!runs.isEmpty());
-    QStringList families;
-    for (const QGlyphRun &run : runs) {
-        families << run.rawFont().familyName();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        QVERIFY2(!glyphs.contains(0), qPrintable(run.rawFont().familyName() + u" lacks a glyph of "_s + text));
+    for (const QGlyphRun &run : runs)
+        QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(run.rawFont().familyName() + u" lacks a glyph"_s));
+    // Every visible character comes from the bundled fonts, not from whatever the machine happens
+    // to have (the emoji presentation selector after a symbol draws nothing).
+    for (qsizetype i = 0; i < text.size(); i += text.at(i).isHighSurrogate() ? 2 : 1) {
+        const char32_t c = QStringView(text).mid(i).toUcs4().constFirst();
+        if (c == 0xFE0F || QChar::isSpace(c))
+            continue;
+        for (const QGlyphRun &run : layout.glyphRuns(int(i), QChar::requiresSurrogates(c) ? 2 : 1))
+            QVERIFY2(AppFonts::families().contains(run.rawFont().familyName()),
+                qPrintable(u"U+%1 from %2"_s.arg(uint(c), 4, 16, u'0').arg(run.rawFont().familyName())));
     }
-    // The symbols come from the bundled fonts, not from whatever the machine happens to have.
-    for (const QString &family : std::as_const(families))
-        QVERIFY2(AppFonts::families().contains(family), qPrintable(family));
 }
 
 QTEST_MAIN(TestThemeIcons)
