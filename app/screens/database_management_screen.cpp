@@ -28,7 +28,7 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
-const QString kClass = QStringLiteral("DatabaseManagementScreen");
+const core::Logger kLog { QStringLiteral("DatabaseManagementScreen") };
 const QColor kRed(AppTheme::kDanger);
 const QColor kGreen(AppTheme::kSuccessText);
 
@@ -298,17 +298,17 @@ void DatabaseManagementScreen::_performBackup()
 {
     if (m_backupBusy)
         return;
-    core::runDetached(runBackup(), kClass);
+    core::runDetached(runBackup(), kLog.className());
 }
 
 QString DatabaseManagementScreen::_saveFileNative(const QByteArray &bytes, const QString &fileName)
 {
     try {
         const QString path = DatabaseManagementService::saveToDownloads(bytes, fileName);
-        core::ConsoleLog::raw(QStringLiteral("✅ File saved to: ") + path);
+        kLog.given(core::mark::check, QStringLiteral("File saved to: ") + path);
         return path;
     } catch (const AppError &e) {
-        core::ConsoleLog::raw(QStringLiteral("❌ Error saving file: ") + e.message());
+        kLog.given(core::mark::cross, QStringLiteral("Error saving file: ") + e.message());
         throw;
     }
 }
@@ -378,7 +378,7 @@ void DatabaseManagementScreen::chooseRestoreFile()
         if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty() || m_restoreBusy)
             return;
         const QString path = files.first();
-        core::runDetached(runRestore(path, QFileInfo(path).fileName()), kClass);
+        core::runDetached(runRestore(path, QFileInfo(path).fileName()), kLog.className());
     });
     picker->open();
 }
@@ -440,7 +440,7 @@ void DatabaseManagementScreen::_performReset()
             return;
         _showResetConfirmationDialog([this](bool yes) {
             if (yes && !m_resetBusy)
-                core::runDetached(runReset(), kClass);
+                core::runDetached(runReset(), kLog.className());
         });
     });
     dialog->open();

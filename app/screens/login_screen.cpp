@@ -35,13 +35,11 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-using core::ConsoleLog;
 using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
-const QString kClass = QStringLiteral("LoginScreen");
+const core::Logger kLog { QStringLiteral("LoginScreen") };
 constexpr int kCardWidth = 400;
 constexpr int kIconPx = 20;
 const QColor kIconGrey(AppTheme::kTextSecondary);
@@ -387,10 +385,9 @@ void LoginScreen::_checkLocalMode()
             m_checkingMode = false;
             m_localModeError.reset();
             m_shopName->setText(storedName.value_or(QString()));
-            core::logLine(core::mark::check, kClass, QStringLiteral("General (Online) Mode enabled"));
-            core::logInfo(kClass,
-                storedName && !storedName->isEmpty() ? QStringLiteral("Stored shop name: ") + *storedName
-                                                     : QStringLiteral("No stored shop name"));
+            kLog.line(core::mark::check, QStringLiteral("General (Online) Mode enabled"));
+            kLog.info(storedName && !storedName->isEmpty() ? QStringLiteral("Stored shop name: ") + *storedName
+                                                           : QStringLiteral("No stored shop name"));
         } else {
             const core::JsonReader record(decodeLocalModeRecord(*stored), StorageService::Keys::localModeData);
             const QString apiBaseUrl = record.requireString(QStringLiteral("api_base_url"));
@@ -401,11 +398,11 @@ void LoginScreen::_checkLocalMode()
             m_checkingMode = false;
             m_localModeError.reset();
             m_shopName->setText(databaseName);
-            core::logLine(core::mark::check, kClass, QStringLiteral("Local Mode enabled"));
+            kLog.line(core::mark::check, QStringLiteral("Local Mode enabled"));
             LocalModeConfig::printConfiguration();
         }
     } catch (...) {
-        core::logFailure(kClass, QStringLiteral("Error checking local mode: ") + AuthService::currentFailureText());
+        kLog.failure(QStringLiteral("Error checking local mode: ") + AuthService::currentFailureText());
         m_checkingMode = false;
         m_localModeError = kLocalModeFailure;
     }
@@ -416,7 +413,7 @@ void LoginScreen::startSignIn()
 {
     if (m_signingIn || m_auth.isLoading() || m_checkingMode)
         return;
-    core::runDetached(_login(), kClass);
+    core::runDetached(_login(), kLog.className());
 }
 
 QCoro::Task<void> LoginScreen::_login()
@@ -455,9 +452,9 @@ QCoro::Task<bool> LoginScreen::chooseShopServer(QString shopName)
             co_return true;
         }
         if (storedName && !storedName->isEmpty() && *storedName != shopName) {
-            core::logWarning(kClass, QStringLiteral("Shop name differs from the stored one"));
-            ConsoleLog::raw(QStringLiteral("   Stored: ") + *storedName);
-            ConsoleLog::raw(QStringLiteral("   Entered: ") + shopName);
+            kLog.warning(QStringLiteral("Shop name differs from the stored one"));
+            kLog.detail(QStringLiteral("Stored: ") + *storedName);
+            kLog.detail(QStringLiteral("Entered: ") + shopName);
         }
         showSnack(QStringLiteral("กำลังตรวจสอบข้อมูลร้านค้า..."), Kind::Info, 2000);
         const ShopInfo info = co_await ShopInfoService().getShopInfo(shopName);
@@ -475,7 +472,7 @@ QCoro::Task<bool> LoginScreen::chooseShopServer(QString shopName)
             showSnack(InvalidShopNameException::defaultText(), Kind::Error);
     } catch (...) {
         const QString text = AuthService::currentFailureText();
-        ConsoleLog::raw(core::mark::cross + QStringLiteral(" [LoginScreen] Login error: ") + text);
+        kLog.failure(QStringLiteral("Login error: ") + text);
         if (alive)
             showSnack(QStringLiteral("เกิดข้อผิดพลาด: ") + text, Kind::Error);
     }
@@ -501,7 +498,7 @@ void LoginScreen::_showStaffVerificationDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &StaffVerificationDialog::verifyRequested, this, [this, dialog] {
         if (!dialog->isVerifying())
-            core::runDetached(verifyStaffCode(QPointer<StaffVerificationDialog>(dialog)), kClass);
+            core::runDetached(verifyStaffCode(QPointer<StaffVerificationDialog>(dialog)), kLog.className());
     });
     dialog->open();
 }
@@ -589,7 +586,7 @@ void LoginScreen::openRegisterShop()
 {
     core::Navigator *nav = core::Navigator::of(this);
     if (!nav) {
-        core::logWarning(kClass, QStringLiteral("No navigator to open the shop sign-up"));
+        kLog.warning(QStringLiteral("No navigator to open the shop sign-up"));
         return;
     }
     nav->push(new RegisterShopScreen(m_scope));

@@ -31,6 +31,8 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
+const core::Logger kLog { QStringLiteral("ServiceSettingsScreen") };
+
 const QString kSettingName = QStringLiteral("resource_working_hour");
 const QList<std::pair<int, QString>> kPrecisions {
     { 1, QStringLiteral("1 นาที") },
@@ -357,9 +359,9 @@ QCoro::Task<void> ServiceSettingsScreen::_loadSettings()
     setLoading(true);
     try {
         if (m_settings.isLoaded()) {
-            core::ConsoleLog::raw(QStringLiteral("✅ Service Settings: ใช้ settings ที่โหลดไว้แล้ว"));
+            kLog.given(core::mark::check, QStringLiteral("Service Settings: ใช้ settings ที่โหลดไว้แล้ว"));
         } else {
-            core::ConsoleLog::raw(QStringLiteral("🔧 Service Settings: โหลด settings ครั้งแรก"));
+            kLog.given(core::mark::wrench, QStringLiteral("Service Settings: โหลด settings ครั้งแรก"));
             co_await m_settings.loadSettings();
             if (!alive)
                 co_return;
@@ -388,7 +390,8 @@ QCoro::Task<void> ServiceSettingsScreen::_loadSettings()
                 m_rounding = rounding.captured(1);
         }
     } catch (const std::exception &e) {
-        core::ConsoleLog::raw(QStringLiteral("⚠️ Error loading service settings: ") + QString::fromUtf8(e.what()));
+        kLog.given(
+            core::mark::warning, QStringLiteral("Error loading service settings: ") + QString::fromUtf8(e.what()));
     }
     if (!alive)
         co_return;

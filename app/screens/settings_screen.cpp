@@ -42,7 +42,7 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
-const QString kOwner = QStringLiteral("SettingsScreen");
+const core::Logger kLog { QStringLiteral("SettingsScreen") };
 
 // The plain text settings, in their order of appearance (the page places them among the others).
 SettingsTextCardOptions textCardOptions(const QString &name)
@@ -144,8 +144,8 @@ SettingsScreen::SettingsScreen(core::AppScope &scope, QWidget *parent)
 
     // After the first frame: the list, then the logo, neither waiting for the other.
     core::afterFrame(this, [this] {
-        core::runDetached(_loadSettings(), kOwner);
-        core::runDetached(m_logoCard->_loadLogo(), kOwner);
+        core::runDetached(_loadSettings(), kLog.className());
+        core::runDetached(m_logoCard->_loadLogo(), kLog.className());
     });
 }
 
@@ -327,25 +327,26 @@ QCoro::Task<void> SettingsScreen::_loadSettings(bool forceRefresh)
 {
     auto alive = core::aliveGuard(this);
     if (m_loaded) {
-        core::ConsoleLog::raw(QStringLiteral("⚠️ Settings already loaded, skipping..."));
+        kLog.given(core::mark::warning, QStringLiteral("Settings already loaded, skipping..."));
         co_return;
     }
     m_loaded = true;
     SettingsProvider *holder = &settings();
     try {
         if (forceRefresh) {
-            core::ConsoleLog::raw(QStringLiteral("🔄 Settings Screen: โหลด settings ใหม่จาก server"));
+            kLog.given(core::mark::refresh, QStringLiteral("Settings Screen: โหลด settings ใหม่จาก server"));
             co_await holder->loadSettings(true);
         } else if (holder->isLoaded()) {
-            core::ConsoleLog::raw(QStringLiteral("✅ Settings Screen: ใช้ settings ที่โหลดไว้แล้ว (")
-                + QString::number(holder->settings().size()) + QStringLiteral(" items)"));
+            kLog.given(core::mark::check,
+                QStringLiteral("Settings Screen: ใช้ settings ที่โหลดไว้แล้ว (") + QString::number(holder->settings().size())
+                    + QStringLiteral(" items)"));
         } else {
-            core::ConsoleLog::raw(QStringLiteral("🔧 Settings Screen: โหลด settings ครั้งแรก"));
+            kLog.given(core::mark::wrench, QStringLiteral("Settings Screen: โหลด settings ครั้งแรก"));
             co_await holder->loadSettings();
         }
     } catch (const std::exception &e) {
         const QString text = settingsui::failureText(e);
-        core::ConsoleLog::raw(QStringLiteral("❌ Settings Screen: Error loading settings: ") + text);
+        kLog.given(core::mark::cross, QStringLiteral("Settings Screen: Error loading settings: ") + text);
         if (alive)
             _showErrorDialog(text);
         co_return;
@@ -378,15 +379,14 @@ void SettingsScreen::fillFrom(const QList<ShopSettings> &list)
                 const CustomerScreenConfig config = CustomerScreenConfig::fromJsonString(value);
                 m_customerDisplayCard->fill(config.time(), config.url());
             } catch (const std::exception &e) {
-                core::ConsoleLog::raw(
-                    QStringLiteral("Error parsing customer_screen_config: ") + settingsui::failureText(e));
+                kLog.given(QStringLiteral("Error parsing customer_screen_config: ") + settingsui::failureText(e));
             }
         } else if (name == u"telegram_config") {
             try {
                 const TelegramConfig config = TelegramConfig::fromJsonString(value);
                 m_telegramCard->fill(config.token(), config.chatId());
             } catch (const std::exception &e) {
-                core::ConsoleLog::raw(QStringLiteral("Error parsing telegram_config: ") + settingsui::failureText(e));
+                kLog.given(QStringLiteral("Error parsing telegram_config: ") + settingsui::failureText(e));
             }
         } else if (name == u"listen_line_notification") {
             continue;
@@ -407,7 +407,7 @@ void SettingsScreen::retry()
         m_errorDialog->close();
     m_loaded = false;
     redraw();
-    core::runDetached(_loadSettings(true), kOwner);
+    core::runDetached(_loadSettings(true), kLog.className());
 }
 
 // ---- Saving ----------------------------------------------------------------------------------
@@ -508,8 +508,8 @@ void SettingsScreen::logOutFromDialog()
     AuthProvider *session = &auth();
     std::function<QCoro::Task<void>()> logout = [session] { return session->logout(); };
     core::runDetached(FullScreenMenuOverlay::logOutThenOpenLogin(
-                          QPointer<core::Navigator>(core::Navigator::of(this)), std::move(logout), kOwner),
-        kOwner);
+                          QPointer<core::Navigator>(core::Navigator::of(this)), std::move(logout), kLog.className()),
+        kLog.className());
 }
 
 void SettingsScreen::openDatabaseManagement()

@@ -15,6 +15,10 @@
 #include <QMainWindow>
 #include <QPointer>
 
+namespace {
+const core::Logger kLog { QStringLiteral("main") };
+} // namespace
+
 QString AppStartup::envAssetPath()
 {
     return CustomIcons::assetRoot() + QStringLiteral("/assets/.env");
@@ -40,8 +44,7 @@ QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWind
         result.steps << QStringLiteral("media playback");
     } catch (const std::exception &error) {
         result.failure = QString::fromUtf8(error.what());
-        core::logFailure(
-            QStringLiteral("main"), QStringLiteral("Media playback could not be initialised: ") + result.failure);
+        kLog.failure(QStringLiteral("Media playback could not be initialised: ") + result.failure);
         co_return result;
     }
 
@@ -60,10 +63,10 @@ QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWind
 
     QString failure;
     if (EnvConfig::load(envAssetPath(), &failure)) {
-        core::ConsoleLog::raw(QStringLiteral("✅ Environment variables loaded successfully"));
+        kLog.given(core::mark::check, QStringLiteral("Environment variables loaded successfully"));
     } else {
-        core::ConsoleLog::raw(QStringLiteral("⚠️ .env file not found or failed to load: ") + failure);
-        core::ConsoleLog::raw(QStringLiteral("📝 Hold Bills feature will use default configuration"));
+        kLog.given(core::mark::warning, QStringLiteral(".env file not found or failed to load: ") + failure);
+        kLog.given(core::mark::memo, QStringLiteral("Hold Bills feature will use default configuration"));
     }
     result.steps << QStringLiteral("environment asset");
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kOwner = QStringLiteral("AppDrawer");
+const core::Logger kLog { QStringLiteral("AppDrawer") };
 
 constexpr int kMinScrimWidth = 56;
 constexpr int kItemIcon = AppTheme::kBarIconSize;
@@ -181,9 +181,8 @@ void AppDrawer::closeDrawer()
 void AppDrawer::rebuild()
 {
     const QString role = m_menu.effectiveRole();
-    core::logInfo(kOwner,
-        QStringLiteral("canOpenShift: %1, userRole: %2")
-            .arg(m_menu.canOpenShift ? QStringLiteral("true") : QStringLiteral("false"), role));
+    kLog.info(QStringLiteral("canOpenShift: %1, userRole: %2")
+                  .arg(m_menu.canOpenShift ? QStringLiteral("true") : QStringLiteral("false"), role));
 
     if (m_content) {
         // Never deleted at once: a row on it may be what asked for the rebuild.
@@ -341,7 +340,7 @@ void AppDrawer::onItemTapped(const QString &route, bool selected)
     if (selected)
         return;
     if (!navigator) {
-        core::logWarning(kOwner, QStringLiteral("No navigator to open ") + route);
+        kLog.warning(QStringLiteral("No navigator to open ") + route);
         return;
     }
     navigator->pushReplacementNamed(route);
@@ -398,7 +397,8 @@ void AppDrawer::onLogoutConfirmed()
 {
     // The navigator is taken before the logout starts: the drawer's page goes with the routes.
     core::runDetached(
-        FullScreenMenuOverlay::logOutThenOpenLogin(core::Navigator::of(this), m_menu.logout, kOwner), kOwner);
+        FullScreenMenuOverlay::logOutThenOpenLogin(core::Navigator::of(this), m_menu.logout, kLog.className()),
+        kLog.className());
 }
 
 bool AppDrawer::eventFilter(QObject *watched, QEvent *event)

@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kOwner = QStringLiteral("FullScreenMenuOverlay");
+const core::Logger kLog { QStringLiteral("FullScreenMenuOverlay") };
 const QString kLoginRoute = QStringLiteral("/login");
 
 constexpr int kLandscapeInset = 32;
@@ -364,8 +364,7 @@ void FullScreenMenuOverlay::_loadLastSelectedSection()
         if (stored && !stored->isEmpty())
             m_selectedSection = *stored;
     } catch (const std::exception &e) {
-        core::logWarning(
-            kOwner, QStringLiteral("Could not read the last menu section: ") + QString::fromUtf8(e.what()));
+        kLog.warning(QStringLiteral("Could not read the last menu section: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -374,7 +373,7 @@ void FullScreenMenuOverlay::_saveSelectedSection(const QString &key)
     try {
         PreferenceStore::setValue(StorageService::Keys::lastSelectedMenuSection, key);
     } catch (const std::exception &e) {
-        core::logWarning(kOwner, QStringLiteral("Could not save the menu section: ") + QString::fromUtf8(e.what()));
+        kLog.warning(QStringLiteral("Could not save the menu section: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -395,11 +394,12 @@ void FullScreenMenuOverlay::onItemChosen(const MenuItem &item)
     const QPointer<core::Navigator> navigator = m_navigator;
     closeMenu();
     if (!navigator) {
-        core::logWarning(kOwner, QStringLiteral("No navigator to open ") + item.route);
+        kLog.warning(QStringLiteral("No navigator to open ") + item.route);
         return;
     }
     if (navigator->currentRouteName() == item.route) {
-        core::ConsoleLog::raw(QStringLiteral("✅ Already on ") + item.route + QStringLiteral(", skipping navigation"));
+        kLog.given(
+            core::mark::check, QStringLiteral("Already on ") + item.route + QStringLiteral(", skipping navigation"));
         return;
     }
     navigator->pushReplacementNamed(item.route);
@@ -411,7 +411,7 @@ void FullScreenMenuOverlay::onLogout()
         return;
     m_loggingOut = true;
     // The navigator is taken now, so the login opens even if the menu is gone by then.
-    core::runDetached(logOutThenOpenLogin(m_navigator, m_menu.logout, kOwner), kOwner);
+    core::runDetached(logOutThenOpenLogin(m_navigator, m_menu.logout, kLog.className()), kLog.className());
 }
 
 QCoro::Task<void> FullScreenMenuOverlay::logOutThenOpenLogin(
@@ -421,11 +421,11 @@ QCoro::Task<void> FullScreenMenuOverlay::logOutThenOpenLogin(
         try {
             co_await logout();
         } catch (const std::exception &e) {
-            core::logFailure(owner, QStringLiteral("Logout failed: ") + QString::fromUtf8(e.what()));
+            core::Logger(owner).failure(QStringLiteral("Logout failed: ") + QString::fromUtf8(e.what()));
         }
     }
     if (!navigator) {
-        core::logWarning(owner, QStringLiteral("No navigator to open ") + kLoginRoute);
+        core::Logger(owner).warning(QStringLiteral("No navigator to open ") + kLoginRoute);
         co_return;
     }
     // Menus laid over the window are not routes: close them with the routes.

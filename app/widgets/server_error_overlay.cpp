@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kClearCache = QStringLiteral("ClearCache");
+const core::Logger kLog { QStringLiteral("ClearCache") };
 const QString kLocalModeKey = QStringLiteral("local_mode_data");
 constexpr int kCardMaxWidth = 400;
 constexpr int kMargin = 24;
@@ -46,13 +46,13 @@ void clearDeviceData()
 {
     const std::optional<QJsonValue> localMode = PreferenceStore::value(kLocalModeKey);
     PreferenceStore::removeAll();
-    core::logSuccess(kClearCache, QStringLiteral("Preference store cleared"));
+    kLog.success(QStringLiteral("Preference store cleared"));
     if (localMode) {
         PreferenceStore::setValue(kLocalModeKey, *localMode);
-        core::ConsoleLog::raw(QStringLiteral("💾 [ClearCache] Local Mode data preserved"));
+        kLog.line(core::mark::disk, QStringLiteral("Local Mode data preserved"));
     }
     SecureStore::removeAll();
-    core::logSuccess(kClearCache, QStringLiteral("Secure Storage cleared (JWT token + shop_info removed)"));
+    kLog.success(QStringLiteral("Secure Storage cleared (JWT token + shop_info removed)"));
 }
 
 QFrame *makeCard(const QString &objectName)
@@ -210,10 +210,10 @@ void ServerErrorOverlay::startClear()
                 const std::function<void()> dismiss = self->m_onDismiss;
                 if (dismiss)
                     dismiss();
-                core::ConsoleLog::raw(QStringLiteral("🔄 [ClearCache] Cache cleared - redirecting to login"));
+                kLog.line(core::mark::refresh, QStringLiteral("Cache cleared - redirecting to login"));
             }
         } catch (const std::exception &e) {
-            core::logFailure(kClearCache, QStringLiteral("Error: ") + failureText(e));
+            kLog.failure(QStringLiteral("Error: ") + failureText(e));
             if (self)
                 self->setConfirmationShowing(false);
         }

@@ -25,7 +25,7 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
-const QString kOwner = QStringLiteral("SettingsScreen");
+const core::Logger kLog { QStringLiteral("SettingsScreen") };
 const QColor kBlue(AppTheme::kPrimary);
 constexpr int kMinimumSeconds = 5;
 
@@ -96,7 +96,8 @@ SettingsCustomerDisplayCard::SettingsCustomerDisplayCard(SettingsCardHost &host,
     m_select = settingsui::wideButton(QString(), QString(), this, QStringLiteral("idlePictureSelect"));
     AppTheme::setVariant(m_select, QStringLiteral("secondary"));
     m_select->setIcon(CustomIcons::materialIcon(QStringLiteral("file_upload"), AppTheme::kIconSize, kBlue));
-    connect(m_select, &QPushButton::clicked, this, [this] { core::runDetached(_selectMediaImage(), kOwner); });
+    connect(
+        m_select, &QPushButton::clicked, this, [this] { core::runDetached(_selectMediaImage(), kLog.className()); });
     layout->addWidget(m_select);
     layout->addWidget(
         settingsui::note(QStringLiteral("📌 รองรับไฟล์: JPG, PNG, GIF, WebP (ขนาดไม่เกิน 5 MB)"), AppTheme::kSmallPx, this));
@@ -183,7 +184,7 @@ void SettingsCustomerDisplayCard::submit()
 {
     if (!validate())
         return;
-    core::runDetached(_saveCustomerScreenConfig(), kOwner);
+    core::runDetached(_saveCustomerScreenConfig(), kLog.className());
 }
 
 QCoro::Task<void> SettingsCustomerDisplayCard::_selectMediaImage()
@@ -266,7 +267,7 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_saveCustomerScreenConfig()
     try {
         const CustomerScreenConfig config(seconds, QStringLiteral("picture"), address);
         const QString json = config.toJsonString();
-        core::ConsoleLog::raw(QStringLiteral("📤 Sending Customer Screen config: ") + json);
+        kLog.given(core::mark::outbox, QStringLiteral("Sending Customer Screen config: ") + json);
         const bool saved = co_await m_host.saveVariable(QStringLiteral("customer_screen_config"), json);
         if (!alive)
             co_return;
@@ -278,7 +279,7 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_saveCustomerScreenConfig()
         }
     } catch (const std::exception &e) {
         const QString text = settingsui::failureText(e);
-        core::ConsoleLog::raw(QStringLiteral("❌ Error saving Customer Screen config: ") + text);
+        kLog.given(core::mark::cross, QStringLiteral("Error saving Customer Screen config: ") + text);
         if (alive)
             settingsui::snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + text, Kind::Error);
     }
@@ -288,16 +289,16 @@ void SettingsCustomerDisplayCard::_notifyCustomerDisplayToReloadConfig()
 {
     try {
         core::WindowMessenger::send(kDisplayWindowId, QStringLiteral("reload_idle_config"));
-        core::ConsoleLog::raw(QStringLiteral("🔄 Sent reload_idle_config message to Customer Display"));
+        kLog.given(core::mark::refresh, QStringLiteral("Sent reload_idle_config message to Customer Display"));
     } catch (const core::WindowMessageError &e) {
         if (e.code() == core::WindowMessenger::kNotFoundCode
             && e.message().contains(core::WindowMessenger::kNotFoundMessage))
-            core::ConsoleLog::raw(QStringLiteral("ℹ️ Customer Display window not open - skipping notification"));
+            kLog.given(core::mark::info, QStringLiteral("Customer Display window not open - skipping notification"));
         else
-            core::ConsoleLog::raw(
-                QStringLiteral("⚠️ Failed to notify Customer Display: ") + QString::fromUtf8(e.what()));
+            kLog.given(core::mark::warning,
+                QStringLiteral("Failed to notify Customer Display: ") + QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
-        core::ConsoleLog::raw(
-            QStringLiteral("⚠️ Unexpected error notifying Customer Display: ") + QString::fromUtf8(e.what()));
+        kLog.given(core::mark::warning,
+            QStringLiteral("Unexpected error notifying Customer Display: ") + QString::fromUtf8(e.what()));
     }
 }

@@ -22,7 +22,7 @@ using TE = TranslationExtension;
 using Kind = core::SnackBarHost::Kind;
 
 namespace {
-const QString kOwner = QStringLiteral("SettingsScreen");
+const core::Logger kLog { QStringLiteral("SettingsScreen") };
 } // namespace
 
 SettingsLogoCard::SettingsLogoCard(SettingsCardHost &host, QWidget *parent)
@@ -57,7 +57,7 @@ SettingsLogoCard::SettingsLogoCard(SettingsCardHost &host, QWidget *parent)
     layout->addWidget(m_noLogo, 0, Qt::AlignHCenter);
 
     m_select = settingsui::wideButton(QString(), QString(), this, QStringLiteral("logoSelect"));
-    connect(m_select, &QPushButton::clicked, this, [this] { core::runDetached(_selectLogo(), kOwner); });
+    connect(m_select, &QPushButton::clicked, this, [this] { core::runDetached(_selectLogo(), kLog.className()); });
     layout->addWidget(m_select);
     m_delete = settingsui::wideButton(QString(), QString(), this, QStringLiteral("logoDelete"));
     AppTheme::setVariant(m_delete, QStringLiteral("danger-outlined"));
@@ -75,7 +75,7 @@ SettingsLogoCard::SettingsLogoCard(SettingsCardHost &host, QWidget *parent)
         CustomIcons::materialIcon(QStringLiteral("cancel"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
     connect(m_cancel, &QPushButton::clicked, this, &SettingsLogoCard::_cancelLogoChange);
     m_save = settingsui::wideButton(QString(), QStringLiteral("save"), m_waitingRow, QStringLiteral("logoSave"));
-    connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(_saveLogo(), kOwner); });
+    connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(_saveLogo(), kLog.className()); });
     row->addWidget(m_cancel, 1);
     row->addWidget(m_save, 2);
     layout->addWidget(m_waitingRow);
@@ -146,7 +146,7 @@ QCoro::Task<void> SettingsLogoCard::_loadLogo()
             m_host.redraw();
         }
     } catch (const std::exception &e) {
-        core::ConsoleLog::raw(QStringLiteral("Error loading logo: ") + settingsui::failureText(e));
+        kLog.given(QStringLiteral("Error loading logo: ") + settingsui::failureText(e));
     }
 }
 
@@ -241,7 +241,7 @@ void SettingsLogoCard::_deleteLogo()
     // Only the red button answers yes; any other way of closing counts as no.
     connect(box, &QMessageBox::buttonClicked, this, [this, yes](QAbstractButton *clicked) {
         if (clicked == yes)
-            core::runDetached(_performDelete(), kOwner);
+            core::runDetached(_performDelete(), kLog.className());
     });
     m_deleteDialog = box;
     box->open();

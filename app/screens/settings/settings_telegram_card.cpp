@@ -17,6 +17,8 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
+const core::Logger kLog { QStringLiteral("SettingsTelegramCard") };
+
 const QColor kBlue(AppTheme::kPrimary);
 const QColor kOrange(AppTheme::kWarning);
 const QString kTokenForm = QStringLiteral("123456:ABC-DEF1234");
@@ -162,7 +164,7 @@ QCoro::Task<void> SettingsTelegramCard::_saveTelegramConfig()
     }
     const TelegramConfig config(token, chatId);
     // The record's text form masks the token.
-    core::ConsoleLog::raw(QStringLiteral("📤 Sending Telegram config: ") + config.toString());
+    kLog.given(core::mark::outbox, QStringLiteral("Sending Telegram config: ") + config.toString());
     const bool saved = co_await m_host.saveVariable(QStringLiteral("telegram_config"), config.toJsonString());
     if (!alive || !saved)
         co_return;

@@ -37,7 +37,7 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
-const QString kClass = QStringLiteral("LocalModeDialog");
+const core::Logger kLog { QStringLiteral("LocalModeDialog") };
 
 LocalModeDialog::ExitHandler &exitHandler()
 {
@@ -358,9 +358,9 @@ void LocalModeDialog::writeServerConfig(const QString &apiBaseUrl, const QString
         const QByteArray bytes = text.toUtf8();
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw StoreError(file.errorString());
-        core::logSuccess(kClass, QStringLiteral("Server config file created: ") + QDir::toNativeSeparators(path));
+        kLog.success(QStringLiteral("Server config file created: ") + QDir::toNativeSeparators(path));
     } catch (const std::exception &e) {
-        core::logWarning(kClass, QStringLiteral("Failed to create server config file: ") + failureText(e));
+        kLog.warning(QStringLiteral("Failed to create server config file: ") + failureText(e));
     }
 }
 
@@ -389,7 +389,7 @@ void LocalModeDialog::_handleCreate()
     setCreating(false);
     accept();
     QTimer::singleShot(kExitDelayMs, QCoreApplication::instance(), [] {
-        core::logInfo(kClass, QStringLiteral("Ending the process to start in local mode"));
+        kLog.info(QStringLiteral("Ending the process to start in local mode"));
         if (exitHandler())
             exitHandler()(0);
         else
