@@ -35,9 +35,9 @@ QWidget#AppBar, QWidget#pageTitleBar { background: @primary; }
 QWidget#AppBar QLabel, QWidget#pageTitleBar QLabel { color: @onPrimary; background: transparent; }
 QLabel#AppBarTitle, QLabel#pageTitle { color: @onPrimary; font-size: @titlepx; font-weight: 600; }
 QLabel#AppBarTitle { qproperty-alignment: AlignCenter; }
-QWidget#pageTitleBar[tone="light"] { background: #B3E5FC; }
-QWidget#pageTitleBar[tone="light"] QLabel { color: #01579B; }
-QWidget#pageTitleBar[tone="danger"] { background: #B71C1C; }
+QWidget#pageTitleBar[tone="light"] { background: @lightBar; }
+QWidget#pageTitleBar[tone="light"] QLabel { color: @onLightBar; }
+QWidget#pageTitleBar[tone="danger"] { background: @dangerBar; }
 QWidget#AppBar QToolButton, QWidget#pageTitleBar QToolButton {
   background: transparent; border: none; border-radius: 20px; min-width: 40px; min-height: 40px; padding: 0;
 }
@@ -314,7 +314,9 @@ QWidget#menu_header QToolButton {
   background: transparent; border: none; border-radius: 20px; min-width: 40px; min-height: 40px; padding: 0;
 }
 QWidget#menu_header QToolButton:hover { background: rgba(255, 255, 255, 51); }
-QFrame[variant="menuSectionIcon"] { background: rgba(255, 255, 255, 51); border-radius: @controlRadius; border: none; }
+QWidget#menu_sections QLabel[variant="menuSectionIcon"] {
+  background: rgba(255, 255, 255, 51); border-radius: @controlRadius; border: none;
+}
 QScrollArea#menu_strip QScrollBar:horizontal {
   height: 6px; margin: 0 12px 2px 12px; border: none; border-radius: 3px; background: rgba(255, 255, 255, 40);
 }
@@ -393,6 +395,9 @@ QString buildStyleSheet()
         { "@successText", hex(AppTheme::kSuccessText) },
         { "@success", hex(AppTheme::kSuccess) },
         { "@localMode", hex(AppTheme::kLocalMode) },
+        { "@onLightBar", hex(AppTheme::kOnLightBar) },
+        { "@lightBar", hex(AppTheme::kLightBar) },
+        { "@dangerBar", hex(AppTheme::kDangerBar) },
         { "@accentRed", hex(AppTheme::kAccentRed) },
         { "@accentGreen", hex(AppTheme::kAccentGreen) },
         { "@accentOrange", hex(AppTheme::kAccentOrange) },

@@ -59,6 +59,9 @@ public:
     static constexpr QRgb kErrorText = 0xFFC62828; // error messages
     static constexpr QRgb kErrorTint = 0xFFFFEBEE;
     static constexpr QRgb kErrorTintBorder = 0xFFFFCDD2;
+    static constexpr QRgb kLightBar = 0xFFB3E5FC; // the light blue title bar of help pages
+    static constexpr QRgb kOnLightBar = 0xFF01579B;
+    static constexpr QRgb kDangerBar = 0xFFB71C1C; // the title bar of the data-management page
     static constexpr QRgb kErrorContainer = 0xFFFFDAD6; // the blocked-terminal page's bar
     static constexpr QRgb kOnErrorContainer = 0xFF410002;
     static constexpr QRgb kWarning = 0xFFF57C00;

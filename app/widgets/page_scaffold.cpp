@@ -87,6 +87,9 @@ void PageScaffold::setBarTone(const QString &tone)
     AppTheme::setVariant(m_bar, QString(), tone);
     for (QWidget *child : m_bar->findChildren<QWidget *>())
         AppTheme::repolish(child);
+    // The back arrow in the text colour of the bar.
+    const QColor ink(tone == u"light" ? AppTheme::kOnLightBar : AppTheme::kOnPrimary);
+    m_back->setIcon(CustomIcons::materialIcon(QStringLiteral("arrow_back"), AppTheme::kBarIconSize, ink));
 }
 
 QString PageScaffold::title() const
