@@ -88,6 +88,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption staffCodeOption(QStringLiteral("staff-code"),
         QStringLiteral("The staff code that opens the local-mode console."), QStringLiteral("code"),
         standin::SignupRoutes::kDefaultStaffCode);
+    const QCommandLineOption maxBodyOption(QStringLiteral("max-body-mib"),
+        QStringLiteral("Largest request body the shop server takes, in MiB; a larger one is answered 413."),
+        QStringLiteral("MiB"), QString::number(standin::RoutedHttpServer::kDefaultMaxBodyBytes / (1024 * 1024)));
     const QCommandLineOption printerPortOption(QStringLiteral("printer-port"),
         QStringLiteral("Port of the network receipt printer on 127.0.0.1 (0: none)."), QStringLiteral("port"),
         QStringLiteral("9100"));
@@ -95,7 +98,7 @@ int main(int argc, char *argv[])
         QStringLiteral("Folder the printer writes each job into (PNG and command log)."), QStringLiteral("folder"),
         defaultPrinterFolder());
     parser.addOptions({ hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption,
-        keepOption, productsOption, staffCodeOption, printerPortOption, printerFolderOption });
+        keepOption, productsOption, staffCodeOption, maxBodyOption, printerPortOption, printerFolderOption });
     parser.process(app);
 
     const auto readPort = [&parser](const QCommandLineOption &option) -> std::optional<quint16> {
@@ -127,6 +130,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "invalid --token-lifetime\n");
         return 2;
     }
+    const qint64 maxBodyMib = parser.value(maxBodyOption).toLongLong(&ok);
+    // QHttpServerRequest holds a body in one QByteArray, so 2 GiB is the most it can take.
+    if (!ok || maxBodyMib < 1 || maxBodyMib > 2047) {
+        std::fprintf(stderr, "invalid --max-body-mib\n");
+        return 2;
+    }
+    options.maxRequestBodyBytes = qsizetype(maxBodyMib) * 1024 * 1024;
 
     standin::DirectoryOptions directoryOptions;
     directoryOptions.host = QHostAddress(parser.value(hostOption));

@@ -21,6 +21,7 @@
 #include "screens/settings/settings_telegram_card.h"
 #include "screens/settings/settings_text_card.h"
 #include "screens/settings/settings_vat_card.h"
+#include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/page_scaffold.h"
@@ -177,14 +178,15 @@ QWidget *SettingsScreen::buildFailurePanel()
     auto *layout = new QVBoxLayout(panel);
     layout->addStretch();
     layout->addWidget(
-        settingsui::iconLabel(QStringLiteral("error"), 64, QColor(0xF4, 0x43, 0x36), panel), 0, Qt::AlignCenter);
-    m_failureText = settingsui::heading(QString(), 16, panel, false);
+        settingsui::iconLabel(QStringLiteral("error"), 64, QColor(AppTheme::kAccentRed), panel), 0, Qt::AlignCenter);
+    m_failureText = settingsui::heading(QString(), AppTheme::kSubtitlePx, panel, false);
     m_failureText->setObjectName(QStringLiteral("settingsFailureText"));
     m_failureText->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_failureText);
     m_tryAgain = new QPushButton(panel);
     m_tryAgain->setObjectName(QStringLiteral("settingsTryAgain"));
-    m_tryAgain->setIcon(CustomIcons::materialIcon(QStringLiteral("refresh"), 20, Qt::white));
+    m_tryAgain->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("refresh"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     connect(m_tryAgain, &QPushButton::clicked, this, &SettingsScreen::retry);
     layout->addWidget(m_tryAgain, 0, Qt::AlignCenter);
     layout->addStretch();
@@ -199,10 +201,11 @@ QWidget *SettingsScreen::buildColumn()
     m_scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(m_scroll);
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(
+        AppTheme::kPageMargin, AppTheme::kPageMargin, AppTheme::kPageMargin, AppTheme::kPageMargin);
+    layout->setSpacing(AppTheme::kGapMedium);
 
-    m_heading = settingsui::heading(QString(), 24, content);
+    m_heading = settingsui::heading(QString(), AppTheme::kHeadlinePx, content);
     m_heading->setObjectName(QStringLiteral("settingsHeading"));
     layout->addWidget(m_heading);
 
@@ -450,7 +453,7 @@ void SettingsScreen::_showErrorDialog(const QString &message)
     dialog->setModal(true);
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QHBoxLayout;
-    title->addWidget(settingsui::iconLabel(QStringLiteral("error"), 28, QColor(0xF4, 0x43, 0x36), dialog));
+    title->addWidget(settingsui::iconLabel(QStringLiteral("error"), 28, QColor(AppTheme::kAccentRed), dialog));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto addButton = [dialog, buttons](const QString &text, const QString &objectName) {
@@ -462,7 +465,7 @@ void SettingsScreen::_showErrorDialog(const QString &message)
 
     if (missingShop) {
         dialog->setWindowTitle(QStringLiteral("ไม่พบข้อมูลร้านค้า"));
-        title->addWidget(settingsui::heading(QStringLiteral("ไม่พบข้อมูลร้านค้า"), 16, dialog), 1);
+        title->addWidget(settingsui::heading(QStringLiteral("ไม่พบข้อมูลร้านค้า"), AppTheme::kSubtitlePx, dialog), 1);
         layout->addLayout(title);
         layout->addWidget(line(QStringLiteral("ระบบไม่พบข้อมูลร้านค้าในฐานข้อมูล"), dialog));
         layout->addWidget(line(QStringLiteral("สาเหตุที่เป็นไปได้:"), dialog, true));
@@ -471,9 +474,10 @@ void SettingsScreen::_showErrorDialog(const QString &message)
         layout->addWidget(line(QStringLiteral("• Token หมดอายุหรือไม่ถูกต้อง"), dialog));
         auto *hint = new QFrame(dialog);
         hint->setObjectName(QStringLiteral("settingsErrorHint"));
-        hint->setStyleSheet(QStringLiteral("#settingsErrorHint { background: #FFF3E0; border-radius: 8px; }"));
+        AppTheme::setVariant(hint, QStringLiteral("panel"), QStringLiteral("warning"));
         auto *hintRow = new QHBoxLayout(hint);
-        hintRow->addWidget(settingsui::iconLabel(QStringLiteral("info"), 20, QColor(0xEF, 0x6C, 0x00), hint));
+        hintRow->addWidget(
+            settingsui::iconLabel(QStringLiteral("info"), AppTheme::kIconSize, QColor(AppTheme::kWarning), hint));
         hintRow->addWidget(line(QStringLiteral("กรุณาติดต่อผู้ดูแลระบบเพื่อตั้งค่าข้อมูลร้านค้า"), hint), 1);
         layout->addWidget(hint);
         QPushButton *logout = addButton(QStringLiteral("Logout"), QStringLiteral("settingsErrorLogout"));
@@ -485,7 +489,7 @@ void SettingsScreen::_showErrorDialog(const QString &message)
         connect(close, &QPushButton::clicked, dialog, &LoadErrorDialog::closeByButton);
     } else {
         dialog->setWindowTitle(TE::tr(QStringLiteral("error")));
-        title->addWidget(settingsui::heading(TE::tr(QStringLiteral("error")), 16, dialog), 1);
+        title->addWidget(settingsui::heading(TE::tr(QStringLiteral("error")), AppTheme::kSubtitlePx, dialog), 1);
         layout->addLayout(title);
         layout->addWidget(line(message, dialog));
         QPushButton *again = addButton(QStringLiteral("ลองใหม่"), QStringLiteral("settingsErrorRetry"));

@@ -8,8 +8,10 @@
 #include "services/secure_store.h"
 #include "shell/customer_display_app.h"
 #include "shell/my_app.h"
+#include "theme/app_theme.h"
 #include "utils/media_playback.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -26,6 +28,9 @@ QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWind
 {
     QPointer<QMainWindow> target(window);
     Result result;
+    // The look first, so that nothing shows unstyled: fonts, style, palette and style sheet.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppTheme::apply(*app);
     // The sealing key of the encrypted store first: step 3 reads from it.
     co_await SecureStore::initialize();
 

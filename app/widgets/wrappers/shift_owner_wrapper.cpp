@@ -47,9 +47,9 @@ QPushButton *errorButton(const QString &text, const QString &name, bool outlined
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumSize(140, 44);
+    button->setMinimumWidth(140);
     if (outlined)
-        button->setProperty("variant", QStringLiteral("outlined"));
+        AppTheme::setVariant(button, QStringLiteral("secondary"));
     return button;
 }
 
@@ -328,14 +328,14 @@ QWidget *ShiftOwnerWrapper::buildErrorScreen()
     auto *bar = new QWidget(screen);
     bar->setObjectName(QStringLiteral("AppBar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setFixedHeight(56);
-    bar->setStyleSheet(QStringLiteral("#AppBar { background: %1; }").arg(QColor(AppTheme::kPrimary).name()));
+    bar->setFixedHeight(AppTheme::kAppBarHeight);
     auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 8, 0);
+    barRow->setContentsMargins(AppTheme::kGap, 0, AppTheme::kGap, 0);
     auto *menu = new QToolButton(bar);
     menu->setObjectName(QStringLiteral("shiftOwnerMenuButton"));
-    menu->setIcon(CustomIcons::materialIcon(QStringLiteral("apps"), 24, Qt::white));
-    menu->setIconSize(QSize(24, 24));
+    menu->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    menu->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
     menu->setToolTip(kMenuToolTip);
     menu->setAutoRaise(true);
     connect(menu, &QToolButton::clicked, screen, [screen] { FullScreenMenuOverlay::show(screen); });
@@ -345,8 +345,8 @@ QWidget *ShiftOwnerWrapper::buildErrorScreen()
 
     auto *body = new QWidget(screen);
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(32, 24, 32, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge);
+    column->setSpacing(AppTheme::kGapLarge);
     column->addStretch(1);
     auto *icon = new QLabel(body);
     icon->setObjectName(QStringLiteral("shiftOwnerErrorIcon"));
@@ -357,17 +357,17 @@ QWidget *ShiftOwnerWrapper::buildErrorScreen()
     auto *heading = new QLabel(m_machineAccessDenied ? kMachineDeniedHeading : kCheckFailedHeading, body);
     heading->setObjectName(QStringLiteral("shiftOwnerErrorHeading"));
     heading->setAlignment(Qt::AlignCenter);
-    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    AppTheme::setVariant(heading, QStringLiteral("title"));
     column->addWidget(heading);
     auto *message = new QLabel(m_errorMessage.value_or(QString()), body);
     message->setObjectName(QStringLiteral("shiftOwnerErrorMessage"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
-    message->setStyleSheet(QStringLiteral("font-size: 15px; color: %1;").arg(QColor(AppTheme::kTextSecondary).name()));
+    AppTheme::setVariant(message, QStringLiteral("muted"));
     column->addWidget(message);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(16);
+    buttons->setSpacing(AppTheme::kGapLarge);
     buttons->addStretch(1);
     if (m_machineAccessDenied) {
         QPushButton *again = errorButton(kRetryLabel, QStringLiteral("shiftOwnerRetry"), true, body);
