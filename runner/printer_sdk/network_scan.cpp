@@ -9,7 +9,7 @@
 namespace {
 
 const core::Logger kScanLog { QStringLiteral("NetworkScan") };
-constexpr quint16 kPrinterPort = 9100;
+constexpr quint16 kDefaultPrinterPort = 9100;
 
 std::optional<quint32> ipv4(const QString &text)
 {
@@ -98,12 +98,12 @@ quint16 NetworkScan::configuredPort()
 {
     bool ok = false;
     const uint port = qEnvironmentVariable("ORDELO_PRINTER_PORT").toUInt(&ok);
-    return ok && port > 0 && port <= 65535 ? quint16(port) : kPrinterPort;
+    return ok && port > 0 && port <= 65535 ? quint16(port) : kDefaultPrinterPort;
 }
 
 QString NetworkScan::printerAddress(const QString &address, quint16 port)
 {
-    return port == kPrinterPort ? address : address + u':' + QString::number(port);
+    return port == kDefaultPrinterPort ? address : address + u':' + QString::number(port);
 }
 
 std::vector<QString> NetworkScan::search(int seconds)

@@ -4,7 +4,7 @@
 
 namespace {
 
-template <typename Fn> bool bind(QLibrary &library, const char *name, Fn *target)
+template <typename Fn> bool bindFunction(QLibrary &library, const char *name, Fn *target)
 {
     *target = reinterpret_cast<Fn>(library.resolve(name));
     return *target != nullptr;
@@ -24,14 +24,18 @@ std::unique_ptr<VendorPrinterSdk> VendorPrinterSdk::load()
     library.setFileName(libraryPath());
     if (!library.load())
         return nullptr;
-    const bool complete = bind(library, "InitPrinter", &sdk->m_initPrinter)
-        && bind(library, "ReleasePrinter", &sdk->m_releasePrinter) && bind(library, "OpenPort", &sdk->m_openPort)
-        && bind(library, "ClosePort", &sdk->m_closePort) && bind(library, "WriteData", &sdk->m_writeData)
-        && bind(library, "ListPrinters", &sdk->m_listPrinters)
-        && bind(library, "PrinterInitialize", &sdk->m_printerInitialize) && bind(library, "FeedLine", &sdk->m_feedLine)
-        && bind(library, "SetAlign", &sdk->m_setAlign) && bind(library, "PrintText", &sdk->m_printText)
-        && bind(library, "PrintTextS", &sdk->m_printTextS) && bind(library, "CutPaper", &sdk->m_cutPaper)
-        && bind(library, "PrintImage", &sdk->m_printImage) && bind(library, "SearchEscNetDevice", &sdk->m_search);
+    const bool complete = bindFunction(library, "InitPrinter", &sdk->m_initPrinter)
+        && bindFunction(library, "ReleasePrinter", &sdk->m_releasePrinter)
+        && bindFunction(library, "OpenPort", &sdk->m_openPort) && bindFunction(library, "ClosePort", &sdk->m_closePort)
+        && bindFunction(library, "WriteData", &sdk->m_writeData)
+        && bindFunction(library, "ListPrinters", &sdk->m_listPrinters)
+        && bindFunction(library, "PrinterInitialize", &sdk->m_printerInitialize)
+        && bindFunction(library, "FeedLine", &sdk->m_feedLine) && bindFunction(library, "SetAlign", &sdk->m_setAlign)
+        && bindFunction(library, "PrintText", &sdk->m_printText)
+        && bindFunction(library, "PrintTextS", &sdk->m_printTextS)
+        && bindFunction(library, "CutPaper", &sdk->m_cutPaper)
+        && bindFunction(library, "PrintImage", &sdk->m_printImage)
+        && bindFunction(library, "SearchEscNetDevice", &sdk->m_search);
     if (!complete) {
         library.unload();
         return nullptr;
