@@ -86,7 +86,7 @@ inline std::shared_ptr<Outcome> start(QCoro::Task<ApiResponse> task)
 
 inline bool finish(const std::shared_ptr<Outcome> &out, int timeoutMs = testsupport::kWaitLimitMs)
 {
-    return QTest::qWaitFor([&out] { return out->done; }, timeoutMs);
+    return testsupport::waitFor([&out] { return out->done; }, timeoutMs);
 }
 
 inline Outcome run(QCoro::Task<ApiResponse> task, int timeoutMs = testsupport::kWaitLimitMs)
@@ -203,7 +203,7 @@ template <class T> std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
 
 template <class T> bool finish(const std::shared_ptr<Outcome<T>> &out, int timeoutMs = testsupport::kWaitLimitMs)
 {
-    return QTest::qWaitFor([&out] { return out->done; }, timeoutMs);
+    return testsupport::waitFor([&out] { return out->done; }, timeoutMs);
 }
 
 template <class T> Outcome<T> run(QCoro::Task<T> task, int timeoutMs = testsupport::kWaitLimitMs)
