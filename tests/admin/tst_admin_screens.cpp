@@ -20,6 +20,7 @@
 #include "services/store_error.h"
 #include "standin_client.h"
 #include "standin_server.h"
+#include "wait_for.h"
 #include "widgets/dialogs/cached_data_dialog.h"
 #include "widgets/dialogs/local_mode_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
@@ -29,6 +30,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -60,7 +62,7 @@ template <class T> T *shown(const QString &name)
 template <class T> T *waitShown(const QString &name)
 {
     T *found = nullptr;
-    if (!QTest::qWaitFor([&] { return (found = shown<T>(name)) != nullptr; }, 5000))
+    if (!QTest::qWaitFor([&] { return (found = shown<T>(name)) != nullptr; }, testsupport::kWaitLimitMs))
         return nullptr;
     return found;
 }
@@ -200,7 +202,7 @@ private Q_SLOTS:
         DatabaseManagementScreen *page = openDatabasePage();
         QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
         QVERIFY(answer(u"confirmRestoreDialog"_s, false));
-        QTest::qWait(50);
+        testsupport::deliverQueued();
         QVERIFY(!shown<QFileDialog>(u"restoreFileDialog"_s));
 
         QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
@@ -208,7 +210,7 @@ private Q_SLOTS:
         auto *picker = waitShown<QFileDialog>(u"restoreFileDialog"_s);
         QVERIFY(picker);
         picker->reject();
-        QTest::qWait(50);
+        testsupport::deliverQueued();
         QVERIFY(!page->isRestoreBusy());
         QCOMPARE(m_scripted->requestCount(), 0);
         QVERIFY(!m_host->snackBars->isShowing());
@@ -358,8 +360,7 @@ private Q_SLOTS:
         QVERIFY(console->isVisible());
         QVERIFY(!PreferenceStore::contains(u"local_mode_data"_s));
         QVERIFY(!LocalModeConfig::isLocalMode());
-        QTest::qWait(LocalModeDialog::kExitDelayMs + 100);
-        QVERIFY(m_exitCodes.isEmpty());
+        QVERIFY(testsupport::holdsFor([this] { return m_exitCodes.isEmpty(); }, LocalModeDialog::kExitDelayMs + 100));
     }
 
     void createStoresTheRecordAndEndsTheProcess()
@@ -377,6 +378,14 @@ private Q_SLOTS:
         screenshotOf(console, u"local_mode_console"_s);
         console->apiUrlField()->setText(u"  "_s + address + u" "_s);
         console->databaseNameField()->setText(u"branch_2"_s);
+        // Kept by the handler, which may outlive a failed test.
+        auto sinceCreate = std::make_shared<QElapsedTimer>();
+        auto exitAfter = std::make_shared<qint64>(-1);
+        LocalModeDialog::setExitHandler([this, sinceCreate, exitAfter](int code) {
+            m_exitCodes.append(code);
+            *exitAfter = sinceCreate->elapsed();
+        });
+        sinceCreate->start();
         QTest::mouseClick(console->createButton(), Qt::LeftButton);
 
         QCOMPARE(finished.count(), 1);
@@ -400,8 +409,9 @@ private Q_SLOTS:
         QVERIFY2(ping.response, qPrintable(ping.failureText()));
         QCOMPARE(m_scripted->requestCount("GET", "/api/ping"), 1);
 
-        QVERIFY(m_exitCodes.isEmpty()); // not before the pause
-        QTRY_COMPARE_WITH_TIMEOUT(m_exitCodes, QList<int> { 0 }, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_exitCodes, QList<int> { 0 }, testsupport::kWaitLimitMs);
+        QVERIFY2(*exitAfter >= LocalModeDialog::kExitDelayMs,
+            qPrintable(QString::number(*exitAfter))); // not before the pause
     }
 
     void viewerMasksSecretsAndFoldsLongValues()
@@ -473,7 +483,7 @@ private Q_SLOTS:
             QVERIFY(!item->canExpand());
         }
         viewer->tabs()->setCurrentIndex(0);
-        QTest::qWait(50); // let the unfolded items lay out
+        testsupport::deliverQueued(); // let the unfolded items lay out
         screenshotOf(viewer, u"local_mode_cached_data"_s);
 
         viewer->setSearchText(u"TOKEN"_s);
@@ -493,7 +503,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(console->clearCacheButton(), Qt::LeftButton);
         QVERIFY(answer(u"confirmClearCacheDialog"_s, false));
-        QTest::qWait(50);
+        testsupport::deliverQueued();
         QVERIFY(PreferenceStore::contains(u"products"_s));
         QCOMPARE(SecureStore::read(u"auth_token"_s), std::optional<QString>(u"t"_s));
         QCOMPARE(finished.count(), 0);

@@ -11,6 +11,7 @@
 #include "services/store_error.h"
 #include "temp_data_folder.h"
 #include "utils/image_url_helper.h"
+#include "wait_for.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -423,7 +424,7 @@ private Q_SLOTS:
         core::globalEventBus().fire(ConnectionErrorEvent { QStringLiteral("before") });
         ConnectionErrorProvider provider;
         QSignalSpy changed(&provider, &core::ChangeNotifier::changed);
-        QTest::qWait(20);
+        testsupport::deliverQueued(); // the earlier event's delivery is queued
         QCOMPARE(changed.count(), 0);
         QVERIFY(!provider.hasError());
     }

@@ -2,6 +2,7 @@
 #include "core/ui/guard_widget.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
+#include "wait_for.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -284,7 +285,7 @@ void TestCoreUi::popResult()
 
     if (howItLeaves != u"popAtOnce") {
         QCOMPARE(f->nav.currentRouteName(), u"/pick"_s); // pushed before the first suspension
-        QTest::qWait(20);
+        testsupport::deliverQueued();
         QVERIFY(!outcome->done);
     }
 
@@ -431,7 +432,7 @@ void TestCoreUi::afterFrameRunsLaterAndOnlyWithContext()
     auto gone = std::make_unique<QObject>();
     core::afterFrame(gone.get(), [&runs] { ++runs; });
     gone.reset();
-    QTest::qWait(20);
+    testsupport::deliverQueued();
     QCOMPARE(runs, 1);
 }
 
@@ -456,16 +457,14 @@ void TestCoreUi::snackBarReplacesAndHides()
     host->show(u"Login failed. Please try again."_s, SnackBarHost::Kind::Error, 80);
     QCOMPARE(host->currentText(), u"Login failed. Please try again."_s);
     QCOMPARE(host->currentKind(), SnackBarHost::Kind::Error);
-    QTRY_VERIFY_WITH_TIMEOUT(!host->isShowing(), 2000);
+    QTRY_VERIFY(!host->isShowing());
     QVERIFY(!host->isVisible());
     QCOMPARE(host->currentText(), QString());
 
     // A short message replaced by a long one must not hide the long one early.
     host->show(u"first"_s, SnackBarHost::Kind::Warning, 50);
     host->show(u"second"_s, SnackBarHost::Kind::Info, 60000);
-    QTest::qWait(200);
-    QVERIFY(host->isShowing());
-    QCOMPARE(host->currentText(), u"second"_s);
+    QVERIFY(testsupport::holdsFor([host] { return host->isShowing() && host->currentText() == u"second"; }, 200));
 
     host->dismiss();
     QVERIFY(!host->isShowing());
@@ -515,8 +514,8 @@ void TestCoreUi::snackBarAction()
         u"Login failed. Please try again."_s, SnackBarHost::Kind::Error, 0, u"ตกลง"_s, [&cleared] { ++cleared; });
     QCOMPARE(host->currentActionLabel(), u"ตกลง"_s);
     QVERIFY(host->actionButton()->isVisible());
-    QTest::qWait(100);
-    QVERIFY(host->isShowing()); // no duration: stays until replaced or pressed
+    QVERIFY(testsupport::holdsFor(
+        [host] { return host->isShowing(); }, 200)); // no duration: stays until replaced or pressed
 
     QTest::mouseClick(host->actionButton(), Qt::LeftButton);
     QCOMPARE(cleared, 1);

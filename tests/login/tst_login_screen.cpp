@@ -15,6 +15,7 @@
 #include "services/secure_store.h"
 #include "services/storage_service.h"
 #include "standin_server.h"
+#include "wait_for.h"
 #include "widgets/dialogs/local_mode_dialog.h"
 
 #include <QFrame>
@@ -54,11 +55,11 @@ private:
     LoginScreen *showLogin()
     {
         AuthProvider &auth = m_world->auth();
-        if (!QTest::qWaitFor([&auth] { return !auth.isLoading(); }, 5000))
+        if (!QTest::qWaitFor([&auth] { return !auth.isLoading(); }, testsupport::kWaitLimitMs))
             return nullptr;
         auto *screen = new LoginScreen(m_world->scope);
         m_world->host->show(screen, QStringLiteral("/login"));
-        if (!QTest::qWaitFor([screen] { return !screen->isCheckingMode(); }, 5000))
+        if (!QTest::qWaitFor([screen] { return !screen->isCheckingMode(); }, testsupport::kWaitLimitMs))
             return nullptr;
         return screen;
     }
@@ -268,8 +269,7 @@ private Q_SLOTS:
         auto *line = child<QLabel>(screen, errorLine);
         QVERIFY(line->isVisible());
         QCOMPARE(line->text(), message);
-        QTest::qWait(100);
-        QCOMPARE(directory.requestCount(), 0);
+        QVERIFY(testsupport::holdsFor([&directory] { return directory.requestCount() == 0; }, 200));
         QVERIFY(!m_world->auth().isLoading());
     }
 
@@ -367,8 +367,7 @@ private Q_SLOTS:
         typeInto(dialog->codeEntry(), code);
         click(dialog->verifyButton());
         QCOMPARE(m_world->snackText(), snack);
-        QTest::qWait(100);
-        QCOMPARE(central.requestCount(), 0);
+        QVERIFY(testsupport::holdsFor([&central] { return central.requestCount() == 0; }, 200));
         QVERIFY(dialog->isVisible());
     }
 

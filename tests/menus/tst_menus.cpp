@@ -10,6 +10,7 @@
 #include "services/preference_store.h"
 #include "temp_data_folder.h"
 #include "theme/app_theme.h"
+#include "wait_for.h"
 #include "widgets/app_drawer.h"
 #include "widgets/dialogs/api_config_dialog.h"
 #include "widgets/full_screen_menu_overlay.h"
@@ -680,7 +681,7 @@ private Q_SLOTS:
             if (row != sales)
                 QVERIFY(!row->property("selected").toBool());
         }
-        QTest::qWait(250); // the slide-in
+        QTRY_COMPARE(drawer->panel()->pos(), QPoint(0, 0)); // the slide-in has ended
         saveScreenshot(&shell.window, u"app_drawer"_s);
 
         QSignalSpy closed(drawer.data(), &AppDrawer::closed);
@@ -702,8 +703,7 @@ private Q_SLOTS:
         shell.nav.pushNamed(u"/products"_s);
         auto *drawer = new AppDrawer(contextFor(u"admin"_s), shell.page());
         drawer->openDrawer();
-        QTest::qWait(250);
-        QCOMPARE(drawer->panel()->geometry(), QRect(0, 0, AppDrawer::kPanelWidth, drawer->height()));
+        QTRY_COMPARE(drawer->panel()->geometry(), QRect(0, 0, AppDrawer::kPanelWidth, drawer->height()));
         QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(drawer->width() - 10, 10));
         QVERIFY(!drawer->isOpen());
 
@@ -731,8 +731,7 @@ private Q_SLOTS:
         QVERIFY(dialog && dialog->isVisible());
         QTest::mouseClick(dialog->findChild<QAbstractButton *>(u"logout_cancel"_s), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
-        QTest::qWait(80);
-        QCOMPARE(probe.calls, 0);
+        QVERIFY(testsupport::holdsFor([&probe] { return probe.calls == 0; }, 100));
         QCOMPARE(shell.nav.routeNames(), (QStringList { u"/products"_s, u"/customers"_s }));
         QVERIFY(drawer);
 

@@ -11,6 +11,7 @@
 #include "shell/my_app.h"
 #include "standin_server.h"
 #include "utils/app_translations.h"
+#include "wait_for.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/server_error_overlay.h"
 #include "widgets/wrappers/access_denied_screen.h"
@@ -49,17 +50,15 @@ private:
         MyApp *app = nullptr;
     };
 
-    // The login screen once its mode check is done, or null after five seconds.
+    // The login screen once its mode check is done, or null when it never comes.
     static LoginScreen *loginOn(Program &program)
     {
-        QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired()) {
-            auto *screen = program.page() ? program.page()->findChild<LoginScreen *>() : nullptr;
-            if (screen && screen->isVisible() && !screen->isCheckingMode())
-                return screen;
-            QTest::qWait(20);
-        }
-        return nullptr;
+        LoginScreen *screen = nullptr;
+        testsupport::waitFor([&] {
+            screen = program.page() ? program.page()->findChild<LoginScreen *>() : nullptr;
+            return screen && screen->isVisible() && !screen->isCheckingMode();
+        });
+        return screen && screen->isVisible() && !screen->isCheckingMode() ? screen : nullptr;
     }
 
     void logIn(Program &program, const QString &user, const QString &password)
@@ -102,7 +101,7 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-open"_s, 15000);
             QCOMPARE(program.app->navigator().depth(), 1);
             program.app->navigator().pushNamed(u"/no-such-page"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/products"_s, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/products"_s, testsupport::kWaitLimitMs);
         }
         // A restart finds the stored session and skips the login.
         authtest::DeviceWorld::forgetStores();
@@ -138,8 +137,7 @@ private Q_SLOTS:
         QCOMPARE(program.route(), route);
         QWidget *page = program.page();
         if (admitted) {
-            QTest::qWait(50);
-            QVERIFY(!page->findChild<AccessDeniedScreen *>());
+            QVERIFY(testsupport::holdsFor([page] { return !page->findChild<AccessDeniedScreen *>(); }, 200));
         } else {
             QTRY_VERIFY(page->findChild<AccessDeniedScreen *>());
         }

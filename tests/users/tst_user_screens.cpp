@@ -16,6 +16,7 @@
 #include "screens/user_list_screen.h"
 #include "services/user_service.h"
 #include "theme/app_theme.h"
+#include "wait_for.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
@@ -138,7 +139,7 @@ private:
         QVERIFY2(m_shop->started, qPrintable(m_shop->shop->errorString()));
         AuthProvider &auth = m_scope->get<AuthProvider>();
         QTRY_VERIFY(!auth.isLoading());
-        const auto done = run(auth.login(u"demo"_s, username, username + u"1234"_s), 10000);
+        const auto done = run(auth.login(u"demo"_s, username, username + u"1234"_s));
         QCOMPARE(done.value, std::optional<bool>(true));
         QCOMPARE(auth.currentUser()->username(), username);
     }
@@ -147,7 +148,8 @@ private:
     {
         auto *list = new UserListScreen(*m_scope);
         m_host->show(list, u"/users"_s);
-        if (!QTest::qWaitFor([list] { return !list->isLoading() && !list->users().isEmpty(); }, 5000))
+        if (!QTest::qWaitFor(
+                [list] { return !list->isLoading() && !list->users().isEmpty(); }, testsupport::kWaitLimitMs))
             qWarning("the user list did not load");
         return list;
     }
@@ -334,8 +336,8 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = openDialog(&m_host->window, u"userDeleteDialog"_s)));
         QCOMPARE(dialog->findChild<QLabel *>(u"userDeleteText"_s)->text(), u"คุณต้องการลบผู้ใช้ \"supervisor\" หรือไม่?"_s);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"userDeleteCancel"_s), Qt::LeftButton);
-        QTest::qWait(50);
-        QVERIFY(m_shop->requestsTo(u"/api/users/4"_s, u"DELETE"_s).isEmpty());
+        QVERIFY(testsupport::holdsFor(
+            [this] { return m_shop->requestsTo(u"/api/users/4"_s, u"DELETE"_s).isEmpty(); }, 200));
 
         // The administrator entered the catalogue: the refusal names the related records.
         chooseEntry(cardOf(list, demoId(u"admin"_s)), u"delete"_s);
@@ -389,7 +391,7 @@ private Q_SLOTS:
         typeInto(form->passwordField(), password);
         typeInto(form->confirmField(), confirm);
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-        QTest::qWait(50);
+        testsupport::deliverQueued();
         const auto error
             = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
         QCOMPARE(form->usernameField()->errorText(), error(usernameError));
@@ -471,8 +473,8 @@ private Q_SLOTS:
         QCOMPARE(detail->user().username(), u"manager"_s);
         QVERIFY(m_host->nav.pop());
         QTRY_COMPARE(m_host->page(), static_cast<QWidget *>(list));
-        QTest::qWait(100);
-        QCOMPARE(m_shop->requestsTo(u"/api/users"_s, u"GET"_s).size(), loads);
+        QVERIFY(testsupport::holdsFor(
+            [this, loads] { return m_shop->requestsTo(u"/api/users"_s, u"GET"_s).size() == loads; }, 200));
     }
 
     void terminalsThatCannotLoad()
