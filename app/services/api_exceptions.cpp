@@ -132,8 +132,8 @@ void BaseApiService::handleApiFailure(const ApiFailure &failure, const QString &
         QString detail = QStringLiteral("Authentication required");
         if (objectBody && body.contains(QStringLiteral("error")))
             detail = itemText(body.value(QStringLiteral("error")));
-        core::logSession(
-            m_className, QStringLiteral("401 Unauthorized in ") + operation + QStringLiteral(": ") + detail);
+        core::logSession(m_className,
+            QStringLiteral("401 Unauthorized in ") + operation + QStringLiteral(": ") + consoleExcerpt(detail));
         core::ConsoleLog::raw(kTokenExpiredInfo);
         return;
     }
@@ -141,6 +141,12 @@ void BaseApiService::handleApiFailure(const ApiFailure &failure, const QString &
         && body.value(QStringLiteral("error_code")).toString() == QLatin1String("VALIDATION_ERROR")
         && body.contains(QStringLiteral("errors")))
         throw ValidationException::fromApiResponse(body);
+
+    if (failure.refusal() != ApiFailure::Refusal::None) {
+        core::logFailure(
+            m_className, QStringLiteral("Refused answer in ") + operation + QStringLiteral(": ") + failure.message());
+        throw AppError(failure.message());
+    }
 
     using Kind = ApiFailure::Kind;
     switch (failure.kind()) {
@@ -185,12 +191,13 @@ void BaseApiService::handleOtherFailure(const QString &text, const QString &oper
 {
     if (text.contains(QLatin1String("Authentication required"))
         || text.contains(QLatin1String("Invalid or expired token"))) {
-        core::logSession(
-            m_className, QStringLiteral("Authentication error in ") + operation + QStringLiteral(": ") + text);
+        core::logSession(m_className,
+            QStringLiteral("Authentication error in ") + operation + QStringLiteral(": ") + consoleExcerpt(text));
         core::ConsoleLog::raw(kTokenExpiredInfo);
         return;
     }
-    core::logFailure(m_className, QStringLiteral("Unexpected error in ") + operation + QStringLiteral(": ") + text);
+    core::logFailure(
+        m_className, QStringLiteral("Unexpected error in ") + operation + QStringLiteral(": ") + consoleExcerpt(text));
     static const QStringList userMessages {
         QStringLiteral("ไม่สามารถเชื่อมต่อ"),
         QStringLiteral("การเชื่อมต่อหมดเวลา"),

@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -20,9 +21,57 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::chrono::milliseconds kDefaultTimeout = 30s;
+constexpr std::chrono::milliseconds kDefaultDeadline = 120s;
+constexpr qint64 kDefaultJsonBodyLimit = qint64(64) * 1024 * 1024;
+constexpr qint64 kDefaultFileBodyLimit = qint64(1024) * 1024 * 1024;
 
 std::atomic<qint64> g_connectTimeoutMs { kDefaultTimeout.count() };
 std::atomic<qint64> g_receiveTimeoutMs { kDefaultTimeout.count() };
+std::atomic<qint64> g_deadlineMs { kDefaultDeadline.count() };
+std::atomic<qint64> g_jsonBodyLimit { kDefaultJsonBodyLimit };
+std::atomic<qint64> g_fileBodyLimit { kDefaultFileBodyLimit };
+
+// The manager of one thread. Before it goes, it ends every request still on it, so that the
+// coroutines awaiting them resume (and fail) instead of waiting for ever; requests started while
+// it closes fail at once.
+class ClosingManager final : public QNetworkAccessManager
+{
+public:
+    ClosingManager() { setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy); }
+    ~ClosingManager() override
+    {
+        m_closing = true;
+        for (QNetworkReply *reply : findChildren<QNetworkReply *>())
+            reply->abort();
+    }
+    Q_DISABLE_COPY_MOVE(ClosingManager)
+
+    bool isClosing() const { return m_closing; }
+
+private:
+    bool m_closing = false;
+};
+
+thread_local QPointer<ClosingManager> t_manager;
+
+ClosingManager &managerOfThread()
+{
+    if (!t_manager) {
+        t_manager = new ClosingManager();
+        QThread *thread = QThread::currentThread();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == thread)
+            t_manager->setParent(app);
+        else
+            QObject::connect(thread, &QThread::finished, t_manager.data(), &QObject::deleteLater);
+    }
+    return *t_manager;
+}
+
+// What Qt reports for a redirect that its policy did not follow.
+const QString kRedirectRefused = QStringLiteral(
+    "เซิร์ฟเวอร์ส่งต่อคำขอไปยังเซิร์ฟเวอร์อื่น จึงไม่ดำเนินการต่อ (The server redirected the request to another server, "
+    "which is refused)");
 
 // A JSON value as a line of text: texts as they are, everything else compact JSON.
 QString jsonText(const QJsonValue &value)
@@ -284,17 +333,7 @@ QUrl ApiTransport::buildUrl(const QString &base, const QString &path, const ApiQ
 
 QNetworkAccessManager &ApiTransport::networkManager()
 {
-    thread_local QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager();
-        QThread *thread = QThread::currentThread();
-        QCoreApplication *app = QCoreApplication::instance();
-        if (app && app->thread() == thread)
-            manager->setParent(app);
-        else
-            QObject::connect(thread, &QThread::finished, manager.data(), &QObject::deleteLater);
-    }
-    return *manager;
+    return managerOfThread();
 }
 
 std::chrono::milliseconds ApiTransport::connectTimeout()
@@ -313,9 +352,41 @@ void ApiTransport::setTimeouts(std::chrono::milliseconds connect, std::chrono::m
     g_receiveTimeoutMs.store(receive.count());
 }
 
+std::chrono::milliseconds ApiTransport::deadline()
+{
+    return std::chrono::milliseconds(g_deadlineMs.load());
+}
+
+void ApiTransport::setDeadline(std::chrono::milliseconds deadline)
+{
+    g_deadlineMs.store(deadline.count());
+}
+
 void ApiTransport::resetTimeouts()
 {
     setTimeouts(kDefaultTimeout, kDefaultTimeout);
+    setDeadline(kDefaultDeadline);
+}
+
+qint64 ApiTransport::jsonBodyLimit()
+{
+    return g_jsonBodyLimit.load();
+}
+
+qint64 ApiTransport::fileBodyLimit()
+{
+    return g_fileBodyLimit.load();
+}
+
+void ApiTransport::setBodyLimits(qint64 json, qint64 file)
+{
+    g_jsonBodyLimit.store(json);
+    g_fileBodyLimit.store(file);
+}
+
+void ApiTransport::resetBodyLimits()
+{
+    setBodyLimits(kDefaultJsonBodyLimit, kDefaultFileBodyLimit);
 }
 
 QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
@@ -337,17 +408,41 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
     }
     if (!multipart && hasBody(call.json) && !hasContentType)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    // Followed only to the same scheme, host and port: the token and the body stay with the server.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
-    const std::chrono::milliseconds connectLimit = call.options.connectTimeout.value_or(connectTimeout());
-    const std::chrono::milliseconds idleLimit = call.options.receiveTimeout.value_or(receiveTimeout());
+    ReplyLimits limits;
+    limits.connect = call.options.connectTimeout.value_or(connectTimeout());
+    limits.idle = call.options.receiveTimeout.value_or(receiveTimeout());
+    limits.deadline = call.options.deadline;
+    if (!limits.deadline && !multipart && !call.options.rawBytes)
+        limits.deadline = std::max(deadline(), limits.connect + limits.idle);
+    limits.maxBodyBytes = call.options.maxBodyBytes.value_or(call.options.rawBytes ? fileBodyLimit() : jsonBodyLimit());
 
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(startReply(networkManager(), request, call));
-    auto *watch = new ReplyWatch(reply.get(), connectLimit, idleLimit, call.options.onSendProgress);
+    ClosingManager &manager = managerOfThread();
+    if (manager.isClosing())
+        throw ApiFailure(ApiFailure::Kind::Cancel, QStringLiteral("The client is shutting down"), info);
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(startReply(manager, request, call));
+    auto *watch = new ReplyWatch(reply.get(), limits, call.options.onSendProgress);
+    if (call.cancelWith) {
+        // Later, not inside the owner's destructor: whatever resumes then finds the owner gone.
+        QNetworkReply *pending = reply.get();
+        QObject::connect(call.cancelWith, &QObject::destroyed, pending,
+            [pending] { QMetaObject::invokeMethod(pending, &QNetworkReply::abort, Qt::QueuedConnection); });
+    }
     co_await reply.get();
 
     const QNetworkReply::NetworkError error = reply->error();
-    if (const auto kind = watch->timedOut())
-        throw ApiFailure(*kind, ReplyWatch::timeoutMessage(*kind, watch->timedOutAfter()), info);
+    if (const auto kind = watch->timedOut()) {
+        const QString message = watch->deadlinePassed() ? ReplyWatch::deadlineMessage(watch->timedOutAfter())
+                                                        : ReplyWatch::timeoutMessage(*kind, watch->timedOutAfter());
+        throw ApiFailure(*kind, message, info);
+    }
+    if (watch->answerTooLarge())
+        throw ApiFailure::refused(
+            ApiFailure::Refusal::AnswerTooLarge, ReplyWatch::tooLargeMessage(limits.maxBodyBytes), info);
+    if (error == QNetworkReply::InsecureRedirectError)
+        throw ApiFailure::refused(ApiFailure::Refusal::RedirectElsewhere, kRedirectRefused, info);
     if (error == QNetworkReply::OperationCanceledError)
         throw ApiFailure(ApiFailure::Kind::Cancel, reply->errorString(), info);
     if (error == QNetworkReply::SslHandshakeFailedError) {

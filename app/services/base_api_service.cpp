@@ -8,6 +8,8 @@
 #include "models/app_events.h"
 #include "services/session_store.h"
 
+#include <QObject>
+
 using core::ConsoleLog;
 
 namespace {
@@ -33,8 +35,26 @@ QString connectionEventText(ApiFailure::Kind kind)
 
 BaseApiService::BaseApiService(QString className)
     : m_className(std::move(className))
+    , m_requests(std::make_unique<QObject>())
 {
     _initializeClient();
+}
+
+BaseApiService::BaseApiService(const BaseApiService &other)
+    : m_className(other.m_className)
+    , m_requests(std::make_unique<QObject>())
+{
+}
+
+BaseApiService &BaseApiService::operator=(const BaseApiService &other)
+{
+    m_className = other.m_className;
+    return *this;
+}
+
+BaseApiService::~BaseApiService()
+{
+    m_requests.reset(); // first: cancels what is under way while the rest is still whole
 }
 
 void BaseApiService::_initializeClient()
@@ -101,19 +121,26 @@ QCoro::Task<ApiResponse> BaseApiService::upload(
     call.path = std::move(path);
     call.multipart = std::move(parts);
     call.options = std::move(options);
-    return sendWithHooks(std::move(call));
+    return start(std::move(call));
 }
 
 QCoro::Task<ApiResponse> BaseApiService::request(
     QString method, QString path, ApiQuery query, QJsonValue body, RequestOptions options) const
 {
-    // Not a coroutine itself: the request must not depend on this object once it is under way.
+    // Not a coroutine itself: once under way the request needs nothing of this object, which only
+    // cancels it when destroyed.
     ApiCall call;
     call.method = std::move(method);
     call.path = std::move(path);
     call.query = std::move(query);
     call.json = std::move(body);
     call.options = std::move(options);
+    return start(std::move(call));
+}
+
+QCoro::Task<ApiResponse> BaseApiService::start(ApiCall call) const
+{
+    call.cancelWith = m_requests.get();
     return sendWithHooks(std::move(call));
 }
 

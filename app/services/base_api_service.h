@@ -32,15 +32,22 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class QNetworkAccessManager;
+class QObject;
 
 class BaseApiService
 {
 public:
-    virtual ~BaseApiService() = default;
+    // Requests still under way when a service is destroyed are cancelled: their awaiting callers
+    // resume with an ApiFailure of Kind::Cancel once the event loop runs again. A copy is a service
+    // of its own; its requests end with the copy.
+    BaseApiService(const BaseApiService &other);
+    BaseApiService &operator=(const BaseApiService &other);
+    virtual ~BaseApiService();
 
     // The name of the service's own class, as its console lines show it.
     QString className() const { return m_className; }
@@ -116,8 +123,10 @@ private:
     void handleApiFailure(const ApiFailure &failure, const QString &operation) const;
     void handleOtherFailure(const QString &text, const QString &operation) const;
 
+    QCoro::Task<ApiResponse> start(ApiCall call) const;
     static QCoro::Task<ApiResponse> sendWithHooks(ApiCall call);
     static void runFailureHook(const ApiFailure &failure);
 
     QString m_className;
+    std::unique_ptr<QObject> m_requests; // the requests of this object end with it
 };
