@@ -10,11 +10,9 @@
 
 #include <QObject>
 
-using core::ConsoleLog;
-
 namespace {
 
-const QString kBase = QStringLiteral("BaseApiService");
+const core::Logger kLog { QStringLiteral("BaseApiService") };
 
 QString connectionEventText(ApiFailure::Kind kind)
 {
@@ -76,10 +74,10 @@ void BaseApiService::reinitializeClient()
 {
     _initializeClient();
     if (LocalModeConfig::isLocalMode()) {
-        ConsoleLog::raw(QStringLiteral("🔄 [BaseApiService] Reinitialized for Local Mode"));
+        kLog.line(core::mark::refresh, QStringLiteral("Reinitialized for Local Mode"));
         LocalModeConfig::printConfiguration();
     } else {
-        ConsoleLog::raw(QStringLiteral("🔄 [BaseApiService] Reinitialized for General Mode"));
+        kLog.line(core::mark::refresh, QStringLiteral("Reinitialized for General Mode"));
         ApiConfig::printConfiguration();
     }
 }
@@ -157,9 +155,9 @@ QCoro::Task<ApiResponse> BaseApiService::sendWithHooks(ApiCall call)
     if (read.readable) {
         if (read.token) {
             ApiTransport::setHeader(headers, "Authorization", "Bearer " + read.token->toUtf8());
-            ConsoleLog::raw(QStringLiteral("🔑 [BaseApiService] Added token to ") + target);
+            kLog.line(core::mark::key, QStringLiteral("Added token to ") + target);
         } else {
-            core::logWarning(kBase, QStringLiteral("No token found for ") + target);
+            kLog.warning(QStringLiteral("No token found for ") + target);
         }
     }
     call.headers = std::move(headers);
@@ -176,22 +174,22 @@ void BaseApiService::runFailureHook(const ApiFailure &failure)
 {
     if (failure.isConnectionKind()) {
         if (SessionStore::tokenOrNone()) {
-            ConsoleLog::raw(QStringLiteral("🔌 [BaseApiService] Connection error while logged in: ")
-                + ApiFailure::kindName(failure.kind()));
+            kLog.line(core::mark::plug,
+                QStringLiteral("Connection error while logged in: ") + ApiFailure::kindName(failure.kind()));
             core::globalEventBus().fire(ConnectionErrorEvent { connectionEventText(failure.kind()) });
         }
     }
     if (failure.statusCode() == 401) {
         if (!failure.request().hasHeader("Authorization")) {
-            core::logWarning(kBase,
+            kLog.warning(
                 QStringLiteral("401 without token - Skipping logout (likely public endpoint or token read error)"));
             return;
         }
-        core::logSession(kBase, QStringLiteral("401 with valid token - Token has expired"));
+        kLog.session(QStringLiteral("401 with valid token - Token has expired"));
         SessionStore::forgetExpiredSession();
         core::globalEventBus().fire(
             TokenExpiredEvent { QStringLiteral("API returned 401 - Token expired"), core::Clock::now() });
-        core::logSession(kBase, QStringLiteral("Token expired event fired"));
+        kLog.session(QStringLiteral("Token expired event fired"));
     }
 }
 
@@ -200,27 +198,25 @@ void BaseApiService::runFailureHook(const ApiFailure &failure)
 
 void BaseApiService::logWithDetail(const QString &marker, const QString &message, const QVariant *detail) const
 {
-    QString line = marker + QStringLiteral(" [") + m_className + QStringLiteral("] ") + message;
-    if (detail)
-        line += QStringLiteral(": ") + ApiTransport::valueText(*detail);
-    ConsoleLog::raw(line);
+    core::Logger(m_className)
+        .line(marker, detail ? message + QStringLiteral(": ") + ApiTransport::valueText(*detail) : message);
 }
 
 void BaseApiService::logOperation(const QString &message) const
 {
-    logWithDetail(QStringLiteral("🔍"), message, nullptr);
+    logWithDetail(core::mark::magnifier, message, nullptr);
 }
 void BaseApiService::logOperation(const QString &message, const QVariant &detail) const
 {
-    logWithDetail(QStringLiteral("🔍"), message, &detail);
+    logWithDetail(core::mark::magnifier, message, &detail);
 }
 void BaseApiService::logSuccess(const QString &message) const
 {
-    logWithDetail(QStringLiteral("✅"), message, nullptr);
+    logWithDetail(core::mark::check, message, nullptr);
 }
 void BaseApiService::logSuccess(const QString &message, const QVariant &detail) const
 {
-    logWithDetail(QStringLiteral("✅"), message, &detail);
+    logWithDetail(core::mark::check, message, &detail);
 }
 
 // ---------------------------------------------------------------------------------------------

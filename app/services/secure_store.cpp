@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kWho = QStringLiteral("SecureStore");
+const core::Logger kLog { QStringLiteral("SecureStore") };
 const QString kKeychainService = QStringLiteral("Ordelo");
 const QString kKeychainKey = QStringLiteral("secure-store-key");
 const QString kKeyFileName = QStringLiteral("secure_store.key");
@@ -102,7 +102,7 @@ QByteArray keyFromFile(const QString &path)
         file.close();
         if (key.size() == kKeyBytes)
             return key;
-        core::logWarning(kWho, QStringLiteral("The key file is damaged - a new key replaces it"));
+        kLog.warning(QStringLiteral("The key file is damaged - a new key replaces it"));
         if (!QFile::remove(path))
             throw StoreError(QStringLiteral("cannot replace the damaged key file"));
     }
@@ -122,7 +122,7 @@ QByteArray currentKey()
     g_keyState.key = keyFromFile(path);
     g_keyState.keyFile = path;
     if (!g_keyState.quietKeyFile) {
-        core::logInfo(kWho, QStringLiteral("Using the key file for the encrypted store"));
+        kLog.info(QStringLiteral("Using the key file for the encrypted store"));
         g_keyState.quietKeyFile = true;
     }
     return g_keyState.key;
@@ -130,7 +130,7 @@ QByteArray currentKey()
 
 void useKeyFileBecause(const QString &why)
 {
-    core::logWarning(kWho, why + QStringLiteral(" - the encrypted store uses the key file"));
+    kLog.warning(why + QStringLiteral(" - the encrypted store uses the key file"));
     QMutexLocker lock(&g_keyMutex);
     g_keyState = KeyState {};
     g_keyState.quietKeyFile = true;
@@ -213,10 +213,9 @@ QCoro::Task<void> SecureStore::initialize()
             writeKeyFile(path, key);
         useKeyFileBecause(QStringLiteral("The keychain refused the key"));
     } catch (const StoreError &error) {
-        core::logFailure(kWho, QStringLiteral("Failed to prepare the encryption key: ") + error.message());
+        kLog.failure(QStringLiteral("Failed to prepare the encryption key: ") + error.message());
     } catch (const std::exception &error) {
-        core::logFailure(
-            kWho, QStringLiteral("Failed to prepare the encryption key: ") + QString::fromUtf8(error.what()));
+        kLog.failure(QStringLiteral("Failed to prepare the encryption key: ") + QString::fromUtf8(error.what()));
     }
 }
 

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kBase = QStringLiteral("BaseApiService");
+const core::Logger kLog { QStringLiteral("BaseApiService") };
 const QString kTokenKey = QStringLiteral("auth_token");
 const QString kUserKey = QStringLiteral("user_data");
 constexpr int kTokenReads = 3;
@@ -78,19 +78,17 @@ QCoro::Task<SessionStore::TokenRead> SessionStore::readTokenForRequest()
             failure = QStringLiteral("unknown failure");
         }
         if (attempt < kTokenReads) {
-            core::logWarning(kBase,
-                QStringLiteral("Retrying token read (") + QString::number(attempt) + QLatin1Char('/')
-                    + QString::number(kTokenReads) + QStringLiteral("): ") + failure);
+            kLog.warning(QStringLiteral("Retrying token read (") + QString::number(attempt) + QLatin1Char('/')
+                + QString::number(kTokenReads) + QStringLiteral("): ") + failure);
             QTimer pause; // precise: a coarse timer may end the pause early
             pause.setSingleShot(true);
             pause.setTimerType(Qt::PreciseTimer);
             pause.start(kTokenRetryPause);
             co_await pause;
         } else {
-            core::logWarning(kBase,
-                QStringLiteral("Failed to read token after ") + QString::number(kTokenReads)
-                    + QStringLiteral(" attempts: ") + failure);
-            core::logFailure(kBase, QStringLiteral("Critical error reading token: ") + failure);
+            kLog.warning(QStringLiteral("Failed to read token after ") + QString::number(kTokenReads)
+                + QStringLiteral(" attempts: ") + failure);
+            kLog.failure(QStringLiteral("Critical error reading token: ") + failure);
         }
     }
     co_return TokenRead {};
@@ -110,10 +108,10 @@ void SessionStore::forgetExpiredSession()
     try {
         SecureStore::remove(kTokenKey);
         SecureStore::remove(kUserKey);
-        core::logSuccess(kBase, QStringLiteral("Token deleted successfully"));
+        kLog.success(QStringLiteral("Token deleted successfully"));
     } catch (const std::exception &e) {
-        core::logWarning(kBase, QStringLiteral("Error deleting token (non-critical): ") + exceptionText(e));
+        kLog.warning(QStringLiteral("Error deleting token (non-critical): ") + exceptionText(e));
     } catch (...) {
-        core::logWarning(kBase, QStringLiteral("Error deleting token (non-critical): unknown failure"));
+        kLog.warning(QStringLiteral("Error deleting token (non-critical): unknown failure"));
     }
 }
