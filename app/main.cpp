@@ -2,6 +2,7 @@
 // application into the window the host created.
 #include "app_entry.h"
 
+#include "core/console_log.h"
 #include "core/coro.h"
 #include "shell/app_startup.h"
 
@@ -9,6 +10,8 @@
 #include <QMainWindow>
 
 namespace {
+const core::Logger kLog { QStringLiteral("main") };
+
 QCoro::Task<void> startUp(QStringList arguments, QMainWindow *window)
 {
     try {
@@ -16,7 +19,7 @@ QCoro::Task<void> startUp(QStringList arguments, QMainWindow *window)
         if (result.outcome == AppStartup::Outcome::Failed)
             QCoreApplication::exit(1);
     } catch (const std::exception &error) {
-        core::logFailure(QStringLiteral("main"), QStringLiteral("Start-up failed: ") + QString::fromUtf8(error.what()));
+        kLog.failure(QStringLiteral("Start-up failed: ") + QString::fromUtf8(error.what()));
         QCoreApplication::exit(1);
     }
 }

@@ -1,15 +1,17 @@
 // The host program: owns the process, the Qt application and the main window, and hands the
 // window to the application library found in the data folder next to this program.
 #include "app_entry.h"
+#include "core/console_log.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLibrary>
 #include <QMainWindow>
 #include <QScreen>
-#include <cstdio>
 
 namespace {
+
+const core::Logger kLog { QStringLiteral("Runner") };
 
 QString appLibraryPath()
 {
@@ -32,7 +34,7 @@ int main(int argc, char **argv)
     QLibrary appLibrary(appLibraryPath());
     auto entry = reinterpret_cast<OrdeloAppMainFn>(appLibrary.resolve(ORDELO_APP_MAIN_SYMBOL));
     if (!entry) {
-        std::fprintf(stderr, "❌ [Runner] cannot load the application: %s\n", qPrintable(appLibrary.errorString()));
+        kLog.failure(QStringLiteral("cannot load the application: ") + appLibrary.errorString());
         return 1;
     }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kClass = QStringLiteral("ApiConfig");
+const core::Logger kLog { QStringLiteral("ApiConfig") };
 const QString kServerIpKey = QStringLiteral("shop_info_server_ip");
 // Used when ORDELO_CENTRAL_HOST is not set.
 const char kDefaultCentralHost[] = "directory.ordelo.co.th";
@@ -79,19 +79,19 @@ void ApiConfig::initializeShopServerIp()
     try {
         const QString address = SecureStore::read(kServerIpKey).value_or(QString()).trimmed();
         if (address.isEmpty()) {
-            core::ConsoleLog::raw(QStringLiteral("📋 [ApiConfig] No shop server IP found in storage"));
+            kLog.line(core::mark::clipboard, QStringLiteral("No shop server IP found in storage"));
             return;
         }
         if (isLoopbackName(address)) {
-            core::logWarning(kClass, QStringLiteral("Invalid localhost/127.0.0.1 found in storage - clearing..."));
+            kLog.warning(QStringLiteral("Invalid localhost/127.0.0.1 found in storage - clearing..."));
             SecureStore::remove(kServerIpKey);
             g_shopServerIp.reset();
             return;
         }
         g_shopServerIp = address;
-        core::logSuccess(kClass, QStringLiteral("Loaded shop server IP from storage: ") + address);
+        kLog.success(QStringLiteral("Loaded shop server IP from storage: ") + address);
     } catch (const std::exception &e) {
-        core::logWarning(kClass, QStringLiteral("Failed to load shop server IP: ") + failureText(e));
+        kLog.warning(QStringLiteral("Failed to load shop server IP: ") + failureText(e));
     }
 }
 
@@ -99,15 +99,15 @@ void ApiConfig::setShopServerIp(const QString &address)
 {
     const QString trimmed = address.trimmed();
     if (isLoopbackName(trimmed)) {
-        core::logWarning(kClass, QStringLiteral("Rejecting localhost/127.0.0.1 - using default server"));
+        kLog.warning(QStringLiteral("Rejecting localhost/127.0.0.1 - using default server"));
         g_shopServerIp.reset();
         return;
     }
     g_shopServerIp = trimmed;
     if (trimmed.isEmpty())
-        core::ConsoleLog::raw(QStringLiteral("🔧 [ApiConfig] Shop server IP cleared"));
+        kLog.line(core::mark::wrench, QStringLiteral("Shop server IP cleared"));
     else
-        core::ConsoleLog::raw(QStringLiteral("🔧 [ApiConfig] Shop server IP set to: ") + trimmed);
+        kLog.line(core::mark::wrench, QStringLiteral("Shop server IP set to: ") + trimmed);
 }
 
 std::optional<QString> ApiConfig::shopServerIp()
@@ -121,7 +121,7 @@ QString ApiConfig::getDynamicBaseUrl()
     if (address.isEmpty())
         return centralBaseUrl();
     if (isLoopbackName(address)) {
-        core::logWarning(kClass, QStringLiteral("getDynamicBaseUrl: localhost detected, using default"));
+        kLog.warning(QStringLiteral("getDynamicBaseUrl: localhost detected, using default"));
         return centralBaseUrl();
     }
     return protocol() + QStringLiteral("://") + address + u':' + port() + apiPath();
@@ -134,7 +134,7 @@ QString ApiConfig::getDynamicServerBaseUrl()
         const QUrl url(*localApi);
         if (!url.isValid() || url.host().isEmpty()) {
             const QString failure = url.isValid() ? QStringLiteral("no host in ") + *localApi : url.errorString();
-            core::logWarning(kClass, QStringLiteral("Failed to parse Local Mode API URL: ") + failure);
+            kLog.warning(QStringLiteral("Failed to parse Local Mode API URL: ") + failure);
             return centralRootUrl();
         }
         const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
@@ -163,15 +163,14 @@ void ApiConfig::printConfiguration()
 {
     if (g_configurationPrinted)
         return;
-    using core::ConsoleLog;
-    ConsoleLog::raw(QStringLiteral("=== API Configuration ==="));
-    ConsoleLog::raw(QStringLiteral("Host: ") + centralHost());
-    ConsoleLog::raw(QStringLiteral("Port: ") + port());
-    ConsoleLog::raw(QStringLiteral("Protocol: ") + protocol());
-    ConsoleLog::raw(QStringLiteral("Base URL: ") + centralBaseUrl());
-    ConsoleLog::raw(QStringLiteral("Connect Timeout: 30s"));
-    ConsoleLog::raw(QStringLiteral("Receive Timeout: 30s"));
-    ConsoleLog::raw(QStringLiteral("========================"));
+    kLog.given(QStringLiteral("=== API Configuration ==="));
+    kLog.given(QStringLiteral("Host: ") + centralHost());
+    kLog.given(QStringLiteral("Port: ") + port());
+    kLog.given(QStringLiteral("Protocol: ") + protocol());
+    kLog.given(QStringLiteral("Base URL: ") + centralBaseUrl());
+    kLog.given(QStringLiteral("Connect Timeout: 30s"));
+    kLog.given(QStringLiteral("Receive Timeout: 30s"));
+    kLog.given(QStringLiteral("========================"));
     g_configurationPrinted = true;
 }
 

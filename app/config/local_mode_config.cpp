@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kClass = QStringLiteral("LocalModeConfig");
+const core::Logger kLog { QStringLiteral("LocalModeConfig") };
 const QString kRecordKey = QStringLiteral("local_mode_data");
 // The demo script starts the program against a local stand-in server through this variable.
 
@@ -80,17 +80,17 @@ void LocalModeConfig::initializeFromStorage()
     try {
         const std::optional<QJsonValue> stored = PreferenceStore::value(kRecordKey);
         if (!stored) {
-            core::ConsoleLog::raw(QStringLiteral("📋 [LocalModeConfig] No local mode data found in storage"));
+            kLog.line(core::mark::clipboard, QStringLiteral("No local mode data found in storage"));
             return;
         }
         const core::JsonReader record(decodeRecord(*stored), kRecordKey);
         const QString apiBaseUrl = record.requireString(QStringLiteral("api_base_url"));
         const QString databaseName = record.requireString(QStringLiteral("database_name"));
         setLocalMode(apiBaseUrl, databaseName);
-        core::logSuccess(kClass, QStringLiteral("Loaded from storage"));
+        kLog.success(QStringLiteral("Loaded from storage"));
         printConfiguration();
     } catch (const std::exception &e) {
-        core::logWarning(kClass, QStringLiteral("Failed to load from storage: ") + failureText(e));
+        kLog.warning(QStringLiteral("Failed to load from storage: ") + failureText(e));
     }
 }
 
@@ -131,8 +131,8 @@ QString LocalModeConfig::_normalizeApiBaseUrl(const QString &address)
 
     const QUrl url(text);
     if (!url.isValid()) {
-        core::ConsoleLog::raw(core::ConsoleLog::markerText(core::LogMark::Warning)
-            + QStringLiteral(" Warning: Cannot parse API base URL: ") + address + QStringLiteral(", using as-is"));
+        kLog.given(core::mark::warning,
+            QStringLiteral("Warning: Cannot parse API base URL: ") + address + QStringLiteral(", using as-is"));
         return text;
     }
     if (url.host().isEmpty())
@@ -148,11 +148,10 @@ void LocalModeConfig::printConfiguration()
 {
     if (!g_localMode)
         return;
-    using core::ConsoleLog;
-    ConsoleLog::raw(QStringLiteral("=== Local Mode Configuration ==="));
-    ConsoleLog::raw(QStringLiteral("Database Name: ") + g_databaseName.value_or(QString()));
-    ConsoleLog::raw(QStringLiteral("API Base URL: ") + g_apiBaseUrl.value_or(QString()));
-    ConsoleLog::raw(QStringLiteral("================================"));
+    kLog.given(QStringLiteral("=== Local Mode Configuration ==="));
+    kLog.given(QStringLiteral("Database Name: ") + g_databaseName.value_or(QString()));
+    kLog.given(QStringLiteral("API Base URL: ") + g_apiBaseUrl.value_or(QString()));
+    kLog.given(QStringLiteral("================================"));
 }
 
 void LocalModeConfig::resetForTests()

@@ -7,36 +7,71 @@ namespace core {
 
 namespace {
 std::atomic<ConsoleLog::Sink> g_sink { nullptr };
-}
 
-QString ConsoleLog::markerText(LogMark mark)
+const QString kDetailIndent = QStringLiteral("   ");
+
+QString withMarker(const QString &marker, const QString &text)
 {
-    switch (mark) {
-    case LogMark::Success:
-        return QStringLiteral("✅");
-    case LogMark::Failure:
-        return QStringLiteral("❌");
-    case LogMark::Warning:
-        return QStringLiteral("⚠️");
-    case LogMark::Session:
-        return QStringLiteral("🔐");
-    case LogMark::Info:
-        return QStringLiteral("ℹ️");
-    }
-    return {};
+    return marker.isEmpty() ? text : marker + u' ' + text;
 }
+} // namespace
 
-QString ConsoleLog::format(LogMark mark, const QString &className, const QString &message)
+Logger::Logger(QString className)
+    : m_className(std::move(className))
 {
-    return markerText(mark) + QStringLiteral(" [") + className + QStringLiteral("] ") + message;
 }
 
-void ConsoleLog::write(LogMark mark, const QString &className, const QString &message)
+QString Logger::lineText(const QString &marker, const QString &message) const
 {
-    raw(format(mark, className, message));
+    return withMarker(marker, u'[' + m_className + QStringLiteral("] ") + message);
 }
 
-void ConsoleLog::raw(const QString &line)
+QString Logger::namedText(const QString &marker, const QString &message) const
+{
+    return withMarker(marker, m_className + QStringLiteral(": ") + message);
+}
+
+void Logger::line(const QString &marker, const QString &message) const
+{
+    ConsoleLog::write(lineText(marker, message));
+}
+
+void Logger::line(const QString &message) const
+{
+    ConsoleLog::write(lineText({}, message));
+}
+
+void Logger::named(const QString &marker, const QString &message) const
+{
+    ConsoleLog::write(namedText(marker, message));
+}
+
+void Logger::named(const QString &message) const
+{
+    ConsoleLog::write(namedText({}, message));
+}
+
+void Logger::given(const QString &marker, const QString &text) const
+{
+    ConsoleLog::write(withMarker(marker, text));
+}
+
+void Logger::given(const QString &text) const
+{
+    ConsoleLog::write(text);
+}
+
+void Logger::detail(const QString &marker, const QString &text) const
+{
+    ConsoleLog::write(kDetailIndent + withMarker(marker, text));
+}
+
+void Logger::detail(const QString &text) const
+{
+    ConsoleLog::write(kDetailIndent + text);
+}
+
+void ConsoleLog::write(const QString &line)
 {
     if (auto sink = g_sink.load()) {
         sink(line);

@@ -5,24 +5,6 @@
 
 namespace core {
 
-enum class LogMark { Success, Failure, Warning, Session, Info };
-
-class ConsoleLog final
-{
-public:
-    // Writes "<mark> [className] message" to stderr, one line.
-    static void write(LogMark mark, const QString &className, const QString &message);
-    // Writes "[className] message" with a marker the caller puts into the message itself.
-    static void raw(const QString &line);
-
-    static QString markerText(LogMark mark);
-    static QString format(LogMark mark, const QString &className, const QString &message);
-
-    // Tests capture lines here instead of stderr when a sink is set.
-    using Sink = void (*)(const QString &line);
-    static void setSink(Sink sink);
-};
-
 // The markers console lines begin with, shared so every writer spells them the same.
 namespace mark {
 inline const QString check = QStringLiteral("✅");
@@ -45,33 +27,64 @@ inline const QString broom = QStringLiteral("🧹");
 inline const QString door = QStringLiteral("🚪");
 inline const QString explosion = QStringLiteral("💥");
 inline const QString memo = QStringLiteral("📝");
+inline const QString phone = QStringLiteral("📱");
+inline const QString package = QStringLiteral("📦");
+inline const QString globe = QStringLiteral("🌐");
+inline const QString noEntry = QStringLiteral("🚫");
+inline const QString outbox = QStringLiteral("📤");
+inline const QString stopwatch = QStringLiteral("⏱️");
 } // namespace mark
 
-// "<marker> [className] message" with any marker.
-inline void logLine(const QString &marker, const QString &who, const QString &msg)
+// Writes the console lines of one class; every line of the program goes through one of these.
+// Held as a constant of the writing file (`const core::Logger kLog { u"ShiftProvider"_s };`) or as
+// a member of a class whose name is chosen at run time.
+class Logger final
 {
-    ConsoleLog::raw(marker + QStringLiteral(" [") + who + QStringLiteral("] ") + msg);
-}
+public:
+    explicit Logger(QString className);
 
-inline void logSuccess(const QString &who, const QString &msg)
+    const QString &className() const { return m_className; }
+
+    // "<marker> [ClassName] message", the house form; without a marker "[ClassName] message".
+    void line(const QString &marker, const QString &message) const;
+    void line(const QString &message) const;
+
+    void success(const QString &message) const { line(mark::check, message); }
+    void failure(const QString &message) const { line(mark::cross, message); }
+    void warning(const QString &message) const { line(mark::warning, message); }
+    void session(const QString &message) const { line(mark::lock, message); }
+    void info(const QString &message) const { line(mark::info, message); }
+
+    // "<marker> ClassName: message" (or "ClassName: message"), the wording some fixed lines use.
+    void named(const QString &marker, const QString &message) const;
+    void named(const QString &message) const;
+
+    // Lines whose whole wording is fixed and carries no class name: "<marker> text" or the text
+    // exactly as given (banners, lines that stand alone).
+    void given(const QString &marker, const QString &text) const;
+    void given(const QString &text) const;
+
+    // A continuation of the line before: "   <marker> text" or "   text".
+    void detail(const QString &marker, const QString &text) const;
+    void detail(const QString &text) const;
+
+private:
+    QString lineText(const QString &marker, const QString &message) const;
+    QString namedText(const QString &marker, const QString &message) const;
+
+    QString m_className;
+};
+
+// Where console lines go: stderr, or the sink tests set to capture them.
+class ConsoleLog final
 {
-    ConsoleLog::write(LogMark::Success, who, msg);
-}
-inline void logFailure(const QString &who, const QString &msg)
-{
-    ConsoleLog::write(LogMark::Failure, who, msg);
-}
-inline void logWarning(const QString &who, const QString &msg)
-{
-    ConsoleLog::write(LogMark::Warning, who, msg);
-}
-inline void logSession(const QString &who, const QString &msg)
-{
-    ConsoleLog::write(LogMark::Session, who, msg);
-}
-inline void logInfo(const QString &who, const QString &msg)
-{
-    ConsoleLog::write(LogMark::Info, who, msg);
-}
+public:
+    using Sink = void (*)(const QString &line);
+    static void setSink(Sink sink);
+
+private:
+    friend class Logger;
+    static void write(const QString &line);
+};
 
 } // namespace core

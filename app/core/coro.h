@@ -23,9 +23,9 @@ template <typename T> QCoro::Task<void> guardedRun(QCoro::Task<T> inner, QString
     try {
         co_await std::move(inner);
     } catch (const std::exception &e) {
-        logFailure(owner, QString::fromUtf8(e.what()));
+        Logger(owner).failure(QString::fromUtf8(e.what()));
     } catch (...) {
-        logFailure(owner, QStringLiteral("unknown failure in a background task"));
+        Logger(owner).failure(QStringLiteral("unknown failure in a background task"));
     }
 }
 } // namespace detail

@@ -1,5 +1,7 @@
 #include "icons/custom_icons.h"
 
+#include "theme/app_theme.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr QRgb kPlaceholderGrey = 0xFF9E9E9E;
+constexpr QRgb kPlaceholderGrey = AppTheme::kTextHint;
 
 struct IconState
 {

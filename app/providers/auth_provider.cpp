@@ -18,17 +18,10 @@
 
 #include <QTimer>
 
-using core::ConsoleLog;
-
 namespace {
 
-const QString kClass = QStringLiteral("AuthProvider");
+const core::Logger kLog { QStringLiteral("AuthProvider") };
 constexpr int kStockSamples = 5;
-
-void say(const QString &line)
-{
-    ConsoleLog::raw(line);
-}
 
 } // namespace
 
@@ -36,7 +29,7 @@ AuthProvider::AuthProvider(QObject *parent)
     : core::ChangeNotifier(parent)
     , m_authService(std::make_shared<AuthService>())
 {
-    core::runDetached(_checkLoginStatus(), kClass);
+    core::runDetached(_checkLoginStatus(), kLog.className());
     _setupEventListeners();
 }
 
@@ -67,7 +60,7 @@ QCoro::Task<void> AuthProvider::_checkLoginStatus()
             co_return;
         m_isAuthenticated = false;
         m_currentUser.reset();
-        say(QStringLiteral("Error checking login status: ") + text);
+        kLog.given(QStringLiteral("Error checking login status: ") + text);
     }
     m_isLoading = false;
     notifyListeners();
@@ -106,7 +99,7 @@ QCoro::Task<bool> AuthProvider::_refreshProfile(bool silent)
     if (failure) {
         if (!silent)
             m_error = kProfileFailedMessage;
-        say(QStringLiteral("Error refreshing profile: ") + *failure);
+        kLog.given(QStringLiteral("Error refreshing profile: ") + *failure);
     } else if (user) {
         m_currentUser = user;
         m_lastProfileRefresh = core::Clock::now();
@@ -133,13 +126,12 @@ std::optional<User> AuthProvider::_fallbackUser(const QJsonObject &loginAnswer) 
         const QJsonObject user = loginAnswer.value(u"data").toObject().value(u"user").toObject();
         return User::fromJson(user);
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Cannot read the user of the login answer: ")
-            + AuthService::currentFailureText());
+        kLog.named(QStringLiteral("Cannot read the user of the login answer: ") + AuthService::currentFailureText());
     }
     try {
         return m_authService->getCurrentUser();
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Cannot read the stored user: ") + AuthService::currentFailureText());
+        kLog.named(QStringLiteral("Cannot read the stored user: ") + AuthService::currentFailureText());
     }
     return std::nullopt;
 }
@@ -164,7 +156,7 @@ QCoro::Task<bool> AuthProvider::login(QString shopName, QString username, QStrin
     if (!alive)
         co_return false;
     if (failure) {
-        say(QStringLiteral("AuthProvider: Login error: ") + *failure);
+        kLog.named(QStringLiteral("Login error: ") + *failure);
         m_error = kLoginFailedMessage;
         m_isLoading = false;
         notifyListeners();
@@ -180,7 +172,8 @@ QCoro::Task<bool> AuthProvider::login(QString shopName, QString username, QStrin
     if (!m_currentUser) {
         m_currentUser = _fallbackUser(answer);
         if (m_currentUser) {
-            say(QStringLiteral("⚠️ AuthProvider: Profile not available, using the user of the login answer"));
+            kLog.named(
+                core::mark::warning, QStringLiteral("Profile not available, using the user of the login answer"));
         } else {
             co_await logout();
             if (!alive)
@@ -227,7 +220,7 @@ bool AuthProvider::contextOffers(bool hookSet, const QString &what) const
 {
     if (m_context && hookSet)
         return true;
-    say(QStringLiteral("⚠️ AuthProvider: Context not set, cannot load ") + what);
+    kLog.named(core::mark::warning, QStringLiteral("Context not set, cannot load ") + what);
     return false;
 }
 
@@ -239,7 +232,7 @@ QCoro::Task<void> AuthProvider::_loadShopSettingsAfterLogin()
     try {
         co_await load();
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load shop settings: ") + AuthService::currentFailureText());
+        kLog.named(QStringLiteral("Failed to load shop settings: ") + AuthService::currentFailureText());
     }
 }
 
@@ -252,12 +245,12 @@ QCoro::Task<void> AuthProvider::_loadProductNotesAfterLogin()
     try {
         const std::optional<QString> cafeMode = m_context->shopSetting(QStringLiteral("cafe_mode"));
         if (cafeMode != QStringLiteral("enabled")) {
-            say(QStringLiteral("AuthProvider: cafe_mode is disabled, skipping product notes load"));
+            kLog.named(QStringLiteral("cafe_mode is disabled, skipping product notes load"));
             co_return;
         }
         co_await load();
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load product notes: ") + AuthService::currentFailureText());
+        kLog.named(QStringLiteral("Failed to load product notes: ") + AuthService::currentFailureText());
     }
 }
 
@@ -269,7 +262,7 @@ QCoro::Task<void> AuthProvider::_loadProductsAfterLogin()
     try {
         co_await load();
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load products: ") + AuthService::currentFailureText());
+        kLog.named(QStringLiteral("Failed to load products: ") + AuthService::currentFailureText());
     }
 }
 
@@ -282,10 +275,10 @@ QCoro::Task<void> AuthProvider::_loadProductGroupsAfterLogin()
         ProductGroupService service;
         const QList<ProductGroup> groups = co_await service.getProductGroupsWithAttributes();
         StorageService::saveList(StorageService::Family::ProductGroups, groups);
-        say(QStringLiteral("✅ AuthProvider: Cached ") + QString::number(groups.size())
-            + QStringLiteral(" product groups"));
+        kLog.named(core::mark::check,
+            QStringLiteral("Cached ") + QString::number(groups.size()) + QStringLiteral(" product groups"));
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load product groups: ") + AuthService::currentFailureText());
+        kLog.named(QStringLiteral("Failed to load product groups: ") + AuthService::currentFailureText());
     }
 }
 
@@ -298,10 +291,10 @@ QCoro::Task<void> AuthProvider::_loadWorkersAfterLogin()
         const QList<Worker> workers = co_await load();
         if (!workers.isEmpty())
             StorageService::saveList(StorageService::Family::Workers, workers);
-        say(QStringLiteral("✅ AuthProvider: Loaded ") + QString::number(workers.size())
-            + QStringLiteral(" active workers"));
+        kLog.named(core::mark::check,
+            QStringLiteral("Loaded ") + QString::number(workers.size()) + QStringLiteral(" active workers"));
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load workers: ") + AuthService::currentFailureText());
+        kLog.named(QStringLiteral("Failed to load workers: ") + AuthService::currentFailureText());
     }
 }
 
@@ -310,10 +303,10 @@ QCoro::Task<void> AuthProvider::_loadPackagingCacheAfterLogin()
     try {
         PackagingCacheService cache(std::make_shared<ProductPackagingService>());
         const PackagingCacheService::PackagingMap map = co_await cache.loadPackagings();
-        say(QStringLiteral("✅ AuthProvider: Packaging cache loaded for ") + QString::number(map.size())
-            + QStringLiteral(" products"));
+        kLog.named(core::mark::check,
+            QStringLiteral("Packaging cache loaded for ") + QString::number(map.size()) + QStringLiteral(" products"));
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load packaging cache: ") + AuthService::currentFailureText());
+        kLog.named(QStringLiteral("Failed to load packaging cache: ") + AuthService::currentFailureText());
     }
 }
 
@@ -325,9 +318,10 @@ QCoro::Task<void> AuthProvider::_loadProductPinsAfterLogin()
         ProductPinService service;
         const QList<ProductPin> pins = co_await service.getProductPins();
         StorageService::saveList(StorageService::Family::ProductPins, pins);
-        say(QStringLiteral("✅ AuthProvider: Cached ") + QString::number(pins.size()) + QStringLiteral(" product pins"));
+        kLog.named(core::mark::check,
+            QStringLiteral("Cached ") + QString::number(pins.size()) + QStringLiteral(" product pins"));
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to load product pins cache: ") + AuthService::currentFailureText());
+        kLog.named(QStringLiteral("Failed to load product pins cache: ") + AuthService::currentFailureText());
     }
 }
 
@@ -344,7 +338,7 @@ QCoro::Task<void> AuthProvider::logout()
     try {
         co_await service->logout();
     } catch (...) {
-        say(QStringLiteral("Logout API error: ") + AuthService::currentFailureText());
+        kLog.given(QStringLiteral("Logout API error: ") + AuthService::currentFailureText());
     }
     if (!alive)
         co_return;
@@ -353,29 +347,29 @@ QCoro::Task<void> AuthProvider::logout()
         try {
             CacheManager::clearOnLogout(*m_cacheContext);
         } catch (...) {
-            say(QStringLiteral("Cache clear error on logout: ") + AuthService::currentFailureText());
+            kLog.given(QStringLiteral("Cache clear error on logout: ") + AuthService::currentFailureText());
         }
     } else {
-        say(QStringLiteral("⚠️ AuthProvider: Context not set, cannot clear caches on logout"));
+        kLog.named(core::mark::warning, QStringLiteral("Context not set, cannot clear caches on logout"));
     }
-    say(QStringLiteral("AuthProvider: Shop info kept, so the same shop logs in again without a directory lookup"));
+    kLog.named(QStringLiteral("Shop info kept, so the same shop logs in again without a directory lookup"));
 
     try {
         PackagingCacheService(std::make_shared<ProductPackagingService>()).clearCache();
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to clear packaging cache: ") + AuthService::currentFailureText());
+        kLog.named(QStringLiteral("Failed to clear packaging cache: ") + AuthService::currentFailureText());
     }
     if (m_context && m_context->clearProductNotes) {
         try {
             m_context->clearProductNotes();
         } catch (...) {
-            say(QStringLiteral("AuthProvider: Failed to clear product notes: ") + AuthService::currentFailureText());
+            kLog.named(QStringLiteral("Failed to clear product notes: ") + AuthService::currentFailureText());
         }
     }
     try {
         StorageService::clearProductPins();
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Failed to clear product pins: ") + AuthService::currentFailureText());
+        kLog.named(QStringLiteral("Failed to clear product pins: ") + AuthService::currentFailureText());
     }
 
     m_currentUser.reset();
@@ -394,7 +388,7 @@ void AuthProvider::_setupEventListeners()
 {
     m_subscription = new QObject(this);
     core::globalEventBus().subscribe<TokenExpiredEvent>(m_subscription,
-        [this](const TokenExpiredEvent &event) { core::runDetached(_handleTokenExpired(event), kClass); });
+        [this](const TokenExpiredEvent &event) { core::runDetached(_handleTokenExpired(event), kLog.className()); });
 }
 
 void AuthProvider::dispose()
@@ -409,16 +403,16 @@ bool AuthProvider::canNavigate() const
 
 QCoro::Task<void> AuthProvider::_handleTokenExpired(TokenExpiredEvent event)
 {
-    say(QStringLiteral("[AuthProvider] Token expired event received: ") + event.reason);
+    kLog.line(QStringLiteral("Token expired event received: ") + event.reason);
     if (m_handlingTokenExpiry) {
-        say(QStringLiteral("[AuthProvider] Already handling token expiration, skipping..."));
+        kLog.line(QStringLiteral("Already handling token expiration, skipping..."));
         co_return;
     }
     if (!m_isAuthenticated)
         co_return;
     // An answer to a request of an earlier session must not end the one that followed it.
     if (m_sessionStartedAt && event.time.isValid() && event.time < *m_sessionStartedAt) {
-        say(QStringLiteral("[AuthProvider] Token expired event predates this session, ignoring"));
+        kLog.line(QStringLiteral("Token expired event predates this session, ignoring"));
         co_return;
     }
     auto alive = core::aliveGuard(this);
@@ -431,7 +425,7 @@ QCoro::Task<void> AuthProvider::_handleTokenExpired(TokenExpiredEvent event)
     if (canNavigate())
         m_context->openLoginRoute();
     else
-        say(QStringLiteral("[AuthProvider] Cannot redirect - context not available"));
+        kLog.line(QStringLiteral("Cannot redirect - context not available"));
     QTimer::singleShot(kExpiryGuard, this, [this] { m_handlingTokenExpiry = false; });
 }
 
@@ -441,11 +435,11 @@ QCoro::Task<void> AuthProvider::_handleTokenExpired(TokenExpiredEvent event)
 QCoro::Task<void> AuthProvider::loadStockQuantities(POSTerminal terminal)
 {
     if (!m_context || !m_context->loadStockQuantities || !m_context->shopSetting) {
-        say(QStringLiteral("⚠️ AuthProvider: Context not set, cannot load stock quantities"));
+        kLog.named(core::mark::warning, QStringLiteral("Context not set, cannot load stock quantities"));
         co_return;
     }
     if (m_stockQuantitiesLoaded) {
-        say(QStringLiteral("Stock quantities already loaded this session, using cache"));
+        kLog.given(QStringLiteral("Stock quantities already loaded this session, using cache"));
         co_return;
     }
     auto alive = core::aliveGuard(this);
@@ -454,7 +448,7 @@ QCoro::Task<void> AuthProvider::loadStockQuantities(POSTerminal terminal)
         const QString setting
             = m_context->shopSetting(QStringLiteral("show_pos_stock")).value_or(QStringLiteral("disabled"));
         if (setting.toLower() != QLatin1String("enabled")) {
-            say(QStringLiteral("AuthProvider: show_pos_stock is disabled, skipping stock quantities load"));
+            kLog.named(QStringLiteral("show_pos_stock is disabled, skipping stock quantities load"));
             co_return;
         }
         const qint64 locationId = terminal.stockLocationId();
@@ -462,17 +456,17 @@ QCoro::Task<void> AuthProvider::loadStockQuantities(POSTerminal terminal)
         const QList<QJsonObject> records = co_await service.getAllProductsInStockLocation(locationId);
         if (!alive)
             co_return;
-        say(QStringLiteral("AuthProvider: Loaded ") + QString::number(records.size())
+        kLog.named(QStringLiteral("Loaded ") + QString::number(records.size())
             + QStringLiteral(" stock records for location ") + QString::number(locationId));
         for (qsizetype i = 0; i < records.size() && i < kStockSamples; ++i) {
             const QJsonObject &record = records.at(i);
-            say(QStringLiteral("  product_id: ") + QString::number(record.value(u"product_id").toDouble())
+            kLog.given(QStringLiteral("  product_id: ") + QString::number(record.value(u"product_id").toDouble())
                 + QStringLiteral(", quantity: ") + QString::number(record.value(u"current_quantity").toDouble()));
         }
         load(records);
         m_stockQuantitiesLoaded = true;
     } catch (...) {
-        say(QStringLiteral("AuthProvider: Error loading stock quantities: ") + AuthService::currentFailureText());
+        kLog.named(QStringLiteral("Error loading stock quantities: ") + AuthService::currentFailureText());
     }
 }
 
@@ -488,7 +482,7 @@ void AuthProvider::clearError()
 void AuthProvider::reinitializeClient()
 {
     m_authService->reinitializeClient();
-    say(QStringLiteral("🔄 AuthProvider: Auth service client reinitialized"));
+    kLog.named(core::mark::refresh, QStringLiteral("Auth service client reinitialized"));
 }
 
 void AuthProvider::setScreenContext(AuthScreenContext context)

@@ -5,7 +5,7 @@
 #include "models/app_events.h"
 
 namespace {
-const QString kClass = QStringLiteral("ConnectionErrorProvider");
+const core::Logger kLog { QStringLiteral("ConnectionErrorProvider") };
 }
 
 ConnectionErrorProvider::ConnectionErrorProvider(QObject *parent)
@@ -17,10 +17,10 @@ ConnectionErrorProvider::ConnectionErrorProvider(QObject *parent)
 
 void ConnectionErrorProvider::onConnectionError(const ConnectionErrorEvent &event)
 {
-    core::ConsoleLog::raw(QStringLiteral("🔌 [ConnectionErrorProvider] Connection error received: ") + event.message);
+    kLog.line(core::mark::plug, QStringLiteral("Connection error received: ") + event.message);
     m_hasError = true;
     m_errorMessage = event.message;
-    core::logFailure(kClass, QStringLiteral("Error displayed to user"));
+    kLog.failure(QStringLiteral("Error displayed to user"));
     notifyListeners();
 }
 
@@ -28,6 +28,6 @@ void ConnectionErrorProvider::clearError()
 {
     m_hasError = false;
     m_errorMessage.clear();
-    core::logSuccess(kClass, QStringLiteral("Error cleared"));
+    kLog.success(QStringLiteral("Error cleared"));
     notifyListeners();
 }

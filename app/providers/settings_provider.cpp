@@ -10,11 +10,9 @@
 #include <QRegularExpression>
 #include <cmath>
 
-using core::ConsoleLog;
-
 namespace {
 
-const QString kOwner = QStringLiteral("SettingsProvider");
+const core::Logger kLog { QStringLiteral("SettingsProvider") };
 const QString kPromptPay = QStringLiteral("promptpay");
 const QString kCustomerScreenConfig = QStringLiteral("customer_screen_config");
 const QString kResourceWorkingHour = QStringLiteral("resource_working_hour");
@@ -71,8 +69,8 @@ void SettingsProvider::setTranslationProvider(TranslationProvider *translations)
 QCoro::Task<void> SettingsProvider::loadSettings(bool forceRefresh)
 {
     auto alive = core::aliveGuard(this);
-    ConsoleLog::raw(QStringLiteral("🔧 SettingsProvider: เริ่มโหลดข้อมูล settings ")
-        + (forceRefresh ? QStringLiteral("(force refresh)") : QString()));
+    kLog.named(core::mark::wrench,
+        QStringLiteral("เริ่มโหลดข้อมูล settings ") + (forceRefresh ? QStringLiteral("(force refresh)") : QString()));
     m_isLoading = true;
     m_error.reset();
     notifyListeners();
@@ -80,23 +78,23 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool forceRefresh)
     std::exception_ptr failure;
     try {
         if (forceRefresh) {
-            ConsoleLog::raw(QStringLiteral("🔧 SettingsProvider: Force refresh - โหลดจาก API โดยตรง"));
+            kLog.named(core::mark::wrench, QStringLiteral("Force refresh - โหลดจาก API โดยตรง"));
             co_await _loadFromApi();
         } else {
             const QList<ShopSettings> stored = StorageService::loadShopSettings();
             const bool expired = StorageService::isShopSettingsCacheExpired();
             if (stored.isEmpty() || expired) {
-                ConsoleLog::raw(QStringLiteral("🔧 SettingsProvider: โหลดจาก API (cache expired หรือไม่มี)"));
+                kLog.named(core::mark::wrench, QStringLiteral("โหลดจาก API (cache expired หรือไม่มี)"));
                 co_await _loadFromApi();
             } else {
-                ConsoleLog::raw(QStringLiteral("📋 SettingsProvider: โหลดจาก cache: ") + QString::number(stored.size())
-                    + QStringLiteral(" items"));
+                kLog.named(core::mark::clipboard,
+                    QStringLiteral("โหลดจาก cache: ") + QString::number(stored.size()) + QStringLiteral(" items"));
                 m_settings = stored;
                 m_isLoaded = true;
                 m_isLoading = false;
                 notifyListeners();
                 _syncLanguageToTranslation();
-                core::runDetached(_refreshSettingsInBackground(), kOwner);
+                core::runDetached(_refreshSettingsInBackground(), kLog.className());
             }
         }
     } catch (...) {
@@ -120,7 +118,7 @@ QCoro::Task<void> SettingsProvider::_loadFromApi()
     logReceived(m_settings);
     if (!m_settings.isEmpty()) {
         StorageService::saveShopSettings(m_settings);
-        ConsoleLog::raw(QStringLiteral("💾 SettingsProvider: บันทึกลง cache แล้ว"));
+        kLog.named(core::mark::disk, QStringLiteral("บันทึกลง cache แล้ว"));
     }
     m_isLoaded = true;
     m_error.reset();
@@ -130,30 +128,28 @@ QCoro::Task<void> SettingsProvider::_loadFromApi()
 void SettingsProvider::logReceived(const QList<ShopSettings> &settings) const
 {
     const QString count = QString::number(settings.size());
-    ConsoleLog::raw(QStringLiteral("🔧 SettingsProvider: ได้ข้อมูลจาก API: ") + count + QStringLiteral(" items"));
+    kLog.named(core::mark::wrench, QStringLiteral("ได้ข้อมูลจาก API: ") + count + QStringLiteral(" items"));
     // Names and labels only: values carry tokens and payment keys.
     for (const ShopSettings &setting : settings)
-        ConsoleLog::raw(
+        kLog.given(
             QStringLiteral("  - ") + setting.variableName() + QStringLiteral(": ") + setting.userInterfaceLabel());
-    ConsoleLog::raw(
-        QStringLiteral("🔧 SettingsProvider: แปลงเป็น ShopSettings แล้ว: ") + count + QStringLiteral(" settings"));
+    kLog.named(core::mark::wrench, QStringLiteral("แปลงเป็น ShopSettings แล้ว: ") + count + QStringLiteral(" settings"));
 }
 
 void SettingsProvider::handleLoadFailure(const std::exception_ptr &failure)
 {
     const QString text = failureText(failure);
-    ConsoleLog::raw(QStringLiteral("🔧 SettingsProvider: Error loading settings: ") + text);
+    kLog.named(core::mark::wrench, QStringLiteral("Error loading settings: ") + text);
     if (text.contains(QLatin1String("SHOP_NOT_FOUND")) || text.contains(QLatin1String("Shop not found"))) {
         m_error = QStringLiteral("ไม่พบข้อมูลร้านค้า กรุณาติดต่อผู้ดูแลระบบ");
-        ConsoleLog::raw(QStringLiteral("❌ SettingsProvider: Shop not found - ต้องตั้งค่าร้านค้าก่อนใช้งาน"));
+        kLog.named(core::mark::cross, QStringLiteral("Shop not found - ต้องตั้งค่าร้านค้าก่อนใช้งาน"));
     } else {
         m_error = text;
     }
     // Whatever its age, the last stored list keeps the counter working offline.
     const QList<ShopSettings> stored = StorageService::loadShopSettings();
     if (!stored.isEmpty()) {
-        ConsoleLog::raw(
-            QStringLiteral("⚠️ SettingsProvider: Error แต่ใช้ cache เก่าแทน"));
+        kLog.named(core::mark::warning, QStringLiteral("Error แต่ใช้ cache เก่าแทน"));
         m_settings = stored;
         m_isLoaded = true;
     } else {
@@ -166,21 +162,21 @@ QCoro::Task<void> SettingsProvider::_refreshSettingsInBackground()
 {
     auto alive = core::aliveGuard(this);
     try {
-        ConsoleLog::raw(QStringLiteral("🔄 SettingsProvider: Refreshing settings in background..."));
+        kLog.named(core::mark::refresh, QStringLiteral("Refreshing settings in background..."));
         const QList<ShopSettings> fresh = co_await m_service.getAllShopSettings();
         if (!alive || fresh.isEmpty())
             co_return;
         StorageService::saveShopSettings(fresh);
-        ConsoleLog::raw(QStringLiteral("💾 SettingsProvider: อัพเดท cache แล้ว"));
+        kLog.named(core::mark::disk, QStringLiteral("อัพเดท cache แล้ว"));
         if (_hasSettingsChanged(fresh)) {
             m_settings = fresh;
             _syncLanguageToTranslation();
             notifyListeners();
-            ConsoleLog::raw(QStringLiteral("🔄 SettingsProvider: Settings updated from background refresh"));
+            kLog.named(core::mark::refresh, QStringLiteral("Settings updated from background refresh"));
         }
     } catch (...) {
-        ConsoleLog::raw(QStringLiteral("⚠️ SettingsProvider: Background refresh failed: ")
-            + failureText(std::current_exception()));
+        kLog.named(
+            core::mark::warning, QStringLiteral("Background refresh failed: ") + failureText(std::current_exception()));
     }
 }
 
@@ -215,20 +211,21 @@ QCoro::Task<bool> SettingsProvider::updateSetting(QString name, QString value)
         const ShopSettings updated = co_await m_service.updateShopSettingByName(name, value);
         if (!alive)
             co_return true;
-        ConsoleLog::raw(QStringLiteral("✅ SettingsProvider: Setting updated via API: ") + name);
+        kLog.named(core::mark::check, QStringLiteral("Setting updated via API: ") + name);
 
         std::exception_ptr reloadFailure;
         try {
-            ConsoleLog::raw(QStringLiteral("🔄 SettingsProvider: Reloading all settings from API..."));
+            kLog.named(core::mark::refresh, QStringLiteral("Reloading all settings from API..."));
             QList<ShopSettings> all = co_await m_service.getAllShopSettings();
             if (!alive)
                 co_return true;
             m_settings = std::move(all);
-            ConsoleLog::raw(QStringLiteral("✅ SettingsProvider: All settings reloaded: ")
-                + QString::number(m_settings.size()) + QStringLiteral(" items"));
+            kLog.named(core::mark::check,
+                QStringLiteral("All settings reloaded: ") + QString::number(m_settings.size())
+                    + QStringLiteral(" items"));
             if (!m_settings.isEmpty()) {
                 StorageService::saveShopSettings(m_settings);
-                ConsoleLog::raw(QStringLiteral("💾 SettingsProvider: All settings saved to local storage"));
+                kLog.named(core::mark::disk, QStringLiteral("All settings saved to local storage"));
             }
         } catch (...) {
             reloadFailure = std::current_exception();
@@ -236,8 +233,8 @@ QCoro::Task<bool> SettingsProvider::updateSetting(QString name, QString value)
         if (!alive)
             co_return true;
         if (reloadFailure) {
-            ConsoleLog::raw(QStringLiteral("⚠️ SettingsProvider: Failed to reload all settings: ")
-                + failureText(reloadFailure));
+            kLog.named(
+                core::mark::warning, QStringLiteral("Failed to reload all settings: ") + failureText(reloadFailure));
             // The server accepted the change: keep its answer for that one setting.
             auto it = std::find_if(m_settings.begin(), m_settings.end(),
                 [&name](const ShopSettings &s) { return s.variableName() == name; });
@@ -247,8 +244,7 @@ QCoro::Task<bool> SettingsProvider::updateSetting(QString name, QString value)
                 m_settings.append(updated);
             if (!m_settings.isEmpty()) {
                 StorageService::saveShopSettings(m_settings);
-                ConsoleLog::raw(
-                    QStringLiteral("💾 SettingsProvider: Updated setting saved to local storage (fallback)"));
+                kLog.named(core::mark::disk, QStringLiteral("Updated setting saved to local storage (fallback)"));
             }
         }
         if (name == QLatin1String("language"))
@@ -262,7 +258,7 @@ QCoro::Task<bool> SettingsProvider::updateSetting(QString name, QString value)
     if (!alive)
         co_return false;
     const QString text = failureText(failure);
-    ConsoleLog::raw(QStringLiteral("❌ SettingsProvider: Failed to update setting: ") + text);
+    kLog.named(core::mark::cross, QStringLiteral("Failed to update setting: ") + text);
     m_error = text;
     finishUpdate(name);
     co_return false;
@@ -309,7 +305,7 @@ std::optional<T> SettingsProvider::parsedConfig(const QString &name, const QStri
     try {
         return T::fromJsonString(*value);
     } catch (...) {
-        ConsoleLog::raw(failureLine + failureText(std::current_exception()));
+        kLog.given(core::mark::warning, failureLine + failureText(std::current_exception()));
         return std::nullopt;
     }
 }
@@ -441,19 +437,19 @@ QString SettingsProvider::qrCodeMode() const
     static const QStringList modes { kPromptPay, QStringLiteral("maemanee"), QStringLiteral("kshop"),
         QStringLiteral("mungmee"), QStringLiteral("beam") };
     const std::optional<QString> value = getSettingValue(QStringLiteral("qr_code_mode"));
-    ConsoleLog::raw(QStringLiteral("🔍 [SettingsProvider] qrCodeMode getter called"));
-    ConsoleLog::raw(QStringLiteral("   Raw value from storage: \"") + value.value_or(QStringLiteral("null")) + u'"');
-    ConsoleLog::raw(QStringLiteral("   Total settings loaded: ") + QString::number(m_settings.size()));
+    kLog.line(core::mark::magnifier, QStringLiteral("qrCodeMode getter called"));
+    kLog.detail(QStringLiteral("Raw value from storage: \"") + value.value_or(QStringLiteral("null")) + u'"');
+    kLog.detail(QStringLiteral("Total settings loaded: ") + QString::number(m_settings.size()));
     if (!value || value->isEmpty()) {
-        ConsoleLog::raw(QStringLiteral("   ⚠️ No qr_code_mode found, using default: promptpay"));
+        kLog.detail(core::mark::warning, QStringLiteral("No qr_code_mode found, using default: promptpay"));
         return kPromptPay;
     }
     if (!modes.contains(*value)) {
-        ConsoleLog::raw(
-            QStringLiteral("   ⚠️ Invalid qr_code_mode: ") + *value + QStringLiteral(", using default: promptpay"));
+        kLog.detail(core::mark::warning,
+            QStringLiteral("Invalid qr_code_mode: ") + *value + QStringLiteral(", using default: promptpay"));
         return kPromptPay;
     }
-    ConsoleLog::raw(QStringLiteral("   ✅ Valid qr_code_mode: ") + *value);
+    kLog.detail(core::mark::check, QStringLiteral("Valid qr_code_mode: ") + *value);
     return *value;
 }
 
@@ -465,7 +461,7 @@ std::optional<QString> SettingsProvider::promptPayConfig() const
 std::optional<PromptPayConfig> SettingsProvider::promptPayConfigObj() const
 {
     return parsedConfig<PromptPayConfig>(
-        QStringLiteral("promptpay_config"), QStringLiteral("⚠️ Error parsing PromptPay config: "));
+        QStringLiteral("promptpay_config"), QStringLiteral("Error parsing PromptPay config: "));
 }
 
 std::optional<QString> SettingsProvider::promptPayId() const
@@ -484,7 +480,7 @@ std::optional<QString> SettingsProvider::maeMaNeeConfig() const
 std::optional<MaeMaNeeConfig> SettingsProvider::maeMaNeeConfigObj() const
 {
     return parsedConfig<MaeMaNeeConfig>(
-        QStringLiteral("maemanee_config"), QStringLiteral("⚠️ Error parsing Mae Manee config: "));
+        QStringLiteral("maemanee_config"), QStringLiteral("Error parsing Mae Manee config: "));
 }
 
 std::optional<QString> SettingsProvider::kshopConfig() const
@@ -494,8 +490,7 @@ std::optional<QString> SettingsProvider::kshopConfig() const
 
 std::optional<KShopConfig> SettingsProvider::kshopConfigObj() const
 {
-    return parsedConfig<KShopConfig>(
-        QStringLiteral("kshop_config"), QStringLiteral("⚠️ Error parsing KShop config: "));
+    return parsedConfig<KShopConfig>(QStringLiteral("kshop_config"), QStringLiteral("Error parsing KShop config: "));
 }
 
 std::optional<QString> SettingsProvider::mungmeeConfig() const
@@ -506,7 +501,7 @@ std::optional<QString> SettingsProvider::mungmeeConfig() const
 std::optional<MungmeeConfig> SettingsProvider::mungmeeConfigObj() const
 {
     return parsedConfig<MungmeeConfig>(
-        QStringLiteral("mungmee_config"), QStringLiteral("⚠️ Error parsing Mungmee config: "));
+        QStringLiteral("mungmee_config"), QStringLiteral("Error parsing Mungmee config: "));
 }
 
 QString SettingsProvider::paymentSocketClientId() const
@@ -538,7 +533,7 @@ int SettingsProvider::idleScreenTime() const
 {
     const std::optional<QString> value = getSettingValue(kCustomerScreenConfig);
     if (!value) {
-        ConsoleLog::raw(QStringLiteral("⚠️ No Idle Screen Time found, using default: ") + kNoElement);
+        kLog.given(core::mark::warning, QStringLiteral("No Idle Screen Time found, using default: ") + kNoElement);
         return CustomerScreenConfig::kDefaultTime;
     }
     return CustomerScreenConfig::fromJsonString(*value).time();
@@ -548,12 +543,12 @@ std::optional<QString> SettingsProvider::idleScreenImageUrl() const
 {
     const std::optional<QString> value = getSettingValue(kCustomerScreenConfig);
     if (!value) {
-        ConsoleLog::raw(QStringLiteral("⚠️ No Idle Screen Image URL found: ") + kNoElement);
+        kLog.given(core::mark::warning, QStringLiteral("No Idle Screen Image URL found: ") + kNoElement);
         return std::nullopt;
     }
     const CustomerScreenConfig config = CustomerScreenConfig::fromJsonString(*value);
     if (config.type() != QLatin1String("picture")) {
-        ConsoleLog::raw(QStringLiteral("⚠️ Idle Screen type is not picture: ") + config.type());
+        kLog.given(core::mark::warning, QStringLiteral("Idle Screen type is not picture: ") + config.type());
         return std::nullopt;
     }
     if (config.url().isEmpty())
@@ -573,8 +568,9 @@ int SettingsProvider::resourceTimePrecision() const
     bool ok = false;
     const int minutes = match.captured(1).toInt(&ok);
     if (!ok) {
-        ConsoleLog::raw(QStringLiteral("⚠️ Error parsing resource time precision: ")
-            + QStringLiteral("not a whole number: ") + match.captured(1));
+        kLog.given(core::mark::warning,
+            QStringLiteral("Error parsing resource time precision: ") + QStringLiteral("not a whole number: ")
+                + match.captured(1));
         return kDefaultTimePrecision;
     }
     return minutes;
@@ -593,7 +589,7 @@ TimeOfDay SettingsProvider::workingTime(const QString &member, TimeOfDay fallbac
     bool minuteOk = false;
     const TimeOfDay time { match.captured(1).toInt(&hourOk), match.captured(2).toInt(&minuteOk) };
     if (!hourOk || !minuteOk) {
-        ConsoleLog::raw(
+        kLog.given(core::mark::warning,
             failureLine + QStringLiteral("not a time of day: ") + match.captured(1) + u':' + match.captured(2));
         return fallback;
     }
@@ -603,11 +599,10 @@ TimeOfDay SettingsProvider::workingTime(const QString &member, TimeOfDay fallbac
 TimeOfDay SettingsProvider::resourceWorkingStartTime() const
 {
     return workingTime(
-        QStringLiteral("start"), kDefaultStart, QStringLiteral("⚠️ Error parsing resource working start time: "));
+        QStringLiteral("start"), kDefaultStart, QStringLiteral("Error parsing resource working start time: "));
 }
 
 TimeOfDay SettingsProvider::resourceWorkingEndTime() const
 {
-    return workingTime(
-        QStringLiteral("end"), kDefaultEnd, QStringLiteral("⚠️ Error parsing resource working end time: "));
+    return workingTime(QStringLiteral("end"), kDefaultEnd, QStringLiteral("Error parsing resource working end time: "));
 }

@@ -13,6 +13,8 @@
 
 namespace {
 
+const core::Logger kLog { QStringLiteral("ShiftProvider") };
+
 using Keys = StorageService::Keys;
 
 QString failureText(const std::exception &e)
@@ -92,13 +94,14 @@ void ShiftProvider::_loadFromStorage()
             m_lastUpdate = time;
         }
         const bool canUsePos = m_ownershipStatus == ShiftOwnershipStatus::owner && m_currentShift.has_value();
-        core::ConsoleLog::raw(QStringLiteral("📱 ShiftProvider: Loaded from storage - status: ")
-            + shiftOwnershipStatusText(m_ownershipStatus) + QStringLiteral(", shift: ")
-            + (m_currentShift ? QString::number(m_currentShift->id) : QStringLiteral("null"))
-            + QStringLiteral(", canUsePOS: ") + (canUsePos ? QStringLiteral("true") : QStringLiteral("false")));
+        kLog.named(core::mark::phone,
+            QStringLiteral("Loaded from storage - status: ") + shiftOwnershipStatusText(m_ownershipStatus)
+                + QStringLiteral(", shift: ")
+                + (m_currentShift ? QString::number(m_currentShift->id) : QStringLiteral("null"))
+                + QStringLiteral(", canUsePOS: ") + (canUsePos ? QStringLiteral("true") : QStringLiteral("false")));
         notifyListeners();
     } catch (const std::exception &e) {
-        core::ConsoleLog::raw(QStringLiteral("❌ ShiftProvider: Error loading from storage: ") + failureText(e));
+        kLog.named(core::mark::cross, QStringLiteral("Error loading from storage: ") + failureText(e));
         _clearStorage();
     }
 }
@@ -115,7 +118,7 @@ void ShiftProvider::_saveToStorage() const
         if (m_lastUpdate)
             SecureStore::write(Keys::lastUpdated, datetime::toIsoLocal(*m_lastUpdate));
     } catch (const std::exception &e) {
-        core::ConsoleLog::raw(QStringLiteral("❌ ShiftProvider: Error saving to storage: ") + failureText(e));
+        kLog.named(core::mark::cross, QStringLiteral("Error saving to storage: ") + failureText(e));
     }
 }
 
@@ -126,6 +129,6 @@ void ShiftProvider::_clearStorage() const
             { Keys::currentShift, Keys::shiftStatus, Keys::userTerminal, Keys::blockingUsername, Keys::lastUpdated })
             SecureStore::remove(key);
     } catch (const std::exception &e) {
-        core::ConsoleLog::raw(QStringLiteral("❌ ShiftProvider: Error clearing storage: ") + failureText(e));
+        kLog.named(core::mark::cross, QStringLiteral("Error clearing storage: ") + failureText(e));
     }
 }

@@ -1,6 +1,7 @@
 #include "screens/api_parameter_info_screen.h"
 
 #include "core/app_scope.h"
+#include "theme/app_theme.h"
 #include "widgets/page_scaffold.h"
 
 #include <QFontDatabase>
@@ -15,41 +16,39 @@ namespace {
 // A fixed host of the central server, chosen for this help page only.
 const QString kCentralHost = QStringLiteral("api.ordelo.co.th");
 
-QFont monospace(int pointSize = 0)
+QFont monospace(int pixelSize = AppTheme::kBodyPx)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
+    font.setPixelSize(pixelSize);
     return font;
 }
 
-QFrame *panel(QWidget *parent, const QString &name, const QString &fill, const QString &border)
+// A tinted panel of the theme (`tone` empty: the quiet grey one).
+QFrame *panel(QWidget *parent, const QString &name, const QString &tone)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"
-                                        "#%1 QLabel { border: none; background: transparent; }")
-                             .arg(name, fill, border));
+    AppTheme::setVariant(frame, QStringLiteral("panel"), tone);
     auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(6);
+    layout->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGapLarge, AppTheme::kGapMedium);
+    layout->setSpacing(AppTheme::kGap);
     return frame;
 }
 
 QLabel *bold(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    AppTheme::setVariant(label, QStringLiteral("strong"));
     label->setWordWrap(true);
     return label;
 }
 
-QLabel *codeBlock(const QString &code, QWidget *parent, int pointSize = 0)
+QLabel *codeBlock(const QString &code, QWidget *parent, int pixelSize = AppTheme::kBodyPx)
 {
     auto *label = new QLabel(code, parent);
-    label->setFont(monospace(pointSize));
+    AppTheme::setVariant(label, QStringLiteral("code"));
+    label->setFont(monospace(pixelSize));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setStyleSheet(QStringLiteral("QLabel { background: #F5F5F5; border-radius: 6px; padding: 10px; }"));
     return label;
 }
 
@@ -65,11 +64,7 @@ ApiParameterInfoScreen::ApiParameterInfoScreen(core::AppScope &scope, QWidget *p
     PageScaffold::Options options;
     options.showMenu = false;
     auto *scaffold = new PageScaffold(QStringLiteral("API Parameters Info"), options, this);
-    if (auto *bar = scaffold->findChild<QWidget *>(QStringLiteral("pageTitleBar"))) {
-        bar->setStyleSheet(
-            QStringLiteral("#pageTitleBar { background: #B3E5FC; }"
-                           "#pageTitleBar QLabel { color: #01579B; font-size: 18px; font-weight: 600; }"));
-    }
+    scaffold->setBarTone(QStringLiteral("light"));
     outer->addWidget(scaffold);
 
     auto *scroll = new QScrollArea(scaffold->body());
@@ -77,7 +72,7 @@ ApiParameterInfoScreen::ApiParameterInfoScreen(core::AppScope &scope, QWidget *p
     scroll->setFrameShape(QFrame::NoFrame);
     auto *column = new QWidget(scroll);
     auto *layout = new QVBoxLayout(column);
-    layout->setSpacing(8);
+    layout->setSpacing(AppTheme::kGap);
     layout->addWidget(_buildSectionTitle(QStringLiteral("🔗 Products API Parameters")));
     layout->addWidget(_buildApiInfo());
     layout->addSpacing(24);
@@ -102,7 +97,7 @@ QString ApiParameterInfoScreen::baseUrl()
 QWidget *ApiParameterInfoScreen::_buildSectionTitle(const QString &title)
 {
     auto *label = new QLabel(title, this);
-    label->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold; color: #1565C0;"));
+    AppTheme::setVariant(label, QStringLiteral("accentTitle"));
     return label;
 }
 
@@ -126,12 +121,12 @@ QWidget *ApiParameterInfoScreen::_buildParameterRow(const QString &key, const QS
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *keyLabel = new QLabel(key, row);
+    AppTheme::setVariant(keyLabel, QStringLiteral("accent"));
     keyLabel->setFont(monospace());
-    keyLabel->setStyleSheet(QStringLiteral("color: #1565C0;"));
     keyLabel->setFixedWidth(100);
     layout->addWidget(keyLabel);
     auto *typeLabel = new QLabel(type, row);
-    typeLabel->setStyleSheet(QStringLiteral("color: #757575; font-style: italic;"));
+    AppTheme::setVariant(typeLabel, QStringLiteral("mutedItalic"));
     typeLabel->setFixedWidth(60);
     layout->addWidget(typeLabel);
     auto *text = new QLabel(description, row);
@@ -142,7 +137,7 @@ QWidget *ApiParameterInfoScreen::_buildParameterRow(const QString &key, const QS
 
 QWidget *ApiParameterInfoScreen::_buildApiInfo()
 {
-    QFrame *box = panel(this, QStringLiteral("apiInfoPanel"), QStringLiteral("#FAFAFA"), QStringLiteral("#E0E0E0"));
+    QFrame *box = panel(this, QStringLiteral("apiInfoPanel"), QString());
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
     layout->addWidget(_buildInfoRow(QStringLiteral("Base URL:"), baseUrl()));
     layout->addWidget(_buildInfoRow(QStringLiteral("Endpoint:"), QStringLiteral("/products")));
@@ -170,12 +165,12 @@ QWidget *ApiParameterInfoScreen::_buildExampleRequest(
     layout->setSpacing(2);
     layout->addWidget(bold(caption, example));
     auto *line = new QLabel(requestLine, example);
+    AppTheme::setVariant(line, QStringLiteral("success"));
     line->setFont(monospace());
-    line->setStyleSheet(QStringLiteral("color: #2E7D32;"));
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(line);
     auto *url = new QLabel(baseUrl() + QStringLiteral("/products") + query, example);
-    url->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
+    AppTheme::setVariant(url, QStringLiteral("caption"));
     url->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(url);
     return example;
@@ -183,10 +178,9 @@ QWidget *ApiParameterInfoScreen::_buildExampleRequest(
 
 QWidget *ApiParameterInfoScreen::_buildRequestExamples()
 {
-    QFrame *box
-        = panel(this, QStringLiteral("requestExamplesPanel"), QStringLiteral("#E8F5E9"), QStringLiteral("#C8E6C9"));
+    QFrame *box = panel(this, QStringLiteral("requestExamplesPanel"), QStringLiteral("success"));
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
-    layout->setSpacing(12);
+    layout->setSpacing(AppTheme::kGapMedium);
     layout->addWidget(
         _buildExampleRequest(QStringLiteral("ดึงสินค้าทั้งหมด:"), QStringLiteral("GET /api/products"), QString()));
     layout->addWidget(_buildExampleRequest(QStringLiteral("กรองตามหมวดหมู่:"),
@@ -200,8 +194,7 @@ QWidget *ApiParameterInfoScreen::_buildRequestExamples()
 
 QWidget *ApiParameterInfoScreen::_buildCurrentImplementation()
 {
-    QFrame *box
-        = panel(this, QStringLiteral("implementationPanel"), QStringLiteral("#F3E5F5"), QStringLiteral("#E1BEE7"));
+    QFrame *box = panel(this, QStringLiteral("implementationPanel"), QStringLiteral("purple"));
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
     layout->addWidget(bold(QStringLiteral("ใน ApiService.getProducts():"), box));
     layout->addWidget(
@@ -223,7 +216,7 @@ QWidget *ApiParameterInfoScreen::_buildCurrentImplementation()
                                                "const auto products = co_await m_apiService.getProducts();\n"
                                                "// ผลลัพธ์: GET ")
             + baseUrl() + QStringLiteral("/products"),
-        box, 12));
+        box, AppTheme::kSmallPx));
     return box;
 }
 
@@ -243,7 +236,7 @@ QWidget *ApiParameterInfoScreen::_buildHeaderRow(const QString &name, const QStr
 
 QWidget *ApiParameterInfoScreen::_buildHeadersInfo()
 {
-    QFrame *box = panel(this, QStringLiteral("headersPanel"), QStringLiteral("#FFF3E0"), QStringLiteral("#FFE0B2"));
+    QFrame *box = panel(this, QStringLiteral("headersPanel"), QStringLiteral("warning"));
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
     layout->addWidget(bold(QStringLiteral("HTTP Headers ที่ส่งไป:"), box));
     layout->addWidget(_buildHeaderRow(QStringLiteral("Content-Type:"), QStringLiteral("application/json")));

@@ -9,6 +9,7 @@
 #include "providers/user_provider.h"
 #include "screens/user_display.h"
 #include "screens/user_form_parts.h"
+#include "theme/app_theme.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
 
@@ -23,7 +24,7 @@
 namespace {
 
 const QString kOwner = QStringLiteral("ChangePasswordScreen");
-const QColor kOrange(0xFB, 0x8C, 0x00);
+const QColor kOrange(AppTheme::kWarning);
 const QString kSubmitText = QStringLiteral("เปลี่ยนรหัสผ่าน");
 
 } // namespace
@@ -119,16 +120,16 @@ void ChangePasswordScreen::buildLayout()
 
     auto *note = new QFrame(content);
     note->setObjectName(QStringLiteral("adminPasswordNote"));
-    note->setStyleSheet(QStringLiteral("QFrame#adminPasswordNote { background: rgba(251, 140, 0, 0.1);"
-                                       " border: 1px solid #FB8C00; border-radius: 8px; }"
-                                       " QLabel { color: #E65100; border: none; background: transparent; }"));
+    AppTheme::setVariant(note, QStringLiteral("panel"), QStringLiteral("warning"));
     auto *noteRow = new QHBoxLayout(note);
-    noteRow->setContentsMargins(12, 10, 12, 10);
+    noteRow->setContentsMargins(AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium);
     auto *noteIcon = new QLabel(note);
-    noteIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("admin_panel_settings"), 20, kOrange));
+    noteIcon->setPixmap(
+        CustomIcons::materialIcon(QStringLiteral("admin_panel_settings"), AppTheme::kIconSize, kOrange));
     noteRow->addWidget(noteIcon);
     auto *noteText = new QLabel(QStringLiteral("คุณกำลังเปลี่ยนรหัสผ่านในฐานะผู้ดูแลระบบ ไม่ต้องใส่รหัสผ่านปัจจุบัน"), note);
     noteText->setWordWrap(true);
+    AppTheme::setVariant(noteText, QStringLiteral("warning"));
     noteRow->addWidget(noteText, 1);
     m_adminNote = note;
     column->addWidget(note);
@@ -142,26 +143,25 @@ QWidget *ChangePasswordScreen::buildUserPanel(QWidget *parent)
 {
     auto *panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("passwordUserPanel"));
-    panel->setProperty("variant", QStringLiteral("card"));
+    AppTheme::setVariant(panel, QStringLiteral("card"));
     auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGapLarge, AppTheme::kGapMedium);
+    row->setSpacing(AppTheme::kGapMedium);
     row->addWidget(userdisplay::makeBadge(m_user, 40, panel));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new QLabel(m_user.username(), panel);
-    name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    AppTheme::setVariant(name, QStringLiteral("strong"));
     texts->addWidget(name);
     auto *role = new QLabel(userdisplay::roleLabel(m_user.role()), panel);
     role->setObjectName(QStringLiteral("passwordUserRole"));
-    role->setStyleSheet(QStringLiteral("color: #757575;"));
+    AppTheme::setVariant(role, QStringLiteral("muted"));
     texts->addWidget(role);
     row->addLayout(texts, 1);
     if (!m_user.isActive()) {
         auto *tag = new QLabel(QStringLiteral("INACTIVE"), panel);
         tag->setObjectName(QStringLiteral("inactiveTag"));
-        tag->setStyleSheet(QStringLiteral("QLabel { background: #E53935; color: white; border-radius: 4px;"
-                                          " padding: 2px 6px; font-size: 11px; font-weight: 600; }"));
+        AppTheme::setVariant(tag, QStringLiteral("badge"), QStringLiteral("error"));
         row->addWidget(tag, 0, Qt::AlignVCenter);
     }
     return panel;

@@ -8,6 +8,7 @@
 #include "icons/custom_icons.h"
 #include "services/api_exceptions.h"
 #include "services/api_failure.h"
+#include "theme/app_theme.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/page_scaffold.h"
 
@@ -27,9 +28,9 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
-const QString kClass = QStringLiteral("DatabaseManagementScreen");
-const QColor kRed(0xD32F2F);
-const QColor kGreen(0x388E3C);
+const core::Logger kLog { QStringLiteral("DatabaseManagementScreen") };
+const QColor kRed(AppTheme::kDanger);
+const QColor kGreen(AppTheme::kSuccessText);
 
 QString failureText(const std::exception_ptr &failure)
 {
@@ -50,8 +51,7 @@ QFrame *card(QWidget *parent, const QString &name)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setProperty("variant", QStringLiteral("card"));
-    frame->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; }").arg(name));
+    AppTheme::setVariant(frame, QStringLiteral("card"));
     return frame;
 }
 
@@ -62,44 +62,46 @@ QHBoxLayout *cardTitle(const QString &iconName, const QColor &color, const QStri
     icon->setPixmap(CustomIcons::materialIcon(iconName, 28, color));
     row->addWidget(icon);
     auto *title = new QLabel(text, parent);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    AppTheme::setVariant(title, QStringLiteral("title"));
     row->addWidget(title, 1);
     return row;
 }
 
-QLabel *wrapped(const QString &text, QWidget *parent, const QString &style = {})
+QLabel *wrapped(const QString &text, QWidget *parent, const QString &variant = {})
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    if (!style.isEmpty())
-        label->setStyleSheet(style);
+    if (!variant.isEmpty())
+        AppTheme::setVariant(label, variant);
     return label;
 }
 
-// A bordered box with a bold first line and the lines under it.
-QFrame *borderedBox(QWidget *parent, const QString &name, const QString &border, const QString &fill,
-    const QString &headline, const QString &lines)
+// A tinted box in `tone` ("warning", "error") with a bold first line and the lines under it.
+QFrame *borderedBox(
+    QWidget *parent, const QString &name, const QString &tone, const QString &headline, const QString &lines)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(name);
-    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"
-                                      "#%1 QLabel { border: none; background: transparent; }")
-                           .arg(name, fill, border));
+    AppTheme::setVariant(box, QStringLiteral("panel"), tone);
     auto *layout = new QVBoxLayout(box);
-    layout->addWidget(wrapped(headline, box, QStringLiteral("font-weight: bold; color: %1;").arg(border)));
+    layout->addWidget(wrapped(headline, box, tone + QStringLiteral("Strong")));
     layout->addWidget(wrapped(lines, box));
     return box;
 }
 
-QPushButton *commandButton(
-    const QString &name, const QString &iconName, const QString &text, const QString &colour, QWidget *parent)
+QIcon whiteIcon(const QString &iconName)
 {
-    auto *button = new QPushButton(QIcon(CustomIcons::materialIcon(iconName, 20, Qt::white)), text, parent);
+    return QIcon(CustomIcons::materialIcon(iconName, AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
+}
+
+// A filled button of the theme's `variant` ("" for blue, "warning", "danger").
+QPushButton *commandButton(
+    const QString &name, const QString &iconName, const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *button = new QPushButton(whiteIcon(iconName), text, parent);
     button->setObjectName(name);
-    button->setMinimumHeight(48);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; }"
-                                         "QPushButton:disabled { background: #9E9E9E; }")
-                              .arg(colour));
+    if (!variant.isEmpty())
+        AppTheme::setVariant(button, variant);
     return button;
 }
 
@@ -107,7 +109,7 @@ void setBusyLook(QPushButton *button, bool busy, const QString &iconName, const 
 {
     button->setEnabled(!busy);
     button->setText(busy ? working : idle);
-    button->setIcon(QIcon(CustomIcons::materialIcon(busy ? QStringLiteral("hourglass_top") : iconName, 20, Qt::white)));
+    button->setIcon(whiteIcon(busy ? QStringLiteral("hourglass_top") : iconName));
 }
 
 } // namespace
@@ -120,12 +122,10 @@ DatabaseManagementScreen::DatabaseManagementScreen(core::AppScope &scope, QWidge
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scaffold = new PageScaffold(QStringLiteral("จัดการข้อมูล"), this);
-    if (auto *bar = m_scaffold->findChild<QWidget *>(QStringLiteral("pageTitleBar"))) {
-        bar->setStyleSheet(QStringLiteral("#pageTitleBar { background: #B71C1C; }"
-                                          "#pageTitleBar QLabel { color: white; font-size: 18px; font-weight: 600; }"));
-    }
+    m_scaffold->setBarTone(QStringLiteral("danger"));
     if (auto *menu = m_scaffold->menuButton()) {
-        menu->setIcon(CustomIcons::materialIcon(QStringLiteral("apps"), 24, Qt::white));
+        menu->setIcon(
+            CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
         menu->setToolTip(QStringLiteral("เมนูทั้งหมด"));
     }
     outer->addWidget(m_scaffold);
@@ -135,7 +135,7 @@ DatabaseManagementScreen::DatabaseManagementScreen(core::AppScope &scope, QWidge
     scroll->setFrameShape(QFrame::NoFrame);
     auto *column = new QWidget(scroll);
     auto *layout = new QVBoxLayout(column);
-    layout->setSpacing(16);
+    layout->setSpacing(AppTheme::kGapLarge);
     layout->addWidget(_buildWarningBanner());
     layout->addWidget(_buildBackupSection());
     layout->addWidget(_buildRestoreSection());
@@ -156,16 +156,14 @@ QWidget *DatabaseManagementScreen::_buildWarningBanner()
 {
     auto *banner = new QFrame(this);
     banner->setObjectName(QStringLiteral("warningBanner"));
-    banner->setStyleSheet(
-        QStringLiteral("#warningBanner { background: #FFEBEE; border: 1px solid #D32F2F; border-radius: 8px; }"
-                       "#warningBanner QLabel { border: none; background: transparent; }"));
+    AppTheme::setVariant(banner, QStringLiteral("panel"), QStringLiteral("error"));
     auto *row = new QHBoxLayout(banner);
     auto *icon = new QLabel(banner);
     icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("warning"), 32, kRed));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(wrapped(QStringLiteral("⚠️ คำเตือนสำคัญ"), banner,
-        QStringLiteral("font-weight: bold; color: #C62828;")));
+    texts->addWidget(
+        wrapped(QStringLiteral("⚠️ คำเตือนสำคัญ"), banner, QStringLiteral("errorStrong")));
     texts->addWidget(wrapped(QStringLiteral("การดำเนินการในหน้านี้อาจส่งผลกระทบต่อข้อมูลทั้งหมด\n"
                                             "กรุณาใช้ความระมัดระวัง และสำรองข้อมูลก่อนทุกครั้ง"),
         banner));
@@ -177,13 +175,13 @@ QWidget *DatabaseManagementScreen::_buildBackupSection()
 {
     QFrame *section = card(this, QStringLiteral("backupCard"));
     auto *layout = new QVBoxLayout(section);
-    layout->addLayout(
-        cardTitle(QStringLiteral("backup"), QColor(0x1976D2), QStringLiteral("สำรองข้อมูล (Backup)"), section));
+    layout->addLayout(cardTitle(
+        QStringLiteral("backup"), QColor(AppTheme::kPrimaryDark), QStringLiteral("สำรองข้อมูล (Backup)"), section));
     layout->addWidget(wrapped(QStringLiteral("สร้างไฟล์สำรองข้อมูลที่มี:\n✅ ฐานข้อมูลทั้งหมด (SQL)\n"
                                              "✅ รูปภาพและไฟล์ที่อัปโหลด\n✅ ผลลัพธ์เป็นไฟล์ ZIP"),
         section));
     m_backupButton = commandButton(QStringLiteral("backupButton"), QStringLiteral("download"),
-        QStringLiteral("สำรองข้อมูลเดี๋ยวนี้"), QStringLiteral("#1976D2"), section);
+        QStringLiteral("สำรองข้อมูลเดี๋ยวนี้"), QString(), section);
     connect(m_backupButton, &QPushButton::clicked, this, &DatabaseManagementScreen::_performBackup);
     layout->addWidget(m_backupButton);
     return section;
@@ -194,15 +192,14 @@ QWidget *DatabaseManagementScreen::_buildRestoreSection()
     QFrame *section = card(this, QStringLiteral("restoreCard"));
     auto *layout = new QVBoxLayout(section);
     layout->addLayout(
-        cardTitle(QStringLiteral("restore"), QColor(0xF57C00), QStringLiteral("กู้คืนข้อมูล (Restore)"), section));
-    layout->addWidget(
-        borderedBox(section, QStringLiteral("restoreWarning"), QStringLiteral("#F57C00"), QStringLiteral("#FFF3E0"),
-            QStringLiteral("⚠️ "
-                           "การกู้คืนจะลบข้อมูลปัจจุบันทั้งหมด!"),
-            QStringLiteral("🔥 ฐานข้อมูลปัจจุบันจะถูกลบและแทนที่ด้วยข้อมูลจากไฟล์สำรอง\n🔥 ไฟล์อัปโหลดทั้งหมดจะถูกลบและแทนที่\n"
-                           "🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้")));
+        cardTitle(QStringLiteral("restore"), QColor(AppTheme::kWarning), QStringLiteral("กู้คืนข้อมูล (Restore)"), section));
+    layout->addWidget(borderedBox(section, QStringLiteral("restoreWarning"), QStringLiteral("warning"),
+        QStringLiteral("⚠️ "
+                       "การกู้คืนจะลบข้อมูลปัจจุบันทั้งหมด!"),
+        QStringLiteral("🔥 ฐานข้อมูลปัจจุบันจะถูกลบและแทนที่ด้วยข้อมูลจากไฟล์สำรอง\n🔥 ไฟล์อัปโหลดทั้งหมดจะถูกลบและแทนที่\n"
+                       "🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้")));
     m_restoreButton = commandButton(QStringLiteral("restoreButton"), QStringLiteral("upload_file"),
-        QStringLiteral("เลือกไฟล์สำรองเพื่อกู้คืน"), QStringLiteral("#F57C00"), section);
+        QStringLiteral("เลือกไฟล์สำรองเพื่อกู้คืน"), QStringLiteral("warning"), section);
     connect(m_restoreButton, &QPushButton::clicked, this, &DatabaseManagementScreen::_performRestore);
     layout->addWidget(m_restoreButton);
     return section;
@@ -213,15 +210,19 @@ QWidget *DatabaseManagementScreen::_buildResetSection()
     QFrame *section = card(this, QStringLiteral("resetCard"));
     auto *layout = new QVBoxLayout(section);
     layout->addLayout(cardTitle(QStringLiteral("delete_forever"), kRed, QStringLiteral("ล้างข้อมูลขาย (Reset)"), section));
-    layout->addWidget(borderedBox(section, QStringLiteral("resetWarning"), QStringLiteral("#D32F2F"),
-        QStringLiteral("#FFEBEE"), QStringLiteral("🔥 อันตราย! การดำเนินการนี้ไม่สามารถย้อนกลับได้"),
-        QStringLiteral("จะลบข้อมูลดังนี้:\n🗑️ ข้อมูลการขายทั้งหมด\n🗑️ ข้อมูลการซื้อและสต็อก\n🗑️ กะการทำงาน, "
+    layout->addWidget(borderedBox(section, QStringLiteral("resetWarning"), QStringLiteral("error"),
+        QStringLiteral("🔥 อันตราย! การดำเนินการนี้ไม่สามารถย้อนกลับได้"),
+        QStringLiteral("จะลบข้อมูลดังนี้:\n🗑️ ข้อมูลการขายทั้งหมด\n🗑️ "
+                       "ข้อมูลการซื้อและสต็อก\n🗑️ "
+                       "กะการทำงาน, "
                        "การจอง\n"
-                       "🗑️ ประวัติแต้มและเครดิตลูกค้า\n\nจะคงไว้:\n✅ ข้อมูลสินค้า, หมวดหมู่\n✅ ข้อมูลลูกค้า, "
+                       "🗑️ ประวัติแต้มและเครดิตลูกค้า\n\nจะคงไว้:\n✅ ข้อมูลสินค้า, "
+                       "หมวดหมู่\n✅ "
+                       "ข้อมูลลูกค้า, "
                        "ผู้ใช้งาน\n"
                        "✅ การตั้งค่าระบบ")));
     m_resetButton = commandButton(QStringLiteral("resetButton"), QStringLiteral("cleaning_services"),
-        QStringLiteral("ล้างข้อมูลขายทั้งหมด"), QStringLiteral("#D32F2F"), section);
+        QStringLiteral("ล้างข้อมูลขายทั้งหมด"), QStringLiteral("danger"), section);
     connect(m_resetButton, &QPushButton::clicked, this, &DatabaseManagementScreen::_performReset);
     layout->addWidget(m_resetButton);
     return section;
@@ -235,7 +236,7 @@ QWidget *DatabaseManagementScreen::_buildLastBackupInfo()
     icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("check_circle"), 28, kGreen));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(wrapped(QStringLiteral("สำรองข้อมูลล่าสุด"), m_lastBackupCard, QStringLiteral("font-weight: bold;")));
+    texts->addWidget(wrapped(QStringLiteral("สำรองข้อมูลล่าสุด"), m_lastBackupCard, QStringLiteral("strong")));
     m_lastBackupLabel = wrapped(QString(), m_lastBackupCard);
     m_lastBackupLabel->setObjectName(QStringLiteral("lastBackupText"));
     texts->addWidget(m_lastBackupLabel);
@@ -297,17 +298,17 @@ void DatabaseManagementScreen::_performBackup()
 {
     if (m_backupBusy)
         return;
-    core::runDetached(runBackup(), kClass);
+    core::runDetached(runBackup(), kLog.className());
 }
 
 QString DatabaseManagementScreen::_saveFileNative(const QByteArray &bytes, const QString &fileName)
 {
     try {
         const QString path = DatabaseManagementService::saveToDownloads(bytes, fileName);
-        core::ConsoleLog::raw(QStringLiteral("✅ File saved to: ") + path);
+        kLog.given(core::mark::check, QStringLiteral("File saved to: ") + path);
         return path;
     } catch (const AppError &e) {
-        core::ConsoleLog::raw(QStringLiteral("❌ Error saving file: ") + e.message());
+        kLog.given(core::mark::cross, QStringLiteral("Error saving file: ") + e.message());
         throw;
     }
 }
@@ -348,10 +349,12 @@ void DatabaseManagementScreen::_performRestore()
     WarningConfirmDialog::Content content;
     content.objectName = QStringLiteral("confirmRestoreDialog");
     content.title = QStringLiteral("ยืนยันการกู้คืนข้อมูล");
-    content.text = QStringLiteral("⚠️ คำเตือนสำคัญ!\n\nการกู้คืนจะ:\n🔥 ลบฐานข้อมูลปัจจุบันทั้งหมด\n🔥 "
-                                  "ลบไฟล์อัปโหลดทั้งหมด\n"
-                                  "🔥 แทนที่ด้วยข้อมูลจากไฟล์สำรอง\n\n🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้!\n\n"
-                                  "คุณแน่ใจหรือไม่ว่าต้องการกู้คืนข้อมูล?");
+    content.text
+        = QStringLiteral("⚠️ คำเตือนสำคัญ!\n\nการกู้คืนจะ:\n🔥 "
+                         "ลบฐานข้อมูลปัจจุบันทั้งหมด\n🔥 "
+                         "ลบไฟล์อัปโหลดทั้งหมด\n"
+                         "🔥 แทนที่ด้วยข้อมูลจากไฟล์สำรอง\n\n🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้!\n\n"
+                         "คุณแน่ใจหรือไม่ว่าต้องการกู้คืนข้อมูล?");
     content.cancelLabel = QStringLiteral("ยกเลิก");
     content.confirmLabel = QStringLiteral("ยืนยัน กู้คืนข้อมูล");
     auto *dialog = new WarningConfirmDialog(content, this);
@@ -375,7 +378,7 @@ void DatabaseManagementScreen::chooseRestoreFile()
         if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty() || m_restoreBusy)
             return;
         const QString path = files.first();
-        core::runDetached(runRestore(path, QFileInfo(path).fileName()), kClass);
+        core::runDetached(runRestore(path, QFileInfo(path).fileName()), kLog.className());
     });
     picker->open();
 }
@@ -409,7 +412,7 @@ QCoro::Task<void> DatabaseManagementScreen::runRestore(QString path, QString nam
     content.title = QStringLiteral("กู้คืนสำเร็จ");
     content.text = QStringLiteral("✅ กู้คืนข้อมูลเสร็จสมบูรณ์\n\nกรุณาออกจากระบบ แล้วเข้าสู่ระบบใหม่\nเพื่อให้ข้อมูลอัปเดตอย่างถูกต้อง");
     content.confirmLabel = QStringLiteral("เข้าใจแล้ว");
-    content.confirmColor = kGreen;
+    content.confirmVariant = QStringLiteral("success");
     auto *done = new WarningConfirmDialog(content, this);
     // The command ends when the notice is closed.
     connect(done, &QDialog::finished, this, [this] { setRestoreBusy(false); });
@@ -437,7 +440,7 @@ void DatabaseManagementScreen::_performReset()
             return;
         _showResetConfirmationDialog([this](bool yes) {
             if (yes && !m_resetBusy)
-                core::runDetached(runReset(), kClass);
+                core::runDetached(runReset(), kLog.className());
         });
     });
     dialog->open();
@@ -460,7 +463,7 @@ void DatabaseManagementScreen::_showResetConfirmationDialog(std::function<void(b
     fixed.setBold(true);
     phraseBox->setFont(fixed);
     phraseBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    phraseBox->setStyleSheet(QStringLiteral("background: #EEEEEE; padding: 10px; border-radius: 6px;"));
+    AppTheme::setVariant(phraseBox, QStringLiteral("code"));
     dialog->contentLayout()->addWidget(phraseBox);
 
     auto *entry = new QLineEdit(dialog);
@@ -504,7 +507,7 @@ QCoro::Task<void> DatabaseManagementScreen::runReset()
     content.title = QStringLiteral("ล้างข้อมูลสำเร็จ");
     content.text = QStringLiteral("✅ ล้างข้อมูลขายทั้งหมดเรียบร้อยแล้ว\n\nข้อมูลสินค้า ลูกค้า และการตั้งค่ายังคงอยู่");
     content.confirmLabel = QStringLiteral("เข้าใจแล้ว");
-    content.confirmColor = kGreen;
+    content.confirmVariant = QStringLiteral("success");
     auto *done = new WarningConfirmDialog(content, this);
     connect(done, &QDialog::finished, this, [this] { setResetBusy(false); });
     done->open();

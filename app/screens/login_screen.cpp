@@ -38,10 +38,10 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
-const QString kClass = QStringLiteral("LoginScreen");
+const core::Logger kLog { QStringLiteral("LoginScreen") };
 constexpr int kCardWidth = 400;
 constexpr int kIconPx = 20;
-const QColor kIconGrey(0x75, 0x75, 0x75);
+const QColor kIconGrey(AppTheme::kTextSecondary);
 const QString kLocalModeFailure = QStringLiteral("Failed to load local mode configuration");
 
 // The local-mode record is a JSON object; one kept as its JSON text is decoded first.
@@ -63,7 +63,7 @@ QJsonObject decodeLocalModeRecord(const QJsonValue &stored)
 QLabel *fieldLabel(const QString &text, QLineEdit *buddy)
 {
     auto *label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color: #616161; font-size: 13px;"));
+    AppTheme::setVariant(label, QStringLiteral("fieldLabel"));
     label->setBuddy(buddy);
     return label;
 }
@@ -72,7 +72,7 @@ QLabel *errorLine(const QString &name)
 {
     auto *label = new QLabel;
     label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
+    AppTheme::setVariant(label, QStringLiteral("error"));
     label->setWordWrap(true);
     label->hide();
     return label;
@@ -82,23 +82,16 @@ QLineEdit *entry(const QString &name, const QString &iconName)
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
-    edit->setMinimumHeight(44);
     edit->addAction(QIcon(CustomIcons::materialIcon(iconName, kIconPx, kIconGrey)), QLineEdit::LeadingPosition);
     return edit;
 }
 
-// A panel in a light tint of `colour` with a border of the full colour.
-QFrame *tintedPanel(const QString &name, const QColor &colour)
+// A tinted panel of the theme in `tone`.
+QFrame *tintedPanel(const QString &name, const QString &tone)
 {
     auto *panel = new QFrame;
     panel->setObjectName(name);
-    panel->setStyleSheet(QStringLiteral("#%1 { background: rgba(%2, %3, %4, 40); border: 1px solid %5;"
-                                        " border-radius: 8px; }")
-                             .arg(name)
-                             .arg(colour.red())
-                             .arg(colour.green())
-                             .arg(colour.blue())
-                             .arg(colour.name()));
+    AppTheme::setVariant(panel, QStringLiteral("panel"), tone);
     return panel;
 }
 
@@ -121,16 +114,15 @@ LoginScreen::~LoginScreen() = default;
 void LoginScreen::buildUi()
 {
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#loginScreen { background: #F5F5F5; }"));
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("loginCard"));
-    card->setProperty("variant", QStringLiteral("card"));
-    card->setStyleSheet(QStringLiteral("#loginCard { background: white; border-radius: 12px; }"));
+    AppTheme::setVariant(card, QStringLiteral("card"));
     card->setFixedWidth(kCardWidth);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(12);
+    column->setContentsMargins(AppTheme::kGapXLarge + AppTheme::kGap, AppTheme::kGapXLarge + AppTheme::kGap,
+        AppTheme::kGapXLarge + AppTheme::kGap, AppTheme::kGapXLarge + AppTheme::kGap);
+    column->setSpacing(AppTheme::kGapMedium);
 
     m_logo = new QToolButton;
     m_logo->setObjectName(QStringLiteral("login_logo"));
@@ -138,19 +130,17 @@ void LoginScreen::buildUi()
     m_logo->setIcon(CustomIcons::materialIcon(QStringLiteral("point_of_sale"), 48, QColor(AppTheme::kPrimary)));
     m_logo->setIconSize(QSize(48, 48));
     m_logo->setCursor(Qt::PointingHandCursor);
-    m_logo->setStyleSheet(
-        QStringLiteral("#login_logo { background: rgba(33, 150, 243, 28); border: none; border-radius: 16px; }"));
     connect(m_logo, &QToolButton::clicked, this, &LoginScreen::_handleIconTap);
     column->addWidget(m_logo, 0, Qt::AlignHCenter);
 
     auto *title = new QLabel(QStringLiteral("Point of Sale System"));
     title->setObjectName(QStringLiteral("login_title"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 700; color: #212121;"));
+    AppTheme::setVariant(title, QStringLiteral("headline"));
     column->addWidget(title);
     auto *subtitle = new QLabel(QStringLiteral("Please sign in to continue"));
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
+    AppTheme::setVariant(subtitle, QStringLiteral("muted"));
     column->addWidget(subtitle);
 
     // The mode: "Loading..." while the check runs, then a badge.
@@ -171,7 +161,7 @@ void LoginScreen::buildUi()
     m_badgeIcon = new QLabel;
     m_badgeText = new QLabel;
     m_badgeText->setObjectName(QStringLiteral("login_mode_badge_text"));
-    m_badgeText->setStyleSheet(QStringLiteral("color: white; font-weight: 600;"));
+    AppTheme::setVariant(m_badgeText, QStringLiteral("onPrimary"));
     badgeRow->addWidget(m_badgeIcon);
     badgeRow->addWidget(m_badgeText);
     m_badge->hide();
@@ -180,24 +170,23 @@ void LoginScreen::buildUi()
     m_localModeErrorPanel = new QLabel;
     m_localModeErrorPanel->setObjectName(QStringLiteral("login_local_mode_error"));
     m_localModeErrorPanel->setWordWrap(true);
-    m_localModeErrorPanel->setStyleSheet(QStringLiteral(
-        "#login_local_mode_error { background: #E57373; color: white; border-radius: 8px; padding: 10px; }"));
+    AppTheme::setVariant(m_localModeErrorPanel, QStringLiteral("panel"), QStringLiteral("danger"));
     m_localModeErrorPanel->hide();
     column->addWidget(m_localModeErrorPanel);
 
     column->addWidget(buildFields());
 
     // The holder's failure: a red panel with an error icon.
-    m_errorPanel = tintedPanel(QStringLiteral("login_error_message"), QColor(AppTheme::kError));
+    m_errorPanel = tintedPanel(QStringLiteral("login_error_message"), QStringLiteral("error"));
     auto *errorRow = new QHBoxLayout(m_errorPanel);
     errorRow->setContentsMargins(12, 10, 12, 10);
     auto *errorIcon = new QLabel;
-    errorIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("error_outline"), kIconPx, QColor(0xD3, 0x2F, 0x2F)));
-    errorIcon->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    errorIcon->setPixmap(
+        CustomIcons::materialIcon(QStringLiteral("error_outline"), kIconPx, QColor(AppTheme::kDanger)));
     m_errorText = new QLabel;
     m_errorText->setObjectName(QStringLiteral("login_error_text"));
     m_errorText->setWordWrap(true);
-    m_errorText->setStyleSheet(QStringLiteral("border: none; background: transparent; color: #C62828;"));
+    AppTheme::setVariant(m_errorText, QStringLiteral("errorBody"));
     errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
     errorRow->addWidget(m_errorText, 1);
     m_errorPanel->hide();
@@ -205,11 +194,10 @@ void LoginScreen::buildUi()
 
     m_signIn = new QPushButton(QStringLiteral("Sign In"));
     m_signIn->setObjectName(QStringLiteral("login_signin_button"));
-    m_signIn->setFixedHeight(50);
-    m_signIn->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    m_signIn->setFixedHeight(AppTheme::kProminentButtonHeight);
     auto *inside = new QHBoxLayout(m_signIn);
     inside->setContentsMargins(0, 0, 0, 0);
-    m_signInSpinner = new BusyIndicator(Qt::white, 20);
+    m_signInSpinner = new BusyIndicator(QColor(AppTheme::kOnPrimary), AppTheme::kIconSize);
     m_signInSpinner->hide();
     inside->addWidget(m_signInSpinner, 0, Qt::AlignCenter);
     connect(m_signIn, &QPushButton::clicked, this, &LoginScreen::startSignIn);
@@ -230,7 +218,6 @@ void LoginScreen::buildUi()
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, #loginContent { background: #F5F5F5; }"));
     scroll->setWidget(content);
 
     auto *outer = new QVBoxLayout(this);
@@ -301,12 +288,11 @@ QWidget *LoginScreen::buildSignUpLink()
     auto *divider = new QHBoxLayout;
     const auto rule = [] {
         auto *line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+        AppTheme::setVariant(line, QStringLiteral("divider"));
         return line;
     };
     auto *orLabel = new QLabel(QStringLiteral("หรือ"));
-    orLabel->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    AppTheme::setVariant(orLabel, QStringLiteral("faint"));
     divider->addWidget(rule(), 1);
     divider->addWidget(orLabel);
     divider->addWidget(rule(), 1);
@@ -327,11 +313,10 @@ void LoginScreen::refresh()
     m_checking->setVisible(m_checkingMode);
     m_badge->setVisible(!m_checkingMode);
     if (!m_checkingMode) {
-        const QString colour = m_localMode ? QStringLiteral("#81C784") : QStringLiteral("#2196F3");
-        m_badge->setStyleSheet(
-            QStringLiteral("#login_mode_badge { background: %1; border-radius: 14px; }").arg(colour));
+        AppTheme::setVariant(
+            m_badge, QStringLiteral("badge"), m_localMode ? QStringLiteral("local") : QStringLiteral("primary"));
         m_badgeIcon->setPixmap(CustomIcons::materialIcon(
-            m_localMode ? QStringLiteral("cloud_off") : QStringLiteral("cloud"), 18, Qt::white));
+            m_localMode ? QStringLiteral("cloud_off") : QStringLiteral("cloud"), 18, QColor(AppTheme::kOnPrimary)));
         m_badgeText->setText(m_localMode
                 ? QStringLiteral("Local Mode: ") + LocalModeConfig::databaseName().value_or(m_shopName->text())
                 : QStringLiteral("Online Mode"));
@@ -362,9 +347,7 @@ void LoginScreen::showFieldError(QLineEdit *edit, QLabel *label, const QString &
 {
     label->setText(message);
     label->setVisible(!message.isEmpty());
-    edit->setProperty("error", !message.isEmpty());
-    edit->style()->unpolish(edit);
-    edit->style()->polish(edit);
+    AppTheme::setError(edit, !message.isEmpty());
 }
 
 bool LoginScreen::validate()
@@ -401,10 +384,9 @@ void LoginScreen::_checkLocalMode()
             m_checkingMode = false;
             m_localModeError.reset();
             m_shopName->setText(storedName.value_or(QString()));
-            core::logLine(core::mark::check, kClass, QStringLiteral("General (Online) Mode enabled"));
-            core::logInfo(kClass,
-                storedName && !storedName->isEmpty() ? QStringLiteral("Stored shop name: ") + *storedName
-                                                     : QStringLiteral("No stored shop name"));
+            kLog.line(core::mark::check, QStringLiteral("General (Online) Mode enabled"));
+            kLog.info(storedName && !storedName->isEmpty() ? QStringLiteral("Stored shop name: ") + *storedName
+                                                           : QStringLiteral("No stored shop name"));
         } else {
             const core::JsonReader record(decodeLocalModeRecord(*stored), StorageService::Keys::localModeData);
             const QString apiBaseUrl = record.requireString(QStringLiteral("api_base_url"));
@@ -415,11 +397,11 @@ void LoginScreen::_checkLocalMode()
             m_checkingMode = false;
             m_localModeError.reset();
             m_shopName->setText(databaseName);
-            core::logLine(core::mark::check, kClass, QStringLiteral("Local Mode enabled"));
+            kLog.line(core::mark::check, QStringLiteral("Local Mode enabled"));
             LocalModeConfig::printConfiguration();
         }
     } catch (...) {
-        core::logFailure(kClass, QStringLiteral("Error checking local mode: ") + AuthService::currentFailureText());
+        kLog.failure(QStringLiteral("Error checking local mode: ") + AuthService::currentFailureText());
         m_checkingMode = false;
         m_localModeError = kLocalModeFailure;
     }
@@ -431,7 +413,7 @@ void LoginScreen::startSignIn()
     if (m_signingIn || m_auth.isLoading() || m_checkingMode)
         return;
     clearEarlierFailure();
-    core::runDetached(_login(), kClass);
+    core::runDetached(_login(), kLog.className());
 }
 
 void LoginScreen::clearEarlierFailure()
@@ -501,7 +483,7 @@ void LoginScreen::_showStaffVerificationDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &StaffVerificationDialog::verifyRequested, this, [this, dialog] {
         if (!dialog->isVerifying())
-            core::runDetached(verifyStaffCode(QPointer<StaffVerificationDialog>(dialog)), kClass);
+            core::runDetached(verifyStaffCode(QPointer<StaffVerificationDialog>(dialog)), kLog.className());
     });
     dialog->open();
 }
@@ -546,7 +528,7 @@ void LoginScreen::openRegisterShop()
 {
     core::Navigator *nav = core::Navigator::of(this);
     if (!nav) {
-        core::logWarning(kClass, QStringLiteral("No navigator to open the shop sign-up"));
+        kLog.warning(QStringLiteral("No navigator to open the shop sign-up"));
         return;
     }
     nav->push(new RegisterShopScreen(m_scope));

@@ -25,18 +25,17 @@ namespace {
 
 const QString kClass = QStringLiteral("RegisterShopScreen");
 constexpr int kCardWidth = 450;
-const QColor kGrey(0xBD, 0xBD, 0xBD);
 
-QString circleStyle(bool active)
+// A step's circle or the line between them, blue once the step is reached.
+void markStep(QWidget *widget, const QString &variant, bool active)
 {
-    return QStringLiteral("background: %1; color: white; border-radius: 16px; font-weight: 700;")
-        .arg(active ? QColor(AppTheme::kPrimary).name() : kGrey.name());
+    AppTheme::setVariant(widget, variant, active ? QStringLiteral("primary") : QString());
 }
 
 QLabel *smallGrey(const QString &text)
 {
     auto *label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    AppTheme::setVariant(label, QStringLiteral("caption"));
     label->setWordWrap(true);
     return label;
 }
@@ -46,12 +45,11 @@ QPushButton *bigButton(const QString &name, const QString &text, const QString &
 {
     auto *button = new QPushButton(text);
     button->setObjectName(name);
-    button->setFixedHeight(50);
-    button->setIcon(QIcon(CustomIcons::materialIcon(iconName, 20, Qt::white)));
-    button->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    button->setFixedHeight(AppTheme::kProminentButtonHeight);
+    button->setIcon(QIcon(CustomIcons::materialIcon(iconName, AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
     auto *inside = new QHBoxLayout(button);
-    inside->setContentsMargins(16, 0, 16, 0);
-    *spinner = new BusyIndicator(Qt::white, 20);
+    inside->setContentsMargins(AppTheme::kGapLarge, 0, AppTheme::kGapLarge, 0);
+    *spinner = new BusyIndicator(QColor(AppTheme::kOnPrimary), AppTheme::kIconSize);
     (*spinner)->hide();
     inside->addWidget(*spinner, 0, Qt::AlignVCenter);
     inside->addStretch();
@@ -79,22 +77,22 @@ void RegisterShopScreen::buildUi()
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("registerCard"));
-    card->setProperty("variant", QStringLiteral("card"));
-    card->setStyleSheet(QStringLiteral("#registerCard { background: white; border-radius: 12px; }"));
+    AppTheme::setVariant(card, QStringLiteral("card"));
     card->setFixedWidth(kCardWidth);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(12);
+    const int padding = AppTheme::kGapXLarge + AppTheme::kGapSmall;
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(AppTheme::kGapMedium);
 
     auto *icon = new QLabel;
     icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("store"), 56, QColor(AppTheme::kPrimary)));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     m_heading = new QLabel;
     m_heading->setObjectName(QStringLiteral("register_heading"));
-    m_heading->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
+    AppTheme::setVariant(m_heading, QStringLiteral("headline"));
     column->addWidget(m_heading, 0, Qt::AlignHCenter);
     m_subheading = new QLabel;
-    m_subheading->setStyleSheet(QStringLiteral("color: #757575;"));
+    AppTheme::setVariant(m_subheading, QStringLiteral("muted"));
     column->addWidget(m_subheading, 0, Qt::AlignHCenter);
     column->addWidget(buildStepIndicator());
 
@@ -105,16 +103,15 @@ void RegisterShopScreen::buildUi()
 
     m_messagePanel = new QFrame;
     m_messagePanel->setObjectName(QStringLiteral("register_message_panel"));
-    m_messagePanel->setStyleSheet(QStringLiteral("#register_message_panel { background: rgba(229, 115, 115, 40);"
-                                                 " border: 1px solid #E57373; border-radius: 8px; }"
-                                                 " #register_message_panel QLabel { border: none; }"));
+    AppTheme::setVariant(m_messagePanel, QStringLiteral("panel"), QStringLiteral("error"));
     auto *messageRow = new QHBoxLayout(m_messagePanel);
     auto *errorIcon = new QLabel;
-    errorIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("error_outline"), 20, QColor(0xD3, 0x2F, 0x2F)));
+    errorIcon->setPixmap(
+        CustomIcons::materialIcon(QStringLiteral("error_outline"), AppTheme::kIconSize, QColor(AppTheme::kDanger)));
     m_messageText = new QLabel;
     m_messageText->setObjectName(QStringLiteral("register_message_text"));
     m_messageText->setWordWrap(true);
-    m_messageText->setStyleSheet(QStringLiteral("color: #C62828;"));
+    AppTheme::setVariant(m_messageText, QStringLiteral("errorBody"));
     messageRow->addWidget(errorIcon, 0, Qt::AlignTop);
     messageRow->addWidget(m_messageText, 1);
     column->addWidget(m_messagePanel);
@@ -175,7 +172,6 @@ void RegisterShopScreen::buildUi()
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, #registerContent { background: #F5F5F5; }"));
     scroll->setWidget(content);
     scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
     scaffold->bodyLayout()->addWidget(scroll);
@@ -195,7 +191,7 @@ QWidget *RegisterShopScreen::buildStepIndicator()
         circle->setAlignment(Qt::AlignCenter);
         column->addWidget(circle, 0, Qt::AlignHCenter);
         auto *text = new QLabel(label);
-        text->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        AppTheme::setVariant(text, QStringLiteral("caption"));
         column->addWidget(text, 0, Qt::AlignHCenter);
         *circleOut = circle;
         return box;
@@ -203,7 +199,7 @@ QWidget *RegisterShopScreen::buildStepIndicator()
     QLabel *circleOne = nullptr;
     grid->addStretch();
     grid->addWidget(step(QStringLiteral("1"), QStringLiteral("กรอกข้อมูล"), &circleOne));
-    circleOne->setStyleSheet(circleStyle(true));
+    markStep(circleOne, QStringLiteral("step"), true);
     m_stepLine = new QFrame;
     m_stepLine->setObjectName(QStringLiteral("register_step_line"));
     m_stepLine->setFixedSize(60, 2);
@@ -227,13 +223,12 @@ RegisterShopScreen::Field RegisterShopScreen::addField(
     field.edit = new QLineEdit;
     field.edit->setObjectName(name);
     field.edit->setPlaceholderText(hint);
-    field.edit->setMinimumHeight(44);
     auto *title = new QLabel(label);
-    title->setStyleSheet(QStringLiteral("color: #616161; font-size: 13px;"));
+    AppTheme::setVariant(title, QStringLiteral("fieldLabel"));
     title->setBuddy(field.edit);
     field.error = new QLabel;
     field.error->setObjectName(name + QStringLiteral("_error"));
-    field.error->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
+    AppTheme::setVariant(field.error, QStringLiteral("error"));
     field.error->hide();
     layout->addWidget(title);
     layout->addWidget(field.edit);
@@ -272,11 +267,10 @@ QWidget *RegisterShopScreen::buildCodeStep()
 
     auto *info = new QFrame;
     info->setObjectName(QStringLiteral("register_otp_info"));
-    info->setStyleSheet(QStringLiteral("#register_otp_info { background: #E3F2FD; border-radius: 8px; }"
-                                       " #register_otp_info QLabel { background: transparent; }"));
+    AppTheme::setVariant(info, QStringLiteral("panel"), QStringLiteral("info"));
     auto *rows = new QVBoxLayout(info);
     auto *title = new QLabel(QStringLiteral("ข้อมูลการส่ง OTP"));
-    title->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    AppTheme::setVariant(title, QStringLiteral("strong"));
     rows->addWidget(title);
     m_sentTo = new QLabel;
     m_sentTo->setObjectName(QStringLiteral("register_sent_to"));
@@ -289,16 +283,16 @@ QWidget *RegisterShopScreen::buildCodeStep()
     layout->addSpacing(8);
 
     auto *label = new QLabel(QStringLiteral("รหัส OTP *"));
-    label->setStyleSheet(QStringLiteral("color: #616161; font-size: 13px;"));
+    AppTheme::setVariant(label, QStringLiteral("fieldLabel"));
     m_code = new QLineEdit;
     m_code->setObjectName(QStringLiteral("register_otp_field"));
     m_code->setPlaceholderText(QStringLiteral("123456"));
     m_code->setMaxLength(kOtpLength);
     m_code->setAlignment(Qt::AlignCenter);
     m_code->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_code->setMinimumHeight(56);
+    m_code->setMinimumHeight(AppTheme::kLargeEntryHeight);
     QFont digits = m_code->font();
-    digits.setPointSize(22);
+    digits.setPixelSize(AppTheme::kCodeEntryPx);
     digits.setLetterSpacing(QFont::AbsoluteSpacing, 8);
     m_code->setFont(digits);
     label->setBuddy(m_code);
@@ -315,16 +309,17 @@ void RegisterShopScreen::refresh()
     m_heading->setText(codeStep ? QStringLiteral("ยืนยัน OTP") : QStringLiteral("สร้างร้านค้าใหม่"));
     m_subheading->setText(
         codeStep ? QStringLiteral("กรอกรหัส OTP ที่ได้รับทาง SMS") : QStringLiteral("กรอกข้อมูลเพื่อลงทะเบียนร้านค้าใหม่"));
-    m_circleTwo->setStyleSheet(circleStyle(codeStep));
-    m_stepLine->setStyleSheet(
-        QStringLiteral("background: %1;").arg(codeStep ? QColor(AppTheme::kPrimary).name() : kGrey.name()));
+    markStep(m_circleTwo, QStringLiteral("step"), codeStep);
+    markStep(m_stepLine, QStringLiteral("stepLine"), codeStep);
     m_steps->setCurrentIndex(m_step);
 
     for (const Field *field : { &m_shopName, &m_phone, &m_email })
         field->edit->setEnabled(!m_sending);
     m_send->setEnabled(!m_sending);
     m_send->setText(m_sending ? QStringLiteral("กำลังส่ง OTP...") : QStringLiteral("ส่ง OTP"));
-    m_send->setIcon(m_sending ? QIcon() : QIcon(CustomIcons::materialIcon(QStringLiteral("sms"), 20, Qt::white)));
+    m_send->setIcon(m_sending ? QIcon()
+                              : QIcon(CustomIcons::materialIcon(
+                                  QStringLiteral("sms"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
     m_sendSpinner->setVisible(m_sending);
 
     m_sentTo->setText(QStringLiteral("เบอร์โทร: ") + m_phone.edit->text());
@@ -333,8 +328,9 @@ void RegisterShopScreen::refresh()
     m_code->setEnabled(!m_verifying);
     m_verify->setEnabled(!m_verifying);
     m_verify->setText(m_verifying ? QStringLiteral("กำลังยืนยันและสร้างร้าน...") : QStringLiteral("ยืนยัน OTP และสร้างร้าน"));
-    m_verify->setIcon(
-        m_verifying ? QIcon() : QIcon(CustomIcons::materialIcon(QStringLiteral("verified_user"), 20, Qt::white)));
+    m_verify->setIcon(m_verifying ? QIcon()
+                                  : QIcon(CustomIcons::materialIcon(QStringLiteral("verified_user"),
+                                      AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
     m_verifySpinner->setVisible(m_verifying);
     m_back->setEnabled(!m_verifying);
     m_resend->setEnabled(!m_sending && !m_verifying);

@@ -8,6 +8,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/translation_provider.h"
+#include "theme/app_theme.h"
 #include "widgets/page_scaffold.h"
 
 #include <QComboBox>
@@ -29,6 +30,8 @@
 using Kind = core::SnackBarHost::Kind;
 
 namespace {
+
+const core::Logger kLog { QStringLiteral("ServiceSettingsScreen") };
 
 const QString kSettingName = QStringLiteral("resource_working_hour");
 const QList<std::pair<int, QString>> kPrecisions {
@@ -70,7 +73,8 @@ private:
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 8px;"));
+    AppTheme::setVariant(label, QStringLiteral("fieldLabel"));
+    label->setContentsMargins(0, AppTheme::kGap, 0, 0);
     return label;
 }
 
@@ -85,7 +89,8 @@ ServiceSettingsScreen::ServiceSettingsScreen(core::AppScope &scope, QWidget *par
     outer->setContentsMargins(0, 0, 0, 0);
     m_scaffold = new PageScaffold(QStringLiteral("ตั้งค่าการบริการ"), this);
     if (auto *menu = m_scaffold->menuButton()) {
-        menu->setIcon(CustomIcons::materialIcon(QStringLiteral("apps"), 24, Qt::white));
+        menu->setIcon(
+            CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
         menu->setToolTip(QStringLiteral("เมนูทั้งหมด"));
     }
     QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
@@ -128,17 +133,17 @@ QWidget *ServiceSettingsScreen::_buildResourceWorkingHoursSettings()
 {
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("resourceHoursCard"));
-    card->setProperty("variant", QStringLiteral("card"));
-    card->setStyleSheet(QStringLiteral("#resourceHoursCard { background: white; border-radius: 12px; }"));
+    AppTheme::setVariant(card, QStringLiteral("card"));
+    card->setMaximumWidth(720);
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 16, 20, 20);
-    layout->setSpacing(6);
+    layout->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge);
+    layout->setSpacing(AppTheme::kGap);
 
     auto *heading = new QLabel(TranslationExtension::tr(QStringLiteral("resource_settings")), card);
-    heading->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold;"));
+    AppTheme::setVariant(heading, QStringLiteral("title"));
     layout->addWidget(heading);
     auto *subheading = new QLabel(TranslationExtension::tr(QStringLiteral("resource_settings")), card);
-    subheading->setStyleSheet(QStringLiteral("font-size: 12pt; color: #757575;"));
+    AppTheme::setVariant(subheading, QStringLiteral("muted"));
     layout->addWidget(subheading);
 
     layout->addWidget(fieldLabel(QStringLiteral("เวลาเริ่มต้น"), card));
@@ -162,24 +167,23 @@ QWidget *ServiceSettingsScreen::_buildResourceWorkingHoursSettings()
 
     auto *summaryBox = new QFrame(card);
     summaryBox->setObjectName(QStringLiteral("summaryBox"));
-    summaryBox->setStyleSheet(
-        QStringLiteral("#summaryBox { background: #E3F2FD; border-radius: 8px; margin-top: 12px; }"));
+    AppTheme::setVariant(summaryBox, QStringLiteral("panel"), QStringLiteral("info"));
     auto *summaryLayout = new QVBoxLayout(summaryBox);
     auto *example = new QLabel(QStringLiteral("ตัวอย่าง"), summaryBox);
-    example->setStyleSheet(QStringLiteral("color: #1976D2; font-weight: bold;"));
+    AppTheme::setVariant(example, QStringLiteral("accentStrong"));
     summaryLayout->addWidget(example);
     m_summary = new QLabel(summaryBox);
     m_summary->setObjectName(QStringLiteral("summaryText"));
     m_summary->setWordWrap(true);
     summaryLayout->addWidget(m_summary);
+    layout->addSpacing(AppTheme::kGapMedium);
     layout->addWidget(summaryBox);
 
     m_saveButton = new QPushButton(QStringLiteral("บันทึกการตั้งค่า"), card);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setMinimumHeight(44);
     connect(m_saveButton, &QPushButton::clicked, this,
         [this] { core::runDetached(_saveResourceWorkingHours(), QStringLiteral("ServiceSettingsScreen")); });
-    layout->addSpacing(8);
+    layout->addSpacing(AppTheme::kGap);
     layout->addWidget(m_saveButton);
     return card;
 }
@@ -188,17 +192,18 @@ QWidget *ServiceSettingsScreen::timeRow(const QString &name, bool start)
 {
     auto *row = new TapRow([this, start] { pickTime(start); }, this);
     row->setObjectName(name);
-    row->setStyleSheet(QStringLiteral("#%1 { border: 1px solid #BDBDBD; border-radius: 8px; }").arg(name));
+    AppTheme::setVariant(row, QStringLiteral("tapField"));
     auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium, AppTheme::kGap);
     auto *icon = new QLabel(row);
-    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("access_time"), 22, QColor(0x616161)));
+    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("access_time"), 22, QColor(AppTheme::kTextMedium)));
     layout->addWidget(icon);
     auto *text = new QLabel(row);
     text->setObjectName(name + QStringLiteral("Text"));
-    text->setStyleSheet(QStringLiteral("font-size: 16px;"));
+    AppTheme::setVariant(text, QStringLiteral("value"));
     layout->addWidget(text, 1);
     auto *change = new QLabel(QStringLiteral("เปลี่ยน"), row);
-    change->setStyleSheet(QStringLiteral("color: #1976D2;"));
+    AppTheme::setVariant(change, QStringLiteral("accent"));
     layout->addWidget(change);
     (start ? m_startText : m_endText) = text;
     return row;
@@ -354,9 +359,9 @@ QCoro::Task<void> ServiceSettingsScreen::_loadSettings()
     setLoading(true);
     try {
         if (m_settings.isLoaded()) {
-            core::ConsoleLog::raw(QStringLiteral("✅ Service Settings: ใช้ settings ที่โหลดไว้แล้ว"));
+            kLog.given(core::mark::check, QStringLiteral("Service Settings: ใช้ settings ที่โหลดไว้แล้ว"));
         } else {
-            core::ConsoleLog::raw(QStringLiteral("🔧 Service Settings: โหลด settings ครั้งแรก"));
+            kLog.given(core::mark::wrench, QStringLiteral("Service Settings: โหลด settings ครั้งแรก"));
             co_await m_settings.loadSettings();
             if (!alive)
                 co_return;
@@ -385,7 +390,8 @@ QCoro::Task<void> ServiceSettingsScreen::_loadSettings()
                 m_rounding = rounding.captured(1);
         }
     } catch (const std::exception &e) {
-        core::ConsoleLog::raw(QStringLiteral("⚠️ Error loading service settings: ") + QString::fromUtf8(e.what()));
+        kLog.given(
+            core::mark::warning, QStringLiteral("Error loading service settings: ") + QString::fromUtf8(e.what()));
     }
     if (!alive)
         co_return;

@@ -21,6 +21,7 @@
 #include "screens/settings/settings_telegram_card.h"
 #include "screens/settings/settings_text_card.h"
 #include "screens/settings/settings_vat_card.h"
+#include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/page_scaffold.h"
@@ -41,7 +42,7 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
-const QString kOwner = QStringLiteral("SettingsScreen");
+const core::Logger kLog { QStringLiteral("SettingsScreen") };
 
 // The plain text settings, in their order of appearance (the page places them among the others).
 SettingsTextCardOptions textCardOptions(const QString &name)
@@ -143,8 +144,8 @@ SettingsScreen::SettingsScreen(core::AppScope &scope, QWidget *parent)
 
     // After the first frame: the list, then the logo, neither waiting for the other.
     core::afterFrame(this, [this] {
-        core::runDetached(_loadSettings(), kOwner);
-        core::runDetached(m_logoCard->_loadLogo(), kOwner);
+        core::runDetached(_loadSettings(), kLog.className());
+        core::runDetached(m_logoCard->_loadLogo(), kLog.className());
     });
 }
 
@@ -177,14 +178,15 @@ QWidget *SettingsScreen::buildFailurePanel()
     auto *layout = new QVBoxLayout(panel);
     layout->addStretch();
     layout->addWidget(
-        settingsui::iconLabel(QStringLiteral("error"), 64, QColor(0xF4, 0x43, 0x36), panel), 0, Qt::AlignCenter);
-    m_failureText = settingsui::heading(QString(), 16, panel, false);
+        settingsui::iconLabel(QStringLiteral("error"), 64, QColor(AppTheme::kAccentRed), panel), 0, Qt::AlignCenter);
+    m_failureText = settingsui::heading(QString(), AppTheme::kSubtitlePx, panel, false);
     m_failureText->setObjectName(QStringLiteral("settingsFailureText"));
     m_failureText->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_failureText);
     m_tryAgain = new QPushButton(panel);
     m_tryAgain->setObjectName(QStringLiteral("settingsTryAgain"));
-    m_tryAgain->setIcon(CustomIcons::materialIcon(QStringLiteral("refresh"), 20, Qt::white));
+    m_tryAgain->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("refresh"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     connect(m_tryAgain, &QPushButton::clicked, this, &SettingsScreen::retry);
     layout->addWidget(m_tryAgain, 0, Qt::AlignCenter);
     layout->addStretch();
@@ -199,10 +201,11 @@ QWidget *SettingsScreen::buildColumn()
     m_scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(m_scroll);
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(
+        AppTheme::kPageMargin, AppTheme::kPageMargin, AppTheme::kPageMargin, AppTheme::kPageMargin);
+    layout->setSpacing(AppTheme::kGapMedium);
 
-    m_heading = settingsui::heading(QString(), 24, content);
+    m_heading = settingsui::heading(QString(), AppTheme::kHeadlinePx, content);
     m_heading->setObjectName(QStringLiteral("settingsHeading"));
     layout->addWidget(m_heading);
 
@@ -324,25 +327,26 @@ QCoro::Task<void> SettingsScreen::_loadSettings(bool forceRefresh)
 {
     auto alive = core::aliveGuard(this);
     if (m_loaded) {
-        core::ConsoleLog::raw(QStringLiteral("⚠️ Settings already loaded, skipping..."));
+        kLog.given(core::mark::warning, QStringLiteral("Settings already loaded, skipping..."));
         co_return;
     }
     m_loaded = true;
     SettingsProvider *holder = &settings();
     try {
         if (forceRefresh) {
-            core::ConsoleLog::raw(QStringLiteral("🔄 Settings Screen: โหลด settings ใหม่จาก server"));
+            kLog.given(core::mark::refresh, QStringLiteral("Settings Screen: โหลด settings ใหม่จาก server"));
             co_await holder->loadSettings(true);
         } else if (holder->isLoaded()) {
-            core::ConsoleLog::raw(QStringLiteral("✅ Settings Screen: ใช้ settings ที่โหลดไว้แล้ว (")
-                + QString::number(holder->settings().size()) + QStringLiteral(" items)"));
+            kLog.given(core::mark::check,
+                QStringLiteral("Settings Screen: ใช้ settings ที่โหลดไว้แล้ว (") + QString::number(holder->settings().size())
+                    + QStringLiteral(" items)"));
         } else {
-            core::ConsoleLog::raw(QStringLiteral("🔧 Settings Screen: โหลด settings ครั้งแรก"));
+            kLog.given(core::mark::wrench, QStringLiteral("Settings Screen: โหลด settings ครั้งแรก"));
             co_await holder->loadSettings();
         }
     } catch (const std::exception &e) {
         const QString text = settingsui::failureText(e);
-        core::ConsoleLog::raw(QStringLiteral("❌ Settings Screen: Error loading settings: ") + text);
+        kLog.given(core::mark::cross, QStringLiteral("Settings Screen: Error loading settings: ") + text);
         if (alive)
             _showErrorDialog(text);
         co_return;
@@ -375,15 +379,14 @@ void SettingsScreen::fillFrom(const QList<ShopSettings> &list)
                 const CustomerScreenConfig config = CustomerScreenConfig::fromJsonString(value);
                 m_customerDisplayCard->fill(config.time(), config.url());
             } catch (const std::exception &e) {
-                core::ConsoleLog::raw(
-                    QStringLiteral("Error parsing customer_screen_config: ") + settingsui::failureText(e));
+                kLog.given(QStringLiteral("Error parsing customer_screen_config: ") + settingsui::failureText(e));
             }
         } else if (name == u"telegram_config") {
             try {
                 const TelegramConfig config = TelegramConfig::fromJsonString(value);
                 m_telegramCard->fill(config.token(), config.chatId());
             } catch (const std::exception &e) {
-                core::ConsoleLog::raw(QStringLiteral("Error parsing telegram_config: ") + settingsui::failureText(e));
+                kLog.given(QStringLiteral("Error parsing telegram_config: ") + settingsui::failureText(e));
             }
         } else if (name == u"listen_line_notification") {
             continue;
@@ -404,7 +407,7 @@ void SettingsScreen::retry()
         m_errorDialog->close();
     m_loaded = false;
     redraw();
-    core::runDetached(_loadSettings(true), kOwner);
+    core::runDetached(_loadSettings(true), kLog.className());
 }
 
 // ---- Saving ----------------------------------------------------------------------------------
@@ -450,7 +453,7 @@ void SettingsScreen::_showErrorDialog(const QString &message)
     dialog->setModal(true);
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QHBoxLayout;
-    title->addWidget(settingsui::iconLabel(QStringLiteral("error"), 28, QColor(0xF4, 0x43, 0x36), dialog));
+    title->addWidget(settingsui::iconLabel(QStringLiteral("error"), 28, QColor(AppTheme::kAccentRed), dialog));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto addButton = [dialog, buttons](const QString &text, const QString &objectName) {
@@ -462,7 +465,7 @@ void SettingsScreen::_showErrorDialog(const QString &message)
 
     if (missingShop) {
         dialog->setWindowTitle(QStringLiteral("ไม่พบข้อมูลร้านค้า"));
-        title->addWidget(settingsui::heading(QStringLiteral("ไม่พบข้อมูลร้านค้า"), 16, dialog), 1);
+        title->addWidget(settingsui::heading(QStringLiteral("ไม่พบข้อมูลร้านค้า"), AppTheme::kSubtitlePx, dialog), 1);
         layout->addLayout(title);
         layout->addWidget(line(QStringLiteral("ระบบไม่พบข้อมูลร้านค้าในฐานข้อมูล"), dialog));
         layout->addWidget(line(QStringLiteral("สาเหตุที่เป็นไปได้:"), dialog, true));
@@ -471,9 +474,10 @@ void SettingsScreen::_showErrorDialog(const QString &message)
         layout->addWidget(line(QStringLiteral("• Token หมดอายุหรือไม่ถูกต้อง"), dialog));
         auto *hint = new QFrame(dialog);
         hint->setObjectName(QStringLiteral("settingsErrorHint"));
-        hint->setStyleSheet(QStringLiteral("#settingsErrorHint { background: #FFF3E0; border-radius: 8px; }"));
+        AppTheme::setVariant(hint, QStringLiteral("panel"), QStringLiteral("warning"));
         auto *hintRow = new QHBoxLayout(hint);
-        hintRow->addWidget(settingsui::iconLabel(QStringLiteral("info"), 20, QColor(0xEF, 0x6C, 0x00), hint));
+        hintRow->addWidget(
+            settingsui::iconLabel(QStringLiteral("info"), AppTheme::kIconSize, QColor(AppTheme::kWarning), hint));
         hintRow->addWidget(line(QStringLiteral("กรุณาติดต่อผู้ดูแลระบบเพื่อตั้งค่าข้อมูลร้านค้า"), hint), 1);
         layout->addWidget(hint);
         QPushButton *logout = addButton(QStringLiteral("Logout"), QStringLiteral("settingsErrorLogout"));
@@ -485,7 +489,7 @@ void SettingsScreen::_showErrorDialog(const QString &message)
         connect(close, &QPushButton::clicked, dialog, &LoadErrorDialog::closeByButton);
     } else {
         dialog->setWindowTitle(TE::tr(QStringLiteral("error")));
-        title->addWidget(settingsui::heading(TE::tr(QStringLiteral("error")), 16, dialog), 1);
+        title->addWidget(settingsui::heading(TE::tr(QStringLiteral("error")), AppTheme::kSubtitlePx, dialog), 1);
         layout->addLayout(title);
         layout->addWidget(line(message, dialog));
         QPushButton *again = addButton(QStringLiteral("ลองใหม่"), QStringLiteral("settingsErrorRetry"));
@@ -504,8 +508,8 @@ void SettingsScreen::logOutFromDialog()
     AuthProvider *session = &auth();
     std::function<QCoro::Task<void>()> logout = [session] { return session->logout(); };
     core::runDetached(FullScreenMenuOverlay::logOutThenOpenLogin(
-                          QPointer<core::Navigator>(core::Navigator::of(this)), std::move(logout), kOwner),
-        kOwner);
+                          QPointer<core::Navigator>(core::Navigator::of(this)), std::move(logout), kLog.className()),
+        kLog.className());
 }
 
 void SettingsScreen::openDatabaseManagement()

@@ -1,6 +1,7 @@
 #include "screens/shop_created_dialog.h"
 
 #include "icons/custom_icons.h"
+#include "theme/app_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,20 +24,18 @@ QString shopValue(const QJsonObject &shop, const QString &key)
     return QStringLiteral("-");
 }
 
-QFrame *panel(const QString &name, const QString &background, const QString &border)
+QFrame *panel(const QString &name, const QString &tone)
 {
     auto *frame = new QFrame;
     frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"
-                                        " #%1 QLabel { border: none; background: transparent; }")
-                             .arg(name, background, border));
+    AppTheme::setVariant(frame, QStringLiteral("panel"), tone);
     return frame;
 }
 
 QLabel *heading(const QString &text)
 {
     auto *label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    AppTheme::setVariant(label, QStringLiteral("strong"));
     return label;
 }
 
@@ -48,11 +47,11 @@ QWidget *row(const QString &label, const QString &value, bool bold = false)
     layout->setContentsMargins(0, 0, 0, 0);
     auto *name = new QLabel(label);
     name->setFixedWidth(kRowLabelWidth);
-    name->setStyleSheet(QStringLiteral("color: #757575;"));
+    AppTheme::setVariant(name, QStringLiteral("muted"));
     auto *text = new QLabel(value);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (bold)
-        text->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        AppTheme::setVariant(text, QStringLiteral("strong"));
     layout->addWidget(name);
     layout->addWidget(text, 1);
     return line;
@@ -70,35 +69,33 @@ ShopCreatedDialog::ShopCreatedDialog(
     setMinimumWidth(440);
 
     auto *icon = new QLabel;
-    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("check_circle"), 64, QColor(0x4C, 0xAF, 0x50)));
+    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("check_circle"), 64, QColor(AppTheme::kAccentGreen)));
     auto *title = new QLabel(QStringLiteral("สร้างร้านค้าสำเร็จ!"));
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    AppTheme::setVariant(title, QStringLiteral("title"));
     auto *text = new QLabel(message.isEmpty() ? QStringLiteral("Shop created successfully") : message);
     text->setObjectName(QStringLiteral("shop_created_message"));
     text->setWordWrap(true);
 
     const QString shopName = shopValue(shop, QStringLiteral("shop_name"));
-    auto *shopPanel
-        = panel(QStringLiteral("shopCreatedShopPanel"), QStringLiteral("#E8F5E9"), QStringLiteral("#A5D6A7"));
+    auto *shopPanel = panel(QStringLiteral("shopCreatedShopPanel"), QStringLiteral("success"));
     auto *shopRows = new QVBoxLayout(shopPanel);
     shopRows->addWidget(heading(QStringLiteral("✅ ข้อมูลร้านค้า")));
     shopRows->addWidget(row(QStringLiteral("ชื่อร้าน:"), shopName));
     shopRows->addWidget(row(QStringLiteral("สถานะ:"), shopValue(shop, QStringLiteral("status_name"))));
 
-    auto *loginPanel
-        = panel(QStringLiteral("shopCreatedLoginPanel"), QStringLiteral("#E3F2FD"), QStringLiteral("#90CAF9"));
+    auto *loginPanel = panel(QStringLiteral("shopCreatedLoginPanel"), QStringLiteral("info"));
     auto *loginRows = new QVBoxLayout(loginPanel);
     loginRows->addWidget(heading(QStringLiteral("ข้อมูลสำหรับ Login")));
     loginRows->addWidget(row(QStringLiteral("Shop Name:"), shopName));
     loginRows->addWidget(row(QStringLiteral("Username:"), QStringLiteral("admin"), true));
     loginRows->addWidget(row(QStringLiteral("Password:"), phoneNumber, true));
 
-    auto *mailPanel
-        = panel(QStringLiteral("shopCreatedMailPanel"), QStringLiteral("#FFF8E1"), QStringLiteral("#FFE082"));
+    auto *mailPanel = panel(QStringLiteral("shopCreatedMailPanel"), QStringLiteral("warning"));
     auto *mailRows = new QVBoxLayout(mailPanel);
     auto *mailHead = new QHBoxLayout;
     auto *mailIcon = new QLabel;
-    mailIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("email"), 20, QColor(0xFF, 0x8F, 0x00)));
+    mailIcon->setPixmap(
+        CustomIcons::materialIcon(QStringLiteral("email"), AppTheme::kIconSize, QColor(AppTheme::kAccentAmber)));
     mailHead->addWidget(mailIcon);
     mailHead->addWidget(heading(QStringLiteral("📧 ตรวจสอบอีเมลของคุณ")), 1);
     mailRows->addLayout(mailHead);
@@ -109,7 +106,7 @@ ShopCreatedDialog::ShopCreatedDialog(
         "⚠️ หากไม่พบอีเมล กรุณาตรวจสอบในกล่อง "
         "Spam/Junk"));
     spam->setWordWrap(true);
-    spam->setStyleSheet(QStringLiteral("color: #795548; font-size: 12px;"));
+    AppTheme::setVariant(spam, QStringLiteral("caption"));
     mailRows->addWidget(spam);
 
     auto *closing = new QLabel(QStringLiteral("💡 ร้านค้าพร้อมใช้งานแล้ว! สามารถ Login ได้ทันที"));
@@ -117,12 +114,12 @@ ShopCreatedDialog::ShopCreatedDialog(
 
     auto *button = new QPushButton(QStringLiteral("ไปหน้า Login"));
     button->setObjectName(QStringLiteral("shop_created_login_button"));
-    button->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("login"), 20, Qt::white)));
-    button->setMinimumHeight(44);
+    button->setIcon(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("login"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
     connect(button, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(12);
+    layout->setSpacing(AppTheme::kGapMedium);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addWidget(text);

@@ -1,5 +1,6 @@
 #include "screens/staff_verification_dialog.h"
 
+#include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ StaffVerificationDialog::StaffVerificationDialog(QWidget *parent)
     setMinimumWidth(360);
 
     auto *title = new QLabel(QStringLiteral("Staff Verification"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    AppTheme::setVariant(title, QStringLiteral("title"));
     auto *line = new QLabel(QStringLiteral("กรุณากรอกรหัสพนักงาน 15 หลัก"));
     line->setWordWrap(true);
 
@@ -32,13 +33,11 @@ StaffVerificationDialog::StaffVerificationDialog(QWidget *parent)
     m_code->setEchoMode(QLineEdit::Password);
     m_code->setMaxLength(15);
     m_code->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    // U+2022 "•" hides each character.
-    m_code->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
     label->setBuddy(m_code);
 
     m_cancel = new QPushButton(QStringLiteral("ยกเลิก"));
     m_cancel->setObjectName(QStringLiteral("staff_cancel_button"));
-    m_cancel->setProperty("variant", QStringLiteral("text"));
+    AppTheme::setVariant(m_cancel, QStringLiteral("text"));
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -48,7 +47,7 @@ StaffVerificationDialog::StaffVerificationDialog(QWidget *parent)
     m_verify->setMinimumWidth(100);
     auto *inside = new QHBoxLayout(m_verify);
     inside->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new BusyIndicator(Qt::white, 16);
+    m_spinner = new BusyIndicator(QColor(AppTheme::kOnPrimary), 16);
     m_spinner->hide();
     inside->addWidget(m_spinner, 0, Qt::AlignCenter);
     connect(m_verify, &QPushButton::clicked, this, &StaffVerificationDialog::verifyRequested);

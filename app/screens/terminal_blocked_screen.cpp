@@ -14,21 +14,11 @@
 namespace {
 
 constexpr int kContentWidth = 520;
-constexpr QRgb kErrorContainer = 0xFFFFDAD6;
-constexpr QRgb kOnErrorContainer = 0xFF410002;
-constexpr QRgb kNoteBackground = 0xFFE3F2FD;
-constexpr QRgb kNoteText = 0xFF0D47A1;
-
-QString colour(QRgb rgb)
-{
-    return QColor(rgb).name();
-}
 
 QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    AppTheme::setVariant(line, QStringLiteral("divider"));
     return line;
 }
 
@@ -49,16 +39,14 @@ TerminalBlockedScreen::TerminalBlockedScreen(
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("terminalBlockedBar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setFixedHeight(56);
-    bar->setStyleSheet(QStringLiteral("#terminalBlockedBar { background: %1; }"
-                                      "#terminalBlockedBar QLabel { color: %2; font-size: 20px; font-weight: 600; }")
-                           .arg(colour(kErrorContainer), colour(kOnErrorContainer)));
+    bar->setFixedHeight(AppTheme::kAppBarHeight);
     auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 16, 0);
+    barRow->setContentsMargins(AppTheme::kGap, 0, AppTheme::kGapLarge, 0);
     auto *drawerButton = new QToolButton(bar);
     drawerButton->setObjectName(QStringLiteral("terminalBlockedDrawerButton"));
-    drawerButton->setIcon(CustomIcons::materialIcon(QStringLiteral("menu"), 24, QColor(kOnErrorContainer)));
-    drawerButton->setIconSize(QSize(24, 24));
+    drawerButton->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("menu"), AppTheme::kBarIconSize, QColor(AppTheme::kOnErrorContainer)));
+    drawerButton->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
     drawerButton->setAutoRaise(true);
     barRow->addWidget(drawerButton);
     auto *title = new QLabel(kTitle, bar);
@@ -69,7 +57,7 @@ TerminalBlockedScreen::TerminalBlockedScreen(
     // One column of a fixed width in the middle of the page, so wrapped texts take their height.
     auto *body = new QWidget(this);
     auto *centre = new QHBoxLayout(body);
-    centre->setContentsMargins(32, 24, 32, 24);
+    centre->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge);
     centre->addStretch(1);
     auto *content = new QWidget(body);
     content->setFixedWidth(kContentWidth);
@@ -77,7 +65,7 @@ TerminalBlockedScreen::TerminalBlockedScreen(
     centre->addStretch(1);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(AppTheme::kGapLarge);
     column->addStretch(1);
 
     auto *lock = new QLabel(content);
@@ -85,22 +73,20 @@ TerminalBlockedScreen::TerminalBlockedScreen(
     lock->setFixedSize(120, 120);
     lock->setAlignment(Qt::AlignCenter);
     lock->setPixmap(CustomIcons::materialIcon(QStringLiteral("lock"), 64, QColor(AppTheme::kError)));
-    lock->setStyleSheet(QStringLiteral("background: %1; border-radius: 60px;").arg(colour(kErrorContainer)));
     column->addWidget(lock, 0, Qt::AlignHCenter);
 
     auto *heading = new QLabel(kHeading, content);
     heading->setObjectName(QStringLiteral("terminalBlockedHeading"));
     heading->setAlignment(Qt::AlignCenter);
-    heading->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 24px; font-weight: bold;").arg(colour(AppTheme::kError)));
+    AppTheme::setVariant(heading, QStringLiteral("errorHeadline"));
     column->addWidget(heading);
 
     auto *card = new QFrame(content);
     card->setObjectName(QStringLiteral("terminalBlockedCard"));
-    card->setProperty("variant", QStringLiteral("card"));
-    card->setStyleSheet(QStringLiteral("#terminalBlockedCard { background: white; border-radius: 12px; }"));
+    AppTheme::setVariant(card, QStringLiteral("card"));
     auto *rows = new QVBoxLayout(card);
-    rows->setContentsMargins(20, 12, 20, 12);
+    rows->setContentsMargins(
+        AppTheme::kCardPadding, AppTheme::kGapMedium, AppTheme::kCardPadding, AppTheme::kGapMedium);
     rows->addWidget(buildRow(QStringLiteral("point_of_sale"), kTerminalLabel,
         _currentStatus.terminalName().value_or(kUnknown), QStringLiteral("terminalBlockedTerminal"), false, card));
     rows->addWidget(divider(card));
@@ -113,17 +99,17 @@ TerminalBlockedScreen::TerminalBlockedScreen(
 
     auto *note = new QFrame(content);
     note->setObjectName(QStringLiteral("terminalBlockedNoteBox"));
-    note->setStyleSheet(
-        QStringLiteral("#terminalBlockedNoteBox { background: %1; border-radius: 8px; }").arg(colour(kNoteBackground)));
+    AppTheme::setVariant(note, QStringLiteral("panel"), QStringLiteral("info"));
     auto *noteRow = new QHBoxLayout(note);
-    noteRow->setContentsMargins(16, 12, 16, 12);
+    noteRow->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGapLarge, AppTheme::kGapMedium);
     auto *info = new QLabel(note);
-    info->setPixmap(CustomIcons::materialIcon(QStringLiteral("info"), 24, QColor(kNoteText)));
+    info->setPixmap(
+        CustomIcons::materialIcon(QStringLiteral("info"), AppTheme::kBarIconSize, QColor(AppTheme::kPrimaryDarker)));
     noteRow->addWidget(info, 0, Qt::AlignTop);
     auto *noteText = new QLabel(kNote, note);
     noteText->setObjectName(QStringLiteral("terminalBlockedNote"));
     noteText->setWordWrap(true);
-    noteText->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(colour(kNoteText)));
+    AppTheme::setVariant(noteText, QStringLiteral("info"));
     noteRow->addWidget(noteText, 1);
     column->addWidget(note);
     column->addStretch(1);
@@ -140,20 +126,19 @@ QWidget *TerminalBlockedScreen::buildRow(const QString &icon, const QString &lab
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(12);
+    layout->setContentsMargins(0, AppTheme::kGap, 0, AppTheme::kGap);
+    layout->setSpacing(AppTheme::kGapMedium);
     auto *picture = new QLabel(row);
-    picture->setPixmap(CustomIcons::materialIcon(icon, 24, QColor(AppTheme::kTextSecondary)));
+    picture->setPixmap(CustomIcons::materialIcon(icon, AppTheme::kBarIconSize, QColor(AppTheme::kTextSecondary)));
     layout->addWidget(picture);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *caption = new QLabel(label, row);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(colour(AppTheme::kTextSecondary)));
+    AppTheme::setVariant(caption, QStringLiteral("caption"));
     texts->addWidget(caption);
     auto *shown = new QLabel(value, row);
     shown->setObjectName(name);
-    shown->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: %1;")
-                             .arg(colour(highlight ? AppTheme::kError : AppTheme::kText)));
+    AppTheme::setVariant(shown, QStringLiteral("valueStrong"), highlight ? QStringLiteral("error") : QString());
     texts->addWidget(shown);
     layout->addLayout(texts, 1);
     return row;

@@ -8,6 +8,7 @@
 #include "screens/change_password_screen.h"
 #include "screens/user_display.h"
 #include "screens/user_form_screen.h"
+#include "theme/app_theme.h"
 #include "widgets/page_scaffold.h"
 
 #include <QFrame>
@@ -21,12 +22,12 @@
 namespace {
 
 const QString kOwner = QStringLiteral("UserDetailScreen");
-const QColor kIconGrey(0x75, 0x75, 0x75);
+const QColor kIconGrey(AppTheme::kTextSecondary);
 
 QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
-    frame->setProperty("variant", QStringLiteral("card"));
+    AppTheme::setVariant(frame, QStringLiteral("card"));
     return frame;
 }
 
@@ -50,10 +51,10 @@ UserDetailScreen::UserDetailScreen(core::AppScope &scope, User user, QWidget *pa
     m_menuAction = m_scaffold->addAction(QStringLiteral("more_vert"), QString());
     m_menuAction->setObjectName(QStringLiteral("userDetailMenuAction"));
     m_menuAction->setPopupMode(QToolButton::InstantPopup);
-    m_menuAction->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto *menu = new QMenu(m_menuAction);
     QAction *change = menu->addAction(
-        QIcon(CustomIcons::materialIcon(QStringLiteral("lock_reset"), 20, kIconGrey)), QStringLiteral("เปลี่ยนรหัสผ่าน"));
+        QIcon(CustomIcons::materialIcon(QStringLiteral("lock_reset"), AppTheme::kIconSize, kIconGrey)),
+        QStringLiteral("เปลี่ยนรหัสผ่าน"));
     change->setData(QStringLiteral("change_password"));
     connect(menu, &QMenu::triggered, this, [this](QAction *action) {
         if (action->data().toString() == QLatin1String("change_password"))
@@ -102,24 +103,25 @@ void UserDetailScreen::rebuild()
     // The heading card.
     QFrame *head = card(m_content);
     auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(20, 20, 20, 20);
-    headRow->setSpacing(16);
+    headRow->setContentsMargins(
+        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
+    headRow->setSpacing(AppTheme::kGapLarge);
     headRow->addWidget(userdisplay::makeBadge(m_user, 72, head));
     auto *headText = new QVBoxLayout;
     auto *name = new QLabel(m_user.username(), head);
     name->setObjectName(QStringLiteral("userDetailName"));
-    name->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600;"));
+    AppTheme::setVariant(name, QStringLiteral("headline"));
     headText->addWidget(name);
     auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    chips->setSpacing(AppTheme::kGap);
     chips->addWidget(
-        userdisplay::makeChip(userdisplay::roleLabel(m_user.role()), userdisplay::roleColor(m_user.role()), head));
+        userdisplay::makeChip(userdisplay::roleLabel(m_user.role()), userdisplay::roleTone(m_user.role()), head));
     const bool active = m_user.isActive();
     auto *statusIcon = new QLabel(head);
     statusIcon->setPixmap(CustomIcons::materialIcon(
         active ? QStringLiteral("check_circle") : QStringLiteral("block"), 16, userdisplay::statusColor(active)));
     chips->addWidget(statusIcon);
-    chips->addWidget(userdisplay::makeChip(userdisplay::statusLabel(active), userdisplay::statusColor(active), head));
+    chips->addWidget(userdisplay::makeChip(userdisplay::statusLabel(active), userdisplay::statusTone(active), head));
     chips->addStretch(1);
     headText->addLayout(chips);
     headRow->addLayout(headText, 1);
@@ -129,10 +131,11 @@ void UserDetailScreen::rebuild()
     QFrame *details = card(m_content);
     details->setObjectName(QStringLiteral("userDetailRows"));
     auto *rows = new QVBoxLayout(details);
-    rows->setContentsMargins(20, 16, 20, 16);
-    rows->setSpacing(12);
+    rows->setContentsMargins(
+        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
+    rows->setSpacing(AppTheme::kGapMedium);
     auto *title = new QLabel(QStringLiteral("ข้อมูลรายละเอียด"), details);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    AppTheme::setVariant(title, QStringLiteral("subtitle"));
     rows->addWidget(title);
     rows->addWidget(_buildDetailRow(QStringLiteral("person"), QStringLiteral("ชื่อผู้ใช้"), m_user.username()));
     rows->addWidget(_buildDetailRow(QStringLiteral("admin_panel_settings"), QStringLiteral("บทบาท"),
@@ -151,18 +154,20 @@ void UserDetailScreen::rebuild()
     auto *buttonRow = new QWidget(m_content);
     auto *buttons = new QHBoxLayout(buttonRow);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(12);
+    buttons->setSpacing(AppTheme::kGapMedium);
     if (canAct) {
-        m_editButton = new QPushButton(QIcon(CustomIcons::materialIcon(QStringLiteral("edit"), 20, Qt::white)),
+        m_editButton = new QPushButton(
+            QIcon(CustomIcons::materialIcon(QStringLiteral("edit"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))),
             QStringLiteral("แก้ไขข้อมูล"), buttonRow);
         m_editButton->setObjectName(QStringLiteral("userDetailEditButton"));
         connect(m_editButton, &QPushButton::clicked, this, [this] { core::runDetached(openEdit(), kOwner); });
         buttons->addWidget(m_editButton, 1);
     }
-    m_passwordButton = new QPushButton(QIcon(CustomIcons::materialIcon(QStringLiteral("lock_reset"), 20, kIconGrey)),
+    m_passwordButton = new QPushButton(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("lock_reset"), AppTheme::kIconSize, QColor(AppTheme::kPrimary))),
         QStringLiteral("เปลี่ยนรหัสผ่าน"), buttonRow);
     m_passwordButton->setObjectName(QStringLiteral("userDetailPasswordButton"));
-    m_passwordButton->setProperty("variant", QStringLiteral("outlined"));
+    AppTheme::setVariant(m_passwordButton, QStringLiteral("secondary"));
     connect(m_passwordButton, &QPushButton::clicked, this, [this] { core::runDetached(openChangePassword(), kOwner); });
     buttons->addWidget(m_passwordButton, 1);
     m_contentLayout->addWidget(buttonRow);
@@ -175,22 +180,22 @@ QWidget *UserDetailScreen::_buildDetailRow(const QString &icon, const QString &l
     row->setObjectName(QStringLiteral("userDetailRow"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(AppTheme::kGapMedium);
     auto *picture = new QLabel(row);
-    picture->setPixmap(CustomIcons::materialIcon(icon, 20, kIconGrey));
+    picture->setPixmap(CustomIcons::materialIcon(icon, AppTheme::kIconSize, kIconGrey));
     layout->addWidget(picture);
     auto *name = new QLabel(label, row);
     name->setMinimumWidth(140);
-    name->setStyleSheet(QStringLiteral("color: #757575;"));
+    AppTheme::setVariant(name, QStringLiteral("muted"));
     layout->addWidget(name);
     auto *text = new QLabel(value, row);
     text->setObjectName(QStringLiteral("userDetailValue"));
-    QString style = QStringLiteral("font-weight: 500;");
+    QFont font = text->font();
+    font.setWeight(QFont::Medium);
+    font.setItalic(italic);
+    text->setFont(font);
     if (valueColor)
-        style += QStringLiteral(" color: %1;").arg(valueColor->name());
-    if (italic)
-        style += QStringLiteral(" font-style: italic;");
-    text->setStyleSheet(style);
+        AppTheme::setTextColor(text, *valueColor);
     layout->addWidget(text, 1);
     return row;
 }

@@ -1,22 +1,47 @@
 #include "screens/user_display.h"
 
 #include "services/api_exceptions.h"
+#include "theme/app_theme.h"
 
 #include <QLabel>
+#include <QPainter>
 
 namespace userdisplay {
 
 namespace {
 
-const QColor kRed600 = QColor(0xE5, 0x39, 0x35);
-const QColor kBlue600 = QColor(0x1E, 0x88, 0xE5);
-const QColor kGreen600 = QColor(0x43, 0xA0, 0x47);
-const QColor kGrey600 = QColor(0x75, 0x75, 0x75);
-
-QString rgba(const QColor &color, double alpha)
+// A filled circle with a letter in it, in the colour it is given.
+class InitialBadge final : public QLabel
 {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
-}
+public:
+    InitialBadge(const QString &initial, const QColor &fill, int diameter, QWidget *parent)
+        : QLabel(initial, parent)
+        , m_fill(fill)
+    {
+        setFixedSize(diameter, diameter);
+        setAlignment(Qt::AlignCenter);
+        QFont letter = font();
+        letter.setPixelSize(std::max(1, diameter * 2 / 5));
+        letter.setBold(true);
+        setFont(letter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        painter.drawEllipse(rect());
+        painter.setPen(QColor(AppTheme::kOnPrimary));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor m_fill;
+};
 
 } // namespace
 
@@ -34,12 +59,23 @@ QString roleLabel(const QString &role)
 QColor roleColor(const QString &role)
 {
     if (role == QLatin1String("admin"))
-        return kRed600;
+        return QColor(AppTheme::kDanger);
     if (role == QLatin1String("manager"))
-        return kBlue600;
+        return QColor(AppTheme::kPrimary);
     if (role == QLatin1String("cashier"))
-        return kGreen600;
-    return kGrey600;
+        return QColor(AppTheme::kSuccess);
+    return QColor(AppTheme::kTextSecondary);
+}
+
+QString roleTone(const QString &role)
+{
+    if (role == QLatin1String("admin"))
+        return QStringLiteral("error");
+    if (role == QLatin1String("manager"))
+        return QStringLiteral("primary");
+    if (role == QLatin1String("cashier"))
+        return QStringLiteral("success");
+    return QStringLiteral("neutral");
 }
 
 QString statusLabel(bool isActive)
@@ -49,7 +85,12 @@ QString statusLabel(bool isActive)
 
 QColor statusColor(bool isActive)
 {
-    return isActive ? kGreen600 : kRed600;
+    return QColor(isActive ? AppTheme::kSuccess : AppTheme::kDanger);
+}
+
+QString statusTone(bool isActive)
+{
+    return isActive ? QStringLiteral("success") : QStringLiteral("error");
 }
 
 QString initialOf(const QString &username)
@@ -63,25 +104,16 @@ QString initialOf(const QString &username)
 
 QLabel *makeBadge(const User &user, int diameter, QWidget *parent)
 {
-    auto *badge = new QLabel(initialOf(user.username()), parent);
+    auto *badge = new InitialBadge(initialOf(user.username()),
+        QColor(user.isActive() ? AppTheme::kSuccess : AppTheme::kTextSecondary), diameter, parent);
     badge->setObjectName(QStringLiteral("userBadge"));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(diameter, diameter);
-    const QColor fill = user.isActive() ? kGreen600 : kGrey600;
-    badge->setStyleSheet(QStringLiteral("QLabel#userBadge { background: %1; color: white; border-radius: %2px;"
-                                        " font-weight: 600; font-size: %3px; }")
-                             .arg(fill.name())
-                             .arg(diameter / 2)
-                             .arg(diameter * 2 / 5));
     return badge;
 }
 
-QLabel *makeChip(const QString &text, const QColor &color, QWidget *parent)
+QLabel *makeChip(const QString &text, const QString &tone, QWidget *parent)
 {
     auto *chip = new QLabel(text, parent);
-    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %1;"
-                                       " border-radius: 10px; padding: 1px 8px; font-size: 12px; }")
-                            .arg(color.name(), rgba(color, 0.1)));
+    AppTheme::setVariant(chip, QStringLiteral("chip"), tone);
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return chip;
 }

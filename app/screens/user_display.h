@@ -16,17 +16,20 @@ namespace userdisplay {
 
 // "ผู้ดูแลระบบ", "ผู้จัดการ", "พนักงานขาย", or the role text itself for any other role.
 QString roleLabel(const QString &role);
-// Red, blue and green (600 shades) for the three roles, grey for any other.
+// The theme's red, blue and green for the three roles, grey for any other.
 QColor roleColor(const QString &role);
+// The same as a tone of the theme's chips ("error", "primary", "success", "neutral").
+QString roleTone(const QString &role);
 QString statusLabel(bool isActive);
 QColor statusColor(bool isActive);
+QString statusTone(bool isActive);
 // The first character of the name in upper case; "U" for an empty name.
 QString initialOf(const QString &username);
 
 // A round badge holding the user's initial: green for an active user, grey otherwise.
 QLabel *makeBadge(const User &user, int diameter, QWidget *parent);
-// A small label framed in `color`, over the same colour at one tenth opacity.
-QLabel *makeChip(const QString &text, const QColor &color, QWidget *parent);
+// A small framed label in the theme's chip look of `tone`.
+QLabel *makeChip(const QString &text, const QString &tone, QWidget *parent);
 
 // Nobody without a signed-in user; an administrator on everyone; a manager only on cashiers.
 bool canPerformAction(const std::optional<User> &signedIn, const User &target);

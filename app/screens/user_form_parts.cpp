@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "widgets/page_scaffold.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,16 +21,14 @@ namespace userform {
 
 namespace {
 
-QProgressBar *busyBar(QWidget *parent, int width, int height, const QString &chunkColour)
+// A small running bar in white, for blue title bars and filled buttons.
+QProgressBar *busyBar(QWidget *parent)
 {
     auto *bar = new QProgressBar(parent);
     bar->setRange(0, 0);
     bar->setTextVisible(false);
-    bar->setFixedSize(width, height);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: rgba(255,255,255,0.3);"
-                                      " border-radius: %1px; } QProgressBar::chunk { background: %2; }")
-                           .arg(height / 2)
-                           .arg(chunkColour));
+    bar->setFixedWidth(AppTheme::kGapXLarge + AppTheme::kGapSmall);
+    AppTheme::setVariant(bar, QStringLiteral("onPrimary"));
     bar->hide();
     return bar;
 }
@@ -39,7 +38,7 @@ QProgressBar *busyBar(QWidget *parent, int width, int height, const QString &chu
 QProgressBar *addTitleProgress(PageScaffold *scaffold)
 {
     QWidget *bar = scaffold->menuButton()->parentWidget();
-    QProgressBar *progress = busyBar(bar, 28, 6, QStringLiteral("white"));
+    QProgressBar *progress = busyBar(bar);
     progress->setObjectName(QStringLiteral("titleProgress"));
     if (auto *row = qobject_cast<QHBoxLayout *>(bar->layout()))
         row->insertWidget(row->indexOf(scaffold->menuButton()), progress);
@@ -53,12 +52,14 @@ QWidget *scrollingColumn(PageScaffold *scaffold)
     scroll->setFrameShape(QFrame::NoFrame);
     auto *holder = new QWidget(scroll);
     auto *centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget(holder);
+    centre->setContentsMargins(0, 0, 0, AppTheme::kGapLarge);
+    auto *content = new QFrame(holder);
+    content->setObjectName(QStringLiteral("formCard"));
+    AppTheme::setVariant(content, QStringLiteral("card"));
     content->setMaximumWidth(640);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(16);
+    column->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge);
+    column->setSpacing(AppTheme::kGapLarge);
     centre->addStretch(1);
     centre->addWidget(content, 4);
     centre->addStretch(1);
@@ -72,21 +73,21 @@ QWidget *heading(const QString &icon, const QString &title, const QString &subti
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("formHeading"));
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 8);
-    row->setSpacing(12);
+    row->setContentsMargins(0, 0, 0, AppTheme::kGap);
+    row->setSpacing(AppTheme::kGapMedium);
     auto *picture = new QLabel(box);
-    picture->setPixmap(CustomIcons::materialIcon(icon, 40, QColor::fromRgb(AppTheme::kPrimary)));
+    picture->setPixmap(CustomIcons::materialIcon(icon, AppTheme::kTouchTarget, QColor::fromRgb(AppTheme::kPrimary)));
     row->addWidget(picture, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleLabel = new QLabel(title, box);
     titleLabel->setObjectName(QStringLiteral("formHeadingTitle"));
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
+    AppTheme::setVariant(titleLabel, QStringLiteral("title"));
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
         auto *sub = new QLabel(subtitle, box);
         sub->setObjectName(QStringLiteral("formHeadingSubtitle"));
-        sub->setStyleSheet(QStringLiteral("color: #757575;"));
+        AppTheme::setVariant(sub, QStringLiteral("muted"));
         texts->addWidget(sub);
     }
     row->addLayout(texts, 1);
@@ -95,7 +96,7 @@ QWidget *heading(const QString &icon, const QString &title, const QString &subti
 
 QProgressBar *buttonProgress(QPushButton *button)
 {
-    QProgressBar *progress = busyBar(button, 28, 6, QStringLiteral("white"));
+    QProgressBar *progress = busyBar(button);
     progress->setObjectName(QStringLiteral("buttonProgress"));
     auto *layout = new QHBoxLayout(button);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -107,10 +108,10 @@ FormButtons addFormButtons(QVBoxLayout *column, QWidget *content, const QString 
 {
     FormButtons buttons;
     auto *row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(AppTheme::kGapMedium);
     buttons.cancel = new QPushButton(QStringLiteral("ยกเลิก"), content);
     buttons.cancel->setObjectName(prefix + QStringLiteral("Cancel"));
-    buttons.cancel->setProperty("variant", QStringLiteral("outlined"));
+    AppTheme::setVariant(buttons.cancel, QStringLiteral("secondary"));
     QObject::connect(buttons.cancel, &QPushButton::clicked, content, [content] {
         if (auto *nav = core::Navigator::of(content))
             nav->pop();

@@ -12,7 +12,9 @@
 #include "screens/user_detail_screen.h"
 #include "screens/user_display.h"
 #include "screens/user_form_screen.h"
+#include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
+#include "widgets/floating_button_anchor.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
 
@@ -67,9 +69,9 @@ void showSnack(QWidget *from, const QString &text, Kind kind)
         host->show(text, kind);
 }
 
-QIcon menuIcon(const QString &name, const QColor &color = QColor(0x61, 0x61, 0x61))
+QIcon menuIcon(const QString &name, const QColor &color = QColor(AppTheme::kTextMedium))
 {
-    return QIcon(CustomIcons::materialIcon(name, 20, color));
+    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, color));
 }
 
 } // namespace
@@ -87,7 +89,8 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
     outer->addWidget(m_scaffold);
 
     // The full-screen menu button of the title bar is this page's "all menus" button.
-    m_scaffold->menuButton()->setIcon(CustomIcons::materialIcon(QStringLiteral("apps"), 24, Qt::white));
+    m_scaffold->menuButton()->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
     m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
     m_drawer = new AppDrawer(this);
     QToolButton *drawerButton = m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู"));
@@ -106,8 +109,9 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
     m_listArea = new QWidget(scroll);
     m_listArea->setObjectName(QStringLiteral("userListArea"));
     m_listLayout = new QVBoxLayout(m_listArea);
-    m_listLayout->setContentsMargins(0, 0, 0, 72);
-    m_listLayout->setSpacing(8);
+    // Room under the last card for the floating add button.
+    m_listLayout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
+    m_listLayout->setSpacing(AppTheme::kGap);
     scroll->setWidget(m_listArea);
     body->addWidget(scroll, 1);
 
@@ -121,12 +125,15 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
 
     m_addButton = new QPushButton(this);
     m_addButton->setObjectName(QStringLiteral("userAddButton"));
-    m_addButton->setProperty("variant", QStringLiteral("fab"));
-    m_addButton->setIcon(CustomIcons::materialIcon(QStringLiteral("person_add"), 24, Qt::white));
-    m_addButton->setIconSize(QSize(24, 24));
-    m_addButton->setFixedSize(56, 56);
+    AppTheme::setVariant(m_addButton, QStringLiteral("fab"));
+    m_addButton->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("person_add"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    m_addButton->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
+    m_addButton->setFixedSize(AppTheme::kFabSize, AppTheme::kFabSize);
     m_addButton->setToolTip(QStringLiteral("เพิ่มผู้ใช้ใหม่"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { runDetached(_navigateToCreateUser()); });
+    // Over the bottom right of the list, never over the paging bar below it.
+    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, scroll);
 
     connect(&m_auth, &AuthProvider::changed, this, &UserListScreen::rebuild);
     rebuild();
@@ -272,7 +279,7 @@ void UserListScreen::rebuild()
     } else if (m_users.isEmpty()) {
         auto *empty = new QLabel(QStringLiteral("ไม่พบข้อมูลผู้ใช้"), m_listArea);
         empty->setObjectName(QStringLiteral("userListEmpty"));
-        empty->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
+        AppTheme::setVariant(empty, QStringLiteral("empty"));
         m_listLayout->addStretch(1);
         m_listLayout->addWidget(empty, 0, Qt::AlignCenter);
         m_listLayout->addStretch(1);
@@ -302,27 +309,27 @@ QWidget *UserListScreen::_buildUserCard(const User &user)
         },
         m_listArea);
     card->setObjectName(QStringLiteral("userCard_") + QString::number(user.id()));
-    card->setProperty("variant", QStringLiteral("card"));
+    AppTheme::setVariant(card, QStringLiteral("card"));
     card->setProperty("username", user.username());
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 12, 8, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium);
+    row->setSpacing(AppTheme::kGapMedium);
     row->addWidget(userdisplay::makeBadge(user, 44, card), 0, Qt::AlignTop);
 
     auto *column = new QVBoxLayout;
-    column->setSpacing(4);
+    column->setSpacing(AppTheme::kGapSmall);
     auto *name = new QLabel(user.username(), card);
     name->setObjectName(QStringLiteral("userCardName"));
-    name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    AppTheme::setVariant(name, QStringLiteral("subtitle"));
     column->addWidget(name);
 
     auto *chips = new QHBoxLayout;
-    chips->setSpacing(6);
-    QLabel *role = userdisplay::makeChip(userdisplay::roleLabel(user.role()), _getRoleColor(user.role()), card);
+    chips->setSpacing(AppTheme::kGap);
+    QLabel *role = userdisplay::makeChip(userdisplay::roleLabel(user.role()), userdisplay::roleTone(user.role()), card);
     role->setObjectName(QStringLiteral("userCardRole"));
     chips->addWidget(role);
     QLabel *status = userdisplay::makeChip(
-        userdisplay::statusLabel(user.isActive()), userdisplay::statusColor(user.isActive()), card);
+        userdisplay::statusLabel(user.isActive()), userdisplay::statusTone(user.isActive()), card);
     status->setObjectName(QStringLiteral("userCardStatus"));
     chips->addWidget(status);
     chips->addStretch(1);
@@ -334,7 +341,7 @@ QWidget *UserListScreen::_buildUserCard(const User &user)
         terminal->setText(QStringLiteral("Terminal: ") + *user.terminalName());
     } else {
         terminal->setText(QStringLiteral("ไม่ได้กำหนด Terminal"));
-        terminal->setStyleSheet(QStringLiteral("color: #9E9E9E; font-style: italic;"));
+        AppTheme::setVariant(terminal, QStringLiteral("hint"));
     }
     column->addWidget(terminal);
     row->addLayout(column, 1);
@@ -343,16 +350,16 @@ QWidget *UserListScreen::_buildUserCard(const User &user)
     menuButton->setObjectName(QStringLiteral("userCardMenu"));
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
-    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    AppTheme::setVariant(menuButton, QStringLiteral("icon"));
     menuButton->setIcon(menuIcon(QStringLiteral("more_vert")));
-    menuButton->setIconSize(QSize(24, 24));
+    menuButton->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
     auto *menu = new QMenu(menuButton);
     const auto addEntry = [menu](const QString &icon, const QString &text, const QString &value, const QColor &color) {
         QAction *action = menu->addAction(menuIcon(icon, color), text);
         action->setData(value);
         return action;
     };
-    const QColor plain(0x61, 0x61, 0x61);
+    const QColor plain(AppTheme::kTextMedium);
     addEntry(QStringLiteral("lock_reset"), QStringLiteral("เปลี่ยนรหัสผ่าน"), QStringLiteral("change_password"), plain);
     if (_canPerformAction(user)) {
         addEntry(QStringLiteral("edit"), QStringLiteral("แก้ไข"), QStringLiteral("edit"), plain);
@@ -379,8 +386,7 @@ void UserListScreen::resizeEvent(QResizeEvent *event)
 
 void UserListScreen::placeAddButton()
 {
-    m_addButton->move(width() - m_addButton->width() - 24, height() - m_addButton->height() - 24);
-    m_addButton->raise();
+    m_addAnchor->place();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -464,7 +470,7 @@ QCoro::Task<void> UserListScreen::_deleteUser(User user)
     dialog->setWindowTitle(QStringLiteral("ยืนยันการลบ"));
     auto *column = new QVBoxLayout(dialog);
     auto *title = new QLabel(QStringLiteral("ยืนยันการลบ"), dialog);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    AppTheme::setVariant(title, QStringLiteral("title"));
     column->addWidget(title);
     auto *text = new QLabel(QStringLiteral("คุณต้องการลบผู้ใช้ \"") + user.username() + QStringLiteral("\" หรือไม่?"), dialog);
     text->setObjectName(QStringLiteral("userDeleteText"));
@@ -474,10 +480,10 @@ QCoro::Task<void> UserListScreen::_deleteUser(User user)
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), dialog);
     cancel->setObjectName(QStringLiteral("userDeleteCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
+    AppTheme::setVariant(cancel, QStringLiteral("text"));
     auto *confirm = new QPushButton(QStringLiteral("ลบ"), dialog);
     confirm->setObjectName(QStringLiteral("userDeleteConfirm"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #E53935; color: white; }"));
+    AppTheme::setVariant(confirm, QStringLiteral("danger"));
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     column->addLayout(buttons);

@@ -13,6 +13,7 @@
 
 class AppDrawer;
 class AuthProvider;
+class FloatingButtonAnchor;
 class PageScaffold;
 class PaginationControls;
 class QComboBox;
@@ -103,4 +104,5 @@ private:
     QVBoxLayout *m_listLayout = nullptr;
     PaginationControls *m_pagination = nullptr;
     QPushButton *m_addButton = nullptr;
+    FloatingButtonAnchor *m_addAnchor = nullptr;
 };

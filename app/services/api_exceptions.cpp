@@ -42,8 +42,8 @@ QString connectionMessage(const ApiFailure &failure)
     return text;
 }
 
-const QString kTokenExpiredInfo
-    = QStringLiteral("   ℹ️ Token expired handler will redirect to login - silently failing");
+// Follows the line of a failure the token-expiry handler deals with.
+const QString kTokenExpiredInfo = QStringLiteral("Token expired handler will redirect to login - silently failing");
 
 } // namespace
 
@@ -124,6 +124,7 @@ void BaseApiService::handleError(const std::exception_ptr &failure, const QStrin
 
 void BaseApiService::handleApiFailure(const ApiFailure &failure, const QString &operation) const
 {
+    const core::Logger logger { m_className };
     const std::optional<int> status = failure.statusCode();
     const QJsonObject body = failure.response() ? failure.response()->object() : QJsonObject();
     const bool objectBody = failure.response() && failure.response()->isJsonObject();
@@ -132,9 +133,8 @@ void BaseApiService::handleApiFailure(const ApiFailure &failure, const QString &
         QString detail = QStringLiteral("Authentication required");
         if (objectBody && body.contains(QStringLiteral("error")))
             detail = itemText(body.value(QStringLiteral("error")));
-        core::logSession(
-            m_className, QStringLiteral("401 Unauthorized in ") + operation + QStringLiteral(": ") + detail);
-        core::ConsoleLog::raw(kTokenExpiredInfo);
+        logger.session(QStringLiteral("401 Unauthorized in ") + operation + QStringLiteral(": ") + detail);
+        logger.detail(core::mark::info, kTokenExpiredInfo);
         return;
     }
     if (status == 400 && objectBody
@@ -147,15 +147,13 @@ void BaseApiService::handleApiFailure(const ApiFailure &failure, const QString &
     case Kind::ConnectionTimeout:
     case Kind::SendTimeout:
     case Kind::ReceiveTimeout:
-        core::logFailure(
-            m_className, QStringLiteral("Timeout error in ") + operation + QStringLiteral(": ") + failure.message());
+        logger.failure(QStringLiteral("Timeout error in ") + operation + QStringLiteral(": ") + failure.message());
         throw AppError(QStringLiteral("การเชื่อมต่อหมดเวลา กรุณาลองใหม่"));
     case Kind::BadResponse: {
         const QString code = status ? QString::number(*status) : QStringLiteral("null");
         const QString bodyText = failure.response() ? failure.response()->bodyText() : QString();
-        core::logFailure(m_className,
-            QStringLiteral("HTTP error in ") + operation + QStringLiteral(": ") + code + QStringLiteral(" - ")
-                + bodyText);
+        logger.failure(QStringLiteral("HTTP error in ") + operation + QStringLiteral(": ") + code
+            + QStringLiteral(" - ") + bodyText);
         if (!objectBody)
             throw AppError(QStringLiteral("เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (") + code + QStringLiteral(")"));
         for (const QString &key : { QStringLiteral("message"), QStringLiteral("error") }) {
@@ -166,31 +164,29 @@ void BaseApiService::handleApiFailure(const ApiFailure &failure, const QString &
         throw AppError(QStringLiteral("เกิดข้อผิดพลาด กรุณาลองใหม่"));
     }
     case Kind::Cancel:
-        core::logFailure(m_className, QStringLiteral("Request cancelled in ") + operation);
+        logger.failure(QStringLiteral("Request cancelled in ") + operation);
         throw AppError(QStringLiteral("การดำเนินการถูกยกเลิก"));
     case Kind::ConnectionError:
-        core::logFailure(
-            m_className, QStringLiteral("Connection error in ") + operation + QStringLiteral(": ") + failure.message());
+        logger.failure(QStringLiteral("Connection error in ") + operation + QStringLiteral(": ") + failure.message());
         throw AppError(connectionMessage(failure));
     case Kind::BadCertificate:
     case Kind::Unknown:
         break;
     }
-    core::logFailure(
-        m_className, QStringLiteral("Unknown error in ") + operation + QStringLiteral(": ") + failure.message());
+    logger.failure(QStringLiteral("Unknown error in ") + operation + QStringLiteral(": ") + failure.message());
     throw AppError(QStringLiteral("เกิดข้อผิดพลาดที่ไม่ทราบสาเหตุ กรุณาลองใหม่"));
 }
 
 void BaseApiService::handleOtherFailure(const QString &text, const QString &operation) const
 {
+    const core::Logger logger { m_className };
     if (text.contains(QLatin1String("Authentication required"))
         || text.contains(QLatin1String("Invalid or expired token"))) {
-        core::logSession(
-            m_className, QStringLiteral("Authentication error in ") + operation + QStringLiteral(": ") + text);
-        core::ConsoleLog::raw(kTokenExpiredInfo);
+        logger.session(QStringLiteral("Authentication error in ") + operation + QStringLiteral(": ") + text);
+        logger.detail(core::mark::info, kTokenExpiredInfo);
         return;
     }
-    core::logFailure(m_className, QStringLiteral("Unexpected error in ") + operation + QStringLiteral(": ") + text);
+    logger.failure(QStringLiteral("Unexpected error in ") + operation + QStringLiteral(": ") + text);
     static const QStringList userMessages {
         QStringLiteral("ไม่สามารถเชื่อมต่อ"),
         QStringLiteral("การเชื่อมต่อหมดเวลา"),

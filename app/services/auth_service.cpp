@@ -9,9 +9,9 @@
 #include "services/storage_service.h"
 #include "services/store_error.h"
 
-using core::ConsoleLog;
-
 namespace {
+
+const core::Logger kLog { QStringLiteral("AuthService") };
 
 const QString kClass = QStringLiteral("AuthService");
 constexpr int kPromotionsPerPage = 1000;
@@ -124,7 +124,7 @@ QCoro::Task<void> AuthService::logout() const
         co_await post(path);
     } catch (...) {
         // The device's session ends whether or not the server heard of it.
-        ConsoleLog::raw(QStringLiteral("⚠️ [AuthService] Server logout failed (ignored): ") + currentFailureText());
+        kLog.line(core::mark::warning, QStringLiteral("Server logout failed (ignored): ") + currentFailureText());
     }
     try {
         clearStoredData();
@@ -141,45 +141,45 @@ QCoro::Task<void> AuthService::logout() const
 QCoro::Task<void> AuthService::_loadAndCachePricelists()
 {
     try {
-        ConsoleLog::raw(QStringLiteral("📋 [AuthService] Caching pricelists..."));
+        kLog.line(core::mark::clipboard, QStringLiteral("Caching pricelists..."));
         PricelistService service;
         const QList<Pricelist> lists = co_await service.getPricelists();
         StorageService::saveList(StorageService::Family::Pricelists, lists);
-        ConsoleLog::raw(
-            QStringLiteral("✅ [AuthService] Cached ") + QString::number(lists.size()) + QStringLiteral(" pricelists"));
+        kLog.line(core::mark::check,
+            QStringLiteral("Cached ") + QString::number(lists.size()) + QStringLiteral(" pricelists"));
     } catch (...) {
-        ConsoleLog::raw(QStringLiteral("⚠️ [AuthService] Failed to cache pricelists: ") + currentFailureText());
+        kLog.line(core::mark::warning, QStringLiteral("Failed to cache pricelists: ") + currentFailureText());
     }
 }
 
 QCoro::Task<void> AuthService::_loadAndCacheCategories()
 {
     try {
-        ConsoleLog::raw(QStringLiteral("📋 [AuthService] Caching categories..."));
+        kLog.line(core::mark::clipboard, QStringLiteral("Caching categories..."));
         CategoryService service;
         const QList<Category> categories = co_await service.getAllCategories();
         StorageService::saveList(StorageService::Family::Categories, categories);
-        ConsoleLog::raw(QStringLiteral("✅ [AuthService] Cached ") + QString::number(categories.size())
-            + QStringLiteral(" categories"));
+        kLog.line(core::mark::check,
+            QStringLiteral("Cached ") + QString::number(categories.size()) + QStringLiteral(" categories"));
     } catch (...) {
-        ConsoleLog::raw(QStringLiteral("⚠️ [AuthService] Failed to cache categories: ") + currentFailureText());
+        kLog.line(core::mark::warning, QStringLiteral("Failed to cache categories: ") + currentFailureText());
     }
 }
 
 QCoro::Task<void> AuthService::_loadAndCachePromotions()
 {
     try {
-        ConsoleLog::raw(QStringLiteral("📋 [AuthService] Caching promotions..."));
+        kLog.line(core::mark::clipboard, QStringLiteral("Caching promotions..."));
         PromotionService service;
         const PromotionListResult result = co_await service.getPromotions(kPromotionsPerPage);
         if (!result.success) {
-            ConsoleLog::raw(QStringLiteral("⚠️ [AuthService] Failed to cache promotions: ") + result.error);
+            kLog.line(core::mark::warning, QStringLiteral("Failed to cache promotions: ") + result.error);
             co_return;
         }
         StorageService::saveList(StorageService::Family::Promotions, result.promotions);
-        ConsoleLog::raw(QStringLiteral("✅ [AuthService] Cached ") + QString::number(result.promotions.size())
-            + QStringLiteral(" promotions"));
+        kLog.line(core::mark::check,
+            QStringLiteral("Cached ") + QString::number(result.promotions.size()) + QStringLiteral(" promotions"));
     } catch (...) {
-        ConsoleLog::raw(QStringLiteral("⚠️ [AuthService] Failed to cache promotions: ") + currentFailureText());
+        kLog.line(core::mark::warning, QStringLiteral("Failed to cache promotions: ") + currentFailureText());
     }
 }

@@ -24,13 +24,11 @@
 #include <QTimer>
 #include <atomic>
 #include <memory>
-
-using core::ConsoleLog;
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString kBase = QStringLiteral("BaseApiService");
+const core::Logger kLog { QStringLiteral("BaseApiService") };
 const QString kTokenKey = QStringLiteral("auth_token");
 const QString kUserKey = QStringLiteral("user_data");
 constexpr int kTokenReads = 3;
@@ -441,10 +439,10 @@ void BaseApiService::reinitializeClient()
 {
     _initializeClient();
     if (LocalModeConfig::isLocalMode()) {
-        ConsoleLog::raw(QStringLiteral("🔄 [BaseApiService] Reinitialized for Local Mode"));
+        kLog.line(core::mark::refresh, QStringLiteral("Reinitialized for Local Mode"));
         LocalModeConfig::printConfiguration();
     } else {
-        ConsoleLog::raw(QStringLiteral("🔄 [BaseApiService] Reinitialized for General Mode"));
+        kLog.line(core::mark::refresh, QStringLiteral("Reinitialized for General Mode"));
         ApiConfig::printConfiguration();
     }
 }
@@ -565,19 +563,17 @@ QCoro::Task<ApiResponse> BaseApiService::sendWithHooks(ApiCall call)
             failure = QStringLiteral("unknown failure");
         }
         if (attempt < kTokenReads) {
-            core::logWarning(kBase,
-                QStringLiteral("Retrying token read (") + QString::number(attempt) + QLatin1Char('/')
-                    + QString::number(kTokenReads) + QStringLiteral("): ") + failure);
+            kLog.warning(QStringLiteral("Retrying token read (") + QString::number(attempt) + QLatin1Char('/')
+                + QString::number(kTokenReads) + QStringLiteral("): ") + failure);
             QTimer pause; // precise: a coarse timer may end the pause early
             pause.setSingleShot(true);
             pause.setTimerType(Qt::PreciseTimer);
             pause.start(kTokenRetryPause);
             co_await pause;
         } else {
-            core::logWarning(kBase,
-                QStringLiteral("Failed to read token after ") + QString::number(kTokenReads)
-                    + QStringLiteral(" attempts: ") + failure);
-            core::logFailure(kBase, QStringLiteral("Critical error reading token: ") + failure);
+            kLog.warning(QStringLiteral("Failed to read token after ") + QString::number(kTokenReads)
+                + QStringLiteral(" attempts: ") + failure);
+            kLog.failure(QStringLiteral("Critical error reading token: ") + failure);
             readFailed = true;
         }
     }
@@ -585,9 +581,9 @@ QCoro::Task<ApiResponse> BaseApiService::sendWithHooks(ApiCall call)
     if (!readFailed) {
         if (token) {
             setHeader(headers, "Authorization", "Bearer " + token->toUtf8());
-            ConsoleLog::raw(QStringLiteral("🔑 [BaseApiService] Added token to ") + target);
+            kLog.line(core::mark::key, QStringLiteral("Added token to ") + target);
         } else {
-            core::logWarning(kBase, QStringLiteral("No token found for ") + target);
+            kLog.warning(QStringLiteral("No token found for ") + target);
         }
     }
     call.headers = std::move(headers);
@@ -662,30 +658,30 @@ void BaseApiService::runFailureHook(const ApiFailure &failure)
             token.reset(); // an unreadable store counts as logged out
         }
         if (token) {
-            ConsoleLog::raw(QStringLiteral("🔌 [BaseApiService] Connection error while logged in: ")
-                + ApiFailure::kindName(failure.kind()));
+            kLog.line(core::mark::plug,
+                QStringLiteral("Connection error while logged in: ") + ApiFailure::kindName(failure.kind()));
             core::globalEventBus().fire(ConnectionErrorEvent { connectionEventText(failure.kind()) });
         }
     }
     if (failure.statusCode() == 401) {
         if (!failure.request().hasHeader("Authorization")) {
-            core::logWarning(kBase,
+            kLog.warning(
                 QStringLiteral("401 without token - Skipping logout (likely public endpoint or token read error)"));
             return;
         }
-        core::logSession(kBase, QStringLiteral("401 with valid token - Token has expired"));
+        kLog.session(QStringLiteral("401 with valid token - Token has expired"));
         try {
             SecureStore::remove(kTokenKey);
             SecureStore::remove(kUserKey);
-            core::logSuccess(kBase, QStringLiteral("Token deleted successfully"));
+            kLog.success(QStringLiteral("Token deleted successfully"));
         } catch (const std::exception &e) {
-            core::logWarning(kBase, QStringLiteral("Error deleting token (non-critical): ") + exceptionText(e));
+            kLog.warning(QStringLiteral("Error deleting token (non-critical): ") + exceptionText(e));
         } catch (...) {
-            core::logWarning(kBase, QStringLiteral("Error deleting token (non-critical): unknown failure"));
+            kLog.warning(QStringLiteral("Error deleting token (non-critical): unknown failure"));
         }
         core::globalEventBus().fire(
             TokenExpiredEvent { QStringLiteral("API returned 401 - Token expired"), core::Clock::now() });
-        core::logSession(kBase, QStringLiteral("Token expired event fired"));
+        kLog.session(QStringLiteral("Token expired event fired"));
     }
 }
 
@@ -694,27 +690,24 @@ void BaseApiService::runFailureHook(const ApiFailure &failure)
 
 void BaseApiService::logWithDetail(const QString &marker, const QString &message, const QVariant *detail) const
 {
-    QString line = marker + QStringLiteral(" [") + m_className + QStringLiteral("] ") + message;
-    if (detail)
-        line += QStringLiteral(": ") + variantText(*detail);
-    ConsoleLog::raw(line);
+    core::Logger(m_className).line(marker, detail ? message + QStringLiteral(": ") + variantText(*detail) : message);
 }
 
 void BaseApiService::logOperation(const QString &message) const
 {
-    logWithDetail(QStringLiteral("🔍"), message, nullptr);
+    logWithDetail(core::mark::magnifier, message, nullptr);
 }
 void BaseApiService::logOperation(const QString &message, const QVariant &detail) const
 {
-    logWithDetail(QStringLiteral("🔍"), message, &detail);
+    logWithDetail(core::mark::magnifier, message, &detail);
 }
 void BaseApiService::logSuccess(const QString &message) const
 {
-    logWithDetail(QStringLiteral("✅"), message, nullptr);
+    logWithDetail(core::mark::check, message, nullptr);
 }
 void BaseApiService::logSuccess(const QString &message, const QVariant &detail) const
 {
-    logWithDetail(QStringLiteral("✅"), message, &detail);
+    logWithDetail(core::mark::check, message, &detail);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,15 +9,7 @@
 
 namespace {
 
-void say(const QString &marker, const QString &message)
-{
-    core::logLine(marker, QStringLiteral("CacheManager"), message);
-}
-
-void say(const QString &message)
-{
-    say(core::mark::cabinet, message);
-}
+const core::Logger kLog { QStringLiteral("CacheManager") };
 
 QString failureText(const std::exception &error)
 {
@@ -33,7 +25,7 @@ std::optional<std::function<void()>> lookUp(const CacheContext &context, const Q
 {
     auto entry = context.find(typeName);
     if (!entry)
-        say(core::mark::warning,
+        kLog.line(core::mark::warning,
             QStringLiteral("Failed to access ") + typeName + QStringLiteral(": ") + typeName
                 + QStringLiteral(" is not available in this context"));
     return entry;
@@ -74,101 +66,101 @@ std::optional<std::function<void()>> CacheContext::find(const QString &typeName)
 void CacheManager::clearShiftCaches(CacheContext &context)
 {
     try {
-        say(QStringLiteral("Clearing shift-related caches..."));
+        kLog.line(core::mark::cabinet, QStringLiteral("Clearing shift-related caches..."));
         clearIfFound(context, QStringLiteral("ShiftOwnershipService"));
         clearIfFound(context, QStringLiteral("ShiftProvider"));
         clearIfFound(context, QStringLiteral("CartProvider"));
-        say(core::mark::check, QStringLiteral("Shift caches cleared successfully"));
+        kLog.line(core::mark::check, QStringLiteral("Shift caches cleared successfully"));
     } catch (const std::exception &error) {
-        say(core::mark::cross, QStringLiteral("Error clearing shift caches: ") + failureText(error));
+        kLog.line(core::mark::cross, QStringLiteral("Error clearing shift caches: ") + failureText(error));
     }
 }
 
 void CacheManager::clearUserCaches(CacheContext &context)
 {
     try {
-        say(QStringLiteral("Clearing user-related caches..."));
+        kLog.line(core::mark::cabinet, QStringLiteral("Clearing user-related caches..."));
         lookUp(context, QStringLiteral("UserProvider"));
-        say(QStringLiteral("User caches cleared successfully"));
+        kLog.line(core::mark::cabinet, QStringLiteral("User caches cleared successfully"));
     } catch (const std::exception &error) {
-        say(core::mark::cross, QStringLiteral("Error clearing user caches: ") + failureText(error));
+        kLog.line(core::mark::cross, QStringLiteral("Error clearing user caches: ") + failureText(error));
     }
 }
 
 void CacheManager::clearDataProviderCaches(CacheContext &context)
 {
     try {
-        say(QStringLiteral("Clearing data provider caches..."));
+        kLog.line(core::mark::cabinet, QStringLiteral("Clearing data provider caches..."));
         for (const QString &typeName : { QStringLiteral("SupplierProvider"), QStringLiteral("POSTerminalProvider"),
                  QStringLiteral("StockLocationProvider"), QStringLiteral("PurchaseOrderProvider"),
                  QStringLiteral("SettingsProvider") })
             lookUp(context, typeName);
-        say(QStringLiteral("Data provider caches cleared successfully"));
+        kLog.line(core::mark::cabinet, QStringLiteral("Data provider caches cleared successfully"));
     } catch (const std::exception &error) {
-        say(core::mark::cross, QStringLiteral("Error clearing data provider caches: ") + failureText(error));
+        kLog.line(core::mark::cross, QStringLiteral("Error clearing data provider caches: ") + failureText(error));
     }
 }
 
 void CacheManager::clearAllCaches(CacheContext &context)
 {
     try {
-        say(core::mark::broom, QStringLiteral("Clearing ALL caches..."));
+        kLog.line(core::mark::broom, QStringLiteral("Clearing ALL caches..."));
         clearShiftCaches(context);
         clearUserCaches(context);
         clearDataProviderCaches(context);
-        say(QStringLiteral("ALL caches cleared successfully"));
+        kLog.line(core::mark::cabinet, QStringLiteral("ALL caches cleared successfully"));
     } catch (const std::exception &error) {
-        say(core::mark::cross, QStringLiteral("Error clearing all caches: ") + failureText(error));
+        kLog.line(core::mark::cross, QStringLiteral("Error clearing all caches: ") + failureText(error));
     }
 }
 
 void CacheManager::clearOnLogout(CacheContext &context)
 {
     try {
-        say(core::mark::door, QStringLiteral("Clearing caches for logout..."));
+        kLog.line(core::mark::door, QStringLiteral("Clearing caches for logout..."));
         clearAllCaches(context);
         clearIfFound(context, QStringLiteral("ShiftProvider"));
         StorageService::clearShopSettings();
-        say(core::mark::wastebasket, QStringLiteral("Shop settings cache cleared"));
+        kLog.line(core::mark::wastebasket, QStringLiteral("Shop settings cache cleared"));
         StorageService::clearProducts();
-        say(core::mark::wastebasket, QStringLiteral("Products cache cleared"));
+        kLog.line(core::mark::wastebasket, QStringLiteral("Products cache cleared"));
         StorageService::clearProductGroups();
-        say(core::mark::wastebasket, QStringLiteral("Product groups cache cleared"));
+        kLog.line(core::mark::wastebasket, QStringLiteral("Product groups cache cleared"));
         StorageService::clearWorkers();
-        say(core::mark::wastebasket, QStringLiteral("Workers cache cleared"));
+        kLog.line(core::mark::wastebasket, QStringLiteral("Workers cache cleared"));
         clearIfFound(context, QStringLiteral("StockQuantityProvider"));
-        say(core::mark::wastebasket, QStringLiteral("Stock quantities cache cleared"));
-        say(QStringLiteral("Logout cache clearing completed"));
+        kLog.line(core::mark::wastebasket, QStringLiteral("Stock quantities cache cleared"));
+        kLog.line(core::mark::cabinet, QStringLiteral("Logout cache clearing completed"));
     } catch (const std::exception &error) {
-        say(core::mark::cross, QStringLiteral("Error clearing caches on logout: ") + failureText(error));
+        kLog.line(core::mark::cross, QStringLiteral("Error clearing caches on logout: ") + failureText(error));
     }
 }
 
 void CacheManager::clearOnShiftClose(CacheContext &context)
 {
     try {
-        say(core::mark::closedLock, QStringLiteral("Clearing caches for shift close..."));
+        kLog.line(core::mark::closedLock, QStringLiteral("Clearing caches for shift close..."));
         clearShiftCaches(context);
-        say(QStringLiteral("Shift close cache clearing completed"));
+        kLog.line(core::mark::cabinet, QStringLiteral("Shift close cache clearing completed"));
     } catch (const std::exception &error) {
-        say(core::mark::cross, QStringLiteral("Error clearing caches on shift close: ") + failureText(error));
+        kLog.line(core::mark::cross, QStringLiteral("Error clearing caches on shift close: ") + failureText(error));
     }
 }
 
 void CacheManager::clearCompletelyAllLocalStorage(CacheContext &context)
 {
     try {
-        say(core::mark::explosion, QStringLiteral("Clearing COMPLETE Local Storage (ALL DATA)..."));
+        kLog.line(core::mark::explosion, QStringLiteral("Clearing COMPLETE Local Storage (ALL DATA)..."));
         clearAllCaches(context);
         PreferenceStore::removeAll();
-        say(core::mark::wastebasket, QStringLiteral("Preference store cleared completely"));
+        kLog.line(core::mark::wastebasket, QStringLiteral("Preference store cleared completely"));
         SecureStore::removeAll();
-        say(core::mark::wastebasket, QStringLiteral("Encrypted store cleared completely"));
+        kLog.line(core::mark::wastebasket, QStringLiteral("Encrypted store cleared completely"));
         clearIfFound(context, QStringLiteral("ShiftProvider"));
-        say(QStringLiteral("Complete Local Storage cleared successfully"));
-        say(core::mark::warning, QStringLiteral("ALL cached data has been removed from device"));
+        kLog.line(core::mark::cabinet, QStringLiteral("Complete Local Storage cleared successfully"));
+        kLog.line(core::mark::warning, QStringLiteral("ALL cached data has been removed from device"));
     } catch (const std::exception &error) {
-        say(core::mark::cross, QStringLiteral("Error clearing complete local storage: ") + failureText(error));
+        kLog.line(core::mark::cross, QStringLiteral("Error clearing complete local storage: ") + failureText(error));
         throw;
     }
 }

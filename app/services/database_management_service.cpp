@@ -16,21 +16,14 @@
 #include <exception>
 #include <utility>
 
-using core::ConsoleLog;
-
 namespace {
 
-const QString kTag = QStringLiteral("[DatabaseManagement] ");
+const core::Logger kLog { QStringLiteral("DatabaseManagement") };
 
 std::function<QString()> &downloadsProvider()
 {
     static std::function<QString()> provider;
     return provider;
-}
-
-void say(const QString &marker, const QString &message)
-{
-    ConsoleLog::raw(marker + QLatin1Char(' ') + kTag + message);
 }
 
 // The "data" object of a command's answer; a missing one fails like a missing member.
@@ -48,9 +41,9 @@ void logCommandFailure(const std::exception_ptr &failure, const QString &what)
     try {
         std::rethrow_exception(failure);
     } catch (const ApiFailure &e) {
-        say(core::mark::cross, what + QStringLiteral(" failed: ") + e.message());
+        kLog.line(core::mark::cross, what + QStringLiteral(" failed: ") + e.message());
         if (e.response() && !e.response()->rawBody.isEmpty())
-            ConsoleLog::raw(QStringLiteral("   Error details: ") + e.response()->bodyText());
+            kLog.detail(QStringLiteral("Error details: ") + e.response()->bodyText());
     } catch (...) {
         // Other failures reach the caller unchanged without a line of their own.
     }
@@ -67,12 +60,11 @@ QCoro::Task<BackupDownloadResult> backupTask(QCoro::Task<ApiResponse> request)
         result.fileName = DatabaseManagementService::fileNameFromDisposition(answer.header("content-disposition"));
         if (result.fileName.isEmpty())
             result.fileName = DatabaseManagementService::defaultBackupFileName();
-        say(core::mark::check, QStringLiteral("Backup created successfully: ") + result.fileName);
-        ConsoleLog::raw(
-            QStringLiteral("   File size: ") + QString::number(result.bytes.size()) + QStringLiteral(" bytes"));
+        kLog.line(core::mark::check, QStringLiteral("Backup created successfully: ") + result.fileName);
+        kLog.detail(QStringLiteral("File size: ") + QString::number(result.bytes.size()) + QStringLiteral(" bytes"));
         co_return result;
     } catch (const ApiFailure &e) {
-        say(core::mark::cross, QStringLiteral("Backup failed: ") + e.message());
+        kLog.line(core::mark::cross, QStringLiteral("Backup failed: ") + e.message());
         throw;
     }
 }
@@ -82,10 +74,10 @@ QCoro::Task<RestoreResult> restoreTask(QCoro::Task<ApiResponse> request)
     try {
         const ApiResponse answer = co_await std::move(request);
         const RestoreResult result = RestoreResult::fromJson(dataObject(answer));
-        say(core::mark::check, QStringLiteral("Database restored successfully"));
-        ConsoleLog::raw(QStringLiteral("   Shop: ") + result.shopName);
-        ConsoleLog::raw(QStringLiteral("   SQL File: ") + result.sqlFile);
-        ConsoleLog::raw(QStringLiteral("   Uploads Restored: ")
+        kLog.line(core::mark::check, QStringLiteral("Database restored successfully"));
+        kLog.detail(QStringLiteral("Shop: ") + result.shopName);
+        kLog.detail(QStringLiteral("SQL File: ") + result.sqlFile);
+        kLog.detail(QStringLiteral("Uploads Restored: ")
             + (result.uploadsRestored ? QStringLiteral("true") : QStringLiteral("false")));
         co_return result;
     } catch (...) {
@@ -105,10 +97,10 @@ QCoro::Task<ResetResult> resetTask(QCoro::Task<ApiResponse> request)
     try {
         const ApiResponse answer = co_await std::move(request);
         const ResetResult result = ResetResult::fromJson(dataObject(answer));
-        say(core::mark::check, QStringLiteral("Reset completed successfully"));
-        ConsoleLog::raw(QStringLiteral("   Tables truncated: ") + QString::number(result.tablesTruncated));
-        ConsoleLog::raw(QStringLiteral("   Sequences reset: ") + QString::number(result.sequencesReset));
-        ConsoleLog::raw(QStringLiteral("   Performed by: ") + result.performedBy);
+        kLog.line(core::mark::check, QStringLiteral("Reset completed successfully"));
+        kLog.detail(QStringLiteral("Tables truncated: ") + QString::number(result.tablesTruncated));
+        kLog.detail(QStringLiteral("Sequences reset: ") + QString::number(result.sequencesReset));
+        kLog.detail(QStringLiteral("Performed by: ") + result.performedBy);
         co_return result;
     } catch (...) {
         logCommandFailure(std::current_exception(), QStringLiteral("Reset"));
@@ -132,7 +124,7 @@ DatabaseManagementService::DatabaseManagementService()
 
 QCoro::Task<BackupDownloadResult> DatabaseManagementService::createBackup() const
 {
-    say(QStringLiteral("📦"), QStringLiteral("Creating backup..."));
+    kLog.line(core::mark::package, QStringLiteral("Creating backup..."));
     RequestOptions options;
     options.rawBytes = true;
     options.receiveTimeout = kBackupTimeout;
@@ -141,12 +133,12 @@ QCoro::Task<BackupDownloadResult> DatabaseManagementService::createBackup() cons
 
 QCoro::Task<RestoreResult> DatabaseManagementService::restoreFromBackup(QString filePath, QString fileName) const
 {
-    say(QStringLiteral("🔄"), QStringLiteral("Starting database restore..."));
-    ConsoleLog::raw(QStringLiteral("   File: ") + fileName);
+    kLog.line(core::mark::refresh, QStringLiteral("Starting database restore..."));
+    kLog.detail(QStringLiteral("File: ") + fileName);
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         const QString message = QStringLiteral("Cannot read the backup file: ") + file.errorString();
-        say(core::mark::cross, QStringLiteral("Restore failed: ") + message);
+        kLog.line(core::mark::cross, QStringLiteral("Restore failed: ") + message);
         return failedRestore(std::make_exception_ptr(AppError(message)));
     }
     RequestOptions options;
@@ -158,7 +150,7 @@ QCoro::Task<RestoreResult> DatabaseManagementService::restoreFromBackup(QString 
 
 QCoro::Task<ResetResult> DatabaseManagementService::resetTransactions() const
 {
-    say(QStringLiteral("🗑️"), QStringLiteral("Resetting all transactions..."));
+    kLog.line(core::mark::wastebasket, QStringLiteral("Resetting all transactions..."));
     const QJsonObject body { { QStringLiteral("confirm_token"), resetConfirmationPhrase() } };
     return resetTask(post(QStringLiteral("/database/reset-transactions"), body));
 }

@@ -6,9 +6,9 @@
 #include "services/api_exceptions.h"
 #include "services/public_json_call.h"
 
-using core::ConsoleLog;
-
 namespace {
+
+const core::Logger kLog { QStringLiteral("OtpService") };
 
 const QString kSuccess = QStringLiteral("success");
 const QString kMessage = QStringLiteral("message");
@@ -56,15 +56,15 @@ QCoro::Task<QJsonObject> OtpService::send(ApiCall call, QString defaultMessage)
     const QString address = call.baseUrl + call.path;
     const QString method = call.method;
     try {
-        ConsoleLog::raw(QStringLiteral("[OTP ") + method + QStringLiteral("] ") + address);
+        kLog.given(QStringLiteral("[OTP ") + method + QStringLiteral("] ") + address);
         const ApiResponse answer = co_await BaseApiService::transport(std::move(call));
-        ConsoleLog::raw(QStringLiteral("[OTP ") + QString::number(answer.statusCode) + QStringLiteral("] ") + address);
+        kLog.given(QStringLiteral("[OTP ") + QString::number(answer.statusCode) + QStringLiteral("] ") + address);
         const QJsonObject body = answer.object();
         if (answer.statusCode == 200 && body.value(kSuccess).toBool() == true)
             co_return QJsonObject { { kSuccess, true }, { QStringLiteral("data"), body.value(u"data") } };
         co_return failedFromBody(body, defaultMessage, QStringLiteral("UNKNOWN_ERROR"));
     } catch (const ApiFailure &failure) {
-        ConsoleLog::raw(core::mark::cross + QStringLiteral(" OTP Error: ") + failure.message());
+        kLog.given(core::mark::cross, QStringLiteral("OTP Error: ") + failure.message());
         const QJsonObject body = failure.response() ? failure.response()->object() : QJsonObject();
         const QString transportMessage
             = failure.message().isEmpty() ? QStringLiteral("Network error") : failure.message();

@@ -9,9 +9,9 @@
 
 #include <QJsonDocument>
 
-using core::ConsoleLog;
-
 namespace {
+
+const core::Logger kLog { QStringLiteral("PackagingCache") };
 
 QString failureText(const std::exception &e)
 {
@@ -48,7 +48,7 @@ PackagingCacheService::PackagingMap PackagingCacheService::loadFromStore()
         }
         return map;
     } catch (const std::exception &e) {
-        ConsoleLog::raw(QStringLiteral("❌ [PackagingCache] โหลดจาก cache error: ") + failureText(e));
+        kLog.line(core::mark::cross, QStringLiteral("โหลดจาก cache error: ") + failureText(e));
     }
     return {};
 }
@@ -67,9 +67,9 @@ void PackagingCacheService::saveToStore(const PackagingMap &map)
             QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
         PreferenceStore::setValue(
             StorageService::Keys::productPackagingCacheTimestamp, core::Clock::nowMsecsSinceEpoch());
-        ConsoleLog::raw(QStringLiteral("💾 [PackagingCache] บันทึก cache สำเร็จ"));
+        kLog.line(core::mark::disk, QStringLiteral("บันทึก cache สำเร็จ"));
     } catch (const std::exception &e) {
-        ConsoleLog::raw(QStringLiteral("❌ [PackagingCache] บันทึก cache error: ") + failureText(e));
+        kLog.line(core::mark::cross, QStringLiteral("บันทึก cache error: ") + failureText(e));
     }
 }
 
@@ -77,8 +77,8 @@ QCoro::Task<PackagingCacheService::PackagingMap> PackagingCacheService::loadPack
 {
     // The client is held by the frame, so the load finishes even if this object goes first.
     const std::shared_ptr<ProductPackagingService> service = m_service;
-    ConsoleLog::raw(QStringLiteral("📦 [PackagingCache] กำลังโหลด packaging..."));
-    ConsoleLog::raw(QStringLiteral("🌐 [PackagingCache] โหลดจาก API..."));
+    kLog.line(core::mark::package, QStringLiteral("กำลังโหลด packaging..."));
+    kLog.line(core::mark::globe, QStringLiteral("โหลดจาก API..."));
     bool failed = false;
     PackagingMap map;
     try {
@@ -89,13 +89,13 @@ QCoro::Task<PackagingCacheService::PackagingMap> PackagingCacheService::loadPack
                 list.append(unit);
         }
         saveToStore(map);
-        ConsoleLog::raw(QStringLiteral("✅ [PackagingCache] โหลดและ cache สำเร็จ (") + QString::number(units.size())
-            + QStringLiteral(" รายการ)"));
+        kLog.line(core::mark::check,
+            QStringLiteral("โหลดและ cache สำเร็จ (") + QString::number(units.size()) + QStringLiteral(" รายการ)"));
     } catch (const std::exception &e) {
-        ConsoleLog::raw(QStringLiteral("❌ [PackagingCache] เกิดข้อผิดพลาด: ") + failureText(e));
+        kLog.line(core::mark::cross, QStringLiteral("เกิดข้อผิดพลาด: ") + failureText(e));
         failed = true;
     } catch (...) {
-        ConsoleLog::raw(QStringLiteral("❌ [PackagingCache] เกิดข้อผิดพลาด: unknown failure"));
+        kLog.line(core::mark::cross, QStringLiteral("เกิดข้อผิดพลาด: unknown failure"));
         failed = true;
     }
     if (!failed)
@@ -104,12 +104,11 @@ QCoro::Task<PackagingCacheService::PackagingMap> PackagingCacheService::loadPack
     try {
         stored = PreferenceStore::contains(StorageService::Keys::productPackagingCache);
     } catch (const std::exception &e) {
-        ConsoleLog::raw(QStringLiteral("❌ [PackagingCache] โหลดจาก cache error: ") + failureText(e));
+        kLog.line(core::mark::cross, QStringLiteral("โหลดจาก cache error: ") + failureText(e));
     }
     if (!stored)
         co_return PackagingMap();
-    ConsoleLog::raw(
-        QStringLiteral("⚠️ [PackagingCache] ใช้ cache เก่า (เนื่องจาก API error)"));
+    kLog.line(core::mark::warning, QStringLiteral("ใช้ cache เก่า (เนื่องจาก API error)"));
     co_return loadFromStore();
 }
 
@@ -118,8 +117,8 @@ void PackagingCacheService::clearCache() const
     try {
         PreferenceStore::remove(StorageService::Keys::productPackagingCache);
         PreferenceStore::remove(StorageService::Keys::productPackagingCacheTimestamp);
-        ConsoleLog::raw(QStringLiteral("🗑️ [PackagingCache] ล้าง cache แล้ว"));
+        kLog.line(core::mark::wastebasket, QStringLiteral("ล้าง cache แล้ว"));
     } catch (const std::exception &e) {
-        ConsoleLog::raw(QStringLiteral("❌ [PackagingCache] ล้าง cache error: ") + failureText(e));
+        kLog.line(core::mark::cross, QStringLiteral("ล้าง cache error: ") + failureText(e));
     }
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kWho = QStringLiteral("SecureStore");
+const core::Logger kLog { QStringLiteral("SecureStore") };
 const QString kKeyFileName = QStringLiteral("secure_store.key");
 // The row of the device database that says the keychain holds the sealing key. It is not sealed
 // (it must be readable before the key is), and no wipe of the stores removes it.
@@ -129,9 +129,8 @@ void destroyKeyFile(const QString &path)
     }
     const bool removed = QFile::remove(path);
     if (!overwritten || !removed)
-        core::logWarning(kWho,
-            QStringLiteral("The old key file could not be ")
-                + (removed ? QStringLiteral("overwritten before it was deleted") : QStringLiteral("deleted")));
+        kLog.warning(QStringLiteral("The old key file could not be ")
+            + (removed ? QStringLiteral("overwritten before it was deleted") : QStringLiteral("deleted")));
 }
 
 // The key of the key file at path; a missing file is created with a new key. A damaged file
@@ -149,7 +148,7 @@ QByteArray keyFromFile(const QString &path)
             return key;
         if (keyIsInKeychain())
             throw StoreError(QStringLiteral("the encrypted store's key is kept by the keychain"));
-        core::logWarning(kWho, QStringLiteral("The key file is damaged - a new key replaces it"));
+        kLog.warning(QStringLiteral("The key file is damaged - a new key replaces it"));
         if (!QFile::remove(path))
             throw StoreError(QStringLiteral("cannot replace the damaged key file"));
     } else if (keyIsInKeychain()) {
@@ -173,7 +172,7 @@ QByteArray currentKey()
     g_keyState.key = keyFromFile(path);
     g_keyState.keyFile = path;
     if (!g_keyState.quietKeyFile) {
-        core::logInfo(kWho, QStringLiteral("Using the key file for the encrypted store"));
+        kLog.info(QStringLiteral("Using the key file for the encrypted store"));
         g_keyState.quietKeyFile = true;
     }
     return g_keyState.key;
@@ -181,7 +180,7 @@ QByteArray currentKey()
 
 void useKeyFileBecause(const QString &why)
 {
-    core::logWarning(kWho, why + QStringLiteral(" - the encrypted store uses the key file"));
+    kLog.warning(why + QStringLiteral(" - the encrypted store uses the key file"));
     QMutexLocker lock(&g_keyMutex);
     g_keyState = KeyState {};
     g_keyState.quietKeyFile = true;
@@ -197,8 +196,7 @@ void useKeychainKey(const QByteArray &key)
 
 void lockStore(const QString &why)
 {
-    core::logFailure(
-        kWho, why + QStringLiteral(" - the encrypted store stays locked; start again once the keychain answers"));
+    kLog.failure(why + QStringLiteral(" - the encrypted store stays locked; start again once the keychain answers"));
     QMutexLocker lock(&g_keyMutex);
     g_keyState = KeyState {};
     g_keyState.locked = why;
@@ -238,7 +236,7 @@ QCoro::Task<void> moveKeyToKeychain(std::shared_ptr<SecureStoreKeychain> keychai
         useKeychainKey(key);
         if (hadFile) {
             destroyKeyFile(path);
-            core::logInfo(kWho, QStringLiteral("The encrypted store's key moved into the keychain"));
+            kLog.info(QStringLiteral("The encrypted store's key moved into the keychain"));
         }
         co_return;
     }
@@ -262,9 +260,9 @@ QCoro::Task<bool> SecureStore::initialize(std::shared_ptr<SecureStoreKeychain> k
         SecureStoreKeychain::Answer read = co_await keychain->readKey();
         // A keychain known to hold the key is asked again: nothing else can open the sealed values.
         for (int attempt = 1; marked && unanswered(read) && attempt < kKeychainAttempts; ++attempt) {
-            core::logWarning(kWho,
+            kLog.warning(
                 QStringLiteral("The keychain holds the encrypted store's key but did not answer - asking again (")
-                    + QString::number(attempt + 1) + u'/' + QString::number(kKeychainAttempts) + u')');
+                + QString::number(attempt + 1) + u'/' + QString::number(kKeychainAttempts) + u')');
             co_await QCoro::sleepFor(kKeychainRetryPause);
             read = co_await keychain->readKey();
         }
@@ -285,7 +283,7 @@ QCoro::Task<bool> SecureStore::initialize(std::shared_ptr<SecureStoreKeychain> k
         case KeychainStatus::NotFound:
             if (marked) {
                 // Nothing can open what was sealed with the lost key; the store starts empty.
-                core::logFailure(kWho,
+                kLog.failure(
                     QStringLiteral("The keychain no longer holds the encrypted store's key - its values cannot be "
                                    "opened and are removed"));
                 LocalDatabase::run(QStringLiteral("DELETE FROM secrets"));
@@ -302,10 +300,9 @@ QCoro::Task<bool> SecureStore::initialize(std::shared_ptr<SecureStoreKeychain> k
         }
         useKeyFileBecause(QStringLiteral("No keychain answered"));
     } catch (const StoreError &error) {
-        core::logFailure(kWho, QStringLiteral("Failed to prepare the encryption key: ") + error.message());
+        kLog.failure(QStringLiteral("Failed to prepare the encryption key: ") + error.message());
     } catch (const std::exception &error) {
-        core::logFailure(
-            kWho, QStringLiteral("Failed to prepare the encryption key: ") + QString::fromUtf8(error.what()));
+        kLog.failure(QStringLiteral("Failed to prepare the encryption key: ") + QString::fromUtf8(error.what()));
     }
     co_return true;
 }

@@ -15,6 +15,8 @@
 
 namespace {
 
+const core::Logger kLog { QStringLiteral("ShiftOwnershipService") };
+
 QVariant detail(const QString &text)
 {
     return text;
@@ -325,10 +327,11 @@ bool ShiftOwnershipService::isWithinMachineWindow(const QDateTime &machineTimest
 ShiftOwnershipService::MachineAccess ShiftOwnershipService::checkMachineAccess(const Shift &shift)
 {
     const StorageService::ShiftAccessInfo grant = StorageService::getShiftAccessInfo();
-    core::ConsoleLog::raw(QStringLiteral("🔒 Machine Access: cached_success=") + flagText(grant.successAccessShift)
-        + QStringLiteral(", cached_shift_id=")
-        + (grant.shiftId ? QString::number(*grant.shiftId) : QStringLiteral("null"))
-        + QStringLiteral(", current_shift_id=") + QString::number(shift.id));
+    kLog.given(core::mark::closedLock,
+        QStringLiteral("Machine Access: cached_success=") + flagText(grant.successAccessShift)
+            + QStringLiteral(", cached_shift_id=")
+            + (grant.shiftId ? QString::number(*grant.shiftId) : QStringLiteral("null"))
+            + QStringLiteral(", current_shift_id=") + QString::number(shift.id));
 
     if (grant.successAccessShift && grant.shiftId == shift.id)
         return { true, std::nullopt }; // this machine was admitted to this shift before
@@ -343,9 +346,10 @@ ShiftOwnershipService::MachineAccess ShiftOwnershipService::checkMachineAccess(c
 
     const QDateTime now = core::Clock::now();
     const qint64 difference = std::llabs(shift.machineTimestamp->msecsTo(now) / 1000);
-    core::ConsoleLog::raw(QStringLiteral("   ⏱️ machine_timestamp=") + datetime::toIsoLocal(*shift.machineTimestamp)
-        + QStringLiteral(", now=") + datetime::toIsoLocal(now) + QStringLiteral(", diff=") + QString::number(difference)
-        + QStringLiteral("s"));
+    kLog.detail(core::mark::stopwatch,
+        QStringLiteral("machine_timestamp=") + datetime::toIsoLocal(*shift.machineTimestamp) + QStringLiteral(", now=")
+            + datetime::toIsoLocal(now) + QStringLiteral(", diff=") + QString::number(difference)
+            + QStringLiteral("s"));
     if (!isWithinMachineWindow(*shift.machineTimestamp, now))
         return { false, kOtherMachine };
 

@@ -6,11 +6,9 @@
 #include "services/api_exceptions.h"
 #include "services/public_json_call.h"
 
-using core::ConsoleLog;
-
 namespace {
 
-const QString kTag = QStringLiteral("[ShopInfoService] ");
+const core::Logger kLog { QStringLiteral("ShopInfoService") };
 
 } // namespace
 
@@ -24,23 +22,23 @@ ApiCall ShopInfoService::_initializeClient(QString path)
 QCoro::Task<ApiResponse> ShopInfoService::send(ApiCall call)
 {
     const QString address = call.baseUrl + call.path;
-    ConsoleLog::raw(kTag + call.method + u' ' + address);
+    kLog.line(call.method + u' ' + address);
     try {
         ApiResponse answer = co_await BaseApiService::transport(std::move(call));
-        ConsoleLog::raw(kTag + QString::number(answer.statusCode) + u' ' + address);
+        kLog.line(QString::number(answer.statusCode) + u' ' + address);
         co_return answer;
     } catch (const ApiFailure &failure) {
         const std::optional<int> status = failure.statusCode();
-        ConsoleLog::raw(kTag + (status ? QString::number(*status) : QStringLiteral("ERROR")) + u' ' + address);
+        kLog.line((status ? QString::number(*status) : QStringLiteral("ERROR")) + u' ' + address);
         if (failure.response() && !failure.response()->rawBody.isEmpty())
-            ConsoleLog::raw(kTag + failure.response()->bodyText());
+            kLog.line(failure.response()->bodyText());
         throw;
     }
 }
 
 QCoro::Task<ShopInfo> ShopInfoService::getShopInfo(QString shopName) const
 {
-    ConsoleLog::raw(kTag + QStringLiteral("Fetching shop info for: ") + shopName);
+    kLog.line(QStringLiteral("Fetching shop info for: ") + shopName);
     try {
         ApiCall call = _initializeClient(QStringLiteral("/public/shops/info/") + BaseApiService::segment(shopName));
         const ApiResponse answer = co_await send(std::move(call));
@@ -54,7 +52,7 @@ QCoro::Task<ShopInfo> ShopInfoService::getShopInfo(QString shopName) const
         if (data.isNull() || data.isUndefined())
             throw AppError(QStringLiteral("Missing data section in shop info response"));
         ShopInfo info = ShopInfo::fromJson(data.toObject());
-        ConsoleLog::raw(kTag + QStringLiteral("Shop info: ") + info.toString());
+        kLog.line(QStringLiteral("Shop info: ") + info.toString());
         co_return info;
     } catch (const ApiFailure &failure) {
         const std::optional<int> status = failure.statusCode();
@@ -65,7 +63,7 @@ QCoro::Task<ShopInfo> ShopInfoService::getShopInfo(QString shopName) const
         const QString message = failure.message().isEmpty() ? failure.toString() : failure.message();
         throw AppError(QStringLiteral("เกิดข้อผิดพลาดในการเชื่อมต่อ: ") + message);
     } catch (const std::exception &e) {
-        ConsoleLog::raw(kTag + QStringLiteral("Unexpected error: ") + describeFailure(e));
+        kLog.line(QStringLiteral("Unexpected error: ") + describeFailure(e));
         throw;
     }
 }

@@ -7,11 +7,9 @@
 #include "services/shop_info_service.h"
 #include "services/storage_service.h"
 
-using core::ConsoleLog;
-
 namespace {
 // The sign-in's lines keep the writer the user saw the sign-in on.
-const QString kWho = QStringLiteral("LoginScreen");
+const core::Logger kLog { QStringLiteral("LoginScreen") };
 } // namespace
 
 QCoro::Task<std::optional<QString>> ShopServerChooser::choose(QString shopName, std::function<void()> beforeLookUp)
@@ -24,9 +22,9 @@ QCoro::Task<std::optional<QString>> ShopServerChooser::choose(QString shopName, 
             co_return std::nullopt;
         }
         if (storedName && !storedName->isEmpty() && *storedName != shopName) {
-            core::logWarning(kWho, QStringLiteral("Shop name differs from the stored one"));
-            ConsoleLog::raw(QStringLiteral("   Stored: ") + *storedName);
-            ConsoleLog::raw(QStringLiteral("   Entered: ") + shopName);
+            kLog.warning(QStringLiteral("Shop name differs from the stored one"));
+            kLog.detail(QStringLiteral("Stored: ") + *storedName);
+            kLog.detail(QStringLiteral("Entered: ") + shopName);
         }
         if (beforeLookUp)
             beforeLookUp();
@@ -40,7 +38,7 @@ QCoro::Task<std::optional<QString>> ShopServerChooser::choose(QString shopName, 
         co_return InvalidShopNameException::defaultText();
     } catch (...) {
         const QString text = AuthService::currentFailureText();
-        core::logLine(core::mark::cross, kWho, QStringLiteral("Login error: ") + text);
+        kLog.failure(QStringLiteral("Login error: ") + text);
         co_return QStringLiteral("เกิดข้อผิดพลาด: ") + text;
     }
 }

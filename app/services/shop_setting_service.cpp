@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kClassName = QStringLiteral("ShopSettingService");
+const core::Logger kLog { QStringLiteral("ShopSettingService") };
 const QString kLogo = QStringLiteral("logo");
 const QString kVariable = QStringLiteral("variable: ");
 const QString kNewApiMissing = QStringLiteral("API ใหม่ยังไม่มี");
@@ -179,7 +179,7 @@ std::optional<QString> refusalOf(const ApiResponse &answer, const QString &fallb
 // The server refused a picture change: its own words reach the user unchanged.
 [[noreturn]] void throwRefusal(const QString &op, const QString &refusal)
 {
-    core::logFailure(kClassName, QStringLiteral("Server refused in ") + op + QStringLiteral(": ") + refusal);
+    kLog.failure(QStringLiteral("Server refused in ") + op + QStringLiteral(": ") + refusal);
     throw AppError(refusal);
 }
 
@@ -217,7 +217,7 @@ MultipartField imagePart(const QString &field, const PickedFile &file)
 } // namespace
 
 ShopSettingService::ShopSettingService()
-    : BaseApiService(kClassName)
+    : BaseApiService(kLog.className())
 {
 }
 
@@ -309,10 +309,9 @@ QCoro::Task<QList<ShopSettings>> ShopSettingService::_getFallbackShopSettings(Sh
             }
         }
     } catch (const std::exception &e) {
-        core::logWarning(kClassName,
-            QStringLiteral("Fallback API failed, using the default settings: ") + QString::fromUtf8(e.what()));
+        kLog.warning(QStringLiteral("Fallback API failed, using the default settings: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        core::logWarning(kClassName, QStringLiteral("Fallback API failed, using the default settings"));
+        kLog.warning(QStringLiteral("Fallback API failed, using the default settings"));
     }
     if (settings.isEmpty())
         co_return _getDefaultShopSettings();
@@ -390,7 +389,7 @@ QCoro::Task<ShopSettings> ShopSettingService::runUpdate(ShopSettingService self,
         failure = std::current_exception();
     }
     if (isNewerOnlySetting(name)) {
-        core::logWarning(kClassName, QStringLiteral("Setting ใหม่ไม่รองรับใน legacy API: ") + QString(kVariable + name));
+        kLog.warning(QStringLiteral("Setting ใหม่ไม่รองรับใน legacy API: ") + QString(kVariable + name));
         self.handleError(failure, op + QStringLiteral(" (Backend ยังไม่รองรับ endpoint นี้)"));
         std::rethrow_exception(failure);
     }

@@ -16,21 +16,11 @@ using Keys = StorageService::Keys;
 
 namespace {
 
-const QString kWho = QStringLiteral("StorageService");
+const core::Logger kLog { QStringLiteral("StorageService") };
 
 constexpr qint64 kHourMsecs = 3600 * 1000;
 // Fresh while fewer than 24 whole hours have passed since the save.
 constexpr qint64 kFreshWholeHours = 23;
-
-void say(const QString &marker, const QString &message)
-{
-    core::logLine(marker, kWho, message);
-}
-
-void sayPlain(const QString &message)
-{
-    core::ConsoleLog::raw(QStringLiteral("[") + kWho + QStringLiteral("] ") + message);
-}
 
 QString failureText(const std::exception &error)
 {
@@ -43,7 +33,7 @@ QString failureText(const std::exception &error)
 
 void failed(const QString &operation, const std::exception &error)
 {
-    core::logFailure(kWho, operation + QStringLiteral(": ") + failureText(error));
+    kLog.failure(operation + QStringLiteral(": ") + failureText(error));
 }
 
 // A value's save time and the console noun of its staleness lines.
@@ -156,11 +146,11 @@ std::optional<QJsonArray> readList(const StorageService::FamilyInfo &family, con
     try {
         const auto text = readListText(family);
         if (!text || text->isEmpty()) {
-            say(core::mark::info, QStringLiteral("No ") + family.noun + QStringLiteral(" found in storage"));
+            kLog.line(core::mark::info, QStringLiteral("No ") + family.noun + QStringLiteral(" found in storage"));
             return std::nullopt;
         }
         QJsonArray array = parseList(family, *text, check);
-        say(core::mark::clipboard,
+        kLog.line(core::mark::clipboard,
             QStringLiteral("Loaded %1 ").arg(array.size()) + family.noun + QStringLiteral(" from storage"));
         return array;
     } catch (const std::exception &error) {
@@ -183,7 +173,7 @@ QString idText(const std::optional<qint64> &id)
 // the whole catalogue with a fresh timestamp, so the cache is dropped and reloaded by its owner.
 void dropUnreadableProducts()
 {
-    core::logWarning(kWho, QStringLiteral("No readable products cache - clearing it instead of saving a partial list"));
+    kLog.warning(QStringLiteral("No readable products cache - clearing it instead of saving a partial list"));
     StorageService::clearProducts();
 }
 
@@ -225,7 +215,8 @@ void StorageService::saveList(Family family, const QJsonArray &records)
         writeListText(f, QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact)));
         if (!f.timestampKey.isEmpty())
             writeStamp(f.timestampKey);
-        say(core::mark::disk, QStringLiteral("Saved %1 ").arg(records.size()) + f.noun + QStringLiteral(" to storage"));
+        kLog.line(
+            core::mark::disk, QStringLiteral("Saved %1 ").arg(records.size()) + f.noun + QStringLiteral(" to storage"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save ") + f.noun, error);
         throw;
@@ -247,7 +238,7 @@ void StorageService::clearList(Family family)
             PreferenceStore::remove(f.key);
         if (!f.timestampKey.isEmpty())
             PreferenceStore::remove(f.timestampKey);
-        say(core::mark::wastebasket, QStringLiteral("Cleared ") + f.noun + QStringLiteral(" from storage"));
+        kLog.line(core::mark::wastebasket, QStringLiteral("Cleared ") + f.noun + QStringLiteral(" from storage"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to clear ") + f.noun, error);
         throw;
@@ -311,11 +302,11 @@ void StorageService::updateProductInStorage(const QJsonObject &product, const El
         }
         if (found >= 0) {
             products.replace(found, product);
-            say(core::mark::refresh,
+            kLog.line(core::mark::refresh,
                 QStringLiteral("Updated product in storage: ") + name + QStringLiteral(" (ID: ") + idText(id) + u')');
         } else {
             products.append(product);
-            say(core::mark::plus,
+            kLog.line(core::mark::plus,
                 QStringLiteral("Added new product to storage: ") + name + QStringLiteral(" (ID: ") + idText(id) + u')');
         }
         saveProducts(products);
@@ -339,7 +330,7 @@ void StorageService::removeProductFromStorage(qint64 productId, const ElementChe
                 kept.append(element);
         }
         saveProducts(kept);
-        say(core::mark::wastebasket, QStringLiteral("Removed product ID %1 from storage").arg(productId));
+        kLog.line(core::mark::wastebasket, QStringLiteral("Removed product ID %1 from storage").arg(productId));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to remove product from storage"), error);
         throw;
@@ -387,7 +378,7 @@ void StorageService::savePackageUsageTemp(const QJsonObject &usage)
     try {
         PreferenceStore::setValue(
             Keys::packageUsageTemp, QString::fromUtf8(QJsonDocument(usage).toJson(QJsonDocument::Compact)));
-        say(core::mark::disk, QStringLiteral("Saved package usage temp data"));
+        kLog.line(core::mark::disk, QStringLiteral("Saved package usage temp data"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save package usage temp data"), error);
         throw;
@@ -414,7 +405,7 @@ void StorageService::clearPackageUsageTemp()
 {
     try {
         PreferenceStore::remove(Keys::packageUsageTemp);
-        say(core::mark::wastebasket, QStringLiteral("Cleared package usage temp data"));
+        kLog.line(core::mark::wastebasket, QStringLiteral("Cleared package usage temp data"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to clear package usage temp data"), error);
         throw;
@@ -427,7 +418,7 @@ void StorageService::saveLabelPrinterSettingsJson(const QString &json)
 {
     try {
         PreferenceStore::setValue(Keys::labelPrinterSettings, json);
-        say(core::mark::disk, QStringLiteral("Saved label printer settings to storage"));
+        kLog.line(core::mark::disk, QStringLiteral("Saved label printer settings to storage"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save label printer settings"), error);
         throw;
@@ -439,7 +430,7 @@ std::optional<QString> StorageService::loadLabelPrinterSettingsJson(const std::f
     try {
         const auto stored = PreferenceStore::value(Keys::labelPrinterSettings);
         if (!stored || (stored->isString() && stored->toString().isEmpty())) {
-            say(core::mark::info, QStringLiteral("No label printer settings found in storage"));
+            kLog.line(core::mark::info, QStringLiteral("No label printer settings found in storage"));
             return std::nullopt;
         }
         if (!stored->isString())
@@ -447,7 +438,7 @@ std::optional<QString> StorageService::loadLabelPrinterSettingsJson(const std::f
         const QString json = stored->toString();
         if (build)
             build(json);
-        say(core::mark::clipboard, QStringLiteral("Loaded label printer settings from storage"));
+        kLog.line(core::mark::clipboard, QStringLiteral("Loaded label printer settings from storage"));
         return json;
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to load label printer settings"), error);
@@ -462,7 +453,7 @@ void StorageService::saveShiftAccessGranted(qint64 shiftId)
     try {
         PreferenceStore::setValue(Keys::successAccessShift, true);
         PreferenceStore::setValue(Keys::accessShiftId, QJsonValue(shiftId));
-        say(core::mark::lock, QStringLiteral("Shift access granted: shift_id=%1").arg(shiftId));
+        kLog.line(core::mark::lock, QStringLiteral("Shift access granted: shift_id=%1").arg(shiftId));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save shift access"), error);
     }
@@ -473,7 +464,7 @@ void StorageService::clearShiftAccessCache()
     try {
         PreferenceStore::remove(Keys::successAccessShift);
         PreferenceStore::remove(Keys::accessShiftId);
-        say(core::mark::wastebasket, QStringLiteral("Cleared shift access cache"));
+        kLog.line(core::mark::wastebasket, QStringLiteral("Cleared shift access cache"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to clear shift access cache"), error);
     }
@@ -499,7 +490,7 @@ void StorageService::saveLogoCache(const QString &logoUrl)
     try {
         PreferenceStore::setValue(Keys::logoUrlCache, logoUrl);
         writeStamp(Keys::logoTimestamp);
-        say(core::mark::disk, QStringLiteral("Saved logo to cache: ") + logoUrl.left(50) + QStringLiteral("..."));
+        kLog.line(core::mark::disk, QStringLiteral("Saved logo to cache: ") + logoUrl.left(50) + QStringLiteral("..."));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save logo cache"), error);
     }
@@ -509,15 +500,15 @@ std::optional<QString> StorageService::getLogoCache()
 {
     try {
         if (isLogoCacheExpired()) {
-            say(core::mark::info, QStringLiteral("Logo cache expired or not found"));
+            kLog.line(core::mark::info, QStringLiteral("Logo cache expired or not found"));
             return std::nullopt;
         }
         const auto url = PreferenceStore::string(Keys::logoUrlCache);
         if (!url || url->isEmpty()) {
-            say(core::mark::info, QStringLiteral("No logo cache found"));
+            kLog.line(core::mark::info, QStringLiteral("No logo cache found"));
             return std::nullopt;
         }
-        say(core::mark::clipboard, QStringLiteral("Loaded logo from cache"));
+        kLog.line(core::mark::clipboard, QStringLiteral("Loaded logo from cache"));
         return url;
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to get logo cache"), error);
@@ -540,7 +531,7 @@ void StorageService::clearLogoCache()
     try {
         PreferenceStore::remove(Keys::logoUrlCache);
         PreferenceStore::remove(Keys::logoTimestamp);
-        say(core::mark::wastebasket, QStringLiteral("Cleared logo cache from storage"));
+        kLog.line(core::mark::wastebasket, QStringLiteral("Cleared logo cache from storage"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to clear logo cache"), error);
     }
@@ -555,15 +546,15 @@ void StorageService::saveShopInfo(const QString &shopName, const QString &server
     try {
         SecureStore::write(Keys::shopInfoName, name);
         SecureStore::write(Keys::shopInfoServerIp, address);
-        say(core::mark::disk, QStringLiteral("Saved shop info to permanent storage (Secure):"));
-        sayPlain(QStringLiteral("   Shop Name: ") + name);
-        sayPlain(QStringLiteral("   Server IP: ") + address);
+        kLog.line(core::mark::disk, QStringLiteral("Saved shop info to permanent storage (Secure):"));
+        kLog.line(QStringLiteral("   Shop Name: ") + name);
+        kLog.line(QStringLiteral("   Server IP: ") + address);
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save shop info"), error);
         // No half-written entry may stay: the next start would trust it.
         try {
             clearShopInfo();
-            say(core::mark::wastebasket, QStringLiteral("Cleared partial shop info due to save failure"));
+            kLog.line(core::mark::wastebasket, QStringLiteral("Cleared partial shop info due to save failure"));
         } catch (const std::exception &second) {
             failed(QStringLiteral("Failed to clear partial data"), second);
         }
@@ -576,7 +567,7 @@ void StorageService::clearShopInfo()
     try {
         SecureStore::remove(Keys::shopInfoName);
         SecureStore::remove(Keys::shopInfoServerIp);
-        say(core::mark::wastebasket, QStringLiteral("Cleared shop info from storage"));
+        kLog.line(core::mark::wastebasket, QStringLiteral("Cleared shop info from storage"));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to clear shop info"), error);
         throw;
@@ -601,7 +592,7 @@ std::optional<QString> StorageService::getShopServerIp()
             return std::nullopt;
         const QString address = stored->trimmed();
         if (address == QLatin1String("localhost") || address == QLatin1String("127.0.0.1")) {
-            core::logWarning(kWho, QStringLiteral("Invalid localhost in storage - returning null"));
+            kLog.warning(QStringLiteral("Invalid localhost in storage - returning null"));
             return std::nullopt;
         }
         return address;
@@ -619,8 +610,8 @@ void StorageService::saveStaffPassword(const QString &password)
         const QDateTime expiry = core::Clock::now().addSecs(kStaffPasswordLifetimeSecs);
         SecureStore::write(Keys::staffPassword, password.trimmed());
         SecureStore::write(Keys::staffPasswordExpiration, QString::number(expiry.toMSecsSinceEpoch()));
-        say(core::mark::disk, QStringLiteral("Saved staff password to storage (expires in 90 minutes)"));
-        sayPlain(QStringLiteral("   Expiration: ") + datetime::toIsoLocal(expiry));
+        kLog.line(core::mark::disk, QStringLiteral("Saved staff password to storage (expires in 90 minutes)"));
+        kLog.line(QStringLiteral("   Expiration: ") + datetime::toIsoLocal(expiry));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to save staff password"), error);
         throw;

@@ -8,10 +8,16 @@
 #include "services/secure_store.h"
 #include "shell/customer_display_app.h"
 #include "shell/my_app.h"
+#include "theme/app_theme.h"
 #include "utils/media_playback.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QPointer>
+
+namespace {
+const core::Logger kLog { QStringLiteral("main") };
+} // namespace
 
 QString AppStartup::envAssetPath()
 {
@@ -22,11 +28,14 @@ QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWind
 {
     QPointer<QMainWindow> target(window);
     Result result;
+    // The look first, so that nothing shows unstyled: fonts, style, palette and style sheet.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppTheme::apply(*app);
     // The sealing key of the encrypted store first: step 3 reads from it. A store whose keychain
     // holds the key but stays silent cannot be opened; nothing starts on a store without its key.
     if (!co_await SecureStore::initialize()) {
         result.failure = QStringLiteral("The encrypted store's key is in the system keychain, which did not answer");
-        core::logFailure(QStringLiteral("main"), result.failure + QStringLiteral(" - stopping"));
+        kLog.failure(result.failure + QStringLiteral(" - stopping"));
         co_return result;
     }
 
@@ -40,8 +49,7 @@ QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWind
         result.steps << QStringLiteral("media playback");
     } catch (const std::exception &error) {
         result.failure = QString::fromUtf8(error.what());
-        core::logFailure(
-            QStringLiteral("main"), QStringLiteral("Media playback could not be initialised: ") + result.failure);
+        kLog.failure(QStringLiteral("Media playback could not be initialised: ") + result.failure);
         co_return result;
     }
 
@@ -60,10 +68,10 @@ QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWind
 
     QString failure;
     if (EnvConfig::load(envAssetPath(), &failure)) {
-        core::ConsoleLog::raw(QStringLiteral("✅ Environment variables loaded successfully"));
+        kLog.given(core::mark::check, QStringLiteral("Environment variables loaded successfully"));
     } else {
-        core::ConsoleLog::raw(QStringLiteral("⚠️ .env file not found or failed to load: ") + failure);
-        core::ConsoleLog::raw(QStringLiteral("📝 Hold Bills feature will use default configuration"));
+        kLog.given(core::mark::warning, QStringLiteral(".env file not found or failed to load: ") + failure);
+        kLog.given(core::mark::memo, QStringLiteral("Hold Bills feature will use default configuration"));
     }
     result.steps << QStringLiteral("environment asset");
 

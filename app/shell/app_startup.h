@@ -1,6 +1,6 @@
 #pragma once
-// What the entry point does before a window shows anything: the stores and the server address,
-// media playback, then either the customer display (a "multi_window" engine) or the main
+// What the entry point does before a window shows anything: the theme, the stores and the server
+// address, media playback, then either the customer display (a "multi_window" engine) or the main
 // application with its environment asset.
 #include <QCoroTask>
 #include <QStringList>

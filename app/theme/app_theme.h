@@ -1,40 +1,128 @@
 #pragma once
-// The one visual theme of the main window: the named colours, a palette and the style sheet that
-// gives title bars, buttons, fields, cards and dialogs their look. Widgets opt into the looks
-// that plain Qt widgets do not have through object names and the "variant" property:
-//   QWidget#AppBar (blue bar) with QLabel#AppBarTitle (white, centred, 20 pt, semi-bold);
-//   QPushButton[variant="outlined"], [variant="text"], [variant="fab"] (filled is the default);
-//   QFrame[variant="card"] (white, radius 12); QWidget#Drawer and QWidget#BottomBar (white);
-//   any input field with the property error=true (red border; re-polish after changing it).
-// A plain QWidget named AppBar, Drawer or BottomBar needs Qt::WA_StyledBackground to paint.
+// The one visual theme of the program: the named colours and sizes, a palette, the fonts and the
+// application style sheet. Screens set no colours or sizes of their own; they pick a look with
+// setVariant() (the "variant" property, with a "tone" where the variant has several colours) or an
+// object name the sheet knows. The variants:
+//   QPushButton: filled blue by default; "secondary" (outlined), "text", "danger", "danger-outlined",
+//     "warning", "success", "neutral" (grey), "logout" (the logout red), "fab" (round, floating),
+//     "page" (a paging number; the property current=true fills it).
+//   QToolButton: "icon" (a round 40 px icon button), "nav" (a paging arrow).
+//   QFrame: "card" (white, light border, radius 12; tone "danger" tints it red), "panel" (a tinted
+//     box, radius 8) with tone "info", "error", "warning", "success", "purple", "neutral" or
+//     "danger" (filled red), "badge" (a filled pill; tones "primary", "error", "success",
+//     "neutral", "local"), "tile" (a tinted square behind an icon), "divider", "tapField" (a row
+//     that looks like an entry), "stepLine"; any widget "pictureFrame" with a border tone.
+//   QLabel: "headline", "title", "subtitle", "value", "valueStrong", "strong", "fieldLabel",
+//     "section", "muted", "mutedItalic", "caption", "captionItalic", "faint", "hint", "empty",
+//     "error" (under an entry), "errorBody", "errorStrong", "errorHeadline", "warning",
+//     "warningStrong", "warningItalic", "success", "info", "accent", "accentStrong",
+//     "accentTitle", "onPrimary", "dialogTitle", "code", "chip" (tones as for badges), "step".
+//   Object names: #AppBar and #pageTitleBar (blue title bars; tone "light" or "danger"), their
+//     #AppBarTitle and #pageTitle, #Drawer, #BottomBar, and the menus', login's and error layer's
+//     own parts (see the sheet).
+//   Entries: every text entry, spin box and drop-down; setError(widget, true) gives a red border.
+// A plain QWidget that a rule paints needs Qt::WA_StyledBackground.
+// Sizes are logical pixels, font sizes too (the toolkit's points of the original design are
+// logical pixels); AppStyle adds what a sheet cannot say (labels show plain text).
 #include <QColor>
 #include <QPalette>
 #include <QString>
 
 class QApplication;
+class QWidget;
 
 class AppTheme final
 {
 public:
     AppTheme() = delete;
 
+    // The given colours.
     static constexpr QRgb kPrimary = 0xFF2196F3; // title bars, buttons, focus, selection
+    static constexpr QRgb kPrimaryLight = 0xFF64B5F6; // end of the menus' header gradient
     static constexpr QRgb kSecondary = 0xFF4ECDC4; // floating buttons, switches on, hints
-    static constexpr QRgb kError = 0xFFE57373; // error borders
+    static constexpr QRgb kError = 0xFFE57373; // error borders, error panels, logout
     static constexpr QRgb kBackground = 0xFFF5F5F5; // page background
     static constexpr QRgb kSurface = 0xFFFFFFFF; // cards, dialogs, fields, drawers, bottom bars
     static constexpr QRgb kOnPrimary = 0xFFFFFFFF; // text on blue
-    static constexpr QRgb kText = 0xFF212121;
-    static constexpr QRgb kTextSecondary = 0xFF757575;
-    static constexpr QRgb kBorder = 0xFFBDBDBD; // unfocused field border
     static constexpr QRgb kSwitchThumbOn = 0xFF4ECDC4;
     static constexpr QRgb kSwitchTrackOn = 0xFF80E5DE;
     static constexpr QRgb kSwitchThumbOff = 0xFF9E9E9E;
     static constexpr QRgb kSwitchTrackOff = 0xFFE0E0E0;
+    static constexpr QRgb kLocalMode = 0xFF81C784; // the login screen's local-mode badge
 
+    // Ours: shades and tints of the same family.
+    static constexpr QRgb kPrimaryDark = 0xFF1976D2; // pressed buttons, blue text on white
+    static constexpr QRgb kPrimaryDarker = 0xFF0D47A1; // text on blue tints
+    static constexpr QRgb kPrimaryTint = 0xFFE3F2FD; // hover, info panels, selected rows
+    static constexpr QRgb kPrimaryTintBorder = 0xFFBBDEFB;
+    static constexpr QRgb kDanger = 0xFFD32F2F; // danger buttons, red icons
+    static constexpr QRgb kErrorText = 0xFFC62828; // error messages
+    static constexpr QRgb kErrorTint = 0xFFFFEBEE;
+    static constexpr QRgb kErrorTintBorder = 0xFFFFCDD2;
+    static constexpr QRgb kLightBar = 0xFFB3E5FC; // the light blue title bar of help pages
+    static constexpr QRgb kOnLightBar = 0xFF01579B;
+    static constexpr QRgb kDangerBar = 0xFFB71C1C; // the title bar of the data-management page
+    static constexpr QRgb kErrorContainer = 0xFFFFDAD6; // the blocked-terminal page's bar
+    static constexpr QRgb kOnErrorContainer = 0xFF410002;
+    static constexpr QRgb kWarning = 0xFFF57C00;
+    static constexpr QRgb kWarningText = 0xFFE65100;
+    static constexpr QRgb kWarningTint = 0xFFFFF3E0;
+    static constexpr QRgb kWarningTintBorder = 0xFFFFE0B2;
+    static constexpr QRgb kSuccess = 0xFF43A047;
+    static constexpr QRgb kSuccessText = 0xFF2E7D32;
+    static constexpr QRgb kSuccessTint = 0xFFE8F5E9;
+    static constexpr QRgb kSuccessTintBorder = 0xFFC8E6C9;
+    static constexpr QRgb kPurpleTint = 0xFFF3E5F5;
+    static constexpr QRgb kPurpleTintBorder = 0xFFE1BEE7;
+    static constexpr QRgb kText = 0xFF212121;
+    static constexpr QRgb kTextMedium = 0xFF616161; // field labels, menu icons
+    static constexpr QRgb kTextSecondary = 0xFF757575;
+    static constexpr QRgb kTextHint = 0xFF9E9E9E; // hints, disabled text, grey icons
+    static constexpr QRgb kBorder = 0xFFBDBDBD; // unfocused field border
+    static constexpr QRgb kDivider = 0xFFE0E0E0; // card borders, rules
+    static constexpr QRgb kSurfaceMuted = 0xFFFAFAFA; // paging bar, quiet boxes
+    static constexpr QRgb kSurfaceSunken = 0xFFEEEEEE; // empty picture boxes, code boxes
+    static constexpr QRgb kTooltip = 0xFF616161;
+    static constexpr QRgb kSnackBar = 0xFF323232;
+    static constexpr QRgb kScrim = 0x8A000000; // black at 54 %, under menus and drawers
+    static constexpr QRgb kScrimStrong = 0xB2000000; // black at 70 %, under the connection-error layer
+    static constexpr QRgb kShadow = 0xFF000000; // drawn at a low alpha under raised surfaces
+    // Accent colours of icons that tell kinds apart (feature switches, card titles).
+    static constexpr QRgb kAccentGreen = 0xFF4CAF50;
+    static constexpr QRgb kAccentRed = 0xFFF44336;
+    static constexpr QRgb kAccentOrange = 0xFFFF9800;
+    static constexpr QRgb kAccentAmber = 0xFFFF8F00;
+    static constexpr QRgb kAccentPurple = 0xFF8E24AA;
+
+    // Sizes.
     static constexpr int kControlRadius = 8; // buttons and input fields
     static constexpr int kCardRadius = 12; // cards and dialogs
-    static constexpr int kTitlePointSize = 20;
+    static constexpr int kPanelRadius = 16; // the full-screen menu and the connection-error cards
+    static constexpr int kControlHeight = 44; // buttons, entries, drop-downs
+    static constexpr int kProminentButtonHeight = 50; // the one main button of a sign-in card
+    static constexpr int kLargeEntryHeight = 56; // an entry for a short code in large digits
+    static constexpr int kTouchTarget = 40; // the least height of anything one taps
+    static constexpr int kAppBarHeight = 56;
+    static constexpr int kFabSize = 56;
+    static constexpr int kIconSize = 20; // icons inside entries and buttons
+    static constexpr int kBarIconSize = 24; // icons of title bars
+    static constexpr int kGapSmall = 4;
+    static constexpr int kGap = 8;
+    static constexpr int kGapMedium = 12;
+    static constexpr int kGapLarge = 16;
+    static constexpr int kGapXLarge = 24;
+    static constexpr int kPageMargin = 16;
+    static constexpr int kCardPadding = 16;
+
+    // Font sizes.
+    static constexpr int kTitlePointSize = 20; // title bars
+    static constexpr int kBodyPx = 14;
+    static constexpr int kSmallPx = 12;
+    static constexpr int kFieldLabelPx = 13;
+    static constexpr int kSubtitlePx = 16;
+    static constexpr int kTitlePx = 18;
+    static constexpr int kHeadlinePx = 24;
+    static constexpr int kCodeEntryPx = 28; // the digits of a code entry
 
     struct Theme
     {
@@ -50,7 +138,19 @@ public:
     // Built anew on each call.
     static Theme lightTheme();
 
-    // Installs the light theme's palette and style sheet on the application (Fusion style, so the
-    // palette looks the same on every platform).
+    // Installs the theme on the application: the bundled fonts (see AppFonts), the program's style
+    // (Fusion underneath, so the palette looks the same everywhere; labels show plain text), the
+    // palette and the style sheet. The program calls it once at start-up.
     static void apply(QApplication &app);
+
+    // Chooses a look of the sheet for `widget` (and a tone, where the variant has them) and
+    // re-polishes it so the change shows at once. An empty tone removes the tone.
+    static void setVariant(QWidget *widget, const QString &variant, const QString &tone = QString());
+    // Gives a label or entry the text colour `color` (one of the theme's colours that stands for
+    // data, such as a role's colour).
+    static void setTextColor(QWidget *widget, const QColor &color);
+    // Marks an entry as failing its check (red border) or not.
+    static void setError(QWidget *widget, bool error);
+    // Re-applies the sheet after a property the sheet reads has changed.
+    static void repolish(QWidget *widget);
 };

@@ -5,6 +5,7 @@
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/translation_provider.h"
+#include "theme/app_theme.h"
 #include "widgets/dialogs/api_config_dialog.h"
 #include "widgets/full_screen_menu_overlay.h"
 
@@ -23,20 +24,16 @@
 
 namespace {
 
-const QString kOwner = QStringLiteral("AppDrawer");
+const core::Logger kLog { QStringLiteral("AppDrawer") };
 
-constexpr int kScrimAlpha = 138; // 54 % black
 constexpr int kMinScrimWidth = 56;
-constexpr int kItemIcon = 24;
+constexpr int kItemIcon = AppTheme::kBarIconSize;
 constexpr int kAvatar = 48;
 constexpr int kSlideMs = 200;
 
-const QColor kBlue(0x21, 0x96, 0xF3);
-const QColor kSelectedTint(0x21, 0x96, 0xF3, 26); // 10 %
-const QColor kItemGrey(0x75, 0x75, 0x75);
-const QColor kNearBlack(0x21, 0x21, 0x21);
-const QColor kLogoutRed(0xE5, 0x73, 0x73);
-const QColor kDivider(0xE0, 0xE0, 0xE0);
+const QColor kBlue(AppTheme::kPrimary);
+const QColor kItemGrey(AppTheme::kTextSecondary);
+const QColor kLogoutRed(AppTheme::kError);
 
 QString trKey(const QString &key)
 {
@@ -52,17 +49,20 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        setMinimumHeight(48);
+        setMinimumHeight(AppTheme::kControlHeight + AppTheme::kGapSmall);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QColor fill;
-        if (m_selected)
-            fill = kSelectedTint;
-        else if (underMouse())
-            fill = QColor(0, 0, 0, 10);
+        if (m_selected) {
+            fill = QColor(AppTheme::kPrimary);
+            fill.setAlphaF(0.10);
+        } else if (underMouse()) {
+            fill = QColor(AppTheme::kPrimary);
+            fill.setAlphaF(0.05);
+        }
         if (!fill.isValid())
             return;
         QPainter painter(this);
@@ -82,20 +82,19 @@ QLabel *pictureLabel(const QPixmap &pixmap, int px)
     return label;
 }
 
-// A row of a picture and a text in `color`, laid out inside `row`.
-void fillRow(QAbstractButton *row, const QPixmap &picture, const QString &text, const QColor &color, bool bold)
+// A row of a picture and a text, laid out inside `row`: bold blue while selected, red for the
+// logout row, near-black otherwise.
+void fillRow(QAbstractButton *row, const QPixmap &picture, const QString &text, bool selected, bool danger = false)
 {
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 10, 16, 10);
-    line->setSpacing(24);
+    line->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGap, AppTheme::kGapLarge, AppTheme::kGap);
+    line->setSpacing(AppTheme::kGapXLarge);
     line->addWidget(pictureLabel(picture, kItemIcon));
     auto *label = new QLabel(text);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setBold(bold);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    label->setProperty("selected", selected);
+    AppTheme::setVariant(label, QStringLiteral("drawerLabel"), danger ? QStringLiteral("error") : QString());
     line->addWidget(label, 1);
     row->setText(text);
 }
@@ -103,9 +102,7 @@ void fillRow(QAbstractButton *row, const QPixmap &picture, const QString &text, 
 QFrame *divider()
 {
     auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(kDivider.name()));
+    AppTheme::setVariant(line, QStringLiteral("divider"));
     return line;
 }
 
@@ -132,7 +129,6 @@ AppDrawer::AppDrawer(const MenuContext &menu, QWidget *page)
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("Drawer"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("#Drawer { background: white; }"));
     auto *column = new QVBoxLayout(m_panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -185,9 +181,8 @@ void AppDrawer::closeDrawer()
 void AppDrawer::rebuild()
 {
     const QString role = m_menu.effectiveRole();
-    core::logInfo(kOwner,
-        QStringLiteral("canOpenShift: %1, userRole: %2")
-            .arg(m_menu.canOpenShift ? QStringLiteral("true") : QStringLiteral("false"), role));
+    kLog.info(QStringLiteral("canOpenShift: %1, userRole: %2")
+                  .arg(m_menu.canOpenShift ? QStringLiteral("true") : QStringLiteral("false"), role));
 
     if (m_content) {
         // Never deleted at once: a row on it may be what asked for the rebuild.
@@ -201,18 +196,14 @@ void AppDrawer::rebuild()
     column->addWidget(buildHeader());
 
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("drawer_scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"
-                       " QScrollBar:vertical { width: 6px; margin: 2px; border: none; background: transparent; }"
-                       " QScrollBar::handle:vertical { min-height: 32px; border-radius: 2px; background: #BDBDBD; }"
-                       " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-                       " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("drawer_list"));
     auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 8, 0, 8);
+    rows->setContentsMargins(0, AppTheme::kGap, 0, AppTheme::kGap);
     rows->setSpacing(0);
 
     const core::Navigator *navigator = core::Navigator::of(this);
@@ -230,8 +221,8 @@ void AppDrawer::rebuild()
     // Shown to every role, also with no user.
     auto *api = new DrawerRow(false);
     api->setObjectName(QStringLiteral("drawer_api_config"));
-    fillRow(api, CustomIcons::materialIcon(QStringLiteral("api"), kItemIcon, kBlue), QStringLiteral("API Config"),
-        kNearBlack, false);
+    fillRow(
+        api, CustomIcons::materialIcon(QStringLiteral("api"), kItemIcon, kBlue), QStringLiteral("API Config"), false);
     connect(api, &QAbstractButton::clicked, this, &AppDrawer::onApiConfigTapped);
     rows->addWidget(api);
     rows->addStretch();
@@ -242,10 +233,10 @@ void AppDrawer::rebuild()
     auto *logout = new DrawerRow(false);
     logout->setObjectName(QStringLiteral("drawer_logout"));
     fillRow(logout, CustomIcons::materialIcon(QStringLiteral("logout"), kItemIcon, kLogoutRed),
-        trKey(QStringLiteral("logout")), kLogoutRed, false);
+        trKey(QStringLiteral("logout")), false, true);
     connect(logout, &QAbstractButton::clicked, this, &AppDrawer::_showLogoutDialog);
     column->addWidget(logout);
-    column->addSpacing(8);
+    column->addSpacing(AppTheme::kGap);
 
     m_panel->layout()->addWidget(m_content);
     m_content->show();
@@ -257,22 +248,17 @@ QWidget *AppDrawer::buildHeader()
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("drawer_header"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#drawer_header { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-                                         " stop:0 #2196F3, stop:1 #64B5F6); }"
-                                         " #drawer_header QLabel { color: white; background: transparent; }"));
     auto *column = new QVBoxLayout(header);
-    column->setContentsMargins(16, 24, 16, 16);
-    column->setSpacing(6);
+    column->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapXLarge, AppTheme::kGapLarge, AppTheme::kGapLarge);
+    column->setSpacing(AppTheme::kGapSmall);
 
     auto *userRow = new QHBoxLayout;
-    userRow->setSpacing(12);
+    userRow->setSpacing(AppTheme::kGapMedium);
     auto *avatar = new QLabel;
     avatar->setObjectName(QStringLiteral("drawer_avatar"));
     avatar->setFixedSize(kAvatar, kAvatar);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setPixmap(CustomIcons::materialIcon(QStringLiteral("person"), 30, kBlue));
-    avatar->setStyleSheet(
-        QStringLiteral("#drawer_avatar { background: white; border-radius: %1px; }").arg(kAvatar / 2));
     userRow->addWidget(avatar);
 
     const QString userName = m_menu.userName.isEmpty() ? trKey(QStringLiteral("user")) : m_menu.userName;
@@ -280,14 +266,14 @@ QWidget *AppDrawer::buildHeader()
     name->setObjectName(QStringLiteral("drawer_user_name"));
     QFont nameFont = name->font();
     nameFont.setBold(true);
-    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.15);
+    nameFont.setPixelSize(AppTheme::kSubtitlePx);
     name->setFont(nameFont);
-    const int nameWidth = kPanelWidth - 2 * 16 - kAvatar - 12;
+    const int nameWidth = kPanelWidth - 2 * AppTheme::kGapLarge - kAvatar - AppTheme::kGapMedium;
     name->setText(QFontMetrics(nameFont).elidedText(userName, Qt::ElideRight, nameWidth));
     name->setToolTip(userName);
     userRow->addWidget(name, 1);
     column->addLayout(userRow);
-    column->addSpacing(6);
+    column->addSpacing(AppTheme::kGap);
 
     const QString terminal = m_menu.terminalName.isEmpty() ? trKey(QStringLiteral("unknown")) : m_menu.terminalName;
     auto *terminalLine = new QLabel(trKey(QStringLiteral("terminal_name")) + QStringLiteral(": ") + terminal);
@@ -318,7 +304,7 @@ QWidget *AppDrawer::_buildMenuSection(const QString &role, const MenuSection &se
         column->addWidget(_buildDrawerItem(item.iconAsset, item.icon, QStringLiteral("drawer_menu_") + item.titleKey,
             item.route, item.titleKey, item.route == currentRoute));
     }
-    column->addSpacing(4);
+    column->addSpacing(AppTheme::kGapSmall);
     column->addWidget(divider());
     return box;
 }
@@ -333,7 +319,7 @@ QWidget *AppDrawer::_buildDrawerItem(const std::optional<QString> &iconAsset, co
     const QPixmap picture = iconAsset
         ? CustomIcons::getIcon(*iconAsset, kItemIcon)
         : CustomIcons::materialIcon(icon.value_or(QString()), kItemIcon, selected ? kBlue : kItemGrey);
-    fillRow(row, picture, trKey(titleKey), selected ? kBlue : kNearBlack, selected);
+    fillRow(row, picture, trKey(titleKey), selected);
     connect(row, &QAbstractButton::clicked, this, [this, route, selected] { onItemTapped(route, selected); });
     return row;
 }
@@ -342,12 +328,8 @@ QWidget *AppDrawer::_buildSectionHeader(const QString &sectionKey)
 {
     auto *label = new QLabel(trKey(sectionKey));
     label->setObjectName(QStringLiteral("drawer_section_header"));
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
-    label->setContentsMargins(16, 12, 16, 4);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(kItemGrey.name()));
+    AppTheme::setVariant(label, QStringLiteral("section"));
+    label->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGapLarge, AppTheme::kGapSmall);
     return label;
 }
 
@@ -358,7 +340,7 @@ void AppDrawer::onItemTapped(const QString &route, bool selected)
     if (selected)
         return;
     if (!navigator) {
-        core::logWarning(kOwner, QStringLiteral("No navigator to open ") + route);
+        kLog.warning(QStringLiteral("No navigator to open ") + route);
         return;
     }
     navigator->pushReplacementNamed(route);
@@ -381,13 +363,10 @@ void AppDrawer::_showLogoutDialog()
     dialog->setWindowTitle(trKey(QStringLiteral("confirm")));
     dialog->setMinimumWidth(320);
     auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(16);
+    column->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapLarge);
+    column->setSpacing(AppTheme::kGapLarge);
     auto *title = new QLabel(trKey(QStringLiteral("confirm")));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
+    AppTheme::setVariant(title, QStringLiteral("title"));
     column->addWidget(title);
     auto *content = new QLabel(trKey(QStringLiteral("logout_confirmation")));
     content->setWordWrap(true);
@@ -397,12 +376,12 @@ void AppDrawer::_showLogoutDialog()
     buttons->addStretch();
     auto *cancel = new QPushButton(trKey(QStringLiteral("cancel")));
     cancel->setObjectName(QStringLiteral("logout_cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
+    AppTheme::setVariant(cancel, QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     buttons->addWidget(cancel);
     auto *confirm = new QPushButton(trKey(QStringLiteral("logout")));
     confirm->setObjectName(QStringLiteral("logout_confirm"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(kLogoutRed.name()));
+    AppTheme::setVariant(confirm, QStringLiteral("logout"));
     connect(confirm, &QPushButton::clicked, this, [this, dialog] {
         dialog->accept();
         onLogoutConfirmed();
@@ -418,7 +397,8 @@ void AppDrawer::onLogoutConfirmed()
 {
     // The navigator is taken before the logout starts: the drawer's page goes with the routes.
     core::runDetached(
-        FullScreenMenuOverlay::logOutThenOpenLogin(core::Navigator::of(this), m_menu.logout, kOwner), kOwner);
+        FullScreenMenuOverlay::logOutThenOpenLogin(core::Navigator::of(this), m_menu.logout, kLog.className()),
+        kLog.className());
 }
 
 bool AppDrawer::eventFilter(QObject *watched, QEvent *event)
@@ -433,7 +413,7 @@ bool AppDrawer::eventFilter(QObject *watched, QEvent *event)
 void AppDrawer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, kScrimAlpha));
+    painter.fillRect(rect(), QColor::fromRgba(AppTheme::kScrim));
 }
 
 void AppDrawer::mousePressEvent(QMouseEvent *event)

@@ -8,13 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int kIconPx = 20;
+constexpr int kIconPx = AppTheme::kIconSize;
 
 QColor secondaryText()
 {
@@ -29,14 +28,15 @@ FormField::FormField(Kind kind, const QString &label, QWidget *parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(AppTheme::kGapSmall);
 
     m_label = new QLabel(label, this);
     m_label->setObjectName(QStringLiteral("formFieldLabel"));
+    AppTheme::setVariant(m_label, QStringLiteral("fieldLabel"));
     column->addWidget(m_label);
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(AppTheme::kGap);
     m_icon = new QLabel(this);
     m_icon->setFixedSize(kIconPx, kIconPx);
     m_icon->hide();
@@ -51,7 +51,7 @@ FormField::FormField(Kind kind, const QString &label, QWidget *parent)
         m_progress = new QProgressBar(this);
         m_progress->setRange(0, 0);
         m_progress->setTextVisible(false);
-        m_progress->setFixedSize(24, 8);
+        m_progress->setFixedWidth(AppTheme::kGapXLarge);
         m_progress->hide();
         row->addWidget(m_progress);
     } else {
@@ -65,6 +65,7 @@ FormField::FormField(Kind kind, const QString &label, QWidget *parent)
             m_eye = new QToolButton(this);
             m_eye->setObjectName(QStringLiteral("formFieldEye"));
             m_eye->setAutoRaise(true);
+            AppTheme::setVariant(m_eye, QStringLiteral("icon"));
             m_eye->setCursor(Qt::PointingHandCursor);
             m_eye->setIconSize(QSize(kIconPx, kIconPx));
             m_eye->setIcon(CustomIcons::materialIcon(QStringLiteral("visibility"), kIconPx, secondaryText()));
@@ -76,13 +77,13 @@ FormField::FormField(Kind kind, const QString &label, QWidget *parent)
 
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("formFieldNote"));
-    m_note->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    AppTheme::setVariant(m_note, QStringLiteral("caption"));
     m_note->hide();
     column->addWidget(m_note);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("formFieldError"));
-    m_error->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
+    AppTheme::setVariant(m_error, QStringLiteral("error"));
     m_error->setWordWrap(true);
     m_error->hide();
     column->addWidget(m_error);
@@ -122,9 +123,7 @@ void FormField::setErrorText(const std::optional<QString> &message)
     m_error->setText(message.value_or(QString()));
     m_error->setVisible(message.has_value());
     QWidget *editor = m_lineEdit ? static_cast<QWidget *>(m_lineEdit) : static_cast<QWidget *>(m_comboBox);
-    editor->setProperty("error", message.has_value());
-    editor->style()->unpolish(editor);
-    editor->style()->polish(editor);
+    AppTheme::setError(editor, message.has_value());
 }
 
 std::optional<QString> FormField::errorText() const

@@ -28,12 +28,12 @@
 
 namespace {
 
-const QString kOwner = QStringLiteral("FullScreenMenuOverlay");
+const core::Logger kLog { QStringLiteral("FullScreenMenuOverlay") };
 const QString kLoginRoute = QStringLiteral("/login");
 
 constexpr int kLandscapeInset = 32;
 constexpr int kPortraitInset = 24;
-constexpr int kPanelRadius = 16;
+constexpr int kPanelRadius = AppTheme::kPanelRadius;
 constexpr int kCellMaxWidth = 150;
 constexpr int kCellSpacing = 16;
 constexpr double kCellAspect = 0.75; // width / height
@@ -41,15 +41,23 @@ constexpr int kCellPicture = 72;
 constexpr int kStripHeight = 80;
 constexpr int kStripButton = 60;
 constexpr int kStripIcon = 28;
-constexpr int kBarrierAlpha = 138; // 54 % black
 
-const QColor kBlue(0x21, 0x96, 0xF3);
-const QColor kWhite20(255, 255, 255, 51);
-const QColor kHintGrey(0x9E, 0x9E, 0x9E);
+const QColor kBlue(AppTheme::kPrimary);
+const QColor kWhite(AppTheme::kOnPrimary);
 
-QString gradient()
+// White at `alpha` (0..1), the fills of the section buttons on the blue gradient.
+QColor whiteAt(double alpha)
 {
-    return QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #2196F3, stop:1 #64B5F6)");
+    QColor colour(AppTheme::kOnPrimary);
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+QColor shadowAt(int alpha)
+{
+    QColor colour(AppTheme::kShadow);
+    colour.setAlpha(alpha);
+    return colour;
 }
 
 QString trKey(const QString &key)
@@ -135,10 +143,10 @@ protected:
         const QRectF card = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -2.5);
         // A soft shadow under the card.
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 18));
+        painter.setBrush(shadowAt(18));
         painter.drawRoundedRect(card.translated(0, 1.5), AppTheme::kCardRadius, AppTheme::kCardRadius);
-        painter.setBrush(underMouse() ? QColor(0xF1, 0xF8, 0xFE) : QColor(Qt::white));
-        painter.setPen(QPen(QColor(0xE3, 0xF2, 0xFD), 1));
+        painter.setBrush(QColor(underMouse() ? AppTheme::kPrimaryTint : AppTheme::kSurface));
+        painter.setPen(QPen(QColor(AppTheme::kPrimaryTintBorder), 1));
         painter.drawRoundedRect(card, AppTheme::kCardRadius, AppTheme::kCardRadius);
 
         const QFontMetrics metrics(font());
@@ -249,14 +257,11 @@ QToolButton *headerButton(const QString &objectName, const QString &icon, const 
 {
     auto *button = new QToolButton;
     button->setObjectName(objectName);
-    button->setIcon(QIcon(CustomIcons::materialIcon(icon, 24, Qt::white)));
-    button->setIconSize(QSize(24, 24));
+    button->setIcon(QIcon(CustomIcons::materialIcon(icon, AppTheme::kBarIconSize, kWhite)));
+    button->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { background: transparent; border: none; padding: 6px; }"
-                       " QToolButton:hover { background: rgba(255,255,255,51); border-radius: 18px; }"));
     return button;
 }
 
@@ -359,8 +364,7 @@ void FullScreenMenuOverlay::_loadLastSelectedSection()
         if (stored && !stored->isEmpty())
             m_selectedSection = *stored;
     } catch (const std::exception &e) {
-        core::logWarning(
-            kOwner, QStringLiteral("Could not read the last menu section: ") + QString::fromUtf8(e.what()));
+        kLog.warning(QStringLiteral("Could not read the last menu section: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -369,7 +373,7 @@ void FullScreenMenuOverlay::_saveSelectedSection(const QString &key)
     try {
         PreferenceStore::setValue(StorageService::Keys::lastSelectedMenuSection, key);
     } catch (const std::exception &e) {
-        core::logWarning(kOwner, QStringLiteral("Could not save the menu section: ") + QString::fromUtf8(e.what()));
+        kLog.warning(QStringLiteral("Could not save the menu section: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -390,11 +394,12 @@ void FullScreenMenuOverlay::onItemChosen(const MenuItem &item)
     const QPointer<core::Navigator> navigator = m_navigator;
     closeMenu();
     if (!navigator) {
-        core::logWarning(kOwner, QStringLiteral("No navigator to open ") + item.route);
+        kLog.warning(QStringLiteral("No navigator to open ") + item.route);
         return;
     }
     if (navigator->currentRouteName() == item.route) {
-        core::ConsoleLog::raw(QStringLiteral("✅ Already on ") + item.route + QStringLiteral(", skipping navigation"));
+        kLog.given(
+            core::mark::check, QStringLiteral("Already on ") + item.route + QStringLiteral(", skipping navigation"));
         return;
     }
     navigator->pushReplacementNamed(item.route);
@@ -406,7 +411,7 @@ void FullScreenMenuOverlay::onLogout()
         return;
     m_loggingOut = true;
     // The navigator is taken now, so the login opens even if the menu is gone by then.
-    core::runDetached(logOutThenOpenLogin(m_navigator, m_menu.logout, kOwner), kOwner);
+    core::runDetached(logOutThenOpenLogin(m_navigator, m_menu.logout, kLog.className()), kLog.className());
 }
 
 QCoro::Task<void> FullScreenMenuOverlay::logOutThenOpenLogin(
@@ -416,11 +421,11 @@ QCoro::Task<void> FullScreenMenuOverlay::logOutThenOpenLogin(
         try {
             co_await logout();
         } catch (const std::exception &e) {
-            core::logFailure(owner, QStringLiteral("Logout failed: ") + QString::fromUtf8(e.what()));
+            core::Logger(owner).failure(QStringLiteral("Logout failed: ") + QString::fromUtf8(e.what()));
         }
     }
     if (!navigator) {
-        core::logWarning(owner, QStringLiteral("No navigator to open ") + kLoginRoute);
+        core::Logger(owner).warning(QStringLiteral("No navigator to open ") + kLoginRoute);
         co_return;
     }
     // Menus laid over the window are not routes: close them with the routes.
@@ -454,7 +459,7 @@ void FullScreenMenuOverlay::resizeEvent(QResizeEvent *event)
 void FullScreenMenuOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, kBarrierAlpha));
+    painter.fillRect(rect(), QColor::fromRgba(AppTheme::kScrim));
     if (!m_panel)
         return;
     // A drop shadow: rings of fading black around the panel.
@@ -462,7 +467,7 @@ void FullScreenMenuOverlay::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     const QRectF panel = QRectF(m_panel->geometry()).translated(0, 4);
     for (int ring = 12; ring >= 1; --ring) {
-        painter.setBrush(QColor(0, 0, 0, 6));
+        painter.setBrush(shadowAt(6));
         painter.drawRoundedRect(panel.adjusted(-ring, -ring, ring, ring), kPanelRadius + ring, kPanelRadius + ring);
     }
 }
@@ -497,7 +502,6 @@ void FullScreenMenuOverlay::rebuild()
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("menu_panel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("#menu_panel { background: white; border-radius: %1px; }").arg(kPanelRadius));
 
     const QList<MenuSectionDescriptor> sections = listedSectionDescriptors();
     auto *column = new QVBoxLayout(m_panel);
@@ -525,20 +529,13 @@ QWidget *FullScreenMenuOverlay::buildHeader()
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("menu_header"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#menu_header { background: %1; border-top-left-radius: %2px;"
-                                         " border-top-right-radius: %2px; }")
-                              .arg(gradient())
-                              .arg(kPanelRadius));
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(20, 12, 12, 12);
-    row->setSpacing(12);
-    row->addWidget(iconLabel(QStringLiteral("apps"), 28, Qt::white));
+    row->setContentsMargins(
+        AppTheme::kGapLarge + AppTheme::kGapSmall, AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium);
+    row->setSpacing(AppTheme::kGapMedium);
+    row->addWidget(iconLabel(QStringLiteral("apps"), 28, kWhite));
     auto *title = new QLabel(trKey(QStringLiteral("menu")));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    title->setObjectName(QStringLiteral("menu_title"));
     row->addWidget(title);
     row->addStretch();
 
@@ -557,9 +554,6 @@ QWidget *FullScreenMenuOverlay::buildSectionColumn(const QList<MenuSectionDescri
     auto *area = new QWidget;
     area->setObjectName(QStringLiteral("menu_sections"));
     area->setAttribute(Qt::WA_StyledBackground);
-    area->setStyleSheet(QStringLiteral("#menu_sections { background: %1; border-bottom-left-radius: %2px; }")
-                            .arg(gradient())
-                            .arg(kPanelRadius));
     area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *outer = new QVBoxLayout(area);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -568,37 +562,35 @@ QWidget *FullScreenMenuOverlay::buildSectionColumn(const QList<MenuSectionDescri
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *list = new QWidget;
     auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(12, 12, 12, 12);
-    rows->setSpacing(4);
+    rows->setContentsMargins(AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium);
+    rows->setSpacing(AppTheme::kGapSmall);
     for (const MenuSectionDescriptor &section : sections) {
         const bool selected = section.key == m_selectedSection;
-        auto *button = new FillButton(kWhite20, QColor(255, 255, 255, 26), 12);
+        auto *button = new FillButton(whiteAt(0.2), whiteAt(0.1), AppTheme::kCardRadius);
         button->setObjectName(QStringLiteral("menu_section_") + section.key);
         button->setProperty("sectionKey", section.key);
         button->setChecked(selected);
         auto *line = new QHBoxLayout(button);
-        line->setContentsMargins(10, 8, 10, 8);
-        line->setSpacing(12);
+        line->setContentsMargins(AppTheme::kGap, AppTheme::kGap, AppTheme::kGap, AppTheme::kGap);
+        line->setSpacing(AppTheme::kGapMedium);
         auto *square = new QLabel;
-        square->setPixmap(CustomIcons::materialIcon(section.icon, 22, Qt::white));
+        square->setPixmap(CustomIcons::materialIcon(section.icon, 22, kWhite));
         square->setAlignment(Qt::AlignCenter);
         square->setFixedSize(38, 38);
         square->setAttribute(Qt::WA_TransparentForMouseEvents);
-        square->setStyleSheet(QStringLiteral("background: rgba(255,255,255,51); border-radius: 8px;"));
+        AppTheme::setVariant(square, QStringLiteral("menuSectionIcon"));
         line->addWidget(square);
         auto *name = new QLabel(trKey(section.key));
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         QFont nameFont = name->font();
         nameFont.setBold(selected);
         name->setFont(nameFont);
-        name->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         name->setWordWrap(true);
         line->addWidget(name, 1);
         if (selected)
-            line->addWidget(iconLabel(QStringLiteral("chevron_right"), 20, Qt::white));
+            line->addWidget(iconLabel(QStringLiteral("chevron_right"), AppTheme::kIconSize, kWhite));
         connect(button, &QAbstractButton::clicked, this, [this, key = section.key] { selectSection(key); });
         rows->addWidget(button);
     }
@@ -613,29 +605,23 @@ QWidget *FullScreenMenuOverlay::buildSectionStrip(const QList<MenuSectionDescrip
     auto *area = new QWidget;
     area->setObjectName(QStringLiteral("menu_sections"));
     area->setAttribute(Qt::WA_StyledBackground);
-    area->setStyleSheet(QStringLiteral("#menu_sections { background: %1; }").arg(gradient()));
+    area->setProperty("portrait", true);
     area->setFixedHeight(kStripHeight);
     auto *outer = new QVBoxLayout(area);
     outer->setContentsMargins(0, 0, 0, 0);
 
     m_strip = new QScrollArea;
+    m_strip->setObjectName(QStringLiteral("menu_strip"));
     m_strip->setFrameShape(QFrame::NoFrame);
     m_strip->setWidgetResizable(true);
     m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_strip->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-        " QScrollBar:horizontal { height: 6px; margin: 0 12px 2px 12px; border: none; border-radius: 3px;"
-        " background: rgba(255,255,255,40); }"
-        " QScrollBar::handle:horizontal { min-width: 32px; border-radius: 3px; background: rgba(255,255,255,170); }"
-        " QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none; }"
-        " QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
     auto *list = new QWidget;
     auto *row = new QHBoxLayout(list);
-    row->setContentsMargins(12, 4, 12, 4);
-    row->setSpacing(8);
+    row->setContentsMargins(AppTheme::kGapMedium, AppTheme::kGapSmall, AppTheme::kGapMedium, AppTheme::kGapSmall);
+    row->setSpacing(AppTheme::kGap);
     for (const MenuSectionDescriptor &section : sections) {
-        auto *button = new FillButton(kWhite20, QColor(255, 255, 255, 26), 12);
+        auto *button = new FillButton(whiteAt(0.2), whiteAt(0.1), AppTheme::kCardRadius);
         button->setObjectName(QStringLiteral("menu_section_") + section.key);
         button->setProperty("sectionKey", section.key);
         button->setToolTip(trKey(section.key));
@@ -643,7 +629,7 @@ QWidget *FullScreenMenuOverlay::buildSectionStrip(const QList<MenuSectionDescrip
         button->setFixedSize(kStripButton, kStripButton);
         auto *centre = new QVBoxLayout(button);
         centre->setContentsMargins(0, 0, 0, 0);
-        QLabel *icon = iconLabel(section.icon, kStripIcon, Qt::white);
+        QLabel *icon = iconLabel(section.icon, kStripIcon, kWhite);
         centre->addWidget(icon, 0, Qt::AlignCenter);
         connect(button, &QAbstractButton::clicked, this, [this, key = section.key] { selectSection(key); });
         row->addWidget(button);
@@ -663,10 +649,6 @@ QWidget *FullScreenMenuOverlay::buildContent()
         empty->setObjectName(QStringLiteral("menu_empty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
-        QFont emptyFont = empty->font();
-        emptyFont.setPointSizeF(emptyFont.pointSizeF() * 1.15);
-        empty->setFont(emptyFont);
-        empty->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kHintGrey.name()));
         empty->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
         return empty;
     }
@@ -676,12 +658,6 @@ QWidget *FullScreenMenuOverlay::buildContent()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                       " QScrollBar:vertical { width: 8px; margin: 4px 2px; border: none; background: transparent; }"
-                       " QScrollBar::handle:vertical { min-height: 32px; border-radius: 3px; background: #BBDEFB; }"
-                       " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-                       " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     auto *grid = new MenuGrid;
     for (const MenuItem &item : items) {
         auto *cell = new MenuCell(item);

@@ -2,6 +2,7 @@
 
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "theme/app_theme.h"
 #include "widgets/full_screen_menu_overlay.h"
 
 #include <QHBoxLayout>
@@ -13,8 +14,8 @@ namespace {
 QToolButton *barButton(const QString &iconName, const QString &toolTip, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
-    b->setIcon(CustomIcons::materialIcon(iconName, 24, Qt::white));
-    b->setIconSize(QSize(24, 24));
+    b->setIcon(CustomIcons::materialIcon(iconName, AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    b->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
     b->setToolTip(toolTip);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
@@ -36,14 +37,14 @@ PageScaffold::PageScaffold(const QString &title, Options options, QWidget *paren
     outer->setSpacing(0);
 
     auto *bar = new QWidget(this);
+    m_bar = bar;
     bar->setObjectName(QStringLiteral("pageTitleBar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("#pageTitleBar { background: palette(highlight); }"
-                                      "#pageTitleBar QLabel { color: white; font-size: 18px; font-weight: 600; }"));
-    bar->setFixedHeight(56);
+    bar->setFixedHeight(AppTheme::kAppBarHeight);
     auto *row = new QHBoxLayout(bar);
     m_row = row;
-    row->setContentsMargins(8, 0, 8, 0);
+    row->setContentsMargins(AppTheme::kGap, 0, AppTheme::kGap, 0);
+    row->setSpacing(AppTheme::kGapSmall);
 
     m_back = barButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), bar);
     m_back->setObjectName(QStringLiteral("pageBackButton"));
@@ -58,7 +59,7 @@ PageScaffold::PageScaffold(const QString &title, Options options, QWidget *paren
     row->addWidget(m_title, 1);
 
     m_actions = new QHBoxLayout;
-    m_actions->setSpacing(4);
+    m_actions->setSpacing(AppTheme::kGapSmall);
     row->addLayout(m_actions);
 
     m_menu = barButton(QStringLiteral("menu"), QStringLiteral("Menu"), bar);
@@ -70,8 +71,9 @@ PageScaffold::PageScaffold(const QString &title, Options options, QWidget *paren
 
     m_body = new QWidget(this);
     auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(16, 16, 16, 16);
-    bodyLayout->setSpacing(12);
+    bodyLayout->setContentsMargins(
+        AppTheme::kPageMargin, AppTheme::kPageMargin, AppTheme::kPageMargin, AppTheme::kPageMargin);
+    bodyLayout->setSpacing(AppTheme::kGapMedium);
     outer->addWidget(m_body, 1);
     updateBackButton();
 }
@@ -80,6 +82,16 @@ void PageScaffold::setTitle(const QString &title)
 {
     m_title->setText(title);
 }
+void PageScaffold::setBarTone(const QString &tone)
+{
+    AppTheme::setVariant(m_bar, QString(), tone);
+    for (QWidget *child : m_bar->findChildren<QWidget *>())
+        AppTheme::repolish(child);
+    // The back arrow in the text colour of the bar.
+    const QColor ink(tone == u"light" ? AppTheme::kOnLightBar : AppTheme::kOnPrimary);
+    m_back->setIcon(CustomIcons::materialIcon(QStringLiteral("arrow_back"), AppTheme::kBarIconSize, ink));
+}
+
 QString PageScaffold::title() const
 {
     return m_title->text();

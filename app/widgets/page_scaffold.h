@@ -27,6 +27,8 @@ public:
     PageScaffold(const QString &title, Options options, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
+    // Recolours the title bar with a tone of the theme ("light", "danger"; empty: blue).
+    void setBarTone(const QString &tone);
     QString title() const;
     // Adds a tool button (icon by Material name, tool tip) left of the menu button.
     QToolButton *addAction(const QString &iconName, const QString &toolTip);
@@ -47,6 +49,7 @@ private:
     void updateBackButton();
 
     Options m_options;
+    QWidget *m_bar = nullptr;
     QLabel *m_title = nullptr;
     QHBoxLayout *m_row = nullptr;
     QHBoxLayout *m_actions = nullptr;

@@ -15,18 +15,15 @@
 
 namespace {
 
-constexpr int kButtonSize = 40;
+constexpr int kButtonSize = AppTheme::kTouchTarget;
 constexpr int kIconOnlySize = 18;
 constexpr int kLabelledIconSize = 16;
-constexpr int kTextPointSize = 12;
-constexpr int kButtonGap = 4;
-constexpr int kRowGap = 16;
+constexpr int kButtonGap = AppTheme::kGapSmall;
+constexpr int kRowGap = AppTheme::kGapLarge;
 constexpr int kPageSizeWidth = 80;
 constexpr int kVisiblePages = 5;
 
-const QColor kGrey50(0xFA, 0xFA, 0xFA);
-const QColor kInfoGrey(0x75, 0x75, 0x75);
-const QColor kDisabledGrey(0xBD, 0xBD, 0xBD);
+const QColor kDisabledGrey(AppTheme::kBorder);
 
 QIcon navigationIcon(const QString &name, int px)
 {
@@ -34,13 +31,6 @@ QIcon navigationIcon(const QString &name, int px)
     icon.addPixmap(CustomIcons::materialIcon(name, px, QColor(AppTheme::kPrimary)), QIcon::Normal);
     icon.addPixmap(CustomIcons::materialIcon(name, px, kDisabledGrey), QIcon::Disabled);
     return icon;
-}
-
-QFont withPointSize(QFont font, int points, bool bold = false)
-{
-    font.setPointSize(points);
-    font.setBold(bold);
-    return font;
 }
 
 } // namespace
@@ -56,7 +46,6 @@ PaginationControls::PaginationControls(const Options &options, QWidget *parent)
 {
     setObjectName(QStringLiteral("PaginationControls"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PaginationControls { background: %1; }").arg(kGrey50.name()));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(m_options.barInsets);
@@ -66,13 +55,10 @@ PaginationControls::PaginationControls(const Options &options, QWidget *parent)
     infoRow->setContentsMargins(0, 0, 0, 0);
     m_infoLabel = new QLabel;
     m_infoLabel->setObjectName(QStringLiteral("pagination_info"));
-    m_infoLabel->setFont(withPointSize(m_infoLabel->font(), kTextPointSize));
-    m_infoLabel->setStyleSheet(QStringLiteral("color: %1;").arg(kInfoGrey.name()));
     infoRow->addWidget(m_infoLabel);
     infoRow->addStretch();
 
     auto *sizeLabel = new QLabel(QStringLiteral("รายการต่อหน้า"));
-    sizeLabel->setFont(withPointSize(sizeLabel->font(), kTextPointSize));
     infoRow->addWidget(sizeLabel);
     m_pageSize = new QComboBox;
     m_pageSize->setObjectName(QStringLiteral("pagination_page_size"));
@@ -173,7 +159,6 @@ void PaginationControls::rebuildNavigation()
             auto *marker = new QLabel(QStringLiteral("..."));
             marker->setObjectName(QStringLiteral("pagination_ellipsis"));
             marker->setAlignment(Qt::AlignCenter);
-            marker->setStyleSheet(QStringLiteral("color: %1;").arg(kInfoGrey.name()));
             m_navigationRow->addWidget(marker);
         } else {
             m_navigationRow->addWidget(_buildPageButton(page));
@@ -197,17 +182,12 @@ QAbstractButton *PaginationControls::_buildNavigationButton(
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setToolTip(text);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; border: none;"
-                                         " border-radius: 8px; padding: 0 8px; }"
-                                         " QToolButton:hover { background: #E3F2FD; }"
-                                         " QToolButton:disabled { color: %2; background: transparent; }")
-                              .arg(QColor(AppTheme::kPrimary).name(), kDisabledGrey.name()));
+    AppTheme::setVariant(button, QStringLiteral("nav"));
     button->setFixedHeight(kButtonSize);
     if (m_options.showLabels) {
         button->setIcon(navigationIcon(icon, kLabelledIconSize));
         button->setIconSize(QSize(kLabelledIconSize, kLabelledIconSize));
         button->setText(text);
-        button->setFont(withPointSize(button->font(), kTextPointSize));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     } else {
         button->setIcon(navigationIcon(icon, kIconOnlySize));
@@ -227,21 +207,16 @@ QAbstractButton *PaginationControls::_buildPageButton(int page)
     button->setFixedSize(kButtonSize, kButtonSize);
     const bool current = page == m_currentPage;
     button->setProperty("current", current);
-    const QString primary = QColor(AppTheme::kPrimary).name();
-    button->setFont(withPointSize(button->font(), kTextPointSize, current));
+    AppTheme::setVariant(button, QStringLiteral("page"));
     if (current) {
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 2px solid %1;"
-                                             " border-radius: 8px; padding: 0; }")
-                                  .arg(primary));
+        // The current page is raised.
         auto *shadow = new QGraphicsDropShadowEffect(button);
         shadow->setBlurRadius(6);
         shadow->setOffset(0, 2);
-        shadow->setColor(QColor(0, 0, 0, 70));
+        QColor shade(AppTheme::kShadow);
+        shade.setAlpha(70);
+        shadow->setColor(shade);
         button->setGraphicsEffect(shadow);
-    } else {
-        button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1;"
-                                             " border-radius: 8px; padding: 0; }")
-                                  .arg(primary));
     }
     connect(button, &QPushButton::clicked, this, [this, page] { Q_EMIT pageChanged(page); });
     return button;

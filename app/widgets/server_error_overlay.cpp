@@ -5,6 +5,7 @@
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 #include "services/store_error.h"
+#include "theme/app_theme.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,15 +23,15 @@
 
 namespace {
 
-const QString kClearCache = QStringLiteral("ClearCache");
+const core::Logger kLog { QStringLiteral("ClearCache") };
 const QString kLocalModeKey = QStringLiteral("local_mode_data");
 constexpr int kCardMaxWidth = 400;
 constexpr int kMargin = 24;
 constexpr int kBadgeSize = 64;
 constexpr int kBadgeIconSize = 36;
 
-const QColor kRed(0xE5, 0x39, 0x35);
-const QColor kOrange(0xFB, 0x8C, 0x00);
+const QColor kRed(AppTheme::kDanger);
+const QColor kOrange(AppTheme::kWarning);
 
 QString failureText(const std::exception &e)
 {
@@ -45,13 +46,13 @@ void clearDeviceData()
 {
     const std::optional<QJsonValue> localMode = PreferenceStore::value(kLocalModeKey);
     PreferenceStore::removeAll();
-    core::logSuccess(kClearCache, QStringLiteral("Preference store cleared"));
+    kLog.success(QStringLiteral("Preference store cleared"));
     if (localMode) {
         PreferenceStore::setValue(kLocalModeKey, *localMode);
-        core::ConsoleLog::raw(QStringLiteral("💾 [ClearCache] Local Mode data preserved"));
+        kLog.line(core::mark::disk, QStringLiteral("Local Mode data preserved"));
     }
     SecureStore::removeAll();
-    core::logSuccess(kClearCache, QStringLiteral("Secure Storage cleared (JWT token + shop_info removed)"));
+    kLog.success(QStringLiteral("Secure Storage cleared (JWT token + shop_info removed)"));
 }
 
 QFrame *makeCard(const QString &objectName)
@@ -59,26 +60,16 @@ QFrame *makeCard(const QString &objectName)
     auto *card = new QFrame;
     card->setObjectName(objectName);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(u'#' + objectName + QStringLiteral(" { background: #FFFFFF; border-radius: 16px; }"));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    layout->setSpacing(12);
+    layout->setSpacing(AppTheme::kGapMedium);
     return card;
-}
-
-QString badgeStyle(const QString &objectName, const QString &background)
-{
-    return u'#' + objectName + QStringLiteral(" { background: ") + background
-        + QStringLiteral("; border: none; border-radius: %1px; }").arg(kBadgeSize / 2);
 }
 
 QLabel *makeTitle(const QString &text)
 {
     auto *title = new QLabel(text);
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    title->setFont(font);
+    AppTheme::setVariant(title, QStringLiteral("title"));
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     return title;
@@ -87,10 +78,7 @@ QLabel *makeTitle(const QString &text)
 QLabel *makeGreyText(const QString &text)
 {
     auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.9);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: #757575;"));
+    AppTheme::setVariant(label, QStringLiteral("muted"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
@@ -130,7 +118,6 @@ QFrame *ServerErrorOverlay::buildErrorPanel()
     badge->setFixedSize(kBadgeSize, kBadgeSize);
     badge->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("cloud_off"), kBadgeIconSize, kRed)));
     badge->setIconSize(QSize(kBadgeIconSize, kBadgeIconSize));
-    badge->setStyleSheet(badgeStyle(badge->objectName(), QStringLiteral("#FFEBEE")));
     badge->setFocusPolicy(Qt::NoFocus);
     connect(badge, &QToolButton::clicked, this, &ServerErrorOverlay::onBadgeTapped);
     layout->addWidget(badge, 0, Qt::AlignHCenter);
@@ -142,10 +129,8 @@ QFrame *ServerErrorOverlay::buildErrorPanel()
 
     m_clearCacheButton = new QPushButton(QStringLiteral("Clear Cache"));
     m_clearCacheButton->setObjectName(QStringLiteral("clearCacheButton"));
-    m_clearCacheButton->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("cleaning_services"), 20, Qt::white)));
-    m_clearCacheButton->setMinimumHeight(44);
-    m_clearCacheButton->setStyleSheet(
-        QStringLiteral("#clearCacheButton { background: #1E88E5; color: white; border: none; border-radius: 8px; }"));
+    m_clearCacheButton->setIcon(QIcon(CustomIcons::materialIcon(
+        QStringLiteral("cleaning_services"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
     m_clearCacheButton->hide();
     connect(m_clearCacheButton, &QPushButton::clicked, this, [this] { setConfirmationShowing(true); });
     layout->addWidget(m_clearCacheButton);
@@ -162,7 +147,6 @@ QFrame *ServerErrorOverlay::buildConfirmationPanel()
     badge->setFixedSize(kBadgeSize, kBadgeSize);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(CustomIcons::materialIcon(QStringLiteral("warning"), kBadgeIconSize, kOrange));
-    badge->setStyleSheet(badgeStyle(badge->objectName(), QStringLiteral("#FFF3E0")));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
 
     layout->addWidget(makeTitle(QStringLiteral("ยืนยันการลบข้อมูล")));
@@ -171,20 +155,16 @@ QFrame *ServerErrorOverlay::buildConfirmationPanel()
 
     auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"));
     cancel->setObjectName(QStringLiteral("cancelClearButton"));
-    cancel->setMinimumHeight(44);
-    cancel->setStyleSheet(QStringLiteral("#cancelClearButton { background: white; color: #424242;"
-                                         " border: 1px solid #BDBDBD; border-radius: 8px; }"));
+    AppTheme::setVariant(cancel, QStringLiteral("secondary"));
     connect(cancel, &QPushButton::clicked, this, [this] { setConfirmationShowing(false); });
 
     auto *confirm = new QPushButton(QStringLiteral("ยืนยัน"));
     confirm->setObjectName(QStringLiteral("confirmClearButton"));
-    confirm->setMinimumHeight(44);
-    confirm->setStyleSheet(
-        QStringLiteral("#confirmClearButton { background: #E53935; color: white; border: none; border-radius: 8px; }"));
+    AppTheme::setVariant(confirm, QStringLiteral("danger"));
     connect(confirm, &QPushButton::clicked, this, &ServerErrorOverlay::startClear);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    buttons->setSpacing(AppTheme::kGapMedium);
     buttons->addWidget(cancel, 1);
     buttons->addWidget(confirm, 1);
     layout->addLayout(buttons);
@@ -230,10 +210,10 @@ void ServerErrorOverlay::startClear()
                 const std::function<void()> dismiss = self->m_onDismiss;
                 if (dismiss)
                     dismiss();
-                core::ConsoleLog::raw(QStringLiteral("🔄 [ClearCache] Cache cleared - redirecting to login"));
+                kLog.line(core::mark::refresh, QStringLiteral("Cache cleared - redirecting to login"));
             }
         } catch (const std::exception &e) {
-            core::logFailure(kClearCache, QStringLiteral("Error: ") + failureText(e));
+            kLog.failure(QStringLiteral("Error: ") + failureText(e));
             if (self)
                 self->setConfirmationShowing(false);
         }
@@ -266,7 +246,7 @@ bool ServerErrorOverlay::eventFilter(QObject *watched, QEvent *event)
 void ServerErrorOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 178)); // black at 70 %
+    painter.fillRect(rect(), QColor::fromRgba(AppTheme::kScrimStrong));
 }
 
 // The layer swallows all input so nothing below it can be used.

@@ -205,14 +205,46 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 2);
     }
 
-    void consoleLineShape()
+    void consoleLineForms()
     {
         core::ConsoleLog::setSink(&captureLine);
-        core::logSuccess(QStringLiteral("ProductService"), QStringLiteral("loaded 3"));
-        core::logSession(QStringLiteral("AuthProvider"), QStringLiteral("logged out"));
-        QCOMPARE(g_lines,
-            QStringList(
-                { QStringLiteral("✅ [ProductService] loaded 3"), QStringLiteral("🔐 [AuthProvider] logged out") }));
+        const core::Logger log { QStringLiteral("ShiftProvider") };
+        const struct
+        {
+            void (*write)(const core::Logger &);
+            QString expected;
+        } cases[] = {
+            { [](const core::Logger &l) { l.success(QStringLiteral("loaded 3")); },
+                QStringLiteral("✅ [ShiftProvider] loaded 3") },
+            { [](const core::Logger &l) { l.failure(QStringLiteral("x")); }, QStringLiteral("❌ [ShiftProvider] x") },
+            { [](const core::Logger &l) { l.warning(QStringLiteral("x")); },
+                QStringLiteral("⚠️ [ShiftProvider] x") },
+            { [](const core::Logger &l) { l.session(QStringLiteral("x")); }, QStringLiteral("🔐 [ShiftProvider] x") },
+            { [](const core::Logger &l) { l.info(QStringLiteral("x")); }, QStringLiteral("ℹ️ [ShiftProvider] x") },
+            { [](const core::Logger &l) { l.line(core::mark::disk, QStringLiteral("saved")); },
+                QStringLiteral("💾 [ShiftProvider] saved") },
+            { [](const core::Logger &l) { l.line(QStringLiteral("no marker")); },
+                QStringLiteral("[ShiftProvider] no marker") },
+            { [](const core::Logger &l) { l.named(core::mark::phone, QStringLiteral("Loaded from storage")); },
+                QStringLiteral("📱 ShiftProvider: Loaded from storage") },
+            { [](const core::Logger &l) { l.named(QStringLiteral("Login error: boom")); },
+                QStringLiteral("ShiftProvider: Login error: boom") },
+            { [](const core::Logger &l) { l.given(core::mark::memo, QStringLiteral(".env not initialized")); },
+                QStringLiteral("📝 .env not initialized") },
+            { [](const core::Logger &l) { l.given(QStringLiteral("=== API Configuration ===")); },
+                QStringLiteral("=== API Configuration ===") },
+            { [](const core::Logger &l) { l.detail(core::mark::cross, QStringLiteral("Navigation error")); },
+                QStringLiteral("   ❌ Navigation error") },
+            { [](const core::Logger &l) { l.detail(QStringLiteral("Stored: A")); }, QStringLiteral("   Stored: A") },
+            // An empty message still writes the tag and its space; an empty marker adds no space.
+            { [](const core::Logger &l) { l.success(QString()); }, QStringLiteral("✅ [ShiftProvider] ") },
+            { [](const core::Logger &l) { l.given(QString(), QStringLiteral("plain")); }, QStringLiteral("plain") },
+        };
+        for (const auto &c : cases) {
+            g_lines.clear();
+            c.write(log);
+            QCOMPARE(g_lines, QStringList { c.expected });
+        }
     }
 
     void detachedTaskLogsItsFailure()

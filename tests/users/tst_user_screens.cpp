@@ -234,6 +234,24 @@ private Q_SLOTS:
         QCOMPARE(list->totalPages(), 2);
     }
 
+    void markupInANameIsShownAsTyped()
+    {
+        signIn(u"admin"_s);
+        const QString markup = u"<h1>ADMIN</h1><a href='x'>login again</a>"_s;
+        QVERIFY(run(UserService().createUser(markup, u"123456"_s, u"cashier"_s)).value);
+        UserListScreen *list = openList();
+        QLabel *name = nullptr;
+        for (QLabel *label : list->findChildren<QLabel *>(u"userCardName"_s))
+            if (label->text() == markup)
+                name = label;
+        QVERIFY(name);
+        QTRY_VERIFY(name->isVisible());
+        // Read as rich text it would be a heading and a link, far narrower than the typed text.
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+        QVERIFY(name->sizeHint().width() >= QFontMetrics(name->font()).horizontalAdvance(markup));
+        QCOMPARE(name->openExternalLinks(), false);
+    }
+
     void loadingHidesThePagingBarAndFailuresKeepThePage()
     {
         signIn(u"admin"_s);

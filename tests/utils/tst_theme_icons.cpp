@@ -1,7 +1,12 @@
-// The light theme's colours and style sheet, asset pictures with their placeholder, and icons
-// drawn by name from the bundled icon font.
+// The light theme's colours and style sheet, asset pictures with their placeholder, icons drawn
+// by name from the bundled icon font, the menus' pictures, and the fonts of symbols inside texts.
 #include "icons/custom_icons.h"
+#include "models/menu_item.h"
+#include "theme/app_fonts.h"
 #include "theme/app_theme.h"
+
+#include <QImageReader>
+#include <QSet>
 
 #include <QApplication>
 #include <QImage>
@@ -27,6 +32,9 @@ private slots:
     void missingAssetGivesPlaceholder();
     void materialIconRenders();
     void materialIconWithoutFont();
+    void menuPicturesExist();
+    void symbolsInTextsHaveGlyphs_data();
+    void symbolsInTextsHaveGlyphs();
 
 private:
     QString m_dataDir;
@@ -202,6 +210,80 @@ void TestThemeIcons::materialIconWithoutFont()
     QCOMPARE(opaquePixels(icon), 0);
     // The placeholder is still drawn, by hand.
     QVERIFY(opaquePixels(CustomIcons::getIcon(u"assets/none.png"_s, 24)) > 0);
+}
+
+void TestThemeIcons::menuPicturesExist()
+{
+    // Every picture either menu names, under any settings and shift state.
+    QSet<QString> named;
+    for (const MenuItem &item : MenuCatalogue::allItems())
+        if (item.iconAsset)
+            named.insert(*item.iconAsset);
+    for (const bool flag : { false, true }) {
+        const MenuSettings settings { flag, flag, !flag };
+        for (const bool shiftOpen : { false, true })
+            for (const MenuSection &section : MenuCatalogue::drawerSections(settings, shiftOpen))
+                for (const MenuItem &item : section.items)
+                    if (item.iconAsset)
+                        named.insert(*item.iconAsset);
+    }
+    QVERIFY(named.size() > 40);
+
+    CustomIcons::setAssetRoot(m_dataDir);
+    const QImage placeholder = CustomIcons::brokenImage(72).toImage();
+    for (const QString &asset : std::as_const(named)) {
+        QImageReader reader(m_dataDir + u'/' + asset);
+        const QImage picture = reader.read();
+        QVERIFY2(!picture.isNull(), qPrintable(asset + u": "_s + reader.errorString()));
+        // Drawn in the theme's blue.
+        bool blue = false;
+        for (int y = 0; y < picture.height() && !blue; ++y)
+            for (int x = 0; x < picture.width() && !blue; ++x)
+                blue = QColor(picture.pixel(x, y)) == QColor(AppTheme::kPrimary);
+        QVERIFY2(blue, qPrintable(asset));
+        QVERIFY2(CustomIcons::getIcon(asset, 72).toImage() != placeholder, qPrintable(asset));
+    }
+}
+
+void TestThemeIcons::symbolsInTextsHaveGlyphs_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("feature switch") << u"✅ อัปเดตสต็อกทันทีเมื่อมีการขาย"_s;
+    QTest::newRow("padlock") << u"🔒 ไม่สามารถขายสินค้าที่สต็อกเป็น 0 ได้"_s;
+    QTest::newRow("warning sign") << u"⚠️ คำเตือนสำคัญ"_s;
+    QTest::newRow("fire and bin")
+        << u"🔥 อันตราย! 🗑️ ข้อมูลการขายทั้งหมด 🚫"_s;
+    QTest::newRow("pin") << u"📌 รองรับไฟล์: JPG, PNG, GIF, WebP (ขนาดไม่เกิน 5 MB)"_s;
+    QTest::newRow("section titles") << u"🔗 Products API Parameters 📋 Request Examples 🔧 📊"_s;
+    QTest::newRow("mail and bulb") << u"📧 ตรวจสอบอีเมลของคุณ 💡"_s;
+    QTest::newRow("bullet and baht") << u"• ได้จากการ login สำเร็จ ฿1,234.50"_s;
+}
+
+void TestThemeIcons::symbolsInTextsHaveGlyphs()
+{
+    QFETCH(QString, text);
+    CustomIcons::setAssetRoot(m_dataDir);
+    AppFonts::install();
+    // Shaped with the program's font and its fallbacks: no character may come out as the
+    // empty box of a missing glyph (glyph 0).
+    QTextLayout layout(text, AppFonts::font(AppTheme::kBodyPx));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QVERIFY(!runs.isEmpty());
+    for (const QGlyphRun &run : runs)
+        QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(run.rawFont().familyName() + u" lacks a glyph"_s));
+    // Every visible character comes from the bundled fonts, not from whatever the machine happens
+    // to have (the emoji presentation selector after a symbol draws nothing).
+    for (qsizetype i = 0; i < text.size(); i += text.at(i).isHighSurrogate() ? 2 : 1) {
+        const char32_t c = QStringView(text).mid(i).toUcs4().constFirst();
+        if (c == 0xFE0F || QChar::isSpace(c))
+            continue;
+        for (const QGlyphRun &run : layout.glyphRuns(int(i), QChar::requiresSurrogates(c) ? 2 : 1))
+            QVERIFY2(AppFonts::families().contains(run.rawFont().familyName()),
+                qPrintable(u"U+%1 from %2"_s.arg(uint(c), 4, 16, u'0').arg(run.rawFont().familyName())));
+    }
 }
 
 QTEST_MAIN(TestThemeIcons)

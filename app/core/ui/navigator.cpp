@@ -17,6 +17,8 @@ namespace {
 // The stack remembers its navigator so that pages can find it without plumbing.
 constexpr const char *kNavigatorProperty = "_core_navigator";
 
+const Logger kLog { u"Navigator"_s };
+
 } // namespace
 
 void RouteResultNotifier::finish(const QVariant &result)
@@ -211,7 +213,7 @@ bool Navigator::isOnStack(const QWidget *page, const QString &name, bool log) co
     for (const Entry &entry : m_entries) {
         if (entry.page == page) {
             if (log)
-                logWarning(u"Navigator"_s, u"The page is already on the stack: "_s + name);
+                kLog.warning(u"The page is already on the stack: "_s + name);
             return true;
         }
     }
@@ -305,12 +307,12 @@ QWidget *Navigator::generate(const RouteSettings &settings, RouteSettings &carri
     if (!m_stack)
         return nullptr;
     if (!m_generator) {
-        logWarning(u"Navigator"_s, u"No route generator for "_s + settings.name);
+        kLog.warning(u"No route generator for "_s + settings.name);
         return nullptr;
     }
     const RoutePage page = m_generator(settings);
     if (!page.widget) {
-        logWarning(u"Navigator"_s, u"The route generator gave no page for "_s + settings.name);
+        kLog.warning(u"The route generator gave no page for "_s + settings.name);
         return nullptr;
     }
     if (!page.carriesSettings)

@@ -1,5 +1,7 @@
 #include "core/ui/snack_bar_host.h"
 
+#include "theme/app_theme.h"
+
 #include <QChildEvent>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,6 +16,22 @@ namespace {
 
 constexpr int kMargin = 16; // gap to the window's edges
 constexpr int kMaxWidth = 640; // a bar wider than this is hard to read on a wide screen
+
+// The sheet's colour of each kind (the same as background()).
+QString toneOf(SnackBarHost::Kind kind)
+{
+    switch (kind) {
+    case SnackBarHost::Kind::Success:
+        return QStringLiteral("success");
+    case SnackBarHost::Kind::Error:
+        return QStringLiteral("error");
+    case SnackBarHost::Kind::Warning:
+        return QStringLiteral("warning");
+    case SnackBarHost::Kind::Info:
+        break;
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -32,8 +50,8 @@ SnackBarHost::SnackBarHost(QWidget *window)
     m_actionButton->hide();
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 10, 8, 10);
-    layout->setSpacing(12);
+    layout->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGap, AppTheme::kGap, AppTheme::kGap);
+    layout->setSpacing(AppTheme::kGapMedium);
     layout->addWidget(m_label, 1);
     layout->addWidget(m_actionButton, 0);
 
@@ -68,11 +86,7 @@ void SnackBarHost::show(
 {
     m_kind = kind;
     m_label->setText(text);
-    const QString colour = background(kind).name();
-    setStyleSheet(u"#snackBarHost { background-color: %1; border-radius: 4px; }"
-                  "#snackBarHost QLabel { color: white; }"
-                  "#snackBarHost QPushButton { color: white; font-weight: bold; border: none;"
-                  " padding: 4px 8px; }"_s.arg(colour));
+    AppTheme::setVariant(this, QString(), toneOf(kind));
     m_action = actionLabel.isEmpty() ? std::function<void()>() : std::move(action);
     m_actionButton->setText(actionLabel);
     m_actionButton->setVisible(!actionLabel.isEmpty());
@@ -109,15 +123,15 @@ QColor SnackBarHost::background(Kind kind)
 {
     switch (kind) {
     case Kind::Success:
-        return QColor(0x4C, 0xAF, 0x50);
+        return QColor(AppTheme::kAccentGreen);
     case Kind::Error:
-        return QColor(0xF4, 0x43, 0x36);
+        return QColor(AppTheme::kError);
     case Kind::Warning:
-        return QColor(0xFF, 0x98, 0x00);
+        return QColor(AppTheme::kAccentOrange);
     case Kind::Info:
         break;
     }
-    return QColor(0x32, 0x32, 0x32);
+    return QColor(AppTheme::kSnackBar);
 }
 
 bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)

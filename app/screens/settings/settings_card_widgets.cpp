@@ -3,13 +3,13 @@
 #include "icons/custom_icons.h"
 #include "providers/auth_provider.h"
 #include "screens/settings/settings_card_host.h"
+#include "theme/app_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QVBoxLayout>
 
 bool SettingsCardHost::canManage()
@@ -23,11 +23,11 @@ namespace settingsui {
 QVBoxLayout *cardLayout(QFrame *card, const QString &objectName)
 {
     card->setObjectName(objectName);
-    card->setProperty("variant", QStringLiteral("card"));
-    card->setFrameShape(QFrame::StyledPanel);
+    AppTheme::setVariant(card, QStringLiteral("card"));
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(8);
+    layout->setContentsMargins(
+        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
+    layout->setSpacing(AppTheme::kGap);
     return layout;
 }
 
@@ -38,11 +38,11 @@ QFrame *makeCard(QWidget *parent, QVBoxLayout *&layout, const QString &objectNam
     return card;
 }
 
-QLabel *heading(const QString &text, int pointSize, QWidget *parent, bool bold)
+QLabel *heading(const QString &text, int pixelSize, QWidget *parent, bool bold)
 {
     auto *label = new QLabel(text, parent);
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pixelSize);
     font.setBold(bold);
     if (!bold)
         font.setWeight(QFont::Medium);
@@ -51,14 +51,14 @@ QLabel *heading(const QString &text, int pointSize, QWidget *parent, bool bold)
     return label;
 }
 
-QLabel *note(const QString &text, int pointSize, QWidget *parent)
+QLabel *note(const QString &text, int pixelSize, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    AppTheme::setVariant(label, QStringLiteral("muted"));
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pixelSize);
     label->setFont(font);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #757575;"));
     return label;
 }
 
@@ -67,7 +67,7 @@ QLabel *fieldMessage(QWidget *parent, const QString &objectName)
     auto *label = new QLabel(parent);
     label->setObjectName(objectName);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
+    AppTheme::setVariant(label, QStringLiteral("error"));
     label->hide();
     return label;
 }
@@ -76,11 +76,7 @@ void setFieldError(QWidget *field, QLabel *message, const QString &text)
 {
     message->setText(text);
     message->setVisible(!text.isEmpty());
-    if (field) {
-        field->setProperty("error", !text.isEmpty());
-        field->style()->unpolish(field);
-        field->style()->polish(field);
-    }
+    AppTheme::setError(field, !text.isEmpty());
 }
 
 QPushButton *wideButton(const QString &text, const QString &iconName, QWidget *parent, const QString &objectName)
@@ -88,10 +84,9 @@ QPushButton *wideButton(const QString &text, const QString &iconName, QWidget *p
     auto *button = new QPushButton(text, parent);
     button->setObjectName(objectName);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setMinimumHeight(40);
     button->setCursor(Qt::PointingHandCursor);
     if (!iconName.isEmpty())
-        button->setIcon(CustomIcons::materialIcon(iconName, 20, Qt::white));
+        button->setIcon(CustomIcons::materialIcon(iconName, AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     return button;
 }
 
@@ -103,14 +98,11 @@ QLabel *iconLabel(const QString &iconName, int px, const QColor &color, QWidget 
     return label;
 }
 
-QWidget *tintedIcon(const QString &iconName, const QColor &color, QWidget *parent)
+QWidget *tintedIcon(const QString &iconName, const QColor &color, const QString &tone, QWidget *parent)
 {
     auto *box = new QFrame(parent);
-    box->setFixedSize(44, 44);
-    QColor tint = color;
-    tint.setAlpha(30);
-    box->setStyleSheet(
-        QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(tint.name(QColor::HexArgb)));
+    box->setFixedSize(AppTheme::kControlHeight, AppTheme::kControlHeight);
+    AppTheme::setVariant(box, QStringLiteral("tile"), tone);
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(iconLabel(iconName, 26, color, box), 0, Qt::AlignCenter);

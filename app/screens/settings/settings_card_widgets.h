@@ -19,10 +19,10 @@ namespace settingsui {
 QVBoxLayout *cardLayout(QFrame *card, const QString &objectName);
 // A white rounded card with a vertical layout (returned through `layout`).
 QFrame *makeCard(QWidget *parent, QVBoxLayout *&layout, const QString &objectName);
-// A label in `pointSize` points, bold unless told otherwise.
-QLabel *heading(const QString &text, int pointSize, QWidget *parent, bool bold = true);
-// A grey line of `pointSize` points that wraps.
-QLabel *note(const QString &text, int pointSize, QWidget *parent);
+// A label of `pixelSize` (one of the theme's font sizes), bold unless told otherwise.
+QLabel *heading(const QString &text, int pixelSize, QWidget *parent, bool bold = true);
+// A grey line of `pixelSize` (one of the theme's font sizes) that wraps.
+QLabel *note(const QString &text, int pixelSize, QWidget *parent);
 // The red message under a field; hidden while empty.
 QLabel *fieldMessage(QWidget *parent, const QString &objectName);
 // Shows `text` under `field` (red border) or, for an empty text, clears both.
@@ -31,8 +31,9 @@ void setFieldError(QWidget *field, QLabel *message, const QString &text);
 QPushButton *wideButton(const QString &text, const QString &iconName, QWidget *parent, const QString &objectName);
 // A Material icon as a label of `px` pixels.
 QLabel *iconLabel(const QString &iconName, int px, const QColor &color, QWidget *parent);
-// A coloured square (tinted background) holding a Material icon.
-QWidget *tintedIcon(const QString &iconName, const QColor &color, QWidget *parent);
+// A tinted square of the theme in `tone` ("" for blue, "error", "success", "warning") holding a
+// Material icon in `color`.
+QWidget *tintedIcon(const QString &iconName, const QColor &color, const QString &tone, QWidget *parent);
 // Shows a snack bar over the window of `from`, when it has one.
 void snack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int durationMs = 4000);
 // The text of an exception, for snack bars and console lines.

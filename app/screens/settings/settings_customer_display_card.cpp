@@ -10,6 +10,7 @@
 #include "screens/settings/settings_picture_view.h"
 #include "services/api_exceptions.h"
 #include "services/shop_setting_service.h"
+#include "theme/app_theme.h"
 #include "utils/image_url_helper.h"
 
 #include <QFrame>
@@ -24,9 +25,8 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
-const QString kOwner = QStringLiteral("SettingsScreen");
-const QColor kBlue(0x21, 0x96, 0xF3);
-const QColor kGrey(0xBD, 0xBD, 0xBD);
+const core::Logger kLog { QStringLiteral("SettingsScreen") };
+const QColor kBlue(AppTheme::kPrimary);
 constexpr int kMinimumSeconds = 5;
 
 QString digitsOf(const QString &text)
@@ -48,21 +48,22 @@ SettingsCustomerDisplayCard::SettingsCustomerDisplayCard(SettingsCardHost &host,
     auto *layout = settingsui::cardLayout(this, QStringLiteral("customerDisplayCard"));
 
     auto *top = new QHBoxLayout;
-    top->setSpacing(12);
-    top->addWidget(settingsui::tintedIcon(QStringLiteral("tv"), kBlue, this));
+    top->setSpacing(AppTheme::kGapMedium);
+    top->addWidget(settingsui::tintedIcon(QStringLiteral("tv"), kBlue, QString(), this));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(settingsui::heading(QStringLiteral("Customer Display Settings"), 16, this));
-    titles->addWidget(settingsui::note(QStringLiteral("ตั้งค่าหน้าจอแสดงผลสำหรับลูกค้า (Idle Media)"), 12, this));
+    titles->addWidget(settingsui::heading(QStringLiteral("Customer Display Settings"), AppTheme::kSubtitlePx, this));
+    titles->addWidget(
+        settingsui::note(QStringLiteral("ตั้งค่าหน้าจอแสดงผลสำหรับลูกค้า (Idle Media)"), AppTheme::kSmallPx, this));
     top->addLayout(titles, 1);
     layout->addLayout(top);
     auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    AppTheme::setVariant(divider, QStringLiteral("divider"));
     layout->addWidget(divider);
 
     auto *timeRow = new QHBoxLayout;
-    timeRow->addWidget(settingsui::iconLabel(QStringLiteral("timer"), 20, kBlue, this));
-    timeRow->addWidget(settingsui::heading(QStringLiteral("เวลาไม่มีการใช้งาน (วินาที)"), 12, this, false), 1);
+    timeRow->addWidget(settingsui::iconLabel(QStringLiteral("timer"), AppTheme::kIconSize, kBlue, this));
+    timeRow->addWidget(
+        settingsui::heading(QStringLiteral("เวลาไม่มีการใช้งาน (วินาที)"), AppTheme::kSmallPx, this, false), 1);
     layout->addLayout(timeRow);
     m_time = new QLineEdit(this);
     m_time->setObjectName(QStringLiteral("idleTimeEntry"));
@@ -75,7 +76,8 @@ SettingsCustomerDisplayCard::SettingsCustomerDisplayCard(SettingsCardHost &host,
             m_time->setText(digits);
     });
     layout->addWidget(m_time);
-    layout->addWidget(settingsui::note(QStringLiteral("แสดง Idle Media หลังจากไม่มีการเปลี่ยนแปลงนานเท่านี้"), 11, this));
+    layout->addWidget(
+        settingsui::note(QStringLiteral("แสดง Idle Media หลังจากไม่มีการเปลี่ยนแปลงนานเท่านี้"), AppTheme::kSmallPx, this));
     m_timeMessage = settingsui::fieldMessage(this, QStringLiteral("idleTimeError"));
     layout->addWidget(m_timeMessage);
 
@@ -87,17 +89,18 @@ SettingsCustomerDisplayCard::SettingsCustomerDisplayCard(SettingsCardHost &host,
     area->addWidget(m_picture, 0, 0);
     m_badge = new QLabel(QStringLiteral("รูปใหม่"), m_pictureArea);
     m_badge->setObjectName(QStringLiteral("newPictureBadge"));
-    m_badge->setStyleSheet(QStringLiteral("background: #2196F3; color: white; font-weight: bold; font-size: 12pt; "
-                                          "padding: 2px 8px; border-radius: 4px;"));
+    AppTheme::setVariant(m_badge, QStringLiteral("badge"), QStringLiteral("primary"));
     area->addWidget(m_badge, 0, 0, Qt::AlignTop | Qt::AlignRight);
     layout->addWidget(m_pictureArea);
 
     m_select = settingsui::wideButton(QString(), QString(), this, QStringLiteral("idlePictureSelect"));
-    m_select->setProperty("variant", QStringLiteral("outlined"));
-    m_select->setIcon(CustomIcons::materialIcon(QStringLiteral("file_upload"), 20, kBlue));
-    connect(m_select, &QPushButton::clicked, this, [this] { core::runDetached(_selectMediaImage(), kOwner); });
+    AppTheme::setVariant(m_select, QStringLiteral("secondary"));
+    m_select->setIcon(CustomIcons::materialIcon(QStringLiteral("file_upload"), AppTheme::kIconSize, kBlue));
+    connect(
+        m_select, &QPushButton::clicked, this, [this] { core::runDetached(_selectMediaImage(), kLog.className()); });
     layout->addWidget(m_select);
-    layout->addWidget(settingsui::note(QStringLiteral("📌 รองรับไฟล์: JPG, PNG, GIF, WebP (ขนาดไม่เกิน 5 MB)"), 12, this));
+    layout->addWidget(
+        settingsui::note(QStringLiteral("📌 รองรับไฟล์: JPG, PNG, GIF, WebP (ขนาดไม่เกิน 5 MB)"), AppTheme::kSmallPx, this));
 
     m_save = settingsui::wideButton(QString(), QString(), this, QStringLiteral("customerDisplaySave"));
     connect(m_save, &QPushButton::clicked, this, &SettingsCustomerDisplayCard::submit);
@@ -108,7 +111,7 @@ SettingsCustomerDisplayCard::SettingsCustomerDisplayCard(SettingsCardHost &host,
         this);
     notice->setObjectName(QStringLiteral("customerDisplayRoleNotice"));
     notice->setWordWrap(true);
-    notice->setStyleSheet(QStringLiteral("color: #EF6C00;"));
+    AppTheme::setVariant(notice, QStringLiteral("warning"));
     m_notice = notice;
     layout->addWidget(m_notice);
     redraw();
@@ -130,13 +133,13 @@ void SettingsCustomerDisplayCard::redraw()
 {
     const bool allowed = m_host.canManage();
     if (m_picked) {
-        m_picture->setFrame(QSize(0, 150), kBlue, 2);
+        m_picture->setFrame(QSize(0, 150), QStringLiteral("primary"));
         m_picture->setFallback(QStringLiteral("image"), QString());
         m_picture->showBytes(m_picked->bytes);
         m_pictureArea->show();
         m_badge->show();
     } else if (!m_address.isEmpty()) {
-        m_picture->setFrame(QSize(0, 150), kGrey, 1);
+        m_picture->setFrame(QSize(0, 150), QStringLiteral("muted"));
         m_picture->setFallback(QStringLiteral("broken_image"), QStringLiteral("ไม่สามารถโหลดรูปภาพได้"));
         m_picture->showAddress(ImageUrlHelper::getFullImageUrl(m_address));
         m_pictureArea->show();
@@ -150,10 +153,12 @@ void SettingsCustomerDisplayCard::redraw()
     m_select->setEnabled(allowed);
     if (m_busy) {
         m_save->setText(QStringLiteral("กำลังอัปโหลด..."));
-        m_save->setIcon(CustomIcons::materialIcon(QStringLiteral("hourglass_top"), 20, Qt::white));
+        m_save->setIcon(CustomIcons::materialIcon(
+            QStringLiteral("hourglass_top"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     } else {
         m_save->setText(QStringLiteral("บันทึก"));
-        m_save->setIcon(CustomIcons::materialIcon(QStringLiteral("save"), 20, Qt::white));
+        m_save->setIcon(
+            CustomIcons::materialIcon(QStringLiteral("save"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     }
     m_save->setEnabled(allowed && !m_busy);
     m_notice->setVisible(!allowed);
@@ -179,7 +184,7 @@ void SettingsCustomerDisplayCard::submit()
 {
     if (!validate())
         return;
-    core::runDetached(_saveCustomerScreenConfig(), kOwner);
+    core::runDetached(_saveCustomerScreenConfig(), kLog.className());
 }
 
 QCoro::Task<void> SettingsCustomerDisplayCard::_selectMediaImage()
@@ -219,7 +224,9 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_saveCustomerScreenConfig()
     auto alive = core::aliveGuard(this);
     if (!m_host.canManage()) {
         settingsui::snack(this,
-            QStringLiteral("⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่าจอลูกค้า (เฉพาะ Admin และ "
+            QStringLiteral("⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่าจอลูกค้า (เฉพาะ "
+                           "Admin "
+                           "และ "
                            "Manager)"),
             Kind::Error, 4000);
         co_return;
@@ -260,7 +267,7 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_saveCustomerScreenConfig()
     try {
         const CustomerScreenConfig config(seconds, QStringLiteral("picture"), address);
         const QString json = config.toJsonString();
-        core::ConsoleLog::raw(QStringLiteral("📤 Sending Customer Screen config: ") + json);
+        kLog.given(core::mark::outbox, QStringLiteral("Sending Customer Screen config: ") + json);
         const bool saved = co_await m_host.saveVariable(QStringLiteral("customer_screen_config"), json);
         if (!alive)
             co_return;
@@ -272,7 +279,7 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_saveCustomerScreenConfig()
         }
     } catch (const std::exception &e) {
         const QString text = settingsui::failureText(e);
-        core::ConsoleLog::raw(QStringLiteral("❌ Error saving Customer Screen config: ") + text);
+        kLog.given(core::mark::cross, QStringLiteral("Error saving Customer Screen config: ") + text);
         if (alive)
             settingsui::snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + text, Kind::Error);
     }
@@ -282,16 +289,16 @@ void SettingsCustomerDisplayCard::_notifyCustomerDisplayToReloadConfig()
 {
     try {
         core::WindowMessenger::send(kDisplayWindowId, QStringLiteral("reload_idle_config"));
-        core::ConsoleLog::raw(QStringLiteral("🔄 Sent reload_idle_config message to Customer Display"));
+        kLog.given(core::mark::refresh, QStringLiteral("Sent reload_idle_config message to Customer Display"));
     } catch (const core::WindowMessageError &e) {
         if (e.code() == core::WindowMessenger::kNotFoundCode
             && e.message().contains(core::WindowMessenger::kNotFoundMessage))
-            core::ConsoleLog::raw(QStringLiteral("ℹ️ Customer Display window not open - skipping notification"));
+            kLog.given(core::mark::info, QStringLiteral("Customer Display window not open - skipping notification"));
         else
-            core::ConsoleLog::raw(
-                QStringLiteral("⚠️ Failed to notify Customer Display: ") + QString::fromUtf8(e.what()));
+            kLog.given(core::mark::warning,
+                QStringLiteral("Failed to notify Customer Display: ") + QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
-        core::ConsoleLog::raw(
-            QStringLiteral("⚠️ Unexpected error notifying Customer Display: ") + QString::fromUtf8(e.what()));
+        kLog.given(core::mark::warning,
+            QStringLiteral("Unexpected error notifying Customer Display: ") + QString::fromUtf8(e.what()));
     }
 }

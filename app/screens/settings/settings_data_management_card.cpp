@@ -1,6 +1,7 @@
 #include "screens/settings/settings_data_management_card.h"
 
 #include "screens/settings/settings_card_widgets.h"
+#include "theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,19 +16,23 @@ SettingsDataManagementCard::SettingsDataManagementCard(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#dataManagementCard { background: #FFEBEE; border: 1px solid #FFCDD2; "
-                                 "border-radius: 12px; }"));
+    AppTheme::setVariant(this, QStringLiteral("card"), QStringLiteral("danger"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(12);
-    row->addWidget(settingsui::tintedIcon(QStringLiteral("storage"), QColor(0xD3, 0x2F, 0x2F), this));
+    row->setContentsMargins(
+        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
+    row->setSpacing(AppTheme::kGapMedium);
+    row->addWidget(
+        settingsui::tintedIcon(QStringLiteral("storage"), QColor(AppTheme::kDanger), QStringLiteral("error"), this));
     auto *texts = new QVBoxLayout;
-    texts->addWidget(settingsui::heading(QStringLiteral("จัดการข้อมูล"), 18, this));
-    texts->addWidget(settingsui::note(QStringLiteral("สำรอง, กู้คืน และล้างข้อมูล\n⚠️ เฉพาะ Admin "
-                                                     "เท่านั้น"),
-        12, this));
+    texts->addWidget(settingsui::heading(QStringLiteral("จัดการข้อมูล"), AppTheme::kTitlePx, this));
+    texts->addWidget(settingsui::note(
+        QStringLiteral(
+            "สำรอง, กู้คืน และล้างข้อมูล\n⚠️ เฉพาะ Admin "
+            "เท่านั้น"),
+        AppTheme::kSmallPx, this));
     row->addLayout(texts, 1);
-    row->addWidget(settingsui::iconLabel(QStringLiteral("arrow_forward_ios"), 20, QColor(0xD3, 0x2F, 0x2F), this));
+    row->addWidget(settingsui::iconLabel(
+        QStringLiteral("arrow_forward_ios"), AppTheme::kIconSize, QColor(AppTheme::kDanger), this));
 }
 
 void SettingsDataManagementCard::mouseReleaseEvent(QMouseEvent *event)

@@ -5,6 +5,7 @@
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "screens/settings/toggle_switch.h"
+#include "theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,11 +14,11 @@
 
 namespace {
 
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kBlue(0x21, 0x96, 0xF3);
-const QColor kRed(0xF4, 0x43, 0x36);
-const QColor kOrange(0xFF, 0x98, 0x00);
-const QColor kGrey(0x9E, 0x9E, 0x9E);
+const QColor kGreen(AppTheme::kAccentGreen);
+const QColor kBlue(AppTheme::kPrimary);
+const QColor kRed(AppTheme::kAccentRed);
+const QColor kOrange(AppTheme::kAccentOrange);
+const QColor kGrey(AppTheme::kTextHint);
 
 } // namespace
 
@@ -67,22 +68,24 @@ SettingsFeatureSwitchCard::SettingsFeatureSwitchCard(SettingsCardHost &host, Fea
     , m_def(std::move(def))
 {
     setObjectName(m_def.name + QStringLiteral("Card"));
-    setProperty("variant", QStringLiteral("card"));
-    setFrameShape(QFrame::StyledPanel);
+    AppTheme::setVariant(this, QStringLiteral("card"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(12);
+    row->setContentsMargins(AppTheme::kCardPadding, AppTheme::kGapMedium, AppTheme::kCardPadding, AppTheme::kGapMedium);
+    row->setSpacing(AppTheme::kGapMedium);
 
     m_icon = new QLabel(this);
     m_icon->setFixedSize(28, 28);
     row->addWidget(m_icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = settingsui::heading(m_def.title, 11, this, false);
+    m_title = settingsui::heading(m_def.title, AppTheme::kBodyPx, this, false);
     texts->addWidget(m_title);
     m_line = new QLabel(this);
     m_line->setObjectName(m_def.name + QStringLiteral("Line"));
     m_line->setWordWrap(true);
+    QFont lineFont = m_line->font();
+    lineFont.setPixelSize(AppTheme::kSmallPx);
+    m_line->setFont(lineFont);
     texts->addWidget(m_line);
     row->addLayout(texts, 1);
     m_switch = new ToggleSwitch(this);
@@ -115,8 +118,7 @@ void SettingsFeatureSwitchCard::redraw()
     m_switch->setEnabled(m_host.canManage());
     m_icon->setPixmap(CustomIcons::materialIcon(m_def.icon, 28, on ? m_def.onColour : kGrey));
     m_line->setText(on ? m_def.onLine : m_def.offLine);
-    m_line->setStyleSheet(
-        on ? QStringLiteral("color: #2E7D32; font-size: 12pt;") : QStringLiteral("color: #757575; font-size: 12pt;"));
+    AppTheme::setVariant(m_line, on ? QStringLiteral("success") : QStringLiteral("muted"));
 }
 
 void SettingsFeatureSwitchCard::onToggled(bool on)

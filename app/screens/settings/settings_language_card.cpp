@@ -4,6 +4,7 @@
 #include "providers/translation_provider.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
+#include "theme/app_theme.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -36,7 +37,7 @@ SettingsLanguageCard::SettingsLanguageCard(SettingsCardHost &host, QWidget *pare
 {
     auto *layout = settingsui::cardLayout(this, QStringLiteral("languageCard"));
 
-    m_label = settingsui::heading(QString(), 16, this);
+    m_label = settingsui::heading(QString(), AppTheme::kSubtitlePx, this);
     layout->addWidget(m_label);
     m_choice = new QComboBox(this);
     m_choice->setObjectName(QStringLiteral("languageSelector"));

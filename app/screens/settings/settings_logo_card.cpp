@@ -8,6 +8,7 @@
 #include "screens/settings/settings_card_widgets.h"
 #include "screens/settings/settings_picture_view.h"
 #include "services/shop_setting_service.h"
+#include "theme/app_theme.h"
 #include "utils/image_url_helper.h"
 
 #include <QHBoxLayout>
@@ -21,9 +22,7 @@ using TE = TranslationExtension;
 using Kind = core::SnackBarHost::Kind;
 
 namespace {
-const QString kOwner = QStringLiteral("SettingsScreen");
-const QColor kOrange(0xFF, 0x98, 0x00);
-const QColor kLightGrey(0xE0, 0xE0, 0xE0);
+const core::Logger kLog { QStringLiteral("SettingsScreen") };
 } // namespace
 
 SettingsLogoCard::SettingsLogoCard(SettingsCardHost &host, QWidget *parent)
@@ -32,9 +31,9 @@ SettingsLogoCard::SettingsLogoCard(SettingsCardHost &host, QWidget *parent)
 {
     auto *layout = settingsui::cardLayout(this, QStringLiteral("logoCard"));
 
-    m_heading = settingsui::heading(QString(), 16, this);
+    m_heading = settingsui::heading(QString(), AppTheme::kSubtitlePx, this);
     layout->addWidget(m_heading);
-    m_description = settingsui::note(QString(), 14, this);
+    m_description = settingsui::note(QString(), AppTheme::kBodyPx, this);
     layout->addWidget(m_description);
 
     m_picture = new SettingsPictureView(this);
@@ -44,25 +43,26 @@ SettingsLogoCard::SettingsLogoCard(SettingsCardHost &host, QWidget *parent)
     m_noLogo = new QFrame(this);
     m_noLogo->setObjectName(QStringLiteral("noLogoBox"));
     m_noLogo->setFixedSize(150, 150);
-    m_noLogo->setStyleSheet(QStringLiteral("#noLogoBox { background: #EEEEEE; border-radius: 8px; }"));
+    AppTheme::setVariant(m_noLogo, QStringLiteral("panel"), QStringLiteral("neutral"));
     auto *noLogoLayout = new QVBoxLayout(m_noLogo);
     noLogoLayout->addStretch();
-    noLogoLayout->addWidget(settingsui::iconLabel(QStringLiteral("hide_image"), 48, QColor(0x9E, 0x9E, 0x9E), m_noLogo),
-        0, Qt::AlignCenter);
+    noLogoLayout->addWidget(
+        settingsui::iconLabel(QStringLiteral("hide_image"), 48, QColor(AppTheme::kTextHint), m_noLogo), 0,
+        Qt::AlignCenter);
     m_noLogoText = new QLabel(m_noLogo);
     m_noLogoText->setAlignment(Qt::AlignCenter);
-    m_noLogoText->setStyleSheet(QStringLiteral("color: #757575;"));
+    AppTheme::setVariant(m_noLogoText, QStringLiteral("muted"));
     noLogoLayout->addWidget(m_noLogoText);
     noLogoLayout->addStretch();
     layout->addWidget(m_noLogo, 0, Qt::AlignHCenter);
 
     m_select = settingsui::wideButton(QString(), QString(), this, QStringLiteral("logoSelect"));
-    connect(m_select, &QPushButton::clicked, this, [this] { core::runDetached(_selectLogo(), kOwner); });
+    connect(m_select, &QPushButton::clicked, this, [this] { core::runDetached(_selectLogo(), kLog.className()); });
     layout->addWidget(m_select);
     m_delete = settingsui::wideButton(QString(), QString(), this, QStringLiteral("logoDelete"));
-    m_delete->setProperty("variant", QStringLiteral("outlined"));
-    m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #D32F2F; border: 1px solid #D32F2F; }"));
-    m_delete->setIcon(CustomIcons::materialIcon(QStringLiteral("delete"), 20, QColor(0xD3, 0x2F, 0x2F)));
+    AppTheme::setVariant(m_delete, QStringLiteral("danger-outlined"));
+    m_delete->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger)));
     connect(m_delete, &QPushButton::clicked, this, &SettingsLogoCard::_deleteLogo);
     layout->addWidget(m_delete);
 
@@ -70,11 +70,12 @@ SettingsLogoCard::SettingsLogoCard(SettingsCardHost &host, QWidget *parent)
     auto *row = new QHBoxLayout(m_waitingRow);
     row->setContentsMargins(0, 0, 0, 0);
     m_cancel = settingsui::wideButton(QString(), QString(), m_waitingRow, QStringLiteral("logoCancel"));
-    m_cancel->setProperty("variant", QStringLiteral("outlined"));
-    m_cancel->setIcon(CustomIcons::materialIcon(QStringLiteral("cancel"), 20, QColor(0x21, 0x96, 0xF3)));
+    AppTheme::setVariant(m_cancel, QStringLiteral("secondary"));
+    m_cancel->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("cancel"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
     connect(m_cancel, &QPushButton::clicked, this, &SettingsLogoCard::_cancelLogoChange);
     m_save = settingsui::wideButton(QString(), QStringLiteral("save"), m_waitingRow, QStringLiteral("logoSave"));
-    connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(_saveLogo(), kOwner); });
+    connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(_saveLogo(), kLog.className()); });
     row->addWidget(m_cancel, 1);
     row->addWidget(m_save, 2);
     layout->addWidget(m_waitingRow);
@@ -95,14 +96,14 @@ void SettingsLogoCard::redraw()
     const bool hasAddress = m_logoAddress && !m_logoAddress->isEmpty();
     bool showNoLogo = false;
     if (m_busy) {
-        m_picture->setFrame(QSize(200, 200), kLightGrey, 1);
+        m_picture->setFrame(QSize(200, 200));
         m_picture->showBusy();
     } else if (m_picked) {
-        m_picture->setFrame(QSize(200, 200), kOrange, 2);
+        m_picture->setFrame(QSize(200, 200), QStringLiteral("warning"));
         m_picture->setFallback(QStringLiteral("image"), QString());
         m_picture->showBytes(m_picked->bytes);
     } else if (hasAddress) {
-        m_picture->setFrame(QSize(200, 200), kLightGrey, 1);
+        m_picture->setFrame(QSize(200, 200));
         m_picture->setFallback(QStringLiteral("broken_image"), TE::tr(QStringLiteral("cannot_load_image")));
         m_picture->showAddress(ImageUrlHelper::getFullImageUrl(*m_logoAddress));
     } else {
@@ -118,10 +119,12 @@ void SettingsLogoCard::redraw()
     m_waitingRow->setVisible(waiting);
     if (!m_logoAddress) {
         m_select->setText(TE::tr(QStringLiteral("upload")));
-        m_select->setIcon(CustomIcons::materialIcon(QStringLiteral("upload"), 20, Qt::white));
+        m_select->setIcon(
+            CustomIcons::materialIcon(QStringLiteral("upload"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     } else {
         m_select->setText(TE::tr(QStringLiteral("change")));
-        m_select->setIcon(CustomIcons::materialIcon(QStringLiteral("edit"), 20, Qt::white));
+        m_select->setIcon(
+            CustomIcons::materialIcon(QStringLiteral("edit"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     }
     m_select->setEnabled(!m_busy);
     m_delete->setText(TE::tr(QStringLiteral("delete_logo")));
@@ -143,7 +146,7 @@ QCoro::Task<void> SettingsLogoCard::_loadLogo()
             m_host.redraw();
         }
     } catch (const std::exception &e) {
-        core::ConsoleLog::raw(QStringLiteral("Error loading logo: ") + settingsui::failureText(e));
+        kLog.given(QStringLiteral("Error loading logo: ") + settingsui::failureText(e));
     }
 }
 
@@ -232,13 +235,13 @@ void SettingsLogoCard::_deleteLogo()
     no->setObjectName(QStringLiteral("deleteLogoCancel"));
     QPushButton *yes = box->addButton(TE::tr(QStringLiteral("delete")), QMessageBox::AcceptRole);
     yes->setObjectName(QStringLiteral("deleteLogoConfirm"));
-    yes->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; color: white; }"));
+    AppTheme::setVariant(yes, QStringLiteral("danger"));
     box->setDefaultButton(no);
     box->setEscapeButton(no);
     // Only the red button answers yes; any other way of closing counts as no.
     connect(box, &QMessageBox::buttonClicked, this, [this, yes](QAbstractButton *clicked) {
         if (clicked == yes)
-            core::runDetached(_performDelete(), kOwner);
+            core::runDetached(_performDelete(), kLog.className());
     });
     m_deleteDialog = box;
     box->open();

@@ -1,6 +1,7 @@
 #include "screens/settings/settings_picture_view.h"
 
 #include "icons/custom_icons.h"
+#include "theme/app_theme.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -45,13 +46,13 @@ SettingsPictureView::SettingsPictureView(QWidget *parent)
     m_fallbackText->setObjectName(QStringLiteral("pictureFallbackText"));
     m_fallbackText->setAlignment(Qt::AlignCenter);
     m_fallbackText->setWordWrap(true);
-    m_fallbackText->setStyleSheet(QStringLiteral("color: #757575;"));
+    AppTheme::setVariant(m_fallbackText, QStringLiteral("muted"));
     fallbackLayout->addWidget(m_fallbackText);
     fallbackLayout->addStretch();
     m_pages->addWidget(m_fallback);
 
     setFallback(QStringLiteral("broken_image"), QString());
-    setFrame(m_frame, QColor(0xE0, 0xE0, 0xE0), 1);
+    setFrame(m_frame);
 }
 
 SettingsPictureView::~SettingsPictureView()
@@ -66,23 +67,21 @@ void SettingsPictureView::dropReply()
         old->abort();
 }
 
-void SettingsPictureView::setFrame(QSize size, const QColor &border, int borderWidth)
+void SettingsPictureView::setFrame(QSize size, const QString &borderTone)
 {
     m_frame = size;
     setFixedHeight(size.height());
     if (size.width() > 0)
         setMaximumWidth(size.width());
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("SettingsPictureView { border: %1px solid %2; border-radius: 8px; }")
-                      .arg(borderWidth)
-                      .arg(border.name()));
+    AppTheme::setVariant(this, QStringLiteral("pictureFrame"), borderTone);
     if (!m_picture.isNull())
         showPicture(m_picture);
 }
 
 void SettingsPictureView::setFallback(const QString &iconName, const QString &text)
 {
-    m_fallbackIcon->setPixmap(CustomIcons::materialIcon(iconName, 48, QColor(0x9E, 0x9E, 0x9E)));
+    m_fallbackIcon->setPixmap(CustomIcons::materialIcon(iconName, 48, QColor(AppTheme::kTextHint)));
     m_fallbackText->setText(text);
     m_fallbackText->setVisible(!text.isEmpty());
 }

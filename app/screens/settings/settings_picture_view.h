@@ -27,8 +27,9 @@ public:
     explicit SettingsPictureView(QWidget *parent = nullptr);
     ~SettingsPictureView() override;
 
-    // The frame the picture is scaled into and its border.
-    void setFrame(QSize size, const QColor &border, int borderWidth);
+    // The frame the picture is scaled into and the tone of its border: "" (a light grey line),
+    // "muted" (grey), "primary" or "warning" (a thicker line of that colour, for a new picture).
+    void setFrame(QSize size, const QString &borderTone = QString());
     // Fetches the picture at `url` (a full address); the fallback shows when it fails.
     void showAddress(const QString &url);
     // Decodes picked bytes; the fallback shows when they are not a picture.

@@ -4,6 +4,7 @@
 #include "providers/translation_provider.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
+#include "theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,9 +20,9 @@ SettingsPointsCard::SettingsPointsCard(SettingsCardHost &host, QWidget *parent)
 {
     auto *layout = settingsui::cardLayout(this, QStringLiteral("pointsPerUnitCard"));
 
-    m_heading = settingsui::heading(QString(), 16, this);
+    m_heading = settingsui::heading(QString(), AppTheme::kSubtitlePx, this);
     layout->addWidget(m_heading);
-    m_description = settingsui::note(QString(), 12, this);
+    m_description = settingsui::note(QString(), AppTheme::kSmallPx, this);
     layout->addWidget(m_description);
 
     auto *row = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "models/telegram_config.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
+#include "theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,8 +17,10 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
-const QColor kBlue(0x21, 0x96, 0xF3);
-const QColor kOrange(0xEF, 0x6C, 0x00);
+const core::Logger kLog { QStringLiteral("SettingsTelegramCard") };
+
+const QColor kBlue(AppTheme::kPrimary);
+const QColor kOrange(AppTheme::kWarning);
 const QString kTokenForm = QStringLiteral("123456:ABC-DEF1234");
 
 // A label with an icon beside it, then the entry, then the note and the entry's message.
@@ -25,15 +28,15 @@ QLineEdit *labelledEntry(QVBoxLayout *layout, QWidget *parent, const QString &ic
     const QString &note, const QString &hint, const QString &objectName)
 {
     auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    row->addWidget(settingsui::iconLabel(icon, 20, kBlue, parent));
-    row->addWidget(settingsui::heading(label, 12, parent, false), 1);
+    row->setSpacing(AppTheme::kGap);
+    row->addWidget(settingsui::iconLabel(icon, AppTheme::kIconSize, kBlue, parent));
+    row->addWidget(settingsui::heading(label, AppTheme::kBodyPx, parent, false), 1);
     layout->addLayout(row);
     auto *entry = new QLineEdit(parent);
     entry->setObjectName(objectName);
     entry->setPlaceholderText(hint);
     layout->addWidget(entry);
-    layout->addWidget(settingsui::note(note, 11, parent));
+    layout->addWidget(settingsui::note(note, AppTheme::kSmallPx, parent));
     return entry;
 }
 
@@ -46,11 +49,11 @@ SettingsTelegramCard::SettingsTelegramCard(SettingsCardHost &host, QWidget *pare
     auto *layout = settingsui::cardLayout(this, QStringLiteral("telegramCard"));
 
     auto *top = new QHBoxLayout;
-    top->setSpacing(12);
-    top->addWidget(settingsui::tintedIcon(QStringLiteral("send"), kBlue, this));
-    top->addWidget(settingsui::heading(QStringLiteral("ตั้งค่า Telegram Bot"), 16, this), 1);
+    top->setSpacing(AppTheme::kGapMedium);
+    top->addWidget(settingsui::tintedIcon(QStringLiteral("send"), kBlue, QString(), this));
+    top->addWidget(settingsui::heading(QStringLiteral("ตั้งค่า Telegram Bot"), AppTheme::kSubtitlePx, this), 1);
     layout->addLayout(top);
-    layout->addWidget(settingsui::note(QStringLiteral("สำหรับส่งการแจ้งเตือนผ่าน Telegram Bot"), 14, this));
+    layout->addWidget(settingsui::note(QStringLiteral("สำหรับส่งการแจ้งเตือนผ่าน Telegram Bot"), AppTheme::kBodyPx, this));
 
     m_token = labelledEntry(layout, this, QStringLiteral("key"), QStringLiteral("Bot Token"),
         QStringLiteral("API Token ที่ได้จาก @BotFather"), QStringLiteral("123456789:ABCdefGHIjklMNOpqrSTUvwxYZ"),
@@ -69,11 +72,11 @@ SettingsTelegramCard::SettingsTelegramCard(SettingsCardHost &host, QWidget *pare
 
     m_notice = new QFrame(this);
     m_notice->setObjectName(QStringLiteral("telegramLockNotice"));
-    m_notice->setStyleSheet(QStringLiteral("#telegramLockNotice { background: #FFF3E0; border-radius: 8px; }"));
+    AppTheme::setVariant(m_notice, QStringLiteral("panel"), QStringLiteral("warning"));
     auto *noticeRow = new QHBoxLayout(m_notice);
-    noticeRow->addWidget(settingsui::iconLabel(QStringLiteral("lock"), 20, kOrange, m_notice));
+    noticeRow->addWidget(settingsui::iconLabel(QStringLiteral("lock"), AppTheme::kIconSize, kOrange, m_notice));
     auto *noticeText = new QLabel(QStringLiteral("เฉพาะ Admin และ Manager เท่านั้นที่แก้ไขได้"), m_notice);
-    noticeText->setStyleSheet(QStringLiteral("color: #EF6C00;"));
+    AppTheme::setVariant(noticeText, QStringLiteral("warning"));
     noticeText->setWordWrap(true);
     noticeRow->addWidget(noticeText, 1);
     layout->addWidget(m_notice);
@@ -136,7 +139,9 @@ QCoro::Task<void> SettingsTelegramCard::_saveTelegramConfig()
     auto alive = core::aliveGuard(this);
     if (!m_host.canManage()) {
         settingsui::snack(this,
-            QStringLiteral("⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่า Telegram (เฉพาะ Admin และ "
+            QStringLiteral("⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่า Telegram (เฉพาะ "
+                           "Admin "
+                           "และ "
                            "Manager)"),
             Kind::Error, 4000);
         co_return;
@@ -159,7 +164,7 @@ QCoro::Task<void> SettingsTelegramCard::_saveTelegramConfig()
     }
     const TelegramConfig config(token, chatId);
     // The record's text form masks the token.
-    core::ConsoleLog::raw(QStringLiteral("📤 Sending Telegram config: ") + config.toString());
+    kLog.given(core::mark::outbox, QStringLiteral("Sending Telegram config: ") + config.toString());
     const bool saved = co_await m_host.saveVariable(QStringLiteral("telegram_config"), config.toJsonString());
     if (!alive || !saved)
         co_return;

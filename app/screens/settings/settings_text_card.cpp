@@ -4,6 +4,7 @@
 #include "providers/translation_provider.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
+#include "theme/app_theme.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -21,7 +22,7 @@ SettingsTextCard::SettingsTextCard(SettingsCardHost &host, SettingsTextCardOptio
 {
     auto *layout = settingsui::cardLayout(this, m_options.name + QStringLiteral("Card"));
 
-    m_label = settingsui::heading(QString(), 16, this);
+    m_label = settingsui::heading(QString(), AppTheme::kSubtitlePx, this);
     layout->addWidget(m_label);
 
     if (m_options.lines > 1) {
@@ -47,7 +48,7 @@ SettingsTextCard::SettingsTextCard(SettingsCardHost &host, SettingsTextCardOptio
     m_message = settingsui::fieldMessage(this, m_options.name + QStringLiteral("Error"));
     layout->addWidget(m_message);
     if (!m_options.note.isEmpty())
-        layout->addWidget(settingsui::note(m_options.note, 12, this));
+        layout->addWidget(settingsui::note(m_options.note, AppTheme::kSmallPx, this));
 
     m_save = settingsui::wideButton(QString(), QString(), this, m_options.name + QStringLiteral("Save"));
     connect(m_save, &QPushButton::clicked, this, &SettingsTextCard::submit);

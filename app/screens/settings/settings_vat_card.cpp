@@ -5,6 +5,7 @@
 #include "providers/translation_provider.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
+#include "theme/app_theme.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -24,16 +25,16 @@ SettingsVatCard::SettingsVatCard(SettingsCardHost &host, QWidget *parent)
     auto *layout = settingsui::cardLayout(this, QStringLiteral("vatCard"));
     layout->setSpacing(6);
 
-    m_heading = settingsui::heading(QString(), 16, this);
+    m_heading = settingsui::heading(QString(), AppTheme::kSubtitlePx, this);
     layout->addWidget(m_heading);
 
     auto *group = new QButtonGroup(this);
     m_includesRow = new QRadioButton(this);
     m_includesRow->setObjectName(QStringLiteral("priceIncludesTaxRow"));
-    m_includesDesc = settingsui::note(QString(), 11, this);
+    m_includesDesc = settingsui::note(QString(), AppTheme::kSmallPx, this);
     m_excludesRow = new QRadioButton(this);
     m_excludesRow->setObjectName(QStringLiteral("priceExcludesTaxRow"));
-    m_excludesDesc = settingsui::note(QString(), 11, this);
+    m_excludesDesc = settingsui::note(QString(), AppTheme::kSmallPx, this);
     m_includesDesc->setContentsMargins(24, 0, 0, 0);
     m_excludesDesc->setContentsMargins(24, 0, 0, 0);
     group->addButton(m_includesRow);
@@ -51,7 +52,7 @@ SettingsVatCard::SettingsVatCard(SettingsCardHost &host, QWidget *parent)
     layout->addWidget(m_excludesRow);
     layout->addWidget(m_excludesDesc);
 
-    m_rateLabel = settingsui::heading(QString(), 12, this, false);
+    m_rateLabel = settingsui::heading(QString(), AppTheme::kSmallPx, this, false);
     layout->addSpacing(6);
     layout->addWidget(m_rateLabel);
     m_rate = new QLineEdit(this);

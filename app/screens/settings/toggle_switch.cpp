@@ -14,7 +14,8 @@ ToggleSwitch::ToggleSwitch(QWidget *parent)
 
 QSize ToggleSwitch::sizeHint() const
 {
-    return { 48, 28 };
+    // A touch target of the theme's height around the drawn switch.
+    return { 52, AppTheme::kTouchTarget };
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent *)
@@ -28,12 +29,13 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
         track.setAlpha(110);
         thumb.setAlpha(140);
     }
-    const QRectF area = QRectF(rect()).adjusted(2, 6, -2, -6);
+    const qreal diameter = 24;
+    const QPointF centre = QRectF(rect()).center();
+    const QRectF area(centre.x() - 20, centre.y() - 8, 40, 16);
     painter.setPen(Qt::NoPen);
     painter.setBrush(track);
     painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
-    const qreal diameter = height() - 4;
-    const qreal x = on ? width() - diameter - 2 : 2;
+    const qreal x = on ? area.right() - diameter + 2 : area.left() - 2;
     painter.setBrush(thumb);
-    painter.drawEllipse(QRectF(x, 2, diameter, diameter));
+    painter.drawEllipse(QRectF(x, centre.y() - diameter / 2, diameter, diameter));
 }

@@ -1,6 +1,7 @@
 #include "widgets/dialogs/api_config_dialog.h"
 
 #include "config/api_config.h"
+#include "theme/app_theme.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -75,29 +76,24 @@ QWidget *ApiConfigDialog::buildCard(const QString &heading, const QList<Row> &ro
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("apiConfigCard"));
-    card->setFrameShape(QFrame::StyledPanel);
-    card->setStyleSheet(QStringLiteral("#apiConfigCard { background: #FFFFFF; border: 1px solid #E0E0E0;"
-                                       " border-radius: 8px; }"));
+    AppTheme::setVariant(card, QStringLiteral("card"));
     auto *layout = new QVBoxLayout(card);
-    layout->setSpacing(6);
+    layout->setContentsMargins(
+        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
+    layout->setSpacing(AppTheme::kGap);
 
     auto *title = new QLabel(heading);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    AppTheme::setVariant(title, QStringLiteral("strong"));
     layout->addWidget(title);
 
-    QFont small = card->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(small.pointSizeF());
+    mono.setPixelSize(AppTheme::kSmallPx);
 
     for (const auto &[label, value] : rows) {
         auto *row = new QHBoxLayout;
         auto *name = new QLabel(label + u':');
         name->setFixedWidth(kLabelColumnWidth);
-        name->setFont(small);
-        name->setStyleSheet(QStringLiteral("color: #757575;"));
+        AppTheme::setVariant(name, QStringLiteral("caption"));
         auto *text = new QLabel(value);
         text->setFont(mono);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);

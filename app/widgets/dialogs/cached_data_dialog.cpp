@@ -2,6 +2,7 @@
 
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "theme/app_theme.h"
 #include "utils/stored_value_masker.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr auto kBlue = "#1976D2";
+const QColor kGrey(AppTheme::kTextSecondary);
 
 QLabel *iconLabel(const QString &name, int px, const QColor &color, QWidget *parent)
 {
@@ -60,21 +61,22 @@ CacheDataItem::CacheDataItem(QString key, QString valueText, bool encrypted, QWi
 {
     setObjectName(QStringLiteral("cacheDataItem"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 8, 12, 8);
-    layout->setSpacing(4);
+    layout->setContentsMargins(AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium, AppTheme::kGap);
+    layout->setSpacing(AppTheme::kGapSmall);
 
     auto *head = new QHBoxLayout;
     auto *keyLabel = new QLabel(m_key, this);
     keyLabel->setObjectName(QStringLiteral("cacheKey"));
-    keyLabel->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(QLatin1String(kBlue)));
+    AppTheme::setVariant(keyLabel, QStringLiteral("accentStrong"));
     keyLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     head->addWidget(keyLabel);
     if (m_encrypted) {
-        head->addWidget(iconLabel(QStringLiteral("lock"), 14, QColor(0xFB8C00), this));
+        head->addWidget(iconLabel(QStringLiteral("lock"), 14, QColor(AppTheme::kWarning), this));
     } else {
         auto *copy = new QToolButton(this);
         copy->setObjectName(QStringLiteral("copyValueButton"));
-        copy->setIcon(CustomIcons::materialIcon(QStringLiteral("content_copy"), 16, QColor(0x757575)));
+        copy->setIcon(CustomIcons::materialIcon(QStringLiteral("content_copy"), 16, kGrey));
+        AppTheme::setVariant(copy, QStringLiteral("icon"));
         copy->setToolTip(QStringLiteral("Copy value"));
         copy->setAutoRaise(true);
         connect(copy, &QToolButton::clicked, this, &CacheDataItem::copyValue);
@@ -86,13 +88,13 @@ CacheDataItem::CacheDataItem(QString key, QString valueText, bool encrypted, QWi
     m_value = new QLabel(this);
     m_value->setObjectName(QStringLiteral("cacheValue"));
     m_value->setWordWrap(true);
+    AppTheme::setVariant(m_value, QStringLiteral("code"));
     m_value->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_value->setStyleSheet(QStringLiteral("background: #F5F5F5; border-radius: 4px; padding: 6px;"));
     layout->addWidget(m_value);
 
     m_more = new QLabel(this);
     m_more->setObjectName(QStringLiteral("showMore"));
-    m_more->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(kBlue)));
+    AppTheme::setVariant(m_more, QStringLiteral("accent"));
     layout->addWidget(m_more);
     if (canExpand())
         setCursor(Qt::PointingHandCursor);
@@ -175,16 +177,19 @@ CachedDataDialog::CachedDataDialog(
     layout->setSpacing(0);
 
     auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("cachedDataHeader"));
     header->setAttribute(Qt::WA_StyledBackground, true);
-    header->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(QLatin1String(kBlue)));
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->addWidget(iconLabel(QStringLiteral("storage"), 24, Qt::white, header));
+    headerRow->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGap, AppTheme::kGap, AppTheme::kGap);
+    headerRow->addWidget(
+        iconLabel(QStringLiteral("storage"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary), header));
     auto *title = new QLabel(QStringLiteral("Cached Data"), header);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: white;"));
+    AppTheme::setVariant(title, QStringLiteral("dialogTitle"));
     headerRow->addWidget(title, 1);
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("closeCachedData"));
-    close->setIcon(CustomIcons::materialIcon(QStringLiteral("close"), 24, Qt::white));
+    close->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     headerRow->addWidget(close);
@@ -193,11 +198,11 @@ CachedDataDialog::CachedDataDialog(
     m_searchField = new QLineEdit(this);
     m_searchField->setObjectName(QStringLiteral("cachedDataSearch"));
     m_searchField->setPlaceholderText(QStringLiteral("Search by key..."));
-    m_searchField->addAction(
-        QIcon(CustomIcons::materialIcon(QStringLiteral("search"), 20, QColor(0x757575))), QLineEdit::LeadingPosition);
+    m_searchField->addAction(QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, kGrey)),
+        QLineEdit::LeadingPosition);
     connect(m_searchField, &QLineEdit::textChanged, this, &CachedDataDialog::setSearchText);
     auto *searchRow = new QVBoxLayout;
-    searchRow->setContentsMargins(12, 12, 12, 8);
+    searchRow->setContentsMargins(AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGap);
     searchRow->addWidget(m_searchField);
     layout->addLayout(searchRow);
 
@@ -214,7 +219,7 @@ CachedDataDialog::CachedDataDialog(
         scroll->setWidget(m_lists[tab]);
         m_tabs->addTab(scroll,
             QIcon(CustomIcons::materialIcon(
-                tab == 0 ? QStringLiteral("storage") : QStringLiteral("lock"), 18, QColor(0x616161))),
+                tab == 0 ? QStringLiteral("storage") : QStringLiteral("lock"), 18, QColor(AppTheme::kTextMedium))),
             QString());
     }
     layout->addWidget(m_tabs, 1);
@@ -288,13 +293,13 @@ void CachedDataDialog::fillList(QVBoxLayout *list, const QStringList &keys, bool
     }
     if (keys.isEmpty()) {
         list->addStretch(1);
-        auto *icon
-            = iconLabel(encrypted ? QStringLiteral("lock") : QStringLiteral("inbox"), 64, QColor(0xBDBDBD), owner);
+        auto *icon = iconLabel(
+            encrypted ? QStringLiteral("lock") : QStringLiteral("inbox"), 64, QColor(AppTheme::kBorder), owner);
         list->addWidget(icon, 0, Qt::AlignHCenter);
         auto *empty = new QLabel(
             m_search.isEmpty() ? QStringLiteral("No data found") : QStringLiteral("No matching keys"), owner);
         empty->setObjectName(QStringLiteral("emptyListText"));
-        empty->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 16px;"));
+        AppTheme::setVariant(empty, QStringLiteral("empty"));
         list->addWidget(empty, 0, Qt::AlignHCenter);
         list->addStretch(1);
         return;
@@ -302,8 +307,7 @@ void CachedDataDialog::fillList(QVBoxLayout *list, const QStringList &keys, bool
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (i > 0) {
             auto *divider = new QFrame(owner);
-            divider->setFrameShape(QFrame::HLine);
-            divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+            AppTheme::setVariant(divider, QStringLiteral("divider"));
             list->addWidget(divider);
         }
         list->addWidget(

@@ -9,6 +9,7 @@
 #include "services/secure_store.h"
 #include "services/storage_service.h"
 #include "services/store_error.h"
+#include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "widgets/dialogs/cached_data_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
@@ -36,9 +37,7 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
-const QString kClass = QStringLiteral("LocalModeDialog");
-constexpr auto kBlue = "#1976D2";
-constexpr auto kRed = "#D32F2F";
+const core::Logger kLog { QStringLiteral("LocalModeDialog") };
 
 LocalModeDialog::ExitHandler &exitHandler()
 {
@@ -64,7 +63,7 @@ QLabel *icon(const QString &name, int px, const QColor &color, QWidget *parent)
 QLabel *errorLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QLatin1String(kRed)));
+    AppTheme::setVariant(label, QStringLiteral("error"));
     label->setWordWrap(true);
     label->hide();
     return label;
@@ -99,16 +98,17 @@ LocalModeDialog::LocalModeDialog(QWidget *parent)
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("localModeHeader"));
     header->setAttribute(Qt::WA_StyledBackground, true);
-    header->setStyleSheet(QStringLiteral("#localModeHeader { background: %1; }").arg(QLatin1String(kBlue)));
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 10, 8, 10);
-    headerRow->addWidget(icon(QStringLiteral("settings"), 24, Qt::white, header));
+    headerRow->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGap, AppTheme::kGap, AppTheme::kGap);
+    headerRow->addWidget(
+        icon(QStringLiteral("settings"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary), header));
     auto *title = new QLabel(QStringLiteral("Local Mode Console"), header);
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: bold;"));
+    AppTheme::setVariant(title, QStringLiteral("dialogTitle"));
     headerRow->addWidget(title, 1);
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("closeConsoleButton"));
-    close->setIcon(CustomIcons::materialIcon(QStringLiteral("close"), 24, Qt::white));
+    close->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     headerRow->addWidget(close);
@@ -117,9 +117,10 @@ LocalModeDialog::LocalModeDialog(QWidget *parent)
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("localModeTabs"));
     m_tabs->addTab(buildConfigurationTab(),
-        QIcon(CustomIcons::materialIcon(QStringLiteral("settings"), 18, QColor(0x616161))), QStringLiteral("การตั้งค่า"));
+        QIcon(CustomIcons::materialIcon(QStringLiteral("settings"), 18, QColor(AppTheme::kTextMedium))),
+        QStringLiteral("การตั้งค่า"));
     m_tabs->addTab(buildClearCacheTab(),
-        QIcon(CustomIcons::materialIcon(QStringLiteral("cleaning_services"), 18, QColor(0x616161))),
+        QIcon(CustomIcons::materialIcon(QStringLiteral("cleaning_services"), 18, QColor(AppTheme::kTextMedium))),
         QStringLiteral("Clear Cache"));
     layout->addWidget(m_tabs, 1);
 }
@@ -141,27 +142,28 @@ QWidget *LocalModeDialog::buildConfigurationTab()
 {
     auto *tab = new QWidget(this);
     auto *form = new QVBoxLayout(tab);
-    form->setContentsMargins(20, 16, 20, 16);
-    form->setSpacing(6);
+    form->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapLarge, AppTheme::kGapXLarge, AppTheme::kGapLarge);
+    form->setSpacing(AppTheme::kGapSmall);
 
     const auto addField = [&](const QString &label, const QString &help, const QString &hint, const QString &iconName,
                               const QString &start, QLineEdit **field, QLabel **error, const QString &name) {
         auto *caption = new QLabel(label, tab);
-        caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        AppTheme::setVariant(caption, QStringLiteral("fieldLabel"));
         form->addWidget(caption);
         auto *helpLine = new QLabel(help, tab);
         helpLine->setWordWrap(true);
-        helpLine->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+        AppTheme::setVariant(helpLine, QStringLiteral("caption"));
         form->addWidget(helpLine);
         *field = new QLineEdit(start, tab);
         (*field)->setObjectName(name);
         (*field)->setPlaceholderText(hint);
         (*field)->addAction(
-            QIcon(CustomIcons::materialIcon(iconName, 20, QColor(0x757575))), QLineEdit::LeadingPosition);
+            QIcon(CustomIcons::materialIcon(iconName, AppTheme::kIconSize, QColor(AppTheme::kTextSecondary))),
+            QLineEdit::LeadingPosition);
         form->addWidget(*field);
         *error = errorLabel(tab);
         form->addWidget(*error);
-        form->addSpacing(8);
+        form->addSpacing(AppTheme::kGap);
     };
     addField(QStringLiteral("API Base URL"),
         QStringLiteral(
@@ -179,28 +181,29 @@ QWidget *LocalModeDialog::buildConfigurationTab()
     auto *subtitle = new QLabel(
         QStringLiteral("Writes the server's settings to ") + QDir::toNativeSeparators(serverConfigFilePath()), tab);
     subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; margin-left: 24px;"));
+    AppTheme::setVariant(subtitle, QStringLiteral("caption"));
+    subtitle->setContentsMargins(AppTheme::kGapXLarge + AppTheme::kGapSmall, 0, 0, 0);
     form->addWidget(subtitle);
-    form->addSpacing(8);
+    form->addSpacing(AppTheme::kGap);
 
     auto *note = new QFrame(tab);
-    note->setStyleSheet(QStringLiteral("QFrame { background: #E3F2FD; border-radius: 8px; }"));
+    AppTheme::setVariant(note, QStringLiteral("panel"), QStringLiteral("info"));
     auto *noteRow = new QHBoxLayout(note);
-    noteRow->addWidget(icon(QStringLiteral("info"), 20, QColor(0x1976D2), note));
+    noteRow->addWidget(icon(QStringLiteral("info"), AppTheme::kIconSize, QColor(AppTheme::kPrimaryDark), note));
     auto *noteText
         = new QLabel(QStringLiteral("This sets the device up to work offline against the shop's own "
                                     "server (local mode). The program closes and uses it from its next start."),
             note);
     noteText->setWordWrap(true);
-    noteText->setStyleSheet(QStringLiteral("color: #0D47A1;"));
+    AppTheme::setVariant(noteText, QStringLiteral("info"));
     noteRow->addWidget(noteText, 1);
     form->addWidget(note);
-    form->addSpacing(8);
+    form->addSpacing(AppTheme::kGap);
 
     m_createButton = new QPushButton(
-        QIcon(CustomIcons::materialIcon(QStringLiteral("save"), 20, Qt::white)), QStringLiteral("สร้าง"), tab);
+        QIcon(CustomIcons::materialIcon(QStringLiteral("save"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))),
+        QStringLiteral("สร้าง"), tab);
     m_createButton->setObjectName(QStringLiteral("createButton"));
-    m_createButton->setMinimumHeight(44);
     connect(m_createButton, &QPushButton::clicked, this, &LocalModeDialog::_handleCreate);
     form->addWidget(m_createButton);
     form->addStretch(1);
@@ -211,19 +214,17 @@ QWidget *LocalModeDialog::buildClearCacheTab()
 {
     auto *tab = new QWidget(this);
     auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapLarge, AppTheme::kGapXLarge, AppTheme::kGapLarge);
+    layout->setSpacing(AppTheme::kGapMedium);
 
     auto *panel = new QFrame(tab);
     panel->setObjectName(QStringLiteral("clearCacheWarning"));
-    panel->setStyleSheet(
-        QStringLiteral("#clearCacheWarning { background: #FFEBEE; border: 1px solid #E57373; border-radius: 8px; }"
-                       "#clearCacheWarning QLabel { background: transparent; border: none; }"));
+    AppTheme::setVariant(panel, QStringLiteral("panel"), QStringLiteral("error"));
     auto *panelLayout = new QVBoxLayout(panel);
     auto *head = new QHBoxLayout;
-    head->addWidget(icon(QStringLiteral("warning"), 24, QColor(0xD32F2F), panel));
+    head->addWidget(icon(QStringLiteral("warning"), AppTheme::kBarIconSize, QColor(AppTheme::kDanger), panel));
     auto *heading = new QLabel(QStringLiteral("Clear All Cached Data"), panel);
-    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px; color: #C62828;"));
+    AppTheme::setVariant(heading, QStringLiteral("errorStrong"));
     head->addWidget(heading, 1);
     panelLayout->addLayout(head);
     panelLayout->addWidget(
@@ -237,24 +238,23 @@ QWidget *LocalModeDialog::buildClearCacheTab()
     auto *noteText
         = new QLabel(QStringLiteral("⚠️ You may need to re-login and reload data after clearing cache."), panel);
     noteText->setWordWrap(true);
-    noteText->setStyleSheet(QStringLiteral("color: #E65100; font-style: italic;"));
+    AppTheme::setVariant(noteText, QStringLiteral("warningItalic"));
     panelLayout->addWidget(noteText);
     layout->addWidget(panel);
 
-    m_viewButton = new QPushButton(QIcon(CustomIcons::materialIcon(QStringLiteral("storage"), 20, QColor(0x1976D2))),
+    m_viewButton = new QPushButton(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("storage"), AppTheme::kIconSize, QColor(AppTheme::kPrimary))),
         QStringLiteral("View Cached Data"), tab);
     m_viewButton->setObjectName(QStringLiteral("viewCachedDataButton"));
-    m_viewButton->setProperty("variant", QStringLiteral("outlined"));
-    m_viewButton->setMinimumHeight(44);
+    AppTheme::setVariant(m_viewButton, QStringLiteral("secondary"));
     connect(m_viewButton, &QPushButton::clicked, this, &LocalModeDialog::_handleViewCachedData);
     layout->addWidget(m_viewButton);
 
-    m_clearButton = new QPushButton(QIcon(CustomIcons::materialIcon(QStringLiteral("delete"), 20, Qt::white)),
+    m_clearButton = new QPushButton(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))),
         QStringLiteral("Clear All Cached Data"), tab);
     m_clearButton->setObjectName(QStringLiteral("clearCacheButton"));
-    m_clearButton->setMinimumHeight(44);
-    m_clearButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; }").arg(QLatin1String(kRed)));
+    AppTheme::setVariant(m_clearButton, QStringLiteral("danger"));
     connect(m_clearButton, &QPushButton::clicked, this, &LocalModeDialog::_handleClearCache);
     layout->addWidget(m_clearButton);
     layout->addStretch(1);
@@ -358,9 +358,9 @@ void LocalModeDialog::writeServerConfig(const QString &apiBaseUrl, const QString
         const QByteArray bytes = text.toUtf8();
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw StoreError(file.errorString());
-        core::logSuccess(kClass, QStringLiteral("Server config file created: ") + QDir::toNativeSeparators(path));
+        kLog.success(QStringLiteral("Server config file created: ") + QDir::toNativeSeparators(path));
     } catch (const std::exception &e) {
-        core::logWarning(kClass, QStringLiteral("Failed to create server config file: ") + failureText(e));
+        kLog.warning(QStringLiteral("Failed to create server config file: ") + failureText(e));
     }
 }
 
@@ -389,7 +389,7 @@ void LocalModeDialog::_handleCreate()
     setCreating(false);
     accept();
     QTimer::singleShot(kExitDelayMs, QCoreApplication::instance(), [] {
-        core::logInfo(kClass, QStringLiteral("Ending the process to start in local mode"));
+        kLog.info(QStringLiteral("Ending the process to start in local mode"));
         if (exitHandler())
             exitHandler()(0);
         else
@@ -413,7 +413,7 @@ void LocalModeDialog::_handleClearCache()
         return;
     WarningConfirmDialog::Content content;
     content.objectName = QStringLiteral("confirmClearCacheDialog");
-    content.iconColor = QColor(0xFB8C00);
+    content.iconColor = QColor(AppTheme::kWarning);
     content.title = QStringLiteral("Confirm Clear Cache");
     content.text = QStringLiteral("Are you sure you want to clear ALL cached data?\n\n"
                                   "This action cannot be undone and you will need to re-login.");

@@ -17,8 +17,8 @@ WarningConfirmDialog::WarningConfirmDialog(const Content &content, QWidget *pare
     setMinimumWidth(420);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapLarge);
+    layout->setSpacing(AppTheme::kGapMedium);
 
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel(this);
@@ -26,7 +26,7 @@ WarningConfirmDialog::WarningConfirmDialog(const Content &content, QWidget *pare
     head->addWidget(icon);
     auto *title = new QLabel(content.title, this);
     title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    AppTheme::setVariant(title, QStringLiteral("title"));
     title->setWordWrap(true);
     head->addWidget(title, 1);
     layout->addLayout(head);
@@ -44,15 +44,13 @@ WarningConfirmDialog::WarningConfirmDialog(const Content &content, QWidget *pare
     if (!content.cancelLabel.isEmpty()) {
         m_cancel = new QPushButton(content.cancelLabel, this);
         m_cancel->setObjectName(QStringLiteral("cancelButton"));
-        m_cancel->setProperty("variant", QStringLiteral("text"));
+        AppTheme::setVariant(m_cancel, QStringLiteral("text"));
         connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
         buttons->addWidget(m_cancel);
     }
     m_confirm = new QPushButton(content.confirmLabel, this);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 16px; }"
-                                            "QPushButton:disabled { background: #BDBDBD; }")
-                                 .arg(content.confirmColor.name()));
+    AppTheme::setVariant(m_confirm, content.confirmVariant);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(m_confirm);
     layout->addLayout(buttons);

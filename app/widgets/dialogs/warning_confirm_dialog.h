@@ -1,9 +1,11 @@
 #pragma once
 // A modal question with an icon, a title, a text and two buttons: a plain one that answers no and
-// a coloured one that answers yes (accepted). With only a confirm label it is a notice with one
-// button. Opened with open(); callers await finished() or read the result; deletes itself when
+// a filled one (red, or the theme's button variant named) that answers yes (accepted). With only a confirm label it is
+// a notice with one button. Opened with open(); callers await finished() or read the result; deletes itself when
 // closed. Tests find it by object name among the top-level widgets and click "confirmButton" or
 // "cancelButton".
+#include "theme/app_theme.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QString>
@@ -21,12 +23,12 @@ public:
     {
         QString objectName;
         QString iconName = QStringLiteral("warning");
-        QColor iconColor = QColor(0xD32F2F);
+        QColor iconColor = QColor(AppTheme::kDanger);
         QString title;
         QString text;
         QString cancelLabel; // empty: no cancel button
         QString confirmLabel;
-        QColor confirmColor = QColor(0xD32F2F);
+        QString confirmVariant = QStringLiteral("danger"); // a button variant of AppTheme
     };
 
     explicit WarningConfirmDialog(const Content &content, QWidget *parent = nullptr);

@@ -10,11 +10,9 @@
 
 #include <QLabel>
 
-using core::ConsoleLog;
-
 namespace {
 
-const QString kClass = QStringLiteral("AuthWrapper");
+const core::Logger kLog { QStringLiteral("AuthWrapper") };
 
 AuthWrapper::LoginScreenFactory &loginScreenFactory()
 {
@@ -41,11 +39,11 @@ QCoro::Task<void> loadShopSettingsQuietly(QPointer<SettingsProvider> settings)
     try {
         co_await settings->loadSettings(false);
     } catch (const std::exception &e) {
-        ConsoleLog::raw(QStringLiteral("⚠️ AuthWrapper: Failed to load settings: ") + QString::fromUtf8(e.what()));
+        kLog.named(core::mark::warning, QStringLiteral("Failed to load settings: ") + QString::fromUtf8(e.what()));
         co_return;
     }
     if (settings && settings->error())
-        ConsoleLog::raw(QStringLiteral("⚠️ AuthWrapper: Failed to load settings: ") + *settings->error());
+        kLog.named(core::mark::warning, QStringLiteral("Failed to load settings: ") + *settings->error());
 }
 
 bool hasSession(const AuthProvider *auth)
@@ -156,7 +154,7 @@ void AuthWrapper::scheduleSettingsLoad()
     core::afterFrame(this, [settings = m_settings] {
         if (!settings || settings->isLoading() || settings->isLoaded() || settings->error())
             return;
-        core::runDetached(loadShopSettingsQuietly(settings), kClass);
+        core::runDetached(loadShopSettingsQuietly(settings), kLog.className());
     });
 }
 
@@ -184,22 +182,24 @@ void AuthWrapper::_performRedirect()
             return;
         core::Navigator *navigator = core::Navigator::of(this);
         if (!navigator) {
-            ConsoleLog::raw(QStringLiteral("⚠️ AuthWrapper: No navigator, cannot redirect to ") + target);
+            kLog.named(core::mark::warning, QStringLiteral("No navigator, cannot redirect to ") + target);
             return;
         }
         const QString current = navigator->routeNameOf(this);
         if (current == target) {
-            ConsoleLog::raw(QStringLiteral("🚫 Already on ") + current + QStringLiteral(", skipping redirect"));
+            kLog.given(
+                core::mark::noEntry, QStringLiteral("Already on ") + current + QStringLiteral(", skipping redirect"));
             return;
         }
-        ConsoleLog::raw(QStringLiteral("🔄 Redirecting from ") + current + QStringLiteral(" to ") + target);
+        kLog.given(
+            core::mark::refresh, QStringLiteral("Redirecting from ") + current + QStringLiteral(" to ") + target);
         navigator->pushReplacementNamed(target);
     });
 }
 
 void AuthWrapper::_buildLoadingScreen(const std::optional<QString> &message)
 {
-    ConsoleLog::raw(QStringLiteral("🔄 Loading screen displayed: ") + message.value_or(QString()));
+    kLog.given(core::mark::refresh, QStringLiteral("Loading screen displayed: ") + message.value_or(QString()));
     if (!m_progress)
         m_progress = buildGuardProgressPage(QStringLiteral("authWrapperProgress"));
     m_stack.show(m_progress);
@@ -214,7 +214,7 @@ void AuthWrapper::_checkProfileRefresh()
         return;
     m_firstCheck = false;
     if (m_options.refreshProfileOnOpen)
-        core::runDetached(m_auth->refreshProfile(), kClass);
+        core::runDetached(m_auth->refreshProfile(), kLog.className());
 }
 
 AuthScreenContext AuthWrapper::screenContext()
@@ -246,7 +246,7 @@ void AuthWrapper::showChild()
     if (!m_child) {
         m_child = m_childFactory();
         if (!m_child) {
-            ConsoleLog::raw(QStringLiteral("⚠️ AuthWrapper: The route built no screen"));
+            kLog.named(core::mark::warning, QStringLiteral("The route built no screen"));
             _buildLoadingScreen(kNoPageMessage);
             return;
         }
@@ -262,7 +262,7 @@ void AuthWrapper::showLogin()
         const LoginScreenFactory &factory = loginScreenFactory();
         m_login = factory ? factory(m_scope) : nullptr;
         if (!m_login) {
-            ConsoleLog::raw(QStringLiteral("⚠️ AuthWrapper: No login screen installed"));
+            kLog.named(core::mark::warning, QStringLiteral("No login screen installed"));
             auto *placeholder = new QLabel;
             placeholder->setObjectName(QStringLiteral("authWrapperNoLoginScreen"));
             m_login = placeholder;

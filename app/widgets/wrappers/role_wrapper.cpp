@@ -4,6 +4,10 @@
 #include "providers/auth_provider.h"
 #include "widgets/wrappers/access_denied_screen.h"
 
+namespace {
+const core::Logger kLog { QStringLiteral("RoleWrapper") };
+} // namespace
+
 RoleWrapper::RoleWrapper(
     core::AppScope &scope, QStringList allowedRoles, QString pageName, ChildFactory child, QWidget *parent)
     : QWidget(parent)
@@ -35,7 +39,7 @@ void RoleWrapper::rebuild()
         if (m_child)
             m_stack.show(m_child);
         else
-            core::ConsoleLog::raw(QStringLiteral("⚠️ RoleWrapper: The route built no screen for ") + m_pageName);
+            kLog.named(core::mark::warning, QStringLiteral("The route built no screen for ") + m_pageName);
         return;
     }
     // A screen the role may no longer open is dropped, not kept hidden.

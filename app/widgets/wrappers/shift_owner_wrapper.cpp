@@ -20,11 +20,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using core::ConsoleLog;
-
 namespace {
 
-const QString kClass = QStringLiteral("ShiftOwnerWrapper");
+const core::Logger kLog { QStringLiteral("ShiftOwnerWrapper") };
 
 QString optionalNumber(const std::optional<qint64> &value)
 {
@@ -39,7 +37,8 @@ QCoro::Task<void> loadStockQuantitiesQuietly(QPointer<AuthProvider> auth, POSTer
     try {
         co_await auth->loadStockQuantities(std::move(terminal));
     } catch (...) {
-        ConsoleLog::raw(QStringLiteral("❌ Failed to load stock quantities: ") + AuthService::currentFailureText());
+        kLog.given(
+            core::mark::cross, QStringLiteral("Failed to load stock quantities: ") + AuthService::currentFailureText());
     }
 }
 
@@ -48,9 +47,9 @@ QPushButton *errorButton(const QString &text, const QString &name, bool outlined
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumSize(140, 44);
+    button->setMinimumWidth(140);
     if (outlined)
-        button->setProperty("variant", QStringLiteral("outlined"));
+        AppTheme::setVariant(button, QStringLiteral("secondary"));
     return button;
 }
 
@@ -91,13 +90,13 @@ void ShiftOwnerWrapper::_initializeServices()
 
 void ShiftOwnerWrapper::_startOwnershipCheck()
 {
-    core::afterFrame(this, [this] { core::runDetached(_performOwnershipCheck(false), kClass); });
+    core::afterFrame(this, [this] { core::runDetached(_performOwnershipCheck(false), kLog.className()); });
 }
 
 void ShiftOwnerWrapper::didChangeAppLifecycleState(Qt::ApplicationState state)
 {
     if (state == Qt::ApplicationActive && !m_lastResult)
-        core::runDetached(_performOwnershipCheck(true), kClass);
+        core::runDetached(_performOwnershipCheck(true), kLog.className());
 }
 
 QString ShiftOwnerWrapper::routeName() const
@@ -113,12 +112,12 @@ QCoro::Task<void> ShiftOwnerWrapper::_performOwnershipCheck(bool forceRefresh)
     const QString route = routeName();
     const bool signedIn = m_authProvider && m_authProvider->isAuthenticated() && m_authProvider->currentUser();
     if (!signedIn) {
-        ConsoleLog::raw(QStringLiteral("🚫 ShiftOwnerWrapper: ผู้ใช้ยังไม่ login"));
+        kLog.named(core::mark::noEntry, QStringLiteral("ผู้ใช้ยังไม่ login"));
         co_return;
     }
     const User user = *m_authProvider->currentUser();
     if (!user.defaultPosTerminalId()) {
-        ConsoleLog::raw(QStringLiteral("🚫 ShiftOwnerWrapper: User ไม่มี terminal ที่กำหนด"));
+        kLog.named(core::mark::noEntry, QStringLiteral("User ไม่มี terminal ที่กำหนด"));
         m_errorMessage = kNoTerminalMessage;
         m_checking = false;
         m_decided = true;
@@ -126,7 +125,7 @@ QCoro::Task<void> ShiftOwnerWrapper::_performOwnershipCheck(bool forceRefresh)
         co_return;
     }
     if (!m_ownershipService) {
-        ConsoleLog::raw(QStringLiteral("⚠️ ShiftOwnerWrapper: No ownership service, cannot check ") + route);
+        kLog.named(core::mark::warning, QStringLiteral("No ownership service, cannot check ") + route);
         co_return;
     }
     m_checking = true;
@@ -143,7 +142,7 @@ QCoro::Task<void> ShiftOwnerWrapper::_performOwnershipCheck(bool forceRefresh)
         _handleOwnershipResult(result);
     } catch (...) {
         const QString failure = AuthService::currentFailureText();
-        ConsoleLog::raw(QStringLiteral("❌ ShiftOwnerWrapper: เกิดข้อผิดพลาด: ") + failure);
+        kLog.named(core::mark::cross, QStringLiteral("เกิดข้อผิดพลาด: ") + failure);
         if (!alive)
             co_return;
         m_checking = false;
@@ -161,20 +160,22 @@ void ShiftOwnerWrapper::_handleOwnershipResult(const ShiftOwnershipResult &resul
     const std::optional<qint64> terminalId = m_authProvider && m_authProvider->currentUser()
         ? m_authProvider->currentUser()->defaultPosTerminalId()
         : std::nullopt;
-    ConsoleLog::raw(QStringLiteral("🔍 ShiftOwnerWrapper: status=") + shiftOwnershipStatusText(result.status())
-        + QStringLiteral(", user=") + userId + QStringLiteral(", terminal=") + optionalNumber(terminalId)
-        + QStringLiteral(", shift=") + optionalNumber(result.shiftId()) + QStringLiteral(", blockingUser=")
-        + result.blockingUsername().value_or(QStringLiteral("null")) + QStringLiteral(", route=") + routeName());
+    kLog.named(core::mark::magnifier,
+        QStringLiteral("status=") + shiftOwnershipStatusText(result.status()) + QStringLiteral(", user=") + userId
+            + QStringLiteral(", terminal=") + optionalNumber(terminalId) + QStringLiteral(", shift=")
+            + optionalNumber(result.shiftId()) + QStringLiteral(", blockingUser=")
+            + result.blockingUsername().value_or(QStringLiteral("null")) + QStringLiteral(", route=") + routeName());
 
     try {
         if (m_shiftProvider) {
             m_shiftProvider->setContext(&m_scope);
             m_shiftProvider->updateFromOwnershipResult(result);
         } else {
-            ConsoleLog::raw(QStringLiteral("   ❌ Error updating ShiftProvider: no shift holder"));
+            kLog.detail(core::mark::cross, QStringLiteral("Error updating ShiftProvider: no shift holder"));
         }
     } catch (...) {
-        ConsoleLog::raw(QStringLiteral("   ❌ Error updating ShiftProvider: ") + AuthService::currentFailureText());
+        kLog.detail(
+            core::mark::cross, QStringLiteral("Error updating ShiftProvider: ") + AuthService::currentFailureText());
     }
 
     const QString route = routeName();
@@ -217,7 +218,7 @@ void ShiftOwnerWrapper::_handleOwnershipResult(const ShiftOwnershipResult &resul
             rebuild();
             return;
         }
-        ConsoleLog::raw(QStringLiteral("   🔄 Redirect to /shift-open"));
+        kLog.detail(core::mark::refresh, QStringLiteral("Redirect to /shift-open"));
         m_lastResult = result;
         m_checking = false;
         m_redirecting = true;
@@ -243,14 +244,14 @@ void ShiftOwnerWrapper::_navigateToBlockedScreen(const ShiftOwnershipResult &res
     if (routeName() == kBlockedRoute)
         return;
     if (!navigator) {
-        ConsoleLog::raw(QStringLiteral("   ❌ Navigation error: no navigator"));
+        kLog.detail(core::mark::cross, QStringLiteral("Navigation error: no navigator"));
         return;
     }
     core::AppScope *scope = &m_scope;
     auto *page = new AuthWrapper(m_scope, AuthWrapper::Options { true, false, QString() },
         [scope, result]() -> QWidget * { return new TerminalBlockedScreen(*scope, result); });
     if (!navigator->pushReplacement(page, core::RouteSettings { kBlockedRoute, {} })) {
-        ConsoleLog::raw(QStringLiteral("   ❌ Navigation error: the page could not be shown"));
+        kLog.detail(core::mark::cross, QStringLiteral("Navigation error: the page could not be shown"));
         delete page;
     }
 }
@@ -258,8 +259,9 @@ void ShiftOwnerWrapper::_navigateToBlockedScreen(const ShiftOwnershipResult &res
 void ShiftOwnerWrapper::loadStockQuantitiesLater(const ShiftOwnershipResult &result)
 {
     const POSTerminal terminal = *result.terminal();
-    core::afterFrame(
-        this, [this, terminal] { core::runDetached(loadStockQuantitiesQuietly(m_authProvider, terminal), kClass); });
+    core::afterFrame(this, [this, terminal] {
+        core::runDetached(loadStockQuantitiesQuietly(m_authProvider, terminal), kLog.className());
+    });
 }
 
 void ShiftOwnerWrapper::replaceRouteLater(const QString &route)
@@ -268,7 +270,7 @@ void ShiftOwnerWrapper::replaceRouteLater(const QString &route)
         if (core::Navigator *navigator = core::Navigator::of(this))
             navigator->pushReplacementNamed(route);
         else
-            ConsoleLog::raw(QStringLiteral("   ❌ Navigation error: no navigator for ") + route);
+            kLog.detail(core::mark::cross, QStringLiteral("Navigation error: no navigator for ") + route);
     });
 }
 
@@ -276,7 +278,7 @@ void ShiftOwnerWrapper::retry()
 {
     m_machineAccessDenied = false;
     m_errorMessage.reset();
-    core::runDetached(_performOwnershipCheck(true), kClass);
+    core::runDetached(_performOwnershipCheck(true), kLog.className());
 }
 
 void ShiftOwnerWrapper::leaveForShiftOpen()
@@ -326,14 +328,14 @@ QWidget *ShiftOwnerWrapper::buildErrorScreen()
     auto *bar = new QWidget(screen);
     bar->setObjectName(QStringLiteral("AppBar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setFixedHeight(56);
-    bar->setStyleSheet(QStringLiteral("#AppBar { background: %1; }").arg(QColor(AppTheme::kPrimary).name()));
+    bar->setFixedHeight(AppTheme::kAppBarHeight);
     auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 8, 0);
+    barRow->setContentsMargins(AppTheme::kGap, 0, AppTheme::kGap, 0);
     auto *menu = new QToolButton(bar);
     menu->setObjectName(QStringLiteral("shiftOwnerMenuButton"));
-    menu->setIcon(CustomIcons::materialIcon(QStringLiteral("apps"), 24, Qt::white));
-    menu->setIconSize(QSize(24, 24));
+    menu->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    menu->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
     menu->setToolTip(kMenuToolTip);
     menu->setAutoRaise(true);
     connect(menu, &QToolButton::clicked, screen, [screen] { FullScreenMenuOverlay::show(screen); });
@@ -343,8 +345,8 @@ QWidget *ShiftOwnerWrapper::buildErrorScreen()
 
     auto *body = new QWidget(screen);
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(32, 24, 32, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge);
+    column->setSpacing(AppTheme::kGapLarge);
     column->addStretch(1);
     auto *icon = new QLabel(body);
     icon->setObjectName(QStringLiteral("shiftOwnerErrorIcon"));
@@ -355,17 +357,17 @@ QWidget *ShiftOwnerWrapper::buildErrorScreen()
     auto *heading = new QLabel(m_machineAccessDenied ? kMachineDeniedHeading : kCheckFailedHeading, body);
     heading->setObjectName(QStringLiteral("shiftOwnerErrorHeading"));
     heading->setAlignment(Qt::AlignCenter);
-    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    AppTheme::setVariant(heading, QStringLiteral("title"));
     column->addWidget(heading);
     auto *message = new QLabel(m_errorMessage.value_or(QString()), body);
     message->setObjectName(QStringLiteral("shiftOwnerErrorMessage"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
-    message->setStyleSheet(QStringLiteral("font-size: 15px; color: %1;").arg(QColor(AppTheme::kTextSecondary).name()));
+    AppTheme::setVariant(message, QStringLiteral("muted"));
     column->addWidget(message);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(16);
+    buttons->setSpacing(AppTheme::kGapLarge);
     buttons->addStretch(1);
     if (m_machineAccessDenied) {
         QPushButton *again = errorButton(kRetryLabel, QStringLiteral("shiftOwnerRetry"), true, body);

@@ -1,0 +1,59 @@
+#include "theme/app_fonts.h"
+
+#include "icons/custom_icons.h"
+#include "theme/app_theme.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QSet>
+
+namespace {
+
+QSet<QString> &loadedFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+} // namespace
+
+QStringList AppFonts::bundledFiles()
+{
+    return {
+        QStringLiteral("assets/fonts/NotoSans-Regular.ttf"),
+        QStringLiteral("assets/fonts/NotoSans-Bold.ttf"),
+        QStringLiteral("assets/fonts/NotoSans-Italic.ttf"),
+        QStringLiteral("assets/fonts/NotoSansThai-Regular.ttf"),
+        QStringLiteral("assets/fonts/NotoSansThai-Bold.ttf"),
+        QStringLiteral("assets/fonts/NotoSansSymbols2-Regular.ttf"),
+        QStringLiteral("assets/fonts/NotoColorEmoji.ttf"),
+    };
+}
+
+QStringList AppFonts::families()
+{
+    return { QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Thai"), QStringLiteral("Noto Sans Symbols 2"),
+        QStringLiteral("Noto Color Emoji") };
+}
+
+QFont AppFonts::font(int pixelSize)
+{
+    QFont font;
+    font.setFamilies(families());
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void AppFonts::install()
+{
+    const QString root = CustomIcons::assetRoot();
+    for (const QString &relative : bundledFiles()) {
+        const QString file = root + u'/' + relative;
+        if (loadedFiles().contains(file) || !QFileInfo::exists(file))
+            continue;
+        if (QFontDatabase::addApplicationFont(file) >= 0)
+            loadedFiles().insert(file);
+    }
+    QApplication::setFont(font(AppTheme::kBodyPx));
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The program's widget style: Fusion with the few things a style sheet cannot say. Every label
+// shows plain text unless its code asks for another format, so a name or message that looks
+// like markup is shown as typed; drop-down lists draw their rows through the style sheet (touch
+// height). Installed by AppTheme::apply; owned by the application.
+#include <QProxyStyle>
+
+class AppStyle final : public QProxyStyle
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppStyle)
+
+public:
+    explicit AppStyle(QStyle *base);
+
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
+};

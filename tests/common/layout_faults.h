@@ -1,0 +1,126 @@
+#pragma once
+// Faults of a laid-out window that a person would see: a widget that lies partly outside the
+// widget that holds it (cut off, or off the window), a control drawn over another control, and a
+// control too small to tap. Content that scrolls under a floating button is the design and not
+// a fault; the snack bar floats by design too.
+#include "core/ui/snack_bar_host.h"
+#include "theme/app_theme.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStringList>
+#include <QWidget>
+
+namespace layoutcheck {
+
+inline QString describe(const QWidget *w)
+{
+    QString text = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        text += u'#' + w->objectName();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && !button->text().isEmpty())
+        text += QStringLiteral(" \"") + button->text().left(30) + u'"';
+    return text;
+}
+
+// The scroll area whose viewport holds `w` (the content scrolls, so it may lie outside), if any.
+inline const QAbstractScrollArea *scrolledBy(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+            area && area->viewport() == p)
+            return area;
+    }
+    return nullptr;
+}
+
+inline bool isControl(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+// A control that is part of another control (an entry's icon button, a spin box's entry).
+inline bool insideControl(const QWidget *w, const QWidget *root)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        if (isControl(p))
+            return true;
+    return false;
+}
+
+// The part of `w` one can see, in `root`'s coordinates: cut by every widget that holds it.
+inline QRect visibleRect(const QWidget *w, const QWidget *root)
+{
+    QRect area(w->mapTo(root, QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        area &= QRect(p->mapTo(root, QPoint(0, 0)), p->size());
+        if (p == root)
+            break;
+    }
+    return area;
+}
+
+inline bool isFloatingByDesign(const QWidget *w, const QWidget *root)
+{
+    for (const QWidget *p = w; p && p != root; p = p->parentWidget())
+        if (qobject_cast<const core::SnackBarHost *>(p))
+            return true;
+    return false;
+}
+
+// Every fault under `root` (its visible descendants), one line each.
+inline QStringList faults(const QWidget *root)
+{
+    QStringList out;
+    QList<const QWidget *> controls;
+    const QList<QWidget *> all = root->findChildren<QWidget *>();
+    for (const QWidget *w : all) {
+        if (!w->isVisibleTo(root) || w->isWindow() || isFloatingByDesign(w, root))
+            continue;
+        const QWidget *parent = w->parentWidget();
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(parent ? parent->parentWidget() : nullptr);
+        const bool scrollContent = area && area->viewport() == parent;
+        if (!scrollContent && parent && !parent->rect().contains(w->geometry()) && !w->size().isEmpty())
+            out << QStringLiteral("%1 lies partly outside %2 (%3,%4 %5x%6 in %7x%8)")
+                       .arg(describe(w), describe(parent))
+                       .arg(w->x())
+                       .arg(w->y())
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(parent->width())
+                       .arg(parent->height());
+        if (isControl(w) && !insideControl(w, root) && !visibleRect(w, root).isEmpty())
+            controls << w;
+    }
+    for (const QWidget *w : std::as_const(controls)) {
+        if (w->height() < AppTheme::kTouchTarget)
+            out << QStringLiteral("%1 is %2 px high, too small to tap").arg(describe(w)).arg(w->height());
+    }
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            const QWidget *a = controls[i];
+            const QWidget *b = controls[j];
+            if (a->isAncestorOf(b) || b->isAncestorOf(a))
+                continue;
+            // A list's content scrolls under whatever floats over it.
+            const QAbstractScrollArea *scrollA = scrolledBy(a);
+            const QAbstractScrollArea *scrollB = scrolledBy(b);
+            if (scrollA != scrollB
+                && ((scrollA && !scrollA->isAncestorOf(b)) || (scrollB && !scrollB->isAncestorOf(a))))
+                continue;
+            const QRect overlap = visibleRect(a, root) & visibleRect(b, root);
+            if (!overlap.isEmpty())
+                out << QStringLiteral("%1 covers %2 (%3x%4 px)")
+                           .arg(describe(a), describe(b))
+                           .arg(overlap.width())
+                           .arg(overlap.height());
+        }
+    }
+    return out;
+}
+
+} // namespace layoutcheck

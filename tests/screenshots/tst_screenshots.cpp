@@ -1,0 +1,357 @@
+// Pictures of every screen built so far, from the program's own start-up (theme, fonts and
+// labels as the program sets them), at 1366 × 768 and 1920 × 1080, in Thai and in English, saved
+// under build/screenshots/ for review. Each picture's layout is checked: nothing lies partly
+// outside the widget holding it, no control covers another, every control is tall enough to tap.
+#include "../common/layout_faults.h"
+#include "../login/login_test_support.h"
+
+#include "core/app_scope.h"
+#include "core/event_bus.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "models/app_events.h"
+#include "models/shift_ownership_result.h"
+#include "providers/auth_provider.h"
+#include "providers/connection_error_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/translation_provider.h"
+#include "screens/change_password_screen.h"
+#include "screens/database_management_screen.h"
+#include "screens/login_screen.h"
+#include "screens/register_shop_screen.h"
+#include "screens/service_settings_screen.h"
+#include "screens/settings_screen.h"
+#include "screens/shop_created_dialog.h"
+#include "screens/staff_verification_dialog.h"
+#include "screens/terminal_blocked_screen.h"
+#include "screens/user_detail_screen.h"
+#include "screens/user_form_screen.h"
+#include "screens/user_list_screen.h"
+#include "shell/app_startup.h"
+#include "shell/my_app.h"
+#include "standin_server.h"
+#include "widgets/app_drawer.h"
+#include "widgets/dialogs/api_config_dialog.h"
+#include "widgets/dialogs/cached_data_dialog.h"
+#include "widgets/dialogs/local_mode_dialog.h"
+#include "widgets/full_screen_menu_overlay.h"
+#include "widgets/server_error_overlay.h"
+#include "widgets/wrappers/access_denied_screen.h"
+
+#include <QDialog>
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QList<QSize> kSizes { QSize(1366, 768), QSize(1920, 1080) };
+
+QString shotFolder()
+{
+    return QStringLiteral(ORDELO_SCREENSHOT_DIR);
+}
+
+// Lets posted layout requests and resizes run until nothing is left to do.
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+class TestScreenshots final : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The host's window with the application the program's start-up put into it.
+    struct Program
+    {
+        Program()
+        {
+            window.resize(kSizes.first());
+            auto out = tasktest::run(AppStartup::run({}, &window));
+            if (!out.done || !out.value || out.value->outcome != AppStartup::Outcome::MainApp)
+                qFatal("the program did not start");
+            app = qobject_cast<MyApp *>(window.centralWidget());
+            window.show();
+        }
+        core::Navigator &nav() const { return app->navigator(); }
+        QWidget *page() const { return nav().currentPage(); }
+        core::AppScope &scope() const { return app->scope(); }
+
+        QMainWindow window;
+        MyApp *app = nullptr;
+    };
+
+    QString m_language;
+    QStringList m_faults;
+    std::unique_ptr<authtest::DeviceWorld> m_device;
+    std::unique_ptr<standin::StandinServer> m_shop;
+
+    // Saves the window at each size as <name>-<language>-<width>x<height>.png and records the
+    // faults of `layer` (the whole window when null).
+    void shoot(Program &program, const QString &name, QWidget *layer = nullptr)
+    {
+        // Nothing of the guards' or the page's own waiting is left in the picture (work queued
+        // for after the first frame starts first).
+        settle();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !program.scope().get<AuthProvider>().isLoading() && !program.scope().get<SettingsProvider>().isLoading(),
+            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!anyVisible(program, u"authWrapperProgress"_s), 10000);
+        for (const QSize &size : kSizes) {
+            program.window.resize(size);
+            // The pointer rests on the title bar's middle, where nothing lights up under it.
+            QTest::mouseMove(&program.window, QPoint(size.width() / 2, 2));
+            settle();
+            const QString file = QStringLiteral("%1/%2-%3-%4x%5.png")
+                                     .arg(shotFolder(), name, m_language)
+                                     .arg(size.width())
+                                     .arg(size.height());
+            if (!program.window.grab().save(file))
+                m_faults << u"cannot save "_s + file;
+            const QString where = QStringLiteral("%1 at %2x%3: ").arg(name).arg(size.width()).arg(size.height());
+            if (program.window.size() != size)
+                m_faults << where
+                        + QStringLiteral("the window grew to %1x%2: its content does not fit")
+                              .arg(program.window.width())
+                              .arg(program.window.height());
+            for (const QString &fault : layoutcheck::faults(layer ? layer : &program.window))
+                m_faults << where + fault;
+        }
+    }
+
+    static bool anyVisible(Program &program, const QString &name)
+    {
+        const QList<QWidget *> found = program.window.findChildren<QWidget *>(name);
+        return std::any_of(found.cbegin(), found.cend(), [](const QWidget *w) { return w->isVisible(); });
+    }
+
+    // Saves a dialog at its own size and records its faults.
+    void shootDialog(QDialog *dialog, const QString &name)
+    {
+        QTRY_VERIFY(dialog->isVisible());
+        settle();
+        dialog->grab().save(QStringLiteral("%1/%2-%3.png").arg(shotFolder(), name, m_language));
+        for (const QString &fault : layoutcheck::faults(dialog))
+            m_faults << name + u": "_s + fault;
+        dialog->close();
+    }
+
+    // A page pushed on the program's navigator, shot, and popped again.
+    void shootPushed(Program &program, QWidget *page, const QString &name)
+    {
+        program.nav().push(page);
+        QTRY_VERIFY(page->isVisible());
+        shoot(program, name);
+        program.nav().pop();
+    }
+
+    void useLanguage(Program &program)
+    {
+        auto &translations = program.scope().get<TranslationProvider>();
+        translations.syncFromSettings(m_language == u"en" ? u"english"_s : u"thai"_s);
+        QCOMPARE(translations.currentLanguage(), m_language);
+    }
+
+    // The login screen once its mode check is done, or null after ten seconds.
+    static LoginScreen *loginOn(Program &program)
+    {
+        LoginScreen *screen = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                screen = program.page() ? program.page()->findChild<LoginScreen *>() : nullptr;
+                return screen && screen->isVisible() && !screen->isCheckingMode();
+            },
+            10000);
+        return screen && !screen->isCheckingMode() ? screen : nullptr;
+    }
+
+    void reportFaults()
+    {
+        const QStringList faults = std::exchange(m_faults, {});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString dataDir = qEnvironmentVariable("ORDELO_DATA_DIR");
+        QVERIFY2(!dataDir.isEmpty(), "ORDELO_DATA_DIR must name the build's data folder");
+        // The host's data folder: the program finds its fonts, pictures and .env there.
+        CustomIcons::setAssetRoot(dataDir);
+        QVERIFY(QDir().mkpath(shotFolder()));
+    }
+    void init()
+    {
+        m_device = std::make_unique<authtest::DeviceWorld>();
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+    }
+    void cleanup()
+    {
+        m_shop.reset();
+        m_device.reset();
+    }
+
+    void signInPages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("th") << u"th"_s;
+        QTest::newRow("en") << u"en"_s;
+    }
+    void signInPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        Program program;
+        useLanguage(program);
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        shoot(program, u"login"_s);
+
+        // A failed check shows the messages under the entries.
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), QString());
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_shopname_field"_s), u"Bad Name"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        QTRY_VERIFY(login->findChild<QLabel *>(u"login_password_error"_s)->isVisible());
+        shoot(program, u"login_errors"_s);
+
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_register_button"_s), Qt::LeftButton);
+        RegisterShopScreen *signUp = nullptr;
+        QTRY_VERIFY((signUp = qobject_cast<RegisterShopScreen *>(program.page())) && signUp->isVisible());
+        shoot(program, u"signup"_s);
+        QTest::mouseClick(signUp->findChild<QPushButton *>(u"register_send_otp_button"_s), Qt::LeftButton);
+        QTRY_VERIFY(signUp->findChild<QLabel *>(u"register_shopname_field_error"_s)->isVisible());
+        shoot(program, u"signup_errors"_s);
+
+        auto *staff = new StaffVerificationDialog(&program.window);
+        staff->setAttribute(Qt::WA_DeleteOnClose);
+        staff->open();
+        shootDialog(staff, u"dialog_staff_verification"_s);
+        auto *console = new LocalModeDialog(&program.window);
+        console->setAttribute(Qt::WA_DeleteOnClose);
+        console->open();
+        shootDialog(console, u"dialog_local_mode"_s);
+        QMap<QString, QJsonValue> preferences { { u"language"_s, u"thai"_s },
+            { u"last_selected_menu_section"_s, u"sales_section"_s } };
+        auto *cached = new CachedDataDialog(preferences, { { u"auth_token"_s, u"secret"_s } }, &program.window);
+        cached->open();
+        shootDialog(cached, u"dialog_cached_data"_s);
+        auto *created = new ShopCreatedDialog(u"Shop created successfully"_s,
+            QJsonObject { { u"shop_name"_s, u"my_coffee_shop"_s }, { u"status_name"_s, u"active"_s } }, u"0812345678"_s,
+            u"owner@example.com"_s, &program.window);
+        created->setAttribute(Qt::WA_DeleteOnClose);
+        created->open();
+        shootDialog(created, u"dialog_shop_created"_s);
+        reportFaults();
+    }
+
+    void backOffice_data() { signInPages_data(); }
+    void backOffice()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"admin"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"admin1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 15000);
+        const auto saved = tasktest::run(program.scope().get<SettingsProvider>().updateSetting(
+            u"language"_s, language == u"en" ? u"english"_s : u"thai"_s));
+        QCOMPARE(saved.value, std::optional<bool>(true));
+        QTRY_COMPARE(program.scope().get<TranslationProvider>().currentLanguage(), language);
+        // The shift page is not in this build yet: its placeholder.
+        QTRY_VERIFY(program.page()->findChild<QWidget *>(u"notInThisBuild"_s)
+            && program.page()->findChild<QWidget *>(u"notInThisBuild"_s)->isVisible());
+        shoot(program, u"not_in_this_build"_s);
+
+        program.nav().pushNamed(u"/settings"_s);
+        SettingsScreen *settings = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((settings = program.page()->findChild<SettingsScreen *>()) && settings->isVisible()
+                && settings->body() == SettingsScreen::Body::Column,
+            10000);
+        settle();
+        QTRY_VERIFY_WITH_TIMEOUT(settings->body() == SettingsScreen::Body::Column, 10000);
+        shoot(program, u"settings"_s);
+        // The whole column of cards, as one tall picture.
+        auto *column = settings->findChild<QScrollArea *>(u"settingsColumn"_s);
+        QVERIFY(column);
+        column->widget()->grab().save(QStringLiteral("%1/settings_cards-%2.png").arg(shotFolder(), m_language));
+        for (const QString &fault : layoutcheck::faults(column->widget()))
+            m_faults << u"settings cards: "_s + fault;
+
+        program.nav().pushReplacementNamed(u"/service-settings"_s);
+        ServiceSettingsScreen *service = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((service = program.page()->findChild<ServiceSettingsScreen *>())
+                && service->isVisible() && !service->isLoading(),
+            10000);
+        shoot(program, u"service_settings"_s);
+
+        program.nav().pushReplacementNamed(u"/api-params"_s);
+        QTRY_VERIFY(program.page()->findChild<QWidget *>(u"apiParameterInfoScreen"_s)
+            && program.page()->findChild<QWidget *>(u"apiParameterInfoScreen"_s)->isVisible());
+        shoot(program, u"api_parameters"_s);
+
+        program.nav().pushReplacementNamed(u"/users"_s);
+        UserListScreen *users = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((users = program.page()->findChild<UserListScreen *>()) && users->isVisible()
+                && !users->isLoading() && !users->users().isEmpty(),
+            10000);
+        shoot(program, u"users"_s);
+        const User someone = users->users().constFirst();
+
+        auto *drawer = users->findChild<AppDrawer *>();
+        QVERIFY(drawer);
+        drawer->openDrawer();
+        QWidget *panel = drawer->findChild<QWidget *>(u"Drawer"_s);
+        QTRY_COMPARE(panel->pos(), QPoint(0, 0));
+        shoot(program, u"menu_drawer"_s, drawer);
+        drawer->closeDrawer();
+
+        QPointer<FullScreenMenuOverlay> menu = FullScreenMenuOverlay::show(users);
+        QVERIFY(menu);
+        shoot(program, u"menu_full_screen"_s, menu);
+        menu->closeMenu();
+
+        auto *api = ApiConfigDialog::show(users);
+        shootDialog(api, u"dialog_api_config"_s);
+
+        shootPushed(program, new UserFormScreen(program.scope(), std::nullopt), u"user_form"_s);
+        shootPushed(program, new UserFormScreen(program.scope(), someone), u"user_form_edit"_s);
+        shootPushed(program, new UserDetailScreen(program.scope(), someone), u"user_detail"_s);
+        shootPushed(program, new ChangePasswordScreen(program.scope(), someone), u"change_password"_s);
+        shootPushed(program, new DatabaseManagementScreen(program.scope()), u"database_management"_s);
+        shootPushed(program,
+            new TerminalBlockedScreen(program.scope(),
+                ShiftOwnershipResult(ShiftOwnershipStatus::blocked, u"cashier"_s, u"POS-01"_s,
+                    QDateTime::currentDateTime().addSecs(-5400))),
+            u"terminal_blocked"_s);
+        shootPushed(program, new AccessDeniedScreen(u"Users"_s, { u"admin"_s }, u"cashier"_s), u"access_denied"_s);
+        // The error layer of an unreachable server over the page.
+        core::globalEventBus().fire(ConnectionErrorEvent { u"ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้"_s });
+        QTRY_VERIFY(program.app->errorOverlay() && program.app->errorOverlay()->isVisible());
+        shoot(program, u"connection_error"_s, program.app->errorOverlay());
+        program.scope().get<ConnectionErrorProvider>().clearError();
+        QTRY_VERIFY(!program.app->errorOverlay());
+
+        reportFaults();
+    }
+};
+
+QTEST_MAIN(TestScreenshots)
+#include "tst_screenshots.moc"
