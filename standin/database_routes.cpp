@@ -26,19 +26,9 @@ const QByteArray kSqliteMagic("SQLite format 3\0", 16);
 // Kept by a restore and a reset: wiping them would sign the administrator out mid-command.
 const QString kSessions = QStringLiteral("sessions");
 
-QHttpServerResponse forbidden()
-{
-    return JsonReply::failure(HttpStatus::Forbidden, QStringLiteral("ไม่มีสิทธิ์จัดการฐานข้อมูล (admin เท่านั้น)"));
-}
-
 QHttpServerResponse databaseFailure(const QString &error)
 {
     return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Database error: ") + error);
-}
-
-bool isAdmin(const RequestContext &ctx)
-{
-    return ctx.hasAnyRole({ QStringLiteral("admin") });
 }
 
 QString performer(const RequestContext &ctx)
@@ -88,10 +78,8 @@ bool exec(QSqlDatabase &db, const QString &sql, QString *error, const QVariantLi
 
 // ---- The commands ----
 
-QHttpServerResponse backup(StandinServer &server, const RequestContext &ctx)
+QHttpServerResponse backup(StandinServer &server, const RequestContext &)
 {
-    if (!isAdmin(ctx))
-        return forbidden();
     QTemporaryDir folder;
     if (!folder.isValid())
         return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Cannot create a work folder"));
@@ -152,8 +140,6 @@ bool copyFromBackup(QSqlDatabase &db, QString *error)
 
 QHttpServerResponse restore(StandinServer &server, const RequestContext &ctx)
 {
-    if (!isAdmin(ctx))
-        return forbidden();
     const std::optional<QByteArray> upload = multipartFile(ctx, "file");
     if (!upload)
         return JsonReply::badRequest(QStringLiteral("ไม่พบไฟล์ในฟิลด์ file"));
@@ -209,8 +195,6 @@ QHttpServerResponse restore(StandinServer &server, const RequestContext &ctx)
 
 QHttpServerResponse resetTransactions(StandinServer &server, const RequestContext &ctx)
 {
-    if (!isAdmin(ctx))
-        return forbidden();
     const std::optional<QJsonObject> body = ctx.jsonBody();
     const QJsonValue token = body ? body->value(QStringLiteral("confirm_token")) : QJsonValue();
     if (!token.isString() || token.toString() != QLatin1String(database_reset::kConfirmPhrase))

@@ -1,5 +1,5 @@
 #pragma once
-// The shop server's database commands, for administrators only (403 for anyone else):
+// The shop server's database commands (administrators only, by the access table):
 // POST "/api/database/backup" answers a ZIP of a copy of the database file with a
 // "Content-Disposition" naming it; POST "/api/database/restore" loads the database from such an
 // archive (multipart field "file"); POST "/api/database/reset-transactions" empties the

@@ -79,8 +79,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption staffCodeOption(QStringLiteral("staff-code"),
         QStringLiteral("The staff code that opens the local-mode console."), QStringLiteral("code"),
         standin::SignupRoutes::kDefaultStaffCode);
+    const QCommandLineOption maxBodyOption(QStringLiteral("max-body-mib"),
+        QStringLiteral("Largest request body the shop server takes, in MiB; a larger one is answered 413."),
+        QStringLiteral("MiB"), QString::number(standin::RoutedHttpServer::kDefaultMaxBodyBytes / (1024 * 1024)));
     parser.addOptions({ hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption,
-        keepOption, productsOption, staffCodeOption });
+        keepOption, productsOption, staffCodeOption, maxBodyOption });
     parser.process(app);
 
     const auto readPort = [&parser](const QCommandLineOption &option) -> std::optional<quint16> {
@@ -112,6 +115,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "invalid --token-lifetime\n");
         return 2;
     }
+    const qint64 maxBodyMib = parser.value(maxBodyOption).toLongLong(&ok);
+    // QHttpServerRequest holds a body in one QByteArray, so 2 GiB is the most it can take.
+    if (!ok || maxBodyMib < 1 || maxBodyMib > 2047) {
+        std::fprintf(stderr, "invalid --max-body-mib\n");
+        return 2;
+    }
+    options.maxRequestBodyBytes = qsizetype(maxBodyMib) * 1024 * 1024;
 
     standin::DirectoryOptions directoryOptions;
     directoryOptions.host = QHostAddress(parser.value(hostOption));

@@ -5,9 +5,11 @@
 
 namespace standin {
 
-RequestContext::RequestContext(const QHttpServerRequest &request, QString path, QHash<QString, QString> params)
+RequestContext::RequestContext(
+    const QHttpServerRequest &request, QString path, QHash<QString, QString> params, QString routePattern)
     : m_request(request)
     , m_path(std::move(path))
+    , m_routePattern(std::move(routePattern))
     , m_params(std::move(params))
     , m_query(request.url().query(QUrl::FullyEncoded))
 {

@@ -22,17 +22,23 @@ struct AuthUser
     QString role;
     QString shopName;
     std::optional<qint64> defaultPosTerminalId;
+    // False when the account was switched off or deleted after the session opened: such a session
+    // may still read its profile (which tells the client the account is suspended) and sign out.
+    bool active = true;
 };
 
 class RequestContext final
 {
 public:
-    RequestContext(const QHttpServerRequest &request, QString path, QHash<QString, QString> params);
+    // routePattern is the matched route's pattern ("/api/products/:id"); empty for an unknown path.
+    RequestContext(
+        const QHttpServerRequest &request, QString path, QHash<QString, QString> params, QString routePattern = {});
 
     const QHttpServerRequest &request() const { return m_request; }
     HttpMethod method() const { return m_request.method(); }
     // The request path with each segment percent-decoded.
     const QString &path() const { return m_path; }
+    const QString &routePattern() const { return m_routePattern; }
 
     // The value of the placeholder ":name" of the matched route pattern; empty when there is none.
     QString param(const QString &name) const { return m_params.value(name); }
@@ -58,6 +64,7 @@ public:
 private:
     const QHttpServerRequest &m_request;
     QString m_path;
+    QString m_routePattern;
     QHash<QString, QString> m_params;
     QUrlQuery m_query;
     std::optional<AuthUser> m_user;

@@ -1,6 +1,7 @@
 #include "resource_registry.h"
 
 #include "json_reply.h"
+#include "page_request.h"
 
 #include <QJsonArray>
 #include <QSqlError>
@@ -20,13 +21,6 @@ QHttpServerResponse databaseFailure(const QSqlError &error)
 {
     qWarning().noquote() << QStringLiteral("❌ [ResourceRegistry] SQL failure:") << error.text();
     return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลผิดพลาด: ") + error.text());
-}
-
-qint64 positiveQueryInt(const RequestContext &context, const QString &key, qint64 fallback)
-{
-    bool ok = false;
-    const qint64 value = context.queryValue(key).trimmed().toLongLong(&ok);
-    return ok && value > 0 ? value : fallback;
 }
 
 QString notFoundText(const ResourceDef &def, qint64 id)
@@ -189,8 +183,9 @@ QHttpServerResponse ResourceRegistry::handleList(const ResourceDef &def, const R
     if (std::optional<QHttpServerResponse> refusal = buildWhere(def, context, &where))
         return std::move(*refusal);
 
-    const qint64 page = positiveQueryInt(context, QStringLiteral("page"), 1);
-    const qint64 perPage = positiveQueryInt(context, QStringLiteral("per_page"), 10);
+    const PageRequest request = PageRequest::read(context, 10);
+    const qint64 page = request.page;
+    const qint64 perPage = request.perPage;
 
     QSqlQuery count(database());
     if (!ResourceSql::run(count, QStringLiteral("SELECT COUNT(*) FROM ") + def.table + where.sql(), where.values)
@@ -200,7 +195,7 @@ QHttpServerResponse ResourceRegistry::handleList(const ResourceDef &def, const R
     const qint64 totalPages = qMax<qint64>(1, (total + perPage - 1) / perPage);
 
     QVariantList values = where.values;
-    values << perPage << (page - 1) * perPage;
+    values << perPage << request.offset();
     QSqlError error;
     const std::optional<QByteArray> records
         = recordsJson(def, where.sql() + orderSql(def) + QStringLiteral(" LIMIT ? OFFSET ?"), values, &error);

@@ -26,7 +26,8 @@ public:
     ResourceRegistry(Router &router, QString connectionName);
 
     // Registers the resource and its routes (each guarded):
-    //   GET    path         page ("page" from 1, "per_page" default 10), "search", exact filters;
+    //   GET    path         page ("page" from 1, "per_page" default 10, as PageRequest reads them),
+    //                       "search", exact filters;
     //                       with ListStyle::Plain, every matching record as a list
     //   GET    path/all     every matching record (when def.allRoute)
     //   GET    path/:id     one record, 404 when unknown

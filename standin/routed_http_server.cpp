@@ -26,9 +26,10 @@ QUrl listenerApiUrl(const QHostAddress &host, quint16 port)
     return url;
 }
 
-RoutedHttpServer::RoutedHttpServer(const Router &router, QObject *parent)
+RoutedHttpServer::RoutedHttpServer(const Router &router, qsizetype maxBodyBytes, QObject *parent)
     : QAbstractHttpServer(parent)
     , m_router(router)
+    , m_maxBodyBytes(maxBodyBytes)
 {
 }
 
@@ -36,6 +37,10 @@ bool RoutedHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSock
 {
     // A handler fault must not take the whole stand-in down with the request.
     QHttpServerResponse response = [&]() -> QHttpServerResponse {
+        if (request.body().size() > m_maxBodyBytes) {
+            return JsonReply::failure(HttpStatus::PayloadTooLarge,
+                QStringLiteral("ข้อมูลที่ส่งมามีขนาดเกิน ") + QString::number(m_maxBodyBytes) + QStringLiteral(" ไบต์"));
+        }
         try {
             return m_router.dispatch(request);
         } catch (const std::exception &error) {

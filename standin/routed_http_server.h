@@ -1,6 +1,8 @@
 #pragma once
 // The socket side of the stand-in: a QAbstractHttpServer that hands every request to a Router and
-// writes the response it answers.
+// writes the response it answers. A body over the size limit is answered 413 without routing;
+// QAbstractHttpServer has already read it by then, so the limit keeps large bodies from the
+// handlers (parsing, SQL, files), not from memory.
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QUrl>
@@ -19,7 +21,10 @@ class RoutedHttpServer final : public QAbstractHttpServer
     Q_DISABLE_COPY_MOVE(RoutedHttpServer)
 
 public:
-    explicit RoutedHttpServer(const Router &router, QObject *parent = nullptr);
+    static constexpr qsizetype kDefaultMaxBodyBytes = 512 * 1024 * 1024;
+
+    explicit RoutedHttpServer(
+        const Router &router, qsizetype maxBodyBytes = kDefaultMaxBodyBytes, QObject *parent = nullptr);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -27,6 +32,7 @@ protected:
 
 private:
     const Router &m_router;
+    qsizetype m_maxBodyBytes;
 };
 
 } // namespace standin

@@ -108,17 +108,40 @@ bool Router::underPrefix(const QStringList &segments, const QStringList &prefix)
     return true;
 }
 
+QList<Router::RouteEntry> Router::routes() const
+{
+    QList<RouteEntry> entries;
+    entries.reserve(m_routes.size());
+    for (const Route &route : m_routes)
+        entries.append(RouteEntry { route.method, route.pattern, route.access });
+    return entries;
+}
+
+std::optional<QHttpServerResponse> Router::runGuards(const QStringList &segments, RequestContext &context) const
+{
+    for (const Guard &guard : m_guards) {
+        if (!underPrefix(segments, guard.prefix))
+            continue;
+        if (std::optional<QHttpServerResponse> refusal = guard.check(context))
+            return refusal;
+    }
+    return std::nullopt;
+}
+
 QHttpServerResponse Router::dispatch(const QHttpServerRequest &request) const
 {
     const QStringList segments = pathSegments(request.url().path(QUrl::FullyEncoded));
+    const QString path = QLatin1Char('/') + segments.join(QLatin1Char('/'));
     const Route *best = nullptr;
     bool pathKnown = false;
+    bool pathPublic = false;
     QHash<QString, QString> bestParams;
     for (const Route &route : m_routes) {
         QHash<QString, QString> params;
         if (!matches(route, segments, &params))
             continue;
         pathKnown = true;
+        pathPublic = pathPublic || route.access == RouteAccess::Public;
         if (route.method != request.method())
             continue;
         if (!best || route.literalCount > best->literalCount) {
@@ -127,19 +150,21 @@ QHttpServerResponse Router::dispatch(const QHttpServerRequest &request) const
         }
     }
     if (!best) {
-        if (pathKnown)
-            return JsonReply::failure(HttpStatus::MethodNotAllowed, QStringLiteral("Method not allowed"));
-        return JsonReply::notFound(QStringLiteral("ไม่พบเส้นทาง ") + QLatin1Char('/') + segments.join(QLatin1Char('/')));
-    }
-
-    RequestContext context(request, QLatin1Char('/') + segments.join(QLatin1Char('/')), std::move(bestParams));
-    if (best->access == RouteAccess::Guarded) {
-        for (const Guard &guard : m_guards) {
-            if (!underPrefix(segments, guard.prefix))
-                continue;
-            if (std::optional<QHttpServerResponse> refusal = guard.check(context))
+        // Whether a path exists is not told to callers without a token.
+        if (!pathPublic) {
+            RequestContext context(request, path, {});
+            if (std::optional<QHttpServerResponse> refusal = runGuards(segments, context))
                 return std::move(*refusal);
         }
+        if (pathKnown)
+            return JsonReply::failure(HttpStatus::MethodNotAllowed, QStringLiteral("Method not allowed"));
+        return JsonReply::notFound(QStringLiteral("ไม่พบเส้นทาง ") + path);
+    }
+
+    RequestContext context(request, path, std::move(bestParams), best->pattern);
+    if (best->access == RouteAccess::Guarded) {
+        if (std::optional<QHttpServerResponse> refusal = runGuards(segments, context))
+            return std::move(*refusal);
     }
     return best->handler(context);
 }

@@ -35,15 +35,28 @@ public:
     RouteHandler handler(HttpMethod method, const QString &pattern) const;
 
     // Runs before every guarded route whose pattern lies under the prefix ("/api" covers "/api" and
-    // "/api/..."), in the order the guards were added.
+    // "/api/..."), in the order the guards were added. Guards also run before the 404 or 405 of a
+    // path under their prefix, so an unknown path needs a token as a known one does; the context's
+    // routePattern() is then empty.
     void addGuard(const QString &pathPrefix, RouteGuard guard);
 
     // Answers a request: the matched handler's response, a guard's refusal, 404 for an unknown path
     // or 405 for a known path with another method.
     QHttpServerResponse dispatch(const QHttpServerRequest &request) const;
 
+    // Every registered route, in registration order.
+    struct RouteEntry
+    {
+        HttpMethod method;
+        QString pattern; // normalised: "/api/products/:id"
+        RouteAccess access;
+    };
+    QList<RouteEntry> routes() const;
+
     // Splits a path into percent-decoded segments, ignoring empty ones.
     static QStringList pathSegments(const QString &encodedPath);
+    // Whether the segments begin with every segment of the prefix.
+    static bool underPrefix(const QStringList &segments, const QStringList &prefix);
 
 private:
     struct Route
@@ -62,7 +75,8 @@ private:
     };
 
     static bool matches(const Route &route, const QStringList &segments, QHash<QString, QString> *params);
-    static bool underPrefix(const QStringList &segments, const QStringList &prefix);
+    // The first refusal of the guards whose prefix covers the segments; none when all let it through.
+    std::optional<QHttpServerResponse> runGuards(const QStringList &segments, RequestContext &context) const;
     qsizetype indexOf(HttpMethod method, const QString &pattern) const;
 
     QList<Route> m_routes;

@@ -91,9 +91,9 @@ std::optional<AuthUser> ShopAuth::sessionUser(const QString &token)
         return std::nullopt;
     QSqlQuery query(database());
     const bool ok = ResourceSql::run(query,
-        QStringLiteral("SELECT u.id, u.username, u.role, u.shop_name, u.default_pos_terminal_id FROM sessions s"
-                       " JOIN users u ON u.id = s.user_id WHERE s.token_hash = ? AND s.expires_at > ?"
-                       " AND u.is_active = 1 AND u.deleted_at IS NULL"),
+        QStringLiteral("SELECT u.id, u.username, u.role, u.shop_name, u.default_pos_terminal_id,"
+                       " u.is_active = 1 AND u.deleted_at IS NULL FROM sessions s"
+                       " JOIN users u ON u.id = s.user_id WHERE s.token_hash = ? AND s.expires_at > ?"),
         { tokenHash(token), now().toMSecsSinceEpoch() });
     if (!ok || !query.next())
         return std::nullopt;
@@ -104,6 +104,7 @@ std::optional<AuthUser> ShopAuth::sessionUser(const QString &token)
     user.shopName = query.value(3).toString();
     if (!query.value(4).isNull())
         user.defaultPosTerminalId = query.value(4).toLongLong();
+    user.active = query.value(5).toBool();
     return user;
 }
 

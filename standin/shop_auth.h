@@ -1,6 +1,8 @@
 #pragma once
 // The shop server's sign-in: the login, profile and logout routes, the sessions their tokens open,
 // and the guard that lets an "/api" request through only with the bearer token of a live session.
+// A session whose account was switched off or deleted since its login stays live but marked
+// inactive; what it may still do is the access table's decision (AccessRules).
 #include "request_context.h"
 
 #include <QDateTime>
@@ -33,7 +35,8 @@ public:
     // A new session for the user; its token (32 random bytes as 64 hex characters), or none when
     // it cannot be stored. Only a hash of the token is kept.
     std::optional<QString> openSession(qint64 userId);
-    // The user of a live session whose account is active and not deleted; none otherwise.
+    // The user of a live session, with AuthUser::active false when the account has since been
+    // switched off or deleted; none for an unknown or expired token.
     std::optional<AuthUser> sessionUser(const QString &token);
     // Ends the session of the token; false when there was none.
     bool closeSession(const QString &token);

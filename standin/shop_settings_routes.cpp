@@ -227,19 +227,9 @@ QHttpServerResponse databaseFailure(const QString &error)
     return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Database error: ") + error);
 }
 
-QHttpServerResponse forbidden()
-{
-    return JsonReply::failure(HttpStatus::Forbidden, QStringLiteral("ไม่มีสิทธิ์แก้ไขการตั้งค่า (admin เท่านั้น)"));
-}
-
 QHttpServerResponse endpointMissing()
 {
     return JsonReply::notFound(QStringLiteral("Not found"));
-}
-
-bool isAdmin(const RequestContext &ctx)
-{
-    return ctx.hasAnyRole({ QStringLiteral("admin") });
 }
 
 // The older server's single object: its fixed members, the address as "shop_address" and the
@@ -311,8 +301,6 @@ QHttpServerResponse putSetting(const State &state, const RequestContext &ctx)
 {
     if (state->legacyOnly())
         return endpointMissing();
-    if (!isAdmin(ctx))
-        return forbidden();
     const std::optional<QJsonObject> body = ctx.jsonBody();
     const QJsonValue value = body ? body->value(QStringLiteral("variable_value")) : QJsonValue();
     if (!value.isString())
@@ -340,8 +328,6 @@ QHttpServerResponse getLegacy(const State &state, const RequestContext &)
 
 QHttpServerResponse putLegacy(const State &state, const RequestContext &ctx)
 {
-    if (!isAdmin(ctx))
-        return forbidden();
     const std::optional<QJsonObject> body = ctx.jsonBody();
     if (!body)
         return JsonReply::badRequest(QStringLiteral("Body must be a JSON object"));
@@ -394,8 +380,6 @@ void removeStoredFile(const State &state, const std::optional<QJsonObject> &reco
 
 QHttpServerResponse uploadLogo(const State &state, const RequestContext &ctx)
 {
-    if (!isAdmin(ctx))
-        return forbidden();
     PictureUpload picture;
     if (std::optional<QHttpServerResponse> refusal = readPicture(ctx, "logo", &picture))
         return std::move(*refusal);
@@ -416,10 +400,8 @@ QHttpServerResponse uploadLogo(const State &state, const RequestContext &ctx)
         { QStringLiteral("message"), QStringLiteral("อัปโหลดโลโก้สำเร็จ") }, { QStringLiteral("data"), *record } });
 }
 
-QHttpServerResponse deleteLogo(const State &state, const RequestContext &ctx)
+QHttpServerResponse deleteLogo(const State &state, const RequestContext &)
 {
-    if (!isAdmin(ctx))
-        return forbidden();
     QString error;
     if (!state->ensureTable(&error))
         return databaseFailure(error);
@@ -432,8 +414,6 @@ QHttpServerResponse deleteLogo(const State &state, const RequestContext &ctx)
 
 QHttpServerResponse uploadCustomerScreenImage(const State &state, const RequestContext &ctx)
 {
-    if (!isAdmin(ctx))
-        return forbidden();
     PictureUpload picture;
     if (std::optional<QHttpServerResponse> refusal = readPicture(ctx, "image", &picture))
         return std::move(*refusal);

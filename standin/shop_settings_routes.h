@@ -1,7 +1,8 @@
 #pragma once
 // The shop server's settings family: the list and single settings by name, the older single-object
 // form "/api/settings/shop", the shop logo and the customer display's idle picture, and the files
-// uploaded for them served under "/uploads". Reads need a signed-in user; writes need an admin.
+// uploaded for them served under "/uploads". Who may read and write them is the access table's
+// (AccessRules).
 // With StandinOptions::legacySettingsOnly the server plays the older generation: only
 // "/api/settings/shop" exists and the per-setting resources answer 404.
 #include <QList>

@@ -1,5 +1,6 @@
 #include "standin_server.h"
 
+#include "access_rules.h"
 #include "database_routes.h"
 #include "demo_seed.h"
 #include "routed_http_server.h"
@@ -36,6 +37,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ShopResources::install(m_resources);
     // The token guard comes first, so guards added later see the signed-in user.
     m_auth.install(m_router);
+    AccessRules::install(m_router);
     ShiftRoutes::install(m_router, m_connectionName);
     WarmupRoutes::install(*this);
     ShopSettingsRoutes::install(*this);
@@ -101,7 +103,7 @@ bool StandinServer::start()
         closeDatabase();
         return false;
     }
-    m_http = std::make_unique<RoutedHttpServer>(m_router);
+    m_http = std::make_unique<RoutedHttpServer>(m_router, m_options.maxRequestBodyBytes);
     m_port = m_http->listen(m_options.host, m_options.port);
     if (m_port == 0) {
         m_error = QStringLiteral("cannot listen on ") + m_options.host.toString() + QLatin1Char(':')

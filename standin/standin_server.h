@@ -2,6 +2,7 @@
 // The stand-in shop server: a loopback HTTP server over a SQLite database seeded with the demo
 // shop. Tests start it in-process on a free port; ordelo-standin runs it as a program.
 #include "resource_registry.h"
+#include "routed_http_server.h"
 #include "router.h"
 #include "shop_auth.h"
 
@@ -16,8 +17,6 @@
 #include <memory>
 
 namespace standin {
-
-class RoutedHttpServer;
 
 // How a StandinServer listens, where it keeps its database and what it seeds.
 struct StandinOptions
@@ -35,6 +34,8 @@ struct StandinOptions
     bool legacySettingsOnly = false;
     // Folder for files the server keeps (uploaded pictures); empty: a private temporary folder.
     QString dataFolder;
+    // A request whose body is larger is answered 413. Room for a restore of a large shop's backup.
+    qsizetype maxRequestBodyBytes = RoutedHttpServer::kDefaultMaxBodyBytes;
 };
 
 class StandinServer final : public QObject

@@ -1,6 +1,7 @@
 #include "user_routes.h"
 
 #include "json_reply.h"
+#include "page_request.h"
 #include "password_hash.h"
 #include "resource_sql.h"
 #include "router.h"
@@ -47,11 +48,6 @@ QHttpServerResponse databaseFailure()
     return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลของเซิร์ฟเวอร์ทำงานผิดพลาด"));
 }
 
-QHttpServerResponse forbidden(const QString &message)
-{
-    return JsonReply::failure(HttpStatus::Forbidden, message);
-}
-
 QHttpServerResponse userNotFound()
 {
     return JsonReply::notFound(QStringLiteral("ไม่พบผู้ใช้"));
@@ -69,19 +65,6 @@ QHttpServerResponse refused(const Errors &errors)
             { QStringLiteral("error_code"), QStringLiteral("VALIDATION_ERROR") }, { QStringLiteral("error"), summary },
             { QStringLiteral("message"), summary }, { QStringLiteral("errors"), fields } },
         HttpStatus::BadRequest);
-}
-
-bool isManagement(const RequestContext &ctx)
-{
-    return ctx.hasAnyRole({ kAdmin, kManager });
-}
-
-// Whether the signed-in user may change the account whose role is `targetRole`.
-bool mayManage(const RequestContext &ctx, const QString &targetRole)
-{
-    if (ctx.hasAnyRole({ kAdmin }))
-        return true;
-    return ctx.hasAnyRole({ kManager }) && targetRole == kCashier;
 }
 
 struct StoredUser
@@ -262,17 +245,8 @@ QJsonObject paginationOf(qint64 page, qint64 perPage, qint64 total)
     };
 }
 
-qint64 queryInt(const RequestContext &ctx, const QString &key, qint64 fallback, qint64 low, qint64 high)
-{
-    bool ok = false;
-    const qint64 value = ctx.queryValue(key).trimmed().toLongLong(&ok);
-    return ok ? std::clamp(value, low, high) : fallback;
-}
-
 QHttpServerResponse handleList(const QString &connection, const RequestContext &ctx)
 {
-    if (!isManagement(ctx))
-        return forbidden(QStringLiteral("ไม่มีสิทธิ์ดูรายการผู้ใช้"));
     SqlWhere where;
     where.add(QStringLiteral("deleted_at IS NULL"), {});
     if (ctx.hasQuery(QStringLiteral("role")))
@@ -286,8 +260,9 @@ QHttpServerResponse handleList(const QString &connection, const RequestContext &
         else
             return JsonReply::badRequest(QStringLiteral("is_active ต้องเป็น true หรือ false"));
     }
-    const qint64 perPage = queryInt(ctx, QStringLiteral("per_page"), 10, 1, 100);
-    const qint64 page = queryInt(ctx, QStringLiteral("page"), 1, 1, 1'000'000);
+    const PageRequest request = PageRequest::read(ctx, 10, 100);
+    const qint64 perPage = request.perPage;
+    const qint64 page = request.page;
 
     QSqlDatabase db = databaseOf(connection);
     QSqlQuery count(db);
@@ -298,7 +273,7 @@ QHttpServerResponse handleList(const QString &connection, const RequestContext &
 
     QSqlQuery ids(db);
     QVariantList values = where.values;
-    values << perPage << (page - 1) * perPage;
+    values << perPage << request.offset();
     if (!ResourceSql::run(ids,
             QStringLiteral("SELECT id FROM users") + where.sql() + QStringLiteral(" ORDER BY id LIMIT ? OFFSET ?"),
             values))
@@ -310,10 +285,8 @@ QHttpServerResponse handleList(const QString &connection, const RequestContext &
         { QStringLiteral("data"), *users }, { QStringLiteral("pagination"), paginationOf(page, perPage, total) } });
 }
 
-QHttpServerResponse handleAll(const QString &connection, const RequestContext &ctx)
+QHttpServerResponse handleAll(const QString &connection, const RequestContext &)
 {
-    if (!isManagement(ctx))
-        return forbidden(QStringLiteral("ไม่มีสิทธิ์ดูรายการผู้ใช้"));
     QSqlDatabase db = databaseOf(connection);
     QSqlQuery ids(db);
     if (!ids.exec(QStringLiteral("SELECT id FROM users WHERE deleted_at IS NULL ORDER BY id")))
@@ -329,9 +302,6 @@ QHttpServerResponse handleOne(const QString &connection, const RequestContext &c
     const std::optional<qint64> id = ctx.intParam(QStringLiteral("id"));
     if (!id)
         return userNotFound();
-    // Everybody may read their own account; management may read every account.
-    if (!isManagement(ctx) && ctx.user()->id != *id)
-        return forbidden(QStringLiteral("ไม่มีสิทธิ์ดูข้อมูลผู้ใช้นี้"));
     QSqlDatabase db = databaseOf(connection);
     bool failed = false;
     if (!findUser(db, *id, &failed))
@@ -341,8 +311,6 @@ QHttpServerResponse handleOne(const QString &connection, const RequestContext &c
 
 QHttpServerResponse handleCreate(const QString &connection, const RequestContext &ctx)
 {
-    if (!isManagement(ctx))
-        return forbidden(QStringLiteral("ไม่มีสิทธิ์สร้างผู้ใช้"));
     const std::optional<QJsonObject> body = ctx.jsonBody();
     if (!body)
         return JsonReply::badRequest(QStringLiteral("ข้อมูลที่ส่งมาไม่ใช่ JSON object"));
@@ -356,8 +324,6 @@ QHttpServerResponse handleCreate(const QString &connection, const RequestContext
     checkNewPassword(password, QStringLiteral("password"), QStringLiteral("กรุณากรอกรหัสผ่าน"), errors);
     if (!errors.isEmpty())
         return refused(errors);
-    if (!mayManage(ctx, role))
-        return forbidden(QStringLiteral("ผู้จัดการสร้างได้เฉพาะบัญชีพนักงานขาย"));
 
     const QString salt = PasswordHash::newSalt();
     const QString now = ResourceSql::nowText();
@@ -377,8 +343,6 @@ QHttpServerResponse handleUpdate(const QString &connection, const RequestContext
     const std::optional<qint64> id = ctx.intParam(QStringLiteral("id"));
     if (!id)
         return userNotFound();
-    if (!isManagement(ctx))
-        return forbidden(QStringLiteral("ไม่มีสิทธิ์แก้ไขผู้ใช้"));
     const std::optional<QJsonObject> body = ctx.jsonBody();
     if (!body)
         return JsonReply::badRequest(QStringLiteral("ข้อมูลที่ส่งมาไม่ใช่ JSON object"));
@@ -387,8 +351,6 @@ QHttpServerResponse handleUpdate(const QString &connection, const RequestContext
     const std::optional<StoredUser> target = findUser(db, *id, &failed);
     if (!target)
         return missingUser(failed);
-    if (!mayManage(ctx, target->role))
-        return forbidden(QStringLiteral("ไม่มีสิทธิ์แก้ไขผู้ใช้นี้"));
 
     Errors errors;
     QString username;
@@ -397,8 +359,6 @@ QHttpServerResponse handleUpdate(const QString &connection, const RequestContext
     checkAccount(db, *body, id, errors, &username, &role, &terminal);
     if (!errors.isEmpty())
         return refused(errors);
-    if (!mayManage(ctx, role))
-        return forbidden(QStringLiteral("ผู้จัดการกำหนดได้เฉพาะบทบาทพนักงานขาย"));
     QSqlQuery update(db);
     if (!ResourceSql::run(update,
             QStringLiteral("UPDATE users SET username = ?, role = ?, default_pos_terminal_id = ?, updated_at = ?"
@@ -413,8 +373,6 @@ QHttpServerResponse handleStatus(const QString &connection, const RequestContext
     const std::optional<qint64> id = ctx.intParam(QStringLiteral("id"));
     if (!id)
         return userNotFound();
-    if (!isManagement(ctx))
-        return forbidden(QStringLiteral("ไม่มีสิทธิ์เปลี่ยนสถานะผู้ใช้"));
     const std::optional<QJsonObject> body = ctx.jsonBody();
     const QJsonValue flag = body ? body->value(QStringLiteral("is_active")) : QJsonValue();
     if (!flag.isBool())
@@ -424,8 +382,6 @@ QHttpServerResponse handleStatus(const QString &connection, const RequestContext
     const std::optional<StoredUser> target = findUser(db, *id, &failed);
     if (!target)
         return missingUser(failed);
-    if (!mayManage(ctx, target->role))
-        return forbidden(QStringLiteral("ไม่มีสิทธิ์เปลี่ยนสถานะผู้ใช้นี้"));
     QSqlQuery update(db);
     if (!ResourceSql::run(update, QStringLiteral("UPDATE users SET is_active = ?, updated_at = ? WHERE id = ?"),
             { qint64(flag.toBool() ? 1 : 0), ResourceSql::nowText(), *id }))
@@ -447,12 +403,8 @@ QHttpServerResponse handlePassword(const QString &connection, const RequestConte
     if (!target)
         return missingUser(failed);
 
-    const bool own = ctx.user()->id == target->id;
-    const bool admin = ctx.hasAnyRole({ kAdmin });
-    if (!own && !mayManage(ctx, target->role))
-        return forbidden(QStringLiteral("ไม่มีสิทธิ์เปลี่ยนรหัสผ่านของผู้ใช้นี้"));
     // Only an administrator setting somebody else's password goes without the current one.
-    const bool needCurrent = own || !admin;
+    const bool needCurrent = ctx.user()->id == target->id || !ctx.hasAnyRole({ kAdmin });
 
     Errors errors;
     const QJsonValue current = body->value(QStringLiteral("current_password"));
@@ -481,15 +433,11 @@ QHttpServerResponse handleDelete(const QString &connection, const RequestContext
     const std::optional<qint64> id = ctx.intParam(QStringLiteral("id"));
     if (!id)
         return userNotFound();
-    if (!isManagement(ctx))
-        return forbidden(QStringLiteral("ไม่มีสิทธิ์ลบผู้ใช้"));
     QSqlDatabase db = databaseOf(connection);
     bool failed = false;
     const std::optional<StoredUser> target = findUser(db, *id, &failed);
     if (!target)
         return missingUser(failed);
-    if (!mayManage(ctx, target->role))
-        return forbidden(QStringLiteral("ไม่มีสิทธิ์ลบผู้ใช้นี้"));
 
     const std::optional<QStringList> related = relatedRecords(db, *id);
     if (!related)

@@ -1,6 +1,7 @@
 #include "warmup_routes.h"
 
 #include "json_reply.h"
+#include "page_request.h"
 #include "request_context.h"
 #include "resource_sql.h"
 #include "router.h"
@@ -148,18 +149,12 @@ QJsonArray WarmupRoutes::workers()
 
 QHttpServerResponse WarmupRoutes::page(const RequestContext &context, const QJsonArray &records, const QString &listKey)
 {
-    bool pageOk = true;
-    bool sizeOk = true;
-    const qint64 pageNumber
-        = context.hasQuery(QStringLiteral("page")) ? context.queryValue(QStringLiteral("page")).toLongLong(&pageOk) : 1;
-    const qint64 perPage = context.hasQuery(QStringLiteral("per_page"))
-        ? context.queryValue(QStringLiteral("per_page")).toLongLong(&sizeOk)
-        : 10;
-    if (!pageOk || !sizeOk || pageNumber < 1 || perPage < 1)
-        return JsonReply::badRequest(QStringLiteral("page และ per_page ต้องเป็นจำนวนเต็มบวก"));
+    const PageRequest request = PageRequest::read(context, 10);
+    const qint64 pageNumber = request.page;
+    const qint64 perPage = request.perPage;
     const qint64 total = records.size();
     QJsonArray slice;
-    for (qint64 i = (pageNumber - 1) * perPage; i < total && i < pageNumber * perPage; ++i)
+    for (qint64 i = request.offset(); i < total && i < request.offset() + perPage; ++i)
         slice.append(records.at(i));
     const qint64 totalPages = total == 0 ? 1 : (total + perPage - 1) / perPage;
     const QJsonObject pagination { { QStringLiteral("current_page"), pageNumber },

@@ -29,7 +29,7 @@ public:
     static QJsonArray packagings();
     static QJsonArray workers();
 
-    // "page" from 1 and "per_page" (default 10) of a list, answered as
+    // "page" from 1 and "per_page" (default 10, as PageRequest reads them) of a list, answered as
     // {"success":true,"data":{<listKey>:[...],"pagination":{...}}}.
     static QHttpServerResponse page(const RequestContext &context, const QJsonArray &records, const QString &listKey);
 };

@@ -1,7 +1,7 @@
 // The session holder against the stand-in shop server over real HTTP: login with its warm-up,
-// failed logins, suspended accounts, a profile read that fails during login, the session
-// restored after a restart, an expired token met by several requests at once, the logout's wipe,
-// the stock-on-hand load and the role tests.
+// failed logins, suspended accounts (one of them switched off while signed in), a profile read
+// that fails during login, the session restored after a restart, an expired token met by several
+// requests at once, the logout's wipe, the stock-on-hand load and the role tests.
 #include "../common/standin_session.h"
 #include "auth_test_support.h"
 
@@ -21,6 +21,7 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace authtest;
@@ -246,6 +247,50 @@ private Q_SLOTS:
         QVERIFY(!provider->currentUser());
         QVERIFY(!BaseApiService::getStoredToken());
         QVERIFY(!m_record.calls.contains(QStringLiteral("settings"))); // no warm-up
+    }
+
+    // The shop switches the account off while it is signed in. Its other calls are refused with the
+    // suspension text and leave the session as it is (no expiry); the next profile read, on a page
+    // that refreshes it or at a restart, ends the session with the suspension message.
+    void accountSwitchedOffWhileSignedIn_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("profile refresh") << false;
+        QTest::newRow("restart") << true;
+    }
+    void accountSwitchedOffWhileSignedIn()
+    {
+        QFETCH(bool, restart);
+        auto provider = newProvider();
+        QCOMPARE(
+            run(provider->login(kShop, QStringLiteral("cashier"), QStringLiteral("cashier1234"))).value.value_or(false),
+            true);
+        const qint64 userId = provider->currentUser()->id();
+        QSqlQuery query(m_shop->database());
+        QVERIFY(query.exec(QStringLiteral("UPDATE users SET is_active = 0 WHERE username = 'cashier'")));
+
+        const auto refused = run(pins());
+        QCOMPARE(refused.failureText(), AuthProvider::kSuspendedMessage);
+        QVERIFY(provider->isAuthenticated());
+        QVERIFY(BaseApiService::getStoredToken());
+
+        if (restart) {
+            provider.reset();
+            DeviceWorld::forgetStores();
+            provider = newProvider();
+        } else {
+            runVoid(provider->refreshProfile());
+        }
+        QCOMPARE(provider->error().value_or(QString()), AuthProvider::kSuspendedMessage);
+        QVERIFY(!provider->isAuthenticated());
+        QVERIFY(!provider->currentUser());
+        QVERIFY(!BaseApiService::getStoredToken());
+        QCOMPARE(m_record.loginRoutes, 0); // not the expiry's trip to the login screen
+        QCOMPARE(apitest::countLinesContaining(QStringLiteral("Token expired event received")), 0);
+        // The logout reached the server.
+        QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM sessions WHERE user_id = ") + QString::number(userId)));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
     }
 
     // The profile read fails after the server accepted the password: the login still succeeds and

@@ -1,5 +1,5 @@
 // The settings client and holder against the stand-in shop server: the seeded catalogue through
-// the typed getters, the admin-only writes, the older server generation, and the logo round trip.
+// the typed getters, a cashier's refused write, the older server generation, and the logo round trip.
 #include "../common/standin_session.h"
 #include "settings_test_support.h"
 

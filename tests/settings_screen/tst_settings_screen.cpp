@@ -1,6 +1,6 @@
 // The settings page against the in-process stand-in shop (and a scripted server where an exact
 // answer is needed): loading and filling, the language switch, the VAT card, the logo upload,
-// a failed save and "try again", the role-guarded cards, the Telegram secret staying out of the
+// a manager's save, a failed save and "try again", the role-guarded cards, the Telegram secret staying out of the
 // console, the customer display card and its message to the display's window.
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 
@@ -379,14 +380,30 @@ private Q_SLOTS:
         QCOMPARE(server.requestCount("PUT", "/api/settings/logo"), 1);
     }
 
+    // The page is the manager's too, and so are its saves.
+    void managerSaves()
+    {
+        signIn(u"manager"_s);
+        openPage();
+        m_screen->textCard(u"shop_name"_s)->setText(u"ร้านผู้จัดการ"_s);
+        QTest::mouseClick(m_screen->findChild<QPushButton *>(u"shop_nameSave"_s), Qt::LeftButton);
+        QVERIFY(snackShows(th(u"save_success"_s).replace(u"{field}"_s, u"shop_name"_s)));
+        QCOMPARE(snacks().currentKind(), Kind::Success);
+        QVERIFY(!settings().error());
+        QSqlQuery query(m_shop->database());
+        QVERIFY(query.exec(u"SELECT variable_value FROM shop_settings WHERE variable_name = 'shop_name'"_s));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), u"ร้านผู้จัดการ"_s);
+    }
+
     void failedSaveThenTryAgainClearsTheError()
     {
-        // The stand-in lets only admins write settings: a manager's save fails.
-        signIn(u"manager"_s);
+        // The page itself lets anyone save its text cards; the stand-in refuses a cashier's save.
+        signIn(u"cashier"_s);
         openPage();
         QVERIFY(!m_screen->shownCards().contains(u"dataManagementCard"_s));
 
-        m_screen->textCard(u"shop_name"_s)->setText(u"ร้านผู้จัดการ"_s);
+        m_screen->textCard(u"shop_name"_s)->setText(u"ร้านพนักงาน"_s);
         QTest::mouseClick(m_screen->findChild<QPushButton *>(u"shop_nameSave"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(settings().error().has_value(), 10000);
         const QString error = *settings().error();

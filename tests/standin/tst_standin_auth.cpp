@@ -1,5 +1,7 @@
 // The stand-in's sign-in and shop directory over real HTTP: directory look-ups and their refusals,
-// login, the bearer-token check on every "/api" call, token expiry, logout and the profile.
+// login, the bearer-token check on every "/api" call (unknown paths included), token expiry,
+// sessions of switched-off accounts, logout and the profile.
+#include "access_rules.h"
 #include "directory_server.h"
 #include "json_reply.h"
 #include "standin_client.h"
@@ -63,9 +65,13 @@ private slots:
 
     void login_data();
     void login();
-    void inactiveUsersAreRefused();
+    void inactiveUsersCannotLogIn();
+    void switchedOffAccounts_data();
+    void switchedOffAccounts();
     void tokenRequired_data();
     void tokenRequired();
+    void unknownPathsNeedAToken_data();
+    void unknownPathsNeedAToken();
     void tokenExpires();
     void logoutEndsOnlyItsSession();
     void profileHasNoSecrets();
@@ -210,26 +216,62 @@ void TstStandinAuth::login()
     QVERIFY(second != token);
 }
 
-void TstStandinAuth::inactiveUsersAreRefused()
+void TstStandinAuth::inactiveUsersCannotLogIn()
 {
     StandinServer shop;
     QVERIFY(shop.start());
-    const QString token = m_client.login(shop, QStringLiteral("cashier"), QStringLiteral("cashier1234"));
-    QVERIFY(!token.isEmpty());
-
     QSqlQuery query(shop.database());
     QVERIFY(query.exec(QStringLiteral("UPDATE users SET is_active = 0 WHERE username = 'cashier'")));
     const StandinClient::Result refused = m_client.call(shop.baseUrl(), "POST", QStringLiteral("/api/auth/login"),
         loginBody(u"demo"_s, u"cashier"_s, u"cashier1234"_s));
     QCOMPARE(refused.status, 401);
     QCOMPARE(refused.body.value(u"error").toString(), QStringLiteral("Invalid username or password"));
-    // A session opened before the account was switched off ends with it.
-    const StandinClient::Headers auth { { QByteArrayLiteral("Authorization"), StandinClient::bearer(token) } };
-    QCOMPARE(m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/auth/profile"), {}, auth).status, 401);
 
     QVERIFY(query.exec(QStringLiteral("UPDATE users SET is_active = 1, deleted_at = '2024-05-01T00:00:00Z'"
                                       " WHERE username = 'cashier'")));
     QVERIFY(m_client.login(shop, QStringLiteral("cashier"), QStringLiteral("cashier1234")).isEmpty());
+}
+
+void TstStandinAuth::switchedOffAccounts_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("switched off") << QStringLiteral("is_active = 0");
+    QTest::newRow("deleted") << QStringLiteral("deleted_at = '2024-05-01T00:00:00Z'");
+}
+
+// A session opened before its account was switched off is not an expired one: its profile
+// answers, with the account's state, so the client can say the account is suspended; every other
+// call is refused as suspended, and the logout still ends it.
+void TstStandinAuth::switchedOffAccounts()
+{
+    QFETCH(QString, change);
+    StandinServer shop;
+    QVERIFY(shop.start());
+    const QString token = m_client.login(shop, QStringLiteral("cashier"), QStringLiteral("cashier1234"));
+    QVERIFY(!token.isEmpty());
+    QSqlQuery query(shop.database());
+    QVERIFY(query.exec(QStringLiteral("UPDATE users SET ") + change + QStringLiteral(" WHERE username = 'cashier'")));
+    const StandinClient::Headers auth { { QByteArrayLiteral("Authorization"), StandinClient::bearer(token) } };
+
+    const StandinClient::Result profile
+        = m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/auth/profile"), {}, auth);
+    QCOMPARE(profile.status, 200);
+    QCOMPARE(profile.body.value(u"success").toBool(), true);
+    const QJsonObject user = profile.body.value(u"data").toObject();
+    QCOMPARE(user.value(u"username").toString(), QStringLiteral("cashier"));
+    QVERIFY(!user.value(u"is_active").toBool(true) || !user.value(u"deleted_at").isNull());
+
+    for (const auto &[verb, path] : { std::pair { "GET", "/api/categories" }, std::pair { "GET", "/api/users/all" },
+             std::pair { "POST", "/api/shifts/open" } }) {
+        const StandinClient::Result refused
+            = m_client.call(shop.baseUrl(), verb, QString::fromLatin1(path), "{}", auth);
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(refused.body.value(u"error_code").toString(), AccessRules::suspendedCode());
+        QCOMPARE(refused.body.value(u"message").toString(), AccessRules::suspendedMessage());
+    }
+
+    QCOMPARE(m_client.call(shop.baseUrl(), "POST", QStringLiteral("/api/auth/logout"), {}, auth).status, 200);
+    QCOMPARE(m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/auth/profile"), {}, auth).status, 401);
 }
 
 void TstStandinAuth::tokenRequired_data()
@@ -268,6 +310,38 @@ void TstStandinAuth::tokenRequired()
     const StandinClient::Result logout
         = m_client.call(m_shop->baseUrl(), "POST", QStringLiteral("/api/auth/logout"), {}, headers);
     QCOMPARE(logout.status, status);
+}
+
+void TstStandinAuth::unknownPathsNeedAToken_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("withoutToken");
+    QTest::addColumn<int>("withToken");
+    QTest::newRow("unknown resource") << QByteArray("GET") << QStringLiteral("/api/nothing-here") << 401 << 404;
+    QTest::newRow("below a known one") << QByteArray("GET") << QStringLiteral("/api/products/1/nothing") << 401 << 404;
+    QTest::newRow("the root") << QByteArray("GET") << QStringLiteral("/api") << 401 << 404;
+    QTest::newRow("known path, other method") << QByteArray("DELETE") << QStringLiteral("/api/products") << 401 << 405;
+    // The login's path is public, so its other methods need no token either.
+    QTest::newRow("login, other method") << QByteArray("GET") << QStringLiteral("/api/auth/login") << 405 << 405;
+    QTest::newRow("outside the API") << QByteArray("GET") << QStringLiteral("/nothing-here") << 404 << 404;
+}
+
+void TstStandinAuth::unknownPathsNeedAToken()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, path);
+    QFETCH(int, withoutToken);
+    QFETCH(int, withToken);
+    const QString token = m_client.login(*m_shop, QStringLiteral("cashier"), QStringLiteral("cashier1234"));
+    const StandinClient::Result anonymous = m_client.call(m_shop->baseUrl(), verb, path);
+    QCOMPARE(anonymous.status, withoutToken);
+    if (withoutToken == 401)
+        QCOMPARE(anonymous.body.value(u"error").toString(), QStringLiteral("Invalid or expired token"));
+    const StandinClient::Result signedIn = m_client.call(
+        m_shop->baseUrl(), verb, path, {}, { { QByteArrayLiteral("Authorization"), StandinClient::bearer(token) } });
+    QCOMPARE(signedIn.status, withToken);
+    QCOMPARE(signedIn.body.value(u"success").toBool(true), false);
 }
 
 void TstStandinAuth::tokenExpires()
@@ -363,13 +437,15 @@ void TstStandinAuth::routesSeeTheSignedInUser()
                 context.hasAnyRole({ QStringLiteral("admin"), QStringLiteral("manager") }) },
         });
     };
-    shop.router().addRoute(HttpMethod::Get, QStringLiteral("/api/who"), whoAmI);
+    // Under "/api/auth", which the access table opens to every role.
+    shop.router().addRoute(HttpMethod::Get, QStringLiteral("/api/auth/who"), whoAmI);
     shop.router().addRoute(HttpMethod::Get, QStringLiteral("/api/open-who"), whoAmI, RouteAccess::Public);
 
     const QString token = m_client.login(shop, QStringLiteral("supervisor"), QStringLiteral("supervisor1234"));
     const StandinClient::Headers auth { { QByteArrayLiteral("Authorization"), StandinClient::bearer(token) } };
-    const QJsonObject who
-        = m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/who"), {}, auth).body.value(u"data").toObject();
+    const QJsonObject who = m_client.call(shop.baseUrl(), "GET", QStringLiteral("/api/auth/who"), {}, auth)
+                                .body.value(u"data")
+                                .toObject();
     QCOMPARE(who.value(u"username").toString(), QStringLiteral("supervisor"));
     QCOMPARE(who.value(u"role").toString(), QStringLiteral("supervisor"));
     QCOMPARE(who.value(u"shop_name").toString(), QStringLiteral("demo"));

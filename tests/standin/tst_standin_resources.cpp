@@ -54,6 +54,8 @@ private slots:
 
     void listPaging_data();
     void listPaging();
+    void pagingNumbersAreBounded_data();
+    void pagingNumbersAreBounded();
     void searchAndFilters_data();
     void searchAndFilters();
     void recordsHaveTypedValues();
@@ -151,6 +153,16 @@ void TstStandinResources::listPaging_data()
                                         << false;
     QTest::newRow("unreadable values fall back")
         << QStringLiteral("page=x&per_page=-5") << 1 << 10 << 10 << 1 << 52 << true << false;
+    QTest::newRow("zero and negative fall back")
+        << QStringLiteral("page=-3&per_page=0") << 1 << 10 << 10 << 1 << 52 << true << false;
+    QTest::newRow("wider than 64 bits") << QStringLiteral("page=99999999999999999999") << 1 << 10 << 10 << 1 << 52
+                                        << true << false;
+    QTest::newRow("largest page number") << QStringLiteral("page=9223372036854775807") << 1000000 << 10 << 0 << 0 << 52
+                                         << false << true;
+    QTest::newRow("largest page size") << QStringLiteral("per_page=9223372036854775807") << 1 << 10000 << total << 1
+                                       << 1 << false << false;
+    QTest::newRow("both largest") << QStringLiteral("page=9223372036854775807&per_page=9223372036854775807") << 1000000
+                                  << 10000 << 0 << 0 << 1 << false << true;
 }
 
 void TstStandinResources::listPaging()
@@ -180,6 +192,33 @@ void TstStandinResources::listPaging()
     QCOMPARE(pagination.value(u"total").toInt(), kSeededProducts + kExtraProducts);
     QCOMPARE(pagination.value(u"has_next").toBool(), hasNext);
     QCOMPARE(pagination.value(u"has_previous").toBool(), hasPrevious);
+}
+
+// The other paged routes bound their numbers the same way (the users' page size at 100).
+void TstStandinResources::pagingNumbersAreBounded_data()
+{
+    QTest::addColumn<QString>("pathAndQuery");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("perPage");
+    const QString largest = QStringLiteral("page=9223372036854775807&per_page=9223372036854775807");
+    QTest::newRow("users, largest") << QStringLiteral("/api/users?") + largest << 1000000 << 100;
+    QTest::newRow("users, negative") << QStringLiteral("/api/users?page=-1&per_page=-1") << 1 << 10;
+    QTest::newRow("workers, largest") << QStringLiteral("/api/workers?") + largest << 1000000 << 10000;
+    QTest::newRow("workers, unreadable") << QStringLiteral("/api/workers?page=0&per_page=abc") << 1 << 10;
+    QTest::newRow("promotions, largest") << QStringLiteral("/api/promotions?") + largest << 1000000 << 10000;
+}
+
+void TstStandinResources::pagingNumbersAreBounded()
+{
+    QFETCH(QString, pathAndQuery);
+    QFETCH(int, page);
+    QFETCH(int, perPage);
+    const HttpResult result = get(pathAndQuery);
+    QCOMPARE(result.status, 200);
+    const QJsonObject pagination = result.body.value(u"data").toObject().value(u"pagination").toObject();
+    QCOMPARE(pagination.value(u"current_page").toInteger(), page);
+    QCOMPARE(pagination.value(u"per_page").toInteger(), perPage);
+    QCOMPARE(pagination.value(u"has_next").toBool(true), false);
 }
 
 void TstStandinResources::searchAndFilters_data()

@@ -1,6 +1,6 @@
 // The stand-in's settings family over real HTTP: the seeded catalogue, reads for any signed-in
-// user and writes for admins only, the older server's single object and the legacy mode, and the
-// picture uploads with the files they are served from.
+// user and writes for admins and managers, the older server's single object and the legacy mode,
+// and the picture uploads with the files they are served from.
 #include "shop_settings_routes.h"
 #include "standin_client.h"
 #include "standin_server.h"
@@ -154,16 +154,17 @@ private Q_SLOTS:
         QCOMPARE(as(u"cashier"_s, "GET", u"/api/settings/no_such_setting"_s).status, 404);
     }
 
-    void writesAreForAdmins_data()
+    void writesAreForManagement_data()
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<int>("status");
         QTest::newRow("admin") << u"admin"_s << 200;
-        QTest::newRow("manager") << u"manager"_s << 403;
+        QTest::newRow("manager") << u"manager"_s << 200;
+        QTest::newRow("supervisor") << u"supervisor"_s << 403;
         QTest::newRow("cashier") << u"cashier"_s << 403;
     }
 
-    void writesAreForAdmins()
+    void writesAreForManagement()
     {
         QFETCH(QString, user);
         QFETCH(int, status);
@@ -214,7 +215,8 @@ private Q_SLOTS:
         QCOMPARE(as(u"admin"_s, "GET", u"/api/settings"_s).status, 404);
         QCOMPARE(as(u"admin"_s, "GET", u"/api/settings/language"_s).status, 404);
         QCOMPARE(as(u"admin"_s, "PUT", u"/api/settings/vat_rate"_s, valueBody(u"10"_s)).status, 404);
-        QCOMPARE(as(u"cashier"_s, "PUT", u"/api/settings/vat_rate"_s, valueBody(u"10"_s)).status, 404);
+        // A cashier's write is refused by role before the missing route is met.
+        QCOMPARE(as(u"cashier"_s, "PUT", u"/api/settings/vat_rate"_s, valueBody(u"10"_s)).status, 403);
         QCOMPARE(as(u"cashier"_s, "GET", u"/api/settings/shop"_s).status, 200);
         QCOMPARE(as(u"cashier"_s, "PUT", u"/api/settings/shop"_s, jsonBody({ { u"tax_id"_s, u"1"_s } })).status, 403);
         QCOMPARE(as(u"admin"_s, "PUT", u"/api/settings/shop"_s, jsonBody({ { u"tax_id"_s, u"1"_s } })).status, 200);

@@ -258,18 +258,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome"); // "ok", a refused field name, or "forbidden"
 
         QTest::newRow("own, with current")
-            << u"cashier"_s << u"cashier"_s << std::optional<QString>(u"cashier1234"_s) << u"ok"_s;
+            << u"admin"_s << u"admin"_s << std::optional<QString>(u"admin1234"_s) << u"ok"_s;
         QTest::newRow("own, wrong current")
-            << u"cashier"_s << u"cashier"_s << std::optional<QString>(u"nope-nope"_s) << u"current_password"_s;
+            << u"admin"_s << u"admin"_s << std::optional<QString>(u"nope-nope"_s) << u"current_password"_s;
         QTest::newRow("own, without current")
-            << u"cashier"_s << u"cashier"_s << std::optional<QString>() << u"current_password"_s;
-        QTest::newRow("admin's own, without current")
             << u"admin"_s << u"admin"_s << std::optional<QString>() << u"current_password"_s;
         QTest::newRow("admin for another") << u"admin"_s << u"cashier"_s << std::optional<QString>() << u"ok"_s;
+        // The user pages, the change of password among them, are the administrator's.
         QTest::newRow("manager for a cashier")
-            << u"manager"_s << u"cashier"_s << std::optional<QString>(u"cashier1234"_s) << u"ok"_s;
-        QTest::newRow("manager for an admin")
-            << u"manager"_s << u"admin"_s << std::optional<QString>(u"admin1234"_s) << u"forbidden"_s;
+            << u"manager"_s << u"cashier"_s << std::optional<QString>(u"cashier1234"_s) << u"forbidden"_s;
+        QTest::newRow("cashier's own") << u"cashier"_s << u"cashier"_s << std::optional<QString>(u"cashier1234"_s)
+                                       << u"forbidden"_s;
         QTest::newRow("cashier for another")
             << u"cashier"_s << u"manager"_s << std::optional<QString>(u"manager1234"_s) << u"forbidden"_s;
     }
@@ -284,9 +283,13 @@ private Q_SLOTS:
         const QString fresh = u"fresh-pass-9"_s;
         const auto changed = run(service.changePassword(demoId(target), current, fresh));
 
-        const SeenRequest sent = m_world->requestsTo(u"/api/users/%1/password"_s.arg(demoId(target))).value(0);
-        QCOMPARE(sent.body.value(u"new_password"_s).toString(), fresh);
-        QCOMPARE(sent.body.contains(u"current_password"_s), current.has_value());
+        // A refusal by role comes before the recording of what reached the routes.
+        const QList<SeenRequest> seen = m_world->requestsTo(u"/api/users/%1/password"_s.arg(demoId(target)));
+        QCOMPARE(seen.isEmpty(), outcome == u"forbidden"_s);
+        if (!seen.isEmpty()) {
+            QCOMPARE(seen.first().body.value(u"new_password"_s).toString(), fresh);
+            QCOMPARE(seen.first().body.contains(u"current_password"_s), current.has_value());
+        }
         QVERIFY(ShopWorld::linesContaining(fresh).isEmpty());
         if (current)
             QVERIFY(ShopWorld::linesContaining(*current).isEmpty());
@@ -308,21 +311,24 @@ private Q_SLOTS:
         }
     }
 
-    // A manager acts on cashiers only, and makes only cashiers.
-    void managerLimits()
+    // The accounts are administered by administrators only; every role reads the whole list,
+    // which the shift pages name users from.
+    void onlyAdministratorsManageAccounts()
     {
         signIn(u"manager"_s);
         UserService service;
-        QVERIFY(run(service.createUser(u"helper"_s, u"123456"_s, u"cashier"_s)).value);
-        const auto admin = run(service.createUser(u"boss2"_s, u"123456"_s, u"admin"_s));
-        QVERIFY(admin.failedWith<AppError>());
-        QVERIFY(!admin.failedWith<ValidationException>());
-        QVERIFY(run(service.toggleUserStatus(demoId(u"cashier"_s), false)).value);
-        QVERIFY(!run(service.toggleUserStatus(demoId(u"admin"_s), false)).value);
-        QVERIFY(!run(service.updateUser(demoId(u"cashier"_s), u"cashier"_s, u"admin"_s)).value);
+        const auto created = run(service.createUser(u"helper"_s, u"123456"_s, u"cashier"_s));
+        QVERIFY(created.failedWith<AppError>());
+        QVERIFY(!created.failedWith<ValidationException>());
+        QVERIFY(!run(service.toggleUserStatus(demoId(u"cashier"_s), false)).value);
+        QVERIFY(!run(service.updateUser(demoId(u"cashier"_s), u"cashier"_s, u"cashier"_s)).value);
+        QVERIFY(!run(service.getUsers(1, 10)).value);
+        QVERIFY(m_world->requestsTo(u"/api/users"_s, u"POST"_s).isEmpty());
 
         QVERIFY(m_world->signIn(u"supervisor"_s));
-        QVERIFY(!run(service.getAllUsers()).value);
+        const auto all = run(service.getAllUsers());
+        QVERIFY2(all.value, qPrintable(all.failureText()));
+        QCOMPARE(namesOf(*all.value), (QStringList { u"admin"_s, u"manager"_s, u"cashier"_s, u"supervisor"_s }));
     }
 
     void deleteRefusedForRelatedRecords()
@@ -373,19 +379,21 @@ private Q_SLOTS:
         QCOMPARE(provider.users().size(), 4);
         QCOMPARE(changes.size(), 4);
 
-        // A cashier may not read the accounts: the list stays and the caller sees no failure.
+        // Other failures reach the caller, after the holder notified: a cashier may not page
+        // through the accounts.
         QVERIFY(m_world->signIn(u"cashier"_s));
+        changes.clear();
+        const auto page = run(provider.getUsers(1, 10));
+        QVERIFY(page.failedWith<AppError>());
+        QCOMPARE(changes.size(), 2);
+
+        // A failed load: the list stays and the caller sees no failure.
+        m_world->shop->stop();
         changes.clear();
         const auto failed = run(provider.loadUsers());
         QVERIFY2(failed.value, qPrintable(failed.failureText()));
         QCOMPARE(changes.size(), 2);
         QCOMPARE(provider.users().size(), 4);
-
-        // Other failures reach the caller, after the holder notified.
-        changes.clear();
-        const auto page = run(provider.getUsers(1, 10));
-        QVERIFY(page.failedWith<AppError>());
-        QCOMPARE(changes.size(), 2);
     }
 };
 

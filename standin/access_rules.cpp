@@ -1,0 +1,105 @@
+#include "access_rules.h"
+
+#include "json_reply.h"
+#include "router.h"
+
+namespace standin {
+
+namespace {
+
+const QString kAdmin = QStringLiteral("admin");
+const QString kManager = QStringLiteral("manager");
+const QString kSupervisor = QStringLiteral("supervisor");
+const QString kCashier = QStringLiteral("cashier");
+
+QHttpServerResponse refusal(const QString &code, const QString &message)
+{
+    return JsonReply::object(QJsonObject { { QStringLiteral("success"), false }, { QStringLiteral("error_code"), code },
+                                 { QStringLiteral("message"), message }, { QStringLiteral("error"), message } },
+        HttpStatus::Forbidden);
+}
+
+bool isRead(HttpMethod method)
+{
+    return method == HttpMethod::Get || method == HttpMethod::Head;
+}
+
+std::optional<QHttpServerResponse> check(const RequestContext &context)
+{
+    // An unknown path goes on to its 404 (the token check has already run).
+    if (context.routePattern().isEmpty() || !context.user())
+        return std::nullopt;
+    const AccessRule *rule = AccessRules::ruleFor(context.routePattern());
+    if (!context.user()->active && !(rule && rule->openToInactive))
+        return refusal(AccessRules::suspendedCode(), AccessRules::suspendedMessage());
+    if (!context.hasAnyRole(AccessRules::rolesFor(context.method(), context.routePattern())))
+        return refusal(AccessRules::forbiddenCode(), QStringLiteral("ไม่มีสิทธิ์ทำรายการนี้"));
+    return std::nullopt;
+}
+
+} // namespace
+
+const QList<AccessRule> &AccessRules::table()
+{
+    const QStringList all { kAdmin, kManager, kSupervisor, kCashier };
+    const QStringList management { kAdmin, kManager };
+    const QStringList admin { kAdmin };
+    static const QList<AccessRule> rules {
+        // Every signed-in user reads their own profile and signs out.
+        { QStringLiteral("/api/auth"), all, all, true },
+        // The user pages are for administrators; the shift history pages, which every role opens,
+        // read the whole list to name the users.
+        { QStringLiteral("/api/users"), admin, admin },
+        { QStringLiteral("/api/users/all"), all, {} },
+        // Every login loads the settings; the settings and service-settings pages change them.
+        { QStringLiteral("/api/settings"), all, management },
+        // The database page is reached from the settings page's administrator-only card.
+        { QStringLiteral("/api/database"), {}, admin },
+        // The counter reads terminals, payment methods, products and the lists the login caches;
+        // their own list pages change them.
+        { QStringLiteral("/api/pos-terminals"), all, admin },
+        { QStringLiteral("/api/payment-methods"), all, admin },
+        { QStringLiteral("/api/products"), all, all },
+        { QStringLiteral("/api/categories"), all, management },
+        { QStringLiteral("/api/pricelists"), all, management },
+        { QStringLiteral("/api/promotions"), all, management },
+        { QStringLiteral("/api/workers"), all, management },
+        { QStringLiteral("/api/product-groups"), all, {} },
+        { QStringLiteral("/api/product-pins"), all, {} },
+        { QStringLiteral("/api/product-packaging"), all, {} },
+        { QStringLiteral("/api/stock-locations"), all, {} },
+        // Every role opens and closes its shift at the counter (the routes check the owner).
+        { QStringLiteral("/api/shifts"), all, all },
+    };
+    return rules;
+}
+
+const AccessRule *AccessRules::ruleFor(const QString &routePattern)
+{
+    const QStringList segments = Router::pathSegments(routePattern);
+    const AccessRule *best = nullptr;
+    qsizetype bestLength = -1;
+    for (const AccessRule &rule : table()) {
+        const QStringList prefix = Router::pathSegments(rule.prefix);
+        if (prefix.size() > bestLength && Router::underPrefix(segments, prefix)) {
+            best = &rule;
+            bestLength = prefix.size();
+        }
+    }
+    return best;
+}
+
+QStringList AccessRules::rolesFor(HttpMethod method, const QString &routePattern)
+{
+    const AccessRule *rule = ruleFor(routePattern);
+    if (!rule)
+        return {};
+    return isRead(method) ? rule->readers : rule->writers;
+}
+
+void AccessRules::install(Router &router)
+{
+    router.addGuard(QStringLiteral("/api"), [](RequestContext &context) { return check(context); });
+}
+
+} // namespace standin

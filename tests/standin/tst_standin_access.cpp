@@ -1,0 +1,234 @@
+// The stand-in shop server's access table over real HTTP: each resource family's writes for the
+// roles of the screens that change it, its reads for every role of the screens that open it, a
+// rule for every guarded route, and the size limit of request bodies.
+#include "access_rules.h"
+#include "standin_client.h"
+#include "standin_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <memory>
+
+using namespace standin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kRoles { u"admin"_s, u"manager"_s, u"supervisor"_s, u"cashier"_s };
+
+} // namespace
+
+class TstStandinAccess final : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandinClient::Result as(const StandinServer &shop, const QString &user, const QByteArray &verb,
+        const QString &path, const QByteArray &body = {})
+    {
+        const QString token = m_client.login(shop, user, user + u"1234"_s);
+        return m_client.call(shop.baseUrl(), verb, path, body, { { "Authorization", StandinClient::bearer(token) } });
+    }
+
+    StandinClient m_client;
+
+private slots:
+    void writesNeedTheRolesOfTheirScreens_data();
+    void writesNeedTheRolesOfTheirScreens();
+    void readsAnswerEveryRoleOfTheirScreens_data();
+    void readsAnswerEveryRoleOfTheirScreens();
+    void everyGuardedRouteHasARule();
+    void bodiesOverTheLimit_data();
+    void bodiesOverTheLimit();
+};
+
+void TstStandinAccess::writesNeedTheRolesOfTheirScreens_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    // Read back by the admin afterwards: whether the write happened.
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<int>("probeStatus");
+
+    const QByteArray terminal = R"({"name":"POS-09","stock_location_id":1})";
+    QTest::newRow("cashier creates a terminal") << u"cashier"_s << QByteArray("POST") << u"/api/pos-terminals"_s
+                                                << terminal << 403 << u"/api/pos-terminals/2"_s << 404;
+    QTest::newRow("manager creates a terminal") << u"manager"_s << QByteArray("POST") << u"/api/pos-terminals"_s
+                                                << terminal << 403 << u"/api/pos-terminals/2"_s << 404;
+    QTest::newRow("admin creates a terminal") << u"admin"_s << QByteArray("POST") << u"/api/pos-terminals"_s << terminal
+                                              << 201 << u"/api/pos-terminals/2"_s << 200;
+    QTest::newRow("cashier deletes a payment method")
+        << u"cashier"_s << QByteArray("DELETE") << u"/api/payment-methods/1"_s << QByteArray() << 403
+        << u"/api/payment-methods/1"_s << 200;
+    QTest::newRow("manager deletes a payment method")
+        << u"manager"_s << QByteArray("DELETE") << u"/api/payment-methods/1"_s << QByteArray() << 403
+        << u"/api/payment-methods/1"_s << 200;
+    QTest::newRow("admin deletes a payment method") << u"admin"_s << QByteArray("DELETE") << u"/api/payment-methods/1"_s
+                                                    << QByteArray() << 200 << u"/api/payment-methods/1"_s << 404;
+
+    const QByteArray category = R"({"name":"ขนม"})";
+    QTest::newRow("supervisor renames a category")
+        << u"supervisor"_s << QByteArray("PUT") << u"/api/categories/1"_s << category << 403 << QString() << 0;
+    QTest::newRow("manager renames a category")
+        << u"manager"_s << QByteArray("PUT") << u"/api/categories/1"_s << category << 200 << QString() << 0;
+    QTest::newRow("cashier adds a price list") << u"cashier"_s << QByteArray("POST") << u"/api/pricelists"_s
+                                               << QByteArray(R"({"name":"ส่ง"})") << 403 << QString() << 0;
+    QTest::newRow("manager adds a price list") << u"manager"_s << QByteArray("POST") << u"/api/pricelists"_s
+                                               << QByteArray(R"({"name":"ส่ง"})") << 201 << QString() << 0;
+    // The product list and its form are open to every role.
+    QTest::newRow("cashier adds a product")
+        << u"cashier"_s << QByteArray("POST") << u"/api/products"_s
+        << QByteArray(R"({"name":"ไข่ไก่","category_id":1,"price":5})") << 201 << QString() << 0;
+
+    const QByteArray value = R"({"variable_value":"10"})";
+    QTest::newRow("manager saves a setting")
+        << u"manager"_s << QByteArray("PUT") << u"/api/settings/vat_rate"_s << value << 200 << QString() << 0;
+    QTest::newRow("manager saves the service hours")
+        << u"manager"_s << QByteArray("PUT") << u"/api/settings/resource_working_hour"_s
+        << QByteArray(R"({"variable_value":"{\"start\":\"09:00\",\"end\":\"18:00\"}"})") << 200
+        << u"/api/settings/resource_working_hour"_s << 200;
+    QTest::newRow("manager saves the older form") << u"manager"_s << QByteArray("PUT") << u"/api/settings/shop"_s
+                                                  << QByteArray(R"({"tax_id":"1"})") << 200 << QString() << 0;
+    QTest::newRow("supervisor saves a setting")
+        << u"supervisor"_s << QByteArray("PUT") << u"/api/settings/vat_rate"_s << value << 403 << QString() << 0;
+    QTest::newRow("cashier deletes the logo")
+        << u"cashier"_s << QByteArray("DELETE") << u"/api/settings/logo"_s << QByteArray() << 403 << QString() << 0;
+
+    // The database page stays the administrator's.
+    QTest::newRow("manager backs up") << u"manager"_s << QByteArray("POST") << u"/api/database/backup"_s << QByteArray()
+                                      << 403 << QString() << 0;
+    QTest::newRow("admin backs up") << u"admin"_s << QByteArray("POST") << u"/api/database/backup"_s << QByteArray()
+                                    << 200 << QString() << 0;
+    QTest::newRow("manager resets") << u"manager"_s << QByteArray("POST") << u"/api/database/reset-transactions"_s
+                                    << QByteArray(R"({"confirm_token":"x"})") << 403 << QString() << 0;
+
+    const QByteArray account = R"({"username":"cashier2","password":"secret99","role":"cashier"})";
+    QTest::newRow("manager creates a cashier")
+        << u"manager"_s << QByteArray("POST") << u"/api/users"_s << account << 403 << u"/api/users/5"_s << 404;
+    QTest::newRow("admin creates a cashier")
+        << u"admin"_s << QByteArray("POST") << u"/api/users"_s << account << 201 << u"/api/users/5"_s << 200;
+    QTest::newRow("manager switches a cashier off") << u"manager"_s << QByteArray("PUT") << u"/api/users/3/status"_s
+                                                    << QByteArray(R"({"is_active":false})") << 403 << QString() << 0;
+    QTest::newRow("cashier sets their own password")
+        << u"cashier"_s << QByteArray("PUT") << u"/api/users/3/password"_s
+        << QByteArray(R"({"current_password":"cashier1234","new_password":"secret99"})") << 403 << QString() << 0;
+
+    // The counter's own writes stay open to the cashier.
+    QTest::newRow("cashier opens a shift") << u"cashier"_s << QByteArray("POST") << u"/api/shifts/open"_s
+                                           << QByteArray(R"({"opening_balance":500})") << 201 << QString() << 0;
+}
+
+void TstStandinAccess::writesNeedTheRolesOfTheirScreens()
+{
+    QFETCH(QString, user);
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, probe);
+    QFETCH(int, probeStatus);
+
+    StandinServer shop;
+    QVERIFY2(shop.start(), qPrintable(shop.errorString()));
+    const StandinClient::Result result = as(shop, user, verb, path, body);
+    QCOMPARE(result.status, status);
+    if (status == 403) {
+        QCOMPARE(result.body.value(u"success"_s).toBool(true), false);
+        QCOMPARE(result.body.value(u"error_code"_s).toString(), AccessRules::forbiddenCode());
+        QVERIFY(!result.body.value(u"message"_s).toString().isEmpty());
+    }
+    if (!probe.isEmpty())
+        QCOMPARE(as(shop, u"admin"_s, "GET", probe).status, probeStatus);
+}
+
+void TstStandinAccess::readsAnswerEveryRoleOfTheirScreens_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("readers");
+    // What a login, the counter and the shift pages read, for every role.
+    for (const char *path : { "/api/auth/profile", "/api/settings", "/api/settings/vat_rate", "/api/settings/shop",
+             "/api/products", "/api/products/1", "/api/categories/all", "/api/pricelists", "/api/payment-methods",
+             "/api/pos-terminals/all", "/api/pos-terminals/1", "/api/pos-terminals/1/current-shift", "/api/promotions",
+             "/api/workers", "/api/product-groups/with-attributes", "/api/product-pins", "/api/product-packaging",
+             "/api/stock-locations/1/products", "/api/users/all" })
+        QTest::newRow(path) << QString::fromLatin1(path) << kRoles;
+    // The user pages are the administrator's.
+    QTest::newRow("/api/users") << u"/api/users"_s << QStringList { u"admin"_s };
+    QTest::newRow("/api/users/3") << u"/api/users/3"_s << QStringList { u"admin"_s };
+}
+
+void TstStandinAccess::readsAnswerEveryRoleOfTheirScreens()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, readers);
+
+    StandinServer shop;
+    QVERIFY2(shop.start(), qPrintable(shop.errorString()));
+    for (const QString &role : kRoles) {
+        const StandinClient::Result result = as(shop, role, "GET", path);
+        QVERIFY2(result.status == (readers.contains(role) ? 200 : 403),
+            qPrintable(role + u": "_s + QString::number(result.status)));
+    }
+}
+
+void TstStandinAccess::everyGuardedRouteHasARule()
+{
+    // A route added without a rule would be refused to everybody.
+    StandinServer shop;
+    QStringList missing;
+    for (const Router::RouteEntry &route : shop.router().routes()) {
+        if (route.access != RouteAccess::Guarded || !route.pattern.startsWith(u"/api/"_s))
+            continue;
+        if (AccessRules::rolesFor(route.method, route.pattern).isEmpty())
+            missing.append(route.pattern);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
+}
+
+void TstStandinAccess::bodiesOverTheLimit_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("status");
+    QTest::newRow("at the limit") << u"/api/categories"_s << true << 4096 << 201;
+    QTest::newRow("one byte over") << u"/api/categories"_s << true << 4097 << 413;
+    QTest::newRow("over, before the token check") << u"/api/categories"_s << false << 5000 << 413;
+    QTest::newRow("over, on the login") << u"/api/auth/login"_s << false << 5000 << 413;
+    QTest::newRow("over, on an unknown path") << u"/api/nothing"_s << true << 5000 << 413;
+}
+
+void TstStandinAccess::bodiesOverTheLimit()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, signedIn);
+    QFETCH(int, size);
+    QFETCH(int, status);
+
+    StandinOptions options;
+    options.maxRequestBodyBytes = 4096;
+    StandinServer shop(options);
+    QVERIFY2(shop.start(), qPrintable(shop.errorString()));
+    // A JSON object of exactly `size` bytes: {"name":"xx…"}.
+    const QByteArray prefix = R"({"name":")";
+    const QByteArray body = prefix + QByteArray(size - prefix.size() - 2, 'x') + R"("})";
+    QCOMPARE(body.size(), size);
+    const StandinClient::Result result
+        = signedIn ? as(shop, u"admin"_s, "POST", path, body) : m_client.call(shop.baseUrl(), "POST", path, body);
+    QCOMPARE(result.status, status);
+    if (status == 413) {
+        QCOMPARE(result.body.value(u"success"_s).toBool(true), false);
+        QVERIFY(!result.body.value(u"message"_s).toString().isEmpty());
+    }
+    // The server goes on answering.
+    QCOMPARE(as(shop, u"cashier"_s, "GET", u"/api/categories"_s).status, 200);
+}
+
+QTEST_GUILESS_MAIN(TstStandinAccess)
+#include "tst_standin_access.moc"
