@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,6 +44,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -115,6 +117,27 @@ private:
     }
 
     QString snackText() const { return m_host->snackBars->currentText(); }
+
+    // The time a service-settings row shows.
+    static QString shownTime(QWidget *page, const QString &row)
+    {
+        auto *text = page->findChild<QLabel *>(row + u"Text"_s);
+        return text ? text->text() : u"(no row)"_s;
+    }
+    // Taps a time row and picks `time` in its picker.
+    static void pickTime(QWidget *page, const QString &row, QTime time)
+    {
+        auto *tapRow = page->findChild<QWidget *>(row);
+        QVERIFY(tapRow);
+        QTest::mouseClick(tapRow, Qt::LeftButton);
+        QDialog *picker = nullptr;
+        QTRY_VERIFY((picker = page->findChild<QDialog *>(u"timePickerDialog"_s)) != nullptr && picker->isVisible());
+        auto *edit = picker->findChild<QTimeEdit *>(u"timePickerEdit"_s);
+        QVERIFY(edit);
+        edit->setTime(time);
+        picker->accept();
+        QTRY_VERIFY(!page->findChild<QDialog *>(u"timePickerDialog"_s));
+    }
 
     std::unique_ptr<screentest::ScreenHost> m_host;
     core::AppScope m_scope;
@@ -321,8 +344,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         QFETCH(QString, message);
-        const std::optional<QString> refusal = LocalModeDialog::_validateLocalApiUrl(address);
-        QCOMPARE(refusal.value_or(QString()), message);
+        LocalModeDialog *console = openConsole();
+        console->apiUrlField()->setText(address);
+        // An empty database name keeps the create action from going on past the checks.
+        console->databaseNameField()->clear();
+        QTest::mouseClick(console->createButton(), Qt::LeftButton);
+        QVERIFY(!console->databaseNameError().isEmpty());
+        QCOMPARE(console->apiUrlError(), message);
+        QVERIFY(!console->isCreating());
     }
 
     void databaseNameCheck_data()
@@ -541,14 +570,15 @@ private Q_SLOTS:
         auto *page = new ServiceSettingsScreen(m_scope);
         m_host->show(page, u"/service-settings"_s);
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(ServiceSettingsScreen::_timeToString(page->startTime()), u"08:00"_s);
-        QCOMPARE(ServiceSettingsScreen::_timeToString(page->endTime()), u"20:00"_s);
+        QCOMPARE(shownTime(page, u"startTimeRow"_s), u"08:00"_s);
+        QCOMPARE(shownTime(page, u"endTimeRow"_s), u"20:00"_s);
         QCOMPARE(page->precision(), 15);
         QCOMPARE(page->rounding(), u"half"_s);
-        page->setStartTime(TimeOfDay { 7, 5 });
+        pickTime(page, u"startTimeRow"_s, QTime(7, 5));
+        QCOMPARE(shownTime(page, u"startTimeRow"_s), u"07:05"_s);
         QVERIFY(page->summaryText().startsWith(u"ทรัพยากรสามารถจองได้ระหว่าง 07:05 - 20:00\n"_s));
         m_host->screenshot(u"service_settings"_s);
-        page->setStartTime(TimeOfDay { 8, 0 });
+        pickTime(page, u"startTimeRow"_s, QTime(8, 0));
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(snackText(), u"บันทึกเวลาทำการสำเร็จ: 08:00 - 20:00"_s);
         const StandinClient::Result stored
@@ -591,8 +621,8 @@ private Q_SLOTS:
         auto *page = new ServiceSettingsScreen(m_scope);
         m_host->show(page, u"/service-settings"_s);
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(ServiceSettingsScreen::_timeToString(page->startTime()), start);
-        QCOMPARE(ServiceSettingsScreen::_timeToString(page->endTime()), end);
+        QCOMPARE(shownTime(page, u"startTimeRow"_s), start);
+        QCOMPARE(shownTime(page, u"endTimeRow"_s), end);
         QCOMPARE(page->precision(), precision);
         QCOMPARE(page->rounding(), rounding);
         QCOMPARE(page->precisionBox()->currentData().toInt(), precision);

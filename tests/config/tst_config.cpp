@@ -117,13 +117,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(LocalModeConfig::_normalizeApiBaseUrl(input), expected);
+        LocalModeConfig::setLocalMode(input, QStringLiteral("db"));
+        QCOMPARE(LocalModeConfig::apiBaseUrl(), std::optional<QString>(expected));
     }
 
     void normalizeUnparseableUsedAsIs()
     {
-        QCOMPARE(LocalModeConfig::_normalizeApiBaseUrl(QStringLiteral(" 10.0.0.2:99999 ")),
-            QStringLiteral("http://10.0.0.2:99999"));
+        LocalModeConfig::setLocalMode(QStringLiteral(" 10.0.0.2:99999 "), QStringLiteral("db"));
+        QCOMPARE(LocalModeConfig::apiBaseUrl(), std::optional<QString>(QStringLiteral("http://10.0.0.2:99999")));
         QVERIFY(loggedLine(QStringLiteral("⚠️ Warning: Cannot parse API base URL:  10.0.0.2:99999 , using as-is")));
     }
 

@@ -1,4 +1,6 @@
 // The widget half of the thin framework: the page stack, the guard base and the snack bar.
+#include "core/coro.h"
+#include "core/ui/dialog_end.h"
 #include "core/ui/guard_widget.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
@@ -82,6 +84,22 @@ QCoro::Task<void> awaitPage(Navigator *nav, QString name, std::shared_ptr<Outcom
     outcome->done = true;
 }
 
+struct DialogOutcome
+{
+    bool done = false;
+    std::optional<int> result;
+};
+
+// A caller that waits for a dialog's end; `token` lives in its frame, so it is released only
+// when the frame is.
+QCoro::Task<void> awaitDialog(
+    QPointer<QDialog> dialog, std::shared_ptr<int> token, std::shared_ptr<DialogOutcome> outcome)
+{
+    outcome->result = co_await core::dialogEnd(dialog);
+    outcome->done = true;
+    Q_UNUSED(token);
+}
+
 } // namespace
 
 class TestCoreUi final : public QObject
@@ -100,6 +118,8 @@ private Q_SLOTS:
     void navigatorOfPage();
     void guardSwapsWhatItShows();
     void afterFrameRunsLaterAndOnlyWithContext();
+    void dialogEndEndsOnFinishOrDestruction_data();
+    void dialogEndEndsOnFinishOrDestruction();
 
     void snackBarReplacesAndHides();
     void snackBarFollowsWindow();
@@ -434,6 +454,57 @@ void TestCoreUi::afterFrameRunsLaterAndOnlyWithContext()
     gone.reset();
     testsupport::deliverQueued();
     QCOMPARE(runs, 1);
+}
+
+void TestCoreUi::dialogEndEndsOnFinishOrDestruction_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<std::optional<int>>("result");
+    QTest::newRow("accepted") << u"accept"_s << std::optional<int>(QDialog::Accepted);
+    QTest::newRow("rejected") << u"reject"_s << std::optional<int>(QDialog::Rejected);
+    QTest::newRow("closed with another code") << u"done"_s << std::optional<int>(7);
+    QTest::newRow("its window closes first") << u"parent"_s << std::optional<int>();
+    QTest::newRow("deleted unanswered") << u"delete"_s << std::optional<int>();
+    QTest::newRow("deleted on closing") << u"closeDeletes"_s << std::optional<int>(QDialog::Rejected);
+    QTest::newRow("gone before the wait") << u"gone"_s << std::optional<int>();
+}
+
+void TestCoreUi::dialogEndEndsOnFinishOrDestruction()
+{
+    QFETCH(QString, end);
+    QFETCH(std::optional<int>, result);
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    QPointer<QDialog> dialog = new QDialog(window.get());
+    if (end == u"closeDeletes")
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    if (end == u"gone")
+        delete dialog.data();
+
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> frame = token;
+    auto outcome = std::make_shared<DialogOutcome>();
+    core::runDetached(awaitDialog(dialog, std::move(token), outcome), u"test"_s);
+    if (end != u"gone")
+        QVERIFY(!outcome->done);
+
+    if (end == u"accept")
+        dialog->accept();
+    else if (end == u"reject" || end == u"closeDeletes")
+        dialog->reject();
+    else if (end == u"done")
+        dialog->done(7);
+    else if (end == u"parent")
+        window.reset();
+    else if (end == u"delete")
+        delete dialog.data();
+
+    QTRY_VERIFY(outcome->done);
+    QCOMPARE(outcome->result, result);
+    QVERIFY(frame.expired()); // the waiting frame has ended and freed what it held
+    if (end == u"closeDeletes")
+        QTRY_VERIFY(!dialog);
 }
 
 void TestCoreUi::snackBarReplacesAndHides()

@@ -190,21 +190,22 @@ private Q_SLOTS:
         QCOMPARE(m_world->screenBuilds[QStringLiteral("posScreen")], 1);
     }
 
-    // A refused login keeps the login page (the same one) and shows the error as a snack bar whose
-    // action clears it.
+    // A refused login shows a login page built afresh (the one shown while it ran is gone) and the
+    // error as a snack bar whose action clears it.
     void failedLoginShowsTheErrorSnackBar()
     {
         screentest::ScreenHost &host = *m_world->host;
         host.nav.pushNamed(QStringLiteral("/login"));
-        QWidget *login = shown(host, kLoginStubName);
+        QPointer<QWidget> login = shown(host, kLoginStubName);
         QVERIFY(login);
 
         QCOMPARE(authtest::run(m_world->auth().login(kShop, QStringLiteral("cashier"), QStringLiteral("wrong")))
                      .value.value_or(true),
             false);
         QCOMPARE(m_world->auth().error(), std::optional<QString>(AuthProvider::kLoginFailedMessage));
-        QCOMPARE(shown(host, kLoginStubName), login);
-        QCOMPARE(m_world->loginBuilds, 1);
+        QTRY_VERIFY(!login);
+        QVERIFY(shown(host, kLoginStubName));
+        QCOMPARE(m_world->loginBuilds, 2);
         QTRY_VERIFY(host.snackBars->isShowing());
         QCOMPARE(host.snackBars->currentText(), AuthProvider::kLoginFailedMessage);
         QCOMPARE(host.snackBars->currentKind(), core::SnackBarHost::Kind::Error);

@@ -174,8 +174,15 @@ private Q_SLOTS:
     {
         QFETCH(qint64, ms);
         QFETCH(QString, text);
-        const auto duration = ms < 0 ? std::nullopt : std::optional(std::chrono::milliseconds(ms));
-        QCOMPARE(TerminalBlockedScreen::_formatDuration(duration), text);
+        const QDateTime now(QDate(2024, 5, 1), QTime(9, 0));
+        core::TestClock clock(now);
+        const auto start = ms < 0 ? std::nullopt : std::optional(now.addMSecs(-ms));
+        auto *screen = new TerminalBlockedScreen(m_world->scope,
+            ShiftOwnershipResult(Status::blocked, QStringLiteral("supervisor"), QStringLiteral("POS-01"), start));
+        m_world->host->show(screen, QStringLiteral("/terminal-blocked"));
+        auto *shownDuration = screen->findChild<QLabel *>(QStringLiteral("terminalBlockedDuration"));
+        QVERIFY(shownDuration);
+        QCOMPARE(shownDuration->text(), text);
     }
 
     // A second machine: the shift was opened elsewhere 30 s ago and this one holds no grant.

@@ -5,6 +5,8 @@
 #include "models/menu_item.h"
 #include "providers/settings_provider.h"
 #include "providers/translation_provider.h"
+#include "request_context.h"
+#include "router.h"
 #include "screens/login_screen.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
@@ -15,6 +17,8 @@
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/server_error_overlay.h"
 #include "widgets/wrappers/access_denied_screen.h"
+
+#include <atomic>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -109,6 +113,31 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(again.auth().isAuthenticated(), 10000);
         QCOMPARE(again.auth().currentUser()->username(), u"cashier"_s);
         QTRY_VERIFY_WITH_TIMEOUT(again.route() == u"/pos" || again.route() == u"/shift-open", 15000);
+    }
+
+    // The warm-up after a login asks the shop server for its active workers and keeps them on the
+    // device: the program itself supplies that step, not only the tests.
+    void loginLoadsTheActiveWorkers()
+    {
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        auto activeOnly = std::make_shared<std::atomic<bool>>(false);
+        standin::Router &router = m_shop->router();
+        const standin::RouteHandler previous = router.handler(standin::HttpMethod::Get, u"/api/workers"_s);
+        QVERIFY(previous);
+        router.addRoute(standin::HttpMethod::Get, u"/api/workers"_s,
+            [previous, asked, activeOnly](const standin::RequestContext &context) -> QHttpServerResponse {
+                ++*asked;
+                *activeOnly
+                    = context.queryValue(u"is_active"_s) == u"true" && context.queryValue(u"per_page"_s) == u"100";
+                return previous(context);
+            });
+
+        Program program;
+        logIn(program, u"cashier"_s, u"cashier1234"_s);
+        QCOMPARE(asked->load(), 1);
+        QVERIFY(activeOnly->load());
+        QVERIFY(!StorageService::loadList<Worker>(StorageService::Family::Workers).isEmpty());
+        QCOMPARE(apitest::countLinesContaining(u"Context not set, cannot load workers"_s), 0);
     }
 
     void rolesAreCheckedByTheRouteTable_data()

@@ -12,6 +12,7 @@
 #include "providers/user_provider.h"
 #include "screens/change_password_screen.h"
 #include "screens/user_detail_screen.h"
+#include "screens/user_display.h"
 #include "screens/user_form_screen.h"
 #include "screens/user_list_screen.h"
 #include "services/user_service.h"
@@ -228,7 +229,9 @@ private Q_SLOTS:
         // A page size starts over on page 1.
         choose(list->statusFilterBox(), 0);
         QTRY_VERIFY(!list->isLoading() && list->users().size() == 9);
-        list->_onItemsPerPageChanged(5);
+        auto *pageSize = list->paginationControls()->findChild<QComboBox *>(u"pagination_page_size"_s);
+        QVERIFY(pageSize);
+        choose(pageSize, pageSize->findData(5));
         QTRY_VERIFY(!list->isLoading() && list->users().size() == 5);
         QCOMPARE(list->totalPages(), 2);
     }
@@ -256,17 +259,20 @@ private Q_SLOTS:
         signIn(u"admin"_s);
         UserListScreen *list = openList();
         QVERIFY(list->paginationControls()->isVisibleTo(list));
-        const auto reload = start(list->_refreshData());
+        auto *refresh = list->findChild<QToolButton *>(u"userListRefreshButton"_s);
+        QVERIFY(refresh);
+        QTest::mouseClick(refresh, Qt::LeftButton);
         QVERIFY(list->isLoading());
         QVERIFY(list->findChild<QWidget *>(u"userListProgress"_s));
         QVERIFY(!list->paginationControls()->isVisibleTo(list));
-        QVERIFY(tasktest::finish(reload));
+        QTRY_VERIFY(!list->isLoading());
         QVERIFY(list->paginationControls()->isVisibleTo(list));
 
         // A failed load keeps what the page showed.
         QVERIFY(m_shop->signIn(u"cashier"_s));
-        QVERIFY(tasktest::finish(start(list->_refreshData())));
-        QCOMPARE(m_host->snackBars->currentKind(), Kind::Error);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY(!list->isLoading());
+        QTRY_COMPARE(m_host->snackBars->currentKind(), Kind::Error);
         QVERIFY(m_host->snackBars->currentText().startsWith(u"เกิดข้อผิดพลาดในการโหลดข้อมูล: "_s));
         QCOMPARE(list->users().size(), 4);
         QCOMPARE(shownCards(list).size(), 4);
@@ -307,7 +313,7 @@ private Q_SLOTS:
         // A role the program does not offer is shown as it is, in grey.
         if (target == u"supervisor"_s) {
             QCOMPARE(card->findChild<QLabel *>(u"userCardRole"_s)->text(), u"supervisor"_s);
-            QCOMPARE(UserListScreen::_getRoleColor(target), QColor(0x75, 0x75, 0x75));
+            QCOMPARE(userdisplay::roleColor(target), QColor(0x75, 0x75, 0x75));
         }
     }
 
@@ -587,10 +593,10 @@ private Q_SLOTS:
         QTRY_COMPARE(page->currentField()->errorText(), std::optional<QString>(u"รหัสผ่านปัจจุบันไม่ถูกต้อง"_s));
         QCOMPARE(m_host->snackBars->currentKind(), Kind::Warning);
         QTRY_VERIFY(!page->isSubmitting());
-        QCOMPARE(page->_getFieldError(u"current_password"_s), std::optional<QString>(u"รหัสผ่านปัจจุบันไม่ถูกต้อง"_s));
+        QCOMPARE(page->fieldErrors().first(u"current_password"_s), std::optional<QString>(u"รหัสผ่านปัจจุบันไม่ถูกต้อง"_s));
         QTest::keyClick(page->currentField()->lineEdit(), Qt::Key_Backspace);
         QCOMPARE(page->currentField()->errorText(), std::optional<QString>());
-        QVERIFY(!page->_getFieldError(u"current_password"_s));
+        QVERIFY(!page->fieldErrors().first(u"current_password"_s));
 
         typeInto(page->currentField(), u"admin1234"_s);
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
