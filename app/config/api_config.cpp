@@ -5,6 +5,8 @@
 #include "services/secure_store.h"
 #include "services/store_error.h"
 
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QUrl>
 #include <exception>
 
@@ -34,11 +36,15 @@ bool mentionsLoopback(const QString &text)
     return text.contains(QLatin1String("127.0.0.1")) || text.contains(QLatin1String("localhost"));
 }
 
-// The host as written in an address: an IPv6 literal goes back into brackets.
+// A host as written in an address: an IPv6 literal goes into brackets.
+QString bracketed(const QString &host)
+{
+    return host.contains(u':') ? u'[' + host + u']' : host;
+}
+
 QString hostForAddress(const QUrl &url)
 {
-    const QString host = url.host(QUrl::FullyEncoded);
-    return host.contains(u':') ? u'[' + host + u']' : host;
+    return bracketed(url.host(QUrl::FullyEncoded));
 }
 
 QString failureText(const std::exception &e)
@@ -110,6 +116,26 @@ void ApiConfig::setShopServerIp(const QString &address)
         kLog.line(core::mark::wrench, QStringLiteral("Shop server IP set to: ") + trimmed);
 }
 
+bool ApiConfig::isServerAddress(const QString &address)
+{
+    const QString host = address.trimmed();
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    QHostAddress ip;
+    if (ip.setAddress(host))
+        return ip.scopeId().isEmpty() && !host.contains(u'[');
+    // A host name: dot-separated labels of letters, digits and inner hyphens; a last label of
+    // digits only would be a malformed IP address.
+    static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
+    const QStringList labels = host.split(u'.');
+    for (const QString &part : labels) {
+        if (!label.match(part).hasMatch())
+            return false;
+    }
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return !digits.match(labels.last()).hasMatch();
+}
+
 std::optional<QString> ApiConfig::shopServerIp()
 {
     return g_shopServerIp;
@@ -124,7 +150,7 @@ QString ApiConfig::getDynamicBaseUrl()
         kLog.warning(QStringLiteral("getDynamicBaseUrl: localhost detected, using default"));
         return centralBaseUrl();
     }
-    return protocol() + QStringLiteral("://") + address + u':' + port() + apiPath();
+    return protocol() + QStringLiteral("://") + bracketed(address) + u':' + port() + apiPath();
 }
 
 QString ApiConfig::getDynamicServerBaseUrl()
@@ -144,7 +170,7 @@ QString ApiConfig::getDynamicServerBaseUrl()
     const QString address = trimmedAddress();
     if (address.isEmpty() || isLoopbackName(address))
         return centralRootUrl();
-    return protocol() + QStringLiteral("://") + address + u':' + port();
+    return protocol() + QStringLiteral("://") + bracketed(address) + u':' + port();
 }
 
 QString ApiConfig::getFullImageUrl(const std::optional<QString> &imagePath)

@@ -19,6 +19,9 @@ public:
     static void initializeShopServerIp(); // reads "shop_info_server_ip" from the encrypted store
     static void setShopServerIp(const QString &address);
     static std::optional<QString> shopServerIp();
+    // True for an address the directory may name as a shop's server: a host name or an IP address,
+    // nothing else (no scheme, port, path, user name or password). Blanks around it are ignored.
+    static bool isServerAddress(const QString &address);
     static QString getDynamicBaseUrl();
     static QString getDynamicServerBaseUrl();
     static QString getFullImageUrl(const std::optional<QString> &imagePath);

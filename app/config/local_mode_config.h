@@ -13,8 +13,10 @@ public:
     static bool isLocalMode();
     static std::optional<QString> apiBaseUrl();
     static std::optional<QString> databaseName();
-    static QString _normalizeApiBaseUrl(const QString &address);
     static void printConfiguration();
 
     static void resetForTests();
+
+private:
+    static QString _normalizeApiBaseUrl(const QString &address);
 };

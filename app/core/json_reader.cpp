@@ -186,7 +186,8 @@ bool JsonReader::optBool(const QString &key, bool fallback) const
 qint64 JsonReader::lenientInt(const QString &key, qint64 fallback) const
 {
     const auto d = toNumberLenient(m_object.value(key));
-    if (!d || *d < double(std::numeric_limits<qint64>::min()) || *d > double(std::numeric_limits<qint64>::max()))
+    // The largest qint64 is not a double: double(max) is 2^63, one past it, so it is refused too.
+    if (!d || *d < double(std::numeric_limits<qint64>::min()) || *d >= double(std::numeric_limits<qint64>::max()))
         return fallback;
     return static_cast<qint64>(std::trunc(*d));
 }

@@ -1,14 +1,25 @@
 #include "models/pagination.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
+
+// Paging numbers from a server are clamped before anything counts with them: a page number of
+// 2147483647 is no page the lists will ever show.
+constexpr qint64 kMaxPages = 1'000'000;
+constexpr qint64 kMaxRecords = 1'000'000'000;
 
 int checkedInt(qint64 value, const QString &key)
 {
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         throw core::JsonError(QStringLiteral("JSON field \"pagination.%1\": out of range").arg(key));
     return static_cast<int>(value);
+}
+
+int clampedInt(qint64 value, const QString &key, qint64 low, qint64 high)
+{
+    return static_cast<int>(std::clamp<qint64>(checkedInt(value, key), low, high));
 }
 
 } // namespace
@@ -30,11 +41,12 @@ Pagination Pagination::fromJson(const QJsonObject &json)
         reader.maybeInt(QLatin1String(unkept));
 
     const int currentPage
-        = checkedInt(reader.optInt(QStringLiteral("current_page"), 1), QStringLiteral("current_page"));
-    const int totalPages = checkedInt(reader.optInt(QStringLiteral("total_pages"), 1), QStringLiteral("total_pages"));
+        = clampedInt(reader.optInt(QStringLiteral("current_page"), 1), QStringLiteral("current_page"), 1, kMaxPages);
+    const int totalPages
+        = clampedInt(reader.optInt(QStringLiteral("total_pages"), 1), QStringLiteral("total_pages"), 0, kMaxPages);
     const int total
-        = checkedInt(reader.maybeIntOf({ QStringLiteral("total_records"), QStringLiteral("total") }).value_or(0),
-            QStringLiteral("total"));
+        = clampedInt(reader.maybeIntOf({ QStringLiteral("total_records"), QStringLiteral("total") }).value_or(0),
+            QStringLiteral("total"), 0, kMaxRecords);
     const bool hasNext = reader.optBool(QStringLiteral("has_next"), false);
     const bool hasPrevious
         = reader.maybeBoolOf({ QStringLiteral("has_previous"), QStringLiteral("has_prev") }).value_or(false);

@@ -17,7 +17,8 @@ public:
     // Reads "current_page" (1), "total_pages" (1), "total_records" else "total" (0), "has_next"
     // (false), "has_previous" else "has_prev" (false). "per_page", "next_page", "prev_page",
     // "previous_page", "from" and "to" are not kept but must be integers when present.
-    // Throws core::JsonError on a wrong kind.
+    // Throws core::JsonError on a wrong kind or a number beyond an int. Pages are clamped to
+    // 1..1,000,000 (total pages 0..1,000,000) and the total to 0..1,000,000,000.
     static Pagination fromJson(const QJsonObject &json);
 
     int currentPage() const { return m_currentPage; }

@@ -22,10 +22,6 @@ public:
     // present. Times as ISO-8601 text (a time read in UTC keeps its "Z").
     QJsonObject toJson() const;
 
-    // The lenient number reader: null -> none, a number -> itself, a numeric text -> its value,
-    // anything else -> none.
-    static std::optional<double> _parseToDouble(const QJsonValue &value);
-
     bool isOpen() const { return status == QLatin1String("open"); }
 
     struct Changes;
@@ -47,6 +43,11 @@ public:
     std::optional<QDateTime> machineTimestamp;
 
     friend bool operator==(const Shift &, const Shift &) = default;
+
+private:
+    // The lenient number reader: null -> none, a number -> itself, a numeric text -> its value,
+    // anything else -> none.
+    static std::optional<double> _parseToDouble(const QJsonValue &value);
 };
 
 // The fields copyWith replaces; unset ones keep the record's value.

@@ -22,13 +22,15 @@ public:
     QString translate(const QString &key) const;
     QString translateWithParam(const QString &key, const QString &value) const;
     QString translateWithParams(const QString &key, const Params &params) const;
+    // "thai"/"th" and "english"/"en" in any letter case; anything else is Thai.
     void syncFromSettings(const QString &languageSetting);
-    static QString _normalizeLanguageCode(const QString &value);
 
     // The application-wide instance that `tr` reads (the newest one alive); none outside an app.
     static TranslationProvider *current();
 
 private:
+    static QString _normalizeLanguageCode(const QString &value);
+
     QString m_language = QStringLiteral("th");
 };
 

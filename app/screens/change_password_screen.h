@@ -37,18 +37,9 @@ public:
 
     const User &user() const { return m_user; }
 
-    // ---- Read from the signed-in user whenever asked
-    bool _isAdmin() const;
-    bool _isChangingOwnPassword() const;
-    bool _needCurrentPassword() const;
-
-    // ---- State and operations
+    // ---- State
     bool isSubmitting() const { return m_submitting; }
     const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
-    QCoro::Task<void> _submitForm();
-    void _setFieldErrors(QMap<QString, QStringList> errors);
-    void _clearFieldErrors();
-    std::optional<QString> _getFieldError(const QString &field) const { return m_fieldErrors.first(field); }
 
     // ---- Widgets, for the tests that drive the page
     FormField *currentField() const { return m_current; } // hidden unless the current password is needed
@@ -61,6 +52,16 @@ public:
     PageScaffold *scaffold() const { return m_scaffold; }
 
 private:
+    // ---- Read from the signed-in user whenever asked
+    bool _isAdmin() const;
+    bool _isChangingOwnPassword() const;
+    bool _needCurrentPassword() const;
+
+    QCoro::Task<void> _submitForm();
+    void _setFieldErrors(QMap<QString, QStringList> errors);
+    void _clearFieldErrors();
+    std::optional<QString> _getFieldError(const QString &field) const { return m_fieldErrors.first(field); }
+
     void buildLayout();
     QWidget *buildUserPanel(QWidget *parent);
     // Shows or hides the parts that depend on who is signed in.

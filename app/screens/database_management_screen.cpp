@@ -212,15 +212,16 @@ QWidget *DatabaseManagementScreen::_buildResetSection()
     layout->addLayout(cardTitle(QStringLiteral("delete_forever"), kRed, QStringLiteral("ล้างข้อมูลขาย (Reset)"), section));
     layout->addWidget(borderedBox(section, QStringLiteral("resetWarning"), QStringLiteral("error"),
         QStringLiteral("🔥 อันตราย! การดำเนินการนี้ไม่สามารถย้อนกลับได้"),
-        QStringLiteral("จะลบข้อมูลดังนี้:\n🗑️ ข้อมูลการขายทั้งหมด\n🗑️ "
-                       "ข้อมูลการซื้อและสต็อก\n🗑️ "
-                       "กะการทำงาน, "
-                       "การจอง\n"
-                       "🗑️ ประวัติแต้มและเครดิตลูกค้า\n\nจะคงไว้:\n✅ ข้อมูลสินค้า, "
-                       "หมวดหมู่\n✅ "
-                       "ข้อมูลลูกค้า, "
-                       "ผู้ใช้งาน\n"
-                       "✅ การตั้งค่าระบบ")));
+        QStringLiteral(
+            "จะลบข้อมูลดังนี้:\n🗑️ ข้อมูลการขายทั้งหมด\n🗑️ "
+            "ข้อมูลการซื้อและสต็อก\n🗑️ "
+            "กะการทำงาน, "
+            "การจอง\n"
+            "🗑️ ประวัติแต้มและเครดิตลูกค้า\n\nจะคงไว้:\n✅ ข้อมูลสินค้า, "
+            "หมวดหมู่\n✅ "
+            "ข้อมูลลูกค้า, "
+            "ผู้ใช้งาน\n"
+            "✅ การตั้งค่าระบบ")));
     m_resetButton = commandButton(QStringLiteral("resetButton"), QStringLiteral("cleaning_services"),
         QStringLiteral("ล้างข้อมูลขายทั้งหมด"), QStringLiteral("danger"), section);
     connect(m_resetButton, &QPushButton::clicked, this, &DatabaseManagementScreen::_performReset);

@@ -29,11 +29,6 @@ public:
     explicit DatabaseManagementScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~DatabaseManagementScreen() override;
 
-    // The steps the buttons run.
-    void _performBackup();
-    void _performRestore();
-    void _performReset();
-
     bool isBackupBusy() const { return m_backupBusy; }
     bool isRestoreBusy() const { return m_restoreBusy; }
     bool isResetBusy() const { return m_resetBusy; }
@@ -47,6 +42,11 @@ public:
     static QString formatBackupTime(const QDateTime &time);
 
 private:
+    // The steps the buttons run.
+    void _performBackup();
+    void _performRestore();
+    void _performReset();
+
     QWidget *_buildWarningBanner();
     QWidget *_buildBackupSection();
     QWidget *_buildRestoreSection();

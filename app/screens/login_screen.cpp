@@ -1,29 +1,27 @@
 #include "screens/login_screen.h"
 
-#include "config/api_config.h"
 #include "config/local_mode_config.h"
 #include "core/app_scope.h"
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/json_reader.h"
+#include "core/ui/dialog_end.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/auth_provider.h"
 #include "screens/register_shop_screen.h"
 #include "screens/staff_verification_dialog.h"
-#include "services/api_exceptions.h"
 #include "services/auth_service.h"
 #include "services/preference_store.h"
-#include "services/public_json_call.h"
-#include "services/shop_info_service.h"
+#include "services/shop_server_chooser.h"
+#include "services/staff_code_service.h"
 #include "services/storage_service.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/dialogs/local_mode_dialog.h"
 
 #include <QAction>
-#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -35,6 +33,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
 using Kind = core::SnackBarHost::Kind;
 
 namespace {
@@ -413,7 +412,17 @@ void LoginScreen::startSignIn()
 {
     if (m_signingIn || m_auth.isLoading() || m_checkingMode)
         return;
+    clearEarlierFailure();
     core::runDetached(_login(), kLog.className());
+}
+
+void LoginScreen::clearEarlierFailure()
+{
+    // A new attempt's failure stands alone: the last one's panel and red bar go first.
+    if (auto *host = core::SnackBarHost::of(this); host && host->isShowing() && host->currentKind() == Kind::Error)
+        host->dismiss();
+    if (m_auth.error())
+        m_auth.clearError();
 }
 
 QCoro::Task<void> LoginScreen::_login()
@@ -443,40 +452,16 @@ QCoro::Task<void> LoginScreen::_login()
 QCoro::Task<bool> LoginScreen::chooseShopServer(QString shopName)
 {
     auto alive = core::aliveGuard(this);
-    try {
-        const std::optional<QString> storedAddress = StorageService::getShopServerIp();
-        const std::optional<QString> storedName = StorageService::getShopName();
-        if (storedAddress && !storedAddress->isEmpty() && storedName == shopName) {
-            ApiConfig::setShopServerIp(*storedAddress);
-            m_auth.reinitializeClient();
-            co_return true;
-        }
-        if (storedName && !storedName->isEmpty() && *storedName != shopName) {
-            kLog.warning(QStringLiteral("Shop name differs from the stored one"));
-            kLog.detail(QStringLiteral("Stored: ") + *storedName);
-            kLog.detail(QStringLiteral("Entered: ") + shopName);
-        }
-        showSnack(QStringLiteral("กำลังตรวจสอบข้อมูลร้านค้า..."), Kind::Info, 2000);
-        const ShopInfo info = co_await ShopInfoService().getShopInfo(shopName);
-        if (!alive)
-            co_return false;
-        StorageService::saveShopInfo(info.shopName(), info.serverIp());
-        ApiConfig::setShopServerIp(info.serverIp());
-        m_auth.reinitializeClient();
-        co_return true;
-    } catch (const ShopNotFoundException &e) {
-        if (alive)
-            showSnack(e.message(), Kind::Error);
-    } catch (const InvalidShopNameException &) {
-        if (alive)
-            showSnack(InvalidShopNameException::defaultText(), Kind::Error);
-    } catch (...) {
-        const QString text = AuthService::currentFailureText();
-        kLog.failure(QStringLiteral("Login error: ") + text);
-        if (alive)
-            showSnack(QStringLiteral("เกิดข้อผิดพลาด: ") + text, Kind::Error);
+    const std::optional<QString> failure = co_await ShopServerChooser::choose(
+        shopName, [this] { showSnack(ShopServerChooser::kLookingUpText, Kind::Info, 2000); });
+    if (!alive)
+        co_return false;
+    if (failure) {
+        showSnack(*failure, Kind::Error);
+        co_return false;
     }
-    co_return false;
+    m_auth.reinitializeClient();
+    co_return true;
 }
 
 void LoginScreen::_handleIconTap()
@@ -507,29 +492,17 @@ QCoro::Task<void> LoginScreen::verifyStaffCode(QPointer<StaffVerificationDialog>
 {
     auto alive = core::aliveGuard(this);
     const QString code = dialog->code().trimmed();
-    if (code.isEmpty()) {
-        showSnack(QStringLiteral("กรุณากรอกรหัสพนักงาน"), Kind::Error, 4000);
-        co_return;
-    }
-    if (code.size() != kStaffCodeLength) {
-        showSnack(QStringLiteral("รหัสพนักงานต้องมี 15 หลัก"), Kind::Error, 4000);
+    if (const std::optional<QString> refusal = StaffCodeService::entryRefusal(code)) {
+        showSnack(*refusal, Kind::Error, 4000);
         co_return;
     }
     dialog->setVerifying(true);
-    const QJsonObject result = co_await _verifyStaffPassword(code);
+    const std::optional<QString> failure = co_await StaffCodeService::verifyAndSave(code);
     if (!dialog || !alive)
         co_return;
-    if (result.value(u"success").toBool() != true) {
+    if (failure) {
         dialog->setVerifying(false);
-        const QString error = result.value(u"error").toString();
-        showSnack(error.isEmpty() ? QStringLiteral("รหัสพนักงานไม่ถูกต้อง") : error, Kind::Error);
-        co_return;
-    }
-    try {
-        StorageService::saveStaffPassword(code);
-    } catch (...) {
-        dialog->setVerifying(false);
-        showSnack(QStringLiteral("เกิดข้อผิดพลาด: ") + AuthService::currentFailureText(), Kind::Error);
+        showSnack(*failure, Kind::Error);
         co_return;
     }
     dialog->accept();
@@ -538,46 +511,15 @@ QCoro::Task<void> LoginScreen::verifyStaffCode(QPointer<StaffVerificationDialog>
         _checkLocalMode();
 }
 
-QCoro::Task<QJsonObject> LoginScreen::_verifyStaffPassword(QString code)
-{
-    const std::optional<QString> localAddress = LocalModeConfig::apiBaseUrl();
-    ApiCall call = publicJsonCall(QStringLiteral("POST"),
-        LocalModeConfig::isLocalMode() && localAddress && !localAddress->isEmpty() ? *localAddress
-                                                                                   : ApiConfig::centralBaseUrl(),
-        QStringLiteral("/staff/verify-password"), std::chrono::seconds(kStaffCheckTimeoutSecs));
-    call.json = QJsonObject { { QStringLiteral("password"), code } };
-    const auto failed = [](const QString &error) {
-        return QJsonObject { { QStringLiteral("success"), false }, { QStringLiteral("error"), error } };
-    };
-    try {
-        const ApiResponse answer = co_await BaseApiService::transport(std::move(call));
-        if (answer.statusCode == 200 && answer.isJsonObject())
-            co_return answer.object();
-        co_return failed(QStringLiteral("Invalid response from server"));
-    } catch (const ApiFailure &failure) {
-        // A refusal's body is read for its text, but a failing status never counts as verified,
-        // whatever its body claims.
-        if (failure.response() && failure.response()->isJsonObject()) {
-            QJsonObject body = failure.response()->object();
-            body.insert(QStringLiteral("success"), false);
-            co_return body;
-        }
-        co_return failed(failure.message().isEmpty() ? QStringLiteral("Network error") : failure.message());
-    } catch (...) {
-        co_return failed(AuthService::currentFailureText());
-    }
-}
-
 QCoro::Task<void> LoginScreen::_showLocalModeDialog()
 {
     QPointer<LocalModeDialog> dialog = new LocalModeDialog(window());
-    // The awaited signal is delivered queued to the dialog itself: a dialog that deleted itself
-    // on closing would be gone before it arrived, so it is deleted here once it has closed.
+    // Deleted here once it has closed; when its window goes first, the wait ends all the same.
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     // Its wipe also empties the application's holders, reached through the session's look-up.
     dialog->setCacheContext(m_auth.cacheContext());
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await core::dialogEnd(dialog);
     if (dialog)
         dialog->deleteLater();
 }

@@ -6,7 +6,6 @@
 // session holder is loading; built afresh each time it is shown.
 #include <QCoroTask>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -39,8 +38,6 @@ public:
 
     static constexpr int kStaffTapsToOpen = 8;
     static constexpr qint64 kStaffTapGapSecs = 2; // a longer pause, in whole seconds, restarts the count
-    static constexpr int kStaffCodeLength = 15;
-    static constexpr int kStaffCheckTimeoutSecs = 10;
 
     // ---- Read by tests
     bool isLocalMode() const { return m_localMode; }
@@ -61,6 +58,8 @@ private:
     // Reads the local-mode record and sets normal or local mode (again after the console closes).
     void _checkLocalMode();
     void startSignIn();
+    // The panel and the red bar of the last failed attempt.
+    void clearEarlierFailure();
     QCoro::Task<void> _login();
     // Chooses the shop server in normal mode; false when the sign-in must stop (a snack bar said why).
     QCoro::Task<bool> chooseShopServer(QString shopName);
@@ -68,9 +67,6 @@ private:
     void _handleIconTap();
     void _showStaffVerificationDialog();
     QCoro::Task<void> verifyStaffCode(QPointer<StaffVerificationDialog> dialog);
-    // The staff code check against the central service (the local server in local mode). Always
-    // answers a map: {"success": true, ...} only for status 200 with a body saying so.
-    static QCoro::Task<QJsonObject> _verifyStaffPassword(QString code);
     QCoro::Task<void> _showLocalModeDialog();
     void openRegisterShop();
 

@@ -27,16 +27,6 @@ public:
     explicit ServiceSettingsScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~ServiceSettingsScreen() override;
 
-    // Fills the page from the holder (the refresh button runs it too); values the setting does
-    // not match stay as they are.
-    QCoro::Task<void> _loadSettings();
-    // Writes the page's values as the setting's compact JSON text.
-    QCoro::Task<void> _saveResourceWorkingHours();
-
-    // "H:M..." read as whole numbers; the current time of day when that fails.
-    static TimeOfDay _parseTimeString(const QString &text);
-    // Hour and minute, each padded to two digits, joined by ":".
-    static QString _timeToString(const TimeOfDay &time);
     // {"start":"S","end":"E","time_precision":P,"time_rounding":"R"}.
     static QString settingText(const TimeOfDay &start, const TimeOfDay &end, int precision, const QString &rounding);
 
@@ -57,6 +47,17 @@ public:
     QComboBox *roundingBox() const { return m_roundingBox; }
 
 private:
+    // Fills the page from the holder (the refresh button runs it too); values the setting does
+    // not match stay as they are.
+    QCoro::Task<void> _loadSettings();
+    // Writes the page's values as the setting's compact JSON text.
+    QCoro::Task<void> _saveResourceWorkingHours();
+
+    // "H:M..." read as whole numbers; the current time of day when that fails.
+    static TimeOfDay _parseTimeString(const QString &text);
+    // Hour and minute, each padded to two digits, joined by ":".
+    static QString _timeToString(const TimeOfDay &time);
+
     QWidget *_buildResourceWorkingHoursSettings();
     QWidget *timeRow(const QString &name, bool start);
     void pickTime(bool start);

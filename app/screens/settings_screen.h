@@ -60,11 +60,6 @@ public:
     ShopSettingService &service() override { return m_service; }
     void redraw() override;
 
-    // Fills the entries from the holder's list, loading it first when it has not loaded yet (or,
-    // forced, loading it again from the server). Runs once until "try again" clears the flag.
-    QCoro::Task<void> _loadSettings(bool forceRefresh = false);
-    // The failure dialog of a load that threw; a missing shop offers the logout.
-    void _showErrorDialog(const QString &message);
     // "Try again" of the failure panel and dialog: loads the holder again from the server, which
     // also clears an error left by a failed save.
     void retry();
@@ -95,6 +90,11 @@ public:
     QString logoUrlText() const { return m_logoUrlText; }
 
 private:
+    // Fills the entries from the holder's list, loading it first when it has not loaded yet (or,
+    // forced, loading it again from the server). Runs once until "try again" clears the flag.
+    QCoro::Task<void> _loadSettings(bool forceRefresh = false);
+    // The failure dialog of a load that threw; a missing shop offers the logout.
+    void _showErrorDialog(const QString &message);
     void buildTitleBar();
     QWidget *buildFailurePanel();
     QWidget *buildColumn();

@@ -34,10 +34,10 @@ public:
     const ShiftOwnershipResult &currentStatus() const { return _currentStatus; }
     AppDrawer *drawer() const { return m_drawer; }
 
+private:
     // "HH:MM" of whole hours (not limited to 24) and the minutes left over; "--:--" for none.
     static QString _formatDuration(const std::optional<std::chrono::milliseconds> &duration);
 
-private:
     QWidget *buildRow(const QString &icon, const QString &label, const QString &value, const QString &name,
         bool highlight, QWidget *parent);
 

@@ -30,7 +30,6 @@ public:
     ~UserDetailScreen() override;
 
     const User &user() const { return m_user; }
-    static bool _canPerformAction(const std::optional<User> &signedIn, const User &shown);
 
     QCoro::Task<void> openEdit();
     QCoro::Task<void> openChangePassword();
@@ -43,6 +42,7 @@ public:
     QPushButton *passwordButton() const { return m_passwordButton; }
 
 private:
+    static bool _canPerformAction(const std::optional<User> &signedIn, const User &shown);
     void rebuild();
     QWidget *_buildDetailRow(const QString &icon, const QString &label, const QString &value,
         const std::optional<QColor> &valueColor = std::nullopt, bool italic = false);

@@ -49,12 +49,6 @@ public:
     bool isLoadingTerminals() const { return m_loadingTerminals; }
     const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
 
-    // ---- Operations
-    QCoro::Task<void> _loadTerminals();
-    QCoro::Task<void> _submitForm();
-    void _setFieldErrors(QMap<QString, QStringList> errors);
-    void _clearFieldErrors();
-
     // ---- Widgets, for the tests that drive the page
     FormField *usernameField() const { return m_username; }
     FormField *passwordField() const { return m_password; } // null in edit mode
@@ -66,6 +60,12 @@ public:
     PageScaffold *scaffold() const { return m_scaffold; }
 
 private:
+    // ---- Operations the widgets run
+    QCoro::Task<void> _loadTerminals();
+    QCoro::Task<void> _submitForm();
+    void _setFieldErrors(QMap<QString, QStringList> errors);
+    void _clearFieldErrors();
+
     void buildLayout();
     // Runs every field's check (each shows its message); true when all pass.
     bool validateFields();

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "core/ui/dialog_end.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
@@ -18,7 +19,6 @@
 #include "widgets/pagination_controls.h"
 
 #include <QComboBox>
-#include <QCoroSignal>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -491,8 +491,10 @@ QCoro::Task<void> UserListScreen::_deleteUser(User user)
     connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->open();
 
-    const int answer = co_await qCoro(dialog, &QDialog::finished);
-    dialog->deleteLater();
+    const QPointer<QDialog> asked(dialog);
+    const std::optional<int> answer = co_await core::dialogEnd(dialog);
+    if (asked)
+        asked->deleteLater();
     if (answer != QDialog::Accepted || !alive)
         co_return;
 

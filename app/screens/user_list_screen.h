@@ -48,7 +48,18 @@ public:
     const std::optional<QString> &roleFilter() const { return m_roleFilter; }
     const std::optional<bool> &statusFilter() const { return m_statusFilter; }
 
-    // ---- Operations (the widgets call these too)
+    // ---- Widgets, for the tests that drive the page
+    PageScaffold *scaffold() const { return m_scaffold; }
+    PaginationControls *paginationControls() const { return m_pagination; }
+    QPushButton *addButton() const { return m_addButton; }
+    QComboBox *roleFilterBox() const { return m_roleBox; }
+    QComboBox *statusFilterBox() const { return m_statusBox; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // ---- Operations the widgets run
     QCoro::Task<void> _loadUsers();
     QCoro::Task<void> _refreshData();
     void _onFilterChanged();
@@ -65,17 +76,6 @@ public:
     QCoro::Task<void> _navigateToCreateUser();
     QCoro::Task<void> _openDetail(User user);
 
-    // ---- Widgets, for the tests that drive the page
-    PageScaffold *scaffold() const { return m_scaffold; }
-    PaginationControls *paginationControls() const { return m_pagination; }
-    QPushButton *addButton() const { return m_addButton; }
-    QComboBox *roleFilterBox() const { return m_roleBox; }
-    QComboBox *statusFilterBox() const { return m_statusBox; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     QWidget *_buildFilterSection();
     QWidget *_buildUserCard(const User &user);
     void rebuild();

@@ -133,7 +133,8 @@ void BaseApiService::handleApiFailure(const ApiFailure &failure, const QString &
         QString detail = QStringLiteral("Authentication required");
         if (objectBody && body.contains(QStringLiteral("error")))
             detail = itemText(body.value(QStringLiteral("error")));
-        logger.session(QStringLiteral("401 Unauthorized in ") + operation + QStringLiteral(": ") + detail);
+        logger.session(
+            QStringLiteral("401 Unauthorized in ") + operation + QStringLiteral(": ") + consoleExcerpt(detail));
         logger.detail(core::mark::info, kTokenExpiredInfo);
         return;
     }
@@ -141,6 +142,11 @@ void BaseApiService::handleApiFailure(const ApiFailure &failure, const QString &
         && body.value(QStringLiteral("error_code")).toString() == QLatin1String("VALIDATION_ERROR")
         && body.contains(QStringLiteral("errors")))
         throw ValidationException::fromApiResponse(body);
+
+    if (failure.refusal() != ApiFailure::Refusal::None) {
+        logger.failure(QStringLiteral("Refused answer in ") + operation + QStringLiteral(": ") + failure.message());
+        throw AppError(failure.message());
+    }
 
     using Kind = ApiFailure::Kind;
     switch (failure.kind()) {
@@ -182,11 +188,12 @@ void BaseApiService::handleOtherFailure(const QString &text, const QString &oper
     const core::Logger logger { m_className };
     if (text.contains(QLatin1String("Authentication required"))
         || text.contains(QLatin1String("Invalid or expired token"))) {
-        logger.session(QStringLiteral("Authentication error in ") + operation + QStringLiteral(": ") + text);
+        logger.session(
+            QStringLiteral("Authentication error in ") + operation + QStringLiteral(": ") + consoleExcerpt(text));
         logger.detail(core::mark::info, kTokenExpiredInfo);
         return;
     }
-    logger.failure(QStringLiteral("Unexpected error in ") + operation + QStringLiteral(": ") + text);
+    logger.failure(QStringLiteral("Unexpected error in ") + operation + QStringLiteral(": ") + consoleExcerpt(text));
     static const QStringList userMessages {
         QStringLiteral("ไม่สามารถเชื่อมต่อ"),
         QStringLiteral("การเชื่อมต่อหมดเวลา"),

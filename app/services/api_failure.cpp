@@ -1,9 +1,25 @@
 #include "services/api_failure.h"
 
+#include "utils/stored_value_masker.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
+
+// The longest text of a console line taken from an answer.
+constexpr qsizetype kConsoleChars = 4096;
+
+QString cutForConsole(const QString &text)
+{
+    if (text.size() <= kConsoleChars)
+        return text;
+    qsizetype keep = kConsoleChars;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep; // never half a character
+    return text.left(keep) + QStringLiteral(" … (cut, ") + QString::number(text.size())
+        + QStringLiteral(" characters in all)");
+}
 
 const std::pair<QByteArray, QByteArray> *findHeader(const HttpHeaders &headers, QByteArrayView name)
 {
@@ -35,13 +51,25 @@ QByteArray ApiResponse::header(QByteArrayView name) const
 
 QString ApiResponse::bodyText() const
 {
-    if (data.isObject())
-        return QString::fromUtf8(QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact));
-    if (data.isArray())
-        return QString::fromUtf8(QJsonDocument(data.toArray()).toJson(QJsonDocument::Compact));
-    if (data.isString())
-        return data.toString();
-    return QString::fromUtf8(rawBody);
+    if (data.isObject() || data.isArray()) {
+        const QJsonValue masked = StoredValueMasker::mask(QString(), data);
+        const QJsonDocument document
+            = masked.isObject() ? QJsonDocument(masked.toObject()) : QJsonDocument(masked.toArray());
+        return cutForConsole(QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
+    }
+    return consoleExcerpt(data.isString() ? data.toString() : QString::fromUtf8(rawBody));
+}
+
+QString consoleExcerpt(const QString &text)
+{
+    return cutForConsole(StoredValueMasker::mask(QString(), text).toString());
+}
+
+ApiFailure ApiFailure::refused(Refusal refusal, QString message, ApiRequestInfo request)
+{
+    ApiFailure failure(Kind::Unknown, std::move(message), std::move(request));
+    failure.m_refusal = refusal;
+    return failure;
 }
 
 ApiFailure::ApiFailure(Kind kind, QString message, ApiRequestInfo request, std::optional<ApiResponse> response)

@@ -41,7 +41,8 @@ struct ApiResponse final
     QByteArray header(QByteArrayView name) const; // case-insensitive, empty when absent
     QJsonObject object() const { return data.toObject(); } // empty unless the body is an object
     bool isJsonObject() const { return data.isObject(); }
-    // The body for console lines: compact JSON, or the text as received.
+    // The body for console lines: compact JSON, or the text as received, with the members that
+    // name a secret masked and cut to a few kilobytes (consoleExcerpt).
     QString bodyText() const;
 };
 
@@ -61,7 +62,16 @@ public:
         Unknown,
     };
 
+    // An answer the client itself refused, whatever the server meant by it. Its message is the
+    // user's text (Thai, then English), shown as it is.
+    enum class Refusal {
+        None,
+        AnswerTooLarge, // the body passed the request's size limit
+        RedirectElsewhere, // a redirect to another scheme, host or port
+    };
+
     ApiFailure(Kind kind, QString message, ApiRequestInfo request, std::optional<ApiResponse> response = {});
+    static ApiFailure refused(Refusal refusal, QString message, ApiRequestInfo request);
 
     Kind kind() const { return m_kind; }
     QString message() const { return m_message; } // may be empty
@@ -69,6 +79,7 @@ public:
     const std::optional<ApiResponse> &response() const { return m_response; }
     std::optional<int> statusCode() const;
     bool isConnectionKind() const; // connection error or one of the three time-outs
+    Refusal refusal() const { return m_refusal; }
 
     // "connectionTimeout", "sendTimeout", ..., "unknown".
     static QString kindName(Kind kind);
@@ -78,8 +89,14 @@ public:
 
 private:
     Kind m_kind;
+    Refusal m_refusal = Refusal::None;
     QString m_message;
     ApiRequestInfo m_request;
     std::optional<ApiResponse> m_response;
     QByteArray m_what;
 };
+
+// A text from a server made fit for a console line: members of JSON (whole JSON texts included)
+// that name a password, token, key, PIN or another secret are masked, and the text is cut to a
+// few kilobytes with a note of its full length.
+QString consoleExcerpt(const QString &text);

@@ -89,6 +89,9 @@ QCoro::Task<std::optional<User>> AuthService::fetchUserProfile() const
         logOperation(QStringLiteral("กำลังดึงข้อมูล profile"));
         const QString path = QStringLiteral("/auth/profile");
         const ApiResponse answer = co_await get(path);
+        // A refusal means "no user"; an answer that is no JSON object (a portal page) is a failure.
+        if (!answer.isJsonObject())
+            throw core::JsonError(QStringLiteral("The answer of ") + path + QStringLiteral(" is not a JSON object"));
         const QJsonObject body = answer.object();
         if (body.value(u"success").toBool() != true)
             co_return std::nullopt;

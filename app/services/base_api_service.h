@@ -3,7 +3,9 @@
 // request) with the session token attached, the session ended on a 401 to a request that
 // carried a token, a connection-error event while logged in, the console lines of operations,
 // the session's token and user in the encrypted store, and the mapping of failures to user
-// messages. All services share one QNetworkAccessManager per thread.
+// messages. All services share one QNetworkAccessManager per thread. The work is shared out:
+// ApiTransport builds and sends requests, ReplyWatch guards each reply, SessionStore keeps the
+// session; this class adds the hooks and the console lines and keeps the one face services use.
 //
 // A service operation follows one pattern:
 //     QCoro::Task<User> UserService::getUser(int id)
@@ -20,6 +22,7 @@
 //     }
 // A delete runs its request through handleSmartDelete inside the same try.
 #include "services/api_failure.h"
+#include "services/api_transport.h"
 
 #include <QCoroTask>
 #include <QJsonValue>
@@ -29,59 +32,22 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class QNetworkAccessManager;
-
-// Query parameters in order. Values are sent in their text form (flags as "true"/"false");
-// a list value repeats the key; an invalid (null) QVariant leaves the key out. Keys and values
-// are fully percent-encoded, so "+" arrives as "+".
-using ApiQuery = QList<std::pair<QString, QVariant>>;
-
-// One part of a multipart/form-data body.
-struct MultipartField final
-{
-    QString name;
-    QByteArray data;
-    QString fileName; // empty for a plain text field
-    QByteArray contentType; // for a file; "application/octet-stream" when empty
-
-    static MultipartField text(QString name, const QString &value);
-    static MultipartField file(QString name, QString fileName, QByteArray bytes, QByteArray contentType = {});
-};
-
-// Per-request choices. Unset time-outs take the client's (BaseApiService::connectTimeout and
-// receiveTimeout).
-struct RequestOptions final
-{
-    HttpHeaders headers; // added to (or replacing) the default headers
-    std::optional<std::chrono::milliseconds> connectTimeout;
-    // Longest silence while the request is sent and while the answer arrives.
-    std::optional<std::chrono::milliseconds> receiveTimeout;
-    bool rawBytes = false; // keep the body as bytes only (ApiResponse::data stays null)
-    bool anyStatusIsAnswer = false; // an answer of any status is returned instead of thrown
-    std::function<void(qint64 sent, qint64 total)> onSendProgress; // upload progress
-};
-
-// One HTTP call for BaseApiService::transport (clients with their own rules: no token, other
-// base address, other time-outs).
-struct ApiCall final
-{
-    QString method = QStringLiteral("GET");
-    QString baseUrl;
-    QString path; // appended to baseUrl; an absolute "http(s)://" address is used as it is
-    ApiQuery query;
-    HttpHeaders headers;
-    QJsonValue json = QJsonValue::Undefined; // the JSON body; null/undefined sends none
-    QList<MultipartField> multipart; // non-empty: a multipart/form-data body instead
-    RequestOptions options;
-};
+class QObject;
 
 class BaseApiService
 {
 public:
-    virtual ~BaseApiService() = default;
+    // Requests still under way when a service is destroyed are cancelled: their awaiting callers
+    // resume with an ApiFailure of Kind::Cancel once the event loop runs again. A copy is a service
+    // of its own; its requests end with the copy.
+    BaseApiService(const BaseApiService &other);
+    BaseApiService &operator=(const BaseApiService &other);
+    virtual ~BaseApiService();
 
     // The name of the service's own class, as its console lines show it.
     QString className() const { return m_className; }
@@ -157,8 +123,10 @@ private:
     void handleApiFailure(const ApiFailure &failure, const QString &operation) const;
     void handleOtherFailure(const QString &text, const QString &operation) const;
 
+    QCoro::Task<ApiResponse> start(ApiCall call) const;
     static QCoro::Task<ApiResponse> sendWithHooks(ApiCall call);
     static void runFailureHook(const ApiFailure &failure);
 
     QString m_className;
+    std::unique_ptr<QObject> m_requests; // the requests of this object end with it
 };

@@ -1,6 +1,7 @@
 #include "services/category_service.h"
 
 #include "models/record_json.h"
+#include "services/answer_shape.h"
 #include "services/storage_service.h"
 
 CategoryService::CategoryService()
@@ -18,7 +19,7 @@ QCoro::Task<QList<Category>> CategoryService::getAllCategories() const
         const QString path = QStringLiteral("/categories/all");
         const ApiResponse answer = co_await get(path);
         QList<Category> categories
-            = recordjson::listOf<Category>(answer.object().value(u"data"), QStringLiteral("data"));
+            = recordjson::listOf<Category>(AnswerShape::accepted(answer, path).value(u"data"), QStringLiteral("data"));
         logSuccess(op, categories.size());
         co_return categories;
     } catch (...) {

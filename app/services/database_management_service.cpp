@@ -3,12 +3,14 @@
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/json_reader.h"
+#include "services/answer_shape.h"
 #include "services/api_exceptions.h"
 #include "services/database_reset_phrase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -26,13 +28,25 @@ std::function<QString()> &downloadsProvider()
     return provider;
 }
 
-// The "data" object of a command's answer; a missing one fails like a missing member.
+// The "data" object of a command's answer; a missing one fails like a missing member, and so
+// does a refusal or an answer that is no JSON object.
 QJsonObject dataObject(const ApiResponse &answer)
 {
-    const QJsonValue data = answer.object().value(QStringLiteral("data"));
-    if (!data.isObject())
-        throw core::JsonError(QStringLiteral("the answer has no \"data\" object"));
-    return data.toObject();
+    return AnswerShape::dataObject(answer, QStringLiteral("the database command"));
+}
+
+// A backup answer carries the archive; a JSON refusal or a text or HTML page in its place is a
+// failure, whatever the status said. Its text, when there is one.
+std::optional<QString> notAnArchive(const ApiResponse &answer)
+{
+    const QByteArray type = answer.header("content-type").toLower();
+    if (type.contains("json")) {
+        const QJsonObject body = QJsonDocument::fromJson(answer.rawBody).object();
+        return AnswerShape::refusalText(body, QStringLiteral("The server's answer is not a backup file"));
+    }
+    if (type.startsWith("text/") || type.contains("html"))
+        return QStringLiteral("The server's answer is not a backup file");
+    return std::nullopt;
 }
 
 // The console lines of a failed restore or reset: the message and, with an answer, its body.
@@ -55,6 +69,10 @@ QCoro::Task<BackupDownloadResult> backupTask(QCoro::Task<ApiResponse> request)
 {
     try {
         const ApiResponse answer = co_await std::move(request);
+        if (const std::optional<QString> refusal = notAnArchive(answer)) {
+            kLog.line(core::mark::cross, QStringLiteral("Backup failed: ") + consoleExcerpt(*refusal));
+            throw AppError(*refusal);
+        }
         BackupDownloadResult result;
         result.bytes = answer.rawBody;
         result.fileName = DatabaseManagementService::fileNameFromDisposition(answer.header("content-disposition"));

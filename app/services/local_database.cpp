@@ -17,6 +17,7 @@ const QString kFileName = QStringLiteral("ordelo.db");
 const QStringList kSchema = {
     QStringLiteral("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY, type TEXT, value TEXT)"),
     QStringLiteral("CREATE TABLE IF NOT EXISTS secrets (key TEXT PRIMARY KEY, nonce BLOB, ciphertext BLOB)"),
+    QStringLiteral("CREATE TABLE IF NOT EXISTS store_meta (name TEXT PRIMARY KEY, value TEXT)"),
 };
 
 // The calling thread's connection: its name in QSqlDatabase's registry and the file it opened.

@@ -1,6 +1,7 @@
 #include "services/pricelist_service.h"
 
 #include "models/record_json.h"
+#include "services/answer_shape.h"
 #include "services/storage_service.h"
 
 PricelistService::PricelistService()
@@ -24,7 +25,8 @@ QCoro::Task<QList<Pricelist>> PricelistService::getPricelists(bool includeInacti
             query.append({ QStringLiteral("include_inactive"), QStringLiteral("true") });
         const QString path = QStringLiteral("/pricelists");
         const ApiResponse answer = co_await get(path, query);
-        QList<Pricelist> lists = recordjson::listOf<Pricelist>(answer.object().value(u"data"), QStringLiteral("data"));
+        QList<Pricelist> lists
+            = recordjson::listOf<Pricelist>(AnswerShape::accepted(answer, path).value(u"data"), QStringLiteral("data"));
         logSuccess(op, lists.size());
         co_return lists;
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "services/product_group_service.h"
 
 #include "models/record_json.h"
+#include "services/answer_shape.h"
 
 ProductGroupService::ProductGroupService()
     : BaseApiService(QStringLiteral("ProductGroupService"))
@@ -15,8 +16,8 @@ QCoro::Task<QList<ProductGroup>> ProductGroupService::getProductGroupsWithAttrib
         const QString path = QStringLiteral("/product-groups/with-attributes");
         const ApiQuery query { { QStringLiteral("include_values"), true } };
         const ApiResponse answer = co_await get(path, query);
-        QList<ProductGroup> groups
-            = recordjson::listOf<ProductGroup>(answer.object().value(u"data"), QStringLiteral("data"));
+        QList<ProductGroup> groups = recordjson::listOf<ProductGroup>(
+            AnswerShape::accepted(answer, path).value(u"data"), QStringLiteral("data"));
         logSuccess(op, groups.size());
         co_return groups;
     } catch (...) {

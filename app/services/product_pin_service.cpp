@@ -1,6 +1,7 @@
 #include "services/product_pin_service.h"
 
 #include "models/record_json.h"
+#include "services/answer_shape.h"
 
 ProductPinService::ProductPinService()
     : BaseApiService(QStringLiteral("ProductPinService"))
@@ -14,7 +15,8 @@ QCoro::Task<QList<ProductPin>> ProductPinService::getProductPins() const
         logOperation(QStringLiteral("กำลังดึงข้อมูล Product Pins"));
         const QString path = QStringLiteral("/product-pins");
         const ApiResponse answer = co_await get(path);
-        QList<ProductPin> pins = recordjson::listOf<ProductPin>(answer.object().value(u"data"), QStringLiteral("data"));
+        QList<ProductPin> pins = recordjson::listOf<ProductPin>(
+            AnswerShape::accepted(answer, path).value(u"data"), QStringLiteral("data"));
         logSuccess(QStringLiteral("ดึงข้อมูล Product Pins สำเร็จ"), pins.size());
         co_return pins;
     } catch (...) {

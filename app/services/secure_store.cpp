@@ -2,39 +2,48 @@
 
 #include "core/console_log.h"
 #include "services/local_database.h"
+#include "services/secure_store_keychain.h"
 #include "services/store_error.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <qt6keychain/keychain.h>
 #include <sodium.h>
 
 #include <chrono>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
 const core::Logger kLog { QStringLiteral("SecureStore") };
-const QString kKeychainService = QStringLiteral("Ordelo");
-const QString kKeychainKey = QStringLiteral("secure-store-key");
 const QString kKeyFileName = QStringLiteral("secure_store.key");
-// A keychain that has not answered by then is treated as absent, so start-up never hangs on it.
-constexpr std::chrono::milliseconds kKeychainTimeout { 5000 };
+// The row of the device database that says the keychain holds the sealing key. It is not sealed
+// (it must be readable before the key is), and no wipe of the stores removes it.
+const QString kKeyInKeychainMark = QStringLiteral("sealing_key_in_keychain");
+// A keychain known to hold the key is asked this often, this far apart, before the store gives up.
+constexpr int kKeychainAttempts = 3;
+constexpr std::chrono::milliseconds kKeychainRetryPause { 1000 };
 
 constexpr qsizetype kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 constexpr qsizetype kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr qsizetype kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 
 // The sealing key in use and where it came from. A key read from a key file belongs to that
-// file's folder; a key from the keychain holds for the whole run.
+// file's folder; a key from the keychain holds for the whole run. A locked store has no key: its
+// keychain holds it but did not give it, and no other key may take its place.
 struct KeyState
 {
     QByteArray key;
     QString keyFile;
     bool fromKeychain = false;
     bool quietKeyFile = false; // the key-file line was already printed for this run
+    std::optional<QString> locked; // why the store is locked
 };
 
 QMutex g_keyMutex;
@@ -73,6 +82,19 @@ QString keyFilePath()
     return LocalDatabase::folderPath() + u'/' + kKeyFileName;
 }
 
+bool keyIsInKeychain()
+{
+    QSqlQuery query
+        = LocalDatabase::run(QStringLiteral("SELECT 1 FROM store_meta WHERE name = ?"), { kKeyInKeychainMark });
+    return query.next();
+}
+
+void markKeyInKeychain()
+{
+    LocalDatabase::run(QStringLiteral("INSERT OR REPLACE INTO store_meta (name, value) VALUES (?, ?)"),
+        { kKeyInKeychainMark, QStringLiteral("1") });
+}
+
 void writeKeyFile(const QString &path, const QByteArray &key)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -90,8 +112,30 @@ void writeKeyFile(const QString &path, const QByteArray &key)
     }
 }
 
+// Overwrites the key file with random bytes, pushes them to the disk, then deletes it, so the
+// key does not linger in the file's old blocks. Never throws: a failure is a console line.
+void destroyKeyFile(const QString &path)
+{
+    QFile file(path);
+    bool overwritten = false;
+    if (file.open(QIODevice::ReadWrite)) {
+        QByteArray noise(qMax<qint64>(file.size(), kKeyBytes), Qt::Uninitialized);
+        randombytes_buf(noise.data(), static_cast<size_t>(noise.size()));
+        overwritten = file.write(noise) == noise.size() && file.flush();
+#ifdef Q_OS_UNIX
+        overwritten = overwritten && ::fsync(file.handle()) == 0;
+#endif
+        file.close();
+    }
+    const bool removed = QFile::remove(path);
+    if (!overwritten || !removed)
+        kLog.warning(QStringLiteral("The old key file could not be ")
+            + (removed ? QStringLiteral("overwritten before it was deleted") : QStringLiteral("deleted")));
+}
+
 // The key of the key file at path; a missing file is created with a new key. A damaged file
-// (wrong size) cannot open anything sealed with it, so it is replaced.
+// (wrong size) cannot open anything sealed with it, so it is replaced. Neither happens while the
+// keychain is known to hold the key: a new key would orphan every sealed value.
 QByteArray keyFromFile(const QString &path)
 {
     QFile file(path);
@@ -102,9 +146,13 @@ QByteArray keyFromFile(const QString &path)
         file.close();
         if (key.size() == kKeyBytes)
             return key;
+        if (keyIsInKeychain())
+            throw StoreError(QStringLiteral("the encrypted store's key is kept by the keychain"));
         kLog.warning(QStringLiteral("The key file is damaged - a new key replaces it"));
         if (!QFile::remove(path))
             throw StoreError(QStringLiteral("cannot replace the damaged key file"));
+    } else if (keyIsInKeychain()) {
+        throw StoreError(QStringLiteral("the encrypted store's key is kept by the keychain"));
     }
     const QByteArray key = newKey();
     writeKeyFile(path, key);
@@ -114,6 +162,8 @@ QByteArray keyFromFile(const QString &path)
 QByteArray currentKey()
 {
     QMutexLocker lock(&g_keyMutex);
+    if (g_keyState.locked)
+        throw StoreError(QStringLiteral("the encrypted store is locked: ") + *g_keyState.locked);
     if (g_keyState.fromKeychain)
         return g_keyState.key;
     const QString path = keyFilePath();
@@ -144,79 +194,117 @@ void useKeychainKey(const QByteArray &key)
     g_keyState.fromKeychain = true;
 }
 
-// The outcome of one keychain job; answered is false when it timed out.
-struct KeychainAnswer
+void lockStore(const QString &why)
 {
-    bool answered = false;
-    QKeychain::Error error = QKeychain::NoError;
-    QByteArray data;
-};
-
-// Runs a keychain job (owned from here on) and waits for its end, at most kKeychainTimeout.
-QCoro::Task<KeychainAnswer> runKeychainJob(QKeychain::Job *job)
-{
-    job->setAutoDelete(false);
-    job->setKey(kKeychainKey);
-    auto finished = qCoro(job, &QKeychain::Job::finished, kKeychainTimeout);
-    job->start();
-    const auto result = co_await std::move(finished);
-    KeychainAnswer answer;
-    if (!result) {
-        job->setAutoDelete(true); // it goes away by itself if it ever finishes
-        co_return answer;
-    }
-    answer.answered = true;
-    answer.error = job->error();
-    if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job))
-        answer.data = read->textData().toLatin1();
-    job->deleteLater();
-    co_return answer;
+    kLog.failure(why + QStringLiteral(" - the encrypted store stays locked; start again once the keychain answers"));
+    QMutexLocker lock(&g_keyMutex);
+    g_keyState = KeyState {};
+    g_keyState.locked = why;
 }
 
-QCoro::Task<bool> storeInKeychain(QByteArray key)
+// The key file goes once the keychain holds its key; one holding another key is left alone.
+void removeKeyFileHolding(const QByteArray &key)
 {
-    auto *job = new QKeychain::WritePasswordJob(kKeychainService);
-    job->setTextData(QString::fromLatin1(key.toBase64()));
-    const KeychainAnswer answer = co_await runKeychainJob(job);
-    co_return answer.answered &&answer.error == QKeychain::NoError;
+    const QString path = keyFilePath();
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    const bool same = file.readAll() == key;
+    file.close();
+    if (same)
+        destroyKeyFile(path);
+}
+
+using KeychainStatus = SecureStoreKeychain::Status;
+
+bool unanswered(const SecureStoreKeychain::Answer &answer)
+{
+    return answer.status == KeychainStatus::NoAnswer || answer.status == KeychainStatus::Failed;
+}
+
+// First use of a keychain: the key of an existing key file moves there (so values sealed while
+// no keychain ran stay readable), or a new key is made.
+QCoro::Task<void> moveKeyToKeychain(std::shared_ptr<SecureStoreKeychain> keychain)
+{
+    const QString path = keyFilePath();
+    const bool hadFile = QFile::exists(path);
+    const QByteArray key = hadFile ? keyFromFile(path) : newKey();
+    const SecureStoreKeychain::Answer written = co_await keychain->writeKey(key);
+    if (written.status == KeychainStatus::Done) {
+        // Marked before the file goes: after a crash in between, the next start removes it.
+        markKeyInKeychain();
+        useKeychainKey(key);
+        if (hadFile) {
+            destroyKeyFile(path);
+            kLog.info(QStringLiteral("The encrypted store's key moved into the keychain"));
+        }
+        co_return;
+    }
+    if (!hadFile)
+        writeKeyFile(path, key);
+    useKeyFileBecause(QStringLiteral("The keychain refused the key"));
 }
 
 } // namespace
 
-QCoro::Task<void> SecureStore::initialize()
+QCoro::Task<bool> SecureStore::initialize()
+{
+    co_return co_await initialize(SecureStoreKeychain::system());
+}
+
+QCoro::Task<bool> SecureStore::initialize(std::shared_ptr<SecureStoreKeychain> keychain)
 {
     try {
         ensureSodium();
-        const KeychainAnswer read = co_await runKeychainJob(new QKeychain::ReadPasswordJob(kKeychainService));
-        if (!read.answered || (read.error != QKeychain::NoError && read.error != QKeychain::EntryNotFound)) {
-            useKeyFileBecause(QStringLiteral("No keychain answered"));
-            co_return;
+        const bool marked = keyIsInKeychain();
+        SecureStoreKeychain::Answer read = co_await keychain->readKey();
+        // A keychain known to hold the key is asked again: nothing else can open the sealed values.
+        for (int attempt = 1; marked && unanswered(read) && attempt < kKeychainAttempts; ++attempt) {
+            kLog.warning(
+                QStringLiteral("The keychain holds the encrypted store's key but did not answer - asking again (")
+                + QString::number(attempt + 1) + u'/' + QString::number(kKeychainAttempts) + u')');
+            co_await QCoro::sleepFor(kKeychainRetryPause);
+            read = co_await keychain->readKey();
         }
-        if (read.error == QKeychain::NoError) {
-            const QByteArray key = QByteArray::fromBase64(read.data);
-            if (key.size() == kKeyBytes) {
-                useKeychainKey(key);
-                co_return;
+        switch (read.status) {
+        case KeychainStatus::Done:
+            if (read.data.size() == kKeyBytes) {
+                useKeychainKey(read.data);
+                markKeyInKeychain();
+                removeKeyFileHolding(read.data);
+                co_return true;
+            }
+            if (marked) {
+                lockStore(QStringLiteral("The keychain's entry for the encrypted store's key is unusable"));
+                co_return false;
             }
             useKeyFileBecause(QStringLiteral("The keychain entry is unusable"));
-            co_return;
+            co_return true;
+        case KeychainStatus::NotFound:
+            if (marked) {
+                // Nothing can open what was sealed with the lost key; the store starts empty.
+                kLog.failure(
+                    QStringLiteral("The keychain no longer holds the encrypted store's key - its values cannot be "
+                                   "opened and are removed"));
+                LocalDatabase::run(QStringLiteral("DELETE FROM secrets"));
+            }
+            co_await moveKeyToKeychain(keychain);
+            co_return true;
+        case KeychainStatus::Failed:
+        case KeychainStatus::NoAnswer:
+            break;
         }
-        // First start with a keychain: keep the key of an existing key file, so values sealed
-        // while no keychain ran stay readable.
-        const QString path = keyFilePath();
-        const QByteArray key = QFile::exists(path) ? keyFromFile(path) : newKey();
-        if (co_await storeInKeychain(key)) {
-            useKeychainKey(key);
-            co_return;
+        if (marked) {
+            lockStore(QStringLiteral("The keychain holds the encrypted store's key but did not answer"));
+            co_return false;
         }
-        if (!QFile::exists(path))
-            writeKeyFile(path, key);
-        useKeyFileBecause(QStringLiteral("The keychain refused the key"));
+        useKeyFileBecause(QStringLiteral("No keychain answered"));
     } catch (const StoreError &error) {
         kLog.failure(QStringLiteral("Failed to prepare the encryption key: ") + error.message());
     } catch (const std::exception &error) {
         kLog.failure(QStringLiteral("Failed to prepare the encryption key: ") + QString::fromUtf8(error.what()));
     }
+    co_return true;
 }
 
 std::optional<QString> SecureStore::read(const QString &key)

@@ -6,16 +6,24 @@
 #include <QCoroTask>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class SecureStoreKeychain;
 
 class SecureStore final
 {
 public:
     enum class Operation { Read, Write, Remove, RemoveAll };
 
-    // Loads the sealing key from the OS keychain (creating it on first use); awaited once at
-    // start-up. Where no keychain answers, or when never called (tests), the key file is used.
-    static QCoro::Task<void> initialize();
+    // Loads the sealing key from the OS keychain; awaited once at start-up. On the keychain's
+    // first use the key of the key file moves there (the file is then overwritten and deleted) or a
+    // new key is made. Where no keychain answers, or when never called (tests), the key file is
+    // used, unless the keychain is known to hold the key: then it is asked a few times and, when
+    // it stays silent, the store stays locked (every operation throws StoreError) rather than
+    // make a key that could open none of the sealed values. False when the store stays locked.
+    static QCoro::Task<bool> initialize();
+    static QCoro::Task<bool> initialize(std::shared_ptr<SecureStoreKeychain> keychain);
 
     static std::optional<QString> read(const QString &key); // none when absent
     static void write(const QString &key, const QString &value);

@@ -12,6 +12,7 @@
 #include <QCoroSignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -63,6 +64,11 @@ public:
 
 ShiftOwnershipTimeout::ShiftOwnershipTimeout(std::chrono::milliseconds limit)
     : AppError(QStringLiteral("การตรวจสอบความเป็นเจ้าของ shift หมดเวลา (") + limitText(limit) + QLatin1Char(')'))
+{
+}
+
+ShiftOwnershipCancelled::ShiftOwnershipCancelled()
+    : AppError(QStringLiteral("การตรวจสอบความเป็นเจ้าของ shift ถูกยกเลิก"))
 {
 }
 
@@ -120,10 +126,11 @@ ShiftOwnershipService::ShiftOwnershipService(Timing timing)
 
 ShiftOwnershipService::~ShiftOwnershipService()
 {
-    for (QTimer *timer : std::as_const(m_timers))
-        delete timer;
-    for (const CheckRun &run : std::as_const(m_pending))
-        run->limitTimer().stop();
+    qDeleteAll(std::exchange(m_timers, {}));
+    // Every caller still waiting ends with a failure. They resume from the event loop, when the
+    // service is gone; a check still running drops its late answer.
+    for (const CheckRun &run : std::exchange(m_pending, {}))
+        run->fail(std::make_exception_ptr(ShiftOwnershipCancelled()));
 }
 
 QString ShiftOwnershipService::ownershipKey(qint64 userId, qint64 terminalId)

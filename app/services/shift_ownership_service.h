@@ -4,7 +4,8 @@
 // 500 ms after the first call, lets every caller of the same user and terminal share that run and
 // gives up on a run after 10 s; failures are never kept. Also holds the rule that admits only one
 // machine into a shift. One application-wide instance, on the event loop's thread, living as long
-// as the application: callers still waiting when it is destroyed are never resumed.
+// as the application: callers still waiting when it is destroyed fail with
+// ShiftOwnershipCancelled (resumed from the event loop, after the service is gone).
 #include "models/shift.h"
 #include "models/shift_ownership_result.h"
 #include "services/api_exceptions.h"
@@ -30,6 +31,13 @@ class ShiftOwnershipTimeout final : public AppError
 {
 public:
     explicit ShiftOwnershipTimeout(std::chrono::milliseconds limit);
+};
+
+// The service was destroyed while the caller waited for its check.
+class ShiftOwnershipCancelled final : public AppError
+{
+public:
+    ShiftOwnershipCancelled();
 };
 
 // The completion handle of one check run, shared by every caller waiting on its key. Completed

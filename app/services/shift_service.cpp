@@ -1,6 +1,7 @@
 #include "services/shift_service.h"
 
 #include "core/json_reader.h"
+#include "services/answer_shape.h"
 
 namespace {
 
@@ -24,9 +25,8 @@ QCoro::Task<std::optional<Shift>> ShiftService::getTerminalCurrentShift(qint64 t
         logOperation(QStringLiteral("กำลังดึง shift ปัจจุบันของ terminal"), detail(QStringLiteral("terminal: ") + id));
         const ApiResponse answer
             = co_await get(QStringLiteral("/pos-terminals/") + segment(id) + QStringLiteral("/current-shift"));
-        if (!answer.isJsonObject())
-            throw core::JsonError(QStringLiteral("current shift: the answer is not a JSON object"));
-        const QJsonValue data = answer.object().value(QStringLiteral("data"));
+        const QJsonValue data
+            = AnswerShape::accepted(answer, QStringLiteral("current shift")).value(QStringLiteral("data"));
         if (data.isNull() || data.isUndefined()) {
             logSuccess(QStringLiteral("ไม่มี shift ที่เปิดอยู่"), detail(QStringLiteral("terminal: ") + id));
             co_return std::nullopt;

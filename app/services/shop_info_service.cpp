@@ -10,6 +10,11 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("ShopInfoService") };
 
+QString shopNotFoundText(const QString &shopName)
+{
+    return QStringLiteral("ไม่พบร้านค้า \"") + shopName + QStringLiteral("\" ในระบบ");
+}
+
 } // namespace
 
 ShopInfoService::ShopInfoService() = default;
@@ -52,12 +57,21 @@ QCoro::Task<ShopInfo> ShopInfoService::getShopInfo(QString shopName) const
         if (data.isNull() || data.isUndefined())
             throw AppError(QStringLiteral("Missing data section in shop info response"));
         ShopInfo info = ShopInfo::fromJson(data.toObject());
+        // Every call goes to "http://" + this address + ":8080": anything but a plain host could
+        // send the session elsewhere (another scheme, port or user), so such a shop counts as
+        // not found. The address itself stays out of the console: it may hold a password.
+        if (!ApiConfig::isServerAddress(info.serverIp())) {
+            kLog.line(QStringLiteral("The directory's server address is not a host name or IP address"));
+            throw ShopNotFoundException(shopNotFoundText(shopName));
+        }
         kLog.line(QStringLiteral("Shop info: ") + info.toString());
         co_return info;
+    } catch (const ShopNotFoundException &) {
+        throw;
     } catch (const ApiFailure &failure) {
         const std::optional<int> status = failure.statusCode();
         if (status == 404)
-            throw ShopNotFoundException(QStringLiteral("ไม่พบร้านค้า \"") + shopName + QStringLiteral("\" ในระบบ"));
+            throw ShopNotFoundException(shopNotFoundText(shopName));
         if (status == 400)
             throw InvalidShopNameException();
         const QString message = failure.message().isEmpty() ? failure.toString() : failure.message();

@@ -19,7 +19,8 @@ public:
     // a 400 InvalidShopNameException, any other transport failure an AppError
     // "เกิดข้อผิดพลาดในการเชื่อมต่อ: <message>"; an answer without success or without "data" an
     // AppError with the answer's "error" ("Failed to get shop info") or
-    // "Missing data section in shop info response".
+    // "Missing data section in shop info response". A "server_ip" that is not a plain host name or
+    // IP address (ApiConfig::isServerAddress) throws ShopNotFoundException as well.
     QCoro::Task<ShopInfo> getShopInfo(QString shopName) const;
 
     static constexpr std::chrono::seconds kTimeout { 10 };

@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/json_reader.h"
+#include "services/answer_shape.h"
 #include "services/api_exceptions.h"
 #include "services/storage_service.h"
 #include "utils/number_format.h"
@@ -142,18 +143,16 @@ QString legacyValueText(const QJsonValue &value, const QByteArray &literal)
 
 ShopSettings settingOf(const ApiResponse &answer, const QString &context)
 {
-    if (!answer.isJsonObject())
-        throw core::JsonError(QStringLiteral("The answer of ") + context + QStringLiteral(" is not a JSON object"));
-    return ShopSettings::fromJson(core::JsonReader(answer.object(), context).requireObject(QStringLiteral("data")));
+    const QJsonObject body = AnswerShape::accepted(answer, context);
+    return ShopSettings::fromJson(core::JsonReader(body, context).requireObject(QStringLiteral("data")));
 }
 
 QList<ShopSettings> settingsOf(const ApiResponse &answer)
 {
-    if (!answer.isJsonObject())
-        throw core::JsonError(QStringLiteral("The answer of /settings is not a JSON object"));
+    const QJsonObject body = AnswerShape::accepted(answer, QStringLiteral("/settings"));
     QList<ShopSettings> settings;
     for (const QJsonValue &element :
-        core::JsonReader(answer.object(), QStringLiteral("settings")).requireArray(QStringLiteral("data"))) {
+        core::JsonReader(body, QStringLiteral("settings")).requireArray(QStringLiteral("data"))) {
         if (!element.isObject())
             throw core::JsonError(QStringLiteral("JSON field \"settings.data\": an element is not an object"));
         settings.append(ShopSettings::fromJson(element.toObject()));
@@ -161,19 +160,17 @@ QList<ShopSettings> settingsOf(const ApiResponse &answer)
     return settings;
 }
 
-// The server's own words when it answered {"success": false, ...}; none for any other answer.
+// The server's own words when it answered {"success": false, ...}; none for any other JSON
+// object. An answer that is no JSON object at all is a failure of its own (core::JsonError).
 std::optional<QString> refusalOf(const ApiResponse &answer, const QString &fallbackText)
 {
+    if (!answer.isJsonObject())
+        throw core::JsonError(QStringLiteral("The answer of a picture change is not a JSON object"));
     const QJsonObject body = answer.object();
     const QJsonValue success = body.value(QStringLiteral("success"));
     if (!success.isBool() || success.toBool())
         return std::nullopt;
-    for (const QString &key : { QStringLiteral("message"), QStringLiteral("error") }) {
-        const QJsonValue text = body.value(key);
-        if (text.isString() && !text.toString().isEmpty())
-            return text.toString();
-    }
-    return fallbackText;
+    return AnswerShape::refusalText(body, fallbackText);
 }
 
 // The server refused a picture change: its own words reach the user unchanged.
@@ -410,7 +407,8 @@ QCoro::Task<ShopSettings> ShopSettingService::_updateShopSettingFallback(
         const QString key = name == QLatin1String("address") ? QStringLiteral("shop_address") : name;
         QJsonObject body;
         body.insert(key, value);
-        co_await self.put(QStringLiteral("/settings/shop"), body);
+        const ApiResponse answer = co_await self.put(QStringLiteral("/settings/shop"), body);
+        AnswerShape::accepted(answer, QStringLiteral("/settings/shop"));
         for (const ShopSettings &setting : current) {
             if (setting.variableName() == name)
                 co_return setting.copyWith(std::nullopt, std::nullopt, std::nullopt, value);

@@ -48,14 +48,14 @@ public:
     // the server ("data" -> "image_url").
     QCoro::Task<QString> uploadCustomerScreenImage(PickedFile file) const;
 
-    // The six settings used when neither server generation gives any.
-    static QList<ShopSettings> _getDefaultShopSettings();
-    static QString _getLabelForVariable(const QString &name);
-    static int _getIdForVariable(const QString &name);
     // The settings the older server cannot hold: their updates never fall back.
     static bool isNewerOnlySetting(const QString &name);
 
 private:
+    // The six settings used when neither server generation gives any.
+    static QList<ShopSettings> _getDefaultShopSettings();
+    static QString _getLabelForVariable(const QString &name);
+    static int _getIdForVariable(const QString &name);
     // Each operation runs on a copy of the service (it holds no state besides its class name), so
     // a request outlives the screen that started it without touching a destroyed object.
     static QCoro::Task<QList<ShopSettings>> runGetAll(ShopSettingService self);

@@ -1,6 +1,7 @@
 #include "services/stock_location_service.h"
 
 #include "core/json_reader.h"
+#include "services/answer_shape.h"
 
 #include <QJsonArray>
 
@@ -49,7 +50,7 @@ QCoro::Task<QList<QJsonObject>> StockLocationService::getAllProductsInStockLocat
         const QString path
             = QStringLiteral("/stock-locations/") + QString::number(stockLocationId) + QStringLiteral("/products");
         const ApiResponse answer = co_await get(path);
-        QList<QJsonObject> records = readStockData(answer.object().value(u"data"));
+        QList<QJsonObject> records = readStockData(AnswerShape::accepted(answer, path).value(u"data"));
         logSuccess(op, records.size());
         co_return records;
     } catch (...) {

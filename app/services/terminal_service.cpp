@@ -1,6 +1,7 @@
 #include "services/terminal_service.h"
 
 #include "core/json_reader.h"
+#include "services/answer_shape.h"
 
 #include <QJsonArray>
 
@@ -13,7 +14,7 @@ QVariant detail(const QString &text)
 
 QJsonValue dataOf(const ApiResponse &answer)
 {
-    return answer.object().value(QStringLiteral("data"));
+    return AnswerShape::accepted(answer, QStringLiteral("/pos-terminals")).value(QStringLiteral("data"));
 }
 
 } // namespace
@@ -35,7 +36,6 @@ QCoro::Task<QList<POSTerminal>> TerminalService::getAllPOSTerminals(std::optiona
         if (isActive)
             query.append({ QStringLiteral("is_active"), QVariant(*isActive) });
         const ApiResponse answer = co_await get(QStringLiteral("/pos-terminals/all"), query);
-        logSuccess(QStringLiteral("ดึงรายการ POS terminals สำเร็จ"));
         const QJsonValue data = dataOf(answer);
         if (!data.isArray())
             throw core::JsonError(QStringLiteral("POS terminals: \"data\" is not a list"));
@@ -45,6 +45,7 @@ QCoro::Task<QList<POSTerminal>> TerminalService::getAllPOSTerminals(std::optiona
                 throw core::JsonError(QStringLiteral("POS terminals: an element is not an object"));
             terminals.append(POSTerminal::fromJson(item.toObject()));
         }
+        logSuccess(QStringLiteral("ดึงรายการ POS terminals สำเร็จ"));
         co_return terminals;
     } catch (...) {
         handleError(std::current_exception(), operation);

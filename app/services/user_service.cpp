@@ -1,6 +1,7 @@
 #include "services/user_service.h"
 
 #include "core/json_reader.h"
+#include "services/answer_shape.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -20,7 +21,7 @@ QString flagText(bool flag)
 // The answer's "data" object as a user record.
 User userOf(const ApiResponse &answer)
 {
-    const QJsonValue data = answer.object().value(QStringLiteral("data"));
+    const QJsonValue data = AnswerShape::accepted(answer, QStringLiteral("/users")).value(QStringLiteral("data"));
     if (!data.isObject())
         throw core::JsonError(QStringLiteral("User: \"data\" is not an object"));
     return User::fromJson(data.toObject());
@@ -60,7 +61,7 @@ QCoro::Task<PaginationResponse<User>> UserService::getUsers(
                 + QString::number(perPage)));
         const ApiResponse answer = co_await get(QStringLiteral("/users"), query);
 
-        const QJsonValue data = answer.object().value(QStringLiteral("data"));
+        const QJsonValue data = AnswerShape::accepted(answer, QStringLiteral("/users")).value(QStringLiteral("data"));
         if (!data.isObject())
             throw core::JsonError(QStringLiteral("Users page: \"data\" is not an object"));
         const QJsonObject pageObject = data.toObject();
@@ -92,7 +93,8 @@ QCoro::Task<QList<User>> UserService::getAllUsers()
     try {
         logOperation(QStringLiteral("กำลังดึงรายการ Users ทั้งหมด"));
         const ApiResponse answer = co_await get(QStringLiteral("/users/all"));
-        const QJsonValue data = answer.object().value(QStringLiteral("data"));
+        const QJsonValue data
+            = AnswerShape::accepted(answer, QStringLiteral("/users/all")).value(QStringLiteral("data"));
         if (!data.isArray())
             throw core::JsonError(QStringLiteral("Users: \"data\" is not a list"));
         const QList<User> users = usersOf(data.toArray());
@@ -178,7 +180,8 @@ QCoro::Task<void> UserService::changePassword(qint64 id, std::optional<QString> 
         if (currentPassword)
             body.insert(QStringLiteral("current_password"), *currentPassword);
         const QString path = QStringLiteral("/users/") + segment(idText(id)) + QStringLiteral("/password");
-        co_await put(path, body);
+        const ApiResponse answer = co_await put(path, body);
+        AnswerShape::accepted(answer, QStringLiteral("password change"));
         logSuccess(QStringLiteral("เปลี่ยนรหัสผ่านสำเร็จ"));
     } catch (...) {
         handleError(std::current_exception(), operation);
@@ -192,7 +195,8 @@ QCoro::Task<void> UserService::deleteUser(qint64 id)
     try {
         logOperation(QStringLiteral("กำลังลบผู้ใช้"), QVariant(QStringLiteral("ID: ") + idText(id)));
         const QString path = QStringLiteral("/users/") + segment(idText(id));
-        co_await handleSmartDelete(del(path));
+        const ApiResponse answer = co_await handleSmartDelete(del(path));
+        AnswerShape::accepted(answer, QStringLiteral("user delete"));
         logSuccess(QStringLiteral("ลบผู้ใช้สำเร็จ"));
     } catch (...) {
         // A SmartDeleteException passes through handleError unchanged.

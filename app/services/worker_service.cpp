@@ -1,5 +1,7 @@
 #include "services/worker_service.h"
 
+#include "services/answer_shape.h"
+
 WorkerService::WorkerService()
     : BaseApiService(QStringLiteral("WorkerService"))
 {
@@ -20,11 +22,12 @@ QCoro::Task<WorkerPage> WorkerService::getWorkers(
             query.append({ QStringLiteral("is_active"), *isActive });
         const QString path = QStringLiteral("/workers");
         const ApiResponse answer = co_await get(path, query);
-        const QJsonObject body = answer.object();
+        const QJsonObject body = AnswerShape::accepted(answer, path);
         const QJsonValue total = body.value(u"data").toObject().value(u"pagination").toObject().value(u"total");
+        WorkerPage page = WorkerPage::fromJson(body);
         logSuccess(QStringLiteral("ดึงรายการ workers สำเร็จ"),
             QString(QStringLiteral("total: ") + (total.isDouble() ? QString::number(total.toInteger()) : QString())));
-        co_return WorkerPage::fromJson(body);
+        co_return page;
     } catch (...) {
         handleError(std::current_exception(), op);
         throw;

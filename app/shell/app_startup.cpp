@@ -31,8 +31,13 @@ QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWind
     // The look first, so that nothing shows unstyled: fonts, style, palette and style sheet.
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         AppTheme::apply(*app);
-    // The sealing key of the encrypted store first: step 3 reads from it.
-    co_await SecureStore::initialize();
+    // The sealing key of the encrypted store first: step 3 reads from it. A store whose keychain
+    // holds the key but stays silent cannot be opened; nothing starts on a store without its key.
+    if (!co_await SecureStore::initialize()) {
+        result.failure = QStringLiteral("The encrypted store's key is in the system keychain, which did not answer");
+        kLog.failure(result.failure + QStringLiteral(" - stopping"));
+        co_return result;
+    }
 
     LocalModeConfig::initializeFromStorage();
     result.steps << QStringLiteral("local mode");

@@ -13,6 +13,7 @@ public:
     // "/", "-", "+", "(" or ")". The result always has the input's length.
     static QString convert(const QString &text);
 
+private:
     // True when at least one UTF-16 unit lies in the Thai block U+0E00..U+0E7F.
     static bool _containsThai(const QString &text);
 };

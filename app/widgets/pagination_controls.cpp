@@ -98,7 +98,8 @@ QString PaginationControls::_buildInfoText(int currentPage, int totalItems, int 
 {
     if (totalItems <= 0)
         return QStringLiteral("ไม่มีรายการ");
-    const qint64 start = qint64(currentPage - 1) * itemsPerPage + 1;
+    // In 64 bits: no page number or size from a server can overflow these.
+    const qint64 start = (qint64(currentPage) - 1) * itemsPerPage + 1;
     const qint64 end = qint64(currentPage) * itemsPerPage;
     const auto clamp = [totalItems](qint64 value) { return std::clamp<qint64>(value, 1, totalItems); };
     return QStringLiteral("แสดง %1-%2 จาก %3 รายการ")
@@ -110,23 +111,25 @@ QList<int> PaginationControls::pageNumberLayout(int currentPage, int totalPages)
     QList<int> layout;
     if (totalPages <= 1)
         return layout;
-    int start = 1;
-    int end = totalPages;
+    // In 64 bits: pages near the ends of the int range must not overflow.
+    const qint64 last = totalPages;
+    qint64 start = 1;
+    qint64 end = last;
     if (totalPages > kVisiblePages) {
-        start = std::clamp(currentPage - 2, 1, totalPages);
-        end = std::clamp(start + kVisiblePages - 1, 1, totalPages);
+        start = std::clamp<qint64>(qint64(currentPage) - 2, 1, last);
+        end = std::clamp<qint64>(start + kVisiblePages - 1, 1, last);
         if (end - start + 1 < kVisiblePages)
-            start = std::clamp(end - kVisiblePages + 1, 1, totalPages);
+            start = std::clamp<qint64>(end - kVisiblePages + 1, 1, last);
     }
     if (start > 1) {
         layout.append(1);
         if (start > 2)
             layout.append(kEllipsis);
     }
-    for (int page = start; page <= end; ++page)
-        layout.append(page);
-    if (end < totalPages) {
-        if (end < totalPages - 1)
+    for (qint64 page = start; page <= end; ++page)
+        layout.append(int(page));
+    if (end < last) {
+        if (end < last - 1)
             layout.append(kEllipsis);
         layout.append(totalPages);
     }
@@ -153,7 +156,7 @@ void PaginationControls::rebuildNavigation()
     m_navigationRow->addWidget(_buildNavigationButton(
         QStringLiteral("pagination_first"), QStringLiteral("first_page"), QStringLiteral("หน้าแรก"), hasPrevious, 1));
     m_navigationRow->addWidget(_buildNavigationButton(QStringLiteral("pagination_previous"),
-        QStringLiteral("chevron_left"), QStringLiteral("ก่อนหน้า"), hasPrevious, m_currentPage - 1));
+        QStringLiteral("chevron_left"), QStringLiteral("ก่อนหน้า"), hasPrevious, hasPrevious ? m_currentPage - 1 : 1));
     for (const int page : pageNumberLayout(m_currentPage, m_totalPages)) {
         if (page == kEllipsis) {
             auto *marker = new QLabel(QStringLiteral("..."));
@@ -164,8 +167,9 @@ void PaginationControls::rebuildNavigation()
             m_navigationRow->addWidget(_buildPageButton(page));
         }
     }
-    m_navigationRow->addWidget(_buildNavigationButton(QStringLiteral("pagination_next"),
-        QStringLiteral("chevron_right"), QStringLiteral("ถัดไป"), hasNext, m_currentPage + 1));
+    m_navigationRow->addWidget(
+        _buildNavigationButton(QStringLiteral("pagination_next"), QStringLiteral("chevron_right"),
+            QStringLiteral("ถัดไป"), hasNext, hasNext ? std::max(m_currentPage, 0) + 1 : m_totalPages));
     m_navigationRow->addWidget(_buildNavigationButton(QStringLiteral("pagination_last"), QStringLiteral("last_page"),
         QStringLiteral("หน้าสุดท้าย"), hasNext, m_totalPages));
     m_navigationRow->addStretch();

@@ -42,9 +42,6 @@ public:
     int itemsPerPage() const { return m_itemsPerPage; }
     const Options &options() const { return m_options; }
 
-    // "ไม่มีรายการ" for no records, else "แสดง {start}-{end} จาก {total} รายการ" with both
-    // ends clamped to 1..totalItems.
-    static QString _buildInfoText(int currentPage, int totalItems, int itemsPerPage);
     // The page buttons in order, kEllipsis where a "..." marker stands: at most five
     // consecutive pages around the current one, plus the first and the last.
     static QList<int> pageNumberLayout(int currentPage, int totalPages);
@@ -56,6 +53,9 @@ Q_SIGNALS:
     void itemsPerPageChanged(int itemsPerPage);
 
 private:
+    // "ไม่มีรายการ" for no records, else "แสดง {start}-{end} จาก {total} รายการ" with both
+    // ends clamped to 1..totalItems.
+    static QString _buildInfoText(int currentPage, int totalItems, int itemsPerPage);
     void rebuildNavigation();
     QAbstractButton *_buildNavigationButton(
         const QString &objectName, const QString &icon, const QString &text, bool enabled, int targetPage);

@@ -20,6 +20,7 @@
 #include "services/store_error.h"
 #include "standin_client.h"
 #include "standin_server.h"
+#include "wait_for.h"
 #include "widgets/dialogs/cached_data_dialog.h"
 #include "widgets/dialogs/local_mode_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
@@ -28,7 +29,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -41,6 +44,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -60,7 +64,7 @@ template <class T> T *shown(const QString &name)
 template <class T> T *waitShown(const QString &name)
 {
     T *found = nullptr;
-    if (!QTest::qWaitFor([&] { return (found = shown<T>(name)) != nullptr; }, 5000))
+    if (!QTest::qWaitFor([&] { return (found = shown<T>(name)) != nullptr; }, testsupport::kWaitLimitMs))
         return nullptr;
     return found;
 }
@@ -113,6 +117,27 @@ private:
     }
 
     QString snackText() const { return m_host->snackBars->currentText(); }
+
+    // The time a service-settings row shows.
+    static QString shownTime(QWidget *page, const QString &row)
+    {
+        auto *text = page->findChild<QLabel *>(row + u"Text"_s);
+        return text ? text->text() : u"(no row)"_s;
+    }
+    // Taps a time row and picks `time` in its picker.
+    static void pickTime(QWidget *page, const QString &row, QTime time)
+    {
+        auto *tapRow = page->findChild<QWidget *>(row);
+        QVERIFY(tapRow);
+        QTest::mouseClick(tapRow, Qt::LeftButton);
+        QDialog *picker = nullptr;
+        QTRY_VERIFY((picker = page->findChild<QDialog *>(u"timePickerDialog"_s)) != nullptr && picker->isVisible());
+        auto *edit = picker->findChild<QTimeEdit *>(u"timePickerEdit"_s);
+        QVERIFY(edit);
+        edit->setTime(time);
+        picker->accept();
+        QTRY_VERIFY(!page->findChild<QDialog *>(u"timePickerDialog"_s));
+    }
 
     std::unique_ptr<screentest::ScreenHost> m_host;
     core::AppScope m_scope;
@@ -200,7 +225,7 @@ private Q_SLOTS:
         DatabaseManagementScreen *page = openDatabasePage();
         QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
         QVERIFY(answer(u"confirmRestoreDialog"_s, false));
-        QTest::qWait(50);
+        testsupport::deliverQueued();
         QVERIFY(!shown<QFileDialog>(u"restoreFileDialog"_s));
 
         QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
@@ -208,7 +233,7 @@ private Q_SLOTS:
         auto *picker = waitShown<QFileDialog>(u"restoreFileDialog"_s);
         QVERIFY(picker);
         picker->reject();
-        QTest::qWait(50);
+        testsupport::deliverQueued();
         QVERIFY(!page->isRestoreBusy());
         QCOMPARE(m_scripted->requestCount(), 0);
         QVERIFY(!m_host->snackBars->isShowing());
@@ -319,8 +344,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         QFETCH(QString, message);
-        const std::optional<QString> refusal = LocalModeDialog::_validateLocalApiUrl(address);
-        QCOMPARE(refusal.value_or(QString()), message);
+        LocalModeDialog *console = openConsole();
+        console->apiUrlField()->setText(address);
+        // An empty database name keeps the create action from going on past the checks.
+        console->databaseNameField()->clear();
+        QTest::mouseClick(console->createButton(), Qt::LeftButton);
+        QVERIFY(!console->databaseNameError().isEmpty());
+        QCOMPARE(console->apiUrlError(), message);
+        QVERIFY(!console->isCreating());
     }
 
     void databaseNameCheck_data()
@@ -358,8 +389,7 @@ private Q_SLOTS:
         QVERIFY(console->isVisible());
         QVERIFY(!PreferenceStore::contains(u"local_mode_data"_s));
         QVERIFY(!LocalModeConfig::isLocalMode());
-        QTest::qWait(LocalModeDialog::kExitDelayMs + 100);
-        QVERIFY(m_exitCodes.isEmpty());
+        QVERIFY(testsupport::holdsFor([this] { return m_exitCodes.isEmpty(); }, LocalModeDialog::kExitDelayMs + 100));
     }
 
     void createStoresTheRecordAndEndsTheProcess()
@@ -377,6 +407,14 @@ private Q_SLOTS:
         screenshotOf(console, u"local_mode_console"_s);
         console->apiUrlField()->setText(u"  "_s + address + u" "_s);
         console->databaseNameField()->setText(u"branch_2"_s);
+        // Kept by the handler, which may outlive a failed test.
+        auto sinceCreate = std::make_shared<QElapsedTimer>();
+        auto exitAfter = std::make_shared<qint64>(-1);
+        LocalModeDialog::setExitHandler([this, sinceCreate, exitAfter](int code) {
+            m_exitCodes.append(code);
+            *exitAfter = sinceCreate->elapsed();
+        });
+        sinceCreate->start();
         QTest::mouseClick(console->createButton(), Qt::LeftButton);
 
         QCOMPARE(finished.count(), 1);
@@ -400,8 +438,9 @@ private Q_SLOTS:
         QVERIFY2(ping.response, qPrintable(ping.failureText()));
         QCOMPARE(m_scripted->requestCount("GET", "/api/ping"), 1);
 
-        QVERIFY(m_exitCodes.isEmpty()); // not before the pause
-        QTRY_COMPARE_WITH_TIMEOUT(m_exitCodes, QList<int> { 0 }, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_exitCodes, QList<int> { 0 }, testsupport::kWaitLimitMs);
+        QVERIFY2(*exitAfter >= LocalModeDialog::kExitDelayMs,
+            qPrintable(QString::number(*exitAfter))); // not before the pause
     }
 
     void viewerMasksSecretsAndFoldsLongValues()
@@ -473,7 +512,7 @@ private Q_SLOTS:
             QVERIFY(!item->canExpand());
         }
         viewer->tabs()->setCurrentIndex(0);
-        QTest::qWait(50); // let the unfolded items lay out
+        testsupport::deliverQueued(); // let the unfolded items lay out
         screenshotOf(viewer, u"local_mode_cached_data"_s);
 
         viewer->setSearchText(u"TOKEN"_s);
@@ -493,7 +532,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(console->clearCacheButton(), Qt::LeftButton);
         QVERIFY(answer(u"confirmClearCacheDialog"_s, false));
-        QTest::qWait(50);
+        testsupport::deliverQueued();
         QVERIFY(PreferenceStore::contains(u"products"_s));
         QCOMPARE(SecureStore::read(u"auth_token"_s), std::optional<QString>(u"t"_s));
         QCOMPARE(finished.count(), 0);
@@ -531,14 +570,15 @@ private Q_SLOTS:
         auto *page = new ServiceSettingsScreen(m_scope);
         m_host->show(page, u"/service-settings"_s);
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(ServiceSettingsScreen::_timeToString(page->startTime()), u"08:00"_s);
-        QCOMPARE(ServiceSettingsScreen::_timeToString(page->endTime()), u"20:00"_s);
+        QCOMPARE(shownTime(page, u"startTimeRow"_s), u"08:00"_s);
+        QCOMPARE(shownTime(page, u"endTimeRow"_s), u"20:00"_s);
         QCOMPARE(page->precision(), 15);
         QCOMPARE(page->rounding(), u"half"_s);
-        page->setStartTime(TimeOfDay { 7, 5 });
+        pickTime(page, u"startTimeRow"_s, QTime(7, 5));
+        QCOMPARE(shownTime(page, u"startTimeRow"_s), u"07:05"_s);
         QVERIFY(page->summaryText().startsWith(u"ทรัพยากรสามารถจองได้ระหว่าง 07:05 - 20:00\n"_s));
         m_host->screenshot(u"service_settings"_s);
-        page->setStartTime(TimeOfDay { 8, 0 });
+        pickTime(page, u"startTimeRow"_s, QTime(8, 0));
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(snackText(), u"บันทึกเวลาทำการสำเร็จ: 08:00 - 20:00"_s);
         const StandinClient::Result stored
@@ -581,8 +621,8 @@ private Q_SLOTS:
         auto *page = new ServiceSettingsScreen(m_scope);
         m_host->show(page, u"/service-settings"_s);
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(ServiceSettingsScreen::_timeToString(page->startTime()), start);
-        QCOMPARE(ServiceSettingsScreen::_timeToString(page->endTime()), end);
+        QCOMPARE(shownTime(page, u"startTimeRow"_s), start);
+        QCOMPARE(shownTime(page, u"endTimeRow"_s), end);
         QCOMPARE(page->precision(), precision);
         QCOMPARE(page->rounding(), rounding);
         QCOMPARE(page->precisionBox()->currentData().toInt(), precision);

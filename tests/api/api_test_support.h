@@ -6,6 +6,7 @@
 #include "models/app_events.h"
 #include "services/api_failure.h"
 #include "services/base_api_service.h"
+#include "wait_for.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -83,12 +84,12 @@ inline std::shared_ptr<Outcome> start(QCoro::Task<ApiResponse> task)
     return out;
 }
 
-inline bool finish(const std::shared_ptr<Outcome> &out, int timeoutMs = 5000)
+inline bool finish(const std::shared_ptr<Outcome> &out, int timeoutMs = testsupport::kWaitLimitMs)
 {
-    return QTest::qWaitFor([&out] { return out->done; }, timeoutMs);
+    return testsupport::waitFor([&out] { return out->done; }, timeoutMs);
 }
 
-inline Outcome run(QCoro::Task<ApiResponse> task, int timeoutMs = 5000)
+inline Outcome run(QCoro::Task<ApiResponse> task, int timeoutMs = testsupport::kWaitLimitMs)
 {
     auto out = start(std::move(task));
     if (!finish(out, timeoutMs))
@@ -140,8 +141,8 @@ public:
             this, [this](const ConnectionErrorEvent &e) { connection.append(e); });
     }
 
-    // Lets queued deliveries arrive.
-    static void settle(int ms = 60) { QTest::qWait(ms); }
+    // Lets queued deliveries arrive (the bus delivers through the event loop).
+    static void settle() { testsupport::deliverQueued(); }
 
     QList<TokenExpiredEvent> expired;
     QList<ConnectionErrorEvent> connection;
@@ -200,12 +201,12 @@ template <class T> std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
     return out;
 }
 
-template <class T> bool finish(const std::shared_ptr<Outcome<T>> &out, int timeoutMs = 5000)
+template <class T> bool finish(const std::shared_ptr<Outcome<T>> &out, int timeoutMs = testsupport::kWaitLimitMs)
 {
-    return QTest::qWaitFor([&out] { return out->done; }, timeoutMs);
+    return testsupport::waitFor([&out] { return out->done; }, timeoutMs);
 }
 
-template <class T> Outcome<T> run(QCoro::Task<T> task, int timeoutMs = 5000)
+template <class T> Outcome<T> run(QCoro::Task<T> task, int timeoutMs = testsupport::kWaitLimitMs)
 {
     auto out = start(std::move(task));
     if (!finish(out, timeoutMs))

@@ -24,6 +24,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,7 +60,10 @@ public:
             filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
             ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof(address));
         }
-        QTest::qWait(50);
+        // The queue is full once the first filler's connection completed.
+        pollfd first { m_fillers[0], POLLOUT, 0 };
+        if (::poll(&first, 1, testsupport::kWaitLimitMs) != 1)
+            qWarning("UnacceptedListener: the accept queue did not fill");
     }
     ~UnacceptedListener()
     {

@@ -187,6 +187,58 @@ private Q_SLOTS:
         QVERIFY2(got.startsWith(message), qPrintable(got));
     }
 
+    void directoryServerAddress_data()
+    {
+        QTest::addColumn<QString>("serverIp");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("IPv4") << QStringLiteral("10.0.0.5") << true;
+        QTest::newRow("IPv4 with blanks") << QStringLiteral(" 10.0.0.5 ") << true;
+        QTest::newRow("host name") << QStringLiteral("pos-1.shop.example.co.th") << true;
+        QTest::newRow("single label") << QStringLiteral("shopserver") << true;
+        QTest::newRow("IPv6") << QStringLiteral("fd00::12") << true;
+        QTest::newRow("scheme") << QStringLiteral("http://10.0.0.5") << false;
+        QTest::newRow("other scheme") << QStringLiteral("https://evil.example") << false;
+        QTest::newRow("port") << QStringLiteral("10.0.0.5:9000") << false;
+        QTest::newRow("path") << QStringLiteral("10.0.0.5/api") << false;
+        QTest::newRow("user") << QStringLiteral("admin@10.0.0.5") << false;
+        QTest::newRow("user and password") << QStringLiteral("admin:pw@evil.example") << false;
+        QTest::newRow("query") << QStringLiteral("10.0.0.5?x=1") << false;
+        QTest::newRow("fragment") << QStringLiteral("evil.example#") << false;
+        QTest::newRow("bracketed IPv6") << QStringLiteral("[fd00::12]") << false;
+        QTest::newRow("scoped IPv6") << QStringLiteral("fe80::1%eth0") << false;
+        QTest::newRow("inner blank") << QStringLiteral("shop server") << false;
+        QTest::newRow("empty label") << QStringLiteral("shop..example") << false;
+        QTest::newRow("leading hyphen") << QStringLiteral("-shop.example") << false;
+        QTest::newRow("malformed IPv4") << QStringLiteral("10.0.0.256") << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("Thai") << QStringLiteral("ร้าน.example") << false;
+    }
+    void directoryServerAddress()
+    {
+        QFETCH(QString, serverIp);
+        QFETCH(bool, accepted);
+        ScriptedHttpServer directory;
+        directory.respondJson("GET", "/api/public/shops/info/demo", 200,
+            QJsonObject { { QStringLiteral("success"), true },
+                { QStringLiteral("data"),
+                    QJsonObject { { QStringLiteral("shop_name"), QStringLiteral("demo") },
+                        { QStringLiteral("server_ip"), serverIp } } } });
+        ApiConfig::setCentralRootUrlForTests(directory.baseUrl().toString());
+        const auto result = run(ShopInfoService().getShopInfo(QStringLiteral("demo")));
+        QString got;
+        if (accepted) {
+            QVERIFY2(result.value, qPrintable(result.failureText()));
+            ApiConfig::setShopServerIp(result.value->serverIp());
+            QCOMPARE(QUrl(ApiConfig::getDynamicBaseUrl()).host(), serverIp.trimmed());
+            QCOMPARE(QUrl(ApiConfig::getDynamicBaseUrl()).port(), 8080);
+            return;
+        }
+        QCOMPARE(kindOf(result.failure, &got), QStringLiteral("notfound"));
+        QCOMPARE(got, QStringLiteral("ไม่พบร้านค้า \"demo\" ในระบบ"));
+        if (!serverIp.isEmpty())
+            QVERIFY(!anyLineContains(serverIp));
+    }
+
     void directoryUnreachable()
     {
         ApiConfig::setCentralRootUrlForTests(loopback(closedPort()));

@@ -18,6 +18,7 @@
 #include "services/storage_service.h"
 #include "services/worker_service.h"
 #include "standin_server.h"
+#include "wait_for.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -389,9 +390,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return first->done && second->done && third->done; }, 10000));
         QVERIFY(first->failure && second->failure && third->failure);
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_record.loginRoutes, 1, 5000);
+        QTRY_COMPARE(m_record.loginRoutes, 1);
         QTRY_COMPARE(apitest::countLinesContaining(QStringLiteral("[AuthProvider] Token expired event received: ")), 3);
-        QTest::qWait(100);
+        testsupport::deliverQueued();
         QCOMPARE(m_record.loginRoutes, 1);
         QCOMPARE(apitest::countLinesContaining(QStringLiteral("กำลังออกจากระบบ")), 1);
         QCOMPARE(apitest::countLinesContaining(
@@ -404,9 +405,10 @@ private Q_SLOTS:
         QVERIFY(m_record.calls.contains(QStringLiteral("clear notes")));
 
         // The guard clears two seconds after the redirect; a late event then finds no session.
-        QTRY_VERIFY_WITH_TIMEOUT(!provider->isHandlingTokenExpiry(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!provider->isHandlingTokenExpiry(), testsupport::kWaitLimitMs);
         core::globalEventBus().fire(TokenExpiredEvent { QStringLiteral("late"), QDateTime::currentDateTime() });
-        QTest::qWait(100);
+        QTRY_VERIFY(apitest::countLinesContaining(QStringLiteral("Token expired event received: late")) == 1);
+        testsupport::deliverQueued();
         QCOMPARE(m_record.loginRoutes, 1);
         QCOMPARE(apitest::countLinesContaining(QStringLiteral("กำลังออกจากระบบ")), 1);
 
@@ -434,7 +436,8 @@ private Q_SLOTS:
         auto provider = newProvider();
         // Signed out: nothing changes.
         core::globalEventBus().fire(TokenExpiredEvent { QStringLiteral("signed out"), QDateTime::currentDateTime() });
-        QTest::qWait(100);
+        QTRY_VERIFY(apitest::countLinesContaining(QStringLiteral("Token expired event received: signed out")) == 1);
+        testsupport::deliverQueued();
         QVERIFY(!provider->error());
         QCOMPARE(apitest::countLinesContaining(QStringLiteral("กำลังออกจากระบบ")), 0);
 
@@ -444,13 +447,14 @@ private Q_SLOTS:
             run(provider->login(kShop, QStringLiteral("admin"), QStringLiteral("admin1234"))).value.value_or(false),
             true);
         core::globalEventBus().fire(TokenExpiredEvent { QStringLiteral("stale"), before });
-        QTest::qWait(100);
+        QTRY_VERIFY(
+            apitest::countLinesContaining(QStringLiteral("Token expired event predates this session, ignoring")) == 1);
         QVERIFY(provider->isAuthenticated());
 
         // After dispose the holder no longer listens.
         provider->dispose();
         core::globalEventBus().fire(TokenExpiredEvent { QStringLiteral("disposed"), QDateTime::currentDateTime() });
-        QTest::qWait(100);
+        testsupport::deliverQueued(); // the bus delivers through the event loop
         QVERIFY(provider->isAuthenticated());
     }
 

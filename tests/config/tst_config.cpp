@@ -11,6 +11,7 @@
 #include "services/store_error.h"
 #include "temp_data_folder.h"
 #include "utils/image_url_helper.h"
+#include "wait_for.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -116,13 +117,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(LocalModeConfig::_normalizeApiBaseUrl(input), expected);
+        LocalModeConfig::setLocalMode(input, QStringLiteral("db"));
+        QCOMPARE(LocalModeConfig::apiBaseUrl(), std::optional<QString>(expected));
     }
 
     void normalizeUnparseableUsedAsIs()
     {
-        QCOMPARE(LocalModeConfig::_normalizeApiBaseUrl(QStringLiteral(" 10.0.0.2:99999 ")),
-            QStringLiteral("http://10.0.0.2:99999"));
+        LocalModeConfig::setLocalMode(QStringLiteral(" 10.0.0.2:99999 "), QStringLiteral("db"));
+        QCOMPARE(LocalModeConfig::apiBaseUrl(), std::optional<QString>(QStringLiteral("http://10.0.0.2:99999")));
         QVERIFY(loggedLine(QStringLiteral("⚠️ Warning: Cannot parse API base URL:  10.0.0.2:99999 , using as-is")));
     }
 
@@ -423,7 +425,7 @@ private Q_SLOTS:
         core::globalEventBus().fire(ConnectionErrorEvent { QStringLiteral("before") });
         ConnectionErrorProvider provider;
         QSignalSpy changed(&provider, &core::ChangeNotifier::changed);
-        QTest::qWait(20);
+        testsupport::deliverQueued(); // the earlier event's delivery is queued
         QCOMPARE(changed.count(), 0);
         QVERIFY(!provider.hasError());
     }

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <limits>
 
 using core::JsonReader;
 
@@ -118,6 +119,32 @@ private Q_SLOTS:
         QTEST(r.lenientDouble(v, -1.0), "asDouble");
         QTEST(r.lenientBool(v, false), "asBool");
         QTEST(r.lenientString(v, QStringLiteral("dflt")), "asString");
+    }
+
+    // Numbers at and past the ends of qint64: the largest qint64 is not a double, so its nearest
+    // double (2^63) must fall back rather than wrap to the smallest value.
+    void lenientIntEdges_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("expected");
+        constexpr qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("2^63 written as the largest qint64")
+            << QByteArray(R"({"v": 9223372036854775807})") << qint64(-1);
+        QTest::newRow("2^63 as a real") << QByteArray(R"({"v": 9223372036854775807.0})") << qint64(-1);
+        QTest::newRow("2^63 as a text") << QByteArray(R"({"v": "9223372036854775808"})") << qint64(-1);
+        QTest::newRow("beyond, 1e19") << QByteArray(R"({"v": 1e19})") << qint64(-1);
+        QTest::newRow("largest double below 2^63")
+            << QByteArray(R"({"v": 9223372036854774784})") << qint64(9223372036854774784LL);
+        QTest::newRow("smallest qint64") << QByteArray(R"({"v": -9223372036854775808})") << min;
+        QTest::newRow("below the smallest") << QByteArray(R"({"v": -1e19})") << qint64(-1);
+        QTest::newRow("infinity text") << QByteArray(R"({"v": "inf"})") << qint64(-1);
+        QTest::newRow("fraction truncates") << QByteArray(R"({"v": -2.9})") << qint64(-2);
+    }
+    void lenientIntEdges()
+    {
+        QFETCH(QByteArray, json);
+        const JsonReader r(QJsonDocument::fromJson(json).object());
+        QTEST(r.lenientInt(QStringLiteral("v"), -1), "expected");
     }
 
     void scopeCreatesLazilyInDependencyOrderAndDestroysInReverse()

@@ -1,7 +1,10 @@
 // The widget half of the thin framework: the page stack, the guard base and the snack bar.
+#include "core/coro.h"
+#include "core/ui/dialog_end.h"
 #include "core/ui/guard_widget.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
+#include "wait_for.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -81,6 +84,22 @@ QCoro::Task<void> awaitPage(Navigator *nav, QString name, std::shared_ptr<Outcom
     outcome->done = true;
 }
 
+struct DialogOutcome
+{
+    bool done = false;
+    std::optional<int> result;
+};
+
+// A caller that waits for a dialog's end; `token` lives in its frame, so it is released only
+// when the frame is.
+QCoro::Task<void> awaitDialog(
+    QPointer<QDialog> dialog, std::shared_ptr<int> token, std::shared_ptr<DialogOutcome> outcome)
+{
+    outcome->result = co_await core::dialogEnd(dialog);
+    outcome->done = true;
+    Q_UNUSED(token);
+}
+
 } // namespace
 
 class TestCoreUi final : public QObject
@@ -99,6 +118,8 @@ private Q_SLOTS:
     void navigatorOfPage();
     void guardSwapsWhatItShows();
     void afterFrameRunsLaterAndOnlyWithContext();
+    void dialogEndEndsOnFinishOrDestruction_data();
+    void dialogEndEndsOnFinishOrDestruction();
 
     void snackBarReplacesAndHides();
     void snackBarFollowsWindow();
@@ -284,7 +305,7 @@ void TestCoreUi::popResult()
 
     if (howItLeaves != u"popAtOnce") {
         QCOMPARE(f->nav.currentRouteName(), u"/pick"_s); // pushed before the first suspension
-        QTest::qWait(20);
+        testsupport::deliverQueued();
         QVERIFY(!outcome->done);
     }
 
@@ -431,8 +452,59 @@ void TestCoreUi::afterFrameRunsLaterAndOnlyWithContext()
     auto gone = std::make_unique<QObject>();
     core::afterFrame(gone.get(), [&runs] { ++runs; });
     gone.reset();
-    QTest::qWait(20);
+    testsupport::deliverQueued();
     QCOMPARE(runs, 1);
+}
+
+void TestCoreUi::dialogEndEndsOnFinishOrDestruction_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<std::optional<int>>("result");
+    QTest::newRow("accepted") << u"accept"_s << std::optional<int>(QDialog::Accepted);
+    QTest::newRow("rejected") << u"reject"_s << std::optional<int>(QDialog::Rejected);
+    QTest::newRow("closed with another code") << u"done"_s << std::optional<int>(7);
+    QTest::newRow("its window closes first") << u"parent"_s << std::optional<int>();
+    QTest::newRow("deleted unanswered") << u"delete"_s << std::optional<int>();
+    QTest::newRow("deleted on closing") << u"closeDeletes"_s << std::optional<int>(QDialog::Rejected);
+    QTest::newRow("gone before the wait") << u"gone"_s << std::optional<int>();
+}
+
+void TestCoreUi::dialogEndEndsOnFinishOrDestruction()
+{
+    QFETCH(QString, end);
+    QFETCH(std::optional<int>, result);
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    QPointer<QDialog> dialog = new QDialog(window.get());
+    if (end == u"closeDeletes")
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    if (end == u"gone")
+        delete dialog.data();
+
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> frame = token;
+    auto outcome = std::make_shared<DialogOutcome>();
+    core::runDetached(awaitDialog(dialog, std::move(token), outcome), u"test"_s);
+    if (end != u"gone")
+        QVERIFY(!outcome->done);
+
+    if (end == u"accept")
+        dialog->accept();
+    else if (end == u"reject" || end == u"closeDeletes")
+        dialog->reject();
+    else if (end == u"done")
+        dialog->done(7);
+    else if (end == u"parent")
+        window.reset();
+    else if (end == u"delete")
+        delete dialog.data();
+
+    QTRY_VERIFY(outcome->done);
+    QCOMPARE(outcome->result, result);
+    QVERIFY(frame.expired()); // the waiting frame has ended and freed what it held
+    if (end == u"closeDeletes")
+        QTRY_VERIFY(!dialog);
 }
 
 void TestCoreUi::snackBarReplacesAndHides()
@@ -456,16 +528,14 @@ void TestCoreUi::snackBarReplacesAndHides()
     host->show(u"Login failed. Please try again."_s, SnackBarHost::Kind::Error, 80);
     QCOMPARE(host->currentText(), u"Login failed. Please try again."_s);
     QCOMPARE(host->currentKind(), SnackBarHost::Kind::Error);
-    QTRY_VERIFY_WITH_TIMEOUT(!host->isShowing(), 2000);
+    QTRY_VERIFY(!host->isShowing());
     QVERIFY(!host->isVisible());
     QCOMPARE(host->currentText(), QString());
 
     // A short message replaced by a long one must not hide the long one early.
     host->show(u"first"_s, SnackBarHost::Kind::Warning, 50);
     host->show(u"second"_s, SnackBarHost::Kind::Info, 60000);
-    QTest::qWait(200);
-    QVERIFY(host->isShowing());
-    QCOMPARE(host->currentText(), u"second"_s);
+    QVERIFY(testsupport::holdsFor([host] { return host->isShowing() && host->currentText() == u"second"; }, 200));
 
     host->dismiss();
     QVERIFY(!host->isShowing());
@@ -515,8 +585,8 @@ void TestCoreUi::snackBarAction()
         u"Login failed. Please try again."_s, SnackBarHost::Kind::Error, 0, u"ตกลง"_s, [&cleared] { ++cleared; });
     QCOMPARE(host->currentActionLabel(), u"ตกลง"_s);
     QVERIFY(host->actionButton()->isVisible());
-    QTest::qWait(100);
-    QVERIFY(host->isShowing()); // no duration: stays until replaced or pressed
+    QVERIFY(testsupport::holdsFor(
+        [host] { return host->isShowing(); }, 200)); // no duration: stays until replaced or pressed
 
     QTest::mouseClick(host->actionButton(), Qt::LeftButton);
     QCOMPARE(cleared, 1);

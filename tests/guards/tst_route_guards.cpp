@@ -9,6 +9,7 @@
 #include "models/app_events.h"
 #include "request_context.h"
 #include "router.h"
+#include "wait_for.h"
 #include "widgets/wrappers/access_denied_screen.h"
 
 #include <QPushButton>
@@ -183,27 +184,28 @@ private Q_SLOTS:
         // Rebuilds after the redirect change nothing.
         m_world->auth().clearError();
         m_world->auth().clearError();
-        QTest::qWait(20);
+        testsupport::deliverQueued();
         QCOMPARE(host.nav.routeNames(), QStringList { QStringLiteral("/pos") });
         QCOMPARE(apitest::countLinesContaining(QStringLiteral("🔄 Redirecting from /login to /pos")), 1);
         QCOMPARE(m_world->screenBuilds[QStringLiteral("posScreen")], 1);
     }
 
-    // A refused login keeps the login page (the same one) and shows the error as a snack bar whose
-    // action clears it.
+    // A refused login shows a login page built afresh (the one shown while it ran is gone) and the
+    // error as a snack bar whose action clears it.
     void failedLoginShowsTheErrorSnackBar()
     {
         screentest::ScreenHost &host = *m_world->host;
         host.nav.pushNamed(QStringLiteral("/login"));
-        QWidget *login = shown(host, kLoginStubName);
+        QPointer<QWidget> login = shown(host, kLoginStubName);
         QVERIFY(login);
 
         QCOMPARE(authtest::run(m_world->auth().login(kShop, QStringLiteral("cashier"), QStringLiteral("wrong")))
                      .value.value_or(true),
             false);
         QCOMPARE(m_world->auth().error(), std::optional<QString>(AuthProvider::kLoginFailedMessage));
-        QCOMPARE(shown(host, kLoginStubName), login);
-        QCOMPARE(m_world->loginBuilds, 1);
+        QTRY_VERIFY(!login);
+        QVERIFY(shown(host, kLoginStubName));
+        QCOMPARE(m_world->loginBuilds, 2);
         QTRY_VERIFY(host.snackBars->isShowing());
         QCOMPARE(host.snackBars->currentText(), AuthProvider::kLoginFailedMessage);
         QCOMPARE(host.snackBars->currentKind(), core::SnackBarHost::Kind::Error);
@@ -234,7 +236,7 @@ private Q_SLOTS:
         host.nav.pushNamed(QStringLiteral("/products"));
         QTRY_VERIFY(apitest::hasLine(QStringLiteral("🚫 Already on /products, skipping redirect")));
         m_world->auth().clearError();
-        QTest::qWait(20);
+        testsupport::deliverQueued();
         QCOMPARE(apitest::countLinesContaining(QStringLiteral("🚫 Already on /products")), 1);
         QVERIFY(guardOf(host)->isShowingProgress());
         QVERIFY(apitest::hasLine(QStringLiteral("🔄 Loading screen displayed: ไม่พบหน้าที่ต้องการ")));
@@ -251,15 +253,13 @@ private Q_SLOTS:
         const int afterLogin = reads;
 
         host.nav.pushNamed(QStringLiteral("/users"));
-        QTest::qWait(50);
-        QCOMPARE(reads, afterLogin);
+        QVERIFY(testsupport::holdsFor([&] { return reads == afterLogin; }, 200));
 
         host.nav.pushNamed(QStringLiteral("/settings"));
         QTRY_COMPARE(reads, afterLogin + 1);
         QTRY_VERIFY(!m_world->auth().isLoading());
         QTRY_VERIFY(shown(host, QStringLiteral("settingsScreen")));
-        QTest::qWait(50);
-        QCOMPARE(reads, afterLogin + 1);
+        QVERIFY(testsupport::holdsFor([&] { return reads == afterLogin + 1; }, 200));
         QVERIFY(!guardOf(host)->firstCheck());
     }
 
@@ -270,12 +270,11 @@ private Q_SLOTS:
         int reads = 0;
         countProfileReads(*m_world->shop, &reads);
         host.nav.pushNamed(QStringLiteral("/settings"));
-        QTest::qWait(20);
+        testsupport::deliverQueued();
         QVERIFY(m_world->login(QStringLiteral("admin")));
         const int afterLogin = reads;
         QTRY_VERIFY(shown(host, QStringLiteral("settingsScreen")));
-        QTest::qWait(50);
-        QCOMPARE(reads, afterLogin);
+        QVERIFY(testsupport::holdsFor([&] { return reads == afterLogin; }, 200));
         QVERIFY(guardOf(host)->firstCheck());
     }
 

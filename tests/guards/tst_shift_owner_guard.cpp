@@ -12,6 +12,7 @@
 #include "router.h"
 #include "screens/terminal_blocked_screen.h"
 #include "services/storage_service.h"
+#include "wait_for.h"
 #include "widgets/app_drawer.h"
 
 #include <QDialog>
@@ -152,7 +153,7 @@ private Q_SLOTS:
         auto *guard = new ShiftOwnerWrapper(m_world->scope, [] { return screenStub(QStringLiteral("posScreen")); });
         host.show(guard, QStringLiteral("/terminal-blocked"));
         QTRY_VERIFY(guard->lastResult());
-        QTest::qWait(30);
+        testsupport::deliverQueued();
         QCOMPARE(guard->lastResult()->status(), Status::blocked);
         QCOMPARE(host.page(), guard);
         QCOMPARE(host.nav.depth(), 1);
@@ -173,8 +174,15 @@ private Q_SLOTS:
     {
         QFETCH(qint64, ms);
         QFETCH(QString, text);
-        const auto duration = ms < 0 ? std::nullopt : std::optional(std::chrono::milliseconds(ms));
-        QCOMPARE(TerminalBlockedScreen::_formatDuration(duration), text);
+        const QDateTime now(QDate(2024, 5, 1), QTime(9, 0));
+        core::TestClock clock(now);
+        const auto start = ms < 0 ? std::nullopt : std::optional(now.addMSecs(-ms));
+        auto *screen = new TerminalBlockedScreen(m_world->scope,
+            ShiftOwnershipResult(Status::blocked, QStringLiteral("supervisor"), QStringLiteral("POS-01"), start));
+        m_world->host->show(screen, QStringLiteral("/terminal-blocked"));
+        auto *shownDuration = screen->findChild<QLabel *>(QStringLiteral("terminalBlockedDuration"));
+        QVERIFY(shownDuration);
+        QCOMPARE(shownDuration->text(), text);
     }
 
     // A second machine: the shift was opened elsewhere 30 s ago and this one holds no grant.
@@ -246,7 +254,8 @@ private Q_SLOTS:
 
         // Going to the background changes nothing; coming back checks again.
         shiftGuard(host)->didChangeAppLifecycleState(Qt::ApplicationInactive);
-        QTest::qWait(30);
+        testsupport::deliverQueued();
+        QVERIFY(!shiftGuard(host)->isChecking()); // a check would have begun at once
         QCOMPARE(lookups, 2);
         shiftGuard(host)->didChangeAppLifecycleState(Qt::ApplicationActive);
         QTRY_VERIFY(shown(host, QStringLiteral("shiftOpenScreen")));
@@ -255,7 +264,8 @@ private Q_SLOTS:
 
         // With an answer shown, neither a return to the foreground nor anything else checks again.
         shiftGuard(host)->didChangeAppLifecycleState(Qt::ApplicationActive);
-        QTest::qWait(50);
+        testsupport::deliverQueued();
+        QVERIFY(!shiftGuard(host)->isChecking());
         QCOMPARE(lookups, 3);
     }
 

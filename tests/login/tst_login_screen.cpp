@@ -15,7 +15,9 @@
 #include "services/secure_store.h"
 #include "services/storage_service.h"
 #include "standin_server.h"
+#include "wait_for.h"
 #include "widgets/dialogs/local_mode_dialog.h"
+#include "widgets/wrappers/auth_wrapper.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -54,11 +56,11 @@ private:
     LoginScreen *showLogin()
     {
         AuthProvider &auth = m_world->auth();
-        if (!QTest::qWaitFor([&auth] { return !auth.isLoading(); }, 5000))
+        if (!QTest::qWaitFor([&auth] { return !auth.isLoading(); }, testsupport::kWaitLimitMs))
             return nullptr;
         auto *screen = new LoginScreen(m_world->scope);
         m_world->host->show(screen, QStringLiteral("/login"));
-        if (!QTest::qWaitFor([screen] { return !screen->isCheckingMode(); }, 5000))
+        if (!QTest::qWaitFor([screen] { return !screen->isCheckingMode(); }, testsupport::kWaitLimitMs))
             return nullptr;
         return screen;
     }
@@ -77,6 +79,43 @@ private:
         click(child<QPushButton>(screen, QStringLiteral("login_signin_button")));
     }
 
+    // The directory sends the program to port 8080 of the shop's address: a loopback address of
+    // its own keeps that port free of anything else on the machine.
+    static QString freeLoopbackAddress()
+    {
+        return QStringLiteral("127.%1.%2.%3")
+            .arg(QRandomGenerator::global()->bounded(100, 250))
+            .arg(QRandomGenerator::global()->bounded(1, 250))
+            .arg(QRandomGenerator::global()->bounded(2, 250));
+    }
+    static standin::StandinOptions shopOptionsAt(const QString &address)
+    {
+        standin::StandinOptions options;
+        options.host = QHostAddress(address);
+        options.port = 8080;
+        return options;
+    }
+
+    // The login route as the program builds it: its guard shows a login screen while nobody is
+    // signed in, and builds one afresh whenever it shows one again.
+    void showLoginRoute()
+    {
+        AuthWrapper::setLoginScreenFactory([](core::AppScope &scope) { return new LoginScreen(scope); });
+        AuthWrapper::Options options;
+        options.requireAuth = false;
+        options.redirectTo = QStringLiteral("/pos");
+        m_world->host->show(new AuthWrapper(m_world->scope, options, [] { return new QLabel(QStringLiteral("POS")); }),
+            QStringLiteral("/login"));
+    }
+    // The login screen the guard shows once its mode check is done, or null.
+    LoginScreen *shownLogin() const
+    {
+        for (LoginScreen *screen : m_world->host->window.findChildren<LoginScreen *>())
+            if (screen->isVisible() && !screen->isCheckingMode())
+                return screen;
+        return nullptr;
+    }
+
     // Opens the staff dialog with eight quick taps on the icon.
     StaffVerificationDialog *openStaffDialog(LoginScreen *screen)
     {
@@ -93,7 +132,11 @@ private Q_SLOTS:
         m_world = std::make_unique<World>();
         QVERIFY(m_world->device.folder.isValid());
     }
-    void cleanup() { m_world.reset(); }
+    void cleanup()
+    {
+        m_world.reset();
+        AuthWrapper::setLoginScreenFactory({});
+    }
 
     void localModeSignsInWithTheDatabaseName()
     {
@@ -138,16 +181,8 @@ private Q_SLOTS:
 
     void normalModeAsksTheDirectoryOnce()
     {
-        // The directory sends the program to port 8080 of the shop's address: a loopback address
-        // of its own keeps that port free of anything else on the machine.
-        const QString address = QStringLiteral("127.%1.%2.%3")
-                                    .arg(QRandomGenerator::global()->bounded(100, 250))
-                                    .arg(QRandomGenerator::global()->bounded(1, 250))
-                                    .arg(QRandomGenerator::global()->bounded(2, 250));
-        standin::StandinOptions shopOptions;
-        shopOptions.host = QHostAddress(address);
-        shopOptions.port = 8080;
-        standin::StandinServer shop(shopOptions);
+        const QString address = freeLoopbackAddress();
+        standin::StandinServer shop(shopOptionsAt(address));
         if (!shop.start())
             QSKIP(qPrintable(QStringLiteral("cannot listen on ") + address + QStringLiteral(":8080")));
         standin::DirectoryOptions directoryOptions;
@@ -182,6 +217,51 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 10000);
         QCOMPARE(auth.currentUser()->username(), QStringLiteral("manager"));
         QCOMPARE(ApiConfig::shopServerIp(), address);
+    }
+
+    // A failed sign-in comes back to a login screen built afresh (user "admin", no password)
+    // whose panel carries the holder's message; each later failure's text replaces the one before.
+    void failedSignInStartsAfreshAndTheNextErrorReplacesTheLast()
+    {
+        const QString address = freeLoopbackAddress();
+        standin::StandinServer shop(shopOptionsAt(address));
+        if (!shop.start())
+            QSKIP(qPrintable(QStringLiteral("cannot listen on ") + address + QStringLiteral(":8080")));
+        StorageService::saveShopInfo(QStringLiteral("demo"), address);
+        ScriptedHttpServer directory;
+        directory.respondJson(
+            "GET", "/api/public/shops/info/shop2", 404, json({ { QStringLiteral("success"), false } }));
+        ApiConfig::setCentralRootUrlForTests(directory.baseUrl().toString());
+        AuthProvider &auth = m_world->auth();
+        QVERIFY(QTest::qWaitFor([&auth] { return !auth.isLoading(); }, 5000));
+        showLoginRoute();
+        LoginScreen *first = nullptr;
+        QTRY_VERIFY((first = shownLogin()) != nullptr);
+        QPointer<LoginScreen> firstScreen(first);
+
+        signIn(first, QStringLiteral("demo"), QStringLiteral("cashier"), QStringLiteral("wrong"));
+        QTRY_VERIFY_WITH_TIMEOUT(auth.error().has_value() && !auth.isLoading(), 10000);
+        QTRY_VERIFY(!firstScreen);
+        LoginScreen *again = nullptr;
+        QTRY_VERIFY((again = shownLogin()) != nullptr);
+        QCOMPARE(field(again, "login_username_field")->text(), QStringLiteral("admin"));
+        QCOMPARE(field(again, "login_password_field")->text(), QString());
+        QCOMPARE(field(again, "login_shopname_field")->text(), QStringLiteral("demo"));
+        QVERIFY(child<QFrame>(again, QStringLiteral("login_error_message"))->isVisible());
+        QCOMPARE(child<QLabel>(again, QStringLiteral("login_error_text"))->text(), AuthProvider::kLoginFailedMessage);
+
+        // The directory's refusal of another shop: its red bar alone, the panel gone.
+        signIn(again, QStringLiteral("shop2"), QStringLiteral("admin"), QStringLiteral("admin1234"));
+        QTRY_COMPARE(m_world->snackText(), QStringLiteral("ไม่พบร้านค้า \"shop2\" ในระบบ"));
+        QVERIFY(!auth.error());
+        QVERIFY(!child<QFrame>(again, QStringLiteral("login_error_message"))->isVisible());
+
+        // An entry left empty: its line alone, the red bar gone.
+        typeInto(field(again, "login_password_field"), QString());
+        click(child<QPushButton>(again, QStringLiteral("login_signin_button")));
+        QVERIFY(child<QLabel>(again, QStringLiteral("login_password_error"))->isVisible());
+        QVERIFY(m_world->snackText().isEmpty());
+        QCOMPARE(directory.requestCount(), 1);
     }
 
     void directoryRefusals_data()
@@ -268,8 +348,7 @@ private Q_SLOTS:
         auto *line = child<QLabel>(screen, errorLine);
         QVERIFY(line->isVisible());
         QCOMPARE(line->text(), message);
-        QTest::qWait(100);
-        QCOMPARE(directory.requestCount(), 0);
+        QVERIFY(testsupport::holdsFor([&directory] { return directory.requestCount() == 0; }, 200));
         QVERIFY(!m_world->auth().isLoading());
     }
 
@@ -367,8 +446,7 @@ private Q_SLOTS:
         typeInto(dialog->codeEntry(), code);
         click(dialog->verifyButton());
         QCOMPARE(m_world->snackText(), snack);
-        QTest::qWait(100);
-        QCOMPARE(central.requestCount(), 0);
+        QVERIFY(testsupport::holdsFor([&central] { return central.requestCount() == 0; }, 200));
         QVERIFY(dialog->isVisible());
     }
 

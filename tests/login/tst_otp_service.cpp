@@ -1,6 +1,6 @@
 // The sign-up client against scripted answers: which answers count as success, where failure
 // texts and codes come from, what the two requests carry, and what its console lines leave out.
-#include "../auth/auth_test_support.h"
+#include "central_world.h"
 
 #include "config/api_config.h"
 #include "scripted_http_server.h"
@@ -34,8 +34,8 @@ class TstOtpService final : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<authtest::DeviceWorld> m_world;
-    std::unique_ptr<ScriptedHttpServer> m_central;
+    std::unique_ptr<logintest::CentralWorld> m_world;
+    ScriptedHttpServer *m_central = nullptr;
 
     QJsonObject call(bool verify)
     {
@@ -52,13 +52,12 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_world = std::make_unique<authtest::DeviceWorld>();
-        m_central = std::make_unique<ScriptedHttpServer>();
-        ApiConfig::setCentralRootUrlForTests(m_central->baseUrl().toString());
+        m_world = std::make_unique<logintest::CentralWorld>();
+        m_central = &m_world->central;
     }
     void cleanup()
     {
-        m_central.reset();
+        m_central = nullptr;
         m_world.reset();
     }
 

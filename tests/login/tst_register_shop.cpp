@@ -9,6 +9,7 @@
 #include "screens/register_shop_screen.h"
 #include "screens/shop_created_dialog.h"
 #include "scripted_http_server.h"
+#include "wait_for.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -132,8 +133,7 @@ private Q_SLOTS:
         auto *line = child<QLabel>(screen, errorLine);
         QVERIFY(line->isVisible());
         QCOMPARE(line->text(), message);
-        QTest::qWait(100);
-        QCOMPARE(central.requestCount(), 0);
+        QVERIFY(testsupport::holdsFor([&central] { return central.requestCount() == 0; }, 200));
         QCOMPARE(screen->step(), 0);
     }
 
@@ -144,7 +144,7 @@ private Q_SLOTS:
         ApiConfig::setCentralRootUrlForTests(central.baseUrl().toString());
         RegisterShopScreen *screen = showSignUp();
         fill(screen, QStringLiteral("new_shop"), kPhone, kEmail);
-        QTest::qWait(50); // the pushed page lays itself out
+        testsupport::deliverQueued(); // the pushed page lays itself out
         m_world->host->screenshot(QStringLiteral("register_shop_screen"));
 
         click(button(screen, "register_send_otp_button"));
@@ -234,8 +234,7 @@ private Q_SLOTS:
         typeInto(field(screen, "register_otp_field"), code);
         click(button(screen, "register_verify_button"));
         QCOMPARE(panelText(screen), message);
-        QTest::qWait(100);
-        QCOMPARE(central.requestCount("/api/public/otp/verify"), 0);
+        QVERIFY(testsupport::holdsFor([&central] { return central.requestCount("/api/public/otp/verify") == 0; }, 200));
     }
 
     void newCodeReplacesTheTokenAndBackKeepsTheData()

@@ -10,6 +10,7 @@
 #include "services/preference_store.h"
 #include "temp_data_folder.h"
 #include "theme/app_theme.h"
+#include "wait_for.h"
 #include "widgets/app_drawer.h"
 #include "widgets/dialogs/api_config_dialog.h"
 #include "widgets/full_screen_menu_overlay.h"
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 #include <chrono>
 #include <memory>
@@ -234,6 +236,51 @@ private Q_SLOTS:
         // Only the current page's button is drawn as current.
         for (QAbstractButton *button : shownButtons(&bar, u"pagination_page_"_s))
             QCOMPARE(button->property("current").toBool(), button->text() == QString::number(current));
+    }
+
+    // Numbers at the ends of the int range, as a server may send them: no overflow, sane output.
+    void extremeValues_data()
+    {
+        constexpr int max = std::numeric_limits<int>::max();
+        constexpr int min = std::numeric_limits<int>::min();
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<QString>("numbers");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("last page of the most pages")
+            << max << max << max << u"1 ... 2147483643 2147483644 2147483645 2147483646 2147483647"_s
+            << u"แสดง 57-57 จาก 57 รายการ"_s;
+        QTest::newRow("page before the last")
+            << max - 1 << max << 10 << u"1 ... 2147483643 2147483644 2147483645 2147483646 2147483647"_s
+            << u"แสดง 57-57 จาก 57 รายการ"_s;
+        QTest::newRow("most pages, first page")
+            << 1 << max << 10 << u"1 2 3 4 5 ... 2147483647"_s << u"แสดง 1-10 จาก 57 รายการ"_s;
+        QTest::newRow("smallest page number")
+            << min << 10 << 10 << u"1 2 3 4 5 ... 10"_s << u"แสดง 1-1 จาก 57 รายการ"_s;
+    }
+
+    void extremeValues()
+    {
+        QFETCH(int, current);
+        QFETCH(int, total);
+        QFETCH(int, perPage);
+        QFETCH(QString, numbers);
+        QFETCH(QString, info);
+        PaginationControls bar;
+        bar.show();
+        bar.setValues(current, total, 57, perPage);
+        QCOMPARE(navigationText(bar), numbers);
+        QCOMPARE(bar.findChild<QLabel *>(u"pagination_info"_s)->text(), info);
+        // The enabled neighbours ask for pages that exist.
+        QSignalSpy pages(&bar, &PaginationControls::pageChanged);
+        for (const QString &name : { u"pagination_previous"_s, u"pagination_next"_s }) {
+            QAbstractButton *button = shownButton(&bar, name);
+            if (button->isEnabled())
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        for (const QList<QVariant> &asked : std::as_const(pages))
+            QVERIFY(asked.first().toInt() >= 1 && asked.first().toInt() <= total);
     }
 
     void infoTextAndButtonStates_data()
@@ -680,7 +727,7 @@ private Q_SLOTS:
             if (row != sales)
                 QVERIFY(!row->property("selected").toBool());
         }
-        QTest::qWait(250); // the slide-in
+        QTRY_COMPARE(drawer->panel()->pos(), QPoint(0, 0)); // the slide-in has ended
         saveScreenshot(&shell.window, u"app_drawer"_s);
 
         QSignalSpy closed(drawer.data(), &AppDrawer::closed);
@@ -702,8 +749,7 @@ private Q_SLOTS:
         shell.nav.pushNamed(u"/products"_s);
         auto *drawer = new AppDrawer(contextFor(u"admin"_s), shell.page());
         drawer->openDrawer();
-        QTest::qWait(250);
-        QCOMPARE(drawer->panel()->geometry(), QRect(0, 0, AppDrawer::kPanelWidth, drawer->height()));
+        QTRY_COMPARE(drawer->panel()->geometry(), QRect(0, 0, AppDrawer::kPanelWidth, drawer->height()));
         QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(drawer->width() - 10, 10));
         QVERIFY(!drawer->isOpen());
 
@@ -731,8 +777,7 @@ private Q_SLOTS:
         QVERIFY(dialog && dialog->isVisible());
         QTest::mouseClick(dialog->findChild<QAbstractButton *>(u"logout_cancel"_s), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
-        QTest::qWait(80);
-        QCOMPARE(probe.calls, 0);
+        QVERIFY(testsupport::holdsFor([&probe] { return probe.calls == 0; }, 100));
         QCOMPARE(shell.nav.routeNames(), (QStringList { u"/products"_s, u"/customers"_s }));
         QVERIFY(drawer);
 

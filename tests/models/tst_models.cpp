@@ -83,6 +83,17 @@ void TestModels::paginationFromJson_data()
         << Pagination(2, 1, 0, false, false);
     QTest::newRow("unkept nulls accepted")
         << uR"({"next_page":null,"prev_page":null})"_s << Pagination(1, 1, 0, false, false);
+    // Numbers a server may send that no list will show are clamped before anything counts with them.
+    QTest::newRow("largest int page clamped")
+        << uR"({"current_page":2147483647,"total_pages":2147483647,"total":2147483647})"_s
+        << Pagination(1000000, 1000000, 1000000000, false, false);
+    QTest::newRow("negative numbers clamped")
+        << uR"({"current_page":-5,"total_pages":-1,"total":-3})"_s << Pagination(1, 0, 0, false, false);
+    QTest::newRow("page zero is page one")
+        << uR"({"current_page":0,"total_pages":0})"_s << Pagination(1, 0, 0, false, false);
+    QTest::newRow("at the limits unchanged")
+        << uR"({"current_page":1000000,"total_pages":1000000,"total_records":1000000000})"_s
+        << Pagination(1000000, 1000000, 1000000000, false, false);
 }
 
 void TestModels::paginationFromJson()

@@ -7,6 +7,7 @@
 #include "services/secure_store.h"
 #include "services/store_error.h"
 #include "temp_data_folder.h"
+#include "wait_for.h"
 #include "widgets/dialogs/api_config_dialog.h"
 #include "widgets/server_error_overlay.h"
 
@@ -214,7 +215,7 @@ private Q_SLOTS:
         delete m_overlay; // the root removes the overlay before the clear has run
         QTRY_VERIFY(SecureStore::keys().isEmpty());
         QVERIFY(PreferenceStore::keys().isEmpty());
-        QTest::qWait(10);
+        testsupport::deliverQueued();
         QCOMPARE(m_dismissCount, 0);
         QVERIFY(!g_lines.contains(QStringLiteral("🔄 [ClearCache] Cache cleared - redirecting to login")));
     }

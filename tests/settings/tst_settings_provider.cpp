@@ -6,6 +6,7 @@
 #include "providers/settings_provider.h"
 #include "providers/translation_provider.h"
 #include "services/storage_service.h"
+#include "wait_for.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -329,7 +330,8 @@ private Q_SLOTS:
         QSignalSpy changes(&provider, &SettingsProvider::changed);
         run(provider.loadSettings());
         QTRY_VERIFY(apitest::countLinesContaining(u"💾 SettingsProvider: อัพเดท cache แล้ว"_s) == 1);
-        QTest::qWait(20);
+        QTRY_COMPARE(changes.count(), changed ? 4 : 3);
+        testsupport::deliverQueued();
         QCOMPARE(changes.count(), changed ? 4 : 3);
         QCOMPARE(provider.settings(), changed ? fresh : cached);
         QCOMPARE(StorageService::loadShopSettings(), fresh);

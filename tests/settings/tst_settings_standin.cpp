@@ -1,6 +1,7 @@
 // The settings client and holder against the stand-in shop server: the seeded catalogue through
 // the typed getters, a cashier's refused write, the older server generation, and the logo round trip.
 #include "../common/standin_session.h"
+#include "../common/threaded_standin.h"
 #include "settings_test_support.h"
 
 #include "providers/settings_provider.h"
@@ -121,9 +122,24 @@ private Q_SLOTS:
 
         QVERIFY(run(service.deleteLogo()).value);
         QCOMPARE(run(service.getShopSettingByName(u"logo"_s)).value->variableValue(), QString());
+    }
 
-        const auto refused = run(
-            service.uploadLogo(PickedFile { u"logo.png"_s, u"/picked/logo.png"_s, QByteArray(6 * 1024 * 1024, 'x') }));
+    // A picture over 5 MB is refused with the server's text. The large body goes to a shop on a
+    // thread of its own, which reads it while the test's thread waits.
+    void oversizedLogoIsRefused()
+    {
+        standin::StandinOptions options;
+        options.dataFolder = m_files.path();
+        standintest::ThreadedStandin shop(options);
+        QVERIFY2(shop.isStarted(), qPrintable(shop.server().errorString()));
+        const QString token = m_client.login(shop.server(), u"admin"_s, u"admin1234"_s);
+        QVERIFY(!token.isEmpty());
+        BaseApiService::storeToken(token);
+        standintest::pointAt(shop.server(), u"demo"_s);
+
+        ShopSettingService service;
+        const auto refused = run(service.uploadLogo(
+            PickedFile { u"logo.png"_s, u"/picked/logo.png"_s, QByteArray(5 * 1024 * 1024 + 1, 'x') }));
         QVERIFY(!refused.value);
         QCOMPARE(refused.failureText(), u"ไฟล์มีขนาดใหญ่เกิน 5 MB"_s);
     }

@@ -198,8 +198,12 @@ private Q_SLOTS:
         server().respond("GET", "/api/settings/shop", legacyAnswer);
         const auto out = run(ShopSettingService().getAllShopSettings());
         QVERIFY2(out.value, qPrintable(out.failureText()));
-        QCOMPARE(*out.value, ShopSettingService::_getDefaultShopSettings());
-        QCOMPARE(out.value->at(3).variableValue(), u"thai"_s);
+        // The six built-in settings.
+        QCOMPARE(*out.value,
+            settingsOf({ { 1, u"shop_name"_s, u"shop name"_s, QString() }, { 2, u"address"_s, u"address"_s, QString() },
+                { 3, u"shop_phone_number"_s, u"phone number"_s, QString() },
+                { 4, u"language"_s, u"language"_s, u"thai"_s }, { 5, u"logo_url"_s, u"logo picture URL"_s, QString() },
+                { 6, u"tax_id"_s, u"tax ID"_s, QString() } }));
     }
 
     // ---- One setting ------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "standin_server.h"
 #include "theme/app_theme.h"
 #include "utils/app_translations.h"
+#include "wait_for.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/page_scaffold.h"
 
@@ -38,6 +39,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -155,7 +157,8 @@ private Q_SLOTS:
     void cleanup()
     {
         // Let detached saves and fetches end before their holders go.
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitFor(
+            [] { return BaseApiService::networkManager().findChildren<QNetworkReply *>().isEmpty(); }));
         m_host.reset();
         m_scope.reset();
         m_shop.reset();

@@ -5,15 +5,20 @@
 #include "models/menu_item.h"
 #include "providers/settings_provider.h"
 #include "providers/translation_provider.h"
+#include "request_context.h"
+#include "router.h"
 #include "screens/login_screen.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
 #include "shell/my_app.h"
 #include "standin_server.h"
 #include "utils/app_translations.h"
+#include "wait_for.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/server_error_overlay.h"
 #include "widgets/wrappers/access_denied_screen.h"
+
+#include <atomic>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -49,17 +54,15 @@ private:
         MyApp *app = nullptr;
     };
 
-    // The login screen once its mode check is done, or null after five seconds.
+    // The login screen once its mode check is done, or null when it never comes.
     static LoginScreen *loginOn(Program &program)
     {
-        QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired()) {
-            auto *screen = program.page() ? program.page()->findChild<LoginScreen *>() : nullptr;
-            if (screen && screen->isVisible() && !screen->isCheckingMode())
-                return screen;
-            QTest::qWait(20);
-        }
-        return nullptr;
+        LoginScreen *screen = nullptr;
+        testsupport::waitFor([&] {
+            screen = program.page() ? program.page()->findChild<LoginScreen *>() : nullptr;
+            return screen && screen->isVisible() && !screen->isCheckingMode();
+        });
+        return screen && screen->isVisible() && !screen->isCheckingMode() ? screen : nullptr;
     }
 
     void logIn(Program &program, const QString &user, const QString &password)
@@ -102,7 +105,7 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-open"_s, 15000);
             QCOMPARE(program.app->navigator().depth(), 1);
             program.app->navigator().pushNamed(u"/no-such-page"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/products"_s, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/products"_s, testsupport::kWaitLimitMs);
         }
         // A restart finds the stored session and skips the login.
         authtest::DeviceWorld::forgetStores();
@@ -110,6 +113,31 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(again.auth().isAuthenticated(), 10000);
         QCOMPARE(again.auth().currentUser()->username(), u"cashier"_s);
         QTRY_VERIFY_WITH_TIMEOUT(again.route() == u"/pos" || again.route() == u"/shift-open", 15000);
+    }
+
+    // The warm-up after a login asks the shop server for its active workers and keeps them on the
+    // device: the program itself supplies that step, not only the tests.
+    void loginLoadsTheActiveWorkers()
+    {
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        auto activeOnly = std::make_shared<std::atomic<bool>>(false);
+        standin::Router &router = m_shop->router();
+        const standin::RouteHandler previous = router.handler(standin::HttpMethod::Get, u"/api/workers"_s);
+        QVERIFY(previous);
+        router.addRoute(standin::HttpMethod::Get, u"/api/workers"_s,
+            [previous, asked, activeOnly](const standin::RequestContext &context) -> QHttpServerResponse {
+                ++*asked;
+                *activeOnly
+                    = context.queryValue(u"is_active"_s) == u"true" && context.queryValue(u"per_page"_s) == u"100";
+                return previous(context);
+            });
+
+        Program program;
+        logIn(program, u"cashier"_s, u"cashier1234"_s);
+        QCOMPARE(asked->load(), 1);
+        QVERIFY(activeOnly->load());
+        QVERIFY(!StorageService::loadList<Worker>(StorageService::Family::Workers).isEmpty());
+        QCOMPARE(apitest::countLinesContaining(u"Context not set, cannot load workers"_s), 0);
     }
 
     void rolesAreCheckedByTheRouteTable_data()
@@ -138,8 +166,7 @@ private Q_SLOTS:
         QCOMPARE(program.route(), route);
         QWidget *page = program.page();
         if (admitted) {
-            QTest::qWait(50);
-            QVERIFY(!page->findChild<AccessDeniedScreen *>());
+            QVERIFY(testsupport::holdsFor([page] { return !page->findChild<AccessDeniedScreen *>(); }, 200));
         } else {
             QTRY_VERIFY(page->findChild<AccessDeniedScreen *>());
         }

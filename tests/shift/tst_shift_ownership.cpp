@@ -8,6 +8,7 @@
 #include "services/api_exceptions.h"
 #include "services/shift_ownership_service.h"
 #include "services/storage_service.h"
+#include "wait_for.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -25,9 +26,10 @@ constexpr qint64 kTerminal = 3;
 const char *const kTerminalPath = "/api/pos-terminals/3";
 const char *const kShiftPath = "/api/pos-terminals/3/current-shift";
 
+// A short pause; a limit no loaded machine reaches with two answers from a local server.
 ShiftOwnershipService::Timing fastTiming()
 {
-    return ShiftOwnershipService::Timing { 100ms, 1500ms };
+    return ShiftOwnershipService::Timing { 100ms, 10'000ms };
 }
 
 Shift shiftWithMachineTime(qint64 id, std::optional<QDateTime> machineTimestamp)
@@ -59,9 +61,10 @@ private Q_SLOTS:
 
     void callersWithinThePauseShareOneRun()
     {
-        ShiftOwnershipService service(fastTiming());
+        ShiftOwnershipService service(ShiftOwnershipService::Timing { 1000ms, 10'000ms });
         auto first = start(service.validateShiftOwnership(kUser, kTerminal));
-        QTest::qWait(40);
+        testsupport::deliverQueued(); // the second caller comes later, still within the pause
+        QCOMPARE(m_world->server.requestCount(), 0);
         auto second = start(service.validateShiftOwnership(kUser, kTerminal));
         QVERIFY(service.isCheckRunning(ShiftOwnershipService::ownershipKey(kUser, kTerminal)));
         QVERIFY(finish(first) && finish(second));
@@ -91,13 +94,16 @@ private Q_SLOTS:
     {
         ShiftOwnershipService service; // the real 500 ms pause
         QElapsedTimer elapsed;
+        qint64 firstRequestAt = -1;
+        connect(&m_world->server, &testsupport::ScriptedHttpServer::requestReceived, this, [&] {
+            if (firstRequestAt < 0)
+                firstRequestAt = elapsed.elapsed();
+        });
         elapsed.start();
         auto out = start(service.validateShiftOwnership(kUser, kTerminal));
-        QTest::qWait(400);
-        QCOMPARE(m_world->server.requestCount(), 0);
         QVERIFY(finish(out));
         QVERIFY(out->value);
-        QVERIFY2(elapsed.elapsed() >= 500, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY2(firstRequestAt >= 500, qPrintable(QString::number(firstRequestAt)));
     }
 
     void keysRunIndependently()
@@ -122,10 +128,11 @@ private Q_SLOTS:
         elapsed.start();
         auto first = start(service.validateShiftOwnership(kUser, kTerminal));
         auto second = start(service.validateShiftOwnership(kUser, kTerminal));
-        QVERIFY(finish(first, 3000) && finish(second, 3000));
+        QVERIFY(finish(first) && finish(second));
         QVERIFY(first->failedWith<ShiftOwnershipTimeout>());
         QVERIFY(second->failedWith<ShiftOwnershipTimeout>());
-        QVERIFY2(elapsed.elapsed() >= 350 && elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+        // Not before the pause and the limit; sooner than the request's own 5 s time-out.
+        QVERIFY2(elapsed.elapsed() >= 350 && elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
         QCOMPARE(service.cachedAnswerCount(), 0);
         QVERIFY(!service.isCheckRunning(u"12_3"_qs));
         QVERIFY(apitest::countLinesContaining(u"ตรวจสอบความเป็นเจ้าของ shift: การตรวจสอบความเป็นเจ้าของ shift หมดเวลา"_qs)
@@ -147,7 +154,8 @@ private Q_SLOTS:
         ShiftOwnershipService service(ShiftOwnershipService::Timing { 20ms, 200ms });
         const auto out = run(service.validateShiftOwnership(kUser, kTerminal));
         QVERIFY(out.failedWith<ShiftOwnershipTimeout>());
-        QTest::qWait(600); // the slow answer arrives now
+        QTRY_VERIFY(apitest::countLinesContaining(u"ดึง shift ปัจจุบันสำเร็จ"_qs) == 1); // the slow answer arrived
+        testsupport::deliverQueued();
         QCOMPARE(service.cachedAnswerCount(), 0);
     }
 
@@ -173,18 +181,30 @@ private Q_SLOTS:
         QCOMPARE(m_world->server.requestCount(kShiftPath), 2);
     }
 
-    void destroyedServiceLetsItsRequestEnd()
+    // Callers still waiting when the service goes fail; they are never left suspended. A check
+    // already talking to the server lets its request end and drops the answer.
+    void destroyedServiceFailsItsWaitersAndLetsItsRequestEnd()
     {
         m_world->server.respond(
             "GET", kShiftPath, ScriptedResponse::json(200, envelope(shiftJson(42, kUser))).withDelay(300));
-        std::shared_ptr<Outcome<Result>> out;
+        std::shared_ptr<Outcome<Result>> running;
+        std::shared_ptr<Outcome<Result>> joined;
+        std::shared_ptr<Outcome<Result>> paused;
         {
-            ShiftOwnershipService service(ShiftOwnershipService::Timing { 10ms, 5000ms });
-            out = start(service.validateShiftOwnership(kUser, kTerminal));
+            ShiftOwnershipService service(ShiftOwnershipService::Timing { 10ms, 10'000ms });
+            running = start(service.validateShiftOwnership(kUser, kTerminal));
             QVERIFY(m_world->server.waitForRequests(2));
+            joined = start(service.validateShiftOwnership(kUser, kTerminal));
+            paused = start(service.validateShiftOwnership(77, kTerminal)); // still in its pause
         }
-        QTest::qWait(500); // the answer reaches a check whose service is gone: nothing may crash
-        QVERIFY(!out->done);
+        for (const auto &out : { running, joined, paused }) {
+            QVERIFY(finish(out));
+            QVERIFY2(out->failedWith<ShiftOwnershipCancelled>(), qPrintable(out->failureText()));
+        }
+        // The answer reaches a check whose service is gone: nothing may crash.
+        QTRY_VERIFY(apitest::countLinesContaining(u"ดึง shift ปัจจุบันสำเร็จ"_qs) == 1);
+        testsupport::deliverQueued();
+        QCOMPARE(m_world->server.requestCount(kShiftPath), 1);
     }
 
     // ---- Decisions ----

@@ -12,6 +12,7 @@
 #include "services/store_error.h"
 #include "temp_data_folder.h"
 #include "utils/date_time.h"
+#include "wait_for.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -48,7 +49,7 @@ QJsonObject storedObject(const QString &key)
 // Lets the holder's restore (scheduled for the next turn of the event loop) run.
 void letRestoreRun()
 {
-    QTest::qWait(10);
+    testsupport::deliverQueued();
 }
 
 } // namespace
@@ -162,7 +163,7 @@ private Q_SLOTS:
         ShiftProvider provider;
         QSignalSpy changed(&provider, &ShiftProvider::changed);
         QCOMPARE(provider.ownershipStatus(), Status::noShift); // not before the event loop turns
-        QVERIFY(changed.wait(1000));
+        QVERIFY(changed.wait(testsupport::kWaitLimitMs));
         QCOMPARE(provider.ownershipStatus(), Status::owner);
         QCOMPARE(provider.currentShift(), std::optional<Shift>(sampleShift()));
         QCOMPARE(provider.userTerminal(), std::optional<POSTerminal>(sampleTerminal()));

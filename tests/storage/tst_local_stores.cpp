@@ -3,6 +3,7 @@
 #include "services/local_database.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
+#include "services/secure_store_keychain.h"
 #include "services/store_error.h"
 #include "store_fixture.h"
 
@@ -12,7 +13,12 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QTest>
+#include <memory>
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using storetest::StoreFixture;
 
@@ -28,6 +34,57 @@ void restart()
 {
     LocalDatabase::resetForTests();
     SecureStore::resetForTests();
+}
+
+// A keychain that answers as the test says and keeps what it is given.
+class ScriptedKeychain final : public SecureStoreKeychain
+{
+public:
+    Status readStatus = Status::NotFound;
+    Status writeStatus = Status::Done;
+    QByteArray held;
+    int reads = 0;
+
+    QCoro::Task<Answer> readKey() override
+    {
+        ++reads;
+        Answer answer;
+        answer.status = readStatus;
+        if (readStatus == Status::Done)
+            answer.data = held;
+        co_return answer;
+    }
+    QCoro::Task<Answer> writeKey(QByteArray key) override
+    {
+        if (writeStatus == Status::Done) {
+            held = key;
+            readStatus = Status::Done;
+        }
+        Answer answer;
+        answer.status = writeStatus;
+        co_return answer;
+    }
+};
+
+QCoro::Task<void> initializeInto(
+    std::shared_ptr<SecureStoreKeychain> keychain, std::shared_ptr<std::optional<bool>> out)
+{
+    *out = co_await SecureStore::initialize(std::move(keychain));
+}
+
+// The start-up's key loading with that keychain; none when it did not end.
+std::optional<bool> initializeWith(const std::shared_ptr<ScriptedKeychain> &keychain)
+{
+    auto out = std::make_shared<std::optional<bool>>();
+    initializeInto(keychain, out);
+    QTest::qWaitFor([&out] { return out->has_value(); }, 20000);
+    return *out;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -211,6 +268,94 @@ private Q_SLOTS:
         });
         QVERIFY_THROWS_EXCEPTION(StoreError, SecureStore::read(QStringLiteral("k")));
         SecureStore::setFailureHook(nullptr);
+        QCOMPARE(SecureStore::read(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
+    }
+
+    // The keychain's first use: the key file's key moves there, the file is overwritten and then
+    // deleted, and what was sealed before stays readable, now and after a restart.
+    void keyFileKeyMovesIntoTheKeychain()
+    {
+        SecureStore::write(QStringLiteral("k"), QStringLiteral("sealed before"));
+        const QString keyFile = m_fixture->folder.appDataPath() + QStringLiteral("/secure_store.key");
+        const QByteArray key = fileBytes(keyFile);
+        QCOMPARE(key.size(), 32);
+#ifdef Q_OS_UNIX
+        // A second name for the file's blocks shows what the deletion left in them.
+        const QString otherName = m_fixture->folder.appDataPath() + QStringLiteral("/same_blocks");
+        QCOMPARE(::link(QFile::encodeName(keyFile).constData(), QFile::encodeName(otherName).constData()), 0);
+#endif
+        restart();
+        auto keychain = std::make_shared<ScriptedKeychain>();
+        QCOMPARE(initializeWith(keychain), std::optional<bool>(true));
+        QCOMPARE(keychain->held, key);
+        QVERIFY(!QFile::exists(keyFile));
+#ifdef Q_OS_UNIX
+        const QByteArray left = fileBytes(otherName);
+        QCOMPARE(left.size(), key.size());
+        QVERIFY(left != key);
+#endif
+        QCOMPARE(SecureStore::read(QStringLiteral("k")), std::optional<QString>(QStringLiteral("sealed before")));
+
+        restart();
+        QCOMPARE(initializeWith(keychain), std::optional<bool>(true));
+        QCOMPARE(SecureStore::read(QStringLiteral("k")), std::optional<QString>(QStringLiteral("sealed before")));
+        SecureStore::write(QStringLiteral("k2"), QStringLiteral("sealed after"));
+        QVERIFY(!QFile::exists(keyFile));
+    }
+
+    // A keychain that is known to hold the key but does not give it: asked again, then the store
+    // stays locked; no key file and no new key appear, and once the keychain answers, every value
+    // sealed before opens. Without that knowledge a silent keychain means the key file.
+    void silentKeychain_data()
+    {
+        QTest::addColumn<bool>("holdsTheKey");
+        QTest::addColumn<SecureStoreKeychain::Status>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("holds the key, no answer in time")
+            << true << SecureStoreKeychain::Status::NoAnswer << QByteArray();
+        QTest::newRow("holds the key, refuses") << true << SecureStoreKeychain::Status::Failed << QByteArray();
+        QTest::newRow("holds the key, gives a damaged entry")
+            << true << SecureStoreKeychain::Status::Done << QByteArray("short");
+        QTest::newRow("never held it, no answer") << false << SecureStoreKeychain::Status::NoAnswer << QByteArray();
+    }
+    void silentKeychain()
+    {
+        QFETCH(bool, holdsTheKey);
+        QFETCH(SecureStoreKeychain::Status, status);
+        QFETCH(QByteArray, answer);
+        auto keychain = std::make_shared<ScriptedKeychain>();
+        if (holdsTheKey)
+            QCOMPARE(initializeWith(keychain), std::optional<bool>(true));
+        SecureStore::write(QStringLiteral("k"), QStringLiteral("v"));
+        const QByteArray key = keychain->held;
+        const QString keyFile = m_fixture->folder.appDataPath() + QStringLiteral("/secure_store.key");
+        QCOMPARE(QFile::exists(keyFile), !holdsTheKey);
+
+        restart();
+        keychain->readStatus = status;
+        keychain->held = answer;
+        keychain->reads = 0;
+        storetest::lines().clear();
+        QCOMPARE(initializeWith(keychain), std::optional<bool>(!holdsTheKey));
+        if (!holdsTheKey) {
+            QCOMPARE(keychain->reads, 1);
+            QCOMPARE(SecureStore::read(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
+            return;
+        }
+        QCOMPARE(keychain->reads, status == SecureStoreKeychain::Status::Done ? 1 : 3);
+        QVERIFY(!storetest::linesStartingWith(QStringLiteral("❌ [SecureStore]")).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(StoreError, SecureStore::read(QStringLiteral("k")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, SecureStore::write(QStringLiteral("k"), QStringLiteral("new")));
+        QVERIFY(!QFile::exists(keyFile));
+        // Without the start-up step (a later restart that skips it) no key file is made either.
+        restart();
+        QVERIFY_THROWS_EXCEPTION(StoreError, SecureStore::read(QStringLiteral("k")));
+        QVERIFY(!QFile::exists(keyFile));
+
+        restart();
+        keychain->readStatus = SecureStoreKeychain::Status::Done;
+        keychain->held = key;
+        QCOMPARE(initializeWith(keychain), std::optional<bool>(true));
         QCOMPARE(SecureStore::read(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
     }
 

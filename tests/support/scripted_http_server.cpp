@@ -543,6 +543,24 @@ void ScriptedHttpServer::sendAnswer(QTcpSocket *socket, ScriptedResponse respons
         socket->write(head + body.left(response.stallAfterBytes));
         return; // never finishes; the client's time-out has to end it
     }
+    if (response.dribbleMs > 0 && !body.isEmpty()) {
+        socket->write(head);
+        auto *dribble = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(dribble, &QTimer::timeout, socket, [this, socket, dribble, body, sent, closeAfter] {
+            if (!connectionOf(socket) || socket->state() != QAbstractSocket::ConnectedState) {
+                dribble->deleteLater();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+            if (*sent < body.size())
+                return;
+            dribble->deleteLater();
+            finishAnswer(socket, closeAfter);
+        });
+        dribble->start(response.dribbleMs);
+        return;
+    }
     if (response.stallMs > 0 && !body.isEmpty()) {
         socket->write(head + body.left(response.stallAfterBytes));
         const QByteArray rest = body.mid(response.stallAfterBytes);

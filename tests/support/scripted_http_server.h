@@ -4,6 +4,7 @@
 // every byte on the wire is under the test's control; records every request it receives.
 #include "recorded_request.h"
 #include "scripted_response.h"
+#include "wait_for.h"
 
 #include <QAnyStringView>
 #include <QElapsedTimer>
@@ -63,7 +64,7 @@ public:
     int requestCount(QAnyStringView path) const;
     int requestCount(QAnyStringView method, QAnyStringView path) const;
     // Processes events until at least count requests (in total) arrived; false on time-out.
-    bool waitForRequests(int count, int timeoutMs = 5000);
+    bool waitForRequests(int count, int timeoutMs = kWaitLimitMs);
     void clearRequests();
 
     int connectionCount() const; // TCP connections accepted so far

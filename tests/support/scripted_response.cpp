@@ -76,6 +76,12 @@ ScriptedResponse &ScriptedResponse::withBodyStall(int ms, int afterBytes)
     return *this;
 }
 
+ScriptedResponse &ScriptedResponse::withDribble(int msPerByte)
+{
+    dribbleMs = msPerByte;
+    return *this;
+}
+
 QByteArray ScriptedResponse::header(QByteArrayView name) const
 {
     for (const auto &[key, value] : headers) {

@@ -28,6 +28,7 @@ struct ScriptedResponse final
     int delayMs = 0; // wait this long after the request arrived before doing anything
     int stallMs = 0; // Answer: > 0 sends the head and stallAfterBytes of the body, waits, then the rest
     int stallAfterBytes = 0; // body bytes sent before a stall (Answer with stallMs, or StallBody)
+    int dribbleMs = 0; // Answer: > 0 sends the body one byte at a time, this many ms apart
 
     static ScriptedResponse json(int status, const QJsonObject &body);
     static ScriptedResponse json(int status, const QJsonArray &body);
@@ -45,6 +46,7 @@ struct ScriptedResponse final
     ScriptedResponse &withHeader(const QByteArray &name, const QByteArray &value);
     ScriptedResponse &withDelay(int ms);
     ScriptedResponse &withBodyStall(int ms, int afterBytes = 0);
+    ScriptedResponse &withDribble(int msPerByte);
 
     QByteArray header(QByteArrayView name) const; // case-insensitive, empty when absent
     bool hasHeader(QByteArrayView name) const;

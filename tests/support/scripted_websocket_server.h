@@ -1,6 +1,8 @@
 #pragma once
 // A scripted websocket server on 127.0.0.1 for tests: records the text messages clients send,
 // pushes messages to them, closes or drops them, and can answer a matching message by itself.
+#include "wait_for.h"
+
 #include <QList>
 #include <QNetworkRequest>
 #include <QObject>
@@ -45,8 +47,8 @@ public:
     void addReply(const QRegularExpression &pattern, const QString &reply);
     void clearReplies();
 
-    bool waitForConnections(int count, int timeoutMs = 5000); // connected now >= count
-    bool waitForMessages(int count, int timeoutMs = 5000); // received in total >= count
+    bool waitForConnections(int count, int timeoutMs = kWaitLimitMs); // connected now >= count
+    bool waitForMessages(int count, int timeoutMs = kWaitLimitMs); // received in total >= count
 
 Q_SIGNALS:
     void textMessageReceived(const QString &message);

@@ -203,7 +203,11 @@ void TestTranslations::normalize()
 {
     QFETCH(QString, value);
     QFETCH(QString, expected);
-    QCOMPARE(TranslationProvider::_normalizeLanguageCode(value), expected);
+    TranslationProvider provider;
+    // From the other language first, so each row shows a switch.
+    provider.syncFromSettings(expected == u"th" ? u"en"_s : u"th"_s);
+    provider.syncFromSettings(value);
+    QCOMPARE(provider.currentLanguage(), expected);
 }
 
 void TestTranslations::syncFromSettingsDoesNotNotify()

@@ -12,10 +12,12 @@
 #include "providers/user_provider.h"
 #include "screens/change_password_screen.h"
 #include "screens/user_detail_screen.h"
+#include "screens/user_display.h"
 #include "screens/user_form_screen.h"
 #include "screens/user_list_screen.h"
 #include "services/user_service.h"
 #include "theme/app_theme.h"
+#include "wait_for.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
@@ -138,7 +140,7 @@ private:
         QVERIFY2(m_shop->started, qPrintable(m_shop->shop->errorString()));
         AuthProvider &auth = m_scope->get<AuthProvider>();
         QTRY_VERIFY(!auth.isLoading());
-        const auto done = run(auth.login(u"demo"_s, username, username + u"1234"_s), 10000);
+        const auto done = run(auth.login(u"demo"_s, username, username + u"1234"_s));
         QCOMPARE(done.value, std::optional<bool>(true));
         QCOMPARE(auth.currentUser()->username(), username);
     }
@@ -147,7 +149,8 @@ private:
     {
         auto *list = new UserListScreen(*m_scope);
         m_host->show(list, u"/users"_s);
-        if (!QTest::qWaitFor([list] { return !list->isLoading() && !list->users().isEmpty(); }, 5000))
+        if (!QTest::qWaitFor(
+                [list] { return !list->isLoading() && !list->users().isEmpty(); }, testsupport::kWaitLimitMs))
             qWarning("the user list did not load");
         return list;
     }
@@ -226,7 +229,9 @@ private Q_SLOTS:
         // A page size starts over on page 1.
         choose(list->statusFilterBox(), 0);
         QTRY_VERIFY(!list->isLoading() && list->users().size() == 9);
-        list->_onItemsPerPageChanged(5);
+        auto *pageSize = list->paginationControls()->findChild<QComboBox *>(u"pagination_page_size"_s);
+        QVERIFY(pageSize);
+        choose(pageSize, pageSize->findData(5));
         QTRY_VERIFY(!list->isLoading() && list->users().size() == 5);
         QCOMPARE(list->totalPages(), 2);
     }
@@ -254,17 +259,20 @@ private Q_SLOTS:
         signIn(u"admin"_s);
         UserListScreen *list = openList();
         QVERIFY(list->paginationControls()->isVisibleTo(list));
-        const auto reload = start(list->_refreshData());
+        auto *refresh = list->findChild<QToolButton *>(u"userListRefreshButton"_s);
+        QVERIFY(refresh);
+        QTest::mouseClick(refresh, Qt::LeftButton);
         QVERIFY(list->isLoading());
         QVERIFY(list->findChild<QWidget *>(u"userListProgress"_s));
         QVERIFY(!list->paginationControls()->isVisibleTo(list));
-        QVERIFY(tasktest::finish(reload));
+        QTRY_VERIFY(!list->isLoading());
         QVERIFY(list->paginationControls()->isVisibleTo(list));
 
         // A failed load keeps what the page showed.
         QVERIFY(m_shop->signIn(u"cashier"_s));
-        QVERIFY(tasktest::finish(start(list->_refreshData())));
-        QCOMPARE(m_host->snackBars->currentKind(), Kind::Error);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY(!list->isLoading());
+        QTRY_COMPARE(m_host->snackBars->currentKind(), Kind::Error);
         QVERIFY(m_host->snackBars->currentText().startsWith(u"เกิดข้อผิดพลาดในการโหลดข้อมูล: "_s));
         QCOMPARE(list->users().size(), 4);
         QCOMPARE(shownCards(list).size(), 4);
@@ -305,7 +313,7 @@ private Q_SLOTS:
         // A role the program does not offer is shown as it is, in grey.
         if (target == u"supervisor"_s) {
             QCOMPARE(card->findChild<QLabel *>(u"userCardRole"_s)->text(), u"supervisor"_s);
-            QCOMPARE(UserListScreen::_getRoleColor(target), QColor(0x75, 0x75, 0x75));
+            QCOMPARE(userdisplay::roleColor(target), QColor(0x75, 0x75, 0x75));
         }
     }
 
@@ -334,8 +342,8 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = openDialog(&m_host->window, u"userDeleteDialog"_s)));
         QCOMPARE(dialog->findChild<QLabel *>(u"userDeleteText"_s)->text(), u"คุณต้องการลบผู้ใช้ \"supervisor\" หรือไม่?"_s);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"userDeleteCancel"_s), Qt::LeftButton);
-        QTest::qWait(50);
-        QVERIFY(m_shop->requestsTo(u"/api/users/4"_s, u"DELETE"_s).isEmpty());
+        QVERIFY(testsupport::holdsFor(
+            [this] { return m_shop->requestsTo(u"/api/users/4"_s, u"DELETE"_s).isEmpty(); }, 200));
 
         // The administrator entered the catalogue: the refusal names the related records.
         chooseEntry(cardOf(list, demoId(u"admin"_s)), u"delete"_s);
@@ -389,7 +397,7 @@ private Q_SLOTS:
         typeInto(form->passwordField(), password);
         typeInto(form->confirmField(), confirm);
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-        QTest::qWait(50);
+        testsupport::deliverQueued();
         const auto error
             = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
         QCOMPARE(form->usernameField()->errorText(), error(usernameError));
@@ -471,8 +479,8 @@ private Q_SLOTS:
         QCOMPARE(detail->user().username(), u"manager"_s);
         QVERIFY(m_host->nav.pop());
         QTRY_COMPARE(m_host->page(), static_cast<QWidget *>(list));
-        QTest::qWait(100);
-        QCOMPARE(m_shop->requestsTo(u"/api/users"_s, u"GET"_s).size(), loads);
+        QVERIFY(testsupport::holdsFor(
+            [this, loads] { return m_shop->requestsTo(u"/api/users"_s, u"GET"_s).size() == loads; }, 200));
     }
 
     void terminalsThatCannotLoad()
@@ -585,10 +593,10 @@ private Q_SLOTS:
         QTRY_COMPARE(page->currentField()->errorText(), std::optional<QString>(u"รหัสผ่านปัจจุบันไม่ถูกต้อง"_s));
         QCOMPARE(m_host->snackBars->currentKind(), Kind::Warning);
         QTRY_VERIFY(!page->isSubmitting());
-        QCOMPARE(page->_getFieldError(u"current_password"_s), std::optional<QString>(u"รหัสผ่านปัจจุบันไม่ถูกต้อง"_s));
+        QCOMPARE(page->fieldErrors().first(u"current_password"_s), std::optional<QString>(u"รหัสผ่านปัจจุบันไม่ถูกต้อง"_s));
         QTest::keyClick(page->currentField()->lineEdit(), Qt::Key_Backspace);
         QCOMPARE(page->currentField()->errorText(), std::optional<QString>());
-        QVERIFY(!page->_getFieldError(u"current_password"_s));
+        QVERIFY(!page->fieldErrors().first(u"current_password"_s));
 
         typeInto(page->currentField(), u"admin1234"_s);
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);

@@ -331,7 +331,8 @@ void TestUtils::containsThai()
 {
     QFETCH(QString, text);
     QFETCH(bool, thai);
-    QCOMPARE(ThaiToEnglishMapper::_containsThai(text), thai);
+    // A Thai character anywhere (the whole block counts) turns the typed marks back into keys too.
+    QCOMPARE(ThaiToEnglishMapper::convert(text + u'-').endsWith(u'3'), thai);
 }
 
 QTEST_GUILESS_MAIN(TestUtils)

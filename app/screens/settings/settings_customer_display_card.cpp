@@ -224,10 +224,11 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_saveCustomerScreenConfig()
     auto alive = core::aliveGuard(this);
     if (!m_host.canManage()) {
         settingsui::snack(this,
-            QStringLiteral("⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่าจอลูกค้า (เฉพาะ "
-                           "Admin "
-                           "และ "
-                           "Manager)"),
+            QStringLiteral(
+                "⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่าจอลูกค้า (เฉพาะ "
+                "Admin "
+                "และ "
+                "Manager)"),
             Kind::Error, 4000);
         co_return;
     }

@@ -42,11 +42,11 @@ public:
 
     void redraw();
     void submit();
+
+private:
     QCoro::Task<void> _selectMediaImage();
     QCoro::Task<void> _saveCustomerScreenConfig();
     static void _notifyCustomerDisplayToReloadConfig();
-
-private:
     bool validate();
     QCoro::Task<QString> _uploadMediaImage(PickedFile file);
 

@@ -26,14 +26,6 @@ public:
 
     explicit SettingsLogoCard(SettingsCardHost &host, QWidget *parent = nullptr);
 
-    // Reads the current logo once (from the device's cache when it holds one).
-    QCoro::Task<void> _loadLogo();
-    // The buttons' actions.
-    QCoro::Task<void> _selectLogo();
-    QCoro::Task<void> _saveLogo();
-    void _cancelLogoChange();
-    void _deleteLogo();
-
     const std::optional<QString> &logoAddress() const { return m_logoAddress; }
     const std::optional<PickedPicture> &pickedFile() const { return m_picked; }
     bool isBusy() const { return m_busy; }
@@ -46,6 +38,17 @@ public:
     void redraw();
 
 private:
+    // The page starts the first read of the logo, beside its own load of the list.
+    friend class SettingsScreen;
+
+    // Reads the current logo once (from the device's cache when it holds one).
+    QCoro::Task<void> _loadLogo();
+    // The buttons' actions.
+    QCoro::Task<void> _selectLogo();
+    QCoro::Task<void> _saveLogo();
+    void _cancelLogoChange();
+    void _deleteLogo();
+
     QCoro::Task<void> _performDelete();
 
     SettingsCardHost &m_host;

@@ -1,20 +1,25 @@
 #include "screens/settings/settings_picture_view.h"
 
+#include "core/coro.h"
 #include "icons/custom_icons.h"
+#include "services/api_transport.h"
 #include "theme/app_theme.h"
 
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <optional>
+
+namespace {
+
+constexpr std::chrono::milliseconds kFetchTimeout { 15000 };
+
+} // namespace
 
 SettingsPictureView::SettingsPictureView(QWidget *parent)
     : QWidget(parent)
-    , m_network(new QNetworkAccessManager(this))
 {
     m_pages = new QStackedLayout(this);
 
@@ -55,16 +60,11 @@ SettingsPictureView::SettingsPictureView(QWidget *parent)
     setFrame(m_frame);
 }
 
-SettingsPictureView::~SettingsPictureView()
-{
-    dropReply();
-}
+SettingsPictureView::~SettingsPictureView() = default;
 
-void SettingsPictureView::dropReply()
+void SettingsPictureView::dropFetch()
 {
-    // Taken out first: an abort reports the reply finished at once.
-    if (QPointer<QNetworkReply> old = std::exchange(m_reply, nullptr))
-        old->abort();
+    m_fetch.reset();
 }
 
 void SettingsPictureView::setFrame(QSize size, const QString &borderTone)
@@ -95,7 +95,7 @@ void SettingsPictureView::showAddress(const QString &url)
                 showPicture(m_picture);
             return;
         }
-        if (m_reply) {
+        if (m_fetch) {
             if (m_state != State::Loading)
                 setState(State::Loading);
             return;
@@ -106,28 +106,42 @@ void SettingsPictureView::showAddress(const QString &url)
             return;
         }
     }
-    dropReply();
+    dropFetch();
     m_address = url;
     m_bytes = QByteArray();
     m_picture = QPixmap();
     m_failed = false;
     setState(State::Loading);
-    QNetworkRequest request { QUrl(url) };
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(15000);
-    QNetworkReply *reply = m_network->get(request);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFetched(reply); });
+    m_fetch = std::make_unique<QObject>();
+    core::runDetached(fetch(url, m_fetch.get()), QStringLiteral("SettingsPictureView"));
 }
 
-void SettingsPictureView::onFetched(QNetworkReply *reply)
+QCoro::Task<void> SettingsPictureView::fetch(QString url, QPointer<QObject> ticket)
 {
-    reply->deleteLater();
-    if (reply != m_reply)
-        return;
-    m_reply = nullptr;
+    auto alive = core::aliveGuard(this);
+    ApiCall call;
+    call.path = url; // a full address
+    call.options.connectTimeout = kFetchTimeout;
+    call.options.receiveTimeout = kFetchTimeout;
+    call.options.rawBytes = true;
+    call.options.maxBodyBytes = ApiTransport::jsonBodyLimit(); // a picture, held in memory
+    call.cancelWith = ticket;
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = (co_await ApiTransport::send(std::move(call))).rawBody;
+    } catch (...) {
+        bytes.reset(); // the fallback shows
+    }
+    if (!alive || !ticket || ticket != m_fetch.get())
+        co_return; // closed, or another picture asked for meanwhile
+    onFetched(bytes ? &*bytes : nullptr);
+}
+
+void SettingsPictureView::onFetched(const QByteArray *bytes)
+{
+    m_fetch.reset();
     QPixmap picture;
-    if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll())) {
+    if (bytes && picture.loadFromData(*bytes)) {
         showPicture(picture);
     } else {
         m_failed = true;
@@ -144,7 +158,7 @@ void SettingsPictureView::showBytes(const QByteArray &bytes)
             setState(State::Failed);
         return;
     }
-    dropReply();
+    dropFetch();
     m_address.clear();
     m_bytes = bytes.isNull() ? QByteArray("") : bytes;
     m_failed = false;
@@ -165,7 +179,7 @@ void SettingsPictureView::showBusy()
 
 void SettingsPictureView::clear()
 {
-    dropReply();
+    dropFetch();
     m_address.clear();
     m_bytes = QByteArray();
     m_picture = QPixmap();

@@ -4,14 +4,14 @@
 // while it loads and a fallback icon and text when it cannot be shown. Owned by its card.
 #include <QByteArray>
 #include <QColor>
+#include <QCoroTask>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QProgressBar;
 class QStackedLayout;
 
@@ -49,9 +49,12 @@ Q_SIGNALS:
 
 private:
     void setState(State state);
-    void dropReply();
+    void dropFetch();
     void showPicture(const QPixmap &picture);
-    void onFetched(QNetworkReply *reply);
+    // Fetches through the REST transport (its redirect rule and size limit, no token); `ticket`
+    // is the fetch's m_fetch, gone or replaced when the fetch no longer matters.
+    QCoro::Task<void> fetch(QString url, QPointer<QObject> ticket);
+    void onFetched(const QByteArray *bytes);
 
     State m_state = State::Empty;
     QString m_address;
@@ -59,8 +62,7 @@ private:
     QPixmap m_picture;
     bool m_failed = false;
     QSize m_frame { 200, 200 };
-    QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QObject> m_fetch; // the fetch under way; destroying it cancels the request
     QStackedLayout *m_pages = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_image = nullptr;

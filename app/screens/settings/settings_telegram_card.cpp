@@ -139,10 +139,11 @@ QCoro::Task<void> SettingsTelegramCard::_saveTelegramConfig()
     auto alive = core::aliveGuard(this);
     if (!m_host.canManage()) {
         settingsui::snack(this,
-            QStringLiteral("⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่า Telegram (เฉพาะ "
-                           "Admin "
-                           "และ "
-                           "Manager)"),
+            QStringLiteral(
+                "⚠️ คุณไม่มีสิทธิ์แก้ไขการตั้งค่า Telegram (เฉพาะ "
+                "Admin "
+                "และ "
+                "Manager)"),
             Kind::Error, 4000);
         co_return;
     }

@@ -30,9 +30,9 @@ public:
     void redraw();
     // The save button: validates the form and, when valid, runs the save.
     void submit();
-    QCoro::Task<void> _saveTelegramConfig();
 
 private:
+    QCoro::Task<void> _saveTelegramConfig();
     bool validate();
 
     SettingsCardHost &m_host;

@@ -56,9 +56,6 @@ class CachedDataDialog final : public QDialog
 public:
     CachedDataDialog(QMap<QString, QJsonValue> preferences, QMap<QString, QString> secure, QWidget *parent = nullptr);
 
-    // A value's display text: "null" for an absent one, the text form of a non-text, a text of
-    // up to 500 characters as it is, else its first 500 followed by "... (<length> chars)".
-    static QString _formatValue(const QJsonValue &value);
     static constexpr qsizetype kValueLimit = 500;
 
     void setSearchText(const QString &text);
@@ -68,6 +65,9 @@ public:
     QList<CacheDataItem *> shownItems(int tab) const;
 
 private:
+    // A value's display text: "null" for an absent one, the text form of a non-text, a text of
+    // up to 500 characters as it is, else its first 500 followed by "... (<length> chars)".
+    static QString _formatValue(const QJsonValue &value);
     void rebuild();
     void fillList(QVBoxLayout *list, const QStringList &keys, bool encrypted);
     QStringList passingKeys(const QStringList &keys) const;

@@ -28,9 +28,6 @@ public:
     explicit LocalModeDialog(QWidget *parent = nullptr);
     ~LocalModeDialog() override;
 
-    // None when the address points into the local network (localhost, 10/8, 127/8,
-    // 172.16-31/12, 192.168/16), else the message to show. Port and path are not examined.
-    static std::optional<QString> _validateLocalApiUrl(const QString &text);
     // The database-name field's check: none when acceptable, else the message.
     static std::optional<QString> validateDatabaseName(const QString &text);
 
@@ -46,11 +43,6 @@ public:
 
     // The application-wide holders the wipe clears; without one only the stores are wiped.
     void setCacheContext(CacheContext *context) { m_cacheContext = context; }
-
-    // The actions, as their buttons run them.
-    void _handleCreate();
-    void _handleClearCache();
-    void _handleViewCachedData();
 
     bool isCreating() const { return m_creating; }
     bool isClearing() const { return m_clearing; }
@@ -68,6 +60,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // None when the address points into the local network (localhost, 10/8, 127/8,
+    // 172.16-31/12, 192.168/16), else the message to show. Port and path are not examined.
+    static std::optional<QString> _validateLocalApiUrl(const QString &text);
+    // The actions, as their buttons run them.
+    void _handleCreate();
+    void _handleClearCache();
+    void _handleViewCachedData();
+
     QWidget *buildConfigurationTab();
     QWidget *buildClearCacheTab();
     bool validateForm();

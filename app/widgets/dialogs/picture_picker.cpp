@@ -1,8 +1,8 @@
 #include "widgets/dialogs/picture_picker.h"
 
+#include "core/ui/dialog_end.h"
 #include "services/api_exceptions.h"
 
-#include <QCoroSignal>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,38 +31,6 @@ PicturePicker::Limits &limitsSeen()
     static PicturePicker::Limits limits;
     return limits;
 }
-
-// Tells the awaiting pick that its dialog is gone, whether it closed or was destroyed with its
-// parent. Lives in the pick's frame.
-class DialogEnd final : public QObject
-{
-    Q_OBJECT
-public:
-    explicit DialogEnd(QFileDialog *dialog)
-    {
-        connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
-            m_files = dialog->selectedFiles();
-            end(result);
-        });
-        connect(dialog, &QObject::destroyed, this, [this] { end(QDialog::Rejected); });
-    }
-    bool isOver() const { return m_over; }
-    const QStringList &files() const { return m_files; }
-
-Q_SIGNALS:
-    void over(int result);
-
-private:
-    void end(int result)
-    {
-        if (m_over)
-            return;
-        m_over = true;
-        Q_EMIT over(result);
-    }
-    bool m_over = false;
-    QStringList m_files;
-};
 
 PickedPicture readPicture(const QString &path)
 {
@@ -101,16 +69,16 @@ QCoro::Task<std::optional<PickedPicture>> PicturePicker::pickImage(QWidget *pare
     QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("เลือกรูปภาพ"),
         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
         QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted here once its choice is read (a dialog that deleted itself on closing would be gone
+    // by then); its parent still takes it along when it closes first.
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    auto end = std::make_unique<DialogEnd>(dialog);
     dialog->open();
-    const std::optional<int> result = co_await qCoro(end.get(), &DialogEnd::over);
-    if (result.value_or(QDialog::Rejected) != QDialog::Accepted)
-        co_return std::nullopt;
-    const QStringList chosen = end->files();
-    if (chosen.isEmpty())
+    const std::optional<int> result = co_await core::dialogEnd(dialog);
+    const QStringList chosen = dialog ? dialog->selectedFiles() : QStringList();
+    if (dialog)
+        dialog->deleteLater();
+    if (result.value_or(QDialog::Rejected) != QDialog::Accepted || chosen.isEmpty())
         co_return std::nullopt;
     co_return readPicture(chosen.constFirst());
 }
@@ -134,5 +102,3 @@ PicturePicker::Limits PicturePicker::lastLimits()
 {
     return limitsSeen();
 }
-
-#include "picture_picker.moc"

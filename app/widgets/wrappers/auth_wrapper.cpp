@@ -6,6 +6,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
+#include "services/worker_service.h"
 
 #include <QLabel>
 
@@ -22,6 +23,12 @@ AuthWrapper::LoginScreenFactory &loginScreenFactory()
 QCoro::Task<void> noWork()
 {
     co_return;
+}
+
+QCoro::Task<QList<Worker>> activeWorkersFromServer()
+{
+    const WorkerService service;
+    co_return co_await service.getActiveWorkers();
 }
 
 // The guard's own start of the settings load: never throws, a failure is only a console line.
@@ -97,7 +104,9 @@ void AuthWrapper::rebuildOnce()
 {
     m_inSettingsPanel = false;
     if (m_auth && m_auth->isLoading()) {
-        // The screens stay hidden underneath: a running login keeps its form.
+        // The login screen goes while the holder works: one shown after it starts afresh (user
+        // "admin", no password). A wrapped screen stays hidden underneath.
+        m_stack.discard(m_login);
         _buildLoadingScreen(std::nullopt);
         return;
     }
@@ -153,7 +162,8 @@ void AuthWrapper::scheduleErrorSnackBar(const QString &text)
 {
     core::afterFrame(this, [this, text] {
         core::SnackBarHost *host = core::SnackBarHost::of(this);
-        if (!host)
+        // An error cleared meanwhile (a new sign-in began) is no longer news.
+        if (!host || !m_auth || m_auth->error() != text)
             return;
         host->show(text, core::SnackBarHost::Kind::Error, 4000, kErrorActionLabel, [auth = m_auth] {
             if (auth)
@@ -218,8 +228,10 @@ AuthScreenContext AuthWrapper::screenContext()
             return settings ? settings->getSettingValue(name) : std::nullopt;
         };
     }
-    // Product notes, products, workers and stock quantities have no holder in the scope yet; the
-    // session holder skips those steps with a console line.
+    // The active workers come straight from the shop server through a new client, so they follow
+    // the server chosen for this login. Product notes, products and stock quantities have no
+    // holder in the scope yet; the session holder skips those steps with a console line.
+    context.getActiveWorkers = activeWorkersFromServer;
     if (QPointer<core::Navigator> navigator = core::Navigator::of(this)) {
         context.openLoginRoute = [navigator] {
             if (navigator)

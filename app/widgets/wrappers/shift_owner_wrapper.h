@@ -53,11 +53,10 @@ public:
     // with no answer acted on yet, the guard checks again (bypassing the service's cache).
     void didChangeAppLifecycleState(Qt::ApplicationState state);
 
+private:
     // One check; a check already running makes this do nothing. Never fails: a failure becomes
     // the error screen.
     QCoro::Task<void> _performOwnershipCheck(bool forceRefresh = false);
-
-private:
     void _initializeServices();
     void _startOwnershipCheck();
     void _handleOwnershipResult(const ShiftOwnershipResult &result);

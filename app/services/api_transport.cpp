@@ -1,0 +1,466 @@
+#include "services/api_transport.h"
+
+#include "services/reply_watch.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::chrono::milliseconds kDefaultTimeout = 30s;
+constexpr std::chrono::milliseconds kDefaultDeadline = 120s;
+constexpr qint64 kDefaultJsonBodyLimit = qint64(64) * 1024 * 1024;
+constexpr qint64 kDefaultFileBodyLimit = qint64(1024) * 1024 * 1024;
+
+std::atomic<qint64> g_connectTimeoutMs { kDefaultTimeout.count() };
+std::atomic<qint64> g_receiveTimeoutMs { kDefaultTimeout.count() };
+std::atomic<qint64> g_deadlineMs { kDefaultDeadline.count() };
+std::atomic<qint64> g_jsonBodyLimit { kDefaultJsonBodyLimit };
+std::atomic<qint64> g_fileBodyLimit { kDefaultFileBodyLimit };
+
+// The manager of one thread. Before it goes, it ends every request still on it, so that the
+// coroutines awaiting them resume (and fail) instead of waiting for ever; requests started while
+// it closes fail at once.
+class ClosingManager final : public QNetworkAccessManager
+{
+public:
+    ClosingManager() { setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy); }
+    ~ClosingManager() override
+    {
+        m_closing = true;
+        for (QNetworkReply *reply : findChildren<QNetworkReply *>())
+            reply->abort();
+    }
+    Q_DISABLE_COPY_MOVE(ClosingManager)
+
+    bool isClosing() const { return m_closing; }
+
+private:
+    bool m_closing = false;
+};
+
+thread_local QPointer<ClosingManager> t_manager;
+
+ClosingManager &managerOfThread()
+{
+    if (!t_manager) {
+        t_manager = new ClosingManager();
+        QThread *thread = QThread::currentThread();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == thread)
+            t_manager->setParent(app);
+        else
+            QObject::connect(thread, &QThread::finished, t_manager.data(), &QObject::deleteLater);
+    }
+    return *t_manager;
+}
+
+// What Qt reports for a redirect that its policy did not follow.
+const QString kRedirectRefused = QStringLiteral(
+    "เซิร์ฟเวอร์ส่งต่อคำขอไปยังเซิร์ฟเวอร์อื่น จึงไม่ดำเนินการต่อ (The server redirected the request to another server, "
+    "which is refused)");
+
+// A JSON value as a line of text: texts as they are, everything else compact JSON.
+QString jsonText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+QString variantText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QJsonValue:
+        return jsonText(value.toJsonValue());
+    case QMetaType::QJsonObject:
+        return jsonText(value.toJsonObject());
+    case QMetaType::QJsonArray:
+        return jsonText(value.toJsonArray());
+    case QMetaType::QJsonDocument:
+        return QString::fromUtf8(value.toJsonDocument().toJson(QJsonDocument::Compact));
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantList:
+        return jsonText(QJsonValue::fromVariant(value));
+    default:
+        return value.toString();
+    }
+}
+
+QByteArray jsonBytes(const QJsonValue &value)
+{
+    return jsonText(value).toUtf8();
+}
+
+bool hasBody(const QJsonValue &value)
+{
+    return !value.isNull() && !value.isUndefined();
+}
+
+bool isHeader(const std::pair<QByteArray, QByteArray> &header, QByteArrayView name)
+{
+    return QByteArrayView(header.first).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+QString encodePart(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString queryValueText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return variantText(value);
+}
+
+QString encodeQuery(const ApiQuery &query)
+{
+    QStringList pairs;
+    for (const auto &[key, value] : query) {
+        if (!value.isValid() || value.typeId() == QMetaType::Nullptr)
+            continue;
+        if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
+            for (const QVariant &item : value.toList())
+                pairs.append(encodePart(key) + QLatin1Char('=') + encodePart(queryValueText(item)));
+            continue;
+        }
+        pairs.append(encodePart(key) + QLatin1Char('=') + encodePart(queryValueText(value)));
+    }
+    return pairs.join(QLatin1Char('&'));
+}
+
+// A name or file name inside a quoted Content-Disposition parameter.
+QByteArray dispositionText(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.replace("\r\n", "%0D%0A").replace('\r', "%0D").replace('\n', "%0A").replace('"', "%22");
+    return bytes;
+}
+
+QHttpMultiPart *buildMultipart(const QList<MultipartField> &fields)
+{
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const MultipartField &field : fields) {
+        QHttpPart part;
+        QByteArray disposition = "form-data; name=\"" + dispositionText(field.name) + '"';
+        if (!field.fileName.isEmpty()) {
+            disposition += "; filename=\"" + dispositionText(field.fileName) + '"';
+            part.setRawHeader("Content-Type",
+                field.contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream") : field.contentType);
+        }
+        part.setRawHeader("Content-Disposition", disposition);
+        part.setBody(field.data);
+        multipart->append(part);
+    }
+    return multipart;
+}
+
+QJsonValue decodeBody(const QByteArray &body, const QByteArray &contentType)
+{
+    if (body.isEmpty())
+        return QJsonValue::Null;
+    if (contentType.isEmpty() || contentType.toLower().contains("json")) {
+        QJsonParseError error {};
+        const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+        if (error.error == QJsonParseError::NoError) {
+            if (document.isObject())
+                return document.object();
+            if (document.isArray())
+                return document.array();
+        }
+    }
+    return QString::fromUtf8(body);
+}
+
+ApiResponse readAnswer(QNetworkReply &reply, int status, bool rawBytes)
+{
+    ApiResponse answer;
+    answer.statusCode = status;
+    answer.url = reply.url();
+    answer.headers = reply.rawHeaderPairs();
+    answer.rawBody = reply.readAll();
+    if (!rawBytes)
+        answer.data = decodeBody(answer.rawBody, reply.header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    return answer;
+}
+
+// Errors Qt reports for an answer that arrived with a failing status, as opposed to a transfer
+// that broke.
+bool isStatusLevel(QNetworkReply::NetworkError error)
+{
+    const int code = static_cast<int>(error);
+    return error == QNetworkReply::NoError
+        || (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || error == QNetworkReply::ProxyAuthenticationRequiredError
+        || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
+}
+
+ApiFailure::Kind kindOfTransferError(QNetworkReply::NetworkError error, bool requestSent)
+{
+    switch (error) {
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return requestSent ? ApiFailure::Kind::ReceiveTimeout : ApiFailure::Kind::ConnectionTimeout;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::UnknownProxyError:
+        return ApiFailure::Kind::ConnectionError;
+    default:
+        return ApiFailure::Kind::Unknown;
+    }
+}
+
+struct LaterDeleter
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+QNetworkReply *startReply(QNetworkAccessManager &manager, const QNetworkRequest &request, const ApiCall &call)
+{
+    const QByteArray verb = call.method.toUpper().toLatin1();
+    if (!call.multipart.isEmpty()) {
+        QHttpMultiPart *multipart = buildMultipart(call.multipart);
+        QNetworkReply *reply = verb == "POST" ? manager.post(request, multipart)
+            : verb == "PUT"                   ? manager.put(request, multipart)
+                                              : manager.sendCustomRequest(request, verb, multipart);
+        multipart->setParent(reply);
+        return reply;
+    }
+    const bool body = hasBody(call.json);
+    const QByteArray data = body ? jsonBytes(call.json) : QByteArray();
+    if (verb == "GET" && !body)
+        return manager.get(request);
+    if (verb == "DELETE" && !body)
+        return manager.deleteResource(request);
+    if (verb == "HEAD")
+        return manager.head(request);
+    if (verb == "POST")
+        return manager.post(request, data);
+    if (verb == "PUT")
+        return manager.put(request, data);
+    return manager.sendCustomRequest(request, verb, data);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Multipart fields
+
+MultipartField MultipartField::text(QString name, const QString &value)
+{
+    return MultipartField { std::move(name), value.toUtf8(), {}, {} };
+}
+
+MultipartField MultipartField::file(QString name, QString fileName, QByteArray bytes, QByteArray contentType)
+{
+    return MultipartField { std::move(name), std::move(bytes), std::move(fileName), std::move(contentType) };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encoding
+
+QString ApiTransport::segment(const QString &text)
+{
+    if (text == QLatin1String(".") || text == QLatin1String(".."))
+        return QString(text).replace(QLatin1Char('.'), QStringLiteral("%2E"));
+    return encodePart(text);
+}
+
+QString ApiTransport::valueText(const QVariant &value)
+{
+    return variantText(value);
+}
+
+void ApiTransport::setHeader(HttpHeaders &headers, const QByteArray &name, const QByteArray &value)
+{
+    for (auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+            header.second = value;
+            return;
+        }
+    }
+    headers.append({ name, value });
+}
+
+QUrl ApiTransport::buildUrl(const QString &base, const QString &path, const ApiQuery &query)
+{
+    QString address;
+    if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"))) {
+        address = path;
+    } else {
+        address = base;
+        while (address.endsWith(QLatin1Char('/')))
+            address.chop(1);
+        if (!path.isEmpty() && !path.startsWith(QLatin1Char('/')))
+            address += QLatin1Char('/');
+        address += path;
+    }
+    const QString encoded = encodeQuery(query);
+    if (!encoded.isEmpty())
+        address += (address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + encoded;
+    return QUrl(address);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sending
+
+QNetworkAccessManager &ApiTransport::networkManager()
+{
+    return managerOfThread();
+}
+
+std::chrono::milliseconds ApiTransport::connectTimeout()
+{
+    return std::chrono::milliseconds(g_connectTimeoutMs.load());
+}
+
+std::chrono::milliseconds ApiTransport::receiveTimeout()
+{
+    return std::chrono::milliseconds(g_receiveTimeoutMs.load());
+}
+
+void ApiTransport::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive)
+{
+    g_connectTimeoutMs.store(connect.count());
+    g_receiveTimeoutMs.store(receive.count());
+}
+
+std::chrono::milliseconds ApiTransport::deadline()
+{
+    return std::chrono::milliseconds(g_deadlineMs.load());
+}
+
+void ApiTransport::setDeadline(std::chrono::milliseconds deadline)
+{
+    g_deadlineMs.store(deadline.count());
+}
+
+void ApiTransport::resetTimeouts()
+{
+    setTimeouts(kDefaultTimeout, kDefaultTimeout);
+    setDeadline(kDefaultDeadline);
+}
+
+qint64 ApiTransport::jsonBodyLimit()
+{
+    return g_jsonBodyLimit.load();
+}
+
+qint64 ApiTransport::fileBodyLimit()
+{
+    return g_fileBodyLimit.load();
+}
+
+void ApiTransport::setBodyLimits(qint64 json, qint64 file)
+{
+    g_jsonBodyLimit.store(json);
+    g_fileBodyLimit.store(file);
+}
+
+void ApiTransport::resetBodyLimits()
+{
+    setBodyLimits(kDefaultJsonBodyLimit, kDefaultFileBodyLimit);
+}
+
+QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
+{
+    const QUrl url = buildUrl(call.baseUrl, call.path, call.query);
+    const bool multipart = !call.multipart.isEmpty();
+    QNetworkRequest request(url);
+    ApiRequestInfo info { call.method, call.path, call.baseUrl, url, {} };
+    bool hasContentType = false;
+    for (const auto &header : std::as_const(call.headers)) {
+        if (isHeader(header, "Content-Type")) {
+            if (multipart)
+                continue; // the multipart body names its own type and boundary
+            hasContentType = true;
+        }
+        request.setRawHeader(header.first, header.second);
+        info.headers.append(
+            { header.first, isHeader(header, "Authorization") ? QByteArrayLiteral("<redacted>") : header.second });
+    }
+    if (!multipart && hasBody(call.json) && !hasContentType)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    // Followed only to the same scheme, host and port: the token and the body stay with the server.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+
+    ReplyLimits limits;
+    limits.connect = call.options.connectTimeout.value_or(connectTimeout());
+    limits.idle = call.options.receiveTimeout.value_or(receiveTimeout());
+    limits.deadline = call.options.deadline;
+    if (!limits.deadline && !multipart && !call.options.rawBytes)
+        limits.deadline = std::max(deadline(), limits.connect + limits.idle);
+    limits.maxBodyBytes = call.options.maxBodyBytes.value_or(call.options.rawBytes ? fileBodyLimit() : jsonBodyLimit());
+
+    ClosingManager &manager = managerOfThread();
+    if (manager.isClosing())
+        throw ApiFailure(ApiFailure::Kind::Cancel, QStringLiteral("The client is shutting down"), info);
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(startReply(manager, request, call));
+    auto *watch = new ReplyWatch(reply.get(), limits, call.options.onSendProgress);
+    if (call.cancelWith) {
+        // Later, not inside the owner's destructor: whatever resumes then finds the owner gone.
+        QNetworkReply *pending = reply.get();
+        QObject::connect(call.cancelWith, &QObject::destroyed, pending,
+            [pending] { QMetaObject::invokeMethod(pending, &QNetworkReply::abort, Qt::QueuedConnection); });
+    }
+    co_await reply.get();
+
+    const QNetworkReply::NetworkError error = reply->error();
+    if (const auto kind = watch->timedOut()) {
+        const QString message = watch->deadlinePassed() ? ReplyWatch::deadlineMessage(watch->timedOutAfter())
+                                                        : ReplyWatch::timeoutMessage(*kind, watch->timedOutAfter());
+        throw ApiFailure(*kind, message, info);
+    }
+    if (watch->answerTooLarge())
+        throw ApiFailure::refused(
+            ApiFailure::Refusal::AnswerTooLarge, ReplyWatch::tooLargeMessage(limits.maxBodyBytes), info);
+    if (error == QNetworkReply::InsecureRedirectError)
+        throw ApiFailure::refused(ApiFailure::Refusal::RedirectElsewhere, kRedirectRefused, info);
+    if (error == QNetworkReply::OperationCanceledError)
+        throw ApiFailure(ApiFailure::Kind::Cancel, reply->errorString(), info);
+    if (error == QNetworkReply::SslHandshakeFailedError) {
+        throw ApiFailure(
+            watch->sawCertificateErrors() ? ApiFailure::Kind::BadCertificate : ApiFailure::Kind::ConnectionError,
+            reply->errorString(), info);
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    std::optional<ApiResponse> answer;
+    if (status > 0)
+        answer = readAnswer(*reply, status, call.options.rawBytes);
+    if (answer && isStatusLevel(error)) {
+        if ((error == QNetworkReply::NoError && status >= 200 && status < 300) || call.options.anyStatusIsAnswer)
+            co_return std::move(*answer);
+        throw ApiFailure(ApiFailure::Kind::BadResponse,
+            QStringLiteral("The server answered with status ") + QString::number(status), info, std::move(answer));
+    }
+    if (error == QNetworkReply::NoError)
+        throw ApiFailure(ApiFailure::Kind::Unknown, QStringLiteral("No HTTP answer"), info);
+    throw ApiFailure(kindOfTransferError(error, watch->requestSent()), reply->errorString(), info);
+}

@@ -1,0 +1,385 @@
+// What keeps a request within bounds, over real HTTP: redirects that would carry the token or the
+// body to another server, answers too large to keep, a whole-request deadline (and the requests
+// that have none), the connect limit of requests that queue for a connection, requests still
+// under way when their service or the network manager goes, and console lines of failed answers.
+#include "api_test_support.h"
+
+#include "config/local_mode_config.h"
+#include "scripted_http_server.h"
+#include "services/api_exceptions.h"
+#include "services/auth_service.h"
+#include "services/public_json_call.h"
+#include "temp_data_folder.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using namespace apitest;
+using testsupport::ScriptedHttpServer;
+using testsupport::ScriptedResponse;
+using Kind = ApiFailure::Kind;
+using Refusal = ApiFailure::Refusal;
+
+Q_DECLARE_METATYPE(ApiFailure::Kind)
+Q_DECLARE_METATYPE(testsupport::ScriptedResponse)
+
+namespace {
+
+const QString kToken = QStringLiteral("tok-SECRET-5150");
+const QString kPassword = QStringLiteral("pw-SECRET-2718");
+
+void pointAt(const ScriptedHttpServer &server)
+{
+    LocalModeConfig::setLocalMode(server.baseUrl().toString() + QStringLiteral("/api"), QStringLiteral("test"));
+}
+
+QJsonObject loginBody()
+{
+    return QJsonObject { { QStringLiteral("shop_name"), QStringLiteral("demo") },
+        { QStringLiteral("username"), QStringLiteral("admin") }, { QStringLiteral("password"), kPassword } };
+}
+
+// The user's text handleError makes of a failure.
+QString mappedText(const BaseApiService &service, const std::exception_ptr &failure)
+{
+    try {
+        service.handleError(failure, QStringLiteral("ทดสอบ"));
+    } catch (const AppError &e) {
+        return e.message();
+    } catch (...) {
+    }
+    return {};
+}
+
+// A body sent with "Transfer-Encoding: chunked", so no length announces its size.
+ScriptedResponse chunked(const QByteArray &body)
+{
+    ScriptedResponse response = ScriptedResponse::raw(
+        200, QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n", "application/json");
+    response.withHeader("Transfer-Encoding", "chunked");
+    return response;
+}
+
+} // namespace
+
+class TstApiLimits final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_data = std::make_unique<testsupport::TempDataFolder>();
+        QVERIFY(m_data->isValid());
+        m_server = std::make_unique<ScriptedHttpServer>();
+        QVERIFY(m_server->isListening());
+        pointAt(*m_server);
+        capturedLines().clear();
+        core::ConsoleLog::setSink(&captureLine);
+        BaseApiService::setTimeoutsForTests(5s, 5s);
+        m_events = std::make_unique<EventRecorder>();
+    }
+
+    void cleanup()
+    {
+        for (const QString &line : std::as_const(capturedLines())) {
+            QVERIFY2(!line.contains(kToken), qPrintable(QStringLiteral("token in log: ") + line));
+            QVERIFY2(!line.contains(kPassword), qPrintable(QStringLiteral("password in log: ") + line));
+        }
+        core::ConsoleLog::setSink(nullptr);
+        BaseApiService::resetTimeouts();
+        ApiTransport::resetBodyLimits();
+        LocalModeConfig::resetForTests();
+        m_events.reset();
+        m_server.reset();
+        m_data.reset();
+    }
+
+    // --- Redirects ---------------------------------------------------------------------------
+
+    void redirects_neverReachAnotherServer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("sameServer");
+        QTest::newRow("302 to another server") << 302 << false;
+        QTest::newRow("307 to another server") << 307 << false;
+        QTest::newRow("308 to another server") << 308 << false;
+        QTest::newRow("307 on the same server") << 307 << true;
+    }
+
+    void redirects_neverReachAnotherServer()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, sameServer);
+        BaseApiService::storeToken(kToken);
+        // Another port of the same host is another server: the origin names the port.
+        ScriptedHttpServer other;
+        other.setFallback(ScriptedResponse::json(200, QJsonObject { { QStringLiteral("success"), true } }));
+        const QByteArray target = sameServer ? m_server->url(QStringLiteral("/api/auth/login2")).toEncoded()
+                                             : other.url(QStringLiteral("/api/auth/login")).toEncoded();
+        m_server->respond("POST", "/api/auth/login", ScriptedResponse::empty(status).withHeader("Location", target));
+        m_server->respondJson("POST", "/api/auth/login2", 200, QJsonObject { { QStringLiteral("success"), true } });
+
+        ProbeService service;
+        const Outcome out = run(service.post(QStringLiteral("/auth/login"), loginBody()));
+        if (sameServer) {
+            QVERIFY2(out.response, qPrintable(out.failureText()));
+            const auto followed = m_server->requests(QStringLiteral("/api/auth/login2"));
+            QCOMPARE(followed.size(), 1);
+            QCOMPARE(followed.first().jsonObject(), loginBody());
+            return;
+        }
+        const auto failure = out.apiFailure();
+        QVERIFY2(failure, qPrintable(out.failureText()));
+        QCOMPARE(failure->refusal(), Refusal::RedirectElsewhere);
+        QVERIFY(!failure->isConnectionKind());
+        QVERIFY2(mappedText(service, out.failure).contains(QStringLiteral("redirected the request to another server")),
+            qPrintable(mappedText(service, out.failure)));
+        // Nothing at all went to the other server: no token, no password.
+        QVERIFY(!other.waitForRequests(1, 300));
+        QCOMPARE(other.connectionCount(), 0);
+        EventRecorder::settle();
+        QVERIFY(m_events->connection.isEmpty());
+    }
+
+    void redirects_publicCallsKeepTheSamePolicy()
+    {
+        // The clients of other services (directory, sign-up, staff code) send through the same
+        // transport, without a token but with bodies worth keeping.
+        ScriptedHttpServer other;
+        other.setFallback(ScriptedResponse::json(200, QJsonObject {}));
+        m_server->respond("POST", "/api/staff/verify-password",
+            ScriptedResponse::empty(307).withHeader(
+                "Location", other.url(QStringLiteral("/api/staff/verify-password")).toEncoded()));
+        ApiCall call = publicJsonCall(QStringLiteral("POST"), m_server->baseUrl().toString() + QStringLiteral("/api"),
+            QStringLiteral("/staff/verify-password"), 2s);
+        call.json = QJsonObject { { QStringLiteral("password"), kPassword } };
+        const Outcome out = run(BaseApiService::transport(std::move(call)));
+        QVERIFY(out.apiFailure());
+        QCOMPARE(out.apiFailure()->refusal(), Refusal::RedirectElsewhere);
+        QCOMPARE(other.connectionCount(), 0);
+        // A request made on the shared manager outside the transport follows the same policy.
+        QCOMPARE(BaseApiService::networkManager().redirectPolicy(), QNetworkRequest::SameOriginRedirectPolicy);
+    }
+
+    // --- Size of answers ----------------------------------------------------------------------
+
+    void bodyLimit_refusesLargeAnswers_data()
+    {
+        QTest::addColumn<ScriptedResponse>("response");
+        QTest::addColumn<bool>("rawBytes");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray small = "{\"data\":\"" + QByteArray(900, 'a') + "\"}";
+        const QByteArray large = "{\"data\":\"" + QByteArray(3000, 'a') + "\"}";
+        QTest::newRow("JSON within the limit")
+            << ScriptedResponse::raw(200, small, "application/json") << false << true;
+        QTest::newRow("JSON over the limit, length announced")
+            << ScriptedResponse::raw(200, large, "application/json") << false << false;
+        QTest::newRow("JSON over the limit, chunked") << chunked(large) << false << false;
+        QTest::newRow("error page over the limit")
+            << ScriptedResponse::raw(500, QByteArray(3000, 'x'), "text/html") << false << false;
+        QTest::newRow("file within its own limit")
+            << ScriptedResponse::raw(200, large, "application/zip") << true << true;
+        QTest::newRow("file over its limit")
+            << ScriptedResponse::raw(200, QByteArray(9000, 'z'), "application/zip") << true << false;
+    }
+
+    void bodyLimit_refusesLargeAnswers()
+    {
+        QFETCH(ScriptedResponse, response);
+        QFETCH(bool, rawBytes);
+        QFETCH(bool, accepted);
+        ApiTransport::setBodyLimits(1024, 8 * 1024);
+        m_server->respond("GET", "/api/big", response);
+        ProbeService service;
+        RequestOptions options;
+        options.rawBytes = rawBytes;
+        const Outcome out = run(service.get(QStringLiteral("/big"), {}, options));
+        if (accepted) {
+            QVERIFY2(out.response, qPrintable(out.failureText()));
+            QCOMPARE(out.response->rawBody.size(), response.body.size());
+            return;
+        }
+        const auto failure = out.apiFailure();
+        QVERIFY2(failure, qPrintable(out.failureText()));
+        QCOMPARE(failure->refusal(), Refusal::AnswerTooLarge);
+        QVERIFY(!failure->response());
+        const QString limit = rawBytes ? QStringLiteral("8 KiB") : QStringLiteral("1 KiB");
+        const QString text = mappedText(service, out.failure);
+        QCOMPARE(text,
+            QStringLiteral("คำตอบจากเซิร์ฟเวอร์มีขนาดเกิน ") + limit
+                + QStringLiteral(" จึงไม่รับไว้ (The server's answer is larger than ") + limit
+                + QStringLiteral(" and was refused)"));
+    }
+
+    // --- The deadline of a whole request -----------------------------------------------------
+
+    void deadline_endsDribbledAnswersButNotTransfers_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("JSON request") << QStringLiteral("json") << true;
+        QTest::newRow("upload") << QStringLiteral("upload") << false;
+        QTest::newRow("raw-byte download") << QStringLiteral("raw") << false;
+    }
+
+    void deadline_endsDribbledAnswersButNotTransfers()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, ended);
+        BaseApiService::storeToken(kToken);
+        // Never 200 ms of silence, so only the deadline can end it: a byte every 40 ms, 1.2 s in all.
+        BaseApiService::setTimeoutsForTests(200ms, 200ms);
+        ApiTransport::setDeadline(500ms);
+        m_server->setFallback(
+            ScriptedResponse::raw(200, "{\"ok\":\"" + QByteArray(22, 'a') + "\"}", "application/json").withDribble(40));
+        ProbeService service;
+        RequestOptions options;
+        options.rawBytes = call == QLatin1String("raw");
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome out = call == QLatin1String("upload")
+            ? run(service.upload(QStringLiteral("/logo"),
+                { MultipartField::file(QStringLiteral("logo"), QStringLiteral("a.png"), QByteArray(100, 'p')) }))
+            : run(service.get(QStringLiteral("/report"), {}, options));
+        if (!ended) {
+            QVERIFY2(out.response, qPrintable(out.failureText()));
+            QVERIFY(clock.elapsed() >= 1000);
+            return;
+        }
+        const auto failure = out.apiFailure();
+        QVERIFY2(failure, qPrintable(out.failureText()));
+        QCOMPARE(failure->kind(), Kind::ReceiveTimeout);
+        QCOMPARE(failure->message(),
+            QStringLiteral("The request took longer than its limit of 500 ms in all and it was aborted"));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        EventRecorder::settle();
+        QCOMPARE(m_events->connection.size(), 1); // a time-out while logged in, as any other
+    }
+
+    // --- The connect limit of queued requests --------------------------------------------------
+
+    void connectLimit_startsWithTheConnectionAttempt()
+    {
+        // The manager opens six connections to one server; the seventh and eighth call wait for
+        // one of them to be free, which takes longer than the connect limit.
+        BaseApiService::storeToken(kToken);
+        BaseApiService::setTimeoutsForTests(300ms, 5s);
+        m_server->respond("GET", "/api/slow",
+            ScriptedResponse::json(200, QJsonObject { { QStringLiteral("ok"), true } }).withDelay(700));
+        ProbeService service;
+        QList<std::shared_ptr<Outcome>> outs;
+        for (int i = 0; i < 8; ++i)
+            outs.append(start(service.get(QStringLiteral("/slow"))));
+        for (const auto &out : std::as_const(outs)) {
+            QVERIFY(finish(out, 10000));
+            QVERIFY2(out->response, qPrintable(out->failureText()));
+        }
+        QCOMPARE(m_server->requestCount("/api/slow"), 8);
+        EventRecorder::settle();
+        QVERIFY(m_events->connection.isEmpty());
+    }
+
+    // --- Requests under way at teardown -------------------------------------------------------
+
+    void teardown_endsAwaitingRequests_data()
+    {
+        QTest::addColumn<bool>("managerGoes");
+        QTest::newRow("the service is destroyed") << false;
+        QTest::newRow("the network manager is destroyed") << true;
+    }
+
+    void teardown_endsAwaitingRequests()
+    {
+        QFETCH(bool, managerGoes);
+        m_server->respond("GET", "/api/hang", ScriptedResponse::hang());
+        auto service = std::make_unique<ProbeService>();
+        const auto out = start(service->get(QStringLiteral("/hang")));
+        QVERIFY(m_server->waitForRequests(1));
+        QVERIFY(!out->done);
+        if (managerGoes) {
+            delete &BaseApiService::networkManager();
+            QVERIFY(out->done); // at once: the manager ends its requests before it goes
+        } else {
+            service.reset();
+            QVERIFY(finish(out));
+        }
+        const auto failure = out->apiFailure();
+        QVERIFY2(failure, qPrintable(out->failureText()));
+        QCOMPARE(failure->kind(), Kind::Cancel);
+
+        // A service that stays, and a fresh manager, carry on as before.
+        m_server->respondJson("GET", "/api/ping", 200, QJsonObject {});
+        ProbeService next;
+        QVERIFY(run(next.get(QStringLiteral("/ping"))).response);
+    }
+
+    void teardown_aCopyEndsOnlyItsOwnRequests()
+    {
+        m_server->respond("GET", "/api/slow", ScriptedResponse::json(200, QJsonObject {}).withDelay(300));
+        ProbeService original;
+        auto copy = std::make_unique<ProbeService>(original);
+        const auto kept = start(original.get(QStringLiteral("/slow")));
+        const auto ended = start(copy->get(QStringLiteral("/slow")));
+        copy.reset();
+        QVERIFY(finish(ended));
+        QVERIFY(finish(kept));
+        QVERIFY2(ended->apiFailure(), qPrintable(ended->failureText()));
+        QCOMPARE(ended->apiFailure()->kind(), Kind::Cancel);
+        QVERIFY2(kept->response, qPrintable(kept->failureText()));
+    }
+
+    // --- Console lines of failed answers -------------------------------------------------------
+
+    void consoleLines_maskAndCutEchoedAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("400 echoing the body") << 400 << QStringLiteral("object");
+        QTest::newRow("401 echoing the body as its error") << 401 << QStringLiteral("error");
+        QTest::newRow("500 echoing the body as text") << 500 << QStringLiteral("text");
+        QTest::newRow("refusal echoing the body as its error") << 200 << QStringLiteral("error");
+        QTest::newRow("500 with a huge echo") << 500 << QStringLiteral("huge");
+    }
+
+    void consoleLines_maskAndCutEchoedAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, shape);
+        m_server->respondWith("POST", "/api/auth/login", [status, shape](const testsupport::RecordedRequest &request) {
+            QJsonObject echo = request.jsonObject();
+            if (shape == QLatin1String("huge"))
+                echo.insert(QStringLiteral("padding"), QString(20000, u'x'));
+            const QByteArray text = QJsonDocument(echo).toJson(QJsonDocument::Compact);
+            if (shape == QLatin1String("text") || shape == QLatin1String("huge"))
+                return ScriptedResponse::raw(status, text);
+            if (shape == QLatin1String("error"))
+                return ScriptedResponse::json(status,
+                    QJsonObject {
+                        { QStringLiteral("success"), false }, { QStringLiteral("error"), QString::fromUtf8(text) } });
+            return ScriptedResponse::json(status, echo);
+        });
+        AuthService auth;
+        const auto out = tasktest::run(auth.login(QStringLiteral("demo"), QStringLiteral("admin"), kPassword));
+        QVERIFY(out.failure);
+        QCOMPARE(m_server->lastRequest().jsonObject().value(QStringLiteral("password")).toString(), kPassword);
+        // The lines that show the answer still say what came back, without the password.
+        if (shape != QLatin1String("huge"))
+            QVERIFY2(countLinesContaining(QStringLiteral("shop_name")) > 0, qPrintable(capturedLines().join(u'\n')));
+        QCOMPARE(countLinesContaining(QStringLiteral("pw-SECRET")), 0);
+        for (const QString &line : std::as_const(capturedLines()))
+            QVERIFY2(line.size() < 5000, qPrintable(QString::number(line.size())));
+        if (shape == QLatin1String("huge"))
+            QCOMPARE(countLinesContaining(QStringLiteral(" characters in all)")), 1);
+    }
+
+private:
+    std::unique_ptr<testsupport::TempDataFolder> m_data;
+    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<EventRecorder> m_events;
+};
+
+QTEST_GUILESS_MAIN(TstApiLimits)
+#include "tst_api_limits.moc"
