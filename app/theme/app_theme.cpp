@@ -12,6 +12,9 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QString hex(QRgb rgb)
@@ -366,7 +369,6 @@ QString buildStyleSheet()
 {
     QString css = QString::fromUtf8(kSheet);
     const std::pair<const char *, QString> values[] = {
-        // Longer names first: "@primaryDark" must not be cut at "@primary".
         { "@primaryTintBorder", hex(AppTheme::kPrimaryTintBorder) },
         { "@primaryDarker", hex(AppTheme::kPrimaryDarker) },
         { "@primaryLight", hex(AppTheme::kPrimaryLight) },
@@ -428,8 +430,15 @@ QString buildStyleSheet()
         { "@bodypx", px(AppTheme::kBodyPx) },
         { "@arrow", arrowImagePath() },
     };
+    // Longest names first whatever the table's order, so no name is cut at a shorter one's end
+    // ("@dangerBar" at "@danger").
+    std::vector<std::pair<QLatin1String, QString>> ordered;
     for (const auto &[name, value] : values)
-        css.replace(QLatin1String(name), value);
+        ordered.emplace_back(QLatin1String(name), value);
+    std::stable_sort(
+        ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+    for (const auto &[name, value] : ordered)
+        css.replace(name, value);
     return css;
 }
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
@@ -100,6 +101,9 @@ void TestThemeIcons::lightThemeColours()
     QCOMPARE(theme.palette.color(QPalette::Base), QColor(Qt::white));
     // Every colour placeholder of the sheet was filled in.
     QVERIFY(!theme.styleSheet.contains(u'@'));
+    // ... each whole: a name filled in at a shorter name's end leaves letters after its colour.
+    const QRegularExpressionMatch cut = QRegularExpression(u":\\s*#[0-9a-fA-F]+[g-zG-Z]\\w*"_s).match(theme.styleSheet);
+    QVERIFY2(!cut.hasMatch(), qPrintable(cut.captured()));
     QVERIFY(theme.styleSheet.contains(u"#2196f3"_s));
     QVERIFY(theme.styleSheet.contains(u"border-radius: 12px"_s));
 }
