@@ -41,6 +41,30 @@ QString codeText(int code)
     return QString::number(code);
 }
 
+// The "connectionType" and "address" of a connect or connection test; empty, with the error
+// answered, when the arguments are not a map or lack either text.
+struct PortTarget
+{
+    QString type;
+    QString address;
+};
+
+std::optional<PortTarget> portTarget(const QCborValue &arguments, MethodResult &result)
+{
+    if (!arguments.isMap()) {
+        result.error(kInvalidArgs, QStringLiteral("Arguments must be a map"));
+        return std::nullopt;
+    }
+    const QCborMap map = arguments.toMap();
+    const std::optional<QString> address = textArgument(map, QStringLiteral("address"));
+    const std::optional<QString> type = textArgument(map, QStringLiteral("connectionType"));
+    if (!address || !type) {
+        result.error(kInvalidArgs, QStringLiteral("Missing address or connectionType"));
+        return std::nullopt;
+    }
+    return PortTarget { *type, *address };
+}
+
 QCborMap scanResult(const QString &name, const QString &address, const QString &type)
 {
     return QCborMap { { QStringLiteral("name"), name }, { QStringLiteral("address"), address },
@@ -161,18 +185,10 @@ void PrinterPlugin::applyPortState(
 
 void PrinterPlugin::connectPrinter(const QCborValue &arguments, MethodResultPtr result)
 {
-    if (!arguments.isMap()) {
-        result->error(kInvalidArgs, QStringLiteral("Arguments must be a map"));
+    const std::optional<PortTarget> target = portTarget(arguments, *result);
+    if (!target)
         return;
-    }
-    const QCborMap map = arguments.toMap();
-    const std::optional<QString> address = textArgument(map, QStringLiteral("address"));
-    const std::optional<QString> type = textArgument(map, QStringLiteral("connectionType"));
-    if (!address || !type) {
-        result->error(kInvalidArgs, QStringLiteral("Missing address or connectionType"));
-        return;
-    }
-    m_handleJobs.post([this, sdk = m_sdk, state = m_port, type = *type, address = *address, result] {
+    m_handleJobs.post([this, sdk = m_sdk, state = m_port, type = target->type, address = target->address, result] {
         // An open port is closed first, even when the new one then fails to open.
         if (state->portOpen && state->handle != 0) {
             sdk->closePort(state->handle);
@@ -295,19 +311,11 @@ void PrinterPlugin::testPrint(MethodResultPtr result)
 
 void PrinterPlugin::testConnection(const QCborValue &arguments, MethodResultPtr result)
 {
-    if (!arguments.isMap()) {
-        result->error(kInvalidArgs, QStringLiteral("Arguments must be a map"));
+    const std::optional<PortTarget> target = portTarget(arguments, *result);
+    if (!target)
         return;
-    }
-    const QCborMap map = arguments.toMap();
-    const std::optional<QString> address = textArgument(map, QStringLiteral("address"));
-    const std::optional<QString> type = textArgument(map, QStringLiteral("connectionType"));
-    if (!address || !type) {
-        result->error(kInvalidArgs, QStringLiteral("Missing address or connectionType"));
-        return;
-    }
     // A handle of its own: the plug-in's connection and fields stay as they are.
-    m_sideJobs.post([sdk = m_sdk, type = *type, address = *address, result] {
+    m_sideJobs.post([sdk = m_sdk, type = target->type, address = target->address, result] {
         const PrinterSdk::Handle handle = sdk->initPrinter("");
         if (handle == 0) {
             result->error(QStringLiteral("INIT_FAILED"), QStringLiteral("Failed to initialize printer handle"));
