@@ -6,6 +6,7 @@
 #include "channel_fixture.h"
 #include "printer_test_page.h"
 #include "scripted_printer_sdk.h"
+#include "wait_for.h"
 
 #include <QCborArray>
 #include <QDir>
@@ -433,9 +434,7 @@ private Q_SLOTS:
         QVERIFY(m_sdk->waitUntilPrintImageHeld(10000));
         auto drawer = tasktest::start(channel.invokeMethod(u"openCashDrawer"_s));
         // The pulse is queued behind the strip on the handle's one worker.
-        QTest::qWait(100);
-        QVERIFY(!drawer->done);
-        QCOMPARE(m_sdk->writtenData(), QByteArray());
+        QVERIFY(testsupport::holdsFor([&] { return !drawer->done && m_sdk->writtenData().isEmpty(); }, 100));
         m_sdk->releasePrintImage();
         QVERIFY(tasktest::finish(printing, 10000) && tasktest::finish(drawer, 10000));
         QVERIFY(printing->value && printing->value->isTrue());
@@ -470,8 +469,7 @@ private Q_SLOTS:
         // Nothing is answered from inside the send itself.
         QCOMPARE(counter.replies, 0);
         QTRY_COMPARE_WITH_TIMEOUT(counter.replies, int(messages.size()), 15000);
-        QTest::qWait(200);
-        QCOMPARE(counter.replies, int(messages.size()));
+        QVERIFY(testsupport::holdsFor([&] { return counter.replies == int(messages.size()); }, 200));
     }
 
     void shutdownWaitsForTheRunningJobAndDropsItsReply()
@@ -488,6 +486,8 @@ private Q_SLOTS:
 
         // As the window closes: the engine and its messenger go first, then the plug-in.
         m_channel->messenger.reset();
+        // Released a moment later, so the destructor is normally already waiting for it; released
+        // earlier, the outcome below must be the same.
         std::thread releaser([sdk = m_sdk] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             sdk->releasePrintImage();
@@ -502,8 +502,7 @@ private Q_SLOTS:
                 u"PrintImage 1 0"_s, u"FeedLine 1 5"_s, u"CutPaper 1 1"_s, u"ClosePort 1"_s, u"ReleasePrinter 1"_s }));
         QCOMPARE(calls.count(u"PrintImage 1 0"_s), 1);
         QCOMPARE(temporaryFiles(), QStringList());
-        QTest::qWait(100);
-        QCOMPARE(counter.replies, 0);
+        QVERIFY(testsupport::holdsFor([&] { return counter.replies == 0; }, 100));
         // The application still holds the messenger it was handed: a call now finds nothing.
         QVERIFY(call(u"isConnected"_s).missing);
     }
