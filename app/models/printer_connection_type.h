@@ -17,3 +17,15 @@ inline QString printerConnectionTypeName(PrinterConnectionType type)
     }
     return QStringLiteral("lan");
 }
+
+// The lenient reading of a printer's type that saved printers and scanned devices share: letter
+// case ignored, "usb" and "bluetooth" recognised, anything else is a network printer.
+inline PrinterConnectionType printerConnectionTypeFromText(const QString &text)
+{
+    const QString lower = text.toLower();
+    if (lower == u"usb")
+        return PrinterConnectionType::usb;
+    if (lower == u"bluetooth")
+        return PrinterConnectionType::bluetooth;
+    return PrinterConnectionType::lan;
+}

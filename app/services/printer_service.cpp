@@ -1,8 +1,11 @@
 #include "services/printer_service.h"
 
 #include "core/console_log.h"
+#include "services/system_printers.h"
 
+#include <QCborArray>
 #include <QCborMap>
+#include <QJsonObject>
 
 namespace {
 const core::Logger kPrinterServiceLog { QStringLiteral("PrinterService") };
@@ -18,7 +21,20 @@ PrinterService::PrinterService()
 {
 }
 
-QCoro::Task<bool> PrinterService::connectPrinter(QString address, PrinterConnectionType type)
+PrinterService::Job::Job(core::MethodChannel channel, PrintJobQueue::Turn turn)
+    : m_channel(std::move(channel))
+    , m_turn(std::move(turn))
+{
+}
+
+QCoro::Task<PrinterService::Job> PrinterService::beginJob() const
+{
+    const core::MethodChannel channel = m_channel;
+    PrintJobQueue::Turn turn = co_await PrintJobQueue::channelQueue().next();
+    co_return Job(channel, std::move(turn));
+}
+
+QCoro::Task<bool> PrinterService::Job::connectPrinter(QString address, PrinterConnectionType type) const
 {
     const core::MethodChannel channel = m_channel;
     try {
@@ -34,7 +50,7 @@ QCoro::Task<bool> PrinterService::connectPrinter(QString address, PrinterConnect
     }
 }
 
-QCoro::Task<bool> PrinterService::printReceiptImage(int feedLines, QList<QByteArray> strips)
+QCoro::Task<bool> PrinterService::Job::printReceiptImage(int feedLines, QList<QByteArray> strips) const
 {
     const core::MethodChannel channel = m_channel;
     try {
@@ -46,17 +62,21 @@ QCoro::Task<bool> PrinterService::printReceiptImage(int feedLines, QList<QByteAr
             arguments.insert(QStringLiteral("totalChunks"), qint64(total));
             arguments.insert(QStringLiteral("feedLines"), feedLines);
             const QCborValue reply = co_await channel.invokeMethod(QStringLiteral("printImage"), arguments);
-            if (!reply.isTrue())
+            if (!reply.isTrue()) {
+                kPrinterServiceLog.given(
+                    core::mark::cross, QStringLiteral("Failed to print chunk ") + QString::number(index + 1));
                 co_return false;
+            }
         }
         co_return true;
     } catch (const std::exception &error) {
-        kPrinterServiceLog.given(QStringLiteral("Error printing receipt image: ") + errorText(error));
+        kPrinterServiceLog.given(
+            core::mark::cross, QStringLiteral("Error printing receipt image: ") + errorText(error));
         co_return false;
     }
 }
 
-QCoro::Task<bool> PrinterService::openCashDrawer()
+QCoro::Task<bool> PrinterService::Job::openCashDrawer() const
 {
     const core::MethodChannel channel = m_channel;
     try {
@@ -68,7 +88,7 @@ QCoro::Task<bool> PrinterService::openCashDrawer()
     }
 }
 
-QCoro::Task<bool> PrinterService::testPrint()
+QCoro::Task<bool> PrinterService::Job::testPrint() const
 {
     const core::MethodChannel channel = m_channel;
     kPrinterServiceLog.named(core::mark::printer, QStringLiteral("Testing print with existing connection..."));
@@ -81,4 +101,65 @@ QCoro::Task<bool> PrinterService::testPrint()
         kPrinterServiceLog.given(core::mark::cross, QStringLiteral("Error test printing: ") + errorText(error));
         co_return false;
     }
+}
+
+QCoro::Task<bool> PrinterService::connectPrinter(QString address, PrinterConnectionType type)
+{
+    const Job job = co_await beginJob();
+    co_return co_await job.connectPrinter(std::move(address), type);
+}
+
+QCoro::Task<bool> PrinterService::printReceiptImage(int feedLines, QList<QByteArray> strips)
+{
+    const Job job = co_await beginJob();
+    co_return co_await job.printReceiptImage(feedLines, std::move(strips));
+}
+
+QCoro::Task<bool> PrinterService::openCashDrawer()
+{
+    const Job job = co_await beginJob();
+    co_return co_await job.openCashDrawer();
+}
+
+QCoro::Task<bool> PrinterService::testPrint()
+{
+    const Job job = co_await beginJob();
+    co_return co_await job.testPrint();
+}
+
+QCoro::Task<QList<PrinterDevice>> PrinterService::scanPrinters(PrinterConnectionType connectionType)
+{
+    const core::MethodChannel channel = m_channel;
+    const QString type = printerConnectionTypeName(connectionType);
+    kPrinterServiceLog.line(core::mark::magnifier, QStringLiteral("Scanning for printers..."));
+    kPrinterServiceLog.detail(QStringLiteral("Connection type: ") + type);
+    try {
+        QCborMap arguments;
+        arguments.insert(QStringLiteral("connectionType"), type);
+        const QCborValue reply = co_await channel.invokeMethod(QStringLiteral("scanPrinters"), arguments);
+        if (reply.isNull() || reply.isUndefined())
+            co_return QList<PrinterDevice>();
+        if (!reply.isArray())
+            throw std::runtime_error("the scan's answer is not a list");
+        QList<PrinterDevice> devices;
+        for (const QCborValue &entry : reply.toArray()) {
+            if (!entry.isMap())
+                throw std::runtime_error("a printer in the scan's answer is not a map");
+            devices.append(PrinterDevice::fromJson(entry.toMap().toJsonObject()));
+        }
+        kPrinterServiceLog.success(
+            QStringLiteral("Found ") + QString::number(devices.size()) + QStringLiteral(" printers"));
+        co_return devices;
+    } catch (const std::exception &error) {
+        kPrinterServiceLog.given(
+            core::mark::cross, QStringLiteral("[PrinterService] Error scanning printers: ") + errorText(error));
+        kPrinterServiceLog.given(
+            core::mark::cross, QStringLiteral("[PrinterService] Stack trace: ") + QString::fromUtf8(Q_FUNC_INFO));
+    }
+    co_return QList<PrinterDevice>();
+}
+
+QStringList PrinterService::getWindowsPrinters() const
+{
+    return SystemPrinters::names();
 }

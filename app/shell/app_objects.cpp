@@ -3,6 +3,8 @@
 #include "core/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/connection_error_provider.h"
+#include "providers/print_settings_provider.h"
+#include "providers/printer_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/translation_provider.h"
@@ -106,8 +108,15 @@ const QList<Row> &rows()
         { u"POSTerminalProvider", K::Holder, {} },
         { u"PaymentMethodProvider", K::Holder, {} },
         { u"PricelistProvider", K::Holder, {} },
-        { u"PrintSettingsProvider", K::Holder, {} },
-        { u"PrinterProvider", K::Holder, {} },
+        { u"PrintSettingsProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<PrintSettingsProvider>(
+                    scope, QStringLiteral("PrintSettingsProvider"), makeDefault<PrintSettingsProvider>);
+            } },
+        { u"PrinterProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<PrinterProvider>(scope, QStringLiteral("PrinterProvider"), makeDefault<PrinterProvider>);
+            } },
         { u"StockTransferProvider", K::Holder, {} },
         { u"StockAdjustmentProvider", K::Holder, {} },
         { u"CountingProvider", K::Holder, {} },

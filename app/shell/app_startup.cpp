@@ -8,6 +8,7 @@
 #include "services/secure_store.h"
 #include "shell/customer_display_app.h"
 #include "shell/my_app.h"
+#include "shell/qt_system_printers.h"
 #include "theme/app_theme.h"
 #include "utils/media_playback.h"
 
@@ -38,6 +39,9 @@ QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWind
         kLog.failure(result.failure + QStringLiteral(" - stopping"));
         co_return result;
     }
+
+    // Receipts may go to the operating system's printers (a saved printer in windowsApi mode).
+    QtSystemPrinters::installForProgram();
 
     LocalModeConfig::initializeFromStorage();
     result.steps << QStringLiteral("local mode");

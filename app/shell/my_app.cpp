@@ -1,11 +1,14 @@
 #include "shell/my_app.h"
 
 #include "core/app_scope.h"
+#include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "models/menu_item.h"
 #include "providers/auth_provider.h"
 #include "providers/connection_error_provider.h"
+#include "providers/print_settings_provider.h"
+#include "providers/printer_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/translation_provider.h"
@@ -94,9 +97,12 @@ void MyApp::rebuild()
 
 void MyApp::afterRebuild()
 {
-    // The language setting is copied into the translations again. The print, printer, label
-    // printer and stock-on-hand caches are reloaded here once their holders are in the build.
+    // The language setting is copied into the translations again, and the print settings and
+    // printers are read again without waiting for them. The label printer and stock-on-hand
+    // caches are reloaded here once their holders are in the build.
     m_scope->get<SettingsProvider>().setTranslationProvider(&m_scope->get<TranslationProvider>());
+    core::runDetached(m_scope->get<PrintSettingsProvider>().loadSettings(), QStringLiteral("PrintSettingsProvider"));
+    core::runDetached(m_scope->get<PrinterProvider>().loadPrinters(), QStringLiteral("PrinterProvider"));
     Q_EMIT reloadTaskRan();
 }
 

@@ -1,6 +1,7 @@
 #include "theme/app_fonts.h"
 
 #include "icons/custom_icons.h"
+#include "printing/print_fonts.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -55,5 +56,6 @@ void AppFonts::install()
         if (QFontDatabase::addApplicationFont(file) >= 0)
             loadedFiles().insert(file);
     }
+    PrintFonts::load(root);
     QApplication::setFont(font(AppTheme::kBodyPx));
 }

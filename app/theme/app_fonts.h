@@ -1,7 +1,8 @@
 #pragma once
 // The fonts of the program: Noto Sans for Latin text, Noto Sans Thai, Noto Sans Symbols 2 and
 // Noto Color Emoji for the symbols and emoji inside texts, all bundled under assets/fonts of the
-// asset root so every machine draws the same glyphs. Stateless apart from the loaded families.
+// asset root so every machine draws the same glyphs; install() loads the printing faces
+// (PrintFonts) from there too. Stateless apart from the loaded families.
 #include <QFont>
 #include <QString>
 #include <QStringList>

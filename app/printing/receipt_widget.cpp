@@ -1,0 +1,351 @@
+#include "printing/receipt_widget.h"
+
+#include "utils/number_format.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+// The body and the header and footer blocks sit this far in from the column's sides.
+const print::Insets kBodyInsets { 24, 8 };
+
+QString amountText(double amount)
+{
+    return numfmt::formatFixed(amount, 2);
+}
+
+QString wholeText(double value)
+{
+    return numfmt::formatFixed(value, 0);
+}
+
+// A number from a package's JSON as it is usually written: 2 stays "2", 2.5 "2.5", 2.0 "2.0".
+QString usualNumberText(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return QStringLiteral("0");
+    const QVariant number = value.toVariant();
+    if (number.typeId() == QMetaType::LongLong || number.typeId() == QMetaType::Int)
+        return QString::number(number.toLongLong());
+    return numfmt::formatShortest(value.toDouble());
+}
+
+QString textOrEmpty(const QJsonObject &object, const QString &key)
+{
+    return object.value(key).isString() ? object.value(key).toString() : QString();
+}
+
+} // namespace
+
+namespace print {
+
+void labelValueLine(Column &column, const QString &label, const TextStyle &labelStyle, const QString &value,
+    const TextStyle &valueStyle, bool elideValue)
+{
+    constexpr double kSpace = 8;
+    const double width = column.width();
+    if (elideValue) {
+        const double labelWidth = std::min(Column::naturalWidth(label, labelStyle), width);
+        Column left(labelWidth);
+        left.text(label, labelStyle, Qt::AlignLeft, {}, 1);
+        Column right(std::max(width - labelWidth - kSpace, 0.0));
+        right.text(value, valueStyle, Qt::AlignRight, {}, 1);
+        column.row({ { &left, 0 }, { &right, labelWidth + kSpace } });
+        return;
+    }
+    const double valueWidth = std::min(Column::naturalWidth(value, valueStyle), width);
+    Column left(std::max(width - valueWidth - kSpace, 0.0));
+    left.text(label, labelStyle, Qt::AlignLeft, {}, 1);
+    Column right(valueWidth);
+    right.text(value, valueStyle, Qt::AlignRight, {}, 1);
+    column.row({ { &left, 0 }, { &right, width - valueWidth } });
+}
+
+} // namespace print
+
+ReceiptWidget::ReceiptWidget(ReceiptContent content, PrintSettings settings, QImage logo)
+    : m_content(std::move(content))
+    , m_settings(std::move(settings))
+    , m_logo(std::move(logo))
+{
+}
+
+double ReceiptWidget::columnWidth(const PrintSettings &settings)
+{
+    return (settings.paperWidthMm - 4) * double(settings.dpi) / kMmPerInch - 16;
+}
+
+print::TextStyle ReceiptWidget::_orderLineStyle() const
+{
+    print::TextStyle style;
+    style.families = PrintFonts::familiesFor(m_settings.orderLineFontFamily);
+    style.size = m_settings.orderLineFontSize;
+    style.weight = m_settings.orderLineBold ? QFont::Bold : QFont::Normal;
+    style.italic = m_settings.orderLineItalic;
+    style.underline = m_settings.orderLineUnderline;
+    return style;
+}
+
+print::TextStyle ReceiptWidget::_normalStyle() const
+{
+    print::TextStyle style;
+    style.families = PrintFonts::familiesFor(m_settings.orderLineFontFamily);
+    style.size = m_settings.orderLineFontSize;
+    return style;
+}
+
+print::TextStyle ReceiptWidget::_summaryStyle(bool isGrandTotal) const
+{
+    print::TextStyle style = _orderLineStyle();
+    style.weight = isGrandTotal || m_settings.orderLineBold ? QFont::Bold : QFont::Normal;
+    return style;
+}
+
+print::TextStyle ReceiptWidget::headerStyle() const
+{
+    print::TextStyle style;
+    style.families = PrintFonts::familiesFor(m_settings.headerFontFamily);
+    style.size = m_settings.headerFontSize;
+    style.weight = m_settings.headerBold ? QFont::Bold : QFont::Normal;
+    style.italic = m_settings.headerItalic;
+    style.underline = m_settings.headerUnderline;
+    return style;
+}
+
+print::TextStyle ReceiptWidget::footerStyle() const
+{
+    print::TextStyle style;
+    style.families = PrintFonts::familiesFor(m_settings.footerFontFamily);
+    style.size = m_settings.footerFontSize;
+    style.weight = m_settings.footerBold ? QFont::Bold : QFont::Normal;
+    style.italic = m_settings.footerItalic;
+    style.underline = m_settings.footerUnderline;
+    return style;
+}
+
+print::Column ReceiptWidget::build() const
+{
+    using print::present;
+    const double dotsPerMm = m_settings.dpi / kMmPerInch;
+    print::Column column(columnWidth(m_settings));
+
+    // 1. The logo, fitted into its box keeping its proportions; one that did not load takes no space.
+    if (m_settings.showLogo && present(m_content.logoUrl) && !m_logo.isNull()) {
+        const QSize box(qRound(m_settings.logoMaxWidth * dotsPerMm), qRound(m_settings.logoMaxHeight * dotsPerMm));
+        const QImage fitted = m_logo.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (!fitted.isNull()) {
+            column.gap(4);
+            column.image(fitted);
+            column.gap(2);
+        }
+    }
+
+    // 2–4. The shop lines, centred.
+    const print::Insets shopInsets { 8, 8 };
+    auto shopLine = [&](const QString &text, double size, bool bold) {
+        print::TextStyle style;
+        style.size = size;
+        style.weight = bold ? QFont::Bold : QFont::Normal;
+        column.gap(2);
+        column.text(text, style, Qt::AlignHCenter, shopInsets);
+    };
+    if (present(m_content.shopName))
+        shopLine(*m_content.shopName, m_settings.shopNameFontSize, true);
+    if (present(m_content.shopAddress))
+        shopLine(*m_content.shopAddress, m_settings.shopAddressFontSize, false);
+    if (present(m_content.shopPhone)) {
+        shopLine(QStringLiteral("โทร: ") + *m_content.shopPhone, m_settings.shopPhoneFontSize, false);
+        column.gap(4);
+    }
+
+    // 5. The header text.
+    if (present(m_settings.headerText)) {
+        column.gap(4);
+        column.text(*m_settings.headerText, headerStyle(), Qt::AlignHCenter, kBodyInsets);
+        column.gap(4);
+        column.gap(20);
+    }
+
+    // 6. The café queue number.
+    if (m_content.queueNumber) {
+        print::TextStyle label;
+        label.size = 20;
+        label.weight = QFont::Bold;
+        print::TextStyle number = label;
+        number.size = 48;
+        number.lineHeight = 1.1;
+        column.gap(12);
+        column.text(QStringLiteral("คิวที่"), label, Qt::AlignHCenter);
+        column.gap(4);
+        column.text(QString::number(*m_content.queueNumber), number, Qt::AlignHCenter);
+        column.gap(12);
+        column.gap(8);
+    }
+
+    // 7. The body.
+    print::Column body(column.width() - kBodyInsets.left - kBodyInsets.right);
+    body.gap(4);
+    const print::TextStyle lineStyle = _orderLineStyle();
+    if (present(m_content.cashierName)) {
+        body.rule(1);
+        body.gap(8);
+        print::labelValueLine(body, QStringLiteral("พนักงานขาย"), lineStyle, *m_content.cashierName, lineStyle, true);
+        body.gap(4);
+    }
+    print::labelValueLine(body, QStringLiteral("วันที่"), lineStyle, m_content.dateText, lineStyle, true);
+    body.gap(4);
+    print::labelValueLine(body, QStringLiteral("เลขที่ใบเสร็จ"), lineStyle, m_content.billNumber, lineStyle, true);
+    body.gap(4);
+    if (present(m_content.customerName)) {
+        body.text(QStringLiteral("ลูกค้า: ") + *m_content.customerName, lineStyle);
+        if (m_content.customerPoints && *m_content.customerPoints > 0) {
+            body.gap(2);
+            body.text(
+                QStringLiteral("แต้มสะสม: ") + wholeText(*m_content.customerPoints) + QStringLiteral(" แต้ม"), lineStyle);
+        }
+    }
+    body.gap(20);
+    body.rule(1);
+    body.gap(8);
+    for (const ReceiptItem &item : m_content.items)
+        _buildOrderLine(body, item);
+    body.gap(8);
+    body.rule(1);
+    body.gap(20);
+    _buildTotalLine(body, QStringLiteral("ยอดรวม"), m_content.subtotal);
+    if (m_content.discounts) {
+        for (const ReceiptDiscountLine &discount : *m_content.discounts)
+            _buildDiscountLine(body, discount.description, discount.amount);
+    }
+    if (m_content.vatAmount > 0) {
+        _buildTotalLine(body, QStringLiteral("ภาษีมูลค่าเพิ่ม (") + wholeText(m_content.vatRate) + QStringLiteral("%)"),
+            m_content.vatAmount);
+    }
+    _buildTotalLine(body, QStringLiteral("รวมทั้งสิ้น"), m_content.total, true);
+    if (m_content.payments && !m_content.payments->isEmpty()) {
+        body.gap(8);
+        for (const ReceiptPaymentLine &payment : *m_content.payments)
+            _buildPaymentLine(body, payment.methodName, payment.amount);
+    }
+    if (m_content.changeAmount && *m_content.changeAmount > 0) {
+        body.gap(4);
+        _buildPaymentLine(body, QStringLiteral("เงินทอน"), *m_content.changeAmount);
+    }
+    if (m_content.pointsEarned && *m_content.pointsEarned > 0) {
+        body.gap(8);
+        _buildPointsLine(body, *m_content.pointsEarned);
+    }
+    body.gap(4);
+    column.row({ { &body, kBodyInsets.left } });
+
+    // 8. What is left of the customer's prepaid packages.
+    if (m_content.packageRights && !m_content.packageRights->isEmpty())
+        buildPackageRights(column);
+
+    // 9. The footer text.
+    if (present(m_settings.footerText)) {
+        column.gap(20);
+        column.gap(4);
+        column.text(*m_settings.footerText, footerStyle(), Qt::AlignHCenter, kBodyInsets);
+        column.gap(4);
+    }
+    column.gap(2);
+    return column;
+}
+
+void ReceiptWidget::_buildOrderLine(print::Column &body, const ReceiptItem &item) const
+{
+    const print::TextStyle lineStyle = _orderLineStyle();
+    body.gap(2);
+    body.text(item.name, lineStyle);
+    if (print::present(item.orderNote)) {
+        print::TextStyle note = _normalStyle();
+        note.italic = true;
+        note.size = m_settings.orderLineFontSize - 1;
+        body.gap(2);
+        body.text(QStringLiteral("  • ") + *item.orderNote, note);
+    }
+    body.gap(2);
+    QString quantity = numfmt::formatQuantity(item.quantity, item.isWeight);
+    if (print::present(item.unit))
+        quantity += u' ' + *item.unit;
+    print::labelValueLine(
+        body, quantity + QStringLiteral(" x ") + amountText(item.price), lineStyle, amountText(item.total), lineStyle);
+    if (item.serialNumbers && !item.serialNumbers->isEmpty()) {
+        print::TextStyle serials;
+        serials.families = lineStyle.families;
+        serials.size = 0.9 * m_settings.orderLineFontSize;
+        body.gap(2);
+        body.text(QStringLiteral("SN: ") + item.serialNumbers->join(QStringLiteral(", ")), serials, Qt::AlignLeft,
+            print::Insets { 8, 0 });
+    }
+    body.gap(2);
+}
+
+void ReceiptWidget::_buildTotalLine(print::Column &body, const QString &label, double amount, bool isGrandTotal) const
+{
+    print::TextStyle style = _summaryStyle(isGrandTotal);
+    if (isGrandTotal)
+        style.size = 2 * m_settings.orderLineFontSize;
+    body.gap(1);
+    print::labelValueLine(body, label, style, amountText(amount), style);
+    body.gap(1);
+}
+
+void ReceiptWidget::_buildDiscountLine(print::Column &body, const QString &description, double amount) const
+{
+    body.gap(1);
+    print::labelValueLine(body, description, _normalStyle(), u'-' + amountText(amount), _normalStyle());
+    body.gap(1);
+}
+
+void ReceiptWidget::_buildPaymentLine(print::Column &body, const QString &label, double amount) const
+{
+    body.gap(1);
+    print::labelValueLine(body, label, _normalStyle(), amountText(amount), _normalStyle());
+    body.gap(1);
+}
+
+void ReceiptWidget::_buildPointsLine(print::Column &body, double points) const
+{
+    body.gap(1);
+    print::labelValueLine(body, QStringLiteral("แต้มสะสมที่ได้รับ"), _normalStyle(), wholeText(points), _normalStyle());
+    body.gap(1);
+}
+
+void ReceiptWidget::buildPackageRights(print::Column &column) const
+{
+    print::Column block(column.width() - kBodyInsets.left - kBodyInsets.right);
+    block.gap(8);
+    block.rule(1);
+    block.gap(4);
+    print::TextStyle heading = _normalStyle();
+    heading.size = m_settings.summaryFontSize;
+    heading.weight = QFont::Bold;
+    block.text(QStringLiteral("สิทธิ์แพคเกจคงเหลือ"), heading);
+    block.gap(4);
+    print::TextStyle name = _normalStyle();
+    name.weight = QFont::Bold;
+    print::TextStyle entry = _normalStyle();
+    entry.size = m_settings.orderLineFontSize - 1;
+    for (const QJsonValue &value : *m_content.packageRights) {
+        const QJsonObject package = value.toObject();
+        block.text(textOrEmpty(package, QStringLiteral("packageName")), name);
+        block.gap(2);
+        for (const QJsonValue &itemValue : package.value(QStringLiteral("items")).toArray()) {
+            const QJsonObject item = itemValue.toObject();
+            block.text(QStringLiteral("• ") + textOrEmpty(item, QStringLiteral("productName")) + QStringLiteral(": ")
+                    + usualNumberText(item.value(QStringLiteral("qty"))) + QStringLiteral(" สิทธิ์"),
+                entry, Qt::AlignLeft, print::Insets { 8, 0 });
+            block.gap(2);
+        }
+        block.gap(4);
+    }
+    block.gap(4);
+    column.row({ { &block, kBodyInsets.left } });
+}

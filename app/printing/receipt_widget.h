@@ -1,0 +1,53 @@
+#pragma once
+// The printed view of one sale's receipt for a thermal roll: one column of black text on white
+// at the printer's dots, styled by the print settings. Built offscreen by ReceiptRendererService,
+// which paints it and cuts the picture into strips.
+#include "models/print_settings.h"
+#include "models/receipt_content.h"
+#include "printing/print_column.h"
+
+#include <QImage>
+
+class ReceiptWidget final
+{
+public:
+    // `logo` is the shop's logo as loaded (null when there is none or it did not load).
+    ReceiptWidget(ReceiptContent content, PrintSettings settings, QImage logo = {});
+
+    // The column (paper width − 4 mm) × dpi / 25.4 − 16 dots wide, whatever the renderer's box.
+    static double columnWidth(const PrintSettings &settings);
+    // How far left of the renderer's box the column is drawn.
+    static constexpr double kShiftLeft = 22;
+
+    print::Column build() const;
+
+private:
+    void _buildOrderLine(print::Column &body, const ReceiptItem &item) const;
+    void _buildTotalLine(print::Column &body, const QString &label, double amount, bool isGrandTotal = false) const;
+    void _buildDiscountLine(print::Column &body, const QString &description, double amount) const;
+    void _buildPaymentLine(print::Column &body, const QString &label, double amount) const;
+    void _buildPointsLine(print::Column &body, double points) const;
+    void buildPackageRights(print::Column &column) const;
+
+    print::TextStyle _orderLineStyle() const;
+    print::TextStyle _normalStyle() const;
+    print::TextStyle _summaryStyle(bool isGrandTotal) const;
+    print::TextStyle headerStyle() const;
+    print::TextStyle footerStyle() const;
+
+    ReceiptContent m_content;
+    PrintSettings m_settings;
+    QImage m_logo;
+};
+
+namespace print {
+// A label at the left and a value at the right, 8 dots apart. With `elideValue` the label keeps
+// its width and the value is cut with an ellipsis; otherwise the label is cut.
+void labelValueLine(Column &column, const QString &label, const TextStyle &labelStyle, const QString &value,
+    const TextStyle &valueStyle, bool elideValue = false);
+// The text present: given and not empty.
+inline bool present(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty();
+}
+} // namespace print

@@ -1,0 +1,25 @@
+#include "services/system_printers.h"
+
+namespace {
+std::shared_ptr<SystemPrinters> &slot()
+{
+    static std::shared_ptr<SystemPrinters> printers;
+    return printers;
+}
+} // namespace
+
+void SystemPrinters::install(std::shared_ptr<SystemPrinters> printers)
+{
+    slot() = std::move(printers);
+}
+
+std::shared_ptr<SystemPrinters> SystemPrinters::installed()
+{
+    return slot();
+}
+
+QStringList SystemPrinters::names()
+{
+    const std::shared_ptr<SystemPrinters> printers = slot();
+    return printers ? printers->printerNames() : QStringList();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Prints receipt strips on an operating-system printer chosen by name: one page per strip, each
+// exactly the strip's size at the settings' resolution, then a blank page for the paper feed,
+// sent as one job without a dialog through SystemPrinters (Qt Print Support, which hands the
+// pages to the spooler as a PDF). Never fails to its caller: every failure gives false.
+#include "models/print_settings.h"
+#include "services/system_printers.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QSizeF>
+#include <QStringList>
+
+class WindowsPrinterService final
+{
+public:
+    WindowsPrinterService() = delete;
+
+    // True when the printer of exactly that name accepted the job "Receipt_<ms since the epoch>".
+    static bool printReceiptImage(
+        const QString &printerName, const QList<QByteArray> &strips, const PrintSettings &settings, int feedLines);
+    static QStringList listPrinters();
+
+    // The document's pages, ready for any paged device: a strip of w × h dots is a page of
+    // w / dpi × 25.4 by h / dpi × 25.4 mm without margins, filled by the strip; with `feedLines` > 0
+    // a blank page of the paper's width by feedLines × 5 mm follows. Throws when a strip is not
+    // a picture.
+    static SystemPrinters::PagePainter _buildReceiptPdf(
+        const QList<QByteArray> &strips, const PrintSettings &settings, int feedLines);
+    // The page sizes of that document, in millimetres.
+    static QList<QSizeF> pageSizesMm(const QList<QImage> &strips, const PrintSettings &settings, int feedLines);
+    // The picture in PNG bytes; throws std::runtime_error when they are not one.
+    static QImage _decodeImage(const QByteArray &png);
+};
