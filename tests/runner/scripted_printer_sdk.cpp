@@ -169,7 +169,9 @@ int ScriptedPrinterSdk::printImage(Handle handle, const char *pngPath, int mode)
         }
     }
     record(QStringLiteral("PrintImage ") + QString::number(handle) + u' ' + QString::number(mode));
-    return printImageCode;
+    std::lock_guard guard(m_lock);
+    ++m_printImageCalls;
+    return printImageFailsFrom > 0 && m_printImageCalls >= printImageFailsFrom ? -1 : printImageCode;
 }
 
 int ScriptedPrinterSdk::searchEscNetDevice(int seconds, NetworkFound *found)

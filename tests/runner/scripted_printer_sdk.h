@@ -27,6 +27,7 @@ public:
     int openPortCode = 0;
     int writeDataCode = 0;
     int printImageCode = 0;
+    int printImageFailsFrom = 0; // from this PrintImage call on (counted from 1) the answer is -1
     int listCode = 0; // the second ListPrinters call
     QStringList usbPrinters;
     QStringList networkPrinters; // handed to the search's callback, from a thread of its own
@@ -66,6 +67,7 @@ private:
     QList<QByteArray> m_images;
     QList<QString> m_imagePaths;
     QByteArray m_written;
+    int m_printImageCalls = 0;
     bool m_held = false;
     bool m_released = false;
 };
