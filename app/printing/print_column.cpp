@@ -86,7 +86,7 @@ LaidText layOut(const QString &text, const TextStyle &style, Qt::Alignment align
 
 QImage surface(int width, int height)
 {
-    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_Grayscale8);
     image.setDotsPerMeterX(kDotsPerMetre);
     image.setDotsPerMeterY(kDotsPerMetre);
     image.fill(Qt::white);

@@ -20,7 +20,7 @@ class QPainter;
 
 namespace print {
 
-// An image on which one point is one dot, so fonts take fractional dot sizes; white, opaque.
+// An 8-bit grey image on which one point is one dot, so fonts take fractional dot sizes; white.
 QImage surface(int width, int height);
 
 // How one text is drawn. `lineHeight` is the height of a line as a multiple of the size; the

@@ -6,8 +6,8 @@
 #include "printing/receipt_widget.h"
 #include "services/receipt_logo_cache.h"
 
-#include <QBuffer>
-#include <QImageWriter>
+#include "utils/png_writer.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -17,9 +17,6 @@ namespace {
 constexpr double kMmPerInch = 25.4;
 constexpr int kNarrowPaperMm = 58;
 constexpr double kNarrowPaperFactor = 0.94;
-// Qt maps a PNG quality of 80 to zlib's level 1, its fastest that still compresses: strips are
-// encoded while the customer waits, and the pixels come through unchanged at every level.
-constexpr int kPngQuality = 80;
 } // namespace
 
 double ReceiptRendererService::pixelWidth(const PrintSettings &settings)
@@ -32,12 +29,10 @@ double ReceiptRendererService::pixelWidth(const PrintSettings &settings)
 
 QByteArray ReceiptRendererService::encodePng(const QImage &picture)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "PNG");
-    writer.setQuality(kPngQuality);
-    if (!writer.write(picture) || bytes.isEmpty())
+    // Printed pictures are grey on white: a greyscale PNG keeps every pixel, in a quarter of the
+    // bytes and time of a colour one.
+    QByteArray bytes = pngwriter::greyscale(picture);
+    if (bytes.isEmpty())
         throw std::runtime_error("Failed to encode a printed picture as PNG");
     return bytes;
 }

@@ -27,7 +27,8 @@ public:
     // width, every one but the last exactly `maxHeight` tall. Throws std::invalid_argument when
     // `maxHeight` is below 1.
     static QList<QByteArray> cutIntoStrips(const QImage &picture, int maxHeight);
-    // Lossless PNG bytes; throws std::runtime_error when encoding gives nothing.
+    // Lossless greyscale PNG bytes (the documents are drawn in grey); throws std::runtime_error
+    // when encoding gives nothing.
     static QByteArray encodePng(const QImage &picture);
 
     // The pictures, painted at once (the logo already loaded: null for none).

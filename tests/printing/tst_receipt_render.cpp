@@ -123,15 +123,16 @@ private Q_SLOTS:
 
     void stripsOfAPicture()
     {
-        QImage picture(608, 1001, QImage::Format_RGB32);
+        QImage picture(608, 1001, QImage::Format_Grayscale8);
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 3) % 256, (x ^ y) % 256));
+                picture.scanLine(y)[x] = uchar((x * 7 + y * 3) % 256);
         const QList<QByteArray> strips = ReceiptRendererService::cutIntoStrips(picture, 500);
         QCOMPARE(stripHeights(strips), (QList<int> { 500, 500, 1 }));
         // Every pixel comes through unchanged, strip by strip.
         for (int i = 0; i < strips.size(); ++i) {
-            const QImage strip = decoded(strips.at(i)).convertToFormat(QImage::Format_RGB32);
+            const QImage strip = decoded(strips.at(i));
+            QCOMPARE(strip.format(), QImage::Format_Grayscale8);
             QCOMPARE(strip.width(), 608);
             QCOMPARE(strip, picture.copy(0, i * 500, 608, strip.height()));
         }

@@ -1,0 +1,187 @@
+// A recorded sale's receipt on its whole road: checkout's entry point renders it (the shop's logo
+// fetched over HTTP), the application's channel carries the strips to the host's plug-in, our
+// ESC/POS layer sends them over TCP to the stand-in's network printer, which writes each job as
+// PNG. The drawer pulse comes before the first raster, each raster has its strip's size, and in
+// café mode the order ticket is a job of its own before the receipt. The same receipt also goes
+// through Qt Print Support: into a PDF file, one page per strip and a feed page, and to a CUPS
+// PDF printer when the machine has one.
+#include "../api/api_test_support.h"
+#include "../common/sample_receipt.h"
+#include "../runner/channel_fixture.h"
+#include "escpos_printer_server.h"
+#include "printing/print_fonts.h"
+#include "providers/print_settings_provider.h"
+#include "providers/printer_provider.h"
+#include "scripted_http_server.h"
+#include "services/receipt_logo_cache.h"
+#include "services/receipt_print_service.h"
+#include "services/receipt_renderer_service.h"
+#include "services/windows_printer_service.h"
+#include "shell/qt_system_printers.h"
+#include "temp_data_folder.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPdfDocument>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QList<QSize> sizesOf(const QList<QByteArray> &strips)
+{
+    QList<QSize> sizes;
+    for (const QByteArray &strip : strips)
+        sizes << QImage::fromData(strip, "PNG").size();
+    return sizes;
+}
+
+QString outputFolder()
+{
+    const QString folder = QStringLiteral(ORDELO_TEST_OUTPUT_DIR) + u"/printing"_s;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+class TstReceiptE2e final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_temp.isValid());
+        qputenv("TMPDIR", m_temp.path().toUtf8());
+        PrintFonts::load(qEnvironmentVariable("ORDELO_DATA_DIR"));
+        m_logoServer.respond("GET", "/uploads/logo.png",
+            testsupport::ScriptedResponse::raw(200, png(samplereceipt::logo()), "image/png"));
+        m_sale = samplereceipt::receipt(40);
+        m_sale.logoUrl = m_logoServer.url(u"/uploads/logo.png"_s).toString();
+    }
+
+    void aSaleReachesTheNetworkPrinter()
+    {
+        testsupport::TempDataFolder data;
+        QVERIFY(data.isValid());
+        standin::EscPosPrinterOptions options;
+        options.folder = m_temp.filePath(u"printed"_s);
+        standin::EscPosPrinterServer printer(options);
+        QVERIFY2(printer.start(), qPrintable(printer.errorString()));
+        ChannelFixture host(PrinterSdk::create());
+
+        PrintSettingsProvider settings;
+        PrinterProvider printers;
+        QVERIFY(settings.saveSettings(PrintSettings().copyWith({ .footerText = u"ขอบคุณที่ใช้บริการ"_s })));
+        QVERIFY(printers.addPrinter(
+            SavedPrinter(u"Counter"_s, PrinterConnectionType::lan, u"127.0.0.1:"_s + QString::number(printer.port()))));
+        ReceiptPrintService service(&settings, &printers);
+
+        const auto outcome = tasktest::run(service.printSaleReceipt(m_sale), 60000);
+        QVERIFY2(outcome.value && outcome.value->printed(),
+            qPrintable(outcome.value ? outcome.value->message : outcome.failureText()));
+        QCOMPARE(m_logoServer.requestCount(u"/uploads/logo.png"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(printer.jobs().size(), 1, 20000);
+
+        // The strips as the renderer cuts them: 608 dots wide, 500 tall but the last.
+        const QList<QSize> expected = sizesOf(ReceiptRendererService::cutIntoStrips(
+            ReceiptRendererService::drawReceipt(m_sale, settings.settings(), samplereceipt::logo()), 500));
+        QVERIFY(expected.size() >= 5);
+        const standin::PrintedJob receipt = printer.jobs().at(0);
+        QCOMPARE(receipt.job.rasterSizes(), expected);
+        QCOMPARE(expected.constFirst(), QSize(608, 500));
+        const QStringList &log = receipt.job.log;
+        const qsizetype pulse = log.indexOf(u"drawer pin 0 on 25 off 25"_s);
+        const qsizetype firstRaster = log.indexOf(QRegularExpression(u"raster .*"_s));
+        QVERIFY2(pulse >= 0 && pulse < firstRaster, qPrintable(log.join(u" | ")));
+        QCOMPARE(log.mid(log.size() - 2), (QStringList { u"feed 5"_s, u"cut 1"_s }));
+        const QImage paper(receipt.pngPath);
+        QVERIFY(!paper.isNull());
+        QVERIFY(paper.save(outputFolder() + u"/standin-receipt.png"_s));
+
+        // Café mode: the order ticket prints as a job of its own, then the receipt; the logo comes
+        // from memory now.
+        const auto cafe = tasktest::run(service.printSaleReceipt(m_sale, 17), 60000);
+        QVERIFY(cafe.value && cafe.value->printed());
+        QTRY_COMPARE_WITH_TIMEOUT(printer.jobs().size(), 3, 20000);
+        const QList<QSize> ticket = sizesOf(ReceiptRendererService::cutIntoStrips(
+            ReceiptRendererService::drawOrderTicket(m_sale.dateText, m_sale.items, 17, settings.settings()), 500));
+        QCOMPARE(printer.jobs().at(1).job.rasterSizes(), ticket);
+        QVERIFY(!printer.jobs().at(1).job.log.contains(u"drawer pin 0 on 25 off 25"_s));
+        QCOMPARE(printer.jobs().at(2).job.rasterSizes(), expected);
+        QVERIFY(printer.jobs().at(2).job.log.contains(u"drawer pin 0 on 25 off 25"_s));
+        QCOMPARE(m_logoServer.requestCount(u"/uploads/logo.png"), 1);
+        QVERIFY(QImage(printer.jobs().at(1).pngPath).save(outputFolder() + u"/standin-order-ticket.png"_s));
+    }
+
+    void aReceiptAsAPdfThroughQtPrintSupport()
+    {
+        // The operating-system path renders at 250 dpi.
+        const PrintSettings settings = PrintSettings().copyWithHigherDpi();
+        const QList<QByteArray> strips = ReceiptRendererService::cutIntoStrips(
+            ReceiptRendererService::drawReceipt(m_sale, settings, samplereceipt::logo()), settings.maxImageHeight);
+        const QString file = outputFolder() + u"/receipt.pdf"_s;
+        QFile::remove(file);
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(file);
+        QVERIFY(QtSystemPrinters::paintJob(
+            pdf, u"Receipt_1"_s, WindowsPrinterService::_buildReceiptPdf(strips, settings, 2)));
+
+        QPdfDocument document;
+        QCOMPARE(document.load(file), QPdfDocument::Error::None);
+        QCOMPARE(document.pageCount(), strips.size() + 1);
+        for (qsizetype i = 0; i < strips.size(); ++i) {
+            const QSize strip = QImage::fromData(strips.at(i), "PNG").size();
+            const QSizeF page = document.pagePointSize(int(i));
+            QVERIFY2(
+                std::abs(page.width() - strip.width() / 250.0 * 72) < 0.5, qPrintable(QString::number(page.width())));
+            QVERIFY2(std::abs(page.height() - strip.height() / 250.0 * 72) < 0.5,
+                qPrintable(QString::number(page.height())));
+        }
+        const QSizeF feed = document.pagePointSize(document.pageCount() - 1);
+        QVERIFY(std::abs(feed.width() - 80 / 25.4 * 72) < 0.5);
+        QVERIFY(std::abs(feed.height() - 10 / 25.4 * 72) < 0.5);
+        // The first page shows the receipt's top: the logo is dark in its middle.
+        const QImage first = document.render(0, QSize(749, 500));
+        QVERIFY(!first.isNull());
+        QVERIFY(first.save(outputFolder() + u"/receipt-pdf-page-1.png"_s));
+    }
+
+    void aReceiptOnACupsPdfPrinter()
+    {
+        QString name;
+        for (const QString &printer : QPrinterInfo::availablePrinterNames()) {
+            if (printer.contains(u"PDF"_s, Qt::CaseInsensitive))
+                name = printer;
+        }
+        if (name.isEmpty())
+            QSKIP("No CUPS PDF printer is installed on this machine");
+        QtSystemPrinters::installForProgram();
+        const PrintSettings settings = PrintSettings().copyWithHigherDpi();
+        const QList<QByteArray> strips = ReceiptRendererService::cutIntoStrips(
+            ReceiptRendererService::drawReceipt(m_sale, settings, samplereceipt::logo()), settings.maxImageHeight);
+        QVERIFY(WindowsPrinterService::printReceiptImage(name, strips, settings, 2));
+    }
+
+private:
+    QTemporaryDir m_temp;
+    testsupport::ScriptedHttpServer m_logoServer;
+    ReceiptContent m_sale;
+};
+
+QTEST_MAIN(TstReceiptE2e)
+#include "tst_receipt_e2e.moc"
