@@ -6,9 +6,13 @@
 #include "core/ui/navigator.h"
 #include "models/app_events.h"
 #include "providers/connection_error_provider.h"
+#include "providers/print_settings_provider.h"
+#include "providers/printer_provider.h"
 #include "providers/settings_provider.h"
 #include "services/cache_manager.h"
+#include "services/preference_store.h"
 #include "services/shift_ownership_service.h"
+#include "services/storage_service.h"
 #include "shell/app_objects.h"
 #include "shell/app_routes.h"
 #include "shell/my_app.h"
@@ -115,6 +119,21 @@ private Q_SLOTS:
             QTRY_COMPARE(tasks.count(), 2 + i);
         }
         QCOMPARE(app.rebuildCount(), 6);
+    }
+
+    void eachRebuildReadsThePrintSettingsAndPrinters()
+    {
+        PreferenceStore::setValue(StorageService::Keys::printSettings, uR"({"paper_width_mm": 58})"_s);
+        MyApp app;
+        QSignalSpy tasks(&app, &MyApp::reloadTaskRan);
+        QTRY_COMPARE(tasks.count(), 1);
+        QVERIFY(app.scope().isCreated<PrinterProvider>());
+        QTRY_COMPARE(app.scope().get<PrintSettingsProvider>().settings().paperWidthMm, 58);
+        // Read again after the next rebuild.
+        PreferenceStore::setValue(StorageService::Keys::printSettings, uR"({"paper_width_mm": 80})"_s);
+        app.scope().get<ConnectionErrorProvider>().clearError();
+        QTRY_COMPARE(app.scope().get<PrintSettingsProvider>().settings().paperWidthMm, 80);
+        QVERIFY(!app.scope().get<PrinterProvider>().availablePrinters().isEmpty());
     }
 
     // ---- The route table
