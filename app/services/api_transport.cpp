@@ -68,7 +68,25 @@ ClosingManager &managerOfThread()
     return *t_manager;
 }
 
-// What Qt reports for a redirect that its policy did not follow.
+constexpr int kMaxRedirects = 5;
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+int defaultPort(const QUrl &url)
+{
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+// What the client answers to a redirect to another scheme, host or port.
 const QString kRedirectRefused = QStringLiteral(
     "เซิร์ฟเวอร์ส่งต่อคำขอไปยังเซิร์ฟเวอร์อื่น จึงไม่ดำเนินการต่อ (The server redirected the request to another server, "
     "which is refused)");
@@ -391,26 +409,8 @@ void ApiTransport::resetBodyLimits()
 
 QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
 {
-    const QUrl url = buildUrl(call.baseUrl, call.path, call.query);
+    QUrl url = buildUrl(call.baseUrl, call.path, call.query);
     const bool multipart = !call.multipart.isEmpty();
-    QNetworkRequest request(url);
-    ApiRequestInfo info { call.method, call.path, call.baseUrl, url, {} };
-    bool hasContentType = false;
-    for (const auto &header : std::as_const(call.headers)) {
-        if (isHeader(header, "Content-Type")) {
-            if (multipart)
-                continue; // the multipart body names its own type and boundary
-            hasContentType = true;
-        }
-        request.setRawHeader(header.first, header.second);
-        info.headers.append(
-            { header.first, isHeader(header, "Authorization") ? QByteArrayLiteral("<redacted>") : header.second });
-    }
-    if (!multipart && hasBody(call.json) && !hasContentType)
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    // Followed only to the same scheme, host and port: the token and the body stay with the server.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-
     ReplyLimits limits;
     limits.connect = call.options.connectTimeout.value_or(connectTimeout());
     limits.idle = call.options.receiveTimeout.value_or(receiveTimeout());
@@ -419,18 +419,62 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
         limits.deadline = std::max(deadline(), limits.connect + limits.idle);
     limits.maxBodyBytes = call.options.maxBodyBytes.value_or(call.options.rawBytes ? fileBodyLimit() : jsonBodyLimit());
 
-    ClosingManager &manager = managerOfThread();
-    if (manager.isClosing())
-        throw ApiFailure(ApiFailure::Kind::Cancel, QStringLiteral("The client is shutting down"), info);
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(startReply(manager, request, call));
-    auto *watch = new ReplyWatch(reply.get(), limits, call.options.onSendProgress);
-    if (call.cancelWith) {
-        // Later, not inside the owner's destructor: whatever resumes then finds the owner gone.
-        QNetworkReply *pending = reply.get();
-        QObject::connect(call.cancelWith, &QObject::destroyed, pending,
-            [pending] { QMetaObject::invokeMethod(pending, &QNetworkReply::abort, Qt::QueuedConnection); });
+    ApiRequestInfo info;
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply;
+    ReplyWatch *watch = nullptr;
+    // Redirects are followed here rather than by Qt: only to the same scheme, host and port, so the
+    // token and the body stay with the server, and the body is sent again from the call itself.
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest request(url);
+        const bool multipartBody = !call.multipart.isEmpty();
+        info = ApiRequestInfo { call.method, call.path, call.baseUrl, url, {} };
+        bool hasContentType = false;
+        for (const auto &header : std::as_const(call.headers)) {
+            if (isHeader(header, "Content-Type")) {
+                if (multipartBody)
+                    continue; // the multipart body names its own type and boundary
+                hasContentType = true;
+            }
+            request.setRawHeader(header.first, header.second);
+            info.headers.append(
+                { header.first, isHeader(header, "Authorization") ? QByteArrayLiteral("<redacted>") : header.second });
+        }
+        if (!multipartBody && hasBody(call.json) && !hasContentType)
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+        ClosingManager &manager = managerOfThread();
+        if (manager.isClosing())
+            throw ApiFailure(ApiFailure::Kind::Cancel, QStringLiteral("The client is shutting down"), info);
+        reply.reset(startReply(manager, request, call));
+        watch = new ReplyWatch(reply.get(), limits, call.options.onSendProgress);
+        if (call.cancelWith) {
+            // Later, not inside the owner's destructor: whatever resumes then finds the owner gone.
+            QNetworkReply *pending = reply.get();
+            QObject::connect(call.cancelWith, &QObject::destroyed, pending,
+                [pending] { QMetaObject::invokeMethod(pending, &QNetworkReply::abort, Qt::QueuedConnection); });
+        }
+        co_await reply.get();
+
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray location = reply->rawHeader("Location");
+        if (watch->timedOut() || watch->answerTooLarge() || !isRedirectStatus(status) || location.isEmpty())
+            break;
+        const QUrl target = url.resolved(QUrl::fromEncoded(location));
+        if (!sameOrigin(url, target))
+            throw ApiFailure::refused(ApiFailure::Refusal::RedirectElsewhere, kRedirectRefused, info);
+        if (hop + 1 >= kMaxRedirects)
+            throw ApiFailure(ApiFailure::Kind::Unknown, QStringLiteral("Too many redirects"), info);
+        // As browsers do: 303, and 301/302 after a POST, continue as a GET without the body.
+        if (status == 303
+            || ((status == 301 || status == 302)
+                && call.method.compare(QLatin1String("POST"), Qt::CaseInsensitive) == 0)) {
+            call.method = QStringLiteral("GET");
+            call.json = QJsonValue(QJsonValue::Undefined);
+            call.multipart.clear();
+        }
+        url = target;
     }
-    co_await reply.get();
 
     const QNetworkReply::NetworkError error = reply->error();
     if (const auto kind = watch->timedOut()) {
