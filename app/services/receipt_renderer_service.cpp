@@ -2,7 +2,7 @@
 
 #include "printing/order_ticket_widget.h"
 #include "printing/print_column.h"
-#include "printing/qr_payment_slip_widget.h"
+#include "printing/qr_slip_layout.h"
 #include "printing/receipt_widget.h"
 #include "services/receipt_logo_cache.h"
 
@@ -78,7 +78,7 @@ QImage ReceiptRendererService::drawOrderTicket(
 QImage ReceiptRendererService::drawQrSlip(
     const QString &paymentTitle, const QString &shopName, double amount, const QImage &qrCode)
 {
-    return paint(QrPaymentSlipWidget(amount, shopName, paymentTitle, qrCode).build(), QrPaymentSlipWidget::kWidth, 0);
+    return paint(QrSlipLayout(amount, shopName, paymentTitle, qrCode).build(), QrSlipLayout::kWidth, 0);
 }
 
 QCoro::Task<QList<QByteArray>> ReceiptRendererService::renderReceiptToImages(

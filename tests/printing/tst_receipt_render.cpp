@@ -8,7 +8,7 @@
 #include "../common/sample_receipt.h"
 #include "printing/order_ticket_widget.h"
 #include "printing/print_fonts.h"
-#include "printing/qr_payment_slip_widget.h"
+#include "printing/qr_slip_layout.h"
 #include "printing/receipt_widget.h"
 #include "services/receipt_renderer_service.h"
 
@@ -306,14 +306,14 @@ private Q_SLOTS:
             = tasktest::run(renderer.renderQrSlipToImages(u"PromptPay QR Code"_s, u"ร้านกาแฟ"_s, 1234.5, qr));
         QVERIFY2(strips.value, qPrintable(strips.failureText()));
         QCOMPARE(strips.value->size(), 1);
-        QCOMPARE(QrPaymentSlipWidget::amountText(1234.5), u"฿ 1,234.50"_s);
+        QCOMPARE(QrSlipLayout::amountText(1234.5), u"฿ 1,234.50"_s);
         const QImage slip = decoded(strips.value->constFirst());
         QCOMPARE(slip.width(), 384);
         QVERIFY(slip.height() > 500); // taller than any strip height, still one picture
         QCOMPARE(readQr(slip), payload);
         QVERIFY(slip.save(outputFolder() + u"/qr-slip.png"_s));
         // An empty shop name keeps the rest of the slip.
-        const print::Column unnamed = QrPaymentSlipWidget(10, QString(), u"PromptPay QR Code"_s, qr).build();
+        const print::Column unnamed = QrSlipLayout(10, QString(), u"PromptPay QR Code"_s, qr).build();
         QCOMPARE(unnamed.texts().at(0), QString());
         QCOMPARE(unnamed.texts().mid(1, 2), (QStringList { u"สแกน QR Code เพื่อชำระเงิน"_s, u"PromptPay QR Code"_s }));
     }

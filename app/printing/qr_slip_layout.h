@@ -1,13 +1,14 @@
 #pragma once
-// The printed QR payment slip a customer takes to pay the amount due: shop name, the QR code of
-// the shop's payment mode for the amount, the amount, the time and the 15-minute note, in one
-// 384-dot column whatever the paper. The QR picture comes ready from the payment side.
+// The layout of the printed QR payment slip a customer takes to pay the amount due: shop name,
+// the QR code of the shop's payment mode for the amount, the amount, the time and the 15-minute
+// note, in one 384-dot column whatever the paper. The QR picture comes ready from the payment
+// side; ReceiptRendererService paints it offscreen.
 #include "printing/print_column.h"
 
 #include <QImage>
 #include <QString>
 
-class QrPaymentSlipWidget final
+class QrSlipLayout final
 {
 public:
     static constexpr int kWidth = 384;
@@ -15,7 +16,7 @@ public:
 
     // `qrCode` is the QR picture for the amount (scaled to 250 × 250 without smoothing, so its
     // modules stay sharp); `shopName` may be empty.
-    QrPaymentSlipWidget(double amount, QString shopName, QString paymentType, QImage qrCode);
+    QrSlipLayout(double amount, QString shopName, QString paymentType, QImage qrCode);
 
     // Reads the clock for the printed time.
     print::Column build() const;

@@ -1,4 +1,4 @@
-#include "printing/qr_payment_slip_widget.h"
+#include "printing/qr_slip_layout.h"
 
 #include "core/clock.h"
 #include "utils/date_time.h"
@@ -11,7 +11,7 @@ const QColor kTint(0xf0, 0xf0, 0xf0);
 const QColor kTintBorder(0xbd, 0xbd, 0xbd);
 } // namespace
 
-QrPaymentSlipWidget::QrPaymentSlipWidget(double amount, QString shopName, QString paymentType, QImage qrCode)
+QrSlipLayout::QrSlipLayout(double amount, QString shopName, QString paymentType, QImage qrCode)
     : m_amount(amount)
     , m_shopName(std::move(shopName))
     , m_paymentType(std::move(paymentType))
@@ -19,12 +19,12 @@ QrPaymentSlipWidget::QrPaymentSlipWidget(double amount, QString shopName, QStrin
 {
 }
 
-QString QrPaymentSlipWidget::amountText(double amount)
+QString QrSlipLayout::amountText(double amount)
 {
     return QStringLiteral("฿ ") + numfmt::formatGrouped(amount, 2);
 }
 
-print::Column QrPaymentSlipWidget::build() const
+print::Column QrSlipLayout::build() const
 {
     print::Column slip(kWidth);
     print::Column column(kWidth - 2 * kMargin);
