@@ -5,6 +5,7 @@
 // build/test-output/printing for review.
 #define ZX_USE_UTF8
 #include "../api/api_test_support.h"
+#include "../common/printed_pictures.h"
 #include "../common/sample_receipt.h"
 #include "printing/order_ticket_widget.h"
 #include "printing/print_fonts.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using printedpictures::outputFolder;
 
 namespace {
 
@@ -75,13 +77,6 @@ QStringList facesOf(const QString &text, const QFont &font)
     }
     families.sort();
     return families;
-}
-
-QString outputFolder()
-{
-    const QString folder = QStringLiteral(ORDELO_TEST_OUTPUT_DIR) + u"/printing"_s;
-    QDir().mkpath(folder);
-    return folder;
 }
 
 } // namespace
