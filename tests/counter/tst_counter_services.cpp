@@ -280,6 +280,31 @@ private Q_SLOTS:
         QVERIFY(pins.error());
     }
 
+    // Once the server took a pin or a location, a device copy that cannot follow is only logged.
+    void changesStandWhenOnlyTheDeviceCopyFails()
+    {
+        ProductPinProvider pins;
+        tasktest::run(pins.loadPins());
+        PreferenceStore::setFailureHook([](PreferenceStore::Operation op, const QString &key) {
+            if (op != PreferenceStore::Operation::Read
+                && (key == StorageService::Keys::productPins || key == StorageService::Keys::stockLocations))
+                throw StoreError(QStringLiteral("disk full"));
+        });
+        QVERIFY(*tasktest::run(pins.createOrUpdatePin(8, 2, 1)).value);
+        QVERIFY(!pins.error());
+        QCOMPARE(pins.filledPinsCount(), 4);
+        QVERIFY(!ShopWorld::linesContaining(QStringLiteral("Failed to update product pins cache")).isEmpty());
+
+        StockLocationProvider locations;
+        StockLocation back;
+        back.name = QStringLiteral("โกดัง");
+        auto created = tasktest::run(locations.createStockLocation(back));
+        QVERIFY2(created.value, qPrintable(created.failureText()));
+        QCOMPARE(locations.stockLocations().size(), 2);
+        QVERIFY(!ShopWorld::linesContaining(QStringLiteral("Failed to clear stock locations cache")).isEmpty());
+        PreferenceStore::setFailureHook({});
+    }
+
     void aBrokenPinRecordFailsTheWholeLoad()
     {
         m_world->shop->router().addRoute(standin::HttpMethod::Get, QStringLiteral("/api/product-pins"),
