@@ -65,9 +65,10 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/promotions"), all, management },
         { QStringLiteral("/api/workers"), all, management },
         { QStringLiteral("/api/product-groups"), all, {} },
-        { QStringLiteral("/api/product-pins"), all, {} },
+        { QStringLiteral("/api/product-pins"), all, management },
+        { QStringLiteral("/api/product-notes"), all, management },
         { QStringLiteral("/api/product-packaging"), all, {} },
-        { QStringLiteral("/api/stock-locations"), all, {} },
+        { QStringLiteral("/api/stock-locations"), all, management },
         // Every role opens and closes its shift at the counter (the routes check the owner).
         { QStringLiteral("/api/shifts"), all, all },
     };

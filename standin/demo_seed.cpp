@@ -1,5 +1,8 @@
 #include "demo_seed.h"
 
+#include "counter_routes.h"
+#include "stock_routes.h"
+
 #include "ean13.h"
 #include "password_hash.h"
 #include "resource_sql.h"
@@ -289,14 +292,17 @@ bool DemoSeed::isSeeded(QSqlDatabase &db)
 bool DemoSeed::seed(QSqlDatabase &db, const QString &shopName, int extraProducts, QString *error)
 {
     const QString now = ResourceSql::nowText();
-    return inTransaction(db, error,
-        [&] { return seedFixedRows(db, shopName, now, error) && writeGenerated(db, extraProducts, now, error); });
+    return inTransaction(db, error, [&] {
+        return seedFixedRows(db, shopName, now, error) && writeGenerated(db, extraProducts, now, error)
+            && CounterRoutes::seed(db, now, error) && StockRoutes::seed(db, error);
+    });
 }
 
 bool DemoSeed::addGeneratedProducts(QSqlDatabase &db, int count, QString *error)
 {
     const QString now = ResourceSql::nowText();
-    return inTransaction(db, error, [&] { return writeGenerated(db, count, now, error); });
+    return inTransaction(
+        db, error, [&] { return writeGenerated(db, count, now, error) && StockRoutes::seed(db, error); });
 }
 
 } // namespace standin

@@ -11,7 +11,7 @@ namespace {
 // Booleans are INTEGER 0/1; times are ISO-8601 UTC texts.
 const char *const kStatements[] = {
     "CREATE TABLE IF NOT EXISTS stock_locations ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, description TEXT,"
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, address TEXT, description TEXT,"
     " is_default INTEGER NOT NULL DEFAULT 0, is_active INTEGER NOT NULL DEFAULT 1,"
     " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
 
@@ -61,6 +61,21 @@ const char *const kStatements[] = {
     " pricelist_id INTEGER NOT NULL REFERENCES pricelists(id), price REAL NOT NULL DEFAULT 0,"
     " created_at TEXT NOT NULL, updated_at TEXT NOT NULL, UNIQUE(product_id, pricelist_id))",
     "CREATE INDEX IF NOT EXISTS product_pricelist_prices_list ON product_pricelist_prices(pricelist_id)",
+
+    // Stock on hand per location; a location with rows here cannot be deleted.
+    "CREATE TABLE IF NOT EXISTS location_stock ("
+    " stock_location_id INTEGER NOT NULL REFERENCES stock_locations(id),"
+    " product_id INTEGER NOT NULL REFERENCES products(id) ON DELETE CASCADE, quantity REAL NOT NULL DEFAULT 0,"
+    " updated_at TEXT NOT NULL, PRIMARY KEY (stock_location_id, product_id))",
+
+    "CREATE TABLE IF NOT EXISTS product_notes ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, note_message TEXT NOT NULL, sequence INTEGER NOT NULL DEFAULT 0,"
+    " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
+
+    // One row per position of the favourites board; the position number is the client's.
+    "CREATE TABLE IF NOT EXISTS product_pins ("
+    " id INTEGER PRIMARY KEY, product_id INTEGER, type INTEGER NOT NULL DEFAULT 1, user_id INTEGER NOT NULL,"
+    " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
 
     "CREATE TABLE IF NOT EXISTS payment_methods ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, code TEXT,"

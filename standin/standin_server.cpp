@@ -1,5 +1,8 @@
 #include "standin_server.h"
 
+#include "counter_routes.h"
+#include "stock_routes.h"
+
 #include "access_rules.h"
 #include "database_routes.h"
 #include "demo_seed.h"
@@ -40,6 +43,8 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     AccessRules::install(m_router);
     ShiftRoutes::install(m_router, m_connectionName);
     WarmupRoutes::install(*this);
+    CounterRoutes::install(*this);
+    StockRoutes::install(*this);
     ShopSettingsRoutes::install(*this);
     UserRoutes::install(m_router, m_connectionName);
     DatabaseRoutes::install(*this);

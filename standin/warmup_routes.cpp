@@ -60,33 +60,6 @@ QJsonArray matching(const QJsonArray &records, const QString &term)
     return found;
 }
 
-QHttpServerResponse stockOfLocation(const QString &connectionName, const RequestContext &context)
-{
-    const std::optional<qint64> id = context.intParam(QStringLiteral("id"));
-    if (!id)
-        return JsonReply::badRequest(QStringLiteral("รหัสคลังไม่ถูกต้อง"));
-    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    QSqlQuery query(db);
-    ResourceSql::run(query, QStringLiteral("SELECT 1 FROM stock_locations WHERE id = ?"), { *id });
-    if (!query.next())
-        return JsonReply::notFound(QStringLiteral("ไม่พบคลังสินค้า"));
-    QJsonArray products;
-    query.setForwardOnly(true);
-    ResourceSql::run(query,
-        QStringLiteral("SELECT id, name, barcode, stock_quantity FROM products WHERE is_active = 1"
-                       " ORDER BY id"),
-        {});
-    while (query.next()) {
-        products.append(QJsonObject {
-            { QStringLiteral("product_id"), query.value(0).toLongLong() },
-            { QStringLiteral("product_name"), query.value(1).toString() },
-            { QStringLiteral("barcode"), ResourceSql::toJson(ColumnType::Text, query.value(2)) },
-            { QStringLiteral("current_quantity"), query.value(3).toDouble() },
-        });
-    }
-    return JsonReply::success(products);
-}
-
 } // namespace
 
 QJsonArray WarmupRoutes::promotions()
@@ -174,8 +147,6 @@ void WarmupRoutes::install(StandinServer &server)
         });
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/product-groups/with-attributes"),
         [](const RequestContext &) -> QHttpServerResponse { return JsonReply::success(productGroups()); });
-    router.addRoute(HttpMethod::Get, QStringLiteral("/api/product-pins"),
-        [](const RequestContext &) -> QHttpServerResponse { return JsonReply::success(productPins()); });
     router.addRoute(
         HttpMethod::Get, QStringLiteral("/api/product-packaging"), [](const RequestContext &) -> QHttpServerResponse {
             return JsonReply::success(QJsonObject { { QStringLiteral("packagings"), packagings() } });
@@ -194,10 +165,6 @@ void WarmupRoutes::install(StandinServer &server)
             }
             return page(context, found, QStringLiteral("workers"));
         });
-    const QString connectionName = server.connectionName();
-    router.addRoute(HttpMethod::Get, QStringLiteral("/api/stock-locations/:id/products"),
-        [connectionName](
-            const RequestContext &context) -> QHttpServerResponse { return stockOfLocation(connectionName, context); });
 }
 
 } // namespace standin

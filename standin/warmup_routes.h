@@ -1,8 +1,7 @@
 #pragma once
 // The shop server's lists that a login warms the counter's caches from and that have no resource
-// of their own yet: promotions, product groups with their attributes, product pins, packaging
-// units, workers, and the on-hand quantities of one stock location. The lists are fixed demo data
-// (the quantities come from the products table).
+// of their own yet: promotions, product groups with their attributes, packaging units and
+// workers. The lists are fixed demo data; productPins() seeds the pins table of a new shop.
 #include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QString>
@@ -18,8 +17,7 @@ public:
     WarmupRoutes() = delete;
 
     // Adds the guarded routes GET "/api/promotions", "/api/product-groups/with-attributes",
-    // "/api/product-pins", "/api/product-packaging", "/api/workers" and
-    // "/api/stock-locations/:id/products" to the server's router.
+    // "/api/product-packaging" and "/api/workers" to the server's router.
     static void install(StandinServer &server);
 
     // The fixed demo lists, for tests that compare with them.

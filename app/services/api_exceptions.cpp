@@ -237,3 +237,14 @@ QString describeFailure(const std::exception &e)
         return json->message();
     return QString::fromUtf8(e.what());
 }
+
+QString describeCurrentFailure()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return describeFailure(e);
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}

@@ -78,3 +78,5 @@ private:
 // The text of any failure for a console line: an AppError's or a JSON reading failure's message,
 // else what() as UTF-8.
 QString describeFailure(const std::exception &e);
+// The same for the failure being handled, inside a catch block (any type).
+QString describeCurrentFailure();

@@ -25,3 +25,22 @@ QCoro::Task<QList<ProductGroup>> ProductGroupService::getProductGroupsWithAttrib
         throw;
     }
 }
+
+QCoro::Task<QJsonObject> ProductGroupService::getProductGroupStockReport(std::optional<qint64> stockLocationId) const
+{
+    const QString op = QStringLiteral("ดึงรายงานสต็อก Product Groups");
+    try {
+        logOperation(op);
+        const QString path = QStringLiteral("/product-groups/stock-report");
+        ApiQuery query;
+        if (stockLocationId)
+            query.append({ QStringLiteral("stock_location_id"), QString::number(*stockLocationId) });
+        const ApiResponse answer = co_await get(path, query);
+        QJsonObject body = AnswerShape::accepted(answer, path);
+        logSuccess(op);
+        co_return body;
+    } catch (...) {
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}

@@ -1,6 +1,6 @@
 #pragma once
-// The REST client of the shop server's "/product-pins" resource, as far as the session needs it:
-// the pinned positions of the selling grid.
+// The REST client of the shop server's "/product-pins" resource: the pinned positions of the
+// selling screen's favourites board. Keeps no state.
 #include "models/product_pin.h"
 #include "services/base_api_service.h"
 
@@ -11,7 +11,9 @@ class ProductPinService final : public BaseApiService
 public:
     ProductPinService();
 
-    // GET "/product-pins"; the "data" list. Failures pass through handleError
-    // ("ไม่สามารถดึงข้อมูล Product Pins ได้") and reach the caller.
+    // Failures pass through handleError and reach the caller.
     QCoro::Task<QList<ProductPin>> getProductPins() const;
+    // POST {"id", "product_id", "type"}: the server creates the position or replaces its item.
+    QCoro::Task<ProductPin> createOrUpdatePin(qint64 pinId, qint64 productId, qint64 type) const;
+    QCoro::Task<void> deletePin(qint64 pinId) const;
 };

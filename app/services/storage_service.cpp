@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "core/json_reader.h"
 #include "models/shop_settings.h"
+#include "services/cache_age.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 #include "services/store_error.h"
@@ -17,10 +18,6 @@ using Keys = StorageService::Keys;
 namespace {
 
 const core::Logger kLog { QStringLiteral("StorageService") };
-
-constexpr qint64 kHourMsecs = 3600 * 1000;
-// Fresh while fewer than 24 whole hours have passed since the save.
-constexpr qint64 kFreshWholeHours = 23;
 
 QString failureText(const std::exception &error)
 {
@@ -87,10 +84,8 @@ bool isExpired(const Stamp &stamp)
         const auto ms = readStamp(stamp);
         if (!ms)
             return true;
-        const qint64 elapsed = core::Clock::nowMsecsSinceEpoch() - *ms;
-        if (elapsed < 0)
-            return false; // saved "in the future": the clock was set back
-        return elapsed / kHourMsecs > kFreshWholeHours;
+        // Every list with a save time shares the whole-hours rule of the pins and locations.
+        return CacheAge::isStaleAt(CacheCopy::ProductPins, ms, core::Clock::nowMsecsSinceEpoch());
     } catch (const std::exception &error) {
         failed(stamp.expiryFailure, error);
         return true;

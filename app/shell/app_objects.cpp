@@ -3,10 +3,16 @@
 #include "core/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/connection_error_provider.h"
+#include "providers/pricelist_provider.h"
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
+#include "providers/product_note_provider.h"
+#include "providers/product_pin_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
+#include "providers/stock_location_provider.h"
+#include "providers/stock_quantity_provider.h"
+#include "providers/stock_report_provider.h"
 #include "providers/translation_provider.h"
 #include "providers/user_provider.h"
 #include "services/cache_manager.h"
@@ -85,10 +91,25 @@ const QList<Row> &rows()
             } },
         { u"LineNotificationProvider", K::LinkedHolder, {} },
         { u"SupplierProvider", K::Holder, {} },
-        { u"StockLocationProvider", K::Holder, {} },
+        { u"StockLocationProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<StockLocationProvider>(
+                    scope, QStringLiteral("StockLocationProvider"), makeDefault<StockLocationProvider>);
+            } },
         { u"PurchaseOrderProvider", K::Holder, {} },
-        { u"StockReportProvider", K::Holder, {} },
-        { u"StockQuantityProvider", K::Holder, {} },
+        { u"StockReportProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<StockReportProvider>(
+                    scope, QStringLiteral("StockReportProvider"), makeDefault<StockReportProvider>);
+            } },
+        { u"StockQuantityProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &cache) {
+                add<StockQuantityProvider>(
+                    scope, QStringLiteral("StockQuantityProvider"), makeDefault<StockQuantityProvider>);
+                // Made when first needed, so the stored copy goes even before anything read it.
+                cache.registerClearer(QStringLiteral("StockQuantityProvider"),
+                    [&scope] { scope.get<StockQuantityProvider>().clearCache(); });
+            } },
         { u"ShiftProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &cache) {
                 add<ShiftProvider>(scope, QStringLiteral("ShiftProvider"), [](core::AppScope &s) {
@@ -107,7 +128,10 @@ const QList<Row> &rows()
         { u"PromotionProvider", K::Holder, {} },
         { u"POSTerminalProvider", K::Holder, {} },
         { u"PaymentMethodProvider", K::Holder, {} },
-        { u"PricelistProvider", K::Holder, {} },
+        { u"PricelistProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<PricelistProvider>(scope, QStringLiteral("PricelistProvider"), makeDefault<PricelistProvider>);
+            } },
         { u"PrintSettingsProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<PrintSettingsProvider>(
@@ -125,8 +149,16 @@ const QList<Row> &rows()
         { u"ProductExpirationProvider", K::Holder, {} },
         { u"ProductImportProvider", K::Holder, {} },
         { u"CustomerImportProvider", K::Holder, {} },
-        { u"ProductNoteProvider", K::Holder, {} },
-        { u"ProductPinProvider", K::Holder, {} },
+        { u"ProductNoteProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                // Emptied at logout through the session holder's hook.
+                add<ProductNoteProvider>(
+                    scope, QStringLiteral("ProductNoteProvider"), makeDefault<ProductNoteProvider>);
+            } },
+        { u"ProductPinProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<ProductPinProvider>(scope, QStringLiteral("ProductPinProvider"), makeDefault<ProductPinProvider>);
+            } },
         { u"LabelPrinterProvider", K::Holder, {} },
         { u"WeightScaleProvider", K::Holder, {} },
         { u"BeamQRProvider", K::Holder, {} },

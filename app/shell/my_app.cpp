@@ -11,6 +11,7 @@
 #include "providers/printer_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
+#include "providers/stock_quantity_provider.h"
 #include "providers/translation_provider.h"
 #include "screens/login_screen.h"
 #include "services/cache_manager.h"
@@ -98,9 +99,11 @@ void MyApp::rebuild()
 void MyApp::afterRebuild()
 {
     // The language setting is copied into the translations again, and the print settings and
-    // printers are read again without waiting for them. The label printer and stock-on-hand
-    // caches are reloaded here once their holders are in the build.
+    // printers are read again without waiting for them, and the stock on hand is read back from
+    // its stored copy (synchronously, so it cannot land after a login's fill). The label printer
+    // cache is reloaded here once its holder is in the build.
     m_scope->get<SettingsProvider>().setTranslationProvider(&m_scope->get<TranslationProvider>());
+    m_scope->get<StockQuantityProvider>().loadFromStorage();
     core::runDetached(m_scope->get<PrintSettingsProvider>().loadSettings(), QStringLiteral("PrintSettingsProvider"));
     core::runDetached(m_scope->get<PrinterProvider>().loadPrinters(), QStringLiteral("PrinterProvider"));
     Q_EMIT reloadTaskRan();

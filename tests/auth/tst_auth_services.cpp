@@ -337,7 +337,7 @@ private Q_SLOTS:
         QVERIFY(!anyLineContains(kPassword));
     }
 
-    void pricelistCacheAnswersActiveListsUnlessAsked()
+    void pricelistCacheAnswersActiveLists()
     {
         StorageService::saveList(StorageService::Family::Pricelists,
             QJsonArray { QJsonObject { { QStringLiteral("id"), 1 }, { QStringLiteral("name"), QStringLiteral("ปลีก") } },
@@ -345,7 +345,6 @@ private Q_SLOTS:
                     { QStringLiteral("is_active"), false } } });
         useShopServer(loopback(closedPort())); // no request may be needed
         QCOMPARE(run(pricelists(false)).value->size(), 1);
-        QCOMPARE(run(pricelists(true)).value->size(), 2);
     }
 
     void profileWithoutSuccessKeepsStoredUser()

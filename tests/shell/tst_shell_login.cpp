@@ -2,8 +2,10 @@
 // screen lands on the counter's routes, the session survives a restart, roles are refused by the
 // real route table, unknown names lead to the product list, and a menu's logout ends on "/login".
 #include "../login/login_test_support.h"
+#include "../standin/standin_client.h"
 #include "models/menu_item.h"
 #include "providers/settings_provider.h"
+#include "providers/stock_quantity_provider.h"
 #include "providers/translation_provider.h"
 #include "request_context.h"
 #include "router.h"
@@ -138,6 +140,48 @@ private Q_SLOTS:
         QVERIFY(activeOnly->load());
         QVERIFY(!StorageService::loadList<Worker>(StorageService::Family::Workers).isEmpty());
         QCOMPARE(apitest::countLinesContaining(u"Context not set, cannot load workers"_s), 0);
+    }
+
+    // A login on a terminal whose user holds its shift lands on the counter, and the shift owner
+    // guard fills the stock on hand from the shop server through the program's own hooks; a
+    // restart reads the figures back from the device.
+    void loginFillsTheStockOnHand()
+    {
+        StandinClient client;
+        const QByteArray enabled = R"({"variable_value": "enabled"})";
+        QCOMPARE(client.signedCall(*m_shop, "PUT", u"/api/settings/show_pos_stock"_s, enabled).status, 200);
+        const QString token = client.login(*m_shop, u"cashier"_s, u"cashier1234"_s);
+        QCOMPARE(client
+                     .call(m_shop->baseUrl(), "POST", u"/api/shifts/open"_s, R"({"opening_balance": 500})",
+                         { { "Authorization", StandinClient::bearer(token) } })
+                     .status,
+            201);
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        standin::Router &router = m_shop->router();
+        const QString pattern = u"/api/stock-locations/:id/products"_s;
+        const standin::RouteHandler previous = router.handler(standin::HttpMethod::Get, pattern);
+        QVERIFY(previous);
+        router.addRoute(standin::HttpMethod::Get, pattern,
+            [previous, asked](const standin::RequestContext &context) -> QHttpServerResponse {
+                ++*asked;
+                return previous(context);
+            });
+
+        {
+            Program program;
+            logIn(program, u"cashier"_s, u"cashier1234"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 1, 15000);
+            const StockQuantityProvider &stock = program.app->scope().get<StockQuantityProvider>();
+            QTRY_VERIFY_WITH_TIMEOUT(stock.size() > 0, 10000);
+            QCOMPARE(stock.getStockQuantity(1), std::optional<double>(120.0));
+            QVERIFY(program.auth().stockQuantitiesLoaded());
+            QCOMPARE(apitest::countLinesContaining(u"Context not set, cannot load stock quantities"_s), 0);
+        }
+        authtest::DeviceWorld::forgetStores();
+        Program again;
+        const StockQuantityProvider &restored = again.app->scope().get<StockQuantityProvider>();
+        QTRY_COMPARE_WITH_TIMEOUT(restored.getStockQuantity(1), std::optional<double>(120.0), 10000);
     }
 
     void rolesAreCheckedByTheRouteTable_data()

@@ -5,7 +5,9 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "providers/auth_provider.h"
+#include "providers/product_note_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/stock_quantity_provider.h"
 #include "services/worker_service.h"
 
 #include <QLabel>
@@ -229,9 +231,24 @@ AuthScreenContext AuthWrapper::screenContext()
         };
     }
     // The active workers come straight from the shop server through a new client, so they follow
-    // the server chosen for this login. Product notes, products and stock quantities have no
-    // holder in the scope yet; the session holder skips those steps with a console line.
+    // the server chosen for this login. Products have no holder in the scope yet; the session
+    // holder skips that step with a console line.
     context.getActiveWorkers = activeWorkersFromServer;
+    if (m_scope.isRegistered<ProductNoteProvider>()) {
+        QPointer<ProductNoteProvider> notes = &m_scope.get<ProductNoteProvider>();
+        context.loadProductNotes = [notes]() -> QCoro::Task<void> { return notes ? notes->loadNotes() : noWork(); };
+        context.clearProductNotes = [notes] {
+            if (notes)
+                notes->clear();
+        };
+    }
+    if (m_scope.isRegistered<StockQuantityProvider>()) {
+        QPointer<StockQuantityProvider> stock = &m_scope.get<StockQuantityProvider>();
+        context.loadStockQuantities = [stock](const QList<QJsonObject> &records) {
+            if (stock)
+                stock->loadStockQuantities(records);
+        };
+    }
     if (QPointer<core::Navigator> navigator = core::Navigator::of(this)) {
         context.openLoginRoute = [navigator] {
             if (navigator)

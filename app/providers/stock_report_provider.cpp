@@ -1,0 +1,316 @@
+#include "providers/stock_report_provider.h"
+
+#include "core/coro.h"
+#include "services/api_exceptions.h"
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("StockReportProvider") };
+
+} // namespace
+
+StockReportProvider::StockReportProvider(QObject *parent)
+    : core::ChangeNotifier(parent)
+{
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(kSearchDelay);
+    connect(&m_debounce, &QTimer::timeout, this, [this] {
+        m_currentPage = 1;
+        startReload();
+    });
+}
+
+StockReportProvider::~StockReportProvider()
+{
+    m_debounce.stop();
+}
+
+StockReportProvider::Mode StockReportProvider::mode() const
+{
+    if (m_productGroupReport)
+        return Mode::ProductGroups;
+    if (m_currentLocationId)
+        return Mode::Location;
+    return Mode::AllLocations;
+}
+
+void StockReportProvider::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    if (loading)
+        m_error.reset();
+    notifyListeners();
+}
+
+QCoro::Task<void> StockReportProvider::loadStockLocationReport(
+    qint64 locationId, std::optional<qint64> categoryId, std::optional<int> page)
+{
+    auto alive = core::aliveGuard(this);
+    if (page)
+        m_currentPage = *page;
+    setLoading(true);
+    const std::optional<QString> search
+        = m_searchKeyword.size() >= kMinSearchLength ? std::optional<QString>(m_searchKeyword) : std::nullopt;
+    try {
+        StockLocationReport report = co_await m_locationService.getStockLocationProducts(
+            locationId, categoryId, m_currentPage, search, m_stockStatusFilter);
+        if (!alive)
+            co_return;
+        m_stockLocationReport = std::move(report);
+        m_allStockReport.reset();
+        m_productGroupReport.reset();
+        m_currentLocationId = locationId;
+        m_categoryId = categoryId;
+        _applyFilters();
+        kLog.given(QStringLiteral("✅ โหลดข้อมูลรายงานสต็อก Location %1 สำเร็จ: %2 products")
+                       .arg(locationId)
+                       .arg(m_stockLocationReport->products.size()));
+    } catch (...) {
+        if (!alive)
+            co_return;
+        const QString failure = describeCurrentFailure();
+        m_error = QStringLiteral("ไม่สามารถโหลดข้อมูลรายงานสต็อกได้: ") + failure;
+        kLog.given(QStringLiteral("❌ Error loading stock report for location %1: ").arg(locationId) + failure);
+    }
+    m_isLoading = false;
+    notifyListeners();
+}
+
+QCoro::Task<void> StockReportProvider::loadAllStockLocationReport()
+{
+    auto alive = core::aliveGuard(this);
+    setLoading(true);
+    try {
+        AllStockLocationReport report = co_await m_locationService.getAllStockLocationProducts();
+        if (!alive)
+            co_return;
+        m_allStockReport = std::move(report);
+        m_stockLocationReport.reset();
+        m_currentLocationId.reset();
+        _applyFilters();
+        kLog.given(
+            QStringLiteral("✅ โหลดข้อมูลรายงานสต็อกทั้งหมดสำเร็จ: %1 locations").arg(m_allStockReport->locations.size()));
+    } catch (...) {
+        if (!alive)
+            co_return;
+        const QString failure = describeCurrentFailure();
+        m_error = QStringLiteral("ไม่สามารถโหลดข้อมูลรายงานสต็อกได้: ") + failure;
+        kLog.given(QStringLiteral("❌ Error loading all stock report: ") + failure);
+    }
+    m_isLoading = false;
+    notifyListeners();
+}
+
+QCoro::Task<void> StockReportProvider::loadProductGroupStockReport(std::optional<qint64> locationId)
+{
+    auto alive = core::aliveGuard(this);
+    setLoading(true);
+    try {
+        const QJsonObject body = co_await m_groupService.getProductGroupStockReport(locationId);
+        if (!alive)
+            co_return;
+        m_productGroupReport = ProductGroupStockReport::fromJson(body);
+        m_currentLocationId = locationId;
+        _applyProductGroupFilters();
+        kLog.given(QStringLiteral("✅ โหลดรายงานสต็อก Product Groups สำเร็จ: %1 groups")
+                       .arg(m_productGroupReport->report.size()));
+    } catch (...) {
+        if (!alive)
+            co_return;
+        const QString failure = describeCurrentFailure();
+        m_error = QStringLiteral("ไม่สามารถโหลดรายงานสต็อก Product Groups ได้: ") + failure;
+        kLog.given(QStringLiteral("❌ Error loading product group stock report: ") + failure);
+    }
+    m_isLoading = false;
+    notifyListeners();
+}
+
+QList<StockLocationProduct> StockReportProvider::applyFiltersToProducts(
+    const QList<StockLocationProduct> &products) const
+{
+    const QString keyword = m_searchKeyword.toLower();
+    QList<StockLocationProduct> kept;
+    for (const StockLocationProduct &product : products) {
+        if (m_stockStatusFilter && product.stockStatus != *m_stockStatusFilter)
+            continue;
+        if (!keyword.isEmpty() && !product.productName.toLower().contains(keyword)
+            && !product.barcode.toLower().contains(keyword))
+            continue;
+        kept.append(product);
+    }
+    return kept;
+}
+
+void StockReportProvider::_applyFilters()
+{
+    if (m_allStockReport) {
+        QList<StockLocationProduct> all;
+        for (const StockLocationReport &location : m_allStockReport->locations)
+            all.append(location.products);
+        m_filteredProducts = applyFiltersToProducts(all);
+    } else if (m_stockLocationReport) {
+        m_filteredProducts = m_stockLocationReport->products; // the server has filtered
+    }
+}
+
+void StockReportProvider::_applyProductGroupFilters()
+{
+    m_filteredProductGroups.clear();
+    if (!m_productGroupReport)
+        return;
+    const QString keyword = m_searchKeyword.toLower();
+    for (const ProductGroupStockItem &group : m_productGroupReport->report) {
+        if (m_categoryId && group.categoryId != *m_categoryId)
+            continue;
+        if (keyword.size() >= kMinSearchLength && !group.groupName.toLower().contains(keyword)
+            && !group.categoryName.toLower().contains(keyword))
+            continue;
+        m_filteredProductGroups.append(group);
+    }
+}
+
+QCoro::Task<void> StockReportProvider::reloadCurrent(std::optional<int> page)
+{
+    if (!m_currentLocationId)
+        co_return;
+    co_await loadStockLocationReport(*m_currentLocationId, m_categoryId, page.value_or(m_currentPage));
+}
+
+void StockReportProvider::startReload()
+{
+    core::runDetached(reloadCurrent(), kLog.className());
+}
+
+void StockReportProvider::setSearchKeyword(const QString &text)
+{
+    if (text == m_searchKeyword)
+        return;
+    m_searchKeyword = text;
+    m_debounce.stop();
+    switch (mode()) {
+    case Mode::ProductGroups:
+        _applyProductGroupFilters();
+        break;
+    case Mode::AllLocations:
+        _applyFilters();
+        break;
+    case Mode::Location:
+        if (text.isEmpty()) {
+            m_currentPage = 1;
+            startReload();
+        } else if (text.size() >= kMinSearchLength) {
+            m_debounce.start();
+        }
+        break;
+    }
+    notifyListeners();
+}
+
+QCoro::Task<void> StockReportProvider::setStockStatusFilter(std::optional<QString> status)
+{
+    if (status == m_stockStatusFilter)
+        co_return;
+    m_stockStatusFilter = std::move(status);
+    switch (mode()) {
+    case Mode::ProductGroups:
+        _applyProductGroupFilters();
+        notifyListeners();
+        break;
+    case Mode::AllLocations:
+        _applyFilters();
+        notifyListeners();
+        break;
+    case Mode::Location:
+        co_await reloadCurrent(1);
+        break;
+    }
+}
+
+void StockReportProvider::setProductGroupCategoryFilter(std::optional<qint64> categoryId)
+{
+    m_categoryId = categoryId;
+    _applyProductGroupFilters();
+    notifyListeners();
+}
+
+QCoro::Task<void> StockReportProvider::clearFilters()
+{
+    m_stockStatusFilter.reset();
+    m_searchKeyword.clear();
+    m_categoryId.reset();
+    switch (mode()) {
+    case Mode::ProductGroups:
+        _applyProductGroupFilters();
+        notifyListeners();
+        break;
+    case Mode::AllLocations:
+        _applyFilters();
+        notifyListeners();
+        break;
+    case Mode::Location:
+        co_await reloadCurrent(1);
+        break;
+    }
+}
+
+QCoro::Task<void> StockReportProvider::nextPage()
+{
+    if (!m_currentLocationId || !m_stockLocationReport || !m_stockLocationReport->pagination
+        || !m_stockLocationReport->pagination->hasNext())
+        co_return;
+    co_await reloadCurrent(m_currentPage + 1);
+}
+
+QCoro::Task<void> StockReportProvider::previousPage()
+{
+    if (!m_currentLocationId || m_currentPage <= 1)
+        co_return;
+    co_await reloadCurrent(m_currentPage - 1);
+}
+
+QCoro::Task<void> StockReportProvider::refresh()
+{
+    if (!m_currentLocationId) {
+        co_await loadAllStockLocationReport();
+        co_return;
+    }
+    co_await reloadCurrent();
+}
+
+QJsonObject StockReportProvider::filteredSummary() const
+{
+    double quantity = 0.0;
+    double atCost = 0.0;
+    double atPrice = 0.0;
+    qint64 low = 0;
+    qint64 out = 0;
+    for (const StockLocationProduct &product : m_filteredProducts) {
+        quantity += product.currentQuantity;
+        atCost += product.cost * product.currentQuantity;
+        atPrice += product.currentQuantity * product.price;
+        low += product.stockStatus == u"low_stock" ? 1 : 0;
+        out += product.stockStatus == u"out_of_stock" ? 1 : 0;
+    }
+    // An empty list's quantity is the integer 0 (JSON keeps no difference for whole numbers).
+    return QJsonObject { { QStringLiteral("totalProducts"), qint64(m_filteredProducts.size()) },
+        { QStringLiteral("totalQuantity"), quantity }, { QStringLiteral("totalValueAtCost"), atCost },
+        { QStringLiteral("totalValueAtPrice"), atPrice }, { QStringLiteral("lowStockCount"), low },
+        { QStringLiteral("outOfStockCount"), out } };
+}
+
+QJsonObject StockReportProvider::filteredProductGroupSummary() const
+{
+    double stock = 0.0;
+    double atCost = 0.0;
+    double atPrice = 0.0;
+    qint64 variants = 0;
+    for (const ProductGroupStockItem &group : m_filteredProductGroups) {
+        stock += group.totalStock;
+        atCost += group.totalValueAtCost();
+        atPrice += group.totalValueAtPrice();
+        variants += group.products.size();
+    }
+    return QJsonObject { { QStringLiteral("totalGroups"), qint64(m_filteredProductGroups.size()) },
+        { QStringLiteral("totalStock"), stock }, { QStringLiteral("totalValueAtCost"), atCost },
+        { QStringLiteral("totalValueAtPrice"), atPrice }, { QStringLiteral("totalVariants"), variants } };
+}
