@@ -19,6 +19,7 @@
 #include "screens/change_password_screen.h"
 #include "screens/database_management_screen.h"
 #include "screens/login_screen.h"
+#include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_form_screen.h"
 #include "screens/payment_method_list_screen.h"
 #include "screens/register_shop_screen.h"
@@ -346,6 +347,18 @@ private Q_SLOTS:
         shootPushed(program, new PaymentMethodFormScreen(program.scope(), std::nullopt), u"payment_method_form"_s);
         shootPushed(program, new PaymentMethodFormScreen(program.scope(), methods->methods().constFirst()),
             u"payment_method_edit"_s);
+        program.nav().pushReplacementNamed(u"/payment-integration-settings"_s);
+        PaymentIntegrationSettingsScreen *integration = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((integration = program.page()->findChild<PaymentIntegrationSettingsScreen *>())
+                && integration->isVisible() && integration->isLoaded(),
+            10000);
+        shoot(program, u"payment_integration_promptpay"_s);
+        for (const QString &mode : { u"maemanee"_s, u"beam"_s }) {
+            const int index = integration->modeBox()->findData(mode);
+            integration->modeBox()->setCurrentIndex(index);
+            Q_EMIT integration->modeBox()->activated(index);
+            shoot(program, u"payment_integration_"_s + mode);
+        }
         // The QR view in its states, each on a page of its own.
         for (const auto &[mode, id, name] :
             { std::tuple { u"promptpay"_s, std::optional<QString>(u"0812345678"_s), u"qr_view_promptpay"_s },
