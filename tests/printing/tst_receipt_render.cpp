@@ -6,6 +6,7 @@
 #define ZX_USE_UTF8
 #include "../api/api_test_support.h"
 #include "../common/printed_pictures.h"
+#include "../common/qr_reader.h"
 #include "../common/sample_receipt.h"
 #include "printing/order_ticket_widget.h"
 #include "printing/print_fonts.h"
@@ -51,16 +52,6 @@ QImage qrPicture(const std::string &payload)
         for (int x = 0; x < matrix.width(); ++x)
             image.setPixel(x, y, matrix.get(x, y) ? 0xff000000 : 0xffffffff);
     return image;
-}
-
-std::string readQr(const QImage &picture)
-{
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(
-        grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    return ZXing::ReadBarcode(view, hints).text();
 }
 
 // The families whose glyphs draw the text.
@@ -305,7 +296,7 @@ private Q_SLOTS:
         const QImage slip = decoded(strips.value->constFirst());
         QCOMPARE(slip.width(), 384);
         QVERIFY(slip.height() > 500); // taller than any strip height, still one picture
-        QCOMPARE(readQr(slip), payload);
+        QCOMPARE(qrtest::readQr(slip), payload);
         QVERIFY(slip.save(outputFolder() + u"/qr-slip.png"_s));
         // An empty shop name keeps the rest of the slip.
         const print::Column unnamed = QrSlipLayout(10, QString(), u"PromptPay QR Code"_s, qr).build();
