@@ -66,7 +66,7 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/workers"), all, management },
         { QStringLiteral("/api/product-groups"), all, {} },
         { QStringLiteral("/api/product-pins"), all, {} },
-        { QStringLiteral("/api/product-packaging"), all, {} },
+        { QStringLiteral("/api/product-packaging"), all, all },
         { QStringLiteral("/api/stock-locations"), all, {} },
         // Every role opens and closes its shift at the counter (the routes check the owner).
         { QStringLiteral("/api/shifts"), all, all },

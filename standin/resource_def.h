@@ -76,6 +76,9 @@ struct ResourceDef
     bool descending = false;
     ListStyle listStyle = ListStyle::Paged;
     bool allRoute = true; // GET path + "/all": every matching record, unpaged
+    // Creates and updates may also come as multipart/form-data: text fields by column, and a
+    // picture under "image" whose stored address goes into the "image_url" column.
+    bool acceptsForm = false;
 
     // Adds nested or derived fields to records about to be answered; lists come in chunks of at
     // most 500 records, so one query per call serves a whole chunk.

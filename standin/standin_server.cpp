@@ -3,6 +3,7 @@
 #include "access_rules.h"
 #include "database_routes.h"
 #include "demo_seed.h"
+#include "product_routes.h"
 #include "routed_http_server.h"
 #include "shift_routes.h"
 #include "shop_resources.h"
@@ -40,6 +41,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     AccessRules::install(m_router);
     ShiftRoutes::install(m_router, m_connectionName);
     WarmupRoutes::install(*this);
+    ProductRoutes::install(*this);
     ShopSettingsRoutes::install(*this);
     UserRoutes::install(m_router, m_connectionName);
     DatabaseRoutes::install(*this);
