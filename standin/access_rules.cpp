@@ -67,7 +67,7 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/product-groups"), all, {} },
         { QStringLiteral("/api/product-pins"), all, management },
         { QStringLiteral("/api/product-notes"), all, management },
-        { QStringLiteral("/api/product-packaging"), all, {} },
+        { QStringLiteral("/api/product-packaging"), all, all },
         { QStringLiteral("/api/stock-locations"), all, management },
         // Every role opens and closes its shift at the counter (the routes check the owner).
         { QStringLiteral("/api/shifts"), all, all },

@@ -205,6 +205,28 @@ bool seedFixedRows(QSqlDatabase &db, const QString &shopName, const QString &now
                 p.price, p.cost, p.category, p.stock, QString::fromUtf8(p.unit), error))
             return false;
     }
+    // Packaging units of the first two products; the last one no longer sold.
+    struct Unit
+    {
+        qint64 product;
+        const char *name;
+        double quantity;
+        double price;
+        bool active;
+        const char *barcode;
+    };
+    const Unit units[] = { { 1, "แพ็ค 6", 6, 90, true, "8850000000601" }, { 1, "ลัง 24", 24, 340, true, "8850000002407" },
+        { 2, "แพ็ค 12 (เลิกขาย)", 12, 150, false, "8850000001204" } };
+    for (const Unit &unit : units) {
+        if (!exec(q,
+                QStringLiteral("INSERT INTO product_packagings (product_id, name, quantity_per_package,"
+                               " price_per_package, barcode, is_active, created_at, updated_at)"
+                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                { unit.product, QString::fromUtf8(unit.name), unit.quantity, unit.price,
+                    QString::fromLatin1(unit.barcode), qint64(unit.active ? 1 : 0), now, now },
+                error))
+            return false;
+    }
     return true;
 }
 

@@ -78,6 +78,9 @@ struct ResourceDef
     bool allRoute = true; // GET path + "/all": every matching record, unpaged
     // A create or update answers the record one level further down: {"data":{"data":{…}}}.
     bool nestedWriteAnswer = false;
+    // Creates and updates may also come as multipart/form-data: text fields by column, and a
+    // picture under "image" whose stored address goes into the "image_url" column.
+    bool acceptsForm = false;
 
     // Adds nested or derived fields to records about to be answered; lists come in chunks of at
     // most 500 records, so one query per call serves a whole chunk.

@@ -1,5 +1,7 @@
 #include "resource_registry.h"
 
+#include "form_body.h"
+
 #include "json_reply.h"
 #include "page_request.h"
 
@@ -311,7 +313,7 @@ ResourceRegistry::Validated ResourceRegistry::validate(
 QHttpServerResponse ResourceRegistry::writeBody(
     const ResourceDef &def, const RequestContext &context, std::optional<qint64> id) const
 {
-    const std::optional<QJsonObject> body = context.jsonBody();
+    const std::optional<QJsonObject> body = def.acceptsForm ? FormBody::read(def, context) : context.jsonBody();
     if (!body)
         return JsonReply::badRequest(QStringLiteral("รูปแบบข้อมูล JSON ไม่ถูกต้อง"));
     Validated validated = validate(def, *body, id);

@@ -187,7 +187,8 @@ ResourceDef ShopResources::products()
         { QStringLiteral("is_active"), ColumnType::Bool },
         { QStringLiteral("product_type"), ColumnType::Integer },
         { QStringLiteral("has_bom"), ColumnType::Bool, F::ReadOnly },
-        { QStringLiteral("has_package"), ColumnType::Bool, F::ReadOnly },
+        { QStringLiteral("has_package"), ColumnType::Bool, F::ReadOnly,
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM product_packagings pk WHERE pk.product_id = products.id)") },
         { QStringLiteral("is_weight"), ColumnType::Bool },
         { QStringLiteral("is_serial"), ColumnType::Bool },
         { QStringLiteral("product_group_id"), ColumnType::Integer },
@@ -199,9 +200,11 @@ ResourceDef ShopResources::products()
     def.searchColumns = { QStringLiteral("name"), QStringLiteral("barcode"), QStringLiteral("sku") };
     def.filterColumns = { QStringLiteral("category_id"), QStringLiteral("is_active"), QStringLiteral("barcode"),
         QStringLiteral("product_type"), QStringLiteral("product_group_id") };
-    def.ownedRows = { { QStringLiteral("product_pricelist_prices"), QStringLiteral("product_id") } };
+    def.ownedRows = { { QStringLiteral("product_pricelist_prices"), QStringLiteral("product_id") },
+        { QStringLiteral("product_packagings"), QStringLiteral("product_id") } };
     def.decorate = addPricelistPrices;
     def.afterWrite = writePricelistPrices;
+    def.acceptsForm = true;
     return def;
 }
 

@@ -76,6 +76,11 @@ const char *const kStatements[] = {
     "CREATE TABLE IF NOT EXISTS product_pins ("
     " id INTEGER PRIMARY KEY, product_id INTEGER, type INTEGER NOT NULL DEFAULT 1, user_id INTEGER NOT NULL,"
     " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS product_packagings ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER NOT NULL REFERENCES products(id),"
+    " name TEXT NOT NULL, quantity_per_package REAL NOT NULL DEFAULT 1, price_per_package REAL NOT NULL DEFAULT 0,"
+    " barcode TEXT, is_active INTEGER NOT NULL DEFAULT 1, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS product_packagings_product ON product_packagings(product_id)",
 
     "CREATE TABLE IF NOT EXISTS payment_methods ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, code TEXT,"

@@ -6,6 +6,7 @@
 #include "access_rules.h"
 #include "database_routes.h"
 #include "demo_seed.h"
+#include "product_routes.h"
 #include "qr_extract_routes.h"
 #include "routed_http_server.h"
 #include "shift_routes.h"
@@ -46,6 +47,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     WarmupRoutes::install(*this);
     CounterRoutes::install(*this);
     StockRoutes::install(*this);
+    ProductRoutes::install(*this);
     ShopSettingsRoutes::install(*this);
     UserRoutes::install(m_router, m_connectionName);
     DatabaseRoutes::install(*this);

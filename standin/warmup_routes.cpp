@@ -16,24 +16,6 @@ namespace {
 
 const QString kCreated = QStringLiteral("2024-01-01T00:00:00.000Z");
 
-QJsonObject packaging(qint64 id, qint64 productId, const QString &name, double quantity, double price, bool active,
-    const QString &barcode)
-{
-    return QJsonObject {
-        { QStringLiteral("id"), id },
-        { QStringLiteral("product_id"), productId },
-        { QStringLiteral("name"), name },
-        { QStringLiteral("quantity_per_package"), quantity },
-        { QStringLiteral("price_per_package"), price },
-        { QStringLiteral("is_active"), active },
-        { QStringLiteral("barcode"), barcode },
-        { QStringLiteral("product_name"), QJsonValue::Null },
-        { QStringLiteral("product_barcode"), QJsonValue::Null },
-        { QStringLiteral("created_at"), kCreated },
-        { QStringLiteral("updated_at"), kCreated },
-    };
-}
-
 QJsonObject worker(qint64 id, const QString &name, const QString &phone, bool active)
 {
     return QJsonObject {
@@ -102,15 +84,6 @@ QJsonArray WarmupRoutes::productPins()
     };
 }
 
-QJsonArray WarmupRoutes::packagings()
-{
-    return QJsonArray {
-        packaging(1, 1, QStringLiteral("แพ็ค 6"), 6, 90, true, QStringLiteral("8850000000601")),
-        packaging(2, 1, QStringLiteral("ลัง 24"), 24, 340, true, QStringLiteral("8850000002407")),
-        packaging(3, 2, QStringLiteral("แพ็ค 12 (เลิกขาย)"), 12, 150, false, QStringLiteral("8850000001204")),
-    };
-}
-
 QJsonArray WarmupRoutes::workers()
 {
     return QJsonArray {
@@ -147,10 +120,6 @@ void WarmupRoutes::install(StandinServer &server)
         });
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/product-groups/with-attributes"),
         [](const RequestContext &) -> QHttpServerResponse { return JsonReply::success(productGroups()); });
-    router.addRoute(
-        HttpMethod::Get, QStringLiteral("/api/product-packaging"), [](const RequestContext &) -> QHttpServerResponse {
-            return JsonReply::success(QJsonObject { { QStringLiteral("packagings"), packagings() } });
-        });
     router.addRoute(
         HttpMethod::Get, QStringLiteral("/api/workers"), [](const RequestContext &context) -> QHttpServerResponse {
             QJsonArray found = matching(workers(), context.queryValue(QStringLiteral("search")));

@@ -24,7 +24,6 @@ public:
     static QJsonArray promotions();
     static QJsonArray productGroups();
     static QJsonArray productPins();
-    static QJsonArray packagings();
     static QJsonArray workers();
 
     // "page" from 1 and "per_page" (default 10, as PageRequest reads them) of a list, answered as

@@ -1,17 +1,10 @@
 #include "models/product_packaging.h"
 
 #include "core/json_reader.h"
+#include "models/product.h"
 #include "models/record_json.h"
 
 namespace {
-
-QDateTime requireDateTime(const core::JsonReader &reader, const QString &key)
-{
-    std::optional<QDateTime> time = recordjson::maybeDateTime(reader, key);
-    if (!time)
-        throw core::JsonError(QStringLiteral("JSON field \"product_packaging.%1\": missing").arg(key));
-    return *time;
-}
 
 std::optional<QString> cleanBarcode(const std::optional<QString> &raw)
 {
@@ -32,11 +25,11 @@ ProductPackaging ProductPackaging::fromJson(const QJsonObject &json)
     unit.id = reader.requireInt(QStringLiteral("id"));
     unit.productId = reader.requireInt(QStringLiteral("product_id"));
     unit.name = reader.requireString(QStringLiteral("name"));
-    unit.quantityPerPackage = reader.lenientDouble(QStringLiteral("quantity_per_package"), 0.0);
-    unit.pricePerPackage = reader.lenientDouble(QStringLiteral("price_per_package"), 0.0);
+    unit.quantityPerPackage = Product::parsePrice(json.value(u"quantity_per_package"));
+    unit.pricePerPackage = Product::parsePrice(json.value(u"price_per_package"));
     unit.isActive = reader.optBool(QStringLiteral("is_active"), true);
-    unit.createdAt = requireDateTime(reader, QStringLiteral("created_at"));
-    unit.updatedAt = requireDateTime(reader, QStringLiteral("updated_at"));
+    unit.createdAt = recordjson::requireDateTime(reader, QStringLiteral("created_at"));
+    unit.updatedAt = recordjson::requireDateTime(reader, QStringLiteral("updated_at"));
     unit.productName = reader.maybeString(QStringLiteral("product_name"));
     unit.productBarcode = reader.maybeString(QStringLiteral("product_barcode"));
     unit.barcode = cleanBarcode(reader.maybeString(QStringLiteral("barcode")));
@@ -46,7 +39,7 @@ ProductPackaging ProductPackaging::fromJson(const QJsonObject &json)
 QJsonObject ProductPackaging::toJson() const
 {
     using recordjson::orNull;
-    return QJsonObject {
+    QJsonObject json {
         { QStringLiteral("id"), id },
         { QStringLiteral("product_id"), productId },
         { QStringLiteral("name"), name },
@@ -57,19 +50,40 @@ QJsonObject ProductPackaging::toJson() const
         { QStringLiteral("updated_at"), recordjson::dateTimeValue(updatedAt) },
         { QStringLiteral("product_name"), orNull(productName) },
         { QStringLiteral("product_barcode"), orNull(productBarcode) },
-        { QStringLiteral("barcode"), orNull(barcode) },
+    };
+    if (barcode)
+        json.insert(QStringLiteral("barcode"), *barcode);
+    return json;
+}
+
+QJsonObject ProductPackaging::toCreateJson() const
+{
+    QJsonObject json {
+        { QStringLiteral("product_id"), productId },
+        { QStringLiteral("name"), name },
+        { QStringLiteral("quantity_per_package"), quantityPerPackage },
+        { QStringLiteral("price_per_package"), pricePerPackage },
+        { QStringLiteral("is_active"), isActive },
+    };
+    if (barcode && !barcode->isEmpty())
+        json.insert(QStringLiteral("barcode"), *barcode);
+    return json;
+}
+
+QJsonObject ProductPackaging::toUpdateJson() const
+{
+    return QJsonObject {
+        { QStringLiteral("name"), name },
+        { QStringLiteral("quantity_per_package"), quantityPerPackage },
+        { QStringLiteral("price_per_package"), pricePerPackage },
+        { QStringLiteral("is_active"), isActive },
+        { QStringLiteral("barcode"), recordjson::orNull(barcode) },
     };
 }
 
-ProductPackaging ProductPackaging::copyWith(std::optional<QString> newName, std::optional<double> newQuantity,
-    std::optional<double> newPrice, std::optional<bool> newIsActive,
-    std::optional<std::optional<QString>> newBarcode) const
+ProductPackaging ProductPackaging::copyWith(std::optional<qint64> newProductId) const
 {
     ProductPackaging copy = *this;
-    copy.name = std::move(newName).value_or(name);
-    copy.quantityPerPackage = newQuantity.value_or(quantityPerPackage);
-    copy.pricePerPackage = newPrice.value_or(pricePerPackage);
-    copy.isActive = newIsActive.value_or(isActive);
-    copy.barcode = std::move(newBarcode).value_or(barcode);
+    copy.productId = newProductId.value_or(productId);
     return copy;
 }

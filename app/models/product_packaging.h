@@ -25,11 +25,15 @@ struct ProductPackaging final
     // when missing or null; "product_name", "product_barcode" texts or null; "barcode" a text or
     // null, cleaned. Throws core::JsonError otherwise.
     static ProductPackaging fromJson(const QJsonObject &json);
+    // The cache form: "barcode" only when the unit has one.
     QJsonObject toJson() const;
-    ProductPackaging copyWith(std::optional<QString> name = std::nullopt,
-        std::optional<double> quantityPerPackage = std::nullopt, std::optional<double> pricePerPackage = std::nullopt,
-        std::optional<bool> isActive = std::nullopt,
-        std::optional<std::optional<QString>> barcode = std::nullopt) const;
+    // The body of a create: "barcode" only when present and not empty.
+    QJsonObject toCreateJson() const;
+    // The body of an update: no id and no product id; "barcode" null when none.
+    QJsonObject toUpdateJson() const;
+    // A copy carrying the given product id (its own when none), every other field unchanged.
+    ProductPackaging copyWith(std::optional<qint64> productId = std::nullopt) const;
 
+    // Kept for tests that compare a unit read back with the one written.
     friend bool operator==(const ProductPackaging &, const ProductPackaging &) = default;
 };

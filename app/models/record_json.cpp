@@ -15,6 +15,14 @@ std::optional<QDateTime> maybeDateTime(const core::JsonReader &reader, const QSt
     return time;
 }
 
+QDateTime requireDateTime(const core::JsonReader &reader, const QString &key)
+{
+    std::optional<QDateTime> time = maybeDateTime(reader, key);
+    if (!time)
+        throw core::JsonError(QStringLiteral("JSON field \"%1\": missing").arg(key));
+    return *time;
+}
+
 QString dateTimeText(const QDateTime &time)
 {
     return time.timeSpec() == Qt::UTC ? datetime::toIsoUtc(time) : datetime::toIsoLocal(time);

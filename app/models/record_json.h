@@ -17,6 +17,8 @@ namespace recordjson {
 // None when the key is missing or null; a text that does not parse, or another kind, throws
 // core::JsonError naming the context and key.
 std::optional<QDateTime> maybeDateTime(const core::JsonReader &reader, const QString &key);
+// The same, but a missing or null key throws too.
+QDateTime requireDateTime(const core::JsonReader &reader, const QString &key);
 
 // The ISO-8601 text of a time, or null.
 QJsonValue dateTimeValue(const std::optional<QDateTime> &time);

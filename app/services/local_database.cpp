@@ -18,6 +18,10 @@ const QStringList kSchema = {
     QStringLiteral("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY, type TEXT, value TEXT)"),
     QStringLiteral("CREATE TABLE IF NOT EXISTS secrets (key TEXT PRIMARY KEY, nonce BLOB, ciphertext BLOB)"),
     QStringLiteral("CREATE TABLE IF NOT EXISTS store_meta (name TEXT PRIMARY KEY, value TEXT)"),
+    // The product cache: one row per product in cache order, so one edit writes one row.
+    QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS product_cache (position INTEGER PRIMARY KEY, id INTEGER, json BLOB NOT NULL)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS product_cache_id ON product_cache(id)"),
 };
 
 // The calling thread's connection: its name in QSqlDatabase's registry and the file it opened.

@@ -27,7 +27,7 @@ PackagingCacheService::PackagingCacheService(std::shared_ptr<ProductPackagingSer
 {
 }
 
-PackagingCacheService::PackagingMap PackagingCacheService::loadFromStore()
+QList<std::pair<qint64, QList<ProductPackaging>>> PackagingCacheService::loadOrderedFromStore()
 {
     try {
         const std::optional<QString> text = PreferenceStore::string(StorageService::Keys::productPackagingCache);
@@ -37,20 +37,29 @@ PackagingCacheService::PackagingMap PackagingCacheService::loadFromStore()
         const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())
             throw core::JsonError(QStringLiteral("the stored packaging cache is not a JSON object"));
-        PackagingMap map;
+        // The text is written from a QJsonObject, so its key order is the one read back here.
+        QList<std::pair<qint64, QList<ProductPackaging>>> products;
         const QJsonObject stored = document.object();
         for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
             bool ok = false;
             const qint64 productId = it.key().toLongLong(&ok);
             if (!ok)
                 throw core::JsonError(QStringLiteral("a product id of the packaging cache is not an integer"));
-            map.insert(productId, recordjson::listOf<ProductPackaging>(it.value(), it.key()));
+            products.append({ productId, recordjson::listOf<ProductPackaging>(it.value(), it.key()) });
         }
-        return map;
+        return products;
     } catch (const std::exception &e) {
         kLog.line(core::mark::cross, QStringLiteral("โหลดจาก cache error: ") + failureText(e));
     }
     return {};
+}
+
+PackagingCacheService::PackagingMap PackagingCacheService::loadFromStore()
+{
+    PackagingMap map;
+    for (auto &[productId, units] : loadOrderedFromStore())
+        map.insert(productId, std::move(units));
+    return map;
 }
 
 void PackagingCacheService::saveToStore(const PackagingMap &map)
@@ -121,4 +130,80 @@ void PackagingCacheService::clearCache() const
     } catch (const std::exception &e) {
         kLog.line(core::mark::cross, QStringLiteral("ล้าง cache error: ") + failureText(e));
     }
+}
+
+QList<ProductPackaging> PackagingCacheService::getPackagingsForProduct(qint64 productId) const
+{
+    return loadFromStore().value(productId);
+}
+
+std::optional<ProductPackaging> PackagingCacheService::findByBarcode(const QString &barcode) const
+{
+    if (barcode.isEmpty())
+        return std::nullopt;
+    const QString code = barcode.trimmed();
+    for (const auto &[productId, units] : loadOrderedFromStore()) {
+        for (const ProductPackaging &unit : units) {
+            if (unit.barcode && !unit.barcode->isEmpty() && *unit.barcode == code) {
+                kLog.line(core::mark::check,
+                    QStringLiteral("เจอ packaging: ") + unit.name + QStringLiteral(" (product_id=")
+                        + QString::number(unit.productId) + QStringLiteral(", quantity=")
+                        + QString::number(unit.quantityPerPackage) + u')');
+                return unit;
+            }
+        }
+    }
+    kLog.line(core::mark::cross, QStringLiteral("ไม่เจอ packaging ที่มี barcode: ") + code);
+    return std::nullopt;
+}
+
+void PackagingCacheService::addPackagingToCache(qint64 productId, const ProductPackaging &packaging) const
+{
+    PackagingMap map = loadFromStore();
+    map[productId].append(packaging);
+    saveToStore(map);
+    kLog.line(core::mark::plus,
+        QStringLiteral("เพิ่ม packaging ") + packaging.name + QStringLiteral(" ให้ product ")
+            + QString::number(productId));
+}
+
+void PackagingCacheService::updatePackagingInCache(qint64 productId, const ProductPackaging &packaging) const
+{
+    PackagingMap map = loadFromStore();
+    const auto entry = map.find(productId);
+    if (entry == map.end())
+        return;
+    for (ProductPackaging &unit : *entry) {
+        if (unit.id == packaging.id) {
+            unit = packaging;
+            saveToStore(map);
+            kLog.line(core::mark::refresh,
+                QStringLiteral("อัปเดต packaging ") + packaging.name + QStringLiteral(" (ID ")
+                    + QString::number(packaging.id) + u')');
+            return;
+        }
+    }
+    kLog.line(core::mark::warning,
+        QStringLiteral("ไม่เจอ packaging ID ") + QString::number(packaging.id) + QStringLiteral(" ใน cache"));
+}
+
+void PackagingCacheService::removePackagingFromCache(qint64 productId, qint64 packagingId) const
+{
+    PackagingMap map = loadFromStore();
+    const auto entry = map.find(productId);
+    if (entry == map.end())
+        return;
+    const qsizetype removed
+        = entry->removeIf([packagingId](const ProductPackaging &unit) { return unit.id == packagingId; });
+    if (removed == 0) {
+        kLog.line(core::mark::warning,
+            QStringLiteral("ไม่เจอ packaging ID ") + QString::number(packagingId) + QStringLiteral(" ใน cache"));
+        return;
+    }
+    if (entry->isEmpty())
+        map.erase(entry);
+    saveToStore(map);
+    kLog.line(QStringLiteral("➖"),
+        QStringLiteral("ลบ packaging ID ") + QString::number(packagingId) + QStringLiteral(" จาก product ")
+            + QString::number(productId));
 }

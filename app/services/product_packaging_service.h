@@ -1,6 +1,7 @@
 #pragma once
-// The REST client of the shop server's "/product-packaging" resource, as far as the session
-// needs it: every packaging unit of the shop.
+// The REST client of the shop server's "/product-packaging" resource: every unit of the shop, one
+// product's units, and creation, update and deletion of a unit. A reply counts only when its
+// "success" is the boolean true. Keeps no state but its client; every user makes its own.
 #include "models/product_packaging.h"
 #include "services/base_api_service.h"
 
@@ -11,8 +12,18 @@ class ProductPackagingService final : public BaseApiService
 public:
     ProductPackagingService();
 
-    // GET "/product-packaging"; with "success" true its "data"."packagings" list, otherwise a
-    // failure with the answer's "error" (or "Failed to get packagings"). Failures pass through
-    // handleError ("โหลด packaging ทั้งหมด") and reach the caller.
+    // Each operation: the answer's "data" (a unit, or "data"."packagings" for the lists) when
+    // "success" is true; otherwise a failure with the answer's "error" or the operation's own
+    // English fallback. Failures pass through handleError and reach the caller.
     QCoro::Task<QList<ProductPackaging>> getAllPackagings() const;
+    QCoro::Task<QList<ProductPackaging>> getPackagingByProductId(qint64 productId) const;
+    // Sends the product id the unit carries: the caller sets it first.
+    QCoro::Task<ProductPackaging> createPackaging(ProductPackaging unit) const;
+    QCoro::Task<ProductPackaging> updatePackaging(qint64 id, ProductPackaging unit) const;
+    QCoro::Task<void> deletePackaging(qint64 id) const;
+
+private:
+    // The body of a successful reply, else AppError with its "error" or the fallback.
+    static QJsonObject successful(const ApiResponse &answer, const QString &fallback);
+    static QList<ProductPackaging> unitsOf(const ApiResponse &answer, const QString &fallback);
 };

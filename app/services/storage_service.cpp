@@ -1,5 +1,7 @@
 #include "services/storage_service.h"
 
+#include "services/product_cache_store.h"
+
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/json_reader.h"
@@ -136,9 +138,43 @@ QJsonArray parseList(
 }
 
 // The stored list, or none when it is absent, empty or unreadable (each case printed).
+bool isProducts(const StorageService::FamilyInfo &family)
+{
+    return family.key == StorageService::Keys::products;
+}
+
+// The product cache's rows as one list; none when no cache was saved.
+std::optional<QJsonArray> readProductRows(const StorageService::ElementCheck &check)
+{
+    if (!ProductCacheStore::exists())
+        return std::nullopt;
+    QJsonArray array;
+    const QList<QByteArray> rows = ProductCacheStore::loadRows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QJsonParseError parseError {};
+        const QJsonDocument doc = QJsonDocument::fromJson(rows.at(i), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+            throw core::JsonError(QStringLiteral("element %1 is not an object").arg(i));
+        const QJsonObject element = doc.object();
+        if (check)
+            check(element);
+        array.append(element);
+    }
+    return array;
+}
+
 std::optional<QJsonArray> readList(const StorageService::FamilyInfo &family, const StorageService::ElementCheck &check)
 {
     try {
+        if (isProducts(family)) {
+            std::optional<QJsonArray> products = readProductRows(check);
+            if (!products)
+                kLog.line(core::mark::info, QStringLiteral("No ") + family.noun + QStringLiteral(" found in storage"));
+            else
+                kLog.line(core::mark::clipboard,
+                    QStringLiteral("Loaded %1 ").arg(products->size()) + family.noun + QStringLiteral(" from storage"));
+            return products;
+        }
         const auto text = readListText(family);
         if (!text || text->isEmpty()) {
             kLog.line(core::mark::info, QStringLiteral("No ") + family.noun + QStringLiteral(" found in storage"));
@@ -207,9 +243,13 @@ void StorageService::saveList(Family family, const QJsonArray &records)
 {
     const FamilyInfo &f = info(family);
     try {
-        writeListText(f, QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact)));
-        if (!f.timestampKey.isEmpty())
-            writeStamp(f.timestampKey);
+        if (isProducts(f)) {
+            ProductCacheStore::save(records);
+        } else {
+            writeListText(f, QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact)));
+            if (!f.timestampKey.isEmpty())
+                writeStamp(f.timestampKey);
+        }
         kLog.line(
             core::mark::disk, QStringLiteral("Saved %1 ").arg(records.size()) + f.noun + QStringLiteral(" to storage"));
     } catch (const std::exception &error) {
@@ -227,7 +267,9 @@ void StorageService::clearList(Family family)
 {
     const FamilyInfo &f = info(family);
     try {
-        if (f.encrypted)
+        if (isProducts(f))
+            ProductCacheStore::clear();
+        else if (f.encrypted)
             SecureStore::remove(f.key);
         else
             PreferenceStore::remove(f.key);
@@ -244,6 +286,8 @@ bool StorageService::hasCache(Family family)
 {
     const FamilyInfo &f = info(family);
     try {
+        if (isProducts(f))
+            return ProductCacheStore::exists();
         return f.encrypted ? SecureStore::keys().contains(f.key) : PreferenceStore::contains(f.key);
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to check ") + f.noun + QStringLiteral(" cache"), error);
@@ -280,51 +324,34 @@ std::optional<std::chrono::milliseconds> StorageService::getCacheAge(Family fami
 void StorageService::updateProductInStorage(const QJsonObject &product, const ElementCheck &check)
 {
     try {
-        auto cached = readList(info(Family::Products), check);
-        if (!cached) {
+        if (!ProductCacheStore::exists()) {
             dropUnreadableProducts();
             return;
         }
-        QJsonArray products = *cached;
+        if (check)
+            check(product);
         const auto id = productIdOf(product);
         const QString name = product.value(QStringLiteral("name")).toString();
-        qsizetype found = -1;
-        for (qsizetype i = 0; i < products.size(); ++i) {
-            if (productIdOf(products.at(i).toObject()) == id) {
-                found = i;
-                break;
-            }
-        }
-        if (found >= 0) {
-            products.replace(found, product);
+        if (ProductCacheStore::upsert(product))
             kLog.line(core::mark::refresh,
                 QStringLiteral("Updated product in storage: ") + name + QStringLiteral(" (ID: ") + idText(id) + u')');
-        } else {
-            products.append(product);
+        else
             kLog.line(core::mark::plus,
                 QStringLiteral("Added new product to storage: ") + name + QStringLiteral(" (ID: ") + idText(id) + u')');
-        }
-        saveProducts(products);
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to update product in storage"), error);
         throw;
     }
 }
 
-void StorageService::removeProductFromStorage(qint64 productId, const ElementCheck &check)
+void StorageService::removeProductFromStorage(qint64 productId, const ElementCheck &)
 {
     try {
-        auto cached = readList(info(Family::Products), check);
-        if (!cached) {
+        if (!ProductCacheStore::exists()) {
             dropUnreadableProducts();
             return;
         }
-        QJsonArray kept;
-        for (const QJsonValue &element : std::as_const(*cached)) {
-            if (productIdOf(element.toObject()) != productId)
-                kept.append(element);
-        }
-        saveProducts(kept);
+        ProductCacheStore::remove(productId);
         kLog.line(core::mark::wastebasket, QStringLiteral("Removed product ID %1 from storage").arg(productId));
     } catch (const std::exception &error) {
         failed(QStringLiteral("Failed to remove product from storage"), error);

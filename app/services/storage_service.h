@@ -135,12 +135,13 @@ public:
     static bool isProductsCacheExpired() { return isCacheExpired(Family::Products); }
     static std::optional<QDateTime> getProductsTimestamp() { return getTimestamp(Family::Products); }
     static void clearProducts() { clearList(Family::Products); }
-    // Replaces the cached product of the same "id" or appends it, and saves the list (a new
-    // timestamp). An absent or unreadable cache is cleared instead, so no one-product catalogue
-    // passes for a fresh cache. Prints and rethrows.
+    // Replaces the cached product of the same "id" or appends it: one row written and a new
+    // timestamp (the product cache is ProductCacheStore's rows, not one text). An absent cache is
+    // cleared instead, so no one-product catalogue passes for a fresh cache; `check` vets the
+    // product. Prints and rethrows.
     static void updateProductInStorage(const QJsonObject &product, const ElementCheck &check = {});
-    // Removes every cached product with that id and saves the list; an absent or unreadable cache
-    // is cleared. Prints and rethrows.
+    // Removes every cached product with that id (their rows) and renews the timestamp; an absent
+    // cache is cleared. Prints and rethrows.
     static void removeProductFromStorage(qint64 productId, const ElementCheck &check = {});
 
     // ---- Shop settings (encrypted store; timestamp in the preference store) ----

@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(m_calls,
             (QStringList { QStringLiteral("ShiftOwnershipService"), QStringLiteral("ShiftProvider"),
                 QStringLiteral("CartProvider") }));
-        QVERIFY(PreferenceStore::contains(Keys::products));
+        QVERIFY(StorageService::hasCache(StorageService::Family::Products));
         QCOMPARE(lines().constFirst(), QStringLiteral("🔒 [CacheManager] Clearing caches for shift close..."));
         QCOMPARE(lines().constLast(), QStringLiteral("🗄️ [CacheManager] Shift close cache clearing completed"));
     }

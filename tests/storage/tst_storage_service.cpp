@@ -2,6 +2,7 @@
 // edits and the device values, against real stores in a private folder.
 #include "core/json_reader.h"
 #include "models/shop_settings.h"
+#include "services/local_database.h"
 #include "services/storage_service.h"
 #include "services/store_error.h"
 #include "store_fixture.h"
@@ -149,7 +150,8 @@ private Q_SLOTS:
         // Families without a timestamp key write none and count as stale.
         StorageService::saveList(Family::Categories, QJsonArray {});
         QVERIFY(!StorageService::getTimestamp(Family::Categories).has_value());
-        QVERIFY(PreferenceStore::keys().size() == 5); // three lists, two timestamps
+        // Two lists and two timestamps; the products' rows live in a table of their own.
+        QVERIFY(PreferenceStore::keys().size() == 4);
     }
 
     void familyLines()
@@ -175,8 +177,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::newRow("shop setting with a text id")
             << int(Family::ShopSettings) << QStringLiteral(R"([{"id":1},{"id":"x"}])");
-        QTest::newRow("product that is no object") << int(Family::Products) << QStringLiteral(R"([{"id":1},5])");
-        QTest::newRow("not JSON") << int(Family::Products) << QStringLiteral("[{\"id\":");
+        // The products' rows, one a line.
+        QTest::newRow("product that is no object") << int(Family::Products) << QStringLiteral("{\"id\":1}\n5");
+        QTest::newRow("not JSON") << int(Family::Products) << QStringLiteral("{\"id\":");
         QTest::newRow("not a list") << int(Family::Workers) << QStringLiteral(R"({"id":1})");
     }
     void malformedElementEmptiesTheLoad()
@@ -184,7 +187,13 @@ private Q_SLOTS:
         QFETCH(int, family);
         QFETCH(QString, stored);
         const auto &f = StorageService::info(Family(family));
-        if (f.encrypted)
+        if (Family(family) == Family::Products) {
+            StorageService::saveProducts({});
+            qint64 position = 0;
+            for (const QString &row : stored.split(u'\n'))
+                LocalDatabase::run(QStringLiteral("INSERT INTO product_cache (position, id, json) VALUES (?, ?, ?)"),
+                    { position++, 1, row.toUtf8() });
+        } else if (f.encrypted)
             SecureStore::write(f.key, stored);
         else
             PreferenceStore::setValue(f.key, stored);
@@ -303,7 +312,8 @@ private Q_SLOTS:
     {
         StorageService::saveProducts(QJsonArray { product(1, QStringLiteral("a")) });
         PreferenceStore::setFailureHook([](PreferenceStore::Operation op, const QString &key) {
-            if (op == PreferenceStore::Operation::Write && key == Keys::products)
+            // The save time is written with the row, in one transaction.
+            if (op == PreferenceStore::Operation::Write && key == Keys::productsTimestamp)
                 throw StoreError(QStringLiteral("disk full"));
         });
         QVERIFY_THROWS_EXCEPTION(StoreError, StorageService::updateProductInStorage(product(2, QStringLiteral("b"))));
@@ -330,7 +340,7 @@ private Q_SLOTS:
         QVERIFY(StorageService::isProductsCacheExpired());
         QVERIFY(StorageService::isShopSettingsCacheExpired());
         QVERIFY(!StorageService::getProductsTimestamp().has_value());
-        QVERIFY(StorageService::loadProductsJson().isEmpty());
+        // (The products' rows are a table of their own, not preference reads.)
         QVERIFY(StorageService::loadShopSettings().isEmpty());
         QVERIFY(!StorageService::hasCategoriesCache());
         QCOMPARE(StorageService::loadNextHoldNumber(), 1);
@@ -343,7 +353,6 @@ private Q_SLOTS:
                 kFailure + QStringLiteral("Failed to check products cache expiration: locked"),
                 kFailure + QStringLiteral("Failed to check cache expiration: locked"),
                 kFailure + QStringLiteral("Failed to get products timestamp: locked"),
-                kFailure + QStringLiteral("Failed to load products: locked"),
                 kFailure + QStringLiteral("Failed to load shop settings: locked"),
                 kFailure + QStringLiteral("Failed to check categories cache: locked"),
                 kFailure + QStringLiteral("Failed to load next hold number: locked"),

@@ -1,0 +1,36 @@
+#pragma once
+// The stored product cache: one row per product (its JSON in the cache form) in the device
+// database, in cache order, with the save time under "products_timestamp" in the preference
+// store. Saving the whole catalogue rewrites the rows in one transaction; one product's change
+// writes its own row and renews the save time. Every write bumps a process-wide revision, so an
+// in-memory copy can tell whether the store changed under it. Throws StoreError on failures.
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+
+class ProductCacheStore final
+{
+public:
+    ProductCacheStore() = delete;
+
+    // Replaces every row with the products in order and writes the save time.
+    static void save(const QJsonArray &products);
+    static void saveRows(const QList<QByteArray> &jsonRows, const QList<qint64> &ids);
+    // The stored JSON texts in cache order.
+    static QList<QByteArray> loadRows();
+    // Replaces the first row with the product's "id" or appends one; renews the save time.
+    // Answers true when a row was replaced.
+    static bool upsert(const QJsonObject &product);
+    // Removes every row with that id; renews the save time. Answers the number removed.
+    static int remove(qint64 productId);
+    // Removes every row and the save time.
+    static void clear();
+    // True when a cache was saved (even an empty one) and not cleared since.
+    static bool exists();
+
+    static quint64 revision();
+
+private:
+    static void stamp();
+};

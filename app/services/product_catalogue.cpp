@@ -1,0 +1,143 @@
+#include "services/product_catalogue.h"
+
+#include "core/console_log.h"
+#include "core/json_reader.h"
+#include "services/product_cache_store.h"
+#include "services/storage_service.h"
+
+#include <QJsonDocument>
+#include <algorithm>
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("ProductCatalogue") };
+
+} // namespace
+
+void ProductCatalogue::load()
+{
+    m_products.clear();
+    m_revision = ProductCacheStore::revision();
+    m_loaded = true;
+    try {
+        const QList<QByteArray> rows = ProductCacheStore::loadRows();
+        m_products.reserve(rows.size());
+        for (const QByteArray &row : rows) {
+            QJsonParseError error {};
+            const QJsonDocument document = QJsonDocument::fromJson(row, &error);
+            if (error.error != QJsonParseError::NoError || !document.isObject())
+                throw core::JsonError(QStringLiteral("a cached product is not a JSON object"));
+            m_products.append(Product::fromJson(document.object()));
+        }
+    } catch (const std::exception &e) {
+        // One unreadable product makes the whole cache unreadable, as the list form did.
+        kLog.line(core::mark::cross, QStringLiteral("Failed to load products: ") + QString::fromUtf8(e.what()));
+        m_products.clear();
+    }
+    rebuildIndex();
+}
+
+void ProductCatalogue::refreshIfChanged()
+{
+    if (!m_loaded || m_revision != ProductCacheStore::revision())
+        load();
+}
+
+void ProductCatalogue::reset()
+{
+    m_products.clear();
+    m_byBarcode.clear();
+    m_loaded = false;
+}
+
+void ProductCatalogue::indexAt(qsizetype position)
+{
+    const Product &product = m_products.at(position);
+    if (!product.barcode)
+        return;
+    QList<qsizetype> &positions = m_byBarcode[product.barcode->toLower()];
+    positions.insert(std::lower_bound(positions.begin(), positions.end(), position), position);
+}
+
+void ProductCatalogue::rebuildIndex()
+{
+    m_byBarcode.clear();
+    m_byBarcode.reserve(m_products.size());
+    for (qsizetype i = 0; i < m_products.size(); ++i) {
+        if (const std::optional<QString> &barcode = m_products.at(i).barcode)
+            m_byBarcode[barcode->toLower()].append(i);
+    }
+}
+
+const Product *ProductCatalogue::findActiveByBarcode(const QString &barcode) const
+{
+    const auto found = m_byBarcode.constFind(barcode.toLower());
+    if (found == m_byBarcode.cend())
+        return nullptr;
+    for (const qsizetype position : *found) {
+        if (m_products.at(position).isActive)
+            return &m_products.at(position);
+    }
+    return nullptr;
+}
+
+void ProductCatalogue::replaceAll(const QList<Product> &products)
+{
+    QJsonArray rows;
+    for (const Product &product : products)
+        rows.append(product.toJson());
+    StorageService::saveProducts(rows);
+    m_products = products;
+    for (Product &product : m_products)
+        product.packagings.clear(); // the cache form has none
+    m_revision = ProductCacheStore::revision();
+    m_loaded = true;
+    rebuildIndex();
+}
+
+void ProductCatalogue::upsert(const Product &product)
+{
+    const bool wasCurrent = m_loaded && m_revision == ProductCacheStore::revision();
+    StorageService::updateProductInStorage(product.toJson());
+    if (!wasCurrent || !ProductCacheStore::exists()) {
+        load(); // the memory copy was behind, or the store dropped an absent cache: read it again
+        return;
+    }
+    m_revision = ProductCacheStore::revision();
+    Product cached = product;
+    cached.packagings.clear();
+    const auto same
+        = std::find_if(m_products.begin(), m_products.end(), [&](const Product &p) { return p.id == product.id; });
+    if (same == m_products.end()) {
+        m_products.append(cached);
+        indexAt(m_products.size() - 1);
+        return;
+    }
+    const qsizetype position = same - m_products.begin();
+    if (same->barcode != cached.barcode) {
+        if (same->barcode) {
+            const QString old = same->barcode->toLower();
+            QList<qsizetype> &positions = m_byBarcode[old];
+            positions.removeOne(position);
+            if (positions.isEmpty())
+                m_byBarcode.remove(old);
+        }
+        *same = cached;
+        indexAt(position);
+    } else {
+        *same = cached;
+    }
+}
+
+void ProductCatalogue::remove(qint64 productId)
+{
+    const bool wasCurrent = m_loaded && m_revision == ProductCacheStore::revision();
+    StorageService::removeProductFromStorage(productId);
+    if (!wasCurrent || !ProductCacheStore::exists()) {
+        load();
+        return;
+    }
+    m_revision = ProductCacheStore::revision();
+    if (m_products.removeIf([productId](const Product &p) { return p.id == productId; }) > 0)
+        rebuildIndex(); // positions after the removed ones moved
+}

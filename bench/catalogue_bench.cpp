@@ -1,0 +1,152 @@
+// The counter's catalogue with 100,000 products: loading the cached rows into records with their
+// barcode index (against reading and parsing the same bytes, nothing else), a barcode look-up, a
+// three-letter search of the grid, and one edited product written into the cache.
+#include "core/console_log.h"
+#include "providers/product_provider.h"
+#include "services/local_database.h"
+#include "services/product_cache_store.h"
+#include "services/storage_service.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void quiet(const QString &) { }
+
+const char *const kWords[] = { "Coke", "Pepsi", "Water", "Chips", "Noodle", "Rice", "Soap", "Milk", "Tea", "Beer" };
+
+// Stores `count` products in the cache form, each with two price-list prices, once per count.
+void storeCatalogue(int count)
+{
+    static int stored = -1;
+    if (stored == count)
+        return;
+    const QDateTime created = QDateTime::fromString(QStringLiteral("2024-01-01T08:00:00.000Z"), Qt::ISODate);
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i) {
+        Product product;
+        product.id = i + 1;
+        product.name = QStringLiteral("%1 %2 สินค้า").arg(QLatin1String(kWords[i % 10])).arg(i + 1);
+        product.barcode = QStringLiteral("885%1").arg(i, 10, 10, QLatin1Char('0'));
+        product.price = 10.0 + i % 500;
+        product.cost = 6.5 + i % 300;
+        product.categoryId = 1 + i % 20;
+        product.categoryName = QStringLiteral("หมวด %1").arg(product.categoryId);
+        product.userId = 1;
+        product.isActive = i % 50 != 0;
+        product.createdAt = created;
+        product.updatedAt = created;
+        for (int list = 1; list <= 2; ++list) {
+            ProductPricelistPrice price;
+            price.id = i * 2 + list;
+            price.pricelistId = list;
+            price.pricelistName = QStringLiteral("ราคา %1").arg(list);
+            price.price = product.price - list;
+            price.createdAt = created;
+            price.updatedAt = created;
+            product.pricelistPrices.append(price);
+        }
+        rows.append(product.toJson());
+    }
+    StorageService::saveProducts(rows);
+    stored = count;
+}
+
+double peakResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void BM_CatalogueLoadBaseline(benchmark::State &state)
+{
+    storeCatalogue(int(state.range(0)));
+    for (auto _ : state) {
+        const QList<QByteArray> rows = ProductCacheStore::loadRows();
+        for (const QByteArray &row : rows)
+            benchmark::DoNotOptimize(QJsonDocument::fromJson(row));
+    }
+}
+
+void BM_CatalogueLoad(benchmark::State &state)
+{
+    storeCatalogue(int(state.range(0)));
+    for (auto _ : state) {
+        ProductCatalogue catalogue;
+        catalogue.load();
+        if (catalogue.products().size() != state.range(0))
+            state.SkipWithError("the catalogue did not load whole");
+        benchmark::DoNotOptimize(catalogue.findActiveByBarcode(QStringLiteral("8850000000001")));
+    }
+    state.counters["peak_rss_mb"] = peakResidentMb();
+}
+
+void BM_BarcodeLookup(benchmark::State &state)
+{
+    storeCatalogue(int(state.range(0)));
+    ProductCatalogue catalogue;
+    catalogue.load();
+    QStringList codes;
+    for (int i = 0; i < 1024; ++i)
+        codes.append(QStringLiteral("885%1").arg((i * 7919) % int(state.range(0)) + 1, 10, 10, QLatin1Char('0')));
+    int n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(catalogue.findActiveByBarcode(codes.at(n++ & 1023)));
+}
+
+void BM_FilterProducts(benchmark::State &state)
+{
+    storeCatalogue(int(state.range(0)));
+    ProductProvider provider;
+    provider.loadProducts(); // a fresh cache: read at once, no server asked
+    if (provider.products().size() != state.range(0))
+        state.SkipWithError("the catalogue did not load whole");
+    provider.setSearchQuery(QStringLiteral("pep"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(provider.filteredProducts());
+}
+
+void BM_ProductCacheUpdate(benchmark::State &state)
+{
+    storeCatalogue(int(state.range(0)));
+    ProductProvider provider;
+    Product edited = provider.catalogue().products().at(int(state.range(0)) / 2);
+    for (auto _ : state) {
+        edited.price += 1;
+        provider.catalogue().upsert(edited);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_CatalogueLoadBaseline)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarcodeLookup)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterProducts)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductCacheUpdate)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("HOME", dir.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    core::ConsoleLog::setSink(&quiet);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    LocalDatabase::resetForTests();
+    return 0;
+}
