@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +152,9 @@ private Q_SLOTS:
         m_host->show(page, u"/payment-integration-settings"_s);
         QTRY_VERIFY_WITH_TIMEOUT(page->isLoaded(), 20000);
         QCOMPARE(page->selectedMode(), u"promptpay"_s);
+        // The gateway key is typed hidden and cannot be revealed.
+        QCOMPARE(page->apiKeyField()->lineEdit()->echoMode(), QLineEdit::Password);
+        QVERIFY(!page->apiKeyField()->visibilityButton() || page->apiKeyField()->visibilityButton()->isHidden());
         QVERIFY(page->panelOf(u"promptpay"_s)->isVisible());
 
         // Choosing the mode shows its panel before anything is saved.

@@ -1,11 +1,14 @@
 // The payment payloads banks' apps read: field layout, amounts, CRC, the parser that reads a
 // merchant's own QR code back, and a drawn QR code decoded to its payload.
+#include "../api/api_test_support.h"
 #include "../common/qr_reader.h"
 #include "config/env_config.h"
 #include "config/kshop_fixed_fields.h"
 #include "core/console_log.h"
 #include "printing/qr_content_picture.h"
 #include "printing/qr_payment_slip_widget.h"
+#include "printing/qr_slip_layout.h"
+#include "providers/settings_provider.h"
 #include "utils/kshop_qr_generator.h"
 #include "utils/maemanee_qr_generator.h"
 #include "utils/mungmee_qr_generator.h"
@@ -304,6 +307,19 @@ private Q_SLOTS:
         const QImage box = QrPaymentSlipWidget::qrPicture(content);
         QCOMPARE(box.size(), QSize(250, 250));
         QCOMPARE(QString::fromStdString(qrtest::readQr(box.scaled(500, 500))), content.payload);
+    }
+
+    void slipRendersOnePictureOfTheSlipWidth()
+    {
+        // A shop without a PromptPay set-up: the slip still prints, its QR box showing the notice.
+        SettingsProvider settings;
+        const QrPaymentSlipWidget slip(1234.5, QString(), u"PromptPay QR Code"_s);
+        const auto pngs = tasktest::run(slip.render(settings, nullptr));
+        QVERIFY2(!pngs.failure, qPrintable(pngs.failureText()));
+        QCOMPARE(pngs.value->size(), 1);
+        const QImage picture = QImage::fromData(pngs.value->first());
+        QCOMPARE(picture.width(), QrSlipLayout::kWidth);
+        QVERIFY(picture.height() > QrSlipLayout::kQrSize);
     }
 
     void promptPayPictureDecodesToItsPayload()
