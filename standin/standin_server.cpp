@@ -3,7 +3,9 @@
 #include "access_rules.h"
 #include "database_routes.h"
 #include "demo_seed.h"
+#include "promotion_routes.h"
 #include "routed_http_server.h"
+#include "sale_calculation_routes.h"
 #include "shift_routes.h"
 #include "shop_resources.h"
 #include "shop_schema.h"
@@ -40,6 +42,8 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     AccessRules::install(m_router);
     ShiftRoutes::install(m_router, m_connectionName);
     WarmupRoutes::install(*this);
+    PromotionRoutes::install(*this);
+    SaleCalculationRoutes::install(m_router);
     ShopSettingsRoutes::install(*this);
     UserRoutes::install(m_router, m_connectionName);
     DatabaseRoutes::install(*this);
