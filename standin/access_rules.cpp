@@ -63,6 +63,8 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/categories"), all, management },
         { QStringLiteral("/api/pricelists"), all, management },
         { QStringLiteral("/api/promotions"), all, management },
+        // Every role sells at the counter.
+        { QStringLiteral("/api/sales"), all, all },
         { QStringLiteral("/api/workers"), all, management },
         { QStringLiteral("/api/product-groups"), all, {} },
         { QStringLiteral("/api/product-pins"), all, management },

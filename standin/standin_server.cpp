@@ -7,8 +7,10 @@
 #include "database_routes.h"
 #include "demo_seed.h"
 #include "product_routes.h"
+#include "promotion_routes.h"
 #include "qr_extract_routes.h"
 #include "routed_http_server.h"
+#include "sale_calculation_routes.h"
 #include "shift_routes.h"
 #include "shop_resources.h"
 #include "shop_schema.h"
@@ -48,6 +50,8 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     CounterRoutes::install(*this);
     StockRoutes::install(*this);
     ProductRoutes::install(*this);
+    PromotionRoutes::install(*this);
+    SaleCalculationRoutes::install(m_router);
     ShopSettingsRoutes::install(*this);
     UserRoutes::install(m_router, m_connectionName);
     DatabaseRoutes::install(*this);

@@ -44,18 +44,6 @@ QJsonArray matching(const QJsonArray &records, const QString &term)
 
 } // namespace
 
-QJsonArray WarmupRoutes::promotions()
-{
-    return QJsonArray {
-        QJsonObject { { QStringLiteral("id"), 1 }, { QStringLiteral("name"), QStringLiteral("ลด 10% ทั้งร้าน") },
-            { QStringLiteral("promotion_type"), QStringLiteral("percentage") },
-            { QStringLiteral("discount_value"), 10 }, { QStringLiteral("is_active"), true } },
-        QJsonObject { { QStringLiteral("id"), 2 }, { QStringLiteral("name"), QStringLiteral("ซื้อ 2 แถม 1") },
-            { QStringLiteral("promotion_type"), QStringLiteral("buy_x_get_y") },
-            { QStringLiteral("discount_value"), 0 }, { QStringLiteral("is_active"), false } },
-    };
-}
-
 QJsonArray WarmupRoutes::productGroups()
 {
     const QJsonArray colours { QJsonObject {
@@ -113,11 +101,6 @@ QHttpServerResponse WarmupRoutes::page(const RequestContext &context, const QJso
 void WarmupRoutes::install(StandinServer &server)
 {
     Router &router = server.router();
-    router.addRoute(
-        HttpMethod::Get, QStringLiteral("/api/promotions"), [](const RequestContext &context) -> QHttpServerResponse {
-            return page(
-                context, matching(promotions(), context.queryValue(QStringLiteral("search"))), QStringLiteral("data"));
-        });
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/product-groups/with-attributes"),
         [](const RequestContext &) -> QHttpServerResponse { return JsonReply::success(productGroups()); });
     router.addRoute(

@@ -1,7 +1,7 @@
 #pragma once
 // The shop server's lists that a login warms the counter's caches from and that have no resource
-// of their own yet: promotions, product groups with their attributes, packaging units and
-// workers. The lists are fixed demo data; productPins() seeds the pins table of a new shop.
+// of their own yet: product groups with their attributes, and workers. The lists are fixed demo
+// data; productPins() seeds the pins table of a new shop.
 #include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QString>
@@ -16,12 +16,11 @@ class WarmupRoutes final
 public:
     WarmupRoutes() = delete;
 
-    // Adds the guarded routes GET "/api/promotions", "/api/product-groups/with-attributes",
-    // "/api/product-packaging" and "/api/workers" to the server's router.
+    // Adds the guarded routes GET "/api/product-groups/with-attributes" and "/api/workers" to the
+    // server's router.
     static void install(StandinServer &server);
 
     // The fixed demo lists, for tests that compare with them.
-    static QJsonArray promotions();
     static QJsonArray productGroups();
     static QJsonArray productPins();
     static QJsonArray workers();

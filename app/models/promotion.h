@@ -1,7 +1,8 @@
 #pragma once
-// A promotion, as "/promotions" answers it and as the "promotions" cache keeps it. Only its
-// identity is modelled here; its rules and conditions are kept as they came and written back
-// unchanged, so the cache holds the whole record.
+// A promotion of the shop as "/promotions" answers it and the "promotions" cache keeps it: a
+// type from 1 to 8, a validity period, an optional weekday and time filter, an on/off flag and a
+// block of type-specific conditions (kept as the JSON object that came).
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -9,16 +10,30 @@
 struct Promotion final
 {
     qint64 id = 0;
-    QString name;
-    bool isActive = true;
-    QJsonObject otherFields; // every other key of the server's record
+    QString promotionName;
+    qint64 promotionType = 1;
+    std::optional<QJsonObject> jsonPromoText; // the conditions block
+    std::optional<QJsonObject> secondFilterJsonText; // the weekday and time filter
+    std::optional<qint64> sellProductId;
+    QDateTime startDate;
+    QDateTime endDate;
+    std::optional<qint64> createdBy;
+    std::optional<QString> createdByUsername;
+    QString status = QStringLiteral("upcoming");
+    bool isEnable = true;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    std::optional<QDateTime> deletedAt;
 
-    // "id" (integer) strictly; "name" text ("" when missing or null); "is_active" true when
-    // missing or null. Throws core::JsonError otherwise.
+    // Missing or null dates are the moment of reading. Throws core::JsonError when a present
+    // value has the wrong kind (a fractional or text integer, a flag that is not a boolean, a
+    // block that is not an object) or a date text is not ISO-8601.
     static Promotion fromJson(const QJsonObject &json);
-    QJsonObject toJson() const;
-    Promotion copyWith(std::optional<qint64> id = std::nullopt, std::optional<QString> name = std::nullopt,
-        std::optional<bool> isActive = std::nullopt) const;
+    QJsonObject toJson() const; // all fifteen keys
+    Promotion copyWith(bool newIsEnable) const;
+
+    // The Thai label of the state: switched off, else by "status" (any case), else the status.
+    QString statusDisplay() const;
 
     friend bool operator==(const Promotion &, const Promotion &) = default;
 };

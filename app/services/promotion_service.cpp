@@ -3,6 +3,9 @@
 #include "core/console_log.h"
 #include "models/record_json.h"
 #include "services/storage_service.h"
+#include "utils/date_time.h"
+
+#include <QJsonDocument>
 
 namespace {
 
@@ -13,7 +16,66 @@ QString textOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+QString failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QStringLiteral("เกิดข้อผิดพลาด: ") + textOf(e);
+    } catch (...) {
+        return QStringLiteral("เกิดข้อผิดพลาด: unknown failure");
+    }
+}
+
+const core::Logger kLog { QStringLiteral("PromotionService") };
+
+void logStep(const QString &text)
+{
+    kLog.line(core::mark::package, text);
+}
+
+void logFailure(const QString &text)
+{
+    kLog.failure(QStringLiteral("Error: ") + text);
+}
+
+// The reply's "error" text, else the operation's own default.
+QString replyError(const QJsonObject &body, const QString &fallback)
+{
+    const QJsonValue error = body.value(u"error");
+    return error.isString() ? error.toString() : fallback;
+}
+
+QString replyMessage(const QJsonObject &body, const QString &fallback)
+{
+    const QJsonValue message = body.value(u"message");
+    return message.isString() ? message.toString() : fallback;
+}
+
+bool succeeded(const QJsonObject &body)
+{
+    const QJsonValue flag = body.value(u"success");
+    return flag.isBool() && flag.toBool();
+}
+
+QString instantText(const QDateTime &time)
+{
+    return recordjson::dateTimeText(time);
+}
+
 } // namespace
+
+QJsonObject PromotionDraft::toBody() const
+{
+    QJsonObject body { { QStringLiteral("promotion_name"), name }, { QStringLiteral("promotion_type"), type },
+        { QStringLiteral("start_date"), instantText(start) }, { QStringLiteral("end_date"), instantText(end) },
+        { QStringLiteral("json_promo_text"), conditions } };
+    if (timeFilter)
+        body.insert(QStringLiteral("second_filter_json_text"), *timeFilter);
+    if (sellProductId)
+        body.insert(QStringLiteral("sell_product_id"), *sellProductId);
+    return body;
+}
 
 PromotionService::PromotionService()
     : BaseApiService(QStringLiteral("PromotionService"))
@@ -25,8 +87,10 @@ QCoro::Task<PromotionListResult> PromotionService::getPromotions(
 {
     const bool searching = search && !search->isEmpty();
     PromotionListResult result;
+    std::exception_ptr failure;
     try {
-        if (!forceRefresh && !searching && StorageService::hasPromotionsCache()) {
+        if (!forceRefresh && !search && StorageService::hasPromotionsCache()) {
+            logStep(QStringLiteral("Loading from cache..."));
             result.success = true;
             result.promotions = StorageService::loadList<Promotion>(StorageService::Family::Promotions);
             const qint64 count = result.promotions.size();
@@ -35,31 +99,150 @@ QCoro::Task<PromotionListResult> PromotionService::getPromotions(
                       { QStringLiteral("total"), count }, { QStringLiteral("total_pages"), 1 } };
             co_return result;
         }
-        logOperation(QStringLiteral("กำลังดึงรายการโปรโมชั่น"));
+        logStep(QStringLiteral("GET /promotions"));
         ApiQuery query { { QStringLiteral("page"), QStringLiteral("1") }, { QStringLiteral("per_page"), perPage } };
         if (searching)
             query.append({ QStringLiteral("search"), *search });
-        const QString path = QStringLiteral("/promotions");
-        const ApiResponse answer = co_await get(path, query);
+        const ApiResponse answer = co_await get(QStringLiteral("/promotions"), query);
+        logStep(QStringLiteral("Response received"));
         const QJsonObject body = answer.object();
-        if (body.value(u"success").toBool() != true) {
-            const QJsonValue error = body.value(u"error");
-            result.error = error.isString() ? error.toString() : QStringLiteral("Failed to load promotions");
+        if (!succeeded(body)) {
+            result.error = replyError(body, QStringLiteral("Failed to load promotions"));
             co_return result;
         }
-        const QJsonObject data = body.value(u"data").toObject();
-        result.promotions = recordjson::listOf<Promotion>(data.value(u"data"), QStringLiteral("data.data"));
-        result.pagination = data.value(u"pagination").toObject();
-        result.success = true;
-        if (!searching)
+        const QJsonValue data = body.value(u"data");
+        if (!data.isObject())
+            throw core::JsonError(QStringLiteral("JSON field \"data\": not an object"));
+        result.promotions = recordjson::listOf<Promotion>(data.toObject().value(u"data"), QStringLiteral("data.data"));
+        const QJsonValue pagination = data.toObject().value(u"pagination");
+        if (!pagination.isObject())
+            throw core::JsonError(QStringLiteral("JSON field \"data.pagination\": not an object"));
+        result.pagination = pagination.toObject();
+        if (!search)
             StorageService::saveList(StorageService::Family::Promotions, result.promotions);
-        logSuccess(QStringLiteral("ดึงรายการโปรโมชั่นสำเร็จ"), result.promotions.size());
-    } catch (const std::exception &e) {
-        result = PromotionListResult {};
-        result.error = QStringLiteral("เกิดข้อผิดพลาด: ") + textOf(e);
+        result.success = true;
+        co_return result;
     } catch (...) {
-        result = PromotionListResult {};
-        result.error = QStringLiteral("เกิดข้อผิดพลาด: unknown failure");
+        failure = std::current_exception();
     }
+    result = PromotionListResult {};
+    result.error = failureText(failure);
+    logFailure(result.error);
+    co_return result;
+}
+
+QCoro::Task<PromotionResult> PromotionService::createPromotion(PromotionDraft draft) const
+{
+    return _save(std::nullopt, std::move(draft));
+}
+
+QCoro::Task<PromotionResult> PromotionService::updatePromotion(qint64 id, PromotionDraft draft) const
+{
+    return _save(id, std::move(draft));
+}
+
+QCoro::Task<PromotionResult> PromotionService::_save(std::optional<qint64> id, PromotionDraft draft) const
+{
+    PromotionResult result;
+    std::exception_ptr failure;
+    try {
+        const QJsonObject body = draft.toBody();
+        const QString path = id ? QStringLiteral("/promotions/") + QString::number(*id) : QStringLiteral("/promotions");
+        logStep((id ? QStringLiteral("PUT ") : QStringLiteral("POST ")) + path);
+        logStep(QStringLiteral("Body: ") + QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        ApiResponse answer;
+        if (id)
+            answer = co_await put(path, body);
+        else
+            answer = co_await post(path, body);
+        const QJsonObject reply = answer.object();
+        if (!succeeded(reply)) {
+            result.error = replyError(reply,
+                id ? QStringLiteral("Failed to update promotion") : QStringLiteral("Failed to create promotion"));
+            co_return result;
+        }
+        const QJsonValue data = reply.value(u"data");
+        if (!data.isObject())
+            throw core::JsonError(QStringLiteral("JSON field \"data\": not an object"));
+        result.promotion = Promotion::fromJson(data.toObject());
+        result.message
+            = replyMessage(reply, id ? QStringLiteral("อัปเดตโปรโมชั่นสำเร็จ") : QStringLiteral("สร้างโปรโมชั่นสำเร็จ"));
+        result.success = true;
+        co_return result;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    result = PromotionResult {};
+    result.error = failureText(failure);
+    logFailure(result.error);
+    co_return result;
+}
+
+QCoro::Task<PromotionResult> PromotionService::togglePromotionStatus(qint64 id) const
+{
+    PromotionResult result;
+    std::exception_ptr failure;
+    try {
+        const QString path = QStringLiteral("/promotions/") + QString::number(id) + QStringLiteral("/toggle-status");
+        logStep(QStringLiteral("PATCH ") + path);
+        const ApiResponse answer = co_await patch(path);
+        const QJsonObject reply = answer.object();
+        if (!succeeded(reply)) {
+            result.error = replyError(reply, QStringLiteral("Failed to toggle promotion status"));
+            co_return result;
+        }
+        const QJsonValue dataValue = reply.value(u"data");
+        if (!dataValue.isObject())
+            throw core::JsonError(QStringLiteral("JSON field \"data\": not an object"));
+        const core::JsonReader data(dataValue.toObject(), QStringLiteral("data"));
+        const qint64 toggledId = data.requireInt(QStringLiteral("id"));
+        const bool enabled = data.optBool(QStringLiteral("is_enable"), true);
+        logStep(QStringLiteral("Updating cache after toggle status..."));
+        try {
+            QList<Promotion> cached = StorageService::loadList<Promotion>(StorageService::Family::Promotions);
+            for (Promotion &promotion : cached) {
+                if (promotion.id == toggledId)
+                    promotion = promotion.copyWith(enabled);
+            }
+            StorageService::saveList(StorageService::Family::Promotions, cached);
+            logStep(QStringLiteral("Cache updated successfully"));
+        } catch (const std::exception &e) {
+            kLog.warning(QStringLiteral("Failed to update cache: ") + textOf(e));
+        }
+        result.success = true;
+        result.message = replyMessage(reply, QStringLiteral("เปลี่ยนสถานะโปรโมชั่นสำเร็จ"));
+        result.data = data.object();
+        co_return result;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    result = PromotionResult {};
+    result.error = failureText(failure);
+    logFailure(result.error);
+    co_return result;
+}
+
+QCoro::Task<PromotionResult> PromotionService::deletePromotion(qint64 id) const
+{
+    PromotionResult result;
+    std::exception_ptr failure;
+    try {
+        const QString path = QStringLiteral("/promotions/") + QString::number(id);
+        logStep(QStringLiteral("DELETE ") + path);
+        const ApiResponse answer = co_await del(path);
+        const QJsonObject reply = answer.object();
+        if (!succeeded(reply)) {
+            result.error = replyError(reply, QStringLiteral("Failed to delete promotion"));
+            co_return result;
+        }
+        result.success = true;
+        result.message = replyMessage(reply, QStringLiteral("ลบโปรโมชั่นสำเร็จ"));
+        co_return result;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    result = PromotionResult {};
+    result.error = failureText(failure);
+    logFailure(result.error);
     co_return result;
 }

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/beam_qr_provider.h"
+#include "providers/cart_provider.h"
 #include "providers/connection_error_provider.h"
 #include "providers/line_notification_provider.h"
 #include "providers/payment_method_provider.h"
@@ -11,6 +12,7 @@
 #include "providers/printer_provider.h"
 #include "providers/product_note_provider.h"
 #include "providers/product_pin_provider.h"
+#include "providers/promotion_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/stock_location_provider.h"
@@ -72,7 +74,10 @@ const QList<Row> &rows()
         { u"ProductProvider", K::Holder, {} },
         { u"SalesProvider", K::Holder, {} },
         { u"CategoryProvider", K::Holder, {} },
-        { u"CartProvider", K::Holder, {} },
+        { u"CartProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<CartProvider>(scope, QStringLiteral("CartProvider"), makeDefault<CartProvider>);
+            } },
         { u"TranslationProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 // A new provider starts in Thai.
@@ -134,7 +139,10 @@ const QList<Row> &rows()
         { u"CustomerProvider", K::Holder, {} },
         { u"WorkerProvider", K::Holder, {} },
         { u"WorkerSalesReportProvider", K::Holder, {} },
-        { u"PromotionProvider", K::Holder, {} },
+        { u"PromotionProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<PromotionProvider>(scope, QStringLiteral("PromotionProvider"), makeDefault<PromotionProvider>);
+            } },
         { u"POSTerminalProvider", K::Holder, {} },
         { u"PaymentMethodProvider", K::Holder, {} },
         { u"PricelistProvider", K::Holder,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace numfmt {
 
@@ -113,9 +114,42 @@ QString grouped(const QString &whole)
     return out;
 }
 
+// The numeric path of the rounding, for the cart's hot loops: the value snapped to nine decimals
+// as a whole number of 1e-9 units (the 80-bit product is exact enough for |value| < 1e6), then
+// rounded half away from zero in integer arithmetic. It declines (answers none) where its answer
+// could differ from the text path: large values, and products that lie near a tie at the snap,
+// where the shortest decimal decides.
+std::optional<qint64> roundedUnits(double value, int decimals)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 1e6)
+        return std::nullopt;
+    const long double scaled = static_cast<long double>(value) * 1e9L;
+    const long double magnitude = std::fabs(scaled);
+    const long double below = std::floor(magnitude);
+    const long double fraction = magnitude - below;
+    if (std::fabs(fraction - 0.5L) < 0.1L)
+        return std::nullopt;
+    const qint64 units = static_cast<qint64>(fraction > 0.5L ? below + 1 : below);
+    qint64 step = 1;
+    for (int i = decimals; i < kSnapDecimals; ++i)
+        step *= 10;
+    const qint64 whole = (units + step / 2) / step;
+    return scaled < 0 ? -whole : whole;
+}
+
+constexpr double kPowersOfTen[] = { 1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9 };
+
 } // namespace
 
 double roundTo(double value, int decimals)
+{
+    const int places = clampDecimals(decimals);
+    if (const auto units = roundedUnits(value, places))
+        return *units == 0 ? 0.0 : static_cast<double>(*units) / kPowersOfTen[places];
+    return formatFixed(value, decimals).toDouble();
+}
+
+double roundToText(double value, int decimals)
 {
     return formatFixed(value, decimals).toDouble();
 }
@@ -156,6 +190,8 @@ QString formatBaht(double value)
 
 qint64 toSatang(double value)
 {
+    if (const auto units = roundedUnits(value, 2))
+        return *units;
     const DecimalText d = rounded(value, 2);
     bool ok = false;
     const qint64 magnitude = QString(d.whole + d.fraction).toLongLong(&ok);

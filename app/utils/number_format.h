@@ -9,8 +9,11 @@
 
 namespace numfmt {
 
-// The value rounded to `decimals` places (see above). roundTo(-0.004, 2) is +0.0.
+// The value rounded to `decimals` places (see above). roundTo(-0.004, 2) is +0.0. Computed in
+// integers where that is sure to agree with the text form, through it otherwise.
 double roundTo(double value, int decimals);
+// The same rounding always through the text form: the reference the numeric path is tested on.
+double roundToText(double value, int decimals);
 
 // The rounded value with exactly `decimals` digits after the point, no grouping: "2.68", "-1.50".
 QString formatFixed(double value, int decimals);

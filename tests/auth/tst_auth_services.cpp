@@ -5,6 +5,7 @@
 #include "auth_test_support.h"
 
 #include "directory_server.h"
+#include "promotion_routes.h"
 #include "scripted_http_server.h"
 #include "services/api_exceptions.h"
 #include "services/auth_service.h"
@@ -431,7 +432,7 @@ private Q_SLOTS:
     }
 
 private:
-    static qint64 promotionCount() { return standin::WarmupRoutes::promotions().size(); }
+    static qint64 promotionCount() { return standin::PromotionRoutes::seed().size(); }
 
     std::unique_ptr<DeviceWorld> m_world;
 };

@@ -20,6 +20,7 @@ private slots:
     void fixedAndRounded_data();
     void fixedAndRounded();
     void roundToGivesPlainZero();
+    void numericRoundingAgreesWithText();
     void shortest_data();
     void shortest();
     void groupedAndBaht_data();
@@ -87,6 +88,33 @@ void TestUtils::fixedAndRounded()
     QFETCH(double, rounded);
     QCOMPARE(numfmt::formatFixed(value, decimals), text);
     QCOMPARE(numfmt::roundTo(value, decimals), rounded);
+    QCOMPARE(numfmt::roundToText(value, decimals), rounded);
+}
+
+void TestUtils::numericRoundingAgreesWithText()
+{
+    // The fast path must give what the text path gives on the values a till produces: thousandths,
+    // prices times weighed quantities, VAT parts of prices, and their sums.
+    int mismatches = 0;
+    const auto check = [&mismatches](double v) {
+        for (int d = 0; d <= 3; ++d) {
+            if (numfmt::roundTo(v, d) != numfmt::roundToText(v, d) && ++mismatches < 5)
+                qWarning() << "roundTo differs" << v << d;
+        }
+        if (numfmt::toSatang(v) != qint64(std::llround(numfmt::roundToText(v, 2) * 100)) && ++mismatches < 5)
+            qWarning() << "toSatang differs" << v;
+    };
+    for (int i = -20000; i <= 20000; ++i)
+        check(i / 1000.0);
+    for (int price = 1; price <= 2000; price += 7) {
+        for (int grams = 1; grams <= 3000; grams += 37) {
+            const double amount = price * 0.25 * (grams / 1000.0);
+            check(amount);
+            check(amount / 1.07);
+            check(amount - amount / 1.075);
+        }
+    }
+    QCOMPARE(mismatches, 0);
 }
 
 void TestUtils::roundToGivesPlainZero()

@@ -1,0 +1,689 @@
+#include "providers/cart_provider.h"
+
+#include "config/hold_bills_config.h"
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/json_reader.h"
+#include "models/category.h"
+#include "models/product_group.h"
+#include "models/promotion.h"
+#include "models/shop_settings.h"
+#include "services/auto_promotion_engine.h"
+#include "services/sale_service.h"
+#include "services/storage_service.h"
+#include "utils/number_format.h"
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("CartProvider") };
+const QString kOwner = QStringLiteral("CartProvider");
+
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const core::JsonError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+template <class T> std::optional<QString> nameIn(const QList<T> &records, qint64 id)
+{
+    for (const T &record : records) {
+        if (record.id == id)
+            return record.name;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+CartProvider::CartProvider(QObject *parent)
+    : core::ChangeNotifier(parent)
+    , m_saleService(std::make_shared<SaleService>())
+{
+    m_recalculationTimer.setSingleShot(true);
+    m_recalculationTimer.setInterval(kRecalculationPauseMs);
+    connect(&m_recalculationTimer, &QTimer::timeout, this,
+        [this] { core::runDetached(_performCalculation(true), kOwner); });
+}
+
+CartProvider::~CartProvider() = default;
+
+std::optional<qint64> CartProvider::effectivePricelistId() const
+{
+    if (m_selectedPricelistId)
+        return m_selectedPricelistId;
+    return m_selectedCustomer ? m_selectedCustomer->pricelistId : std::nullopt;
+}
+
+std::optional<QString> CartProvider::effectivePricelistName() const
+{
+    if (m_selectedPricelistId)
+        return m_selectedPricelistName;
+    if (m_selectedCustomer && m_selectedCustomer->pricelistId)
+        return m_selectedCustomer->pricelistName;
+    return std::nullopt;
+}
+
+// ---- Totals ----
+
+double CartProvider::total() const
+{
+    double sum = 0;
+    for (const CartItem &item : m_items)
+        sum += item.price * item.quantity;
+    return sum;
+}
+
+double CartProvider::subtotal() const
+{
+    return m_lastCalculation ? m_lastCalculation->summary.subtotal : total();
+}
+
+double CartProvider::tax() const
+{
+    return m_lastCalculation ? m_lastCalculation->summary.tax : 0;
+}
+
+double CartProvider::totalDiscount() const
+{
+    double sum = 0;
+    for (const Discount &discount : m_discounts)
+        sum += discount.amount;
+    return sum;
+}
+
+double CartProvider::subtotalAfterDiscount() const
+{
+    if (m_discounts.isEmpty())
+        return subtotal();
+    const double g = subtotal() + tax();
+    if (g == 0)
+        return subtotal();
+    return subtotal() * ((g - totalDiscount()) / g);
+}
+
+double CartProvider::taxAfterDiscount() const
+{
+    if (m_discounts.isEmpty())
+        return tax();
+    const double g = subtotal() + tax();
+    if (g == 0)
+        return tax();
+    return ((g - totalDiscount()) / g) * tax();
+}
+
+double CartProvider::totalPayments() const
+{
+    double sum = 0;
+    for (const Payment &payment : m_payments)
+        sum += payment.amount;
+    return sum;
+}
+
+bool CartProvider::canCheckout() const
+{
+    return !m_items.isEmpty() && numfmt::toSatang(totalPayments()) - numfmt::toSatang(grandTotal()) >= -1;
+}
+
+// ---- Lines ----
+
+void CartProvider::addItem(qint64 productId, const QString &productName, bool useTax, double price)
+{
+    for (CartItem &item : m_items) {
+        if (item.productId == productId) {
+            item.quantity += 1;
+            recalculateCart();
+            notifyListeners();
+            return;
+        }
+    }
+    CartItem item;
+    item.productId = productId;
+    item.productName = productName;
+    item.useTax = useTax;
+    item.price = price;
+    item.quantity = 1;
+    item.appliedPricelistId = m_selectedCustomer ? m_selectedCustomer->pricelistId : std::nullopt;
+    m_items.append(item);
+    recalculateCart();
+    notifyListeners();
+}
+
+void CartProvider::updateItemQuantity(qint64 productId, double quantity)
+{
+    if (quantity <= 0) {
+        removeItem(productId);
+        return;
+    }
+    for (CartItem &item : m_items) {
+        if (item.productId == productId) {
+            item.quantity = quantity;
+            recalculateCart();
+            notifyListeners();
+            return;
+        }
+    }
+}
+
+void CartProvider::removeItem(qint64 productId)
+{
+    if (m_items.removeIf([productId](const CartItem &item) { return item.productId == productId; }) == 0)
+        return;
+    recalculateCart();
+    notifyListeners();
+}
+
+void CartProvider::updateItemQuantityAt(qsizetype index, double quantity)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    if (quantity <= 0) {
+        removeItemAt(index);
+        return;
+    }
+    m_items[index].quantity = quantity;
+    recalculateCart();
+    notifyListeners();
+}
+
+void CartProvider::removeItemAt(qsizetype index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    m_items.removeAt(index);
+    recalculateCart();
+    notifyListeners();
+}
+
+void CartProvider::updateItemPackagingAt(qsizetype index, std::optional<double> price, qint64 packagingId,
+    std::optional<QString> packagingName, double pricePerPackage, double quantityPerPackage)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    const CartItem &line = m_items.at(index);
+    const double newPrice
+        = price ? *price : (packagingId != 0 ? pricePerPackage : line.originalPrice.value_or(line.price));
+    m_items[index]
+        = line.copyWithPackaging(packagingId, std::move(packagingName), newPrice, pricePerPackage, quantityPerPackage);
+    recalculateCart();
+    notifyListeners();
+}
+
+void CartProvider::updateItemSerialNumbers(qint64 productId, const QStringList &serialNumbers)
+{
+    for (CartItem &item : m_items) {
+        if (item.productId == productId) {
+            item.serialNumbers = serialNumbers;
+            item.quantity = serialNumbers.size();
+            recalculateCart();
+            notifyListeners();
+            return;
+        }
+    }
+}
+
+void CartProvider::updateItemOrderNoteAt(qsizetype index, std::optional<QString> note)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    m_items[index].orderNote = std::move(note);
+    notifyListeners();
+}
+
+// ---- Customer, price list, points, payments ----
+
+void CartProvider::setSelectedCustomer(std::optional<Customer> customer)
+{
+    m_selectedCustomer = std::move(customer);
+    notifyListeners();
+}
+
+QCoro::Task<void> CartProvider::selectCustomer(std::optional<Customer> customer)
+{
+    m_selectedCustomer = std::move(customer);
+    if (!m_selectedPricelistId && (!m_selectedCustomer || m_selectedCustomer->pricelistId))
+        _recalculateCartPrices();
+    QTimer::singleShot(0, this, [this] { notifyListeners(); });
+    co_return;
+}
+
+void CartProvider::clearCustomer()
+{
+    m_selectedCustomer.reset();
+    notifyListeners();
+}
+
+void CartProvider::_recalculateCartPrices()
+{
+    if (m_items.isEmpty())
+        return;
+    notifyListeners();
+    const std::optional<qint64> id = effectivePricelistId();
+    const std::optional<QString> name = effectivePricelistName();
+    for (CartItem &item : m_items) {
+        item.appliedPricelistId = id;
+        item.pricelistName = name;
+        item.originalPrice.reset();
+    }
+    kLog.info(QStringLiteral("Relabelled the lines with price list ") + name.value_or(QStringLiteral("(none)")));
+    notifyListeners();
+}
+
+void CartProvider::selectWorker(std::optional<Worker> worker)
+{
+    m_selectedWorker = std::move(worker);
+    notifyListeners();
+}
+
+void CartProvider::setSaleNotes(std::optional<QString> note1, std::optional<QString> note2)
+{
+    m_saleNote1 = std::move(note1);
+    m_saleNote2 = std::move(note2);
+    notifyListeners();
+}
+
+void CartProvider::setDebtDueDate(std::optional<QString> dueDate)
+{
+    m_debtDueDate = std::move(dueDate);
+    notifyListeners();
+}
+
+void CartProvider::setSelectedPricelist(std::optional<qint64> id, std::optional<QString> name)
+{
+    m_selectedPricelistId = id;
+    m_selectedPricelistName = std::move(name);
+    notifyListeners();
+}
+
+void CartProvider::addDeductPoints(qint64 points)
+{
+    m_pointsToDeduct += points;
+    notifyListeners();
+}
+
+void CartProvider::setReceivedAmount(double amount)
+{
+    m_receivedAmount = amount;
+    notifyListeners();
+}
+
+void CartProvider::setPackageUsage(std::optional<QJsonObject> usage)
+{
+    m_packageUsage = std::move(usage);
+    notifyListeners();
+}
+
+void CartProvider::addPayment(qint64 methodId, const QString &methodName, double amount)
+{
+    m_payments.append(Payment { methodId, methodName, amount });
+    notifyListeners();
+}
+
+void CartProvider::removePayment(qsizetype index)
+{
+    if (index < 0 || index >= m_payments.size())
+        return;
+    m_payments.removeAt(index);
+    notifyListeners();
+}
+
+// ---- Discounts ----
+
+double CartProvider::_discountBase() const
+{
+    return subtotalAfterDiscount() + taxAfterDiscount() + totalDiscount();
+}
+
+void CartProvider::_setError(const QString &message)
+{
+    m_errorMessage = message;
+    notifyListeners();
+}
+
+// A discount larger than what the earlier discounts leave of the total would make the total
+// negative: it is refused, compared in whole satang.
+bool CartProvider::_refuseDiscount(double amount)
+{
+    if (numfmt::toSatang(amount) > numfmt::toSatang(_discountBase()) - numfmt::toSatang(totalDiscount())) {
+        _setError(QStringLiteral("ส่วนลดต้องไม่เกินยอดรวม"));
+        return true;
+    }
+    return false;
+}
+
+void CartProvider::addPercentageDiscount(double percent)
+{
+    if (!(percent > 0 && percent <= 100)) {
+        _setError(QStringLiteral("เปอร์เซ็นต์ต้องอยู่ระหว่าง 0-100"));
+        return;
+    }
+    const double amount = (_discountBase() * percent) / 100;
+    if (_refuseDiscount(amount))
+        return;
+    m_discounts.append(Discount { std::nullopt, amount,
+        QStringLiteral("ส่วนลด ") + numfmt::formatShortest(percent) + QStringLiteral("% (")
+            + numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท)"),
+        0, std::nullopt });
+    m_errorMessage.reset();
+    notifyListeners();
+}
+
+void CartProvider::addAmountDiscount(double amount)
+{
+    if (!(amount > 0)) {
+        _setError(QStringLiteral("ส่วนลดต้องมากกว่า 0"));
+        return;
+    }
+    if (_refuseDiscount(amount))
+        return;
+    m_discounts.append(Discount { std::nullopt, amount,
+        QStringLiteral("ส่วนลด ") + numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท"), 0, std::nullopt });
+    m_errorMessage.reset();
+    notifyListeners();
+}
+
+void CartProvider::addPromotionDiscount(const QString &description, std::optional<qint64> promotionId, double amount)
+{
+    if (!(amount > 0)) {
+        _setError(QStringLiteral("ส่วนลดต้องมากกว่า 0"));
+        return;
+    }
+    if (_refuseDiscount(amount))
+        return;
+    m_discounts.append(Discount { std::nullopt, amount, description, promotionId.value_or(0), std::nullopt });
+    m_errorMessage.reset();
+    notifyListeners();
+}
+
+void CartProvider::removeDiscount(qsizetype index)
+{
+    if (index < 0 || index >= m_discounts.size())
+        return;
+    m_discounts.removeAt(index);
+    notifyListeners();
+}
+
+QCoro::Task<void> CartProvider::clearCart()
+{
+    m_recalculationTimer.stop();
+    m_items.clear();
+    m_payments.clear();
+    m_discounts.clear();
+    m_receivedAmount = 0;
+    m_pointsToDeduct = 0;
+    m_isCalculating = false;
+    m_selectedCustomer.reset();
+    m_selectedWorker.reset();
+    m_debtDueDate.reset();
+    m_saleNote1.reset();
+    m_saleNote2.reset();
+    m_selectedPricelistId.reset();
+    m_selectedPricelistName.reset();
+    m_lastCalculation.reset();
+    m_packageUsage.reset();
+    notifyListeners();
+    co_return;
+}
+
+// ---- Calculation ----
+
+void CartProvider::recalculateCart()
+{
+    m_recalculationTimer.start();
+}
+
+QCoro::Task<void> CartProvider::recalculateCartImmediate(bool calculateAutoPromotion)
+{
+    m_recalculationTimer.stop();
+    co_await _performCalculation(calculateAutoPromotion);
+}
+
+QCoro::Task<void> CartProvider::_performCalculation(bool calculateAutoPromotion)
+{
+    auto alive = core::aliveGuard(this);
+    if (m_items.isEmpty()) {
+        m_lastCalculation.reset();
+        m_isCalculating = false;
+        notifyListeners();
+        co_return;
+    }
+    m_isCalculating = true;
+    notifyListeners();
+    std::exception_ptr failure;
+    try {
+        co_await _performLocalCalculation();
+        if (!alive)
+            co_return;
+        m_isCalculating = false;
+        notifyListeners();
+        if (calculateAutoPromotion)
+            _calculateAutomaticPromotion();
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    kLog.warning(QStringLiteral("Failed to calculate cart: ") + failureText(failure));
+    m_isCalculating = false;
+    notifyListeners();
+}
+
+QCoro::Task<void> CartProvider::_performLocalCalculation()
+{
+    try {
+        m_lastCalculation = CartCalculation::local(m_items, VatSettings::from(StorageService::loadShopSettings()));
+        co_return;
+    } catch (const std::exception &e) {
+        kLog.failure(QStringLiteral("Local calculation failed: ") + QString::fromUtf8(e.what()));
+    }
+    co_await _performApiCalculation();
+}
+
+QCoro::Task<void> CartProvider::_performApiCalculation()
+{
+    auto alive = core::aliveGuard(this);
+    const std::shared_ptr<SaleService> service = m_saleService;
+    QList<QJsonObject> lines;
+    for (const CartItem &item : std::as_const(m_items)) {
+        lines.append({ { QStringLiteral("product_id"), item.productId }, { QStringLiteral("quantity"), item.quantity },
+            { QStringLiteral("price"), item.price } });
+    }
+    try {
+        const CartCalculation calculation = co_await service->calculateCart(lines);
+        if (!alive)
+            co_return;
+        m_lastCalculation = calculation;
+        kLog.success(QStringLiteral("API Calculation Complete"));
+    } catch (...) {
+        kLog.failure(QStringLiteral("API calculation failed: ") + failureText(std::current_exception()));
+        throw;
+    }
+}
+
+void CartProvider::setProductNameLookup(std::function<std::optional<QString>(qint64)> lookup)
+{
+    m_productName = std::move(lookup);
+}
+
+void CartProvider::_calculateAutomaticPromotion()
+{
+    AutoPromotionInput input;
+    input.promotions = StorageService::loadList<Promotion>(StorageService::Family::Promotions);
+    if (input.promotions.isEmpty())
+        return;
+    input.items = m_items;
+    input.discounts = m_discounts;
+    input.now = core::Clock::now();
+    input.grossTotal = _discountBase();
+    input.productName = m_productName;
+    // The group and category lists are read from the store at most once per pass.
+    auto groups = std::make_shared<std::optional<QList<ProductGroup>>>();
+    input.groupName = [groups](qint64 id) {
+        if (!*groups)
+            *groups = StorageService::loadList<ProductGroup>(StorageService::Family::ProductGroups);
+        return nameIn(**groups, id);
+    };
+    auto categories = std::make_shared<std::optional<QList<Category>>>();
+    input.categoryName = [categories](qint64 id) {
+        if (!*categories)
+            *categories = StorageService::loadList<Category>(StorageService::Family::Categories);
+        return nameIn(**categories, id);
+    };
+    const AutoPromotionResult result = AutoPromotionEngine::run(input);
+    m_discounts = result.discounts;
+    if (result.hintStepsRan) {
+        m_errorMessage.reset();
+        if (!result.hints.isEmpty()) {
+            const QString text = result.hints.join(u'\n');
+            m_errorMessage = text;
+            Q_EMIT promotionHints(text);
+        }
+    }
+    notifyListeners();
+}
+
+// ---- Held bills ----
+
+void CartProvider::_saveHeldBills()
+{
+    StorageService::saveList(StorageService::Family::HeldBills, m_heldBills);
+}
+
+QCoro::Task<void> CartProvider::initializeHeldBills()
+{
+    if (m_heldBillsInitialized)
+        co_return;
+    try {
+        m_heldBills = StorageService::loadList<HeldBill>(StorageService::Family::HeldBills);
+        m_nextHoldNumber = StorageService::loadNextHoldNumber();
+        qint64 largest = 0;
+        for (const HeldBill &bill : std::as_const(m_heldBills))
+            largest = std::max(largest, bill.holdNumber);
+        if (!m_heldBills.isEmpty() && largest >= m_nextHoldNumber)
+            m_nextHoldNumber = largest + 1;
+        m_heldBillsInitialized = true;
+        kLog.given(core::mark::clipboard,
+            QStringLiteral("Initialized held bills: ") + QString::number(m_heldBills.size())
+                + QStringLiteral(" bills loaded"));
+        notifyListeners();
+    } catch (...) {
+        const QString text = failureText(std::current_exception());
+        kLog.failure(text);
+        _setError(QStringLiteral("Failed to load held bills: ") + text);
+    }
+}
+
+QCoro::Task<bool> CartProvider::holdCurrentBill()
+{
+    if (m_items.isEmpty()) {
+        _setError(QStringLiteral("Cannot hold empty cart"));
+        co_return false;
+    }
+    const int limit = HoldBillsConfig::maxCount();
+    bool room = false;
+    try {
+        room = StorageService::loadList<HeldBill>(StorageService::Family::HeldBills).size() < limit;
+    } catch (const std::exception &e) {
+        kLog.failure(QStringLiteral("Error checking held bills limit: ") + QString::fromUtf8(e.what()));
+    }
+    if (!room) {
+        _setError(QStringLiteral("Maximum held bills limit reached (") + QString::number(limit) + u')');
+        co_return false;
+    }
+    const qint64 number = m_nextHoldNumber++;
+    try {
+        HeldBill bill;
+        bill.holdNumber = number;
+        bill.createdAt = core::Clock::now();
+        bill.items = m_items;
+        bill.payments = m_payments;
+        bill.discounts = m_discounts;
+        bill.subtotal = subtotal();
+        bill.tax = tax();
+        bill.total = subtotalAfterDiscount() + taxAfterDiscount();
+        bill.totalPayments = totalPayments();
+        bill.customer = m_selectedCustomer;
+        bill.pricelistId = effectivePricelistId();
+        bill.pricelistName = effectivePricelistName();
+        bill.pointsToDeduct = m_pointsToDeduct;
+        bill.packageUsage = m_packageUsage;
+        m_heldBills.append(bill);
+        _saveHeldBills();
+        StorageService::saveNextHoldNumber(int(m_nextHoldNumber));
+        co_await clearCart();
+        kLog.given(core::mark::disk,
+            QStringLiteral("Held bill #") + QString::number(number) + QStringLiteral(" created successfully"));
+        notifyListeners();
+        co_return true;
+    } catch (...) {
+        const QString text = failureText(std::current_exception());
+        kLog.failure(text);
+        _setError(QStringLiteral("Failed to hold bill: ") + text);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> CartProvider::resumeHeldBill(qint64 holdNumber)
+{
+    auto alive = core::aliveGuard(this);
+    const auto found = std::find_if(m_heldBills.cbegin(), m_heldBills.cend(),
+        [holdNumber](const HeldBill &bill) { return bill.holdNumber == holdNumber; });
+    if (found == m_heldBills.cend()) {
+        _setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
+        co_return false;
+    }
+    const HeldBill bill = *found;
+    try {
+        co_await clearCart();
+        m_items = bill.items;
+        m_payments = bill.payments;
+        m_discounts = bill.discounts;
+        m_receivedAmount = 0;
+        m_selectedCustomer = bill.customer;
+        m_selectedPricelistId = bill.pricelistId;
+        m_selectedPricelistName = bill.pricelistName;
+        m_pointsToDeduct = bill.pointsToDeduct;
+        m_packageUsage = bill.packageUsage;
+        m_heldBills.removeIf([holdNumber](const HeldBill &b) { return b.holdNumber == holdNumber; });
+        _saveHeldBills();
+        co_await recalculateCartImmediate();
+        if (!alive)
+            co_return false;
+        kLog.given(core::mark::refresh, QStringLiteral("Resumed held bill #") + QString::number(holdNumber));
+        notifyListeners();
+        co_return true;
+    } catch (...) {
+        const QString text = failureText(std::current_exception());
+        kLog.failure(text);
+        if (alive)
+            _setError(QStringLiteral("Failed to resume held bill: ") + text);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> CartProvider::deleteHeldBill(qint64 holdNumber)
+{
+    if (m_heldBills.removeIf([holdNumber](const HeldBill &b) { return b.holdNumber == holdNumber; }) == 0) {
+        _setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
+        co_return false;
+    }
+    try {
+        _saveHeldBills();
+        kLog.given(core::mark::wastebasket, QStringLiteral("Deleted held bill #") + QString::number(holdNumber));
+        notifyListeners();
+        co_return true;
+    } catch (...) {
+        const QString text = failureText(std::current_exception());
+        kLog.failure(text);
+        _setError(QStringLiteral("Failed to delete held bill: ") + text);
+    }
+    co_return false;
+}

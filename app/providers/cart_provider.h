@@ -1,0 +1,163 @@
+#pragma once
+// The application-wide holder of the sale in progress: its lines, payments and discounts, the
+// customer and price list, the last calculation of subtotal and VAT (on the device, the server
+// only when that fails), the automatic promotions after each calculation, and the held bills.
+// Every change notifies the screens.
+#include "core/change_notifier.h"
+#include "models/cart_calculation.h"
+#include "models/customer.h"
+#include "models/held_bill.h"
+#include "models/sale.h"
+#include "models/worker.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SaleService;
+
+class CartProvider final : public core::ChangeNotifier
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CartProvider)
+
+public:
+    explicit CartProvider(QObject *parent = nullptr);
+    ~CartProvider() override;
+
+    static constexpr int kRecalculationPauseMs = 300;
+
+    // ---- State ----
+    QList<CartItem> &items() { return m_items; }
+    const QList<CartItem> &items() const { return m_items; }
+    const QList<Payment> &payments() const { return m_payments; }
+    const QList<Discount> &discounts() const { return m_discounts; }
+    const std::optional<Customer> &selectedCustomer() const { return m_selectedCustomer; }
+    const std::optional<qint64> &selectedPricelistId() const { return m_selectedPricelistId; }
+    const std::optional<QString> &selectedPricelistName() const { return m_selectedPricelistName; }
+    qint64 pointsToDeduct() const { return m_pointsToDeduct; }
+    double receivedAmount() const { return m_receivedAmount; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    bool isCalculating() const { return m_isCalculating; }
+    const std::optional<CartCalculation> &lastCalculation() const { return m_lastCalculation; }
+    const QList<HeldBill> &heldBills() const { return m_heldBills; }
+    qint64 nextHoldNumber() const { return m_nextHoldNumber; }
+    int heldBillsCount() const { return int(m_heldBills.size()); }
+    bool hasHeldBills() const { return !m_heldBills.isEmpty(); }
+    // The package rights chosen for the point-discount lines, parked until the sale completes.
+    const std::optional<QJsonObject> &packageUsage() const { return m_packageUsage; }
+
+    std::optional<qint64> effectivePricelistId() const;
+    std::optional<QString> effectivePricelistName() const;
+
+    // ---- Totals (never rounded) ----
+    double total() const; // the lines' price x quantity
+    double subtotal() const;
+    double tax() const; // the last calculation's VAT, 0 without one
+    double totalDiscount() const;
+    bool hasDiscount() const { return !m_discounts.isEmpty(); }
+    double subtotalAfterDiscount() const;
+    double taxAfterDiscount() const;
+    double grandTotal() const { return subtotalAfterDiscount() + taxAfterDiscount(); }
+    double totalPayments() const;
+    bool canCheckout() const;
+    bool hasVatItems() const { return tax() > 0; }
+
+    // ---- Lines ----
+    void addItem(qint64 productId, const QString &productName, bool useTax, double price);
+    void updateItemQuantity(qint64 productId, double quantity);
+    void removeItem(qint64 productId);
+    void updateItemQuantityAt(qsizetype index, double quantity);
+    void removeItemAt(qsizetype index);
+    void updateItemPackagingAt(qsizetype index, std::optional<double> price, qint64 packagingId,
+        std::optional<QString> packagingName, double pricePerPackage, double quantityPerPackage);
+    void updateItemSerialNumbers(qint64 productId, const QStringList &serialNumbers);
+    void updateItemOrderNoteAt(qsizetype index, std::optional<QString> note);
+
+    // ---- Customer, price list, points, payments ----
+    void setSelectedCustomer(std::optional<Customer> customer);
+    // Sets the customer; without a chosen price list, and for no customer or one with a price
+    // list, the lines are relabelled with the effective price list (prices unchanged). Listeners
+    // hear of it after the next frame.
+    QCoro::Task<void> selectCustomer(std::optional<Customer> customer);
+    void clearCustomer();
+    void selectWorker(std::optional<Worker> worker);
+    void clearWorker() { selectWorker(std::nullopt); }
+    const std::optional<Worker> &selectedWorker() const { return m_selectedWorker; }
+    void setSaleNotes(std::optional<QString> note1, std::optional<QString> note2);
+    const std::optional<QString> &saleNote1() const { return m_saleNote1; }
+    const std::optional<QString> &saleNote2() const { return m_saleNote2; }
+    void setDebtDueDate(std::optional<QString> dueDate);
+    const std::optional<QString> &debtDueDate() const { return m_debtDueDate; }
+    void setSelectedPricelist(std::optional<qint64> id, std::optional<QString> name);
+    void addDeductPoints(qint64 points);
+    void setReceivedAmount(double amount);
+    void setPackageUsage(std::optional<QJsonObject> usage);
+    void addPayment(qint64 methodId, const QString &methodName, double amount);
+    void removePayment(qsizetype index);
+
+    // ---- Discounts: none may take the grand total below zero ----
+    void addPercentageDiscount(double percent);
+    void addAmountDiscount(double amount);
+    void addPromotionDiscount(const QString &description, std::optional<qint64> promotionId, double amount);
+    void removeDiscount(qsizetype index);
+
+    QCoro::Task<void> clearCart();
+
+    // ---- Calculation ----
+    // Restarts the 300 ms pause; when it ends the cart is calculated with the automatic pass.
+    void recalculateCart();
+    QCoro::Task<void> recalculateCartImmediate(bool calculateAutoPromotion = true);
+
+    // ---- Held bills ----
+    QCoro::Task<void> initializeHeldBills();
+    QCoro::Task<bool> holdCurrentBill();
+    QCoro::Task<bool> resumeHeldBill(qint64 holdNumber);
+    QCoro::Task<bool> deleteHeldBill(qint64 holdNumber);
+
+    // Product names for the promotions' descriptions (the selling screen's catalogue); none
+    // until the screen hands one in.
+    void setProductNameLookup(std::function<std::optional<QString>(qint64)> lookup);
+
+Q_SIGNALS:
+    // A hint of the automatic promotions for the screen's orange message.
+    void promotionHints(const QString &text);
+
+private:
+    QCoro::Task<void> _performCalculation(bool calculateAutoPromotion);
+    QCoro::Task<void> _performLocalCalculation();
+    QCoro::Task<void> _performApiCalculation();
+    void _calculateAutomaticPromotion();
+    double _discountBase() const; // the gross total before any discount
+    bool _refuseDiscount(double amount);
+    void _setError(const QString &message);
+    void _saveHeldBills();
+    void _recalculateCartPrices();
+
+    std::shared_ptr<SaleService> m_saleService;
+    QList<CartItem> m_items;
+    QList<Payment> m_payments;
+    QList<Discount> m_discounts;
+    std::optional<Customer> m_selectedCustomer;
+    std::optional<Worker> m_selectedWorker;
+    std::optional<QString> m_saleNote1;
+    std::optional<QString> m_saleNote2;
+    std::optional<QString> m_debtDueDate;
+    std::optional<qint64> m_selectedPricelistId;
+    std::optional<QString> m_selectedPricelistName;
+    qint64 m_pointsToDeduct = 0;
+    double m_receivedAmount = 0;
+    std::optional<QJsonObject> m_packageUsage;
+    std::optional<QString> m_errorMessage;
+    bool m_isCalculating = false;
+    std::optional<CartCalculation> m_lastCalculation;
+    QTimer m_recalculationTimer;
+    QList<HeldBill> m_heldBills;
+    qint64 m_nextHoldNumber = 1;
+    bool m_heldBillsInitialized = false;
+    std::function<std::optional<QString>(qint64)> m_productName;
+};

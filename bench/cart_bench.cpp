@@ -1,0 +1,93 @@
+// The cart engine's hot paths: recalculating a large cart (device VAT and the automatic pass over
+// 50 switched-on promotions read from the store), as every change does after its pause.
+#include "core/console_log.h"
+#include "models/promotion.h"
+#include "models/shop_settings.h"
+#include "providers/cart_provider.h"
+#include "services/local_database.h"
+#include "services/storage_service.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void quiet(const QString &) { }
+
+// 50 promotions switched on and valid now, of the automatic types, each with a few conditions
+// over the cart's products, groups and categories.
+QJsonArray promotions()
+{
+    QJsonArray list;
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 types[] = { 2, 3, 4, 6, 7 };
+    for (int i = 0; i < 50; ++i) {
+        Promotion p;
+        p.id = i + 1;
+        p.promotionType = types[i % 5];
+        p.startDate = now.addDays(-1);
+        p.endDate = now.addDays(30);
+        p.createdAt = now.addSecs(-i);
+        QJsonArray conditions;
+        for (int c = 0; c < 3; ++c) {
+            const int product = 1 + (i * 3 + c) % 200;
+            conditions.append(QJsonObject { { QStringLiteral("purchase_amount"), 500.0 * (c + 1) },
+                { QStringLiteral("discount"), 2.0 + c }, { QStringLiteral("condition_product_id"), product },
+                { QStringLiteral("condition_qty"), 2 }, { QStringLiteral("action_product_id"), product + 1 },
+                { QStringLiteral("discount_type"), QStringLiteral("percent") },
+                { QStringLiteral("discount_amount"), 10 }, { QStringLiteral("condition_product_group_id"), 1 + c },
+                { QStringLiteral("condition_product_category_id"), 1 + c },
+                { QStringLiteral("product_set"), QJsonArray { product, product + 1 } } });
+        }
+        p.jsonPromoText = QJsonObject { { QStringLiteral("conditions"), conditions } };
+        list.append(p.toJson());
+    }
+    return list;
+}
+
+void BM_CartRecalculate(benchmark::State &state)
+{
+    StorageService::saveShopSettings({ ShopSettings(1, QStringLiteral("vat_rate"), {}, QStringLiteral("7")),
+        ShopSettings(2, QStringLiteral("price_includes_tax"), {}, QStringLiteral("true")) });
+    StorageService::saveList(StorageService::Family::Promotions, promotions());
+    CartProvider cart;
+    for (int i = 0; i < state.range(0); ++i) {
+        CartItem item;
+        item.productId = i + 1;
+        item.productName = QStringLiteral("สินค้า %1").arg(i + 1);
+        item.price = 10.25 + i % 90;
+        item.quantity = 1 + i % 4;
+        item.useTax = i % 3 != 0;
+        item.productGroupId = 1 + i % 5;
+        item.categoryId = 1 + i % 7;
+        cart.items().append(item);
+    }
+    for (auto _ : state) {
+        auto task = cart.recalculateCartImmediate();
+        if (!task.isReady())
+            state.SkipWithError("the calculation waited");
+        benchmark::DoNotOptimize(cart.grandTotal());
+    }
+    state.counters["discount_lines"] = double(cart.discounts().size());
+}
+
+} // namespace
+
+BENCHMARK(BM_CartRecalculate)->Arg(200)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("HOME", dir.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    core::ConsoleLog::setSink(&quiet);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    LocalDatabase::resetForTests();
+    return 0;
+}

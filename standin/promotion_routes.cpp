@@ -1,0 +1,182 @@
+#include "promotion_routes.h"
+
+#include "json_reply.h"
+#include "request_context.h"
+#include "router.h"
+#include "standin_server.h"
+#include "warmup_routes.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QMap>
+#include <memory>
+
+namespace standin {
+
+namespace {
+
+struct PromotionStore
+{
+    QMap<qint64, QJsonObject> records; // by id, listed in id order
+    qint64 nextId = 1;
+};
+
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+QString statusOf(const QJsonObject &record)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime start = QDateTime::fromString(record.value(u"start_date").toString(), Qt::ISODateWithMs);
+    const QDateTime end = QDateTime::fromString(record.value(u"end_date").toString(), Qt::ISODateWithMs);
+    if (start.isValid() && now < start)
+        return QStringLiteral("upcoming");
+    if (end.isValid() && now > end)
+        return QStringLiteral("expired");
+    return QStringLiteral("active");
+}
+
+QJsonObject promotion(qint64 id, const QString &name, int type, const QJsonObject &conditions, bool enabled)
+{
+    QJsonObject record { { QStringLiteral("id"), id }, { QStringLiteral("promotion_name"), name },
+        { QStringLiteral("promotion_type"), type }, { QStringLiteral("json_promo_text"), conditions },
+        { QStringLiteral("second_filter_json_text"),
+            QJsonObject { { QStringLiteral("time"), QStringLiteral("anytime") } } },
+        { QStringLiteral("sell_product_id"), QJsonValue::Null },
+        { QStringLiteral("start_date"), QStringLiteral("2024-01-01T00:00:00.000Z") },
+        { QStringLiteral("end_date"), QStringLiteral("2099-12-31T23:59:59.000Z") }, { QStringLiteral("created_by"), 1 },
+        { QStringLiteral("created_by_username"), QStringLiteral("admin") }, { QStringLiteral("is_enable"), enabled },
+        { QStringLiteral("created_at"), QStringLiteral("2024-01-01T00:00:00.000Z") },
+        { QStringLiteral("updated_at"), QStringLiteral("2024-01-01T00:00:00.000Z") },
+        { QStringLiteral("deleted_at"), QJsonValue::Null } };
+    record.insert(QStringLiteral("status"), statusOf(record));
+    return record;
+}
+
+QJsonObject tier(double amount, double discount)
+{
+    return { { QStringLiteral("purchase_amount"), amount }, { QStringLiteral("discount"), discount } };
+}
+
+// The body's fields, checked as the server checks them; an empty text when they pass.
+QString invalidBody(const QJsonObject &body)
+{
+    if (body.value(u"promotion_name").toString().trimmed().isEmpty())
+        return QStringLiteral("กรุณาระบุชื่อโปรโมชั่น");
+    const QJsonValue type = body.value(u"promotion_type");
+    if (!type.isDouble() || type.toDouble() < 1 || type.toDouble() > 8 || type.toDouble() != type.toInteger())
+        return QStringLiteral("ประเภทโปรโมชั่นไม่ถูกต้อง");
+    for (const auto key : { u"start_date", u"end_date" }) {
+        if (!QDateTime::fromString(body.value(key).toString(), Qt::ISODateWithMs).isValid())
+            return QStringLiteral("วันที่ไม่ถูกต้อง");
+    }
+    if (!body.value(u"json_promo_text").isObject())
+        return QStringLiteral("เงื่อนไขโปรโมชั่นไม่ถูกต้อง");
+    for (const auto key : { u"second_filter_json_text" }) {
+        if (body.contains(key) && !body.value(key).isObject() && !body.value(key).isNull())
+            return QStringLiteral("ช่วงเวลาไม่ถูกต้อง");
+    }
+    return {};
+}
+
+QJsonObject written(QJsonObject record, const QJsonObject &body)
+{
+    for (const auto key : { u"promotion_name", u"promotion_type", u"start_date", u"end_date", u"json_promo_text",
+             u"second_filter_json_text", u"sell_product_id" }) {
+        record.insert(key, body.contains(key) ? body.value(key) : QJsonValue(QJsonValue::Null));
+    }
+    record.insert(QStringLiteral("updated_at"), nowText());
+    record.insert(QStringLiteral("status"), statusOf(record));
+    return record;
+}
+
+} // namespace
+
+QJsonArray PromotionRoutes::seed()
+{
+    return QJsonArray {
+        promotion(1, QStringLiteral("ลดตามยอดซื้อ"), 2,
+            QJsonObject { { QStringLiteral("conditions"), QJsonArray { tier(500, 5), tier(1000, 10) } } }, true),
+        promotion(2, QStringLiteral("ซื้อ 2 แถม 1"), 3,
+            QJsonObject { { QStringLiteral("conditions"),
+                QJsonArray { QJsonObject { { QStringLiteral("condition_product_id"), 1 },
+                    { QStringLiteral("condition_qty"), 2 }, { QStringLiteral("action_product_id"), 1 },
+                    { QStringLiteral("discount_type"), QStringLiteral("percent") },
+                    { QStringLiteral("discount_amount"), 100 } } } } },
+            false),
+    };
+}
+
+void PromotionRoutes::install(StandinServer &server)
+{
+    auto store = std::make_shared<PromotionStore>();
+    for (const QJsonValue &record : seed()) {
+        const qint64 id = record.toObject().value(u"id").toInteger();
+        store->records.insert(id, record.toObject());
+        store->nextId = std::max(store->nextId, id + 1);
+    }
+    Router &router = server.router();
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/promotions"),
+        [store](const RequestContext &context) -> QHttpServerResponse {
+            const QString term = context.queryValue(QStringLiteral("search"));
+            QJsonArray found;
+            for (const QJsonObject &record : std::as_const(store->records)) {
+                if (term.isEmpty() || record.value(u"promotion_name").toString().contains(term, Qt::CaseInsensitive))
+                    found.append(record);
+            }
+            return WarmupRoutes::page(context, found, QStringLiteral("data"));
+        });
+    router.addRoute(HttpMethod::Post, QStringLiteral("/api/promotions"),
+        [store](const RequestContext &context) -> QHttpServerResponse {
+            const QJsonObject body = context.jsonBody().value_or(QJsonObject());
+            if (const QString invalid = invalidBody(body); !invalid.isEmpty())
+                return JsonReply::badRequest(invalid);
+            const qint64 id = store->nextId++;
+            QJsonObject record { { QStringLiteral("id"), id }, { QStringLiteral("is_enable"), true },
+                { QStringLiteral("created_at"), nowText() }, { QStringLiteral("deleted_at"), QJsonValue::Null },
+                { QStringLiteral("created_by"), context.user() ? QJsonValue(context.user()->id) : QJsonValue() },
+                { QStringLiteral("created_by_username"),
+                    context.user() ? QJsonValue(context.user()->username) : QJsonValue() } };
+            record = written(record, body);
+            store->records.insert(id, record);
+            return JsonReply::object(
+                QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), record },
+                    { QStringLiteral("message"), QStringLiteral("สร้างโปรโมชั่นสำเร็จ") } });
+        });
+    router.addRoute(HttpMethod::Put, QStringLiteral("/api/promotions/:id"),
+        [store](const RequestContext &context) -> QHttpServerResponse {
+            const std::optional<qint64> id = context.intParam(QStringLiteral("id"));
+            if (!id || !store->records.contains(*id))
+                return JsonReply::notFound(QStringLiteral("ไม่พบโปรโมชั่น"));
+            const QJsonObject body = context.jsonBody().value_or(QJsonObject());
+            if (const QString invalid = invalidBody(body); !invalid.isEmpty())
+                return JsonReply::badRequest(invalid);
+            const QJsonObject record = written(store->records.value(*id), body);
+            store->records.insert(*id, record);
+            return JsonReply::success(record);
+        });
+    router.addRoute(HttpMethod::Patch, QStringLiteral("/api/promotions/:id/toggle-status"),
+        [store](const RequestContext &context) -> QHttpServerResponse {
+            const std::optional<qint64> id = context.intParam(QStringLiteral("id"));
+            if (!id || !store->records.contains(*id))
+                return JsonReply::notFound(QStringLiteral("ไม่พบโปรโมชั่น"));
+            QJsonObject record = store->records.value(*id);
+            const bool enabled = !record.value(u"is_enable").toBool();
+            record.insert(QStringLiteral("is_enable"), enabled);
+            record.insert(QStringLiteral("updated_at"), nowText());
+            store->records.insert(*id, record);
+            return JsonReply::success(
+                QJsonObject { { QStringLiteral("id"), *id }, { QStringLiteral("is_enable"), enabled } });
+        });
+    router.addRoute(HttpMethod::Delete, QStringLiteral("/api/promotions/:id"),
+        [store](const RequestContext &context) -> QHttpServerResponse {
+            const std::optional<qint64> id = context.intParam(QStringLiteral("id"));
+            if (!id || !store->records.remove(*id))
+                return JsonReply::notFound(QStringLiteral("ไม่พบโปรโมชั่น"));
+            return JsonReply::done(QStringLiteral("ลบโปรโมชั่นสำเร็จ"));
+        });
+}
+
+} // namespace standin
