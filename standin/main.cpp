@@ -3,6 +3,9 @@
 #include "demo_seed.h"
 #include "directory_server.h"
 #include "escpos_printer_server.h"
+#include "json_reply.h"
+#include "payment_socket_server.h"
+#include "request_context.h"
 #include "standin_server.h"
 
 #include <QCommandLineParser>
@@ -97,8 +100,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption printerFolderOption(QStringLiteral("printer-folder"),
         QStringLiteral("Folder the printer writes each job into (PNG and command log)."), QStringLiteral("folder"),
         defaultPrinterFolder());
+    const QCommandLineOption paymentPortOption(QStringLiteral("payment-port"),
+        QStringLiteral("Port of the payment sockets on 127.0.0.1: the gateway relay under \"/beam\" and the"
+                       " payment-notification socket (0: none)."),
+        QStringLiteral("port"), QStringLiteral("8091"));
     parser.addOptions({ hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption,
-        keepOption, productsOption, staffCodeOption, maxBodyOption, printerPortOption, printerFolderOption });
+        keepOption, productsOption, staffCodeOption, maxBodyOption, printerPortOption, printerFolderOption,
+        paymentPortOption });
     parser.process(app);
 
     const auto readPort = [&parser](const QCommandLineOption &option) -> std::optional<quint16> {
@@ -194,6 +202,35 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    const std::optional<quint16> paymentPort = readPort(paymentPortOption);
+    if (!paymentPort)
+        return 2;
+    standin::PaymentSocketServer payments(*paymentPort);
+    if (*paymentPort != 0 && !payments.start()) {
+        std::fprintf(stderr, "ordelo-standin: payment sockets: %s\n", payments.errorString().toUtf8().constData());
+        return 1;
+    }
+    // A transfer arriving for the shop: POST {"receiver": …, "amount": …} pushes the amount to the
+    // notification sockets of that receiver; {"payment_id": …} completes a gateway payment.
+    server.router().addRoute(
+        standin::HttpMethod::Post, QStringLiteral("/standin/payments/notify"),
+        [&payments](const standin::RequestContext &ctx) -> QHttpServerResponse {
+            const QJsonObject body = ctx.jsonBody().value_or(QJsonObject());
+            const int reached
+                = payments.notify(body.value(u"receiver").toString(), body.value(u"amount").toVariant().toString());
+            return standin::JsonReply::success(QJsonObject { { QStringLiteral("reached"), reached } });
+        },
+        standin::RouteAccess::Public);
+    server.router().addRoute(
+        standin::HttpMethod::Post, QStringLiteral("/standin/payments/complete"),
+        [&payments](const standin::RequestContext &ctx) -> QHttpServerResponse {
+            const QJsonObject body = ctx.jsonBody().value_or(QJsonObject());
+            const QString id = body.value(u"payment_id").toString(payments.lastPaymentId());
+            return standin::JsonReply::success(
+                QJsonObject { { QStringLiteral("completed"), payments.completePayment(id) } });
+        },
+        standin::RouteAccess::Public);
+
     printLine(QStringLiteral("ordelo-standin shop server on ") + server.baseUrl().toString()
         + QStringLiteral(" (API under ") + server.apiUrl().toString() + QStringLiteral(")"));
     printLine(QStringLiteral("central directory on ") + (shared ? server.apiUrl() : directory.apiUrl()).toString()
@@ -212,6 +249,10 @@ int main(int argc, char *argv[])
     if (*printerPort != 0)
         printLine(QStringLiteral("receipt printer on 127.0.0.1:") + QString::number(printer.port())
             + QStringLiteral(" (ESC/POS), jobs written to ") + printer.folder());
+    if (*paymentPort != 0)
+        printLine(QStringLiteral("payment gateway relay on ") + payments.beamUrl().toString()
+            + QStringLiteral(", payment notifications on ") + payments.notificationUrl().toString()
+            + QStringLiteral(" (push one: POST /standin/payments/notify {\"receiver\",\"amount\"})"));
     printLine(QStringLiteral("sign-up codes are printed here when a shop asks for one"));
     printLine(QStringLiteral("Ctrl-C stops the server."));
 

@@ -76,6 +76,8 @@ struct ResourceDef
     bool descending = false;
     ListStyle listStyle = ListStyle::Paged;
     bool allRoute = true; // GET path + "/all": every matching record, unpaged
+    // A create or update answers the record one level further down: {"data":{"data":{…}}}.
+    bool nestedWriteAnswer = false;
 
     // Adds nested or derived fields to records about to be answered; lists come in chunks of at
     // most 500 records, so one query per call serves a whole chunk.

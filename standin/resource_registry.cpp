@@ -373,7 +373,9 @@ QHttpServerResponse ResourceRegistry::writeBody(
     const std::optional<QJsonObject> record = fetchRecord(def, recordId);
     if (!record)
         return databaseFailure(db.lastError());
-    return JsonReply::success(*record, id ? HttpStatus::Ok : HttpStatus::Created);
+    const QJsonValue answer
+        = def.nestedWriteAnswer ? QJsonValue(QJsonObject { { QStringLiteral("data"), *record } }) : QJsonValue(*record);
+    return JsonReply::success(answer, id ? HttpStatus::Ok : HttpStatus::Created);
 }
 
 QHttpServerResponse ResourceRegistry::handleCreate(const ResourceDef &def, const RequestContext &context) const

@@ -247,6 +247,7 @@ ResourceDef ShopResources::paymentMethods()
     def.filterColumns = { QStringLiteral("is_active"), QStringLiteral("code") };
     def.orderBy = QStringLiteral("display_order");
     def.listStyle = ListStyle::Plain;
+    def.nestedWriteAnswer = true;
     return def;
 }
 

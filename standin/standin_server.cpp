@@ -6,6 +6,7 @@
 #include "access_rules.h"
 #include "database_routes.h"
 #include "demo_seed.h"
+#include "qr_extract_routes.h"
 #include "routed_http_server.h"
 #include "shift_routes.h"
 #include "shop_resources.h"
@@ -48,6 +49,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ShopSettingsRoutes::install(*this);
     UserRoutes::install(m_router, m_connectionName);
     DatabaseRoutes::install(*this);
+    QrExtractRoutes::install(m_router);
 }
 
 StandinServer::~StandinServer()

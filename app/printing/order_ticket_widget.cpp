@@ -39,17 +39,7 @@ print::Column OrderTicketWidget::build() const
     }
 
     print::Column column(ReceiptWidget::columnWidth(m_settings));
-    print::TextStyle label;
-    label.size = 24;
-    label.weight = QFont::Bold;
-    print::TextStyle number = label;
-    number.size = 72;
-    number.lineHeight = 1.1;
-    column.gap(16);
-    column.text(QStringLiteral("คิวที่"), label, Qt::AlignHCenter);
-    column.gap(4);
-    column.text(QString::number(m_queueNumber), number, Qt::AlignHCenter);
-    column.gap(16);
+    print::queueNumberBlock(column, m_queueNumber, { 24, 72, 16 });
     column.rule(2, kInsets);
     column.gap(12);
 

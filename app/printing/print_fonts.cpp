@@ -1,21 +1,13 @@
 #include "printing/print_fonts.h"
 
-#include <QFileInfo>
-#include <QFontDatabase>
-#include <QGuiApplication>
+#include "utils/font_files.h"
+
 #include <QHash>
-#include <QSet>
 
 namespace {
 
 const QString kThaiFallback = QStringLiteral("Noto Sans Thai");
 const QString kLatinFallback = QStringLiteral("Noto Sans");
-
-QSet<QString> &loadedFiles()
-{
-    static QSet<QString> files;
-    return files;
-}
 
 } // namespace
 
@@ -40,15 +32,7 @@ QStringList PrintFonts::bundledFiles()
 
 void PrintFonts::load(const QString &assetRoot)
 {
-    if (!qGuiApp)
-        return;
-    for (const QString &relative : bundledFiles()) {
-        const QString file = assetRoot + u'/' + relative;
-        if (loadedFiles().contains(file) || !QFileInfo::exists(file))
-            continue;
-        if (QFontDatabase::addApplicationFont(file) >= 0)
-            loadedFiles().insert(file);
-    }
+    FontFiles::loadOnce(assetRoot, bundledFiles());
 }
 
 QStringList PrintFonts::familiesFor(const QString &settingsFamily)

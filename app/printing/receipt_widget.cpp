@@ -40,9 +40,36 @@ QString textOrEmpty(const QJsonObject &object, const QString &key)
     return object.value(key).isString() ? object.value(key).toString() : QString();
 }
 
+// A text style as the print settings describe one: a settings family, a size and three flags.
+print::TextStyle settingsStyle(const QString &family, double size, bool bold, bool italic, bool underline)
+{
+    print::TextStyle style;
+    style.families = PrintFonts::familiesFor(family);
+    style.size = size;
+    style.weight = bold ? QFont::Bold : QFont::Normal;
+    style.italic = italic;
+    style.underline = underline;
+    return style;
+}
+
 } // namespace
 
 namespace print {
+
+void queueNumberBlock(Column &column, int queueNumber, const QueueNumberSizes &sizes)
+{
+    TextStyle label;
+    label.size = sizes.label;
+    label.weight = QFont::Bold;
+    TextStyle number = label;
+    number.size = sizes.number;
+    number.lineHeight = 1.1;
+    column.gap(sizes.gap);
+    column.text(QStringLiteral("คิวที่"), label, Qt::AlignHCenter);
+    column.gap(4);
+    column.text(QString::number(queueNumber), number, Qt::AlignHCenter);
+    column.gap(sizes.gap);
+}
 
 void labelValueLine(Column &column, const QString &label, const TextStyle &labelStyle, const QString &value,
     const TextStyle &valueStyle, bool elideValue)
@@ -82,13 +109,8 @@ double ReceiptWidget::columnWidth(const PrintSettings &settings)
 
 print::TextStyle ReceiptWidget::_orderLineStyle() const
 {
-    print::TextStyle style;
-    style.families = PrintFonts::familiesFor(m_settings.orderLineFontFamily);
-    style.size = m_settings.orderLineFontSize;
-    style.weight = m_settings.orderLineBold ? QFont::Bold : QFont::Normal;
-    style.italic = m_settings.orderLineItalic;
-    style.underline = m_settings.orderLineUnderline;
-    return style;
+    return settingsStyle(m_settings.orderLineFontFamily, m_settings.orderLineFontSize, m_settings.orderLineBold,
+        m_settings.orderLineItalic, m_settings.orderLineUnderline);
 }
 
 print::TextStyle ReceiptWidget::_normalStyle() const
@@ -108,24 +130,14 @@ print::TextStyle ReceiptWidget::_summaryStyle(bool isGrandTotal) const
 
 print::TextStyle ReceiptWidget::headerStyle() const
 {
-    print::TextStyle style;
-    style.families = PrintFonts::familiesFor(m_settings.headerFontFamily);
-    style.size = m_settings.headerFontSize;
-    style.weight = m_settings.headerBold ? QFont::Bold : QFont::Normal;
-    style.italic = m_settings.headerItalic;
-    style.underline = m_settings.headerUnderline;
-    return style;
+    return settingsStyle(m_settings.headerFontFamily, m_settings.headerFontSize, m_settings.headerBold,
+        m_settings.headerItalic, m_settings.headerUnderline);
 }
 
 print::TextStyle ReceiptWidget::footerStyle() const
 {
-    print::TextStyle style;
-    style.families = PrintFonts::familiesFor(m_settings.footerFontFamily);
-    style.size = m_settings.footerFontSize;
-    style.weight = m_settings.footerBold ? QFont::Bold : QFont::Normal;
-    style.italic = m_settings.footerItalic;
-    style.underline = m_settings.footerUnderline;
-    return style;
+    return settingsStyle(m_settings.footerFontFamily, m_settings.footerFontSize, m_settings.footerBold,
+        m_settings.footerItalic, m_settings.footerUnderline);
 }
 
 print::Column ReceiptWidget::build() const
@@ -173,17 +185,7 @@ print::Column ReceiptWidget::build() const
 
     // 6. The café queue number.
     if (m_content.queueNumber) {
-        print::TextStyle label;
-        label.size = 20;
-        label.weight = QFont::Bold;
-        print::TextStyle number = label;
-        number.size = 48;
-        number.lineHeight = 1.1;
-        column.gap(12);
-        column.text(QStringLiteral("คิวที่"), label, Qt::AlignHCenter);
-        column.gap(4);
-        column.text(QString::number(*m_content.queueNumber), number, Qt::AlignHCenter);
-        column.gap(12);
+        print::queueNumberBlock(column, *m_content.queueNumber, { 20, 48, 12 });
         column.gap(8);
     }
 

@@ -41,6 +41,15 @@ private:
 };
 
 namespace print {
+// The café queue number: "คิวที่" over the number, centred, with a gap of its own above and below.
+struct QueueNumberSizes
+{
+    double label;
+    double number;
+    double gap;
+};
+void queueNumberBlock(Column &column, int queueNumber, const QueueNumberSizes &sizes);
+
 // A label at the left and a value at the right, 8 dots apart. With `elideValue` the label keeps
 // its width and the value is cut with an ellipsis; otherwise the label is cut.
 void labelValueLine(Column &column, const QString &label, const TextStyle &labelStyle, const QString &value,

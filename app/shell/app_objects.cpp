@@ -2,7 +2,10 @@
 
 #include "core/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/beam_qr_provider.h"
 #include "providers/connection_error_provider.h"
+#include "providers/line_notification_provider.h"
+#include "providers/payment_method_provider.h"
 #include "providers/pricelist_provider.h"
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
@@ -89,7 +92,13 @@ const QList<Row> &rows()
                     return settings;
                 });
             } },
-        { u"LineNotificationProvider", K::LinkedHolder, {} },
+        { u"LineNotificationProvider", K::LinkedHolder,
+            [](core::AppScope &scope, CacheContext &) {
+                // Made with the settings holder it follows; the one holder serves the whole run.
+                add<LineNotificationProvider>(scope, QStringLiteral("LineNotificationProvider"), [](core::AppScope &s) {
+                    return std::make_unique<LineNotificationProvider>(&s.get<SettingsProvider>());
+                });
+            } },
         { u"SupplierProvider", K::Holder, {} },
         { u"StockLocationProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
@@ -132,6 +141,12 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<PricelistProvider>(scope, QStringLiteral("PricelistProvider"), makeDefault<PricelistProvider>);
             } },
+        { u"PaymentMethodProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<PaymentMethodProvider>(
+                    scope, QStringLiteral("PaymentMethodProvider"), makeDefault<PaymentMethodProvider>);
+            } },
+        { u"PricelistProvider", K::Holder, {} },
         { u"PrintSettingsProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<PrintSettingsProvider>(
@@ -161,7 +176,10 @@ const QList<Row> &rows()
             } },
         { u"LabelPrinterProvider", K::Holder, {} },
         { u"WeightScaleProvider", K::Holder, {} },
-        { u"BeamQRProvider", K::Holder, {} },
+        { u"BeamQRProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<BeamQRProvider>(scope, QStringLiteral("BeamQRProvider"), makeDefault<BeamQRProvider>);
+            } },
         { u"DubiousLogProvider", K::Holder, {} },
         { u"ExpenseProvider", K::Holder, {} },
         { u"ConnectionErrorProvider", K::Holder,

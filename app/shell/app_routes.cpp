@@ -3,6 +3,8 @@
 #include "core/app_scope.h"
 #include "screens/api_parameter_info_screen.h"
 #include "screens/login_screen.h"
+#include "screens/payment_integration_settings_screen.h"
+#include "screens/payment_method_list_screen.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/user_list_screen.h"
@@ -189,14 +191,15 @@ const QList<Route> &routes()
                  requireWholeNumber(u"Group ID is required"_s))
           << route(u"/categories"_s, u"CategoryListScreen"_s, kManagement, u"Categories"_s)
           << route(u"/pricelists"_s, u"PricelistListScreen"_s, kManagement, u"Pricelists"_s)
-          << route(u"/payment-methods"_s, u"PaymentMethodListScreen"_s, kAdmin, u"Payment Methods"_s)
+          << route(u"/payment-methods"_s, u"PaymentMethodListScreen"_s, kAdmin, u"Payment Methods"_s,
+                 screenOf<PaymentMethodListScreen>())
           << route(u"/sales"_s, u"SalesListScreen"_s, kAll, u"Sales"_s)
           << route(u"/debts"_s, u"DebtListScreen"_s, kAll, u"Debt Management"_s)
           << route(u"/debt-payments"_s, u"DebtPaymentListScreen"_s, kAll, u"Debt Payment List"_s)
           << route(u"/quotations"_s, u"QuotationListScreen"_s, kAll, u"Quotation Management"_s)
           << route(u"/dashboard"_s, u"DashboardScreen"_s, kAll, u"Dashboard"_s)
           << route(u"/payment-integration-settings"_s, u"PaymentIntegrationSettingsScreen"_s, kAdmin,
-                 u"Payment Integration Settings"_s)
+                 u"Payment Integration Settings"_s, screenOf<PaymentIntegrationSettingsScreen>())
           << withGuards(route(u"/video-user-guide"_s, u"VideoUserGuideScreen"_s, {}, QString()), Guards::AuthOnly)
           << route(u"/terminals"_s, u"POSTerminalListScreen"_s, kAdmin, u"Terminals"_s)
           << route(u"/suppliers"_s, u"SupplierListScreen"_s, kManagement, u"Suppliers"_s)

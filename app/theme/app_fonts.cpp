@@ -3,21 +3,9 @@
 #include "icons/custom_icons.h"
 #include "printing/print_fonts.h"
 #include "theme/app_theme.h"
+#include "utils/font_files.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QFontDatabase>
-#include <QSet>
-
-namespace {
-
-QSet<QString> &loadedFiles()
-{
-    static QSet<QString> files;
-    return files;
-}
-
-} // namespace
 
 QStringList AppFonts::bundledFiles()
 {
@@ -49,13 +37,7 @@ QFont AppFonts::font(int pixelSize)
 void AppFonts::install()
 {
     const QString root = CustomIcons::assetRoot();
-    for (const QString &relative : bundledFiles()) {
-        const QString file = root + u'/' + relative;
-        if (loadedFiles().contains(file) || !QFileInfo::exists(file))
-            continue;
-        if (QFontDatabase::addApplicationFont(file) >= 0)
-            loadedFiles().insert(file);
-    }
+    FontFiles::loadOnce(root, bundledFiles());
     PrintFonts::load(root);
     QApplication::setFont(font(AppTheme::kBodyPx));
 }

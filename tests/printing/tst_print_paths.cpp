@@ -6,6 +6,7 @@
 // switched off, the payment terminal's printer that is not there, and an operating-system
 // printer found by its exact name.
 #include "../api/api_test_support.h"
+#include "../common/printed_pictures.h"
 #include "../common/sample_receipt.h"
 #include "../runner/channel_fixture.h"
 #include "../runner/scripted_printer_sdk.h"
@@ -27,6 +28,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using printedpictures::sizesOf;
 
 namespace {
 
@@ -38,14 +40,6 @@ ReceiptContent sale(int lines = 6)
     ReceiptContent content = samplereceipt::receipt(lines);
     content.logoUrl.reset(); // no network here
     return content;
-}
-
-QList<QSize> sizesOf(const QList<QByteArray> &pngs)
-{
-    QList<QSize> sizes;
-    for (const QByteArray &png : pngs)
-        sizes << QImage::fromData(png, "PNG").size();
-    return sizes;
 }
 
 QList<QByteArray> strips(const QImage &picture, int height)
@@ -236,8 +230,11 @@ private Q_SLOTS:
         QVERIFY(testsupport::waitFor([this] { return !m_sdk->printedImages().isEmpty(); }, 30000));
         QVERIFY(m_sdk->waitUntilPrintImageHeld(30000));
         // Asked for while the receipt's first strip prints: the slip goes after its last.
-        auto slip = tasktest::start(ReceiptPrintService::printQrSlip(
-            u"PromptPay QR Code"_s, u"ร้าน"_s, 50, QImage(29, 29, QImage::Format_RGB32)));
+        // Filled: Qt takes every RGB32 pixel as opaque, and an unfilled one made its drawing crash now and then.
+        QImage qrCode(29, 29, QImage::Format_RGB32);
+        qrCode.fill(Qt::white);
+        auto slip = tasktest::start(
+            ReceiptPrintService::printQrSlip(u"PromptPay QR Code"_s, u"ร้าน"_s, 50, std::move(qrCode)));
         QVERIFY(testsupport::holdsFor([&] { return !slip->done; }, 200));
         m_sdk->releasePrintImage();
         QVERIFY(tasktest::finish(receipt, 30000));

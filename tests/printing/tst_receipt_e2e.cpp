@@ -6,6 +6,7 @@
 // through Qt Print Support: into a PDF file, one page per strip and a feed page, and to a CUPS
 // PDF printer when the machine has one.
 #include "../api/api_test_support.h"
+#include "../common/printed_pictures.h"
 #include "../common/sample_receipt.h"
 #include "../runner/channel_fixture.h"
 #include "escpos_printer_server.h"
@@ -28,32 +29,11 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using printedpictures::outputFolder;
+using printedpictures::png;
+using printedpictures::sizesOf;
 
 namespace {
-
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QList<QSize> sizesOf(const QList<QByteArray> &strips)
-{
-    QList<QSize> sizes;
-    for (const QByteArray &strip : strips)
-        sizes << QImage::fromData(strip, "PNG").size();
-    return sizes;
-}
-
-QString outputFolder()
-{
-    const QString folder = QStringLiteral(ORDELO_TEST_OUTPUT_DIR) + u"/printing"_s;
-    QDir().mkpath(folder);
-    return folder;
-}
 
 } // namespace
 

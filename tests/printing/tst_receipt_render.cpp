@@ -5,6 +5,8 @@
 // build/test-output/printing for review.
 #define ZX_USE_UTF8
 #include "../api/api_test_support.h"
+#include "../common/printed_pictures.h"
+#include "../common/qr_reader.h"
 #include "../common/sample_receipt.h"
 #include "printing/order_ticket_widget.h"
 #include "printing/print_fonts.h"
@@ -23,6 +25,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using printedpictures::outputFolder;
 
 namespace {
 
@@ -51,16 +54,6 @@ QImage qrPicture(const std::string &payload)
     return image;
 }
 
-std::string readQr(const QImage &picture)
-{
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(
-        grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    return ZXing::ReadBarcode(view, hints).text();
-}
-
 // The families whose glyphs draw the text.
 QStringList facesOf(const QString &text, const QFont &font)
 {
@@ -75,13 +68,6 @@ QStringList facesOf(const QString &text, const QFont &font)
     }
     families.sort();
     return families;
-}
-
-QString outputFolder()
-{
-    const QString folder = QStringLiteral(ORDELO_TEST_OUTPUT_DIR) + u"/printing"_s;
-    QDir().mkpath(folder);
-    return folder;
 }
 
 } // namespace
@@ -310,7 +296,7 @@ private Q_SLOTS:
         const QImage slip = decoded(strips.value->constFirst());
         QCOMPARE(slip.width(), 384);
         QVERIFY(slip.height() > 500); // taller than any strip height, still one picture
-        QCOMPARE(readQr(slip), payload);
+        QCOMPARE(qrtest::readQr(slip), payload);
         QVERIFY(slip.save(outputFolder() + u"/qr-slip.png"_s));
         // An empty shop name keeps the rest of the slip.
         const print::Column unnamed = QrSlipLayout(10, QString(), u"PromptPay QR Code"_s, qr).build();

@@ -2,6 +2,7 @@
 // plug-in drives our ESC/POS layer over the network, and the stand-in printer writes what it
 // received as PNG and a command log. The test page and the receipt come out as two jobs; the
 // drawer pulse arrives before the receipt's first raster, and each raster has its strip's size.
+#include "../common/printed_pictures.h"
 #include "channel_fixture.h"
 #include "escpos_printer_server.h"
 #include "services/printer_service.h"
@@ -23,11 +24,7 @@ QByteArray strip(int width, int height, const QString &label)
     painter.fillRect(0, 0, width, 6, Qt::black);
     painter.drawText(QRect(0, 8, width, height - 8), Qt::AlignCenter, label);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return printedpictures::png(image);
 }
 
 } // namespace

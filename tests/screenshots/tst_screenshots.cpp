@@ -12,12 +12,16 @@
 #include "models/app_events.h"
 #include "models/shift_ownership_result.h"
 #include "providers/auth_provider.h"
+#include "providers/beam_qr_provider.h"
 #include "providers/connection_error_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/translation_provider.h"
 #include "screens/change_password_screen.h"
 #include "screens/database_management_screen.h"
 #include "screens/login_screen.h"
+#include "screens/payment_integration_settings_screen.h"
+#include "screens/payment_method_form_screen.h"
+#include "screens/payment_method_list_screen.h"
 #include "screens/register_shop_screen.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
@@ -36,6 +40,7 @@
 #include "widgets/dialogs/local_mode_dialog.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/server_error_overlay.h"
+#include "widgets/universal_qr_code.h"
 #include "widgets/wrappers/access_denied_screen.h"
 
 #include <QDialog>
@@ -43,7 +48,9 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QtTest>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -331,6 +338,43 @@ private Q_SLOTS:
         auto *api = ApiConfigDialog::show(users);
         shootDialog(api, u"dialog_api_config"_s);
 
+        program.nav().pushReplacementNamed(u"/payment-methods"_s);
+        PaymentMethodListScreen *methods = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((methods = program.page()->findChild<PaymentMethodListScreen *>())
+                && methods->isVisible() && !methods->isLoading() && !methods->methods().isEmpty(),
+            10000);
+        shoot(program, u"payment_methods"_s);
+        shootPushed(program, new PaymentMethodFormScreen(program.scope(), std::nullopt), u"payment_method_form"_s);
+        shootPushed(program, new PaymentMethodFormScreen(program.scope(), methods->methods().constFirst()),
+            u"payment_method_edit"_s);
+        program.nav().pushReplacementNamed(u"/payment-integration-settings"_s);
+        PaymentIntegrationSettingsScreen *integration = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((integration = program.page()->findChild<PaymentIntegrationSettingsScreen *>())
+                && integration->isVisible() && integration->isLoaded(),
+            10000);
+        shoot(program, u"payment_integration_promptpay"_s);
+        for (const QString &mode : { u"maemanee"_s, u"beam"_s }) {
+            const int index = integration->modeBox()->findData(mode);
+            integration->modeBox()->setCurrentIndex(index);
+            Q_EMIT integration->modeBox()->activated(index);
+            shoot(program, u"payment_integration_"_s + mode);
+        }
+        // The QR view in its states, each on a page of its own.
+        for (const auto &[mode, id, name] :
+            { std::tuple { u"promptpay"_s, std::optional<QString>(u"0812345678"_s), u"qr_view_promptpay"_s },
+                std::tuple { u"promptpay"_s, std::optional<QString>(), u"qr_view_promptpay_no_id"_s },
+                std::tuple { u"beam"_s, std::optional<QString>(), u"qr_view_loading"_s },
+                std::tuple { u"kshop"_s, std::optional<QString>(), u"qr_view_not_configured"_s },
+                std::tuple { u"cash"_s, std::optional<QString>(), u"qr_view_unsupported"_s } }) {
+            auto *page = new QWidget;
+            auto *layout = new QVBoxLayout(page);
+            layout->addWidget(new UniversalQRCode(mode, id, 1234.5, &program.scope().get<SettingsProvider>(),
+                                  &program.scope().get<BeamQRProvider>(), page),
+                0, Qt::AlignCenter);
+            shootPushed(program, page, name);
+        }
+        program.nav().pushReplacementNamed(u"/users"_s);
+        QTRY_VERIFY_WITH_TIMEOUT((users = program.page()->findChild<UserListScreen *>()) && users->isVisible(), 10000);
         shootPushed(program, new UserFormScreen(program.scope(), std::nullopt), u"user_form"_s);
         shootPushed(program, new UserFormScreen(program.scope(), someone), u"user_form_edit"_s);
         shootPushed(program, new UserDetailScreen(program.scope(), someone), u"user_detail"_s);

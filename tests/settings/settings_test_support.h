@@ -7,11 +7,36 @@
 
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
+#include "models/shop_settings.h"
 #include "scripted_http_server.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPair>
 #include <QStringList>
 
 namespace settingstest {
+
+using Pairs = QList<QPair<QString, QString>>; // name, value
+
+// Shop settings records of the pairs, with ids from 1.
+inline QList<ShopSettings> settingsOf(const Pairs &pairs)
+{
+    QList<ShopSettings> settings;
+    int id = 0;
+    for (const auto &[name, value] : pairs)
+        settings.append(ShopSettings(++id, name, name + QStringLiteral(" label"), value));
+    return settings;
+}
+
+// The server's answer listing the settings.
+inline QJsonObject listBody(const QList<ShopSettings> &settings)
+{
+    QJsonArray data;
+    for (const ShopSettings &setting : settings)
+        data.append(setting.toJson());
+    return QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), data } };
+}
 
 using namespace std::chrono_literals;
 

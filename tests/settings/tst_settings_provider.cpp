@@ -19,27 +19,12 @@ using testsupport::ScriptedResponse;
 
 namespace {
 
-using Pairs = QList<QPair<QString, QString>>; // name, value
+using settingstest::listBody;
+using settingstest::Pairs;
+using settingstest::settingsOf;
 
 // A value that must never reach the console.
 const QString kSecret = u"987654:TOP-SECRET-TOKEN"_s;
-
-QList<ShopSettings> settingsOf(const Pairs &pairs)
-{
-    QList<ShopSettings> settings;
-    int id = 0;
-    for (const auto &[name, value] : pairs)
-        settings.append(ShopSettings(++id, name, name + u" label"_s, value));
-    return settings;
-}
-
-QJsonObject listBody(const QList<ShopSettings> &settings)
-{
-    QJsonArray data;
-    for (const ShopSettings &setting : settings)
-        data.append(setting.toJson());
-    return QJsonObject { { u"success"_s, true }, { u"data"_s, data } };
-}
 
 template <class T> QVariant optionalText(const std::optional<T> &value)
 {

@@ -24,13 +24,7 @@ QJsonObject settingJson(int id, const QString &name, const QString &label, const
     return ShopSettings(id, name, label, value).toJson();
 }
 
-QJsonObject listBody(const QList<ShopSettings> &settings)
-{
-    QJsonArray data;
-    for (const ShopSettings &setting : settings)
-        data.append(setting.toJson());
-    return QJsonObject { { u"success"_s, true }, { u"data"_s, data } };
-}
+using settingstest::listBody;
 
 QList<ShopSettings> settingsOf(const QList<Row> &rows)
 {

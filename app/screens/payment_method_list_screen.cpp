@@ -1,0 +1,389 @@
+#include "screens/payment_method_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/dialog_end.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "providers/auth_provider.h"
+#include "providers/payment_method_provider.h"
+#include "screens/payment_method_form_screen.h"
+#include "screens/user_display.h"
+#include "services/api_exceptions.h"
+#include "theme/app_theme.h"
+#include "widgets/app_drawer.h"
+#include "widgets/floating_button_anchor.h"
+#include "widgets/page_scaffold.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using Kind = core::SnackBarHost::Kind;
+
+namespace {
+
+const QString kOwner = QStringLiteral("PaymentMethodListScreen");
+
+void showSnack(QWidget *from, const QString &text, Kind kind, int durationMs = 4000)
+{
+    if (auto *host = core::SnackBarHost::of(from))
+        host->show(text, kind, durationMs);
+}
+
+QIcon menuIcon(const QString &name, QRgb color = AppTheme::kTextMedium)
+{
+    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
+}
+
+// A small question with two buttons, answered true only by the confirming one.
+QCoro::Task<bool> ask(QWidget *window, QString title, QString text, QString confirm, QString variant, QString cancel)
+{
+    auto *dialog = new QDialog(window);
+    dialog->setObjectName(QStringLiteral("paymentMethodDialog"));
+    dialog->setWindowTitle(title);
+    auto *column = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(title, dialog);
+    AppTheme::setVariant(heading, QStringLiteral("title"));
+    column->addWidget(heading);
+    auto *body = new QLabel(text, dialog);
+    body->setObjectName(QStringLiteral("paymentMethodDialogText"));
+    body->setWordWrap(true);
+    column->addWidget(body);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    if (!cancel.isEmpty()) {
+        auto *no = new QPushButton(cancel, dialog);
+        no->setObjectName(QStringLiteral("paymentMethodDialogCancel"));
+        AppTheme::setVariant(no, QStringLiteral("text"));
+        QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
+        buttons->addWidget(no);
+    }
+    auto *yes = new QPushButton(confirm, dialog);
+    yes->setObjectName(QStringLiteral("paymentMethodDialogConfirm"));
+    if (!variant.isEmpty())
+        AppTheme::setVariant(yes, variant);
+    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(yes);
+    column->addLayout(buttons);
+    dialog->open();
+    const QPointer<QDialog> asked(dialog);
+    const std::optional<int> answer = co_await core::dialogEnd(dialog);
+    if (asked)
+        asked->deleteLater();
+    co_return answer == QDialog::Accepted;
+}
+
+} // namespace
+
+PaymentMethodListScreen::PaymentMethodListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_auth(scope.get<AuthProvider>())
+    , m_provider(scope.get<PaymentMethodProvider>())
+{
+    setObjectName(QStringLiteral("PaymentMethodListScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("Payment Methods"), this);
+    outer->addWidget(m_scaffold);
+    m_scaffold->menuButton()->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
+    auto *drawer = new AppDrawer(this);
+    QToolButton *drawerButton = m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู"));
+    connect(drawerButton, &QToolButton::clicked, drawer, &AppDrawer::openDrawer);
+    QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("Refresh"));
+    refresh->setObjectName(QStringLiteral("paymentMethodRefresh"));
+    connect(refresh, &QToolButton::clicked, this, [this] { runDetached(loadPaymentMethods()); });
+
+    QVBoxLayout *body = m_scaffold->bodyLayout();
+    auto *filterPanel = new QFrame(m_scaffold->body());
+    AppTheme::setVariant(filterPanel, QStringLiteral("card"));
+    auto *filterRow = new QHBoxLayout(filterPanel);
+    filterRow->addWidget(new QLabel(QStringLiteral("Filter by Status"), filterPanel));
+    m_filterBox = new QComboBox(filterPanel);
+    m_filterBox->setObjectName(QStringLiteral("paymentMethodFilter"));
+    m_filterBox->addItems({ QStringLiteral("All"), QStringLiteral("Active"), QStringLiteral("Inactive") });
+    connect(m_filterBox, &QComboBox::activated, this, [this](int index) {
+        m_filter = index == 0 ? std::nullopt : std::optional<bool>(index == 1);
+        runDetached(loadPaymentMethods());
+    });
+    filterRow->addWidget(m_filterBox, 1);
+    body->addWidget(filterPanel);
+
+    auto *scroll = new QScrollArea(m_scaffold->body());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_listArea = new QWidget(scroll);
+    m_listLayout = new QVBoxLayout(m_listArea);
+    m_listLayout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
+    m_listLayout->setSpacing(AppTheme::kGap);
+    scroll->setWidget(m_listArea);
+    body->addWidget(scroll, 1);
+
+    m_addButton = new QPushButton(this);
+    m_addButton->setObjectName(QStringLiteral("paymentMethodAdd"));
+    AppTheme::setVariant(m_addButton, QStringLiteral("fab"));
+    m_addButton->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    m_addButton->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
+    m_addButton->setFixedSize(AppTheme::kFabSize, AppTheme::kFabSize);
+    m_addButton->setToolTip(QStringLiteral("Add Payment Method"));
+    connect(m_addButton, &QPushButton::clicked, this, [this] { runDetached(openForm(std::nullopt)); });
+    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, scroll);
+
+    connect(&m_auth, &AuthProvider::changed, this, &PaymentMethodListScreen::rebuild);
+    rebuild();
+    core::afterFrame(this, [this] { runDetached(loadPaymentMethods()); });
+}
+
+PaymentMethodListScreen::~PaymentMethodListScreen() = default;
+
+void PaymentMethodListScreen::runDetached(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+bool PaymentMethodListScreen::canEdit() const
+{
+    const auto &user = m_auth.currentUser();
+    return user && (user->role() == u"admin" || user->role() == u"manager");
+}
+
+bool PaymentMethodListScreen::canDelete(const PaymentMethod &method) const
+{
+    const auto &user = m_auth.currentUser();
+    return user && user->role() == u"admin" && !method.isSystem;
+}
+
+QCoro::Task<void> PaymentMethodListScreen::loadPaymentMethods()
+{
+    const QPointer<PaymentMethodListScreen> alive(this);
+    m_loading = true;
+    m_error.reset();
+    rebuild();
+    try {
+        QList<PaymentMethod> methods = co_await m_provider.getPaymentMethods(m_filter);
+        if (!alive)
+            co_return;
+        std::stable_sort(methods.begin(), methods.end(),
+            [](const PaymentMethod &a, const PaymentMethod &b) { return a.displayOrder < b.displayOrder; });
+        m_methods = std::move(methods);
+    } catch (...) {
+        if (!alive)
+            co_return;
+        m_error = userdisplay::failureText(std::current_exception());
+    }
+    m_loading = false;
+    rebuild();
+}
+
+void PaymentMethodListScreen::rebuild()
+{
+    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->setObjectName(QString());
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    auto centred = [this](QWidget *widget) {
+        m_listLayout->addStretch(1);
+        m_listLayout->addWidget(widget, 0, Qt::AlignCenter);
+        m_listLayout->addStretch(1);
+    };
+    if (m_loading) {
+        auto *progress = new QProgressBar(m_listArea);
+        progress->setObjectName(QStringLiteral("paymentMethodProgress"));
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setFixedWidth(160);
+        centred(progress);
+    } else if (m_error) {
+        auto *box = new QWidget(m_listArea);
+        auto *column = new QVBoxLayout(box);
+        auto *icon = new QLabel(box);
+        icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("error_outline"), 48, QColor(AppTheme::kDanger)));
+        column->addWidget(icon, 0, Qt::AlignCenter);
+        auto *text = new QLabel(*m_error, box);
+        text->setObjectName(QStringLiteral("paymentMethodError"));
+        text->setWordWrap(true);
+        AppTheme::setVariant(text, QStringLiteral("errorBody"));
+        column->addWidget(text, 0, Qt::AlignCenter);
+        auto *retry = new QPushButton(QStringLiteral("Retry"), box);
+        retry->setObjectName(QStringLiteral("paymentMethodRetry"));
+        connect(retry, &QPushButton::clicked, this, [this] { runDetached(loadPaymentMethods()); });
+        column->addWidget(retry, 0, Qt::AlignCenter);
+        centred(box);
+    } else if (m_methods.isEmpty()) {
+        auto *empty = new QLabel(QStringLiteral("No payment methods found"), m_listArea);
+        empty->setObjectName(QStringLiteral("paymentMethodEmpty"));
+        AppTheme::setVariant(empty, QStringLiteral("empty"));
+        centred(empty);
+    } else {
+        for (const PaymentMethod &method : std::as_const(m_methods))
+            m_listLayout->addWidget(buildCard(method));
+        m_listLayout->addStretch(1);
+    }
+    m_addButton->setVisible(canEdit());
+    m_addAnchor->place();
+}
+
+QWidget *PaymentMethodListScreen::buildCard(const PaymentMethod &method)
+{
+    auto *card = new QFrame(m_listArea);
+    card->setObjectName(QStringLiteral("paymentMethodCard_") + QString::number(method.id));
+    AppTheme::setVariant(card, QStringLiteral("card"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium);
+    row->setSpacing(AppTheme::kGapMedium);
+    const QString tone = method.isActive ? QStringLiteral("success") : QStringLiteral("neutral");
+    auto *badge = new QLabel(QString::number(method.displayOrder), card);
+    badge->setObjectName(QStringLiteral("paymentMethodOrder"));
+    AppTheme::setVariant(badge, QStringLiteral("badge"), tone);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(40, 40);
+    row->addWidget(badge, 0, Qt::AlignTop);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(AppTheme::kGapSmall);
+    auto *nameRow = new QHBoxLayout;
+    auto *name = new QLabel(method.name, card);
+    name->setObjectName(QStringLiteral("paymentMethodName"));
+    AppTheme::setVariant(name, QStringLiteral("subtitle"));
+    nameRow->addWidget(name);
+    if (method.isSystem) {
+        QLabel *system = userdisplay::makeChip(QStringLiteral("SYSTEM"), QStringLiteral("primary"), card);
+        system->setObjectName(QStringLiteral("paymentMethodSystem"));
+        nameRow->addWidget(system);
+    }
+    nameRow->addStretch(1);
+    column->addLayout(nameRow);
+    auto *line = new QLabel(QStringLiteral("Order: ") + QString::number(method.displayOrder)
+            + QStringLiteral(" • Status: ") + (method.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive")),
+        card);
+    line->setObjectName(QStringLiteral("paymentMethodStatus"));
+    AppTheme::setVariant(line, method.isActive ? QStringLiteral("success") : QStringLiteral("hint"));
+    column->addWidget(line);
+    row->addLayout(column, 1);
+
+    if (canEdit()) {
+        auto *menuButton = new QToolButton(card);
+        menuButton->setObjectName(QStringLiteral("paymentMethodMenu"));
+        menuButton->setAutoRaise(true);
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        AppTheme::setVariant(menuButton, QStringLiteral("icon"));
+        menuButton->setIcon(menuIcon(QStringLiteral("more_vert")));
+        auto *menu = new QMenu(menuButton);
+        menu->addAction(menuIcon(QStringLiteral("edit")), QStringLiteral("Edit"))->setData(QStringLiteral("edit"));
+        if (method.isActive)
+            menu->addAction(menuIcon(QStringLiteral("block")), QStringLiteral("Disable"))
+                ->setData(QStringLiteral("toggle"));
+        else
+            menu->addAction(menuIcon(QStringLiteral("check_circle")), QStringLiteral("Enable"))
+                ->setData(QStringLiteral("toggle"));
+        if (canDelete(method))
+            menu->addAction(menuIcon(QStringLiteral("delete"), AppTheme::kDanger), QStringLiteral("Delete"))
+                ->setData(QStringLiteral("delete"));
+        connect(menu, &QMenu::triggered, this,
+            [this, method](QAction *action) { onCardAction(method, action->data().toString()); });
+        menuButton->setMenu(menu);
+        row->addWidget(menuButton, 0, Qt::AlignVCenter);
+    }
+    return card;
+}
+
+void PaymentMethodListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_addAnchor->place();
+}
+
+void PaymentMethodListScreen::onCardAction(const PaymentMethod &method, const QString &action)
+{
+    if (action == u"edit")
+        runDetached(openForm(method));
+    else if (action == u"toggle")
+        runDetached(toggleStatus(method));
+    else if (action == u"delete")
+        runDetached(deleteMethod(method));
+}
+
+QCoro::Task<void> PaymentMethodListScreen::openForm(std::optional<PaymentMethod> method)
+{
+    const QPointer<PaymentMethodListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QVariant saved = co_await nav->pushForResult(new PaymentMethodFormScreen(m_scope, method));
+    if (alive && saved.toBool())
+        co_await loadPaymentMethods();
+}
+
+QCoro::Task<void> PaymentMethodListScreen::toggleStatus(PaymentMethod method)
+{
+    const QPointer<PaymentMethodListScreen> alive(this);
+    try {
+        co_await m_provider.togglePaymentMethodStatus(method.id, !method.isActive);
+    } catch (...) {
+        if (alive)
+            showSnack(this,
+                QStringLiteral("Failed to update payment method status: ")
+                    + userdisplay::failureText(std::current_exception()),
+                Kind::Error);
+        co_return;
+    }
+    if (!alive)
+        co_return;
+    showSnack(this,
+        method.isActive ? QStringLiteral("Payment method disabled successfully")
+                        : QStringLiteral("Payment method enabled successfully"),
+        Kind::Success);
+    co_await loadPaymentMethods();
+}
+
+QCoro::Task<void> PaymentMethodListScreen::deleteMethod(PaymentMethod method)
+{
+    const QPointer<PaymentMethodListScreen> alive(this);
+    const bool confirmed = co_await ask(window(), QStringLiteral("Confirm Delete"),
+        QStringLiteral("Are you sure you want to delete \"") + method.name + QStringLiteral("\"?"),
+        QStringLiteral("Delete"), QStringLiteral("danger"), QStringLiteral("Cancel"));
+    if (!confirmed || !alive)
+        co_return;
+    std::optional<QString> refusal; // related records keep the method
+    try {
+        co_await m_provider.deletePaymentMethod(method.id);
+    } catch (const SmartDeleteException &refused) {
+        refusal = refused.message();
+    } catch (...) {
+        if (alive)
+            showSnack(this,
+                QStringLiteral("Failed to delete payment method: ")
+                    + userdisplay::failureText(std::current_exception()),
+                Kind::Error);
+        co_return;
+    }
+    if (refusal) {
+        if (alive)
+            co_await ask(
+                window(), QStringLiteral("Cannot Delete"), *refusal, QStringLiteral("OK"), QString(), QString());
+        co_return;
+    }
+    if (!alive)
+        co_return;
+    showSnack(this, QStringLiteral("Payment method deleted successfully"), Kind::Success, 4000);
+    co_await loadPaymentMethods();
+}

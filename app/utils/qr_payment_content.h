@@ -1,0 +1,50 @@
+#pragma once
+// What the QR view shows for an amount in the shop's QR mode: the QR payload and its
+// error-correction level, the PromptPay panel, or the loading, not-configured or unsupported
+// state. A pure decision over the shop's configurations, so the screens only draw it. No
+// configuration of another merchant is ever substituted for a missing one.
+#include "config/kshop_fixed_fields.h"
+#include "models/kshop_config.h"
+#include "models/maemanee_config.h"
+#include "models/mungmee_config.h"
+#include "utils/qr_code_image.h"
+
+#include <QString>
+#include <optional>
+
+class BeamQRProvider;
+class SettingsProvider;
+
+struct QrPaymentInputs final
+{
+    // The configurations as the settings hold them now, the gateway's QR and the K SHOP fixed
+    // fields of the configuration file.
+    static QrPaymentInputs current(const QString &mode, const std::optional<QString> &promptPayId, double amount,
+        const SettingsProvider *settings, const BeamQRProvider *beam);
+
+    QString mode; // compared in lower case
+    std::optional<QString> promptPayId;
+    double amount = 0;
+    std::optional<MaeMaNeeConfig> maeManee;
+    std::optional<KShopConfig> kshop;
+    std::optional<MungmeeConfig> mungmee;
+    std::optional<QString> beamQrCode; // the gateway's QR text, once created
+    KShopFixedFields kshopFixed;
+};
+
+struct QrPaymentContent final
+{
+    enum class Kind { Code, PromptPay, Loading, Error, Unsupported };
+
+    Kind kind = Kind::Loading;
+    QString payload; // Code, and PromptPay when the id has 10 or 13 characters
+    QrCodeImage::ErrorCorrection level = QrCodeImage::ErrorCorrection::L;
+    QString message; // Error and Unsupported; PromptPay's notice when it has no code
+    QString accountLine; // PromptPay: "Account (…)"
+    QString amountLine; // PromptPay: "Amount 1,234.50 Baht"
+
+    static QrPaymentContent decide(const QrPaymentInputs &inputs);
+
+    static QString loadingTitle() { return QStringLiteral("กำลังสร้าง QR Code..."); }
+    static QString loadingSubtitle() { return QStringLiteral("รอสักครู่"); }
+};
