@@ -136,17 +136,15 @@ const QList<Row> &rows()
         { u"WorkerSalesReportProvider", K::Holder, {} },
         { u"PromotionProvider", K::Holder, {} },
         { u"POSTerminalProvider", K::Holder, {} },
-        { u"PaymentMethodProvider", K::Holder, {} },
-        { u"PricelistProvider", K::Holder,
-            [](core::AppScope &scope, CacheContext &) {
-                add<PricelistProvider>(scope, QStringLiteral("PricelistProvider"), makeDefault<PricelistProvider>);
-            } },
         { u"PaymentMethodProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<PaymentMethodProvider>(
                     scope, QStringLiteral("PaymentMethodProvider"), makeDefault<PaymentMethodProvider>);
             } },
-        { u"PricelistProvider", K::Holder, {} },
+        { u"PricelistProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<PricelistProvider>(scope, QStringLiteral("PricelistProvider"), makeDefault<PricelistProvider>);
+            } },
         { u"PrintSettingsProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<PrintSettingsProvider>(
