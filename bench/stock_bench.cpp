@@ -23,7 +23,7 @@ void BM_StockDeduction(benchmark::State &state)
     records.reserve(products);
     for (int i = 0; i < products; ++i) {
         records.append(QJsonObject { { QStringLiteral("product_id"), i + 1 },
-            { QStringLiteral("current_quantity"), 1000000.0 + (i % 97) * 0.5 } });
+            { QStringLiteral("current_quantity"), double(i % 250) + (i % 4 == 0 ? 0.5 : 0.0) } });
     }
     StockQuantityProvider stock;
     stock.loadStockQuantities(records);

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -20,25 +22,34 @@ const QString &key()
     return StorageService::Keys::stockQuantities;
 }
 
-// The stored copy's JSON text, written by hand: a sale saves the whole map of a location that may
-// hold 100,000 products, and building a QJsonObject of it first costs several times the write.
+// The stored copy's JSON text, written by hand into one buffer: a sale saves the whole map of a
+// location that may hold 100,000 products, and building a QJsonObject of it (or a small string
+// per entry) first costs several times the write.
 QByteArray encode(const QHash<qint64, double> &quantities, qint64 timestamp)
 {
-    QByteArray text;
-    text.reserve(32 + quantities.size() * 24);
-    text.append("{\"timestamp\":").append(QByteArray::number(timestamp)).append(",\"data\":{");
-    char number[32];
+    constexpr qsizetype kEntryRoom = 24 + 32; // a quoted id, a colon, a shortest double and a comma
+    QByteArray text(64 + quantities.size() * kEntryRoom, Qt::Uninitialized);
+    char *out = text.data();
+    const auto put = [&out](std::string_view part) {
+        std::memcpy(out, part.data(), part.size());
+        out += part.size();
+    };
+    char *const end = text.data() + text.size();
+    put("{\"timestamp\":");
+    out = std::to_chars(out, end, timestamp).ptr;
+    put(",\"data\":{");
     bool first = true;
     for (auto it = quantities.constBegin(); it != quantities.constEnd(); ++it) {
         if (!first)
-            text.append(',');
+            *out++ = ',';
         first = false;
-        text.append('"').append(QByteArray::number(it.key())).append("\":");
-        const double value = std::isfinite(it.value()) ? it.value() : 0.0;
-        const auto written = std::to_chars(number, number + sizeof number, value);
-        text.append(number, written.ptr - number);
+        *out++ = '"';
+        out = std::to_chars(out, end, it.key()).ptr;
+        put("\":");
+        out = std::to_chars(out, end, std::isfinite(it.value()) ? it.value() : 0.0).ptr;
     }
-    text.append("}}");
+    put("}}");
+    text.truncate(out - text.data());
     return text;
 }
 

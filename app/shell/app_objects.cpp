@@ -144,17 +144,15 @@ const QList<Row> &rows()
                 add<PromotionProvider>(scope, QStringLiteral("PromotionProvider"), makeDefault<PromotionProvider>);
             } },
         { u"POSTerminalProvider", K::Holder, {} },
-        { u"PaymentMethodProvider", K::Holder, {} },
-        { u"PricelistProvider", K::Holder,
-            [](core::AppScope &scope, CacheContext &) {
-                add<PricelistProvider>(scope, QStringLiteral("PricelistProvider"), makeDefault<PricelistProvider>);
-            } },
         { u"PaymentMethodProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<PaymentMethodProvider>(
                     scope, QStringLiteral("PaymentMethodProvider"), makeDefault<PaymentMethodProvider>);
             } },
-        { u"PricelistProvider", K::Holder, {} },
+        { u"PricelistProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<PricelistProvider>(scope, QStringLiteral("PricelistProvider"), makeDefault<PricelistProvider>);
+            } },
         { u"PrintSettingsProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<PrintSettingsProvider>(
