@@ -80,9 +80,18 @@ void BM_CatalogueLoadBaseline(benchmark::State &state)
     }
 }
 
+// Starts the peak over, so it measures what comes after (the catalogue), not the generator.
+void resetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
 void BM_CatalogueLoad(benchmark::State &state)
 {
     storeCatalogue(int(state.range(0)));
+    resetPeakResident();
     for (auto _ : state) {
         ProductCatalogue catalogue;
         catalogue.load();

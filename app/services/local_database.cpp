@@ -77,6 +77,10 @@ QSqlDatabase open(const QString &path)
     }
     try {
         runPlain(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        // With WAL a commit stays whole after a power cut without a sync of its own (the last
+        // commits may be lost, the file never half-written); a sync per commit would make every
+        // scan that caches a product wait on the disk.
+        runPlain(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
         for (const QString &statement : kSchema)
             runPlain(db, statement);
     } catch (...) {
