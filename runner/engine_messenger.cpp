@@ -5,7 +5,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 const core::Logger kMessengerLog { QStringLiteral("EngineMessenger") };
@@ -26,9 +28,29 @@ struct EngineMessenger::Link
     EngineMessenger *messenger = nullptr; // main thread only
 };
 
+namespace {
+
+// Every link made in this process. A link outlives its messenger (the application may still hold
+// its interface), so each stays here, reachable, until the process ends; the list itself is never
+// destroyed, so no exit-time destructor can pull a link from under a late caller.
+std::vector<std::unique_ptr<EngineMessenger::Link>> &allLinks()
+{
+    static auto *links = new std::vector<std::unique_ptr<EngineMessenger::Link>>;
+    return *links;
+}
+
+} // namespace
+
+EngineMessenger::Link *EngineMessenger::newLink()
+{
+    // Messengers are made on the main thread only.
+    allLinks().push_back(std::make_unique<Link>());
+    return allLinks().back().get();
+}
+
 EngineMessenger::EngineMessenger(QObject *parent)
     : QObject(parent)
-    , m_link(new Link)
+    , m_link(newLink())
     , m_gate(std::make_shared<Gate>())
 {
     m_link->interface = OrdeloMessenger { m_link, &EngineMessenger::sendThunk };

@@ -41,13 +41,14 @@ public:
     void send(const QString &channel, const QByteArray &message, OrdeloReplyFn reply, void *replyContext);
 
     struct Gate;
+    struct Link;
 
 private:
+    static Link *newLink();
     static void sendThunk(void *context, const char *channel, const unsigned char *bytes, size_t size,
         OrdeloReplyFn reply, void *replyContext);
 
-    struct Link;
-    Link *m_link; // deliberately never freed, see interface()
+    Link *m_link; // kept for the life of the process, see interface()
     QHash<QString, Handler> m_handlers;
     std::shared_ptr<Gate> m_gate;
 };

@@ -388,8 +388,7 @@ QWidget *PaymentIntegrationSettingsScreen::buildBeamPanel()
     m_apiKey->lineEdit()->setPlaceholderText(QStringLiteral("API Key จาก Beam Dashboard"));
     m_apiKey->setIcon(QStringLiteral("key"));
     // The gateway key is a secret of the shop: never shown in the clear, so no eye to reveal it.
-    if (m_apiKey->visibilityButton())
-        m_apiKey->visibilityButton()->hide();
+    m_apiKey->removeVisibilityButton();
     m_apiKey->setRule([](const QString &v) {
         return v.trimmed().isEmpty() ? std::optional<QString>(QStringLiteral("กรุณากรอก API Key")) : std::nullopt;
     });

@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/beam_qr_provider.h"
 #include "providers/cart_provider.h"
+#include "providers/category_provider.h"
 #include "providers/connection_error_provider.h"
 #include "providers/line_notification_provider.h"
 #include "providers/payment_method_provider.h"
@@ -12,6 +13,7 @@
 #include "providers/printer_provider.h"
 #include "providers/product_note_provider.h"
 #include "providers/product_pin_provider.h"
+#include "providers/product_provider.h"
 #include "providers/promotion_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
@@ -71,9 +73,17 @@ const QList<Row> &rows()
                 // The user caches have nothing of their own to clear; the wipe only looks the holder up.
                 cache.registerPresence(QStringLiteral("UserProvider"));
             } },
-        { u"ProductProvider", K::Holder, {} },
+        { u"ProductProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &cache) {
+                add<ProductProvider>(scope, QStringLiteral("ProductProvider"), makeDefault<ProductProvider>);
+                // The catalogue lives in the device store, which the wipe clears; the holder reads it again.
+                cache.registerPresence(QStringLiteral("ProductProvider"));
+            } },
         { u"SalesProvider", K::Holder, {} },
-        { u"CategoryProvider", K::Holder, {} },
+        { u"CategoryProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<CategoryProvider>(scope, QStringLiteral("CategoryProvider"), makeDefault<CategoryProvider>);
+            } },
         { u"CartProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<CartProvider>(scope, QStringLiteral("CartProvider"), makeDefault<CartProvider>);

@@ -163,6 +163,14 @@ void FormField::onUserEdit()
     Q_EMIT edited();
 }
 
+void FormField::removeVisibilityButton()
+{
+    delete m_eye;
+    m_eye = nullptr;
+    m_shown = false;
+    m_lineEdit->setEchoMode(QLineEdit::Password);
+}
+
 void FormField::toggleVisibility()
 {
     m_shown = !m_shown;

@@ -230,11 +230,12 @@ private Q_SLOTS:
         QFETCH(QString, call);
         QFETCH(bool, ended);
         BaseApiService::storeToken(kToken);
-        // Never 200 ms of silence, so only the deadline can end it: a byte every 40 ms, 1.2 s in all.
-        BaseApiService::setTimeoutsForTests(200ms, 200ms);
-        ApiTransport::setDeadline(500ms);
+        // A byte every 40 ms, about 2.5 s in all, and an idle limit far above the gaps (a busy
+        // machine stretches them), so only the deadline can end it.
+        BaseApiService::setTimeoutsForTests(250ms, 750ms);
+        ApiTransport::setDeadline(1s);
         m_server->setFallback(
-            ScriptedResponse::raw(200, "{\"ok\":\"" + QByteArray(22, 'a') + "\"}", "application/json").withDribble(40));
+            ScriptedResponse::raw(200, "{\"ok\":\"" + QByteArray(52, 'a') + "\"}", "application/json").withDribble(40));
         ProbeService service;
         RequestOptions options;
         options.rawBytes = call == QLatin1String("raw");
@@ -246,15 +247,15 @@ private Q_SLOTS:
             : run(service.get(QStringLiteral("/report"), {}, options));
         if (!ended) {
             QVERIFY2(out.response, qPrintable(out.failureText()));
-            QVERIFY(clock.elapsed() >= 1000);
+            QVERIFY(clock.elapsed() >= 2000);
             return;
         }
         const auto failure = out.apiFailure();
         QVERIFY2(failure, qPrintable(out.failureText()));
         QCOMPARE(failure->kind(), Kind::ReceiveTimeout);
         QCOMPARE(failure->message(),
-            QStringLiteral("The request took longer than its limit of 500 ms in all and it was aborted"));
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+            QStringLiteral("The request took longer than its limit of 1000 ms in all and it was aborted"));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         EventRecorder::settle();
         QCOMPARE(m_events->connection.size(), 1); // a time-out while logged in, as any other
     }
