@@ -451,8 +451,8 @@ private Q_SLOTS:
         const qsizetype before = asked();
 
         report.setSearchKeyword(QStringLiteral("น้"));
-        QTest::qWait(700);
-        QCOMPARE(asked(), before); // two characters send nothing
+        // Two characters send nothing, not even after the search pause.
+        QVERIFY(testsupport::holdsFor([&] { return asked() == before; }, 700));
         report.setSearchKeyword(QStringLiteral("น้ำ"));
         report.setSearchKeyword(QStringLiteral("น้ำด"));
         QTRY_COMPARE_WITH_TIMEOUT(asked(), before + 1, 5000);
@@ -461,8 +461,8 @@ private Q_SLOTS:
             QStringLiteral("น้ำด"));
         QCOMPARE(queryValue(m_world->requestsTo(path, QStringLiteral("GET")).last(), QStringLiteral("page")),
             QStringLiteral("1"));
-        QTest::qWait(700);
-        QCOMPARE(asked(), before + 1); // the replaced timer fired once
+        // The replaced timer fired once.
+        QVERIFY(testsupport::holdsFor([&] { return asked() == before + 1; }, 700));
 
         report.setSearchKeyword(QString()); // cleared: at once, without a search
         QTRY_COMPARE(asked(), before + 2);
