@@ -6,6 +6,7 @@
 #include "providers/cart_provider.h"
 #include "services/local_database.h"
 #include "services/storage_service.h"
+#include "store_bench_main.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -14,8 +15,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void quiet(const QString &) { }
 
 // 50 promotions switched on and valid now, of the automatic types, each with a few conditions
 // over the cart's products, groups and categories.
@@ -80,14 +79,5 @@ BENCHMARK(BM_CartRecalculate)->Arg(200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("HOME", dir.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    core::ConsoleLog::setSink(&quiet);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    LocalDatabase::resetForTests();
-    return 0;
+    return runStoreBenchmarks(argc, argv);
 }

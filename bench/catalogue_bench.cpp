@@ -6,6 +6,7 @@
 #include "services/local_database.h"
 #include "services/product_cache_store.h"
 #include "services/storage_service.h"
+#include "store_bench_main.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,8 +17,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void quiet(const QString &) { }
 
 const char *const kWords[] = { "Coke", "Pepsi", "Water", "Chips", "Noodle", "Rice", "Soap", "Milk", "Tea", "Beer" };
 
@@ -148,14 +147,5 @@ BENCHMARK(BM_ProductCacheUpdate)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("HOME", dir.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    core::ConsoleLog::setSink(&quiet);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    LocalDatabase::resetForTests();
-    return 0;
+    return runStoreBenchmarks(argc, argv);
 }

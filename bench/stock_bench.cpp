@@ -4,6 +4,7 @@
 #include "providers/stock_quantity_provider.h"
 #include "services/local_database.h"
 #include "services/secure_store.h"
+#include "store_bench_main.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -13,8 +14,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void quiet(const QString &) { }
 
 void BM_StockDeduction(benchmark::State &state)
 {
@@ -44,15 +43,5 @@ BENCHMARK(BM_StockDeduction)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("HOME", dir.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    core::ConsoleLog::setSink(&quiet);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    LocalDatabase::resetForTests();
-    SecureStore::resetForTests();
-    return 0;
+    return runStoreBenchmarks(argc, argv);
 }

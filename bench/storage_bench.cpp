@@ -4,6 +4,7 @@
 #include "services/local_database.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
+#include "store_bench_main.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -13,8 +14,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void quiet(const QString &) { }
 
 QJsonArray catalogue(int count)
 {
@@ -61,14 +60,5 @@ BENCHMARK(BM_PreferenceWriteBesideLargeCache)->Arg(0)->Arg(100000)->Unit(benchma
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("HOME", dir.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    core::ConsoleLog::setSink(&quiet);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    LocalDatabase::resetForTests();
-    return 0;
+    return runStoreBenchmarks(argc, argv);
 }
