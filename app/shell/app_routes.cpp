@@ -1,10 +1,12 @@
 #include "shell/app_routes.h"
 
 #include "core/app_scope.h"
+#include "screens/a4_receipt_settings_screen.h"
 #include "screens/api_parameter_info_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_list_screen.h"
+#include "screens/print_settings_screen.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/user_list_screen.h"
@@ -234,12 +236,14 @@ const QList<Route> &routes()
           << withCheck(route(u"/shift-detail"_s, u"ShiftDetailScreen"_s, kAll, u"Shift Detail"_s),
                  requireWholeNumber(u"Shift ID is required"_s))
           << withGuards(route(u"/pos"_s, u"POSScreen"_s, kAll, u"POS"_s), Guards::RoleAndShiftOwner)
-          << route(u"/print-settings"_s, u"PrintSettingsScreen"_s, kManagement, u"Print Settings"_s)
+          << route(u"/print-settings"_s, u"PrintSettingsScreen"_s, kManagement, u"Print Settings"_s,
+                 screenOf<PrintSettingsScreen>())
           << route(u"/weight-scale-config"_s, u"WeightScaleConfigScreen"_s, kManagement, u"Weight Scale Settings"_s)
           << route(u"/weight-barcode-print"_s, u"WeightBarcodePrintScreen"_s, kManagement, u"Weight Barcode Print"_s)
           << route(u"/label-printer-settings"_s, u"LabelPrinterSettingsScreen"_s, kManagement,
                  u"Label Printer Settings"_s)
-          << route(u"/a4-receipt-settings"_s, u"A4ReceiptSettingsScreen"_s, kManagement, u"A4 Receipt Settings"_s)
+          << route(u"/a4-receipt-settings"_s, u"A4ReceiptSettingsScreen"_s, kManagement, u"A4 Receipt Settings"_s,
+                 screenOf<A4ReceiptSettingsScreen>())
           << route(u"/dotmatrix-settings"_s, u"DotMatrixSettingsScreen"_s, kManagement, u"Dotmatrix Settings"_s)
           << route(u"/cctv-viewer"_s, u"CCTVViewerScreen"_s, kManagement, u"CCTV Viewer"_s)
           << route(u"/sales-report"_s, u"SalesReportScreen"_s, kAll, u"Sales Report"_s)

@@ -16,12 +16,14 @@
 #include "providers/connection_error_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/translation_provider.h"
+#include "screens/a4_receipt_settings_screen.h"
 #include "screens/change_password_screen.h"
 #include "screens/database_management_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_form_screen.h"
 #include "screens/payment_method_list_screen.h"
+#include "screens/print_settings_screen.h"
 #include "screens/register_shop_screen.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
@@ -47,6 +49,7 @@
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -392,6 +395,26 @@ private Q_SLOTS:
         shoot(program, u"connection_error"_s, program.app->errorOverlay());
         program.scope().get<ConnectionErrorProvider>().clearError();
         QTRY_VERIFY(!program.app->errorOverlay());
+
+        // The print settings page, tab by tab, and the A4 document settings.
+        program.nav().pushReplacementNamed(u"/print-settings"_s);
+        PrintSettingsScreen *print = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (print = program.page()->findChild<PrintSettingsScreen *>()) && print->isVisible(), 10000);
+        shoot(program, u"print_settings_printer"_s);
+        print->findChild<QRadioButton *>(u"modeWindowsRadio"_s)->click();
+        shoot(program, u"print_settings_system_printer"_s);
+        print->showTab(PrintSettingsScreen::Content);
+        shoot(program, u"print_settings_content"_s);
+        print->showTab(PrintSettingsScreen::Advanced);
+        shoot(program, u"print_settings_advanced"_s);
+        program.nav().pushReplacementNamed(u"/a4-receipt-settings"_s);
+        A4ReceiptSettingsScreen *a4 = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (a4 = program.page()->findChild<A4ReceiptSettingsScreen *>()) && a4->isVisible() && !a4->isLoading(),
+            10000);
+        shoot(program, u"a4_receipt_settings"_s);
+        shootDialog(a4->showColorPicker(), u"dialog_a4_colour"_s);
 
         reportFaults();
     }
