@@ -389,13 +389,6 @@ private Q_SLOTS:
                     QDateTime::currentDateTime().addSecs(-5400))),
             u"terminal_blocked"_s);
         shootPushed(program, new AccessDeniedScreen(u"Users"_s, { u"admin"_s }, u"cashier"_s), u"access_denied"_s);
-        // The error layer of an unreachable server over the page.
-        core::globalEventBus().fire(ConnectionErrorEvent { u"ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้"_s });
-        QTRY_VERIFY(program.app->errorOverlay() && program.app->errorOverlay()->isVisible());
-        shoot(program, u"connection_error"_s, program.app->errorOverlay());
-        program.scope().get<ConnectionErrorProvider>().clearError();
-        QTRY_VERIFY(!program.app->errorOverlay());
-
         // The print settings page, tab by tab, and the A4 document settings.
         program.nav().pushReplacementNamed(u"/print-settings"_s);
         PrintSettingsScreen *print = nullptr;
@@ -415,6 +408,12 @@ private Q_SLOTS:
             10000);
         shoot(program, u"a4_receipt_settings"_s);
         shootDialog(a4->showColorPicker(), u"dialog_a4_colour"_s);
+        // The error layer of an unreachable server over the page.
+        core::globalEventBus().fire(ConnectionErrorEvent { u"ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้"_s });
+        QTRY_VERIFY(program.app->errorOverlay() && program.app->errorOverlay()->isVisible());
+        shoot(program, u"connection_error"_s, program.app->errorOverlay());
+        program.scope().get<ConnectionErrorProvider>().clearError();
+        QTRY_VERIFY(!program.app->errorOverlay());
 
         reportFaults();
     }
