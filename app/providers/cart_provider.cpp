@@ -9,7 +9,9 @@
 #include "models/product_group.h"
 #include "models/promotion.h"
 #include "models/shop_settings.h"
+#include "providers/settings_provider.h"
 #include "services/auto_promotion_engine.h"
+#include "services/payment_method_service.h"
 #include "services/sale_service.h"
 #include "services/storage_service.h"
 #include "utils/number_format.h"
@@ -18,6 +20,10 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("CartProvider") };
 const QString kOwner = QStringLiteral("CartProvider");
+const QString kRepriceFailed = QStringLiteral("ไม่สามารถคำนวณราคาใหม่ได้: ");
+// Quantities are kilograms to three decimals at most, but their sums carry binary noise (0.1 + 0.2
+// of a 0.3 kg stock leaves 5.6e-17, not 0): the stock check compares them with this slack.
+constexpr double kQuantitySlack = 1e-9;
 
 QString failureText(const std::exception_ptr &failure)
 {
@@ -46,6 +52,7 @@ template <class T> std::optional<QString> nameIn(const QList<T> &records, qint64
 CartProvider::CartProvider(QObject *parent)
     : core::ChangeNotifier(parent)
     , m_saleService(std::make_shared<SaleService>())
+    , m_paymentMethodService(std::make_shared<PaymentMethodService>())
 {
     m_recalculationTimer.setSingleShot(true);
     m_recalculationTimer.setInterval(kRecalculationPauseMs);
@@ -132,7 +139,151 @@ bool CartProvider::canCheckout() const
     return !m_items.isEmpty() && numfmt::toSatang(totalPayments()) - numfmt::toSatang(grandTotal()) >= -1;
 }
 
+// ---- What the selling screen hands in ----
+
+void CartProvider::setSettingsProvider(SettingsProvider *settings)
+{
+    m_settingsProvider = settings;
+}
+
+SettingsProvider *CartProvider::settingsProvider() const
+{
+    return m_settingsProvider;
+}
+
+void CartProvider::setUiContext(std::optional<CartUiContext> context)
+{
+    m_uiContext = std::move(context);
+}
+
+std::optional<CartUiContext> CartProvider::uiContext() const
+{
+    if (m_uiContext && m_uiContext->isAlive())
+        return m_uiContext;
+    return std::nullopt;
+}
+
 // ---- Lines ----
+
+double CartProvider::_calculateEffectivePrice(const Product &product) const
+{
+    if (const std::optional<qint64> list = effectivePricelistId()) {
+        if (const std::optional<double> listed = product.getPriceFromPricelist(*list))
+            return *listed;
+    }
+    return product.price;
+}
+
+CartItem CartProvider::_lineFor(const Product &product, double quantity) const
+{
+    const bool customerList = m_selectedCustomer && m_selectedCustomer->pricelistId;
+    CartItem item;
+    item.productId = product.id;
+    item.productName = product.name;
+    item.price = _calculateEffectivePrice(product);
+    item.quantity = quantity;
+    item.useTax = product.useTax;
+    item.isWeight = product.isWeight;
+    item.isSerial = product.isSerial;
+    item.productType = product.productType;
+    item.productGroupId = product.productGroupId;
+    item.categoryId = product.categoryId;
+    item.imageUrl = product.fullImageUrl();
+    item.appliedPricelistId = effectivePricelistId();
+    if (m_selectedPricelistName)
+        item.pricelistName = m_selectedPricelistName;
+    else if (customerList)
+        item.pricelistName = QStringLiteral("Customer Pricelist");
+    if (m_selectedPricelistId || customerList)
+        item.originalPrice = product.price;
+    return item;
+}
+
+void CartProvider::_addProductLine(const Product &product, double quantity, bool merge)
+{
+    if (!_checkStockBeforeAdd(product, quantity))
+        return;
+    if (merge) {
+        for (CartItem &item : m_items) {
+            if (item.productId == product.id && item.packagingId == 0) {
+                item.quantity += quantity;
+                recalculateCart();
+                notifyListeners();
+                return;
+            }
+        }
+    }
+    m_items.append(_lineFor(product, quantity));
+    recalculateCart();
+    notifyListeners();
+}
+
+void CartProvider::addProduct(const Product &product)
+{
+    _addProductLine(product, 1, true);
+}
+
+void CartProvider::addProductWithQuantity(const Product &product, double quantity)
+{
+    _addProductLine(product, quantity, true);
+}
+
+void CartProvider::addProductWithSerialNumbers(
+    const Product &product, const QStringList &serialNumbers, double quantity)
+{
+    if (!_checkStockBeforeAdd(product, quantity))
+        return;
+    CartItem item = _lineFor(product, quantity);
+    item.serialNumbers = serialNumbers;
+    m_items.append(item);
+    recalculateCart();
+    notifyListeners();
+}
+
+bool CartProvider::_stockLockEnabled() const
+{
+    const auto enabled = [this](const QString &name) {
+        return m_settingsProvider->getSettingValue(name).value_or(QStringLiteral("disabled")).toLower()
+            == QStringLiteral("enabled");
+    };
+    return enabled(QStringLiteral("show_pos_stock")) && enabled(QStringLiteral("lock_zero_product"));
+}
+
+// A product whose stock is counted may not be sold past what the counter holds when the shop
+// asks for it. Every line of the product counts in base units, packaging lines included, as the
+// deduction after the sale takes them.
+bool CartProvider::_checkStockBeforeAdd(const Product &product, double quantityToAdd)
+{
+    if (product.productType != Product::kGeneral)
+        return true;
+    const std::optional<CartUiContext> context = uiContext();
+    if (!m_settingsProvider || !context || !_stockLockEnabled())
+        return true;
+    try {
+        if (!context->stockQuantities)
+            return true;
+        const std::optional<double> stock = context->stockQuantities->getStockQuantity(product.id);
+        if (!stock)
+            return true;
+        double inCart = 0;
+        for (const CartItem &item : std::as_const(m_items)) {
+            if (item.productId == product.id)
+                inCart += item.actualStockDeduction();
+        }
+        const double remaining = *stock - inCart;
+        if (remaining > kQuantitySlack && quantityToAdd <= remaining + kQuantitySlack)
+            return true;
+        const QString text = QStringLiteral("สินค้าหมด: ") + product.name + QStringLiteral(" (สต็อกคงเหลือ: ")
+            + numfmt::formatFixed(*stock, 0) + u')';
+        _setError(text);
+        if (context->showError)
+            context->showError(text, 3000);
+        return false;
+    } catch (const std::exception &e) {
+        kLog.warning(QStringLiteral("Stock check failed, the line is added: ") + QString::fromUtf8(e.what()));
+    }
+    return true;
+}
 
 void CartProvider::addItem(qint64 productId, const QString &productName, bool useTax, double price)
 {
@@ -276,6 +427,44 @@ void CartProvider::_recalculateCartPrices()
     notifyListeners();
 }
 
+QCoro::Task<void> CartProvider::recalculateCartPricesWithProducts(QList<Product> products)
+{
+    auto alive = core::aliveGuard(this);
+    try {
+        notifyListeners();
+        const std::optional<qint64> id = effectivePricelistId();
+        const std::optional<QString> name = effectivePricelistName();
+        QHash<qint64, qsizetype> byId;
+        for (qsizetype i = 0; i < products.size(); ++i)
+            byId.insert(products.at(i).id, i);
+        for (CartItem &item : m_items) {
+            const auto found = byId.constFind(item.productId);
+            // A package's price is the package's own, which no price list knows.
+            if (found == byId.cend() || item.packagingId != 0)
+                continue;
+            const Product &product = products.at(*found);
+            item.price = product.price;
+            item.originalPrice.reset();
+            if (id) {
+                if (const std::optional<double> listed = product.getPriceFromPricelist(*id)) {
+                    item.price = *listed;
+                    item.originalPrice = product.price;
+                }
+            }
+            item.appliedPricelistId = id;
+            item.pricelistName = name;
+        }
+        notifyListeners();
+        if (!m_items.isEmpty())
+            co_await recalculateCartImmediate();
+    } catch (...) {
+        const QString text = failureText(std::current_exception());
+        kLog.failure(kRepriceFailed + text);
+        if (alive)
+            _setError(kRepriceFailed + text);
+    }
+}
+
 void CartProvider::selectWorker(std::optional<Worker> worker)
 {
     m_selectedWorker = std::move(worker);
@@ -331,6 +520,46 @@ void CartProvider::removePayment(qsizetype index)
     if (index < 0 || index >= m_payments.size())
         return;
     m_payments.removeAt(index);
+    notifyListeners();
+}
+
+QCoro::Task<void> CartProvider::loadPaymentMethods()
+{
+    auto alive = core::aliveGuard(this);
+    const std::shared_ptr<PaymentMethodService> service = m_paymentMethodService;
+    using Family = StorageService::Family;
+    std::exception_ptr failure;
+    try {
+        if (!StorageService::isPaymentMethodsCacheExpired()) {
+            QList<PaymentMethod> stored = StorageService::loadList<PaymentMethod>(Family::PaymentMethods);
+            if (!stored.isEmpty()) {
+                m_paymentMethods = std::move(stored);
+                notifyListeners();
+                co_return;
+            }
+        }
+        QList<PaymentMethod> methods = co_await service->getActivePaymentMethods();
+        if (!alive)
+            co_return;
+        m_paymentMethods = methods;
+        StorageService::saveList(Family::PaymentMethods, methods);
+        notifyListeners();
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    const QString text = failureText(failure);
+    kLog.failure(QStringLiteral("Failed to load payment methods: ") + text);
+    m_errorMessage = QStringLiteral("Failed to load payment methods: ") + text;
+    try {
+        QList<PaymentMethod> stored = StorageService::loadList<PaymentMethod>(Family::PaymentMethods);
+        if (!stored.isEmpty())
+            m_paymentMethods = std::move(stored);
+    } catch (const std::exception &e) {
+        kLog.warning(QStringLiteral("Stored payment methods unreadable: ") + QString::fromUtf8(e.what()));
+    }
     notifyListeners();
 }
 

@@ -7,18 +7,24 @@
 #include "models/cart_calculation.h"
 #include "models/customer.h"
 #include "models/held_bill.h"
+#include "models/payment_method.h"
+#include "models/product.h"
 #include "models/sale.h"
 #include "models/worker.h"
+#include "providers/cart_ui_context.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class PaymentMethodService;
 class SaleService;
+class SettingsProvider;
 
 class CartProvider final : public core::ChangeNotifier
 {
@@ -48,6 +54,7 @@ public:
     qint64 nextHoldNumber() const { return m_nextHoldNumber; }
     int heldBillsCount() const { return int(m_heldBills.size()); }
     bool hasHeldBills() const { return !m_heldBills.isEmpty(); }
+    const QList<PaymentMethod> &paymentMethods() const { return m_paymentMethods; }
     // The package rights chosen for the point-discount lines, parked until the sale completes.
     const std::optional<QJsonObject> &packageUsage() const { return m_packageUsage; }
 
@@ -67,7 +74,20 @@ public:
     bool canCheckout() const;
     bool hasVatItems() const { return tax() > 0; }
 
+    // ---- What the selling screen hands in when it loads (the stock check and the hints need
+    // both; without them a new line is never refused) ----
+    void setSettingsProvider(SettingsProvider *settings);
+    SettingsProvider *settingsProvider() const;
+    void setUiContext(std::optional<CartUiContext> context);
+    std::optional<CartUiContext> uiContext() const;
+
     // ---- Lines ----
+    // One unit, merged into the first plain line of the product (no packaging); refused, with
+    // the cart unchanged, when the shop locks products out of stock and none is left.
+    void addProduct(const Product &product);
+    void addProductWithQuantity(const Product &product, double quantity);
+    // Always a new line carrying those serial numbers.
+    void addProductWithSerialNumbers(const Product &product, const QStringList &serialNumbers, double quantity);
     void addItem(qint64 productId, const QString &productName, bool useTax, double price);
     void updateItemQuantity(qint64 productId, double quantity);
     void removeItem(qint64 productId);
@@ -94,11 +114,17 @@ public:
     void setDebtDueDate(std::optional<QString> dueDate);
     const std::optional<QString> &debtDueDate() const { return m_debtDueDate; }
     void setSelectedPricelist(std::optional<qint64> id, std::optional<QString> name);
+    // Re-prices the lines of these products by the effective price list, then calculates at once.
+    // Packaging lines keep their package price.
+    QCoro::Task<void> recalculateCartPricesWithProducts(QList<Product> products);
     void addDeductPoints(qint64 points);
     void setReceivedAmount(double amount);
     void setPackageUsage(std::optional<QJsonObject> usage);
     void addPayment(qint64 methodId, const QString &methodName, double amount);
     void removePayment(qsizetype index);
+    // The stored list while it is fresh and not empty, else the server's active list (stored
+    // again). Never throws: a failure sets errorMessage and falls back to a stored list of any age.
+    QCoro::Task<void> loadPaymentMethods();
 
     // ---- Discounts: none may take the grand total below zero ----
     void addPercentageDiscount(double percent);
@@ -137,8 +163,17 @@ private:
     void _setError(const QString &message);
     void _saveHeldBills();
     void _recalculateCartPrices();
+    double _calculateEffectivePrice(const Product &product) const;
+    CartItem _lineFor(const Product &product, double quantity) const;
+    void _addProductLine(const Product &product, double quantity, bool merge);
+    bool _checkStockBeforeAdd(const Product &product, double quantityToAdd = 1);
+    bool _stockLockEnabled() const;
 
     std::shared_ptr<SaleService> m_saleService;
+    std::shared_ptr<PaymentMethodService> m_paymentMethodService;
+    QPointer<SettingsProvider> m_settingsProvider;
+    std::optional<CartUiContext> m_uiContext;
+    QList<PaymentMethod> m_paymentMethods;
     QList<CartItem> m_items;
     QList<Payment> m_payments;
     QList<Discount> m_discounts;
