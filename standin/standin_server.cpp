@@ -4,6 +4,7 @@
 #include "stock_routes.h"
 
 #include "access_rules.h"
+#include "barcode_lookup_routes.h"
 #include "database_routes.h"
 #include "demo_seed.h"
 #include "product_routes.h"
@@ -56,6 +57,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     UserRoutes::install(m_router, m_connectionName);
     DatabaseRoutes::install(*this);
     QrExtractRoutes::install(m_router);
+    BarcodeLookupRoutes::install(m_router);
 }
 
 StandinServer::~StandinServer()

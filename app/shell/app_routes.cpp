@@ -5,6 +5,7 @@
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_list_screen.h"
+#include "screens/selling/pos_screen.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/user_list_screen.h"
@@ -233,7 +234,8 @@ const QList<Route> &routes()
           << route(u"/shift-history"_s, u"ShiftListScreen"_s, kAll, u"Shift History"_s)
           << withCheck(route(u"/shift-detail"_s, u"ShiftDetailScreen"_s, kAll, u"Shift Detail"_s),
                  requireWholeNumber(u"Shift ID is required"_s))
-          << withGuards(route(u"/pos"_s, u"POSScreen"_s, kAll, u"POS"_s), Guards::RoleAndShiftOwner)
+          << withGuards(
+                 route(u"/pos"_s, u"POSScreen"_s, kAll, u"POS"_s, screenOf<POSScreen>()), Guards::RoleAndShiftOwner)
           << route(u"/print-settings"_s, u"PrintSettingsScreen"_s, kManagement, u"Print Settings"_s)
           << route(u"/weight-scale-config"_s, u"WeightScaleConfigScreen"_s, kManagement, u"Weight Scale Settings"_s)
           << route(u"/weight-barcode-print"_s, u"WeightBarcodePrintScreen"_s, kManagement, u"Weight Barcode Print"_s)
