@@ -31,8 +31,9 @@ ProductSearchDialog::ProductSearchDialog(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, AppTheme::kGapLarge);
 
     auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("searchHeader"));
-    AppTheme::setVariant(header, QStringLiteral("titleBar"));
+    // The house's blue bar (styled by its object name), with white text.
+    header->setObjectName(QStringLiteral("AppBar"));
+    header->setAttribute(Qt::WA_StyledBackground);
     auto *headerLayout = new QHBoxLayout(header);
     auto *icon = new QLabel(header);
     icon->setPixmap(
