@@ -6,6 +6,7 @@
 #include "../common/standin_session.h"
 #include "api_test_support.h"
 #include "store_fixture.h"
+#include "wait_for.h"
 
 #include "config/barcode_lookup_config.h"
 #include "config/local_mode_config.h"
@@ -13,7 +14,9 @@
 #include "models/product_grid_model.h"
 #include "providers/cart_provider.h"
 #include "providers/category_provider.h"
+#include "providers/product_note_provider.h"
 #include "providers/product_provider.h"
+#include "providers/settings_provider.h"
 #include "screens/selling/auto_product_creation_dialog.h"
 #include "screens/selling/cart_line_editor.h"
 #include "screens/selling/cart_panel.h"
@@ -72,6 +75,9 @@ class TstSellingScreen final : public QObject
     {
         const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
         QDir().mkpath(dir);
+        // Widgets a dialog made just now are shown by the event loop.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         dialog->grab().save(dir + u'/' + name + u".png"_s);
     }
 
@@ -211,6 +217,42 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((box = m_screen->findChild<QMessageBox *>(u"removeItemDialog"_s)) != nullptr, 15000);
         box->findChild<QPushButton *>(u"confirmRemoveButton"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(cart.items().isEmpty(), 15000);
+    }
+
+    void orderNotesOnlyInCafeMode()
+    {
+        showAll();
+        CartProvider &cart = m_scope->get<CartProvider>();
+        m_screen->productGrid()->tapRow(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), 1, 15000);
+        auto openEditor = [this]() -> CartLineEditor * {
+            m_screen->cartPanel()->openEditor(m_screen->cartPanel()->cards().first());
+            CartLineEditor *editor = nullptr;
+            testsupport::waitFor([&] { return (editor = m_screen->findChild<CartLineEditor *>()) != nullptr; });
+            return editor;
+        };
+        CartLineEditor *plainEditor = openEditor();
+        QVERIFY(plainEditor);
+        QVERIFY(!plainEditor->notesSection());
+        plainEditor->saveButton()->click();
+        QTRY_VERIFY(!m_screen->findChild<CartLineEditor *>());
+        QCOMPARE(cart.items().at(0).orderNote, std::nullopt);
+
+        SettingsProvider &settings = m_scope->get<SettingsProvider>();
+        QCOMPARE(run(settings.updateSetting(u"cafe_mode"_s, u"enabled"_s)).value, std::optional<bool>(true));
+        run(m_scope->get<ProductNoteProvider>().loadNotes(true));
+        CartLineEditor *editor = openEditor();
+        QVERIFY(editor && editor->notesSection());
+        QList<QPushButton *> presets;
+        QTRY_VERIFY((presets = editor->findChildren<QPushButton *>(u"presetNote"_s)).size() == 3);
+        presets.at(2)->click(); // ไม่ใส่น้ำแข็ง
+        editor->noteField()->setText(u"แยกน้ำ"_s);
+        QTest::keyClick(editor->noteField(), Qt::Key_Return);
+        QCOMPARE(editor->edit().notes(), QStringList({ u"ไม่ใส่น้ำแข็ง"_s, u"แยกน้ำ"_s }));
+        QVERIFY(editor->noteField()->text().isEmpty());
+        saveDialog(editor, u"selling-line-editor-notes"_s);
+        editor->saveButton()->click();
+        QCOMPARE(cart.items().at(0).orderNote, u"ไม่ใส่น้ำแข็ง, แยกน้ำ"_s);
     }
 
     void aPriceListReprisesTheCart()

@@ -3,14 +3,20 @@
 #include "core/app_scope.h"
 #include "core/console_log.h"
 #include "icons/custom_icons.h"
+#include "models/shop_settings.h"
 #include "providers/cart_provider.h"
+#include "providers/product_note_provider.h"
 #include "providers/product_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/translation_provider.h"
 #include "services/packaging_cache_service.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "widgets/busy_indicator.h"
 
 #include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,20 +73,26 @@ CartLineEditor *CartLineEditor::openFor(core::AppScope &scope, const CartItem &i
         + QStringLiteral(" | isWeight: ") + (item.isWeight ? QStringLiteral("true") : QStringLiteral("false"))
         + QStringLiteral(" | allowDecimal: ")
         + (edit->decimalMode() ? QStringLiteral("true") : QStringLiteral("false")));
+    const std::optional<ShopSettings> cafe
+        = scope.get<SettingsProvider>().getSettingByName(QStringLiteral("cafe_mode"));
+    ProductNoteProvider *notes
+        = cafe && cafe->variableValue() == u"enabled" ? &scope.get<ProductNoteProvider>() : nullptr;
     auto *dialog = new CartLineEditor(
-        scope.get<CartProvider>(), std::move(edit), std::move(quantityChanged), std::move(onDelete), parent);
+        scope.get<CartProvider>(), std::move(edit), std::move(quantityChanged), std::move(onDelete), notes, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
 }
 
 CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit> edit,
-    std::function<void(double)> quantityChanged, std::function<void()> onDelete, QWidget *parent)
+    std::function<void(double)> quantityChanged, std::function<void()> onDelete, ProductNoteProvider *notes,
+    QWidget *parent)
     : QDialog(parent)
     , m_cart(cart)
     , m_edit(std::move(edit))
     , m_quantityChanged(std::move(quantityChanged))
     , m_onDelete(std::move(onDelete))
+    , m_noteProvider(notes)
 {
     setObjectName(QStringLiteral("cartLineEditor"));
     setWindowTitle(t(QStringLiteral("edit_item")));
@@ -195,6 +207,37 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
     totalRow->addWidget(m_total);
     layout->addLayout(totalRow);
 
+    if (m_noteProvider) {
+        m_notesSection = new QWidget(this);
+        m_notesSection->setObjectName(QStringLiteral("orderNotes"));
+        auto *notesLayout = new QVBoxLayout(m_notesSection);
+        notesLayout->setContentsMargins(0, 0, 0, 0);
+        auto *rule = new QFrame(m_notesSection);
+        rule->setFrameShape(QFrame::HLine);
+        notesLayout->addWidget(rule);
+        auto *title = plain(QStringLiteral("หมายเหตุออเดอร์:"), m_notesSection);
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+        notesLayout->addWidget(title);
+        m_noteChips = new QWidget(m_notesSection);
+        notesLayout->addWidget(m_noteChips);
+        auto *typed = new QHBoxLayout;
+        m_noteField = new QLineEdit(m_notesSection);
+        m_noteField->setObjectName(QStringLiteral("orderNoteField"));
+        m_noteField->setPlaceholderText(QStringLiteral("พิมพ์หมายเหตุเพิ่มเติม..."));
+        auto *add = new QPushButton(QStringLiteral("+"), m_notesSection);
+        add->setObjectName(QStringLiteral("addOrderNote"));
+        typed->addWidget(m_noteField, 1);
+        typed->addWidget(add);
+        notesLayout->addLayout(typed);
+        layout->addWidget(m_notesSection);
+        connect(m_noteField, &QLineEdit::returnPressed, this, &CartLineEditor::addTypedNote);
+        connect(add, &QPushButton::clicked, this, &CartLineEditor::addTypedNote);
+        connect(m_noteProvider, &core::ChangeNotifier::changed, this, &CartLineEditor::rebuildNotes);
+        rebuildNotes();
+    }
+
     auto *buttons = new QHBoxLayout;
     m_delete = new QPushButton(t(QStringLiteral("delete")), this);
     m_delete->setObjectName(QStringLiteral("deleteLineButton"));
@@ -229,4 +272,66 @@ void CartLineEditor::refreshAmounts()
     AppTheme::setTextColor(m_unitPrice,
         QColor(m_edit->price() != m_edit->line().price ? AppTheme::kPrimaryDark : AppTheme::kTextSecondary));
     m_total->setText(numfmt::formatCounterBaht(m_edit->total()));
+}
+
+void CartLineEditor::addTypedNote()
+{
+    if (m_edit->addTypedNote(m_noteField->text())) {
+        m_noteField->clear();
+        rebuildNotes();
+    }
+}
+
+void CartLineEditor::rebuildNotes()
+{
+    if (!m_noteChips)
+        return;
+    // The chips are made afresh: the chosen notes with a remove mark, then the shop's preset
+    // notes, filled when chosen.
+    for (QWidget *old : m_noteChips->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        old->deleteLater();
+    delete m_noteChips->layout();
+    auto *grid = new QGridLayout(m_noteChips);
+    grid->setContentsMargins(0, 0, 0, 0);
+    int row = 0;
+    int column = 0;
+    const auto place = [&](QWidget *w) {
+        grid->addWidget(w, row, column);
+        if (++column == 3) {
+            column = 0;
+            ++row;
+        }
+    };
+    for (const QString &note : m_edit->notes()) {
+        auto *chip = new QPushButton(QStringLiteral("✕ ") + note, m_noteChips);
+        chip->setObjectName(QStringLiteral("chosenNote"));
+        connect(chip, &QPushButton::clicked, this, [this, note] {
+            m_edit->removeNote(note);
+            rebuildNotes();
+        });
+        place(chip);
+    }
+    if (column != 0) {
+        column = 0;
+        ++row;
+    }
+    if (m_noteProvider->isLoading()) {
+        place(new BusyIndicator(QColor(AppTheme::kPrimary), 16, m_noteChips));
+    } else if (m_noteProvider->notes().isEmpty()) {
+        auto *none = plain(QStringLiteral("ยังไม่มีโน๊ตสำเร็จ สามารถพิมพ์หมายเหตุด้านล่างได้เลย"), m_noteChips);
+        AppTheme::setTextColor(none, QColor(AppTheme::kTextHint));
+        grid->addWidget(none, row, 0, 1, 3);
+    } else {
+        for (const ProductNote &preset : m_noteProvider->notes()) {
+            auto *chip = new QPushButton(preset.noteMessage, m_noteChips);
+            chip->setObjectName(QStringLiteral("presetNote"));
+            chip->setCheckable(true);
+            chip->setChecked(m_edit->notes().contains(preset.noteMessage));
+            connect(chip, &QPushButton::clicked, this, [this, text = preset.noteMessage] {
+                m_edit->toggleNote(text);
+                rebuildNotes();
+            });
+            place(chip);
+        }
+    }
 }

@@ -13,7 +13,9 @@ namespace core {
 class AppScope;
 }
 class CartProvider;
+class ProductNoteProvider;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,11 +38,16 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *deleteButton() const { return m_delete; }
     QLabel *totalLabel() const { return m_total; }
+    // The order-note section, shown only when the shop is in café mode; null otherwise.
+    QWidget *notesSection() const { return m_notesSection; }
+    QLineEdit *noteField() const { return m_noteField; }
 
 private:
     CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit> edit, std::function<void(double)> quantityChanged,
-        std::function<void()> onDelete, QWidget *parent);
+        std::function<void()> onDelete, ProductNoteProvider *notes, QWidget *parent);
     void refreshAmounts();
+    void rebuildNotes();
+    void addTypedNote();
 
     CartProvider &m_cart;
     std::unique_ptr<CartLineEdit> m_edit;
@@ -55,4 +62,8 @@ private:
     QLabel *m_total = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_delete = nullptr;
+    ProductNoteProvider *m_noteProvider = nullptr;
+    QWidget *m_notesSection = nullptr;
+    QWidget *m_noteChips = nullptr;
+    QLineEdit *m_noteField = nullptr;
 };
