@@ -4,6 +4,7 @@
 #include "stock_routes.h"
 
 #include "access_rules.h"
+#include "barcode_lookup_routes.h"
 #include "database_routes.h"
 #include "demo_seed.h"
 #include "dubious_log_routes.h"
@@ -60,6 +61,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     QrExtractRoutes::install(m_router);
     DubiousLogRoutes::install(m_router, m_connectionName);
     ShiftReportRoutes::install(m_router, m_connectionName);
+    BarcodeLookupRoutes::install(m_router);
 }
 
 StandinServer::~StandinServer()

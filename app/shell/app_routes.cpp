@@ -7,6 +7,7 @@
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_list_screen.h"
 #include "screens/print_settings_screen.h"
+#include "screens/selling/pos_screen.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/shift_open_screen.h"
@@ -238,7 +239,8 @@ const QList<Route> &routes()
           << route(u"/shift-history"_s, u"ShiftListScreen"_s, kAll, u"Shift History"_s)
           << withCheck(route(u"/shift-detail"_s, u"ShiftDetailScreen"_s, kAll, u"Shift Detail"_s),
                  requireWholeNumber(u"Shift ID is required"_s))
-          << withGuards(route(u"/pos"_s, u"POSScreen"_s, kAll, u"POS"_s), Guards::RoleAndShiftOwner)
+          << withGuards(
+                 route(u"/pos"_s, u"POSScreen"_s, kAll, u"POS"_s, screenOf<POSScreen>()), Guards::RoleAndShiftOwner)
           << route(u"/print-settings"_s, u"PrintSettingsScreen"_s, kManagement, u"Print Settings"_s,
                  screenOf<PrintSettingsScreen>())
           << route(u"/weight-scale-config"_s, u"WeightScaleConfigScreen"_s, kManagement, u"Weight Scale Settings"_s)

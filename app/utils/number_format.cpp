@@ -209,4 +209,9 @@ QString formatQuantity(double quantity, bool isWeight)
     return d.toString();
 }
 
+QString formatCounterBaht(double value)
+{
+    return QStringLiteral("฿") + formatFixed(value, 2);
+}
+
 } // namespace numfmt

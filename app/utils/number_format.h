@@ -28,6 +28,8 @@ QString formatGrouped(double value, int decimals = 2);
 
 // Baht amount with the currency sign before the digits: "฿1,234.50", negatives "-฿1,234.50".
 QString formatBaht(double value);
+// The counter's form: "฿" then exactly two decimals, no grouping, a minus after the sign ("฿-5.00").
+QString formatCounterBaht(double value);
 
 // Whole satang (hundredths) of an amount, after snapping: used to compare money for equality
 // and thresholds. 0.1 + 0.2 -> 30; 1.005 -> 101.

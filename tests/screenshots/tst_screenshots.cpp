@@ -10,10 +10,13 @@
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "models/app_events.h"
+#include "models/product_grid_model.h"
 #include "models/shift_ownership_result.h"
 #include "providers/auth_provider.h"
 #include "providers/beam_qr_provider.h"
+#include "providers/cart_provider.h"
 #include "providers/connection_error_provider.h"
+#include "providers/product_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/translation_provider.h"
@@ -26,6 +29,11 @@
 #include "screens/payment_method_list_screen.h"
 #include "screens/print_settings_screen.h"
 #include "screens/register_shop_screen.h"
+#include "screens/selling/cart_line_editor.h"
+#include "screens/selling/cart_panel.h"
+#include "screens/selling/pos_screen.h"
+#include "screens/selling/product_grid.h"
+#include "screens/selling/product_search_dialog.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/shift_open_screen.h"
@@ -465,6 +473,30 @@ private Q_SLOTS:
             10000);
         shoot(program, u"a4_receipt_settings"_s);
         shootDialog(a4->showColorPicker(), u"dialog_a4_colour"_s);
+        // The selling screen: an empty cart, thirty lines, the line editor and the search dialog.
+        auto *pos = new POSScreen(program.scope());
+        program.nav().push(pos);
+        ProductProvider &catalogue = program.scope().get<ProductProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(pos->isVisible() && !catalogue.products().isEmpty() && !catalogue.isLoading(), 15000);
+        catalogue.clearAllFilters();
+        QTRY_VERIFY_WITH_TIMEOUT(pos->gridModel()->rowCount() > 0, 15000);
+        shoot(program, u"selling_empty_cart"_s);
+        for (int row = 0; row < 30; ++row)
+            pos->productGrid()->tapRow(row % pos->gridModel()->rowCount());
+        QTRY_VERIFY_WITH_TIMEOUT(!program.scope().get<CartProvider>().isCalculating()
+                && program.scope().get<CartProvider>().lastCalculation().has_value(),
+            15000);
+        shoot(program, u"selling_cart"_s);
+        pos->cartPanel()->openEditor(pos->cartPanel()->cards().first());
+        CartLineEditor *editor = nullptr;
+        QTRY_VERIFY((editor = pos->findChild<CartLineEditor *>()) != nullptr);
+        shootDialog(editor, u"dialog_cart_line_editor"_s);
+        pos->openProductSearch();
+        ProductSearchDialog *search = nullptr;
+        QTRY_VERIFY((search = pos->findChild<ProductSearchDialog *>()) != nullptr);
+        shootDialog(search, u"dialog_product_search"_s);
+        tasktest::run(program.scope().get<CartProvider>().clearCart());
+        program.nav().pop();
         // The error layer of an unreachable server over the page.
         core::globalEventBus().fire(ConnectionErrorEvent { u"ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้"_s });
         QTRY_VERIFY(program.app->errorOverlay() && program.app->errorOverlay()->isVisible());

@@ -1,0 +1,48 @@
+#include "models/product_group_variants.h"
+
+#include <QJsonArray>
+
+bool ProductGroupVariants::isVariantsGenerated(const ProductGroup &group)
+{
+    return group.otherFields.value(u"is_variants_generated").toBool(false);
+}
+
+double ProductGroupVariants::basePrice(const ProductGroup &group)
+{
+    return Product::parsePrice(group.otherFields.value(u"base_price"));
+}
+
+std::optional<qint64> ProductGroupVariants::categoryId(const ProductGroup &group)
+{
+    const QJsonValue id = group.otherFields.value(u"category_id");
+    return id.isDouble() ? std::optional<qint64>(qint64(id.toDouble())) : std::nullopt;
+}
+
+QList<GroupAttribute> ProductGroupVariants::attributes(const ProductGroup &group)
+{
+    QList<GroupAttribute> out;
+    for (const QJsonValue &a : group.otherFields.value(u"attributes").toArray()) {
+        const QJsonObject o = a.toObject();
+        GroupAttribute attribute { o.value(u"name").toString(), {} };
+        for (const QJsonValue &v : o.value(u"values").toArray())
+            attribute.values.append(v.toObject().value(u"value").toString());
+        out.append(attribute);
+    }
+    return out;
+}
+
+QList<Product> ProductGroupVariants::variants(const QList<Product> &products, qint64 groupId, const Choices &choices)
+{
+    QList<Product> out;
+    for (const Product &p : products) {
+        if (p.productGroupId != groupId || !p.isActive)
+            continue;
+        bool keep = true;
+        for (auto it = choices.cbegin(); keep && it != choices.cend(); ++it)
+            if (it.value() && !p.name.contains(*it.value(), Qt::CaseInsensitive))
+                keep = false;
+        if (keep)
+            out.append(p);
+    }
+    return out;
+}

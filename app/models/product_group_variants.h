@@ -1,0 +1,34 @@
+#pragma once
+// What the selling grid and the variant dialog read of a product group: its tile fields and
+// attributes (kept in the stored record's other keys), and the variants a choice of attribute
+// values leaves: the group's active products whose name contains every chosen value, in any
+// letter case.
+#include "models/product.h"
+#include "models/product_group.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct GroupAttribute final
+{
+    QString name;
+    QStringList values;
+};
+
+class ProductGroupVariants final
+{
+public:
+    ProductGroupVariants() = delete;
+
+    static bool isVariantsGenerated(const ProductGroup &group);
+    static double basePrice(const ProductGroup &group);
+    static std::optional<qint64> categoryId(const ProductGroup &group);
+    static QList<GroupAttribute> attributes(const ProductGroup &group);
+
+    // Attribute name to the chosen value (none: every value).
+    using Choices = QMap<QString, std::optional<QString>>;
+    static QList<Product> variants(const QList<Product> &products, qint64 groupId, const Choices &choices);
+};

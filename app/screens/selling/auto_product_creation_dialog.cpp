@@ -1,0 +1,255 @@
+#include "screens/selling/auto_product_creation_dialog.h"
+
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
+#include "providers/product_provider.h"
+#include "services/barcode_lookup_service.h"
+#include "services/storage_service.h"
+#include "theme/app_theme.h"
+#include "utils/number_format.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("AutoProductCreationDialog") };
+
+QLabel *plain(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// Keeps the leading "digits, optional point, two decimals" part of a money field.
+void moneyOnly(QLineEdit *field)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString &text) {
+        static const QRegularExpression re(QStringLiteral("^\\d+\\.?\\d{0,2}"));
+        const QRegularExpressionMatch m = re.match(text);
+        const QString kept = m.hasMatch() ? m.captured(0) : QString();
+        if (kept != text)
+            field->setText(kept);
+    });
+}
+
+std::optional<double> amountOf(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < 0)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+AutoProductCreationDialog::AutoProductCreationDialog(ProductProvider &products, QString code,
+    std::optional<QString> suggestedName, std::optional<double> suggestedPrice, bool knownOutside, QWidget *parent)
+    : QDialog(parent)
+    , m_products(products)
+    , m_known(knownOutside)
+{
+    setObjectName(QStringLiteral("autoProductCreationDialog"));
+    setWindowTitle(QStringLiteral("สร้างสินค้าใหม่"));
+    setMinimumWidth(460);
+    auto *layout = new QVBoxLayout(this);
+    auto *info = plain(QStringLiteral("ไม่พบสินค้าบาร์โค้ดนี้ในระบบ\nกรุณากรอกข้อมูลเพื่อสร้างสินค้าใหม่"), this);
+    AppTheme::setVariant(info, QStringLiteral("panel"), QStringLiteral("info"));
+    layout->addWidget(info);
+
+    auto *form = new QFormLayout;
+    m_name = new QLineEdit(suggestedName.value_or(QString()), this);
+    m_name->setObjectName(QStringLiteral("nameField"));
+    m_barcode = new QLineEdit(code, this);
+    m_barcode->setObjectName(QStringLiteral("barcodeField"));
+    m_barcode->setInputMethodHints(Qt::ImhDigitsOnly);
+    connect(m_barcode, &QLineEdit::textEdited, m_barcode, [this](const QString &text) {
+        QString digits;
+        for (const QChar c : text)
+            if (c.isDigit() && c.unicode() < 128)
+                digits.append(c);
+        if (digits != text)
+            m_barcode->setText(digits);
+    });
+    m_price = new QLineEdit(suggestedPrice ? numfmt::formatFixed(*suggestedPrice, 2) : QString(), this);
+    m_price->setObjectName(QStringLiteral("priceField"));
+    moneyOnly(m_price);
+    m_cost = new QLineEdit(QStringLiteral("0"), this);
+    m_cost->setObjectName(QStringLiteral("costField"));
+    m_cost->setPlaceholderText(QStringLiteral("0"));
+    moneyOnly(m_cost);
+    form->addRow(plain(QStringLiteral("ชื่อสินค้า *"), this), m_name);
+    form->addRow(plain(QStringLiteral("บาร์โค้ด *"), this), m_barcode);
+    form->addRow(plain(QStringLiteral("ราคา (บาท) *"), this), m_price);
+    form->addRow(plain(QStringLiteral("ต้นทุน (บาท)"), this), m_cost);
+    layout->addLayout(form);
+
+    try {
+        m_categories = StorageService::loadList<Category>(StorageService::Family::Categories);
+        std::sort(
+            m_categories.begin(), m_categories.end(), [](const Category &a, const Category &b) { return a.id < b.id; });
+        kLog.given(QStringLiteral("✅ Loaded ") + QString::number(m_categories.size())
+            + QStringLiteral(" categories from storage"));
+        kLog.given(QStringLiteral("   Default category: ")
+            + (m_categories.isEmpty() ? QStringLiteral("None") : m_categories.first().name));
+    } catch (const std::exception &e) {
+        kLog.given(QStringLiteral("❌ Failed to load categories: ") + QString::fromUtf8(e.what()));
+        m_categories.clear();
+    }
+    if (m_categories.isEmpty()) {
+        auto *warning = plain(QStringLiteral("ไม่พบหมวดหมู่\nกรุณาเพิ่มหมวดหมู่ก่อน"), this);
+        warning->setObjectName(QStringLiteral("noCategoriesBox"));
+        AppTheme::setVariant(warning, QStringLiteral("panel"), QStringLiteral("warning"));
+        layout->addWidget(warning);
+    } else {
+        m_category = new QComboBox(this);
+        m_category->setObjectName(QStringLiteral("categoryBox"));
+        for (const Category &c : std::as_const(m_categories))
+            m_category->addItem(c.name, c.id);
+        auto *row = new QFormLayout;
+        row->addRow(plain(QStringLiteral("หมวดหมู่ *"), this), m_category);
+        layout->addLayout(row);
+    }
+    m_error = plain(QString(), this);
+    m_error->setObjectName(QStringLiteral("formError"));
+    AppTheme::setTextColor(m_error, QColor(AppTheme::kErrorText));
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
+    m_create = new QPushButton(QStringLiteral("เพิ่มสินค้า"), this);
+    m_create->setObjectName(QStringLiteral("createProductButton"));
+    AppTheme::setVariant(m_create, QStringLiteral("primary"));
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_create);
+    layout->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_create, &QPushButton::clicked, this,
+        [this] { core::runDetached(createProduct(), QStringLiteral("AutoProductCreationDialog")); });
+}
+
+std::optional<QString> AutoProductCreationDialog::checkName(const QString &text)
+{
+    const QString name = text.trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("กรุณากรอกชื่อสินค้า");
+    if (name == u"ไม่พบข้อมูลสินค้า")
+        return QStringLiteral("กรุณากรอกชื่อสินค้าที่ถูกต้อง");
+    return std::nullopt;
+}
+
+std::optional<QString> AutoProductCreationDialog::checkPrice(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("กรุณากรอกราคา");
+    return amountOf(text) ? std::nullopt : std::optional<QString>(QStringLiteral("ราคาไม่ถูกต้อง"));
+}
+
+std::optional<QString> AutoProductCreationDialog::checkCost(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return amountOf(text) ? std::nullopt : std::optional<QString>(QStringLiteral("ต้นทุนไม่ถูกต้อง"));
+}
+
+void AutoProductCreationDialog::setCreating(bool creating)
+{
+    m_creating = creating;
+    for (QWidget *w : std::initializer_list<QWidget *> { m_name, m_barcode, m_price, m_cost, m_cancel, m_create })
+        w->setEnabled(!creating);
+    if (m_category)
+        m_category->setEnabled(!creating);
+    m_create->setText(creating ? QStringLiteral("กำลังสร้าง...") : QStringLiteral("เพิ่มสินค้า"));
+}
+
+QCoro::Task<void> AutoProductCreationDialog::createProduct()
+{
+    if (m_creating)
+        co_return;
+    std::optional<QString> problem = checkName(m_name->text());
+    if (!problem && m_barcode->text().trimmed().isEmpty())
+        problem = QStringLiteral("กรุณากรอกบาร์โค้ด");
+    if (!problem)
+        problem = checkPrice(m_price->text());
+    if (!problem)
+        problem = checkCost(m_cost->text());
+    if (problem) {
+        m_error->setText(*problem);
+        m_error->show();
+        co_return;
+    }
+    m_error->hide();
+    if (!m_category || m_category->currentIndex() < 0) {
+        if (auto *bar = core::SnackBarHost::of(this))
+            bar->show(QStringLiteral("กรุณาเลือกหมวดหมู่"), core::SnackBarHost::Kind::Error, 4000);
+        m_error->setText(QStringLiteral("กรุณาเลือกหมวดหมู่"));
+        m_error->show();
+        co_return;
+    }
+    setCreating(true);
+    QPointer<AutoProductCreationDialog> self(this);
+    const Category category = m_categories.at(m_category->currentIndex());
+    Product product;
+    product.name = m_name->text().trimmed();
+    product.barcode = m_barcode->text().trimmed();
+    product.price = *amountOf(m_price->text());
+    product.cost = amountOf(m_cost->text()).value_or(0);
+    product.categoryId = category.id;
+    product.categoryName = category.name;
+    product.createdAt = product.updatedAt = core::Clock::now();
+    const QString priceText = m_price->text().trimmed();
+    const bool known = m_known;
+    ProductProvider &products = m_products;
+    kLog.given(QStringLiteral("🔄 Creating product: ") + product.name);
+    kLog.given(QStringLiteral("   Barcode: ") + *product.barcode);
+    kLog.given(QStringLiteral("   Category: ") + category.name);
+    kLog.given(QStringLiteral("   Price: ") + numfmt::formatShortest(product.price));
+    try {
+        const ProductSaveResult saved = co_await products.createProduct(product);
+        kLog.given(QStringLiteral("✅ Product created successfully: ") + saved.product.name + QStringLiteral(" (ID: ")
+            + QString::number(saved.product.id) + QStringLiteral(")"));
+        if (known) {
+            kLog.given(QStringLiteral("ℹ️ Barcode already exists in external database - skipping add"));
+        } else {
+            kLog.given(QStringLiteral("🔄 Adding barcode to external database..."));
+            const bool added = co_await BarcodeLookupService::addBarcode(*product.barcode, priceText, product.name);
+            kLog.given(added ? QStringLiteral("✅ Barcode added to external database successfully")
+                             : QStringLiteral("⚠️ Failed to add barcode to external database (non-critical)"));
+        }
+        kLog.given(QStringLiteral("🔄 Reloading all products from server..."));
+        co_await products.loadProducts();
+        kLog.given(QStringLiteral("✅ Products reloaded successfully"));
+        if (!self)
+            co_return;
+        if (auto *bar = core::SnackBarHost::of(this))
+            bar->show(
+                QStringLiteral("✅ สร้างสินค้าสำเร็จ: ") + saved.product.name, core::SnackBarHost::Kind::Success, 2000);
+        m_created = saved.product;
+        accept();
+    } catch (const std::exception &e) {
+        const QString failure = QString::fromUtf8(e.what());
+        kLog.given(QStringLiteral("❌ Failed to create product: ") + failure);
+        if (!self)
+            co_return;
+        if (auto *bar = core::SnackBarHost::of(this))
+            bar->show(QStringLiteral("❌ เกิดข้อผิดพลาด: ") + failure, core::SnackBarHost::Kind::Error, 3000);
+        m_error->setText(QStringLiteral("❌ เกิดข้อผิดพลาด: ") + failure);
+        m_error->show();
+        setCreating(false);
+    }
+}

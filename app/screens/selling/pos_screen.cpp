@@ -1,0 +1,432 @@
+#include "screens/selling/pos_screen.h"
+
+#include "core/app_scope.h"
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/ui/dialog_end.h"
+#include "core/ui/snack_bar_host.h"
+#include "models/product_grid_model.h"
+#include "providers/cart_provider.h"
+#include "providers/category_provider.h"
+#include "providers/product_pin_provider.h"
+#include "providers/product_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
+#include "providers/stock_quantity_provider.h"
+#include "providers/translation_provider.h"
+#include "screens/selling/auto_product_creation_dialog.h"
+#include "screens/selling/cart_panel.h"
+#include "screens/selling/pricelist_selector.h"
+#include "screens/selling/product_grid.h"
+#include "screens/selling/product_search_dialog.h"
+#include "services/scanned_code_resolver.h"
+#include "theme/app_theme.h"
+#include "widgets/barcode_keyboard_widget.h"
+#include "widgets/full_screen_menu_overlay.h"
+#include "widgets/page_scaffold.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("POSScreen") };
+using Kind = core::SnackBarHost::Kind;
+
+QString t(const QString &key)
+{
+    return TranslationExtension::tr(key);
+}
+
+void detached(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), QStringLiteral("POSScreen"));
+}
+
+} // namespace
+
+POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_cart(scope.get<CartProvider>())
+    , m_products(scope.get<ProductProvider>())
+    , m_categoryProvider(scope.get<CategoryProvider>())
+    , m_settings(scope.get<SettingsProvider>())
+    , m_pins(scope.get<ProductPinProvider>())
+    , m_shifts(scope.get<ShiftProvider>())
+{
+    setObjectName(QStringLiteral("posScreen"));
+    m_messageTimer.setSingleShot(true);
+    connect(&m_messageTimer, &QTimer::timeout, this, [this] {
+        m_shown.reset();
+        _showNext();
+    });
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(t(QStringLiteral("pos")), PageScaffold::Options { false, false });
+    m_wedge = new BarcodeKeyboardWidget(
+        m_scaffold, [this](const QString &code) { detached(onBarcodeScanned(code)); }, this);
+    outer->addWidget(m_wedge);
+
+    QToolButton *menu = m_scaffold->addLeadingAction(QStringLiteral("menu"), QStringLiteral("เมนูทั้งหมด"));
+    connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
+    m_displayButton = m_scaffold->addAction(QStringLiteral("tv_off"), QStringLiteral("ไม่พบจอที่สอง"));
+    m_displayButton->setObjectName(QStringLiteral("customerDisplayButton"));
+    m_displayButton->setEnabled(false);
+    m_vatBadge = m_scaffold->addAction(QString(), QString());
+    m_vatBadge->setObjectName(QStringLiteral("vatBadge"));
+    m_vatBadge->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_vatBadge->setFocusPolicy(Qt::NoFocus);
+    m_stockButton = m_scaffold->addAction(QStringLiteral("inventory_2"), QStringLiteral("ดูสต็อกสินค้า"));
+    m_stockButton->setObjectName(QStringLiteral("stockViewButton"));
+    m_stockButton->setEnabled(false); // the stock view comes with the tool panel
+    m_closeShift = m_scaffold->addAction(QStringLiteral("logout"), t(QStringLiteral("close_shift")));
+    m_closeShift->setObjectName(QStringLiteral("closeShiftButton"));
+    connect(m_closeShift, &QToolButton::clicked, this, [this] {
+        if (!m_shifts.currentShift())
+            showErrorMessage(QStringLiteral("ไม่พบข้อมูลกะที่เปิดอยู่"));
+    });
+    m_scannerSign = m_scaffold->addAction(QStringLiteral("qr_code_scanner"), QString());
+    m_scannerSign->setObjectName(QStringLiteral("scannerReadySign"));
+    m_scannerSign->setText(QStringLiteral("พร้อมสแกน"));
+    m_scannerSign->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_scannerSign->setFocusPolicy(Qt::NoFocus);
+
+    QWidget *body = m_scaffold->body();
+    QVBoxLayout *bodyLayout = m_scaffold->bodyLayout();
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto *strip = new QWidget(body);
+    strip->setFixedHeight(60);
+    auto *stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(AppTheme::kGap, AppTheme::kGap, AppTheme::kGap, AppTheme::kGap);
+    m_categories = new QComboBox(strip);
+    m_categories->setObjectName(QStringLiteral("categoryPicker"));
+    m_search = new QLineEdit(strip);
+    m_search->setObjectName(QStringLiteral("productSearchField"));
+    m_search->setPlaceholderText(t(QStringLiteral("placeholder_search_products")));
+    m_search->setClearButtonEnabled(true);
+    auto *searchButton = new QPushButton(QStringLiteral("ค้นหาสินค้า"), strip);
+    searchButton->setObjectName(QStringLiteral("openProductSearch"));
+    stripLayout->addWidget(m_categories, 3);
+    stripLayout->addWidget(m_search, 3);
+    stripLayout->addWidget(searchButton, 1);
+    stripLayout->addStretch(3);
+    bodyLayout->addWidget(strip);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_products.setSearchQuery(text); });
+    connect(searchButton, &QPushButton::clicked, this, &POSScreen::openProductSearch);
+    connect(m_categories, &QComboBox::activated, this, [this](int index) {
+        const QVariant value = m_categories->itemData(index);
+        if (!value.isValid() || value.isNull()) {
+            m_products.clearAllFilters();
+        } else if (value.toLongLong() == -1) {
+            m_products.setFavoriteFilter(m_pins.filledPins());
+        } else {
+            for (const Category &c : m_categoryProvider.categories())
+                if (c.id == value.toLongLong()) {
+                    m_products.setSelectedCategory(c);
+                    break;
+                }
+        }
+    });
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(0);
+    m_model = new ProductGridModel(m_products, &m_cart, &m_settings, &scope.get<StockQuantityProvider>(), this);
+    m_grid = new ProductGrid(
+        m_model, [this](const Product &p) { onProductTap(p); }, body);
+    m_cartPanel = new CartPanel(
+        scope, [this] { onCheckout(); }, body);
+    auto *tools = new QWidget(body);
+    tools->setObjectName(QStringLiteral("toolColumn"));
+    auto *toolsLayout = new QVBoxLayout(tools);
+    auto *listLabel = new QLabel(QStringLiteral("ประเภทราคา"), tools);
+    listLabel->setTextFormat(Qt::PlainText);
+    toolsLayout->addWidget(listLabel);
+    m_pricelists = new PricelistSelector(scope, tools);
+    toolsLayout->addWidget(m_pricelists);
+    toolsLayout->addStretch();
+    columns->addWidget(m_grid, 4);
+    columns->addWidget(m_cartPanel, 3);
+    columns->addWidget(tools, 3);
+    bodyLayout->addLayout(columns, 1);
+
+    connect(&m_settings, &core::ChangeNotifier::changed, this, &POSScreen::_rebuildBar);
+    connect(&m_shifts, &core::ChangeNotifier::changed, this, &POSScreen::_rebuildBar);
+    connect(&m_categoryProvider, &core::ChangeNotifier::changed, this, &POSScreen::_rebuildCategories);
+    connect(&m_products, &core::ChangeNotifier::changed, this, &POSScreen::_rebuildCategories);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            detached(_recalculateCartIfNeeded());
+    });
+    _rebuildBar();
+    _rebuildCategories();
+
+    // Start-up after the first frame: each without waiting for the one before.
+    QTimer::singleShot(0, this, [this] {
+        detached(loadData());
+        detached(_initializeHeldBills());
+        detached(_recalculateCartIfNeeded());
+    });
+}
+
+POSScreen::~POSScreen() = default;
+
+void POSScreen::_rebuildBar()
+{
+    const bool narrow = isNarrow();
+    const bool includes = m_settings.priceIncludesTax();
+    m_vatBadge->setText(narrow
+            ? (includes ? QStringLiteral("VAT In") : QStringLiteral("VAT Ex"))
+            : t(includes ? QStringLiteral("price_includes_tax") : QStringLiteral("price_excludes_tax")));
+    const auto &shift = m_shifts.currentShift();
+    m_closeShift->setVisible(shift && shift->isOpen());
+    m_displayButton->setVisible(!narrow);
+    m_stockButton->setVisible(!narrow);
+    m_scannerSign->setVisible(!narrow);
+}
+
+void POSScreen::_rebuildCategories()
+{
+    if (m_updatingCategories)
+        return;
+    m_updatingCategories = true;
+    m_categories->clear();
+    m_categories->addItem(t(QStringLiteral("favorite_products")), qint64(-1));
+    m_categories->addItem(t(QStringLiteral("all_categories")), QVariant());
+    for (const Category &c : m_categoryProvider.categories())
+        m_categories->addItem(c.name, c.id);
+    int current = 1;
+    if (m_products.filterMode() == u"favorites")
+        current = 0;
+    else if (m_products.filterMode() == u"category" && m_products.selectedCategory())
+        current = std::max(1, m_categories->findData(m_products.selectedCategory()->id));
+    m_categories->setCurrentIndex(current);
+    m_updatingCategories = false;
+}
+
+void POSScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _rebuildBar();
+}
+
+QCoro::Task<void> POSScreen::loadData()
+{
+    QPointer<POSScreen> self(this);
+    ProductProvider &products = m_products;
+    ProductPinProvider &pins = m_pins;
+    // The cart's stock check reads the counter's stock on hand, and its refusals show here.
+    CartUiContext context;
+    context.owner = this;
+    context.stockQuantities = &m_scope.get<StockQuantityProvider>();
+    context.showError = [self](const QString &text, int durationMs) {
+        if (auto *bar = self ? core::SnackBarHost::of(self) : nullptr)
+            bar->show(text, Kind::Error, durationMs);
+    };
+    m_cart.setSettingsProvider(&m_settings);
+    m_cart.setUiContext(context);
+    auto productsLoad = products.loadProducts();
+    auto categoriesLoad = m_categoryProvider.loadCategories();
+    auto paymentsLoad = m_cart.loadPaymentMethods();
+    auto pinsLoad = pins.loadPins();
+    co_await std::move(productsLoad);
+    co_await std::move(categoriesLoad);
+    co_await std::move(paymentsLoad);
+    co_await std::move(pinsLoad);
+    if (!self)
+        co_return;
+    products.setFavoriteFilter(pins.filledPins());
+}
+
+QCoro::Task<void> POSScreen::_initializeHeldBills()
+{
+    try {
+        co_await m_cart.initializeHeldBills();
+        kLog.given(QStringLiteral("✅ Held bills initialized in POS screen"));
+    } catch (const std::exception &e) {
+        kLog.given(QStringLiteral("❌ Failed to initialize held bills: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> POSScreen::_recalculateCartIfNeeded()
+{
+    if (!m_cart.items().isEmpty())
+        co_await m_cart.recalculateCartImmediate();
+}
+
+void POSScreen::onProductTap(const Product &product)
+{
+    if (product.isSerial) {
+        detached([](POSScreen *screen, Product p) -> QCoro::Task<void> {
+            co_await screen->showSerialNumberInputDialog(std::move(p));
+        }(this, product));
+        return;
+    }
+    if (product.isWeight && isWeightScaleEnabled()) {
+        detached([](POSScreen *screen, Product p) -> QCoro::Task<void> {
+            co_await screen->showWeightDialog(std::move(p));
+        }(this, product));
+        return;
+    }
+    addProductToCart(product);
+}
+
+void POSScreen::onCheckout()
+{
+    if (m_cart.items().isEmpty()) {
+        if (auto *bar = core::SnackBarHost::of(this))
+            bar->show(t(QStringLiteral("message_on_checkout")));
+        return;
+    }
+    QStringList missing;
+    for (const CartItem &line : m_cart.items()) {
+        const qint64 whole = qint64(std::trunc(line.quantity));
+        if (line.isSerial && line.serialNumbers.size() != whole)
+            missing << line.productName + QStringLiteral("\n    ต้องการ ") + QString::number(whole)
+                    + QStringLiteral(" serial, มี ") + QString::number(line.serialNumbers.size())
+                    + QStringLiteral(" serial");
+    }
+    if (!missing.isEmpty()) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("ข้อมูล Serial Number ไม่ครบถ้วน"),
+            QStringLiteral("กรุณากรอก Serial Number ให้ครบถ้วนสำหรับสินค้าต่อไปนี้:\n\n") + missing.join(u'\n')
+                + QStringLiteral("\n\nกรุณาแก้ไขรายการในตะกร้าก่อนชำระเงิน"),
+            QMessageBox::NoButton, this);
+        box->setObjectName(QStringLiteral("serialIncompleteDialog"));
+        box->setTextFormat(Qt::PlainText);
+        box->addButton(QStringLiteral("ตกลง"), QMessageBox::AcceptRole);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    // The checkout screen opens here as a full page once it is part of the program; when it
+    // closes, the cart is recalculated (_recalculateCartIfNeeded).
+    if (auto *bar = core::SnackBarHost::of(this))
+        bar->show(QStringLiteral("หน้าชำระเงินยังไม่มีในรุ่นนี้"), Kind::Warning, 3000);
+}
+
+QCoro::Task<void> POSScreen::onBarcodeScanned(QString code)
+{
+    co_await ScannedCodeResolver::onBarcodeScanned(*this, std::move(code));
+}
+
+void POSScreen::openProductSearch()
+{
+    auto *dialog = new ProductSearchDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        if (dialog->chosen())
+            onProductTap(*dialog->chosen());
+    });
+    dialog->open();
+}
+
+// ---- Messages ----
+
+void POSScreen::_enqueue(Message message)
+{
+    m_queue.append(std::move(message));
+    if (!m_shown)
+        _showNext();
+}
+
+void POSScreen::_showNext()
+{
+    if (m_queue.isEmpty())
+        return;
+    m_shown = m_queue.takeFirst();
+    if (auto *bar = core::SnackBarHost::of(this))
+        bar->show(m_shown->text, Kind(m_shown->kind), m_shown->durationMs);
+    m_messageTimer.start(m_shown->durationMs);
+}
+
+QString POSScreen::currentMessage() const
+{
+    return m_shown ? m_shown->text : QString();
+}
+
+void POSScreen::showSuccessMessage(const QString &text)
+{
+    _enqueue({ text, int(Kind::Success), 2000 });
+}
+
+void POSScreen::showWarningMessage(const QString &text)
+{
+    _enqueue({ text, int(Kind::Warning), 3000 });
+}
+
+void POSScreen::showErrorMessage(const QString &text)
+{
+    _enqueue({ text, int(Kind::Error), 3000 });
+}
+
+void POSScreen::showLoadingMessage()
+{
+    _enqueue({ QStringLiteral("กำลังค้นหาสินค้า..."), int(Kind::Info), 10000 });
+}
+
+void POSScreen::clearMessages()
+{
+    m_queue.clear();
+    m_shown.reset();
+    m_messageTimer.stop();
+    if (auto *bar = core::SnackBarHost::of(this))
+        bar->dismiss();
+}
+
+void POSScreen::feedback(ScanFeedback kind)
+{
+    // A desktop counter has no haptics; the alert sound stands for the failure pulse.
+    if (kind == ScanFeedback::Failure)
+        QApplication::beep();
+}
+
+// ---- Adding ----
+
+void POSScreen::addProductToCart(const Product &product)
+{
+    m_cart.addProduct(product);
+}
+
+void POSScreen::addProductWithQuantity(const Product &product, double quantity)
+{
+    m_cart.addProductWithQuantity(product, quantity);
+}
+
+bool POSScreen::isWeightScaleEnabled() const
+{
+    return false; // the weight scale's holder comes with the weight dialog
+}
+
+QCoro::Task<bool> POSScreen::showSerialNumberInputDialog(Product product)
+{
+    // The serial-number entry comes with the tool panel; nothing is added without it.
+    kLog.given(core::mark::warning, QStringLiteral("Serial-number entry is not available for ") + product.name);
+    co_return false;
+}
+
+QCoro::Task<bool> POSScreen::showWeightDialog(Product product)
+{
+    kLog.given(core::mark::warning, QStringLiteral("Weight entry is not available for ") + product.name);
+    co_return false;
+}
+
+QCoro::Task<std::optional<Product>> POSScreen::showAutoProductCreationDialog(
+    QString code, std::optional<QString> suggestedName, std::optional<double> suggestedPrice, bool known)
+{
+    QPointer<AutoProductCreationDialog> dialog
+        = new AutoProductCreationDialog(m_products, code, suggestedName, suggestedPrice, known, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    std::optional<Product> created;
+    connect(dialog, &QDialog::accepted, this, [&created, d = dialog.data()] { created = d->createdProduct(); });
+    co_await core::dialogEnd(dialog);
+    co_return created;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The counter screen ("/pos") on which the cashier sells: the product grid, the cart panel and
+// the tool column side by side under an app bar with the category picker and the search field,
+// all wrapped in the keyboard-wedge listener so a scanned code is resolved into a cart line from
+// any control. Owns no sale data: every change goes to CartProvider. Shows the counter's short
+// messages (success, warning, error, loading), one after the other. Owned by the navigator.
+#include "models/product.h"
+#include "services/scan_counter.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace core {
+class AppScope;
+class SnackBarHost;
+} // namespace core
+class BarcodeKeyboardWidget;
+class CartPanel;
+class CategoryProvider;
+class PageScaffold;
+class PricelistSelector;
+class ProductGrid;
+class ProductGridModel;
+class ProductPinProvider;
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+class SettingsProvider;
+class ShiftProvider;
+
+class POSScreen final : public QWidget, public ScanCounter
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(POSScreen)
+
+public:
+    explicit POSScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~POSScreen() override;
+
+    ProductGrid *productGrid() const { return m_grid; }
+    ProductGridModel *gridModel() const { return m_model; }
+    CartPanel *cartPanel() const { return m_cartPanel; }
+    QComboBox *categoryPicker() const { return m_categories; }
+    QLineEdit *searchField() const { return m_search; }
+    BarcodeKeyboardWidget *wedge() const { return m_wedge; }
+    PricelistSelector *pricelistSelector() const { return m_pricelists; }
+    bool isNarrow() const { return width() < 600; }
+    // The text of the message shown now, and what waits behind it.
+    QString currentMessage() const;
+    int queuedMessages() const { return int(m_queue.size()); }
+
+    // The screen's actions, run to their end (the grid, the scanner and the tests call them).
+    QCoro::Task<void> loadData();
+    void onProductTap(const Product &product);
+    void onCheckout();
+    QCoro::Task<void> onBarcodeScanned(QString code);
+    // Opens the product search dialog; the chosen product goes to the cart like a tap.
+    void openProductSearch();
+
+    // ---- ScanCounter ----
+    QObject *lifetime() override { return this; }
+    CartProvider &cart() override { return m_cart; }
+    ProductProvider &products() override { return m_products; }
+    void showSuccessMessage(const QString &text) override;
+    void showWarningMessage(const QString &text) override;
+    void showErrorMessage(const QString &text) override;
+    void showLoadingMessage() override;
+    void clearMessages() override;
+    void feedback(ScanFeedback kind) override;
+    void addProductToCart(const Product &product) override;
+    void addProductWithQuantity(const Product &product, double quantity) override;
+    bool isWeightScaleEnabled() const override;
+    QCoro::Task<bool> showSerialNumberInputDialog(Product product) override;
+    QCoro::Task<bool> showWeightDialog(Product product) override;
+    QCoro::Task<std::optional<Product>> showAutoProductCreationDialog(
+        QString code, std::optional<QString> suggestedName, std::optional<double> suggestedPrice, bool known) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Message
+    {
+        QString text;
+        int kind; // core::SnackBarHost::Kind
+        int durationMs;
+    };
+    void _enqueue(Message message);
+    void _showNext();
+    void _rebuildBar();
+    void _rebuildCategories();
+    QCoro::Task<void> _initializeHeldBills();
+    QCoro::Task<void> _recalculateCartIfNeeded();
+
+    core::AppScope &m_scope;
+    CartProvider &m_cart;
+    ProductProvider &m_products;
+    CategoryProvider &m_categoryProvider;
+    SettingsProvider &m_settings;
+    ProductPinProvider &m_pins;
+    ShiftProvider &m_shifts;
+
+    PageScaffold *m_scaffold = nullptr;
+    BarcodeKeyboardWidget *m_wedge = nullptr;
+    ProductGridModel *m_model = nullptr;
+    ProductGrid *m_grid = nullptr;
+    CartPanel *m_cartPanel = nullptr;
+    PricelistSelector *m_pricelists = nullptr;
+    QComboBox *m_categories = nullptr;
+    QLineEdit *m_search = nullptr;
+    QToolButton *m_displayButton = nullptr;
+    QToolButton *m_vatBadge = nullptr;
+    QToolButton *m_stockButton = nullptr;
+    QToolButton *m_closeShift = nullptr;
+    QToolButton *m_scannerSign = nullptr;
+    bool m_updatingCategories = false;
+
+    QList<Message> m_queue;
+    std::optional<Message> m_shown;
+    QTimer m_messageTimer;
+};

@@ -1,0 +1,147 @@
+#include "screens/selling/pricelist_selector.h"
+
+#include "core/app_scope.h"
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/ui/dialog_end.h"
+#include "providers/cart_provider.h"
+#include "providers/product_provider.h"
+#include "services/pricelist_service.h"
+#include "theme/app_theme.h"
+#include "widgets/busy_indicator.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+
+namespace {
+
+const QString kNormal = QStringLiteral("ราคาปกติ");
+
+std::optional<qint64> idOf(const QJsonObject &option)
+{
+    const QJsonValue id = option.value(u"id");
+    return id.isDouble() ? std::optional<qint64>(qint64(id.toDouble())) : std::nullopt;
+}
+
+std::optional<qint64> idOf(const QVariant &data)
+{
+    return data.isValid() && !data.isNull() ? std::optional<qint64>(data.toLongLong()) : std::nullopt;
+}
+
+} // namespace
+
+PricelistSelector::PricelistSelector(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_cart(scope.get<CartProvider>())
+    , m_products(scope.get<ProductProvider>())
+{
+    setObjectName(QStringLiteral("pricelistSelector"));
+    setFixedHeight(AppTheme::kControlHeight);
+    m_stack = new QStackedLayout(this);
+    auto *busy = new QWidget(this);
+    auto *busyLayout = new QHBoxLayout(busy);
+    busyLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 16, busy), 0, Qt::AlignCenter);
+    m_box = new QComboBox(this);
+    m_box->setObjectName(QStringLiteral("pricelistBox"));
+    m_box->setPlaceholderText(kNormal);
+    m_stack->addWidget(busy);
+    m_stack->addWidget(m_box);
+    connect(m_box, &QComboBox::activated, this, [this](int index) {
+        core::runDetached(choose(idOf(m_box->itemData(index))), QStringLiteral("PricelistSelector"));
+    });
+    connect(&m_cart, &core::ChangeNotifier::changed, this, &PricelistSelector::refresh);
+    core::runDetached(_loadOptions(), QStringLiteral("PricelistSelector"));
+}
+
+QCoro::Task<void> PricelistSelector::_loadOptions()
+{
+    QPointer<PricelistSelector> self(this);
+    m_loading = true;
+    m_stack->setCurrentIndex(0);
+    try {
+        QList<QJsonObject> options = co_await PricelistService().getPricelistOptions();
+        if (!self)
+            co_return;
+        m_options = std::move(options);
+    } catch (...) {
+        if (!self)
+            co_return;
+    }
+    m_loading = false;
+    m_box->clear();
+    for (const QJsonObject &o : std::as_const(m_options)) {
+        const std::optional<qint64> id = idOf(o);
+        m_box->addItem(o.value(u"name").toString(), id ? QVariant(*id) : QVariant());
+    }
+    m_box->setEnabled(!m_options.isEmpty());
+    m_stack->setCurrentIndex(1);
+    refresh();
+}
+
+void PricelistSelector::refresh()
+{
+    if (m_loading)
+        return;
+    const std::optional<qint64> effective = m_cart.effectivePricelistId();
+    int at = -1;
+    for (int i = 0; i < m_box->count(); ++i)
+        if (idOf(m_box->itemData(i)) == effective)
+            at = i;
+    m_box->setCurrentIndex(at); // none: the hint "ราคาปกติ"
+}
+
+QCoro::Task<bool> PricelistSelector::_askMismatch(QString customerName)
+{
+    if (m_testAnswer)
+        co_return *m_testAnswer;
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, QStringLiteral("ประเภทราคาไม่ตรงกัน"),
+        QStringLiteral("ประเภทราคาที่เลือกไม่ตรงกับลูกค้า \"") + customerName
+            + QStringLiteral("\"\n\nต้องการยกเลิกเลือกลูกค้าและใช้ประเภทราคาใหม่หรือไม่?"),
+        QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->addButton(QStringLiteral("ยกเลิก"), QMessageBox::RejectRole);
+    QPushButton *yes = box->addButton(QStringLiteral("ยกเลิกเลือกลูกค้า"), QMessageBox::AcceptRole);
+    AppTheme::setVariant(yes, QStringLiteral("danger"));
+    bool answer = false;
+    connect(box, &QMessageBox::buttonClicked, this, [&answer, yes](QAbstractButton *b) { answer = b == yes; });
+    box->open();
+    co_await core::dialogEnd(box);
+    co_return answer;
+}
+
+QCoro::Task<void> PricelistSelector::choose(std::optional<qint64> id)
+{
+    QPointer<PricelistSelector> self(this);
+    if (id == m_cart.effectivePricelistId()) {
+        refresh();
+        co_return;
+    }
+    if (const auto &customer = m_cart.selectedCustomer(); customer && customer->pricelistId != id) {
+        const bool yes = co_await _askMismatch(customer->name);
+        if (!self)
+            co_return;
+        if (!yes) {
+            refresh();
+            co_return;
+        }
+        m_cart.clearCustomer();
+    }
+    QString name = kNormal;
+    for (const QJsonObject &o : std::as_const(m_options))
+        if (idOf(o) == id)
+            name = o.value(u"name").toString();
+    m_cart.setSelectedPricelist(id, name);
+    try {
+        co_await m_cart.recalculateCartPricesWithProducts(m_products.products());
+    } catch (const std::exception &e) {
+        core::Logger(QStringLiteral("PricelistSelectorNew"))
+            .given(QStringLiteral("❌ Error changing pricelist: ") + QString::fromUtf8(e.what()));
+    }
+    if (self)
+        refresh();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The catalogue column of the selling screen: a grid of product tiles over ProductGridModel,
+// painted by a delegate (no widget per product), three to a row; a tap hands the product to the
+// screen. Shows a progress circle while the catalogue loads and the model's text when empty.
+#include "models/product.h"
+
+#include <QWidget>
+#include <functional>
+
+class ProductGridModel;
+class QLabel;
+class QListView;
+class QStackedLayout;
+
+class ProductGrid final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductGrid)
+
+public:
+    ProductGrid(ProductGridModel *model, std::function<void(const Product &)> onTap, QWidget *parent = nullptr);
+
+    QListView *view() const { return m_view; }
+    QLabel *emptyLabel() const { return m_empty; }
+    // Taps the tile of that row (for tests and keyboard activation).
+    void tapRow(int row);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+
+    ProductGridModel *m_model;
+    std::function<void(const Product &)> m_onTap;
+    QStackedLayout *m_stack = nullptr;
+    QListView *m_view = nullptr;
+    QLabel *m_empty = nullptr;
+    QWidget *m_busy = nullptr;
+};

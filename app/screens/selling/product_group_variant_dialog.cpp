@@ -1,0 +1,134 @@
+#include "screens/selling/product_group_variant_dialog.h"
+
+#include "theme/app_theme.h"
+#include "utils/number_format.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+ProductGroupVariantDialog::ProductGroupVariantDialog(
+    ProductGroup group, QList<Product> products, std::function<void(const Product &)> onTap, QWidget *parent)
+    : QDialog(parent)
+    , m_group(std::move(group))
+    , m_products(std::move(products))
+    , m_onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("productGroupVariantDialog"));
+    setWindowTitle(m_group.name);
+    const QRect screen = parent ? parent->window()->geometry() : QApplication::primaryScreen()->availableGeometry();
+    resize(int(screen.width() * 0.85), int(screen.height() * 0.85));
+    const bool landscape = screen.width() > screen.height();
+    auto *layout = new QVBoxLayout(this);
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(m_group.name, this);
+    title->setTextFormat(Qt::PlainText);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto *close = new QPushButton(QStringLiteral("ปิด"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    header->addWidget(title, 1);
+    header->addWidget(close);
+    layout->addLayout(header);
+
+    QBoxLayout *body = landscape ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
+    auto *filters = new QWidget(this);
+    filters->setObjectName(QStringLiteral("variantFilters"));
+    AppTheme::setVariant(filters, QStringLiteral("quietBox"));
+    auto *filterLayout = new QVBoxLayout(filters);
+    const QList<GroupAttribute> attributes = ProductGroupVariants::attributes(m_group);
+    if (attributes.isEmpty()) {
+        auto *none = new QLabel(QStringLiteral("ไม่มีตัวกรอง"), filters);
+        none->setAlignment(Qt::AlignCenter);
+        filterLayout->addWidget(none);
+    } else {
+        filterLayout->addWidget(new QLabel(QStringLiteral("ตัวกรอง"), filters));
+        for (const GroupAttribute &a : attributes) {
+            m_choices.insert(a.name, std::nullopt);
+            auto *name = new QLabel(a.name, filters);
+            name->setTextFormat(Qt::PlainText);
+            filterLayout->addWidget(name);
+            if (a.values.isEmpty()) {
+                filterLayout->addWidget(new QLabel(QStringLiteral("ไม่มีตัวเลือก"), filters));
+                continue;
+            }
+            auto *row = new QHBoxLayout;
+            QList<std::optional<QString>> values { std::nullopt };
+            for (const QString &v : a.values)
+                values.append(v);
+            for (const std::optional<QString> &v : values) {
+                auto *chip = new QPushButton(v.value_or(QStringLiteral("ทั้งหมด")), filters);
+                chip->setCheckable(true);
+                connect(chip, &QPushButton::clicked, this, [this, attribute = a.name, v] { choose(attribute, v); });
+                m_chips.append({ a.name, { v, chip } });
+                row->addWidget(chip);
+            }
+            row->addStretch();
+            filterLayout->addLayout(row);
+        }
+    }
+    filterLayout->addStretch();
+    auto *variants = new QWidget(this);
+    auto *variantLayout = new QVBoxLayout(variants);
+    m_count = new QLabel(variants);
+    m_count->setObjectName(QStringLiteral("variantCount"));
+    m_empty = new QLabel(QStringLiteral("ไม่พบสินค้าที่ตรงกับเงื่อนไข"), variants);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_list = new QListWidget(variants);
+    m_list->setObjectName(QStringLiteral("variantList"));
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { tapVariant(m_list->row(item)); });
+    variantLayout->addWidget(m_count);
+    variantLayout->addWidget(m_list, 1);
+    variantLayout->addWidget(m_empty, 1);
+    body->addWidget(filters, landscape ? 4 : 3);
+    body->addWidget(variants, landscape ? 6 : 7);
+    layout->addLayout(body, 1);
+    refresh();
+}
+
+QPushButton *ProductGroupVariantDialog::chip(const QString &attribute, const std::optional<QString> &value) const
+{
+    for (const auto &entry : m_chips)
+        if (entry.first == attribute && entry.second.first == value)
+            return entry.second.second;
+    return nullptr;
+}
+
+void ProductGroupVariantDialog::choose(const QString &attribute, const std::optional<QString> &value)
+{
+    // A tap on the chosen value clears it; "ทั้งหมด" while selected changes nothing.
+    if (value && m_choices.value(attribute) == value)
+        m_choices[attribute] = std::nullopt;
+    else
+        m_choices[attribute] = value;
+    refresh();
+}
+
+void ProductGroupVariantDialog::refresh()
+{
+    for (const auto &entry : m_chips)
+        entry.second.second->setChecked(m_choices.value(entry.first) == entry.second.first);
+    m_shown = ProductGroupVariants::variants(m_products, m_group.id, m_choices);
+    m_count->setText(QStringLiteral("พบ ") + QString::number(m_shown.size()) + QStringLiteral(" สินค้า"));
+    m_list->clear();
+    for (const Product &p : std::as_const(m_shown))
+        m_list->addItem(p.name + QStringLiteral("\n") + numfmt::formatCounterBaht(p.price));
+    m_list->setVisible(!m_shown.isEmpty());
+    m_empty->setVisible(m_shown.isEmpty());
+}
+
+void ProductGroupVariantDialog::tapVariant(int row)
+{
+    if (row < 0 || row >= m_shown.size())
+        return;
+    const Product chosen = m_shown.at(row);
+    const auto onTap = m_onTap;
+    accept();
+    if (onTap)
+        onTap(chosen);
+}

@@ -1,0 +1,141 @@
+#include "screens/selling/product_search_dialog.h"
+
+#include "core/console_log.h"
+#include "icons/custom_icons.h"
+#include "services/storage_service.h"
+#include "theme/app_theme.h"
+#include "utils/number_format.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+const core::Logger kLog { QStringLiteral("ProductSearchDialog") };
+}
+
+ProductSearchDialog::ProductSearchDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("productSearchDialog"));
+    setWindowTitle(QStringLiteral("ค้นหาสินค้า"));
+    const QRect screen = (parent ? parent->window()->geometry() : QApplication::primaryScreen()->availableGeometry());
+    const bool portrait = screen.height() > screen.width();
+    resize(portrait ? screen.width() - 32 : std::min(600, screen.width() - 80), int(screen.height() * 0.8));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, AppTheme::kGapLarge);
+
+    auto *header = new QWidget(this);
+    // The house's blue bar (styled by its object name), with white text.
+    header->setObjectName(QStringLiteral("AppBar"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    auto *headerLayout = new QHBoxLayout(header);
+    auto *icon = new QLabel(header);
+    icon->setPixmap(
+        CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    auto *title = new QLabel(QStringLiteral("ค้นหาสินค้า"), header);
+    title->setTextFormat(Qt::PlainText);
+    AppTheme::setTextColor(title, QColor(AppTheme::kOnPrimary));
+    auto *close = new QPushButton(header);
+    close->setObjectName(QStringLiteral("closeSearchButton"));
+    close->setIcon(QIcon(
+        CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary))));
+    close->setFlat(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    headerLayout->addWidget(icon);
+    headerLayout->addWidget(title, 1);
+    headerLayout->addWidget(close);
+    layout->addWidget(header);
+
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("productSearchField"));
+    m_field->setPlaceholderText(QStringLiteral("ค้นหาชื่อสินค้าหรือบาร์โค้ด..."));
+    m_field->setClearButtonEnabled(true);
+    auto *fieldRow = new QHBoxLayout;
+    fieldRow->setContentsMargins(AppTheme::kGapLarge, 0, AppTheme::kGapLarge, 0);
+    fieldRow->addWidget(m_field);
+    layout->addLayout(fieldRow);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("productSearchList"));
+    m_list->setUniformItemSizes(true);
+    m_empty = new QLabel(this);
+    m_empty->setObjectName(QStringLiteral("productSearchEmpty"));
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_empty, 1);
+    connect(m_field, &QLineEdit::textChanged, this, &ProductSearchDialog::_search);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
+    _loadProducts();
+    m_field->setFocus();
+}
+
+bool ProductSearchDialog::isOffered(const Product &p)
+{
+    return p.productType != Product::kService && p.productType != Product::kComponent && p.productType != Product::kBom;
+}
+
+QList<Product> ProductSearchDialog::search(const QList<Product> &offered, const QString &text)
+{
+    if (text.isEmpty())
+        return offered;
+    const QString needle = text.toLower();
+    QList<Product> out;
+    for (const Product &p : offered)
+        if (isOffered(p) && (p.name.toLower().contains(needle) || (p.barcode && p.barcode->toLower().contains(needle))))
+            out.append(p);
+    return out;
+}
+
+void ProductSearchDialog::_loadProducts()
+{
+    try {
+        m_all.clear();
+        for (const QJsonValue &v : StorageService::loadProductsJson()) {
+            const Product p = Product::fromJson(v.toObject());
+            if (isOffered(p))
+                m_all.append(p);
+        }
+        kLog.given(core::mark::check,
+            QStringLiteral("Loaded ") + QString::number(m_all.size())
+                + QStringLiteral(" products from storage (excluding type 2, 3 & 4)"));
+    } catch (const std::exception &e) {
+        kLog.given(core::mark::cross, QStringLiteral("Error loading products: ") + QString::fromUtf8(e.what()));
+        m_all.clear();
+    }
+    _search(m_field->text());
+}
+
+void ProductSearchDialog::_search(const QString &text)
+{
+    m_shown = search(m_all, text);
+    m_list->clear();
+    for (const Product &p : std::as_const(m_shown)) {
+        QString line = p.name;
+        if (p.barcode && !p.barcode->isEmpty())
+            line += QStringLiteral("\nบาร์โค้ด: ") + *p.barcode;
+        line += QStringLiteral("\nราคา: ") + numfmt::formatCounterBaht(p.price);
+        auto *item = new QListWidgetItem(line, m_list);
+        item->setIcon(QIcon(CustomIcons::materialIcon(
+            QStringLiteral("arrow_forward_ios"), AppTheme::kIconSize, QColor(AppTheme::kTextHint))));
+    }
+    const bool none = m_shown.isEmpty();
+    m_list->setVisible(!none);
+    m_empty->setVisible(none);
+    m_empty->setText(
+        text.isEmpty() ? QStringLiteral("ไม่มีสินค้าในระบบ") : QStringLiteral("ไม่พบสินค้า \"") + text + QStringLiteral("\""));
+}
+
+void ProductSearchDialog::choose(int row)
+{
+    if (row < 0 || row >= m_shown.size())
+        return;
+    m_chosen = m_shown.at(row);
+    accept();
+}

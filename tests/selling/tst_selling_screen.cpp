@@ -1,0 +1,414 @@
+// The running selling screen against the stand-in shop: three codes scanned with the keyboard
+// fill the cart (two products and a packaging unit), the grid follows the category picker and
+// the search field, the line editor and the remove confirmation change the cart, the search
+// dialog picks a stored product; pictures of the screen for review.
+#include "../common/screen_host.h"
+#include "../common/standin_session.h"
+#include "api_test_support.h"
+#include "store_fixture.h"
+#include "wait_for.h"
+
+#include "config/barcode_lookup_config.h"
+#include "config/local_mode_config.h"
+#include "core/app_scope.h"
+#include "models/product_grid_model.h"
+#include "providers/cart_provider.h"
+#include "providers/category_provider.h"
+#include "providers/product_note_provider.h"
+#include "providers/product_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/selling/auto_product_creation_dialog.h"
+#include "screens/selling/cart_line_editor.h"
+#include "screens/selling/cart_panel.h"
+#include "screens/selling/pos_screen.h"
+#include "screens/selling/pricelist_selector.h"
+#include "screens/selling/product_grid.h"
+#include "screens/selling/product_group_variant_dialog.h"
+#include "screens/selling/product_search_dialog.h"
+#include "services/barcode_lookup_service.h"
+#include "services/base_api_service.h"
+#include "services/cache_manager.h"
+#include "services/packaging_cache_service.h"
+#include "services/storage_service.h"
+#include "shell/app_objects.h"
+#include "standin_client.h"
+#include "standin_server.h"
+#include "utils/number_format.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using tasktest::run;
+
+class TstSellingScreen final : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<storetest::StoreFixture> m_stores;
+    QTemporaryDir m_files;
+    std::unique_ptr<standin::StandinServer> m_shop;
+    StandinClient m_client;
+    std::unique_ptr<core::AppScope> m_scope;
+    std::unique_ptr<CacheContext> m_cache;
+    std::unique_ptr<screentest::ScreenHost> m_host;
+    POSScreen *m_screen = nullptr;
+
+    void scanInto(QWidget *target, const QString &code)
+    {
+        QTest::keyClicks(target, code);
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+
+    // Dialogs are windows of their own: saved beside the window's pictures.
+    static void saveDialog(QWidget *dialog, const QString &name)
+    {
+        const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
+        QDir().mkpath(dir);
+        // Widgets a dialog made just now are shown by the event loop.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        dialog->grab().save(dir + u'/' + name + u".png"_s);
+    }
+
+    void showAll()
+    {
+        QComboBox *picker = m_screen->categoryPicker();
+        QTRY_VERIFY_WITH_TIMEOUT(picker->count() > 2, 15000);
+        picker->setCurrentIndex(1);
+        Q_EMIT picker->activated(1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->gridModel()->rowCount() > 5, 15000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { screentest::applyLook(); }
+
+    void init()
+    {
+        m_stores = std::make_unique<storetest::StoreFixture>();
+        BaseApiService::setTimeoutsForTests(10s, 10s);
+        standin::StandinOptions options;
+        options.dataFolder = m_files.path();
+        m_shop = std::make_unique<standin::StandinServer>(options);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        const QString token = m_client.login(*m_shop);
+        QVERIFY(!token.isEmpty());
+        BaseApiService::storeToken(token);
+        standintest::pointAt(*m_shop, u"demo"_s);
+        BarcodeLookupConfig::setForTests(m_shop->baseUrl().toString() + u"/barcode-db/api"_s);
+        run(PackagingCacheService().loadPackagings());
+        m_scope = std::make_unique<core::AppScope>();
+        m_cache = std::make_unique<CacheContext>();
+        AppObjects::registerAll(*m_scope, *m_cache);
+        m_host = std::make_unique<screentest::ScreenHost>(QSize(1366, 768));
+        m_screen = new POSScreen(*m_scope);
+        m_host->show(m_screen, u"/pos"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_scope->get<ProductProvider>().products().isEmpty(), 15000);
+    }
+
+    void cleanup()
+    {
+        m_host.reset();
+        m_scope.reset();
+        m_cache.reset();
+        m_shop.reset();
+        BarcodeLookupConfig::setForTests({});
+        LocalModeConfig::resetForTests();
+        BaseApiService::resetTimeouts();
+        m_stores.reset();
+    }
+
+    void threeScansFillTheCart()
+    {
+        CartProvider &cart = m_scope->get<CartProvider>();
+        const QList<Product> &products = m_scope->get<ProductProvider>().products();
+        const Product first = products.at(0);
+        const Product second = products.at(1);
+        m_host->screenshot(u"selling-empty-cart"_s);
+        QCOMPARE(m_screen->cartPanel()->checkoutButton()->isEnabled(), false);
+
+        // No field holds the focus: the wedge still hears the scanner.
+        QWidget *grid = m_screen->productGrid()->view();
+        scanInto(grid, *first.barcode);
+        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
+        scanInto(grid, *second.barcode);
+        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 2, 15000);
+        scanInto(grid, u"8850000000601"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 3, 15000);
+        QCOMPARE(cart.items().at(0).productId, first.id);
+        QCOMPARE(cart.items().at(1).productId, second.id);
+        QCOMPARE(cart.items().at(2).packagingName, u"แพ็ค 6"_s);
+        QCOMPARE(cart.items().at(2).price, 90.0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), 3, 15000);
+        QCOMPARE(m_screen->cartPanel()->checkoutButton()->isEnabled(), true);
+        QVERIFY(m_screen->cartPanel()->checkoutButton()->text().endsWith(u"(3)"_s));
+
+        // The same code again merges into its line.
+        scanInto(grid, *first.barcode);
+        QTRY_COMPARE_WITH_TIMEOUT(cart.items().at(0).quantity, 2.0, 15000);
+        QCOMPARE(cart.items().size(), 3);
+    }
+
+    void aScanIntoTheSearchFieldIsTypedAndResolved()
+    {
+        CartProvider &cart = m_scope->get<CartProvider>();
+        const Product first = m_scope->get<ProductProvider>().products().at(0);
+        m_screen->searchField()->setFocus();
+        scanInto(m_screen->searchField(), *first.barcode);
+        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
+        QCOMPARE(m_screen->searchField()->text(), *first.barcode);
+        QCOMPARE(m_scope->get<ProductProvider>().searchQuery(), *first.barcode);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->gridModel()->rowCount(), 1, 15000);
+    }
+
+    void gridTapsAndThirtyLines()
+    {
+        showAll();
+        CartProvider &cart = m_scope->get<CartProvider>();
+        ProductGridModel *model = m_screen->gridModel();
+        const int lines = std::min(30, model->rowCount());
+        for (int row = 0; row < lines; ++row)
+            m_screen->productGrid()->tapRow(row);
+        QCOMPARE(cart.items().size(), qsizetype(lines));
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), lines, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cart.isCalculating() && cart.lastCalculation().has_value(), 15000);
+        m_host->screenshot(u"selling-30-lines"_s);
+    }
+
+    void lineEditorChangesTheLine()
+    {
+        showAll();
+        CartProvider &cart = m_scope->get<CartProvider>();
+        m_screen->productGrid()->tapRow(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), 1, 15000);
+        m_screen->cartPanel()->openEditor(m_screen->cartPanel()->cards().first());
+        CartLineEditor *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = m_screen->findChild<CartLineEditor *>()) != nullptr, 15000);
+        QVERIFY(editor->minusButton());
+        editor->minusButton()->click(); // stays at 1
+        QCOMPARE(editor->quantityField()->text(), u"1"_s);
+        editor->plusButton()->click();
+        editor->plusButton()->click();
+        QTest::keyClicks(editor->priceField(), u"x"_s); // not a number: the field keeps its price
+        editor->priceField()->setText(u"15.5"_s);
+        QCOMPARE(editor->totalLabel()->text(), u"฿46.50"_s);
+        saveDialog(editor, u"selling-line-editor"_s);
+        editor->saveButton()->click();
+        QCOMPARE(cart.items().at(0).quantity, 3.0);
+        QCOMPARE(cart.items().at(0).price, 15.5);
+
+        // Delete asks first; cancelling keeps the line, confirming removes it.
+        m_screen->cartPanel()->confirmRemove(0);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = m_screen->findChild<QMessageBox *>(u"removeItemDialog"_s)) != nullptr, 15000);
+        box->reject();
+        QCOMPARE(cart.items().size(), 1);
+        m_screen->cartPanel()->confirmRemove(0);
+        QTRY_VERIFY_WITH_TIMEOUT((box = m_screen->findChild<QMessageBox *>(u"removeItemDialog"_s)) != nullptr, 15000);
+        box->findChild<QPushButton *>(u"confirmRemoveButton"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(cart.items().isEmpty(), 15000);
+    }
+
+    void orderNotesOnlyInCafeMode()
+    {
+        showAll();
+        CartProvider &cart = m_scope->get<CartProvider>();
+        m_screen->productGrid()->tapRow(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->cartPanel()->cards().size(), 1, 15000);
+        auto openEditor = [this]() -> CartLineEditor * {
+            m_screen->cartPanel()->openEditor(m_screen->cartPanel()->cards().first());
+            CartLineEditor *editor = nullptr;
+            testsupport::waitFor([&] { return (editor = m_screen->findChild<CartLineEditor *>()) != nullptr; });
+            return editor;
+        };
+        CartLineEditor *plainEditor = openEditor();
+        QVERIFY(plainEditor);
+        QVERIFY(!plainEditor->notesSection());
+        plainEditor->saveButton()->click();
+        QTRY_VERIFY(!m_screen->findChild<CartLineEditor *>());
+        QCOMPARE(cart.items().at(0).orderNote, std::nullopt);
+
+        SettingsProvider &settings = m_scope->get<SettingsProvider>();
+        QCOMPARE(run(settings.updateSetting(u"cafe_mode"_s, u"enabled"_s)).value, std::optional<bool>(true));
+        run(m_scope->get<ProductNoteProvider>().loadNotes(true));
+        CartLineEditor *editor = openEditor();
+        QVERIFY(editor && editor->notesSection());
+        QList<QPushButton *> presets;
+        QTRY_VERIFY((presets = editor->findChildren<QPushButton *>(u"presetNote"_s)).size() == 3);
+        presets.at(2)->click(); // ไม่ใส่น้ำแข็ง
+        editor->noteField()->setText(u"แยกน้ำ"_s);
+        QTest::keyClick(editor->noteField(), Qt::Key_Return);
+        QCOMPARE(editor->edit().notes(), QStringList({ u"ไม่ใส่น้ำแข็ง"_s, u"แยกน้ำ"_s }));
+        QVERIFY(editor->noteField()->text().isEmpty());
+        saveDialog(editor, u"selling-line-editor-notes"_s);
+        editor->saveButton()->click();
+        QCOMPARE(cart.items().at(0).orderNote, u"ไม่ใส่น้ำแข็ง, แยกน้ำ"_s);
+    }
+
+    void aPriceListReprisesTheCart()
+    {
+        showAll();
+        CartProvider &cart = m_scope->get<CartProvider>();
+        PricelistSelector *selector = m_screen->pricelistSelector();
+        QTRY_VERIFY_WITH_TIMEOUT(!selector->isLoading() && selector->options().size() > 1, 15000);
+        m_screen->productGrid()->tapRow(0);
+        const Product tapped = m_screen->gridModel()->productAt(0);
+        // A list whose price for the product differs from its normal price.
+        QJsonObject list;
+        qint64 listId = 0;
+        std::optional<double> special;
+        for (const QJsonObject &option : selector->options()) {
+            const QJsonValue id = option.value(u"id"_s);
+            if (!id.isDouble())
+                continue;
+            special = tapped.getPriceFromPricelist(qint64(id.toDouble()));
+            if (special && *special != tapped.price) {
+                list = option;
+                listId = qint64(id.toDouble());
+                break;
+            }
+        }
+        QVERIFY2(listId > 0,
+            qPrintable(u"no list prices %1 differently; it has %2 list prices"_s.arg(tapped.name)
+                           .arg(tapped.pricelistPrices.size())));
+        QCOMPARE(cart.items().at(0).price, tapped.price);
+
+        QVERIFY(run(selector->choose(listId)).value);
+        QCOMPARE(cart.items().at(0).price, *special);
+        QCOMPARE(cart.items().at(0).originalPrice, tapped.price);
+        QVERIFY(cart.items().at(0).isSpecialPrice());
+        QCOMPARE(selector->box()->currentText(), list.value(u"name"_s).toString());
+        // The tile shows the list's price under the struck-through one.
+        QCOMPARE(m_screen->gridModel()->index(0).data(ProductGridModel::SpecialPriceTextRole).toString(),
+            numfmt::formatCounterBaht(*special));
+
+        // Back to the normal price: the line loses its special price.
+        QVERIFY(run(selector->choose(std::nullopt)).value);
+        QCOMPARE(cart.items().at(0).price, tapped.price);
+        QVERIFY(!cart.items().at(0).isSpecialPrice());
+        QCOMPARE(selector->box()->currentText(), u"ราคาปกติ"_s);
+    }
+
+    void creationDialogChecksAndCreates()
+    {
+        // Suggested values fill the form; the checks run only on "เพิ่มสินค้า".
+        {
+            StorageService::clearCategories();
+            AutoProductCreationDialog empty(m_scope->get<ProductProvider>(), u"AB12"_s, std::nullopt, 35.0, true);
+            QCOMPARE(empty.priceField()->text(), u"35.00"_s);
+            QCOMPARE(empty.barcodeField()->text(), u"AB12"_s); // as scanned, letters included
+            QVERIFY(empty.findChild<QLabel *>(u"noCategoriesBox"_s));
+            QVERIFY(!empty.categoryBox());
+            QVERIFY(run(empty.createProduct()).value);
+            QCOMPARE(empty.errorLabel()->text(), u"กรุณากรอกชื่อสินค้า"_s);
+            empty.nameField()->setText(u"ไม่พบข้อมูลสินค้า"_s);
+            QVERIFY(run(empty.createProduct()).value);
+            QCOMPARE(empty.errorLabel()->text(), u"กรุณากรอกชื่อสินค้าที่ถูกต้อง"_s);
+            empty.nameField()->setText(u"ขนม"_s);
+            QVERIFY(run(empty.createProduct()).value);
+            QCOMPARE(empty.errorLabel()->text(), u"กรุณาเลือกหมวดหมู่"_s);
+            QVERIFY(!empty.createdProduct());
+        }
+        QCOMPARE(AutoProductCreationDialog::checkPrice(QString()), u"กรุณากรอกราคา"_s);
+        QCOMPARE(AutoProductCreationDialog::checkPrice(u"."_s), u"ราคาไม่ถูกต้อง"_s);
+        QCOMPARE(AutoProductCreationDialog::checkCost(QString()), std::nullopt);
+
+        // With the device's categories, the product is stored, registered outside and loaded.
+        run(m_scope->get<CategoryProvider>().loadCategories());
+        const QString code = u"7700112233"_s;
+        AutoProductCreationDialog dialog(m_scope->get<ProductProvider>(), code, std::nullopt, std::nullopt, false);
+        QVERIFY(dialog.categoryBox());
+        dialog.nameField()->setText(u"  ขนมใหม่ "_s);
+        QTest::keyClicks(dialog.priceField(), u"12.345"_s); // two decimals at most
+        QCOMPARE(dialog.priceField()->text(), u"12.34"_s);
+        dialog.costField()->clear(); // an empty cost is 0
+        QVERIFY(run(dialog.createProduct()).value);
+        QVERIFY2(dialog.createdProduct(), qPrintable(dialog.errorLabel()->text()));
+        QCOMPARE(dialog.createdProduct()->name, u"ขนมใหม่"_s);
+        QVERIFY(dialog.createdProduct()->id > 0);
+        QCOMPARE(dialog.createdProduct()->cost, 0.0);
+        const auto outside = run(BarcodeLookupService::searchBarcode(code));
+        QVERIFY(outside.value && outside.value->found);
+        QCOMPARE(outside.value->price, u"12.34"_s);
+        bool loaded = false;
+        for (const Product &p : m_scope->get<ProductProvider>().products())
+            loaded = loaded || p.barcode == code;
+        QVERIFY(loaded);
+    }
+
+    void variantDialogNarrowsAndHandsOver()
+    {
+        QList<Product> products;
+        for (const auto &[id, name, active] : { std::tuple { 1, u"Shirt Blue S"_s, true },
+                 std::tuple { 2, u"Shirt Red L"_s, true }, std::tuple { 3, u"Shirt Blue XL"_s, false } }) {
+            Product p;
+            p.id = id;
+            p.name = name;
+            p.isActive = active;
+            p.productGroupId = 9;
+            products << p;
+        }
+        ProductGroup group;
+        group.id = 9;
+        group.name = u"Shirt"_s;
+        group.otherFields = QJsonObject { { u"attributes"_s,
+            QJsonArray { QJsonObject { { u"name"_s, u"Colour"_s },
+                { u"values"_s, QJsonArray { QJsonObject { { u"value"_s, u"Red"_s } } } } } } } };
+        QList<qint64> tapped;
+        auto *dialog = new ProductGroupVariantDialog(
+            group, products, [&tapped](const Product &p) { tapped << p.id; }, m_screen);
+        dialog->show();
+        QCOMPARE(dialog->countLabel()->text(), u"พบ 2 สินค้า"_s); // the inactive one is left out
+        QPushButton *all = dialog->chip(u"Colour"_s, std::nullopt);
+        QPushButton *red = dialog->chip(u"Colour"_s, u"Red"_s);
+        QVERIFY(all && red && all->isChecked());
+        all->click(); // already selected: nothing changes
+        QVERIFY(all->isChecked());
+        red->click();
+        QCOMPARE(dialog->countLabel()->text(), u"พบ 1 สินค้า"_s);
+        QVERIFY(red->isChecked() && !all->isChecked());
+        red->click(); // the chosen value again clears it
+        QCOMPARE(dialog->countLabel()->text(), u"พบ 2 สินค้า"_s);
+        red->click();
+        saveDialog(dialog, u"selling-variant-dialog"_s);
+        QPointer<ProductGroupVariantDialog> alive(dialog);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->tapVariant(0);
+        QCOMPARE(tapped, QList<qint64> { 2 });
+        QTRY_VERIFY(alive.isNull());
+    }
+
+    void searchDialogPicksAStoredProduct()
+    {
+        m_screen->openProductSearch();
+        ProductSearchDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_screen->findChild<ProductSearchDialog *>()) != nullptr, 15000);
+        const int all = int(dialog->shown().size());
+        QVERIFY(all > 5);
+        const Product first = m_scope->get<ProductProvider>().products().at(0);
+        // Part of a barcode, in any letter case, finds the product.
+        dialog->searchField()->setText(first.barcode->right(6));
+        QVERIFY(!dialog->shown().isEmpty());
+        QCOMPARE(dialog->shown().first().id, first.id);
+        dialog->searchField()->setText(u"ไม่มีทางพบ"_s);
+        QCOMPARE(dialog->emptyLabel()->text(), u"ไม่พบสินค้า \"ไม่มีทางพบ\""_s);
+        dialog->searchField()->clear();
+        QCOMPARE(int(dialog->shown().size()), all);
+        saveDialog(dialog, u"selling-search-dialog"_s);
+        dialog->choose(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_scope->get<CartProvider>().items().size(), 1, 15000);
+    }
+};
+
+QTEST_MAIN(TstSellingScreen)
+#include "tst_selling_screen.moc"
