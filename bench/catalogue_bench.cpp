@@ -15,17 +15,16 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 const char *const kWords[] = { "Coke", "Pepsi", "Water", "Chips", "Noodle", "Rice", "Soap", "Milk", "Tea", "Beer" };
 
-// Stores `count` products in the cache form, each with two price-list prices, once per count.
-void storeCatalogue(int count)
+// Stores `count` products in the cache form, each with two price-list prices.
+void generateCatalogue(int count)
 {
-    static int stored = -1;
-    if (stored == count)
-        return;
     const QDateTime created = QDateTime::fromString(QStringLiteral("2024-01-01T08:00:00.000Z"), Qt::ISODate);
     QJsonArray rows;
     for (int i = 0; i < count; ++i) {
@@ -54,6 +53,24 @@ void storeCatalogue(int count)
         rows.append(product.toJson());
     }
     StorageService::saveProducts(rows);
+}
+
+// The catalogue is generated once, in a child process, before this process opens the device
+// database: the generator's hundreds of megabytes of JSON objects then never count in this
+// process's peak memory nor leave its heap fragmented for the loads measured after it.
+void storeCatalogue(int count)
+{
+    static int stored = -1;
+    if (stored == count)
+        return;
+    const pid_t child = fork();
+    if (child == 0) {
+        generateCatalogue(count);
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("the catalogue could not be generated");
     stored = count;
 }
 
@@ -79,7 +96,7 @@ void BM_CatalogueLoadBaseline(benchmark::State &state)
     }
 }
 
-// Starts the peak over, so it measures what comes after (the catalogue), not the generator.
+// Starts the peak over, so it measures the catalogue's load, not the benchmarks before it.
 void resetPeakResident()
 {
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));

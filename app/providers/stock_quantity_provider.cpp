@@ -9,10 +9,6 @@
 #include "services/storage_service.h"
 
 #include <QJsonDocument>
-#include <charconv>
-#include <cmath>
-#include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -20,37 +16,6 @@ const core::Logger kLog { QStringLiteral("StockQuantityProvider") };
 const QString &key()
 {
     return StorageService::Keys::stockQuantities;
-}
-
-// The stored copy's JSON text, written by hand into one buffer: a sale saves the whole map of a
-// location that may hold 100,000 products, and building a QJsonObject of it (or a small string
-// per entry) first costs several times the write.
-QByteArray encode(const QHash<qint64, double> &quantities, qint64 timestamp)
-{
-    constexpr qsizetype kEntryRoom = 24 + 32; // a quoted id, a colon, a shortest double and a comma
-    QByteArray text(64 + quantities.size() * kEntryRoom, Qt::Uninitialized);
-    char *out = text.data();
-    const auto put = [&out](std::string_view part) {
-        std::memcpy(out, part.data(), part.size());
-        out += part.size();
-    };
-    char *const end = text.data() + text.size();
-    put("{\"timestamp\":");
-    out = std::to_chars(out, end, timestamp).ptr;
-    put(",\"data\":{");
-    bool first = true;
-    for (auto it = quantities.constBegin(); it != quantities.constEnd(); ++it) {
-        if (!first)
-            *out++ = ',';
-        first = false;
-        *out++ = '"';
-        out = std::to_chars(out, end, it.key()).ptr;
-        put("\":");
-        out = std::to_chars(out, end, std::isfinite(it.value()) ? it.value() : 0.0).ptr;
-    }
-    put("}}");
-    text.truncate(out - text.data());
-    return text;
 }
 
 } // namespace
@@ -67,7 +32,7 @@ void StockQuantityProvider::loadStockQuantities(const QList<QJsonObject> &record
     try {
         // A new map, swapped in only when every record read: a failed fill never replaces (or
         // saves over) the figures already held.
-        QHash<qint64, double> fresh;
+        StockQuantityMap fresh;
         fresh.reserve(records.size());
         for (const QJsonObject &record : records) {
             const core::JsonReader reader(record, QStringLiteral("stock quantity"));
@@ -89,19 +54,12 @@ void StockQuantityProvider::loadStockQuantities(const QList<QJsonObject> &record
 
 std::optional<double> StockQuantityProvider::getStockQuantity(qint64 productId) const
 {
-    const auto found = m_quantities.constFind(productId);
-    if (found == m_quantities.constEnd())
-        return std::nullopt;
-    return *found;
+    return m_quantities.value(productId);
 }
 
 std::optional<double> StockQuantityProvider::lower(qint64 productId, double quantity)
 {
-    const auto found = m_quantities.find(productId);
-    if (found == m_quantities.end())
-        return std::nullopt;
-    *found -= quantity;
-    return *found;
+    return m_quantities.lower(productId, quantity);
 }
 
 std::optional<double> StockQuantityProvider::deductStock(qint64 productId, double quantity)
@@ -156,7 +114,7 @@ QList<QJsonObject> StockQuantityProvider::deductMultipleStocks(const QList<QJson
 void StockQuantityProvider::_saveToStorage()
 {
     try {
-        SecureStore::write(key(), QString::fromUtf8(encode(m_quantities, core::Clock::nowMsecsSinceEpoch())));
+        SecureStore::writeUtf8(key(), m_quantities.toJson(core::Clock::nowMsecsSinceEpoch()));
     } catch (...) {
         kLog.given(QStringLiteral("❌ Error saving stock quantities: ") + describeCurrentFailure());
     }
@@ -183,7 +141,7 @@ void StockQuantityProvider::loadFromStorage()
         const std::optional<QJsonObject> data = reader.maybeObject(QStringLiteral("data"));
         if (!data)
             return;
-        QHash<qint64, double> loaded;
+        StockQuantityMap loaded;
         loaded.reserve(data->size());
         for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
             bool ok = false;
@@ -203,7 +161,7 @@ void StockQuantityProvider::loadFromStorage()
 
 void StockQuantityProvider::clearCache()
 {
-    m_quantities.clear();
+    m_quantities = StockQuantityMap();
     SecureStore::remove(key());
     notifyListeners();
 }

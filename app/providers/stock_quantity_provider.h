@@ -5,6 +5,7 @@
 // read back after each rebuild of the root. Reads and writes of the store are synchronous, so a
 // reload after the root's rebuild cannot land after a login's fill with older figures.
 #include "core/change_notifier.h"
+#include "providers/stock_quantity_map.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -49,6 +50,6 @@ private:
     void _saveToStorage();
     std::optional<double> lower(qint64 productId, double quantity);
 
-    QHash<qint64, double> m_quantities;
+    StockQuantityMap m_quantities;
     std::optional<QString> m_error;
 };

@@ -81,6 +81,11 @@ QSqlDatabase open(const QString &path)
         // commits may be lost, the file never half-written); a sync per commit would make every
         // scan that caches a product wait on the disk.
         runPlain(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // A sale rewrites the encrypted stock copy, about a megabyte for a large location, so the
+        // default checkpoint every 1,000 pages would copy it into the file and sync twice every
+        // few sales. With 4,096 pages (16 MB) a checkpoint copies each rewritten page once for a
+        // dozen sales.
+        runPlain(db, QStringLiteral("PRAGMA wal_autocheckpoint=4096"));
         for (const QString &statement : kSchema)
             runPlain(db, statement);
     } catch (...) {

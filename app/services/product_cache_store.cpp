@@ -104,14 +104,25 @@ void ProductCacheStore::saveRows(const QList<QByteArray> &jsonRows, const QList<
 
 QList<QByteArray> ProductCacheStore::loadRows()
 {
+    QList<QByteArray> rows;
+    readRows([&rows](const QByteArray &row) { rows.append(row); });
+    return rows;
+}
+
+void ProductCacheStore::readRows(const std::function<void(const QByteArray &)> &each)
+{
     QSqlQuery query(LocalDatabase::connection());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT json FROM product_cache ORDER BY position")))
         throw StoreError(QStringLiteral("device database statement failed: ") + query.lastError().text());
-    QList<QByteArray> rows;
     while (query.next())
-        rows.append(query.value(0).toByteArray());
-    return rows;
+        each(query.value(0).toByteArray());
+}
+
+qsizetype ProductCacheStore::rowCount()
+{
+    QSqlQuery query = LocalDatabase::run(QStringLiteral("SELECT COUNT(*) FROM product_cache"));
+    return query.next() ? qsizetype(query.value(0).toLongLong()) : 0;
 }
 
 bool ProductCacheStore::upsert(const QJsonObject &product)

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <functional>
 
 class ProductCacheStore final
 {
@@ -19,6 +20,9 @@ public:
     static void saveRows(const QList<QByteArray> &jsonRows, const QList<qint64> &ids);
     // The stored JSON texts in cache order.
     static QList<QByteArray> loadRows();
+    // The same texts handed over one at a time, so a reader need not hold every row at once.
+    static void readRows(const std::function<void(const QByteArray &)> &each);
+    static qsizetype rowCount();
     // Replaces the first row with the product's "id" or appends one; renews the save time.
     // Answers true when a row was replaced.
     static bool upsert(const QJsonObject &product);

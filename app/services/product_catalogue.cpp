@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/json_reader.h"
+#include "models/product_row_reader.h"
 #include "services/product_cache_store.h"
 #include "services/storage_service.h"
 
@@ -20,15 +21,10 @@ void ProductCatalogue::load()
     m_revision = ProductCacheStore::revision();
     m_loaded = true;
     try {
-        const QList<QByteArray> rows = ProductCacheStore::loadRows();
-        m_products.reserve(rows.size());
-        for (const QByteArray &row : rows) {
-            QJsonParseError error {};
-            const QJsonDocument document = QJsonDocument::fromJson(row, &error);
-            if (error.error != QJsonParseError::NoError || !document.isObject())
-                throw core::JsonError(QStringLiteral("a cached product is not a JSON object"));
-            m_products.append(Product::fromJson(document.object()));
-        }
+        // Rows are read as they come, none kept: only the records stay in memory.
+        ProductRowReader reader;
+        m_products.reserve(ProductCacheStore::rowCount());
+        ProductCacheStore::readRows([&](const QByteArray &row) { m_products.append(reader.read(row)); });
     } catch (const std::exception &e) {
         // One unreadable product makes the whole cache unreadable, as the list form did.
         kLog.line(core::mark::cross, QStringLiteral("Failed to load products: ") + QString::fromUtf8(e.what()));

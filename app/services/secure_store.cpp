@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QScopeGuard>
 #include <sodium.h>
 
 #include <chrono>
@@ -337,13 +338,22 @@ std::optional<QString> SecureStore::read(const QString &key)
 
 void SecureStore::write(const QString &key, const QString &value)
 {
+    QByteArray plain = value.toUtf8();
+    const auto clear = qScopeGuard([&plain] { sodium_memzero(plain.data(), static_cast<size_t>(plain.size())); });
+    writeUtf8(key, plain);
+}
+
+void SecureStore::writeUtf8(const QString &key, QByteArrayView plain)
+{
     checkHook(Operation::Write, key);
     const QByteArray sealingKey = currentKey();
-    QByteArray plain = value.toUtf8();
     const QByteArray associated = key.toUtf8();
     QByteArray nonce(kNonceBytes, Qt::Uninitialized);
     randombytes_buf(nonce.data(), static_cast<size_t>(nonce.size()));
-    QByteArray sealed(plain.size() + kTagBytes, Qt::Uninitialized);
+    // Kept between writes: a large value's buffer is otherwise fetched fresh from the system, page by
+    // page, on every write of it. It only ever holds sealed bytes.
+    thread_local QByteArray sealed;
+    sealed.resize(plain.size() + kTagBytes);
     unsigned long long sealedLength = 0;
     crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char *>(sealed.data()), &sealedLength,
         reinterpret_cast<const unsigned char *>(plain.constData()), static_cast<unsigned long long>(plain.size()),
@@ -351,7 +361,6 @@ void SecureStore::write(const QString &key, const QString &value)
         static_cast<unsigned long long>(associated.size()), nullptr,
         reinterpret_cast<const unsigned char *>(nonce.constData()),
         reinterpret_cast<const unsigned char *>(sealingKey.constData()));
-    sodium_memzero(plain.data(), static_cast<size_t>(plain.size()));
     sealed.truncate(static_cast<qsizetype>(sealedLength));
     LocalDatabase::run(QStringLiteral("INSERT INTO secrets (key, nonce, ciphertext) VALUES (?, ?, ?) "
                                       "ON CONFLICT(key) DO UPDATE SET nonce = excluded.nonce, "

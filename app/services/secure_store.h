@@ -3,6 +3,7 @@
 // associated data) in the device database. The sealing key is kept by the OS keychain, or in a
 // user-only key file where no keychain runs. A value that was altered or moved to another key is
 // refused (StoreError), never half-read. Every operation throws StoreError when the store fails.
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QStringList>
 #include <functional>
@@ -27,6 +28,9 @@ public:
 
     static std::optional<QString> read(const QString &key); // none when absent
     static void write(const QString &key, const QString &value);
+    // The same for a value already in UTF-8 (a large text is then not converted twice). The
+    // caller keeps, and clears if it must, its own copy.
+    static void writeUtf8(const QString &key, QByteArrayView value);
     static void remove(const QString &key);
     static void removeAll();
     static QStringList keys();

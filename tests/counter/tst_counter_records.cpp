@@ -353,6 +353,53 @@ private Q_SLOTS:
         QCOMPARE(writes, 0);
     }
 
+    // The stored copy writes whole counts as integers and others in their shortest form: each figure
+    // must read back as the same number.
+    void storedCopyKeepsEveryFigure()
+    {
+        const QList<double> figures { 0.0, -0.0, 7.0, -12.0, 0.5, -3.25, 0.1, 1e6, 123456789.125, 1e15,
+            9007199254740992.0, 1e17, 2.5e-7 };
+        QList<QJsonObject> records;
+        for (qsizetype i = 0; i < figures.size(); ++i)
+            records.append(stockRecords({ { i + 1, figures.at(i) } }));
+        StockQuantityProvider stock;
+        stock.loadStockQuantities(records);
+        StockQuantityProvider restarted;
+        restarted.loadFromStorage();
+        for (qsizetype i = 0; i < figures.size(); ++i)
+            QCOMPARE(restarted.getStockQuantity(i + 1), std::optional<double>(figures.at(i)));
+    }
+
+    // A large location's copy is saved in pieces, only the lowered ones written again: after two
+    // sales over several pieces (and a fill that repeats an id) every figure reads back.
+    void largeLocationCopyAfterSales()
+    {
+        QList<QJsonObject> records;
+        QHash<qint64, double> expected;
+        for (qint64 id = 1; id <= 1500; ++id) {
+            records.append(stockRecords({ { id * 7, double(id % 40) } }));
+            expected.insert(id * 7, double(id % 40));
+        }
+        records.append(stockRecords({ { 7, 99.0 } })); // the repeat keeps the last figure
+        expected[7] = 99.0;
+        StockQuantityProvider stock;
+        stock.loadStockQuantities(records);
+        QCOMPARE(stock.size(), 1500);
+        for (const QList<qint64> &sale : { QList<qint64> { 7, 7 * 600, 7 * 1500 }, QList<qint64> { 7 * 1499, 7 } }) {
+            QList<QJsonObject> lines;
+            for (const qint64 id : sale) {
+                lines.append(saleLine(id, 1.5));
+                expected[id] -= 1.5;
+            }
+            stock.deductMultipleStocks(lines);
+        }
+        StockQuantityProvider restarted;
+        restarted.loadFromStorage();
+        QCOMPARE(restarted.size(), expected.size());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(restarted.getStockQuantity(it.key()), std::optional<double>(it.value()));
+    }
+
     void failedFillKeepsTheGoodMap()
     {
         StockQuantityProvider stock;
