@@ -73,6 +73,11 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/stock-locations"), all, management },
         // Every role opens and closes its shift at the counter (the routes check the owner).
         { QStringLiteral("/api/shifts"), all, all },
+        // Every role's counter writes the log; the dubious-log report (administrators) and the camera
+        // viewer (management) read it.
+        { QStringLiteral("/api/dubious-logs"), management, all },
+        // The dashboard opens for every role; the close of a shift asks for the low-stock list.
+        { QStringLiteral("/api/dashboard"), all, {} },
     };
     return rules;
 }

@@ -51,20 +51,29 @@ QCoro::Task<void> PrintSettingsProvider::loadSettings()
 
 bool PrintSettingsProvider::saveSettings(const PrintSettings &settings)
 {
+    notifyListeners();
     try {
         PreferenceStore::setValue(StorageService::Keys::printSettings,
             QString::fromUtf8(QJsonDocument(settings.toJson()).toJson(QJsonDocument::Compact)));
     } catch (const std::exception &error) {
         kLog.given(
             core::mark::cross, QStringLiteral("Error saving print settings: ") + QString::fromUtf8(error.what()));
+        notifyListeners();
         return false;
     }
     m_settings = settings;
+    kLog.given(core::mark::check, QStringLiteral("Print settings saved successfully"));
+    notifyListeners();
     notifyListeners();
     return true;
 }
 
+bool PrintSettingsProvider::updateSettings(const PrintSettingsChanges &changes)
+{
+    return saveSettings(m_settings.copyWith(changes));
+}
+
 bool PrintSettingsProvider::resetToDefault()
 {
-    return saveSettings(PrintSettings());
+    return saveSettings(initialSettings());
 }

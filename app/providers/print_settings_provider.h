@@ -26,7 +26,11 @@ public:
     // Stores the settings as the device's layout and takes them. False (logged) when the store
     // refused them.
     bool saveSettings(const PrintSettings &settings);
-    // Stores and takes the defaults.
+    // The current settings with the given fields replaced, stored through saveSettings; every
+    // field not given (the summary fonts, logo path, printer fields, paper width and feed lines
+    // among them) keeps its value. False (logged) when the store refused them.
+    bool updateSettings(const PrintSettingsChanges &changes);
+    // Stores and takes the defaults, the initial network printer address included.
     bool resetToDefault();
 
     // The record a new holder starts with: the defaults with a network printer address.

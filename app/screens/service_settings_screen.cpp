@@ -10,6 +10,7 @@
 #include "providers/translation_provider.h"
 #include "theme/app_theme.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tap_row.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -45,29 +46,6 @@ const QList<std::pair<QString, QString>> kRoundings {
     { QStringLiteral("up"), QStringLiteral("ปัดขึ้น") },
     { QStringLiteral("down"), QStringLiteral("ปัดลง") },
     { QStringLiteral("half"), QStringLiteral("เกินครึ่งปัดขึ้น น้อยกว่าครึ่งปัดลง") },
-};
-
-// A framed row that reports a click (the time rows open the picker).
-class TapRow final : public QFrame
-{
-public:
-    TapRow(std::function<void()> onTap, QWidget *parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)

@@ -23,3 +23,9 @@ QStringList SystemPrinters::names()
     const std::shared_ptr<SystemPrinters> printers = slot();
     return printers ? printers->printerNames() : QStringList();
 }
+
+QString SystemPrinters::defaultName()
+{
+    const std::shared_ptr<SystemPrinters> printers = slot();
+    return printers ? printers->defaultPrinterName() : QString();
+}

@@ -18,6 +18,8 @@ public:
     virtual ~SystemPrinters() = default;
 
     virtual QStringList printerNames() const = 0;
+    // The system's default printer; empty when it has none.
+    virtual QString defaultPrinterName() const { return QString(); }
     // One job named `jobName` on the printer of exactly that name, without a dialog; true when the
     // printer accepted it.
     virtual bool print(const QString &printerName, const QString &jobName, const PagePainter &pages) = 0;
@@ -27,4 +29,5 @@ public:
 
     // The installed printers' names; empty without an implementation.
     static QStringList names();
+    static QString defaultName();
 };

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/console_log.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 
@@ -95,4 +96,55 @@ bool WindowsPrinterService::printReceiptImage(
 QStringList WindowsPrinterService::listPrinters()
 {
     return SystemPrinters::names();
+}
+
+QList<WindowsPrinterService::SystemPrinter> WindowsPrinterService::listSystemPrinters()
+{
+    const QStringList names = SystemPrinters::names();
+    const QString preferred = SystemPrinters::defaultName();
+    QList<SystemPrinter> printers;
+    kLog.given(core::mark::printer,
+        QStringLiteral("WindowsPrinterService: Found ") + QString::number(names.size()) + QStringLiteral(" printers"));
+    for (const QString &name : names) {
+        printers.append(SystemPrinter { name, !preferred.isEmpty() && name == preferred });
+        kLog.given(
+            QStringLiteral("  - ") + name + (printers.last().isDefault ? QStringLiteral(" (default)") : QString()));
+    }
+    return printers;
+}
+
+QByteArray WindowsPrinterService::_createTestImage()
+{
+    QImage image(384, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QFont font;
+        font.setPixelSize(24);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 35, 384, 65), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("TEST PRINT"));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool WindowsPrinterService::testPrint(const QString &printerName)
+{
+    kLog.given(core::mark::printer,
+        QStringLiteral("WindowsPrinterService: Testing printer \"") + printerName + QStringLiteral("\""));
+    try {
+        PrintSettings settings;
+        settings.maxImageHeight = 1500;
+        settings.feedLinesAfterPrint = 3;
+        return printReceiptImage(printerName, { _createTestImage() }, settings.copyWithHigherDpi(), 3);
+    } catch (const std::exception &error) {
+        kLog.given(core::mark::cross,
+            QStringLiteral("WindowsPrinterService.testPrint error: ") + QString::fromUtf8(error.what()));
+    }
+    return false;
 }

@@ -20,7 +20,21 @@ public:
     // True when the printer of exactly that name accepted the job "Receipt_<ms since the epoch>".
     static bool printReceiptImage(
         const QString &printerName, const QList<QByteArray> &strips, const PrintSettings &settings, int feedLines);
+    // The system's printers, each with its name and whether it is the default; every one is
+    // written to the console.
+    struct SystemPrinter final
+    {
+        QString name;
+        bool isDefault = false;
+    };
+    static QList<SystemPrinter> listSystemPrinters();
     static QStringList listPrinters();
+    // Prints the test picture on the printer of that name: 80 mm paper at 203 dpi raised to the
+    // operating system's resolution, strips of up to 1500 dots, 3 feed lines. False on any failure.
+    static bool testPrint(const QString &printerName);
+    // The test picture: 384 × 100 white, "TEST PRINT" in black bold 24 px, centred, from 35 px
+    // below the top; PNG bytes.
+    static QByteArray _createTestImage();
 
     // The document's pages, ready for any paged device: a strip of w × h dots is a page of
     // w / dpi × 25.4 by h / dpi × 25.4 mm without margins, filled by the strip; with `feedLines` > 0

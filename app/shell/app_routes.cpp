@@ -1,12 +1,15 @@
 #include "shell/app_routes.h"
 
 #include "core/app_scope.h"
+#include "screens/a4_receipt_settings_screen.h"
 #include "screens/api_parameter_info_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_list_screen.h"
+#include "screens/print_settings_screen.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
+#include "screens/shift_open_screen.h"
 #include "screens/user_list_screen.h"
 #include "shell/route_pages.h"
 #include "widgets/wrappers/auth_wrapper.h"
@@ -229,17 +232,21 @@ const QList<Route> &routes()
           << route(u"/documents"_s, u"DocumentListScreen"_s, kManagement, u"Documents"_s)
           << withCheck(route(u"/document_detail"_s, u"DocumentDetailScreen"_s, kManagement, u"Document Detail"_s),
                  checkDocument)
-          << withGuards(route(u"/shift-open"_s, u"ShiftOpenScreen"_s, kAll, u"Open Shift"_s), Guards::RoleAndShiftOwner)
+          << withGuards(
+                 route(u"/shift-open"_s, u"ShiftOpenScreen"_s, kAll, u"Open Shift"_s, screenOf<ShiftOpenScreen>()),
+                 Guards::RoleAndShiftOwner)
           << route(u"/shift-history"_s, u"ShiftListScreen"_s, kAll, u"Shift History"_s)
           << withCheck(route(u"/shift-detail"_s, u"ShiftDetailScreen"_s, kAll, u"Shift Detail"_s),
                  requireWholeNumber(u"Shift ID is required"_s))
           << withGuards(route(u"/pos"_s, u"POSScreen"_s, kAll, u"POS"_s), Guards::RoleAndShiftOwner)
-          << route(u"/print-settings"_s, u"PrintSettingsScreen"_s, kManagement, u"Print Settings"_s)
+          << route(u"/print-settings"_s, u"PrintSettingsScreen"_s, kManagement, u"Print Settings"_s,
+                 screenOf<PrintSettingsScreen>())
           << route(u"/weight-scale-config"_s, u"WeightScaleConfigScreen"_s, kManagement, u"Weight Scale Settings"_s)
           << route(u"/weight-barcode-print"_s, u"WeightBarcodePrintScreen"_s, kManagement, u"Weight Barcode Print"_s)
           << route(u"/label-printer-settings"_s, u"LabelPrinterSettingsScreen"_s, kManagement,
                  u"Label Printer Settings"_s)
-          << route(u"/a4-receipt-settings"_s, u"A4ReceiptSettingsScreen"_s, kManagement, u"A4 Receipt Settings"_s)
+          << route(u"/a4-receipt-settings"_s, u"A4ReceiptSettingsScreen"_s, kManagement, u"A4 Receipt Settings"_s,
+                 screenOf<A4ReceiptSettingsScreen>())
           << route(u"/dotmatrix-settings"_s, u"DotMatrixSettingsScreen"_s, kManagement, u"Dotmatrix Settings"_s)
           << route(u"/cctv-viewer"_s, u"CCTVViewerScreen"_s, kManagement, u"CCTV Viewer"_s)
           << route(u"/sales-report"_s, u"SalesReportScreen"_s, kAll, u"Sales Report"_s)

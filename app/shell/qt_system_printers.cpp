@@ -14,6 +14,11 @@ QStringList QtSystemPrinters::printerNames() const
     return QPrinterInfo::availablePrinterNames();
 }
 
+QString QtSystemPrinters::defaultPrinterName() const
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
 bool QtSystemPrinters::print(const QString &printerName, const QString &jobName, const PagePainter &pages)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);

@@ -12,6 +12,7 @@ public:
     static void installForProgram();
 
     QStringList printerNames() const override;
+    QString defaultPrinterName() const override;
     bool print(const QString &printerName, const QString &jobName, const PagePainter &pages) override;
 
     // Runs one job on a printer set up by the caller: its document name, the whole page without

@@ -379,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(ran(fresh.loadSettings()));
         QCOMPARE(fresh.settings().footerText, u"ขอบคุณค่ะ"_s);
         QVERIFY(fresh.resetToDefault());
-        QCOMPARE(fresh.settings(), PrintSettings());
+        QCOMPARE(fresh.settings(), PrintSettingsProvider::initialSettings());
     }
 
     void printerHolderLoads()

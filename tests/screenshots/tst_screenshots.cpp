@@ -15,16 +15,21 @@
 #include "providers/beam_qr_provider.h"
 #include "providers/connection_error_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
 #include "providers/translation_provider.h"
+#include "screens/a4_receipt_settings_screen.h"
 #include "screens/change_password_screen.h"
 #include "screens/database_management_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_form_screen.h"
 #include "screens/payment_method_list_screen.h"
+#include "screens/print_settings_screen.h"
 #include "screens/register_shop_screen.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
+#include "screens/shift_open_screen.h"
+#include "screens/shift_summary_screen.h"
 #include "screens/shop_created_dialog.h"
 #include "screens/staff_verification_dialog.h"
 #include "screens/terminal_blocked_screen.h"
@@ -38,15 +43,20 @@
 #include "widgets/dialogs/api_config_dialog.h"
 #include "widgets/dialogs/cached_data_dialog.h"
 #include "widgets/dialogs/local_mode_dialog.h"
+#include "widgets/drawer_cash_dialog.h"
+#include "widgets/form_field.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/server_error_overlay.h"
 #include "widgets/universal_qr_code.h"
 #include "widgets/wrappers/access_denied_screen.h"
+#include <QPlainTextEdit>
+#include <QRadioButton>
 
 #include <QDialog>
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -263,6 +273,50 @@ private Q_SLOTS:
         reportFaults();
     }
 
+    void shiftPages_data() { signInPages_data(); }
+    void shiftPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        useLanguage(program);
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"cashier"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"cashier1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 15000);
+        ShiftOpenScreen *open = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((open = program.page()->findChild<ShiftOpenScreen *>()) && open->isVisible()
+                && open->body() == ShiftOpenScreen::Body::form,
+            10000);
+        QTest::mouseClick(open->openButton(), Qt::LeftButton);
+        shoot(program, u"shift_open_refused"_s);
+        open->amountField()->setText(u"1000"_s);
+        QTest::mouseClick(open->openButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/pos"_s, 10000);
+
+        auto *drawer = DrawerCashDialog::show(program.scope(), program.page());
+        drawer->outChoice()->click();
+        shootDialog(drawer, u"dialog_drawer_cash"_s);
+        QPointer<DrawerCashDialog> moved = DrawerCashDialog::show(program.scope(), program.page());
+        moved->amountField()->setText(u"250"_s);
+        moved->reasonField()->setPlainText(u"เติมเงินทอน"_s);
+        QTest::mouseClick(moved->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!moved, 10000);
+
+        ShiftSummaryScreen *summary = ShiftSummaryScreen::openForCurrentShift(program.scope(), program.page());
+        QVERIFY(summary);
+        QTRY_VERIFY_WITH_TIMEOUT(!summary->isLoading() && summary->reports().drawerReport, 10000);
+        summary->countedField()->lineEdit()->setText(u"1240"_s);
+        shoot(program, u"shift_summary"_s);
+        summary->content()->grab().save(QStringLiteral("%1/shift_summary_cards-%2.png").arg(shotFolder(), m_language));
+        for (const QString &fault : layoutcheck::faults(summary->content()))
+            m_faults << u"shift summary cards: "_s + fault;
+        reportFaults();
+    }
+
     void backOffice_data() { signInPages_data(); }
     void backOffice()
     {
@@ -282,7 +336,13 @@ private Q_SLOTS:
             u"language"_s, language == u"en" ? u"english"_s : u"thai"_s));
         QCOMPARE(saved.value, std::optional<bool>(true));
         QTRY_COMPARE(program.scope().get<TranslationProvider>().currentLanguage(), language);
-        // The shift page is not in this build yet: its placeholder.
+        ShiftOpenScreen *shiftOpen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((shiftOpen = program.page()->findChild<ShiftOpenScreen *>()) && shiftOpen->isVisible()
+                && shiftOpen->body() == ShiftOpenScreen::Body::form,
+            10000);
+        shoot(program, u"shift_open"_s);
+        // A page that is not in this build yet: its placeholder.
+        program.nav().pushNamed(u"/shift-history"_s);
         QTRY_VERIFY(program.page()->findChild<QWidget *>(u"notInThisBuild"_s)
             && program.page()->findChild<QWidget *>(u"notInThisBuild"_s)->isVisible());
         shoot(program, u"not_in_this_build"_s);
@@ -386,6 +446,25 @@ private Q_SLOTS:
                     QDateTime::currentDateTime().addSecs(-5400))),
             u"terminal_blocked"_s);
         shootPushed(program, new AccessDeniedScreen(u"Users"_s, { u"admin"_s }, u"cashier"_s), u"access_denied"_s);
+        // The print settings page, tab by tab, and the A4 document settings.
+        program.nav().pushReplacementNamed(u"/print-settings"_s);
+        PrintSettingsScreen *print = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (print = program.page()->findChild<PrintSettingsScreen *>()) && print->isVisible(), 10000);
+        shoot(program, u"print_settings_printer"_s);
+        print->findChild<QRadioButton *>(u"modeWindowsRadio"_s)->click();
+        shoot(program, u"print_settings_system_printer"_s);
+        print->showTab(PrintSettingsScreen::Content);
+        shoot(program, u"print_settings_content"_s);
+        print->showTab(PrintSettingsScreen::Advanced);
+        shoot(program, u"print_settings_advanced"_s);
+        program.nav().pushReplacementNamed(u"/a4-receipt-settings"_s);
+        A4ReceiptSettingsScreen *a4 = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (a4 = program.page()->findChild<A4ReceiptSettingsScreen *>()) && a4->isVisible() && !a4->isLoading(),
+            10000);
+        shoot(program, u"a4_receipt_settings"_s);
+        shootDialog(a4->showColorPicker(), u"dialog_a4_colour"_s);
         // The error layer of an unreachable server over the page.
         core::globalEventBus().fire(ConnectionErrorEvent { u"ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้"_s });
         QTRY_VERIFY(program.app->errorOverlay() && program.app->errorOverlay()->isVisible());

@@ -1,0 +1,608 @@
+// The print settings page and the A4 settings page as a manager uses them: the printer tab's
+// starting values and change detection, the connection test that becomes a test print against
+// the stand-in's network printer, saving the active printer (same id on a second save), the USB
+// scanner filling the fields, the operating-system printers section; the content and advanced
+// tabs saving only their own fields and the reset; the A4 form's load, checks, colour picker,
+// save and failed save against the stand-in shop, and its sample PDF.
+#include "../common/screen_host.h"
+#include "../common/standin_session.h"
+#include "../runner/channel_fixture.h"
+#include "../runner/scripted_printer_sdk.h"
+#include "auth_test_support.h"
+
+#include "core/app_scope.h"
+#include "escpos_printer_server.h"
+#include "models/a4_receipt_config.h"
+#include "providers/auth_provider.h"
+#include "providers/print_settings_provider.h"
+#include "providers/printer_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/translation_provider.h"
+#include "screens/a4_receipt_settings_screen.h"
+#include "screens/advanced_print_tab.h"
+#include "screens/print_settings_screen.h"
+#include "screens/printer_management_tab.h"
+#include "screens/receipt_content_tab.h"
+#include "screens/settings/toggle_switch.h"
+#include "screens/system_printer_section.h"
+#include "services/preference_store.h"
+#include "services/shop_setting_service.h"
+#include "services/storage_service.h"
+#include "standin_server.h"
+#include "utils/app_translations.h"
+#include "wait_for.h"
+#include "widgets/dialogs/pdf_save_dialog.h"
+#include "widgets/dialogs/printer_device_scanner.h"
+#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/form_field.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using Kind = core::SnackBarHost::Kind;
+
+namespace {
+
+const QString kShop = u"demo"_s;
+
+QString th(const QString &key)
+{
+    return AppTranslations::translate(key, u"th"_s);
+}
+
+// The operating system's printers as a test sets them: names, the default and the jobs sent.
+class FakeSystemPrinters final : public SystemPrinters
+{
+public:
+    FakeSystemPrinters(QStringList names, QString preferred)
+        : m_names(std::move(names))
+        , m_default(std::move(preferred))
+    {
+    }
+    QStringList printerNames() const override { return m_names; }
+    QString defaultPrinterName() const override { return m_default; }
+    bool print(const QString &printerName, const QString &jobName, const PagePainter &) override
+    {
+        jobs << printerName + u' ' + jobName;
+        return true;
+    }
+    QStringList jobs;
+
+private:
+    QStringList m_names;
+    QString m_default;
+};
+
+void click(QAbstractButton *button)
+{
+    QVERIFY(button);
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class TstPrintSettingsScreens final : public QObject
+{
+    Q_OBJECT
+
+private:
+    void makeScope()
+    {
+        m_scope = std::make_unique<core::AppScope>();
+        m_scope->registerFactory<TranslationProvider>(
+            u"TranslationProvider"_s, [](core::AppScope &) { return std::make_unique<TranslationProvider>(); });
+        m_scope->registerFactory<AuthProvider>(
+            u"AuthProvider"_s, [](core::AppScope &) { return std::make_unique<AuthProvider>(); });
+        m_scope->registerFactory<SettingsProvider>(u"SettingsProvider"_s, [](core::AppScope &scope) {
+            auto settings = std::make_unique<SettingsProvider>();
+            settings->setTranslationProvider(&scope.get<TranslationProvider>());
+            return settings;
+        });
+        m_scope->registerFactory<PrinterProvider>(
+            u"PrinterProvider"_s, [](core::AppScope &) { return std::make_unique<PrinterProvider>(); });
+        m_scope->registerFactory<PrintSettingsProvider>(
+            u"PrintSettingsProvider"_s, [](core::AppScope &) { return std::make_unique<PrintSettingsProvider>(); });
+        m_scope->get<TranslationProvider>();
+    }
+
+    void signIn()
+    {
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(standintest::startAndPoint(*m_shop, kShop), qPrintable(m_shop->errorString()));
+        const auto login = authtest::run(m_scope->get<AuthProvider>().login(kShop, u"manager"_s, u"manager1234"_s));
+        QVERIFY2(login.value.value_or(false), "the manager could not sign in");
+    }
+
+    PrintSettingsScreen *openPrintSettings()
+    {
+        m_host = std::make_unique<screentest::ScreenHost>(QSize(1280, 1600));
+        auto *screen = new PrintSettingsScreen(*m_scope);
+        m_host->show(screen, u"/print-settings"_s);
+        return screen;
+    }
+
+    PrinterManagementTab *printerTab(PrintSettingsScreen *screen)
+    {
+        return qobject_cast<PrinterManagementTab *>(screen->currentTab());
+    }
+
+    A4ReceiptSettingsScreen *openA4()
+    {
+        m_host = std::make_unique<screentest::ScreenHost>(QSize(1280, 1800));
+        auto *screen = new A4ReceiptSettingsScreen(*m_scope);
+        m_host->show(screen, u"/a4-receipt-settings"_s);
+        if (!QTest::qWaitFor([screen] { return !screen->isLoading(); }, testsupport::kWaitLimitMs))
+            qWarning("the A4 settings did not load");
+        return screen;
+    }
+
+    std::optional<QString> storedA4()
+    {
+        const auto answer = tasktest::run(ShopSettingService().getShopSettingByName(A4ReceiptConfig::kSettingName));
+        if (!answer.value)
+            return std::nullopt;
+        return answer.value->variableValue();
+    }
+
+    void storeA4(const QString &text)
+    {
+        const auto answer
+            = tasktest::run(ShopSettingService().updateShopSettingByName(A4ReceiptConfig::kSettingName, text));
+        QVERIFY(answer.value);
+    }
+
+    bool snackShows(const QString &text, Kind kind)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return m_host->snackBars->isShowing() && m_host->snackBars->currentText() == text
+                    && m_host->snackBars->currentKind() == kind;
+            },
+            testsupport::kWaitLimitMs);
+    }
+
+    std::unique_ptr<authtest::DeviceWorld> m_world;
+    std::unique_ptr<standin::StandinServer> m_shop;
+    std::unique_ptr<core::AppScope> m_scope;
+    std::unique_ptr<screentest::ScreenHost> m_host;
+
+private Q_SLOTS:
+    void initTestCase() { screentest::applyLook(); }
+
+    void init()
+    {
+        m_world = std::make_unique<authtest::DeviceWorld>();
+        QVERIFY(m_world->folder.isValid());
+        SystemPrinters::install(nullptr);
+        makeScope();
+    }
+
+    void cleanup()
+    {
+        QVERIFY(testsupport::waitFor(
+            [] { return BaseApiService::networkManager().findChildren<QNetworkReply *>().isEmpty(); }));
+        m_host.reset();
+        m_scope.reset();
+        m_shop.reset();
+        m_world.reset();
+        SystemPrinters::install(nullptr);
+    }
+
+    void printerTabStartsFromNothingSaved()
+    {
+        PrintSettingsScreen *screen = openPrintSettings();
+        QCOMPARE(screen->tabBar()->count(), 3);
+        QCOMPARE(screen->tabBar()->tabText(0), th(u"printer_management"_s));
+        PrinterManagementTab *tab = printerTab(screen);
+        QVERIFY(tab);
+        QCOMPARE(tab->form().mode, PrinterMode::sdk);
+        QVERIFY(tab->modeRadio(PrinterMode::sdk)->isChecked());
+        QVERIFY(tab->connectionRadio(PrinterConnectionType::lan)->isChecked());
+        QVERIFY(tab->paperRadio(u"80mm"_s)->isChecked());
+        QVERIFY(tab->enableSwitch()->isChecked());
+        QVERIFY(tab->addressField()->lineEdit()->text().isEmpty());
+        QVERIFY(!tab->saveButton()->isEnabled());
+        QVERIFY(!tab->scanButton()->isVisible());
+        QCOMPARE(tab->testButton()->text(), th(u"test_connection"_s));
+
+        // Off and on again still differs from what counts as loaded (a USB printer).
+        click(tab->enableSwitch());
+        QVERIFY(tab->saveButton()->isEnabled());
+        click(tab->enableSwitch());
+        QVERIFY(tab->saveButton()->isEnabled());
+
+        // An empty address stops both buttons with the field's message.
+        click(tab->testButton());
+        QCOMPARE(tab->addressField()->errorText(), std::optional<QString>(th(u"please_specify_address"_s)));
+        QVERIFY(!tab->isTesting());
+        typeInto(tab->addressField()->lineEdit(), u"   "_s);
+        click(tab->saveButton());
+        QVERIFY(!m_scope->get<PrinterProvider>().activePrinter());
+    }
+
+    void connectionTestThenTestPrintThenSave()
+    {
+        QTemporaryDir printed;
+        standin::EscPosPrinterOptions options;
+        options.folder = printed.path();
+        standin::EscPosPrinterServer printer(options);
+        QVERIFY2(printer.start(), qPrintable(printer.errorString()));
+        ChannelFixture host(PrinterSdk::create());
+        PrintSettingsScreen *screen = openPrintSettings();
+        PrinterManagementTab *tab = printerTab(screen);
+        const QString address = u"127.0.0.1:"_s + QString::number(printer.port());
+
+        typeInto(tab->addressField()->lineEdit(), u" "_s + address + u" "_s);
+        typeInto(tab->modelField()->lineEdit(), u"   "_s);
+        QVERIFY(tab->saveButton()->isEnabled());
+        click(tab->testButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->isTesting(), 20000);
+        QCOMPARE(tab->testResult(), PrinterManagementTab::TestResult::success);
+        QVERIFY(tab->isConnected());
+        QCOMPARE(tab->testButton()->text(), th(u"test_print"_s));
+        QVERIFY(tab->testResultText()->text().contains(th(u"connection_successful"_s)));
+        QVERIFY(printer.jobs().isEmpty()); // a connection test prints nothing
+
+        // Connected: the same button prints the host's test page on the stand-in's printer.
+        click(tab->testButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->isTesting(), 20000);
+        QCOMPARE(tab->testResult(), PrinterManagementTab::TestResult::success);
+        QTRY_COMPARE_WITH_TIMEOUT(printer.jobs().size(), 1, 20000);
+
+        // Saving makes it the active printer, stored; a model of blanks is no model.
+        click(tab->saveButton());
+        QVERIFY(snackShows(th(u"save_printer_success"_s), Kind::Success));
+        const std::optional<SavedPrinter> saved = m_scope->get<PrinterProvider>().activePrinter();
+        QVERIFY(saved);
+        QCOMPARE(saved->address(), address);
+        QCOMPARE(saved->name(), u"WiFi Printer"_s);
+        QCOMPARE(saved->model(), std::nullopt);
+        QCOMPARE(saved->printerMode(), PrinterMode::sdk);
+        QVERIFY(PreferenceStore::string(StorageService::Keys::activePrinter)->contains(saved->id()));
+        QVERIFY(!tab->saveButton()->isEnabled());
+
+        // Editing the address drops the connection; a second save keeps the printer's identity.
+        QTest::keyClick(tab->addressField()->lineEdit(), Qt::Key_Backspace);
+        QVERIFY(!tab->isConnected());
+        QCOMPARE(tab->testResult(), PrinterManagementTab::TestResult::none);
+        QCOMPARE(tab->testButton()->text(), th(u"test_connection"_s));
+        click(tab->paperRadio(u"58mm"_s));
+        click(tab->saveButton());
+        QTRY_COMPARE(m_scope->get<PrinterProvider>().activePrinter()->paperSize(), u"58mm"_s);
+        QCOMPARE(m_scope->get<PrinterProvider>().activePrinter()->id(), saved->id());
+
+        // The tab built anew starts from the stored printer.
+        screen->showTab(PrintSettingsScreen::Content);
+        screen->showTab(PrintSettingsScreen::PrinterManagement);
+        tab = printerTab(screen);
+        QVERIFY(tab->paperRadio(u"58mm"_s)->isChecked());
+        QVERIFY(!tab->saveButton()->isEnabled());
+        m_host->screenshot(u"print_settings_printer"_s);
+
+        // A port nobody answers: the failed box, and the button offers the connection test again.
+        typeInto(tab->addressField()->lineEdit(), u"127.0.0.1:1"_s);
+        click(tab->testButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->isTesting(), 30000);
+        QCOMPARE(tab->testResult(), PrinterManagementTab::TestResult::failed);
+        QVERIFY(tab->testResultText()->text().contains(th(u"connection_failed"_s)));
+        QCOMPARE(tab->testButton()->text(), th(u"test_connection"_s));
+    }
+
+    void usbScannerFillsTheFields()
+    {
+        auto sdk = std::make_shared<ScriptedPrinterSdk>();
+        sdk->usbPrinters = { u"USB001"_s, u"USB002"_s };
+        ChannelFixture host(sdk);
+        PrintSettingsScreen *screen = openPrintSettings();
+        PrinterManagementTab *tab = printerTab(screen);
+        typeInto(tab->addressField()->lineEdit(), u"10.0.0.9"_s);
+        // Choosing USB clears the address and shows the scan button.
+        click(tab->connectionRadio(PrinterConnectionType::usb));
+        QVERIFY(tab->addressField()->lineEdit()->text().isEmpty());
+        QVERIFY(tab->scanButton()->isVisible());
+
+        click(tab->scanButton());
+        PrinterDeviceScanner *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_host->window.findChild<PrinterDeviceScanner *>()) && dialog->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->deviceCards().size(), 2, 20000);
+        QVERIFY(dialog->rescanButton()->isVisible());
+        dialog->grab().save(QCoreApplication::applicationDirPath() + u"/screenshots/usb_scanner.png"_s);
+        // A rescan shows the scanning view, never the old list.
+        click(dialog->rescanButton());
+        QVERIFY(dialog->isScanning());
+        QVERIFY(dialog->deviceCards().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->deviceCards().size(), 2, 20000);
+        click(dialog->deviceCards().at(1));
+        QTRY_VERIFY(!m_host->window.findChild<PrinterDeviceScanner *>());
+        QCOMPARE(tab->addressField()->lineEdit()->text(), u"USB002"_s);
+        QCOMPARE(tab->modelField()->lineEdit()->text(), u"USB Printer 2"_s);
+
+        // Nothing found: the message and the retry button; closing returns nothing.
+        sdk->usbPrinters.clear();
+        click(tab->scanButton());
+        QTRY_VERIFY((dialog = m_host->window.findChild<PrinterDeviceScanner *>()) && !dialog->isScanning());
+        QCOMPARE(dialog->errorText(),
+            std::optional<QString>(u"No USB devices found. Make sure USB printer is connected."_s));
+        QVERIFY(dialog->retryButton()->isVisible());
+        dialog->reject();
+        QTRY_VERIFY(!m_host->window.findChild<PrinterDeviceScanner *>());
+        QCOMPARE(tab->addressField()->lineEdit()->text(), u"USB002"_s);
+    }
+
+    void operatingSystemPrinter()
+    {
+        auto printers = std::make_shared<FakeSystemPrinters>(QStringList { u"Office"_s, u"XP-58"_s }, u"Office"_s);
+        SystemPrinters::install(printers);
+        PrintSettingsScreen *screen = openPrintSettings();
+        PrinterManagementTab *tab = printerTab(screen);
+        click(tab->enableSwitch()); // ignored by this path: it always saves an enabled printer
+        click(tab->modeRadio(PrinterMode::windowsApi));
+        SystemPrinterSection *section = tab->systemSection();
+        QVERIFY(section);
+        QVERIFY(!tab->addressField()->isVisible());
+        QCOMPARE(section->selectedName(), std::optional<QString>(u"Office"_s));
+        QCOMPARE(section->printerBox()->currentText(), u"Office (ค่าเริ่มต้น)"_s);
+
+        section->printerBox()->setCurrentIndex(1);
+        Q_EMIT section->printerBox()->activated(1);
+        click(section->testButton());
+        QVERIFY(snackShows(u"ทดสอบการพิมพ์สำเร็จ"_s, Kind::Success));
+        QCOMPARE(printers->jobs.size(), 1);
+        QVERIFY(printers->jobs.constFirst().startsWith(u"XP-58 Receipt_"_s));
+        click(section->paperRadio(u"58mm"_s));
+        click(section->saveButton());
+        QVERIFY(snackShows(u"บันทึกการตั้งค่าเครื่องพิมพ์สำเร็จ"_s, Kind::Success));
+        const std::optional<SavedPrinter> saved = m_scope->get<PrinterProvider>().activePrinter();
+        QVERIFY(saved);
+        QCOMPARE(saved->printerMode(), PrinterMode::windowsApi);
+        QCOMPARE(saved->type(), PrinterConnectionType::usb);
+        QCOMPARE(saved->name(), u"XP-58"_s);
+        QCOMPARE(saved->address(), u"XP-58"_s);
+        QCOMPARE(saved->model(), std::optional<QString>(u"Windows Printer"_s));
+        QCOMPARE(saved->paperSize(), u"58mm"_s);
+        QVERIFY(saved->enabled());
+        m_host->screenshot(u"print_settings_system_printer"_s);
+
+        // Opened again, the saved printer is chosen even though another is the default.
+        m_host.reset();
+        screen = openPrintSettings();
+        tab = printerTab(screen);
+        QVERIFY(tab->modeRadio(PrinterMode::windowsApi)->isChecked());
+        section = tab->systemSection();
+        QVERIFY(section);
+        QTRY_COMPARE(section->selectedName(), std::optional<QString>(u"XP-58"_s));
+        QVERIFY(section->paperRadio(u"58mm"_s)->isChecked());
+
+        // No printer at all: the orange box and no refresh control.
+        SystemPrinters::install(std::make_shared<FakeSystemPrinters>(QStringList {}, QString()));
+        click(tab->modeRadio(PrinterMode::sdk));
+        QTRY_VERIFY(!tab->systemSection());
+        click(tab->modeRadio(PrinterMode::windowsApi));
+        QTRY_VERIFY(tab->systemSection()->emptyBox()->isVisible());
+        QVERIFY(!tab->systemSection()->refreshButton()->isVisible());
+    }
+
+    void contentTabSavesOnlyItsFields()
+    {
+        PrintSettingsProvider &holder = m_scope->get<PrintSettingsProvider>();
+        PrintSettings start = holder.settings();
+        start.headerText = u"ร้านเดิม"_s;
+        start.summaryFontSize = 19;
+        start.maxImageHeight = 650;
+        start.headerFontSize = 12.0;
+        start.headerFontFamily = u"Comic"_s;
+        QVERIFY(holder.saveSettings(start));
+        PrintSettingsScreen *screen = openPrintSettings();
+        screen->showTab(PrintSettingsScreen::Content);
+        auto *tab = qobject_cast<ReceiptContentTab *>(screen->currentTab());
+        QVERIFY(tab);
+        QTRY_COMPARE(tab->headerEdit()->toPlainText(), u"ร้านเดิม"_s);
+        QCOMPARE(tab->headerStyle()->sizeLabel()->text(), th(u"font_size"_s) + u": 12"_s);
+        QCOMPARE(tab->headerStyle()->style().family, u"Comic"_s); // kept though not among the five
+
+        tab->headerEdit()->clear();
+        tab->footerEdit()->setPlainText(u"  ขอบคุณค่ะ  "_s);
+        tab->headerStyle()->sizeSlider()->setValue(30);
+        click(tab->headerStyle()->chip(0));
+        click(tab->orderLineStyle()->chip(2));
+        tab->shopSizeSlider(0)->setValue(20);
+        click(tab->saveButton());
+        QVERIFY(snackShows(th(u"save_content_success"_s), Kind::Success));
+        const PrintSettings &saved = holder.settings();
+        QCOMPARE(saved.headerText, std::optional<QString>(QString())); // empty, not none
+        QCOMPARE(saved.footerText, std::optional<QString>(u"ขอบคุณค่ะ"_s));
+        QCOMPARE(saved.headerFontSize, 30.0);
+        QCOMPARE(saved.headerBold, !start.headerBold);
+        QCOMPARE(saved.orderLineUnderline, true);
+        QCOMPARE(saved.shopNameFontSize, 20.0);
+        // What the tab does not edit stays.
+        QCOMPARE(saved.summaryFontSize, 19.0);
+        QCOMPARE(saved.maxImageHeight, 650);
+        QCOMPARE(saved.printerAddress, start.printerAddress);
+        QVERIFY(PreferenceStore::string(StorageService::Keys::printSettings)->contains(u"ขอบคุณค่ะ"_s));
+        m_host->screenshot(u"print_settings_content"_s);
+    }
+
+    void advancedTabKeepsTheModeAndResets()
+    {
+        PrintSettingsProvider &holder = m_scope->get<PrintSettingsProvider>();
+        PrintSettings start = holder.settings();
+        start.thermalPrinterMode = ThermalPrinterMode::paydevice;
+        start.maxImageHeight = 550;
+        start.dpi = 250;
+        start.headerText = u"หัวบิล"_s;
+        QVERIFY(holder.saveSettings(start));
+        PrintSettingsScreen *screen = openPrintSettings();
+        screen->showTab(PrintSettingsScreen::Advanced);
+        auto *tab = qobject_cast<AdvancedPrintTab *>(screen->currentTab());
+        QVERIFY(tab);
+        QCOMPARE(tab->heightLabel()->text(), th(u"height"_s) + u": 550 px"_s);
+        QVERIFY(!tab->dpiButton(203)->isChecked() && !tab->dpiButton(300)->isChecked());
+
+        // Saved untouched: the values as loaded, the payment-terminal mode included.
+        click(tab->saveButton());
+        QVERIFY(snackShows(th(u"save_advanced_success"_s), Kind::Success));
+        QCOMPARE(holder.settings(), start);
+
+        click(tab->dpiButton(300));
+        tab->logoWidthSlider()->setValue(6); // 30 mm
+        tab->heightSlider()->setValue(8); // 400 px
+        click(tab->saveButton());
+        QTRY_COMPARE(holder.settings().dpi, 300);
+        QCOMPARE(holder.settings().logoMaxWidth, 30.0);
+        QCOMPARE(holder.settings().maxImageHeight, 400);
+        QCOMPARE(holder.settings().headerText, start.headerText);
+
+        // Cancelling the reset changes nothing; confirming restores every default.
+        WarningConfirmDialog *ask = tab->_resetToDefault();
+        click(ask->cancelButton());
+        QCOMPARE(holder.settings().dpi, 300);
+        ask = tab->_resetToDefault();
+        QCOMPARE(ask->cancelButton()->text(), th(u"cancel"_s));
+        click(ask->confirmButton());
+        QVERIFY(snackShows(th(u"reset_success"_s), Kind::Success));
+        QCOMPARE(holder.settings(), PrintSettingsProvider::initialSettings());
+        QCOMPARE(holder.settings().thermalPrinterMode, ThermalPrinterMode::standard);
+        QCOMPARE(holder.settings().headerText, std::nullopt);
+        QCOMPARE(tab->maxImageHeight(), 500.0);
+        QVERIFY(tab->dpiButton(203)->isChecked());
+        click(tab->saveButton());
+        QTRY_COMPARE(holder.settings(), PrintSettingsProvider::initialSettings());
+        m_host->screenshot(u"print_settings_advanced"_s);
+    }
+
+    void a4SettingsLoadCheckAndSave()
+    {
+        signIn();
+        A4ReceiptSettingsScreen *screen = openA4();
+        // Nothing stored: the defaults.
+        QCOMPARE(screen->currentConfig(), A4ReceiptConfig());
+        QCOMPARE(screen->colorText()->text(), u"#1E88E5"_s);
+        QCOMPARE(screen->fontField()->comboBox()->currentText(), u"Noto Sans Thai"_s);
+        QVERIFY(screen->barcodeSwitch()->isChecked());
+
+        // An empty field stops the save with its message; a text of blanks passes.
+        screen->headerField()->lineEdit()->clear();
+        screen->termsEdit()->clear();
+        click(screen->saveButton());
+        QCOMPARE(screen->headerField()->errorText(), std::optional<QString>(u"กรุณากรอกข้อความหัวใบเสร็จ"_s));
+        QCOMPARE(screen->termsError()->text(), u"กรุณากรอกเงื่อนไข"_s);
+        QVERIFY(!screen->isSaving());
+        QCOMPARE(storedA4(), std::nullopt);
+        typeInto(screen->headerField()->lineEdit(), u"Tax Receipt"_s);
+        screen->termsEdit()->setPlainText(u"   "_s);
+
+        // The picker marks the current colour; choosing "ดำ" closes it.
+        QDialog *picker = screen->showColorPicker();
+        QTRY_VERIFY(picker->isVisible());
+        picker->grab().save(QCoreApplication::applicationDirPath() + u"/screenshots/a4_color_picker.png"_s);
+        QWidget *black = picker->findChild<QWidget *>(u"a4Swatch_424242"_s);
+        QVERIFY(black);
+        QTest::mouseClick(black->findChild<QWidget *>(u"swatchCircle"_s), Qt::LeftButton);
+        QTRY_VERIFY(!m_host->window.findChild<QDialog *>(u"a4ColorPicker"_s));
+        QCOMPARE(screen->colorText()->text(), u"#424242"_s);
+        click(screen->barcodeSwitch());
+        click(screen->saveButton());
+        QVERIFY(snackShows(u"✅ บันทึกการตั้งค่าใบเสร็จ A4 สำเร็จ"_s, Kind::Success));
+        const std::optional<QString> stored = storedA4();
+        QVERIFY(stored);
+        const QJsonObject json = QJsonDocument::fromJson(stored->toUtf8()).object();
+        QCOMPARE(json.size(), 6);
+        QCOMPARE(json.value(u"themeColor"_s).toString(), u"#424242"_s);
+        QCOMPARE(json.value(u"headerText"_s).toString(), u"Tax Receipt"_s);
+        QCOMPARE(json.value(u"termsAndConditions"_s).toString(), u"   "_s);
+        QCOMPARE(json.value(u"showColumnBarcode"_s).toBool(), false);
+        m_host->screenshot(u"a4_receipt_settings"_s);
+
+        // The sample receipt in this look, saved as a PDF.
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"sample.pdf"_s);
+        PdfSaveDialog::setNextAnswer(path);
+        click(screen->previewButton());
+        QVERIFY(snackShows(u"✅ บันทึก PDF แล้ว: "_s + path, Kind::Success));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("%PDF"));
+
+        // A failed save says so in red and keeps the form as it is.
+        m_shop.reset();
+        click(screen->saveButton());
+        QVERIFY(QTest::qWaitFor([&] {
+            return m_host->snackBars->currentKind() == Kind::Error
+                && m_host->snackBars->currentText().startsWith(u"❌ เกิดข้อผิดพลาด: "_s);
+        }));
+        QTRY_VERIFY(!screen->isSaving());
+        QCOMPARE(screen->colorText()->text(), u"#424242"_s);
+        QVERIFY(!screen->barcodeSwitch()->isChecked());
+        QCOMPARE(screen->headerField()->lineEdit()->text(), u"Tax Receipt"_s);
+    }
+
+    void a4SettingsStoredValues_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<int>("fontIndex");
+        QTest::addColumn<bool>("defaults");
+        QTest::addColumn<int>("marked");
+        QTest::newRow("green") << uR"({"themeColor":"#43A047","fontFamily":"Kanit"})"_s << u"#43A047"_s << 3 << false
+                               << 1;
+        QTest::newRow("unknown font and colour")
+            << uR"({"themeColor":"#123abc","fontFamily":"Comic"})"_s << u"#123ABC"_s << -1 << false << 0;
+        QTest::newRow("unreadable colour")
+            << uR"({"themeColor":"#zzzzzz","fontFamily":"Kanit"})"_s << u"#1E88E5"_s << 0 << true << 1;
+        QTest::newRow("empty value") << QString() << u"#1E88E5"_s << 0 << true << 1;
+    }
+    void a4SettingsStoredValues()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, colour);
+        QFETCH(int, fontIndex);
+        QFETCH(bool, defaults);
+        QFETCH(int, marked);
+        signIn();
+        storeA4(stored);
+        A4ReceiptSettingsScreen *screen = openA4();
+        QCOMPARE(screen->colorText()->text(), colour);
+        QCOMPARE(screen->fontField()->comboBox()->currentIndex(), fontIndex);
+        QCOMPARE(screen->currentConfig() == A4ReceiptConfig(), defaults);
+        // A colour outside the swatches marks none of them.
+        QDialog *picker = screen->showColorPicker();
+        int shownMarked = 0;
+        for (QWidget *cell : picker->findChildren<QWidget *>(QRegularExpression(u"^a4Swatch_"_s)))
+            shownMarked += cell->findChild<QLabel *>()->property("variant").toString() == u"strong";
+        QCOMPARE(shownMarked, marked);
+        picker->close();
+        // Saving writes the stored font back unchanged and the colour in capitals.
+        click(screen->saveButton());
+        QVERIFY(snackShows(u"✅ บันทึกการตั้งค่าใบเสร็จ A4 สำเร็จ"_s, Kind::Success));
+        const A4ReceiptConfig saved = A4ReceiptConfig::fromJson(storedA4().value_or(QString()));
+        QCOMPARE(saved.themeColor, colour);
+        QCOMPARE(saved.fontFamily, screen->fontName());
+    }
+};
+
+QTEST_MAIN(TstPrintSettingsScreens)
+#include "tst_print_settings_screens.moc"
