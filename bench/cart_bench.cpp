@@ -118,7 +118,7 @@ void BM_CartAddByBarcode(benchmark::State &state)
     catalogue.load();
     QObject screen;
     CartProvider cart;
-    cart.setUiContext(CartUiContext { &screen, &stock, {} });
+    cart.setUiContext(CartUiContext { &screen, &stock, {}, {} });
     cart.setSelectedPricelist(2, QStringLiteral("ราคา 2"));
     if (catalogue.products().size() != 20000) {
         state.SkipWithError("the catalogue did not load whole");

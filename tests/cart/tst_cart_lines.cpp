@@ -201,9 +201,9 @@ private Q_SLOTS:
         QStringList shown;
         CartProvider cart;
         cart.setSettingsProvider(&settings);
-        cart.setUiContext(CartUiContext { &screen, &stock, [&shown](const QString &text, int durationMs) {
-                                             shown.append(text + u'/' + QString::number(durationMs));
-                                         } });
+        cart.setUiContext(CartUiContext { &screen, &stock,
+            [&shown](const QString &text, int durationMs) { shown.append(text + u'/' + QString::number(durationMs)); },
+            {} });
         const Product five = product(1, 10);
         const Product fivePointFour = product(2, 10);
         const Product dozen = product(3, 10);
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(cart.items().size(), 4);
         {
             QObject otherScreen;
-            cart.setUiContext(CartUiContext { &otherScreen, &stock, {} });
+            cart.setUiContext(CartUiContext { &otherScreen, &stock, {}, {} });
         }
         cart.addProduct(dozen); // the screen that lent the context is gone
         QCOMPARE(cart.items().size(), 5);
