@@ -1,10 +1,14 @@
 // The cart engine's hot paths: recalculating a large cart (device VAT and the automatic pass over
-// 50 switched-on promotions read from the store), as every change does after its pause.
+// 50 switched-on promotions read from the store), as every change does after its pause, and a
+// scanned barcode found in the catalogue and added as a new line to a full cart by a price list
+// (the pause that follows is not counted: its timer only restarts).
 #include "core/console_log.h"
 #include "models/promotion.h"
 #include "models/shop_settings.h"
 #include "providers/cart_provider.h"
+#include "providers/stock_quantity_provider.h"
 #include "services/local_database.h"
+#include "services/product_catalogue.h"
 #include "services/storage_service.h"
 #include "store_bench_main.h"
 
@@ -73,9 +77,78 @@ void BM_CartRecalculate(benchmark::State &state)
     state.counters["discount_lines"] = double(cart.discounts().size());
 }
 
+// A catalogue of 20,000 products with barcodes and two price-list prices, and the stock of each.
+QList<QJsonObject> storeCatalogue()
+{
+    const QDateTime created = QDateTime::currentDateTime();
+    QJsonArray rows;
+    QList<QJsonObject> stock;
+    for (int i = 0; i < 20000; ++i) {
+        Product product;
+        product.id = i + 1;
+        product.name = QStringLiteral("สินค้า %1").arg(i + 1);
+        product.barcode = QStringLiteral("885%1").arg(i + 1, 10, 10, QLatin1Char('0'));
+        product.price = 10.0 + i % 500;
+        product.categoryId = 1 + i % 20;
+        product.imageUrl = QStringLiteral("/uploads/products/%1.jpg").arg(i + 1);
+        product.createdAt = created;
+        product.updatedAt = created;
+        for (int list = 1; list <= 2; ++list) {
+            ProductPricelistPrice price;
+            price.id = i * 2 + list;
+            price.pricelistId = list;
+            price.pricelistName = QStringLiteral("ราคา %1").arg(list);
+            price.price = product.price - list;
+            price.createdAt = created;
+            price.updatedAt = created;
+            product.pricelistPrices.append(price);
+        }
+        rows.append(product.toJson());
+        stock.append({ { QStringLiteral("product_id"), i + 1 }, { QStringLiteral("current_quantity"), 1000 } });
+    }
+    StorageService::saveProducts(rows);
+    return stock;
+}
+
+void BM_CartAddByBarcode(benchmark::State &state)
+{
+    StockQuantityProvider stock;
+    stock.loadStockQuantities(storeCatalogue());
+    ProductCatalogue catalogue;
+    catalogue.load();
+    QObject screen;
+    CartProvider cart;
+    cart.setUiContext(CartUiContext { &screen, &stock, {}, {} });
+    cart.setSelectedPricelist(2, QStringLiteral("ราคา 2"));
+    if (catalogue.products().size() != 20000) {
+        state.SkipWithError("the catalogue did not load whole");
+        return;
+    }
+    for (int i = 0; i < state.range(0); ++i)
+        cart.addProduct(catalogue.products().at(i));
+    QStringList codes;
+    for (int i = 0; i < 1024; ++i)
+        codes.append(QStringLiteral("885%1").arg(1000 + (i * 7919) % 19000, 10, 10, QLatin1Char('0')));
+    int n = 0;
+    for (auto _ : state) {
+        const Product *product = catalogue.findActiveByBarcode(codes.at(n++ & 1023));
+        if (!product) {
+            state.SkipWithError("a barcode was not found");
+            break;
+        }
+        cart.addProduct(*product);
+        state.PauseTiming();
+        if (cart.items().size() != state.range(0) + 1)
+            state.SkipWithError("the product was not added as a new line");
+        cart.items().removeLast();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_CartRecalculate)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CartAddByBarcode)->Arg(100)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

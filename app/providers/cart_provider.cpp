@@ -708,7 +708,7 @@ QCoro::Task<void> CartProvider::_performCalculation(bool calculateAutoPromotion)
 QCoro::Task<void> CartProvider::_performLocalCalculation()
 {
     try {
-        m_lastCalculation = CartCalculation::local(m_items, VatSettings::from(StorageService::loadShopSettings()));
+        m_lastCalculation = CartCalculation::local(m_items, VatSettings::from(m_shopSettings.get()));
         co_return;
     } catch (const std::exception &e) {
         kLog.failure(QStringLiteral("Local calculation failed: ") + QString::fromUtf8(e.what()));
@@ -745,7 +745,7 @@ void CartProvider::setProductNameLookup(std::function<std::optional<QString>(qin
 void CartProvider::_calculateAutomaticPromotion()
 {
     AutoPromotionInput input;
-    input.promotions = StorageService::loadList<Promotion>(StorageService::Family::Promotions);
+    input.promotions = m_promotions.get();
     if (input.promotions.isEmpty())
         return;
     input.items = m_items;
@@ -770,10 +770,19 @@ void CartProvider::_calculateAutomaticPromotion()
     m_discounts = result.discounts;
     if (result.hintStepsRan) {
         m_errorMessage.reset();
-        if (!result.hints.isEmpty()) {
+        // Hints are for a cashier at the selling screen: without its context there is no one to
+        // read them.
+        if (!result.hints.isEmpty() && uiContext()) {
             const QString text = result.hints.join(u'\n');
             m_errorMessage = text;
-            Q_EMIT promotionHints(text);
+            QTimer::singleShot(0, this, [this, text] {
+                const std::optional<CartUiContext> context = uiContext();
+                if (!context)
+                    return;
+                if (context->showWarning)
+                    context->showWarning(text, 5000);
+                Q_EMIT promotionHints(text);
+            });
         }
     }
     notifyListeners();

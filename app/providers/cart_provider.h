@@ -9,9 +9,12 @@
 #include "models/held_bill.h"
 #include "models/payment_method.h"
 #include "models/product.h"
+#include "models/promotion.h"
 #include "models/sale.h"
+#include "models/shop_settings.h"
 #include "models/worker.h"
 #include "providers/cart_ui_context.h"
+#include "services/stored_list_memo.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -150,7 +153,8 @@ public:
     void setProductNameLookup(std::function<std::optional<QString>(qint64)> lookup);
 
 Q_SIGNALS:
-    // A hint of the automatic promotions for the screen's orange message.
+    // The automatic promotions' hints, after the frame, while the selling screen's context lives
+    // (its orange message shows them too).
     void promotionHints(const QString &text);
 
 private:
@@ -195,4 +199,6 @@ private:
     qint64 m_nextHoldNumber = 1;
     bool m_heldBillsInitialized = false;
     std::function<std::optional<QString>(qint64)> m_productName;
+    StoredListMemo<ShopSettings> m_shopSettings { StorageService::Family::ShopSettings };
+    StoredListMemo<Promotion> m_promotions { StorageService::Family::Promotions };
 };

@@ -1,6 +1,6 @@
 #pragma once
 // What the selling screen lends the cart while it is shown: the counter's stock on hand, which the
-// stock check of a new line reads, and a way to show the cart's red messages over the screen.
+// stock check of a new line reads, and a way to show the cart's messages over the screen.
 // The context ends with the screen that lent it (its owner): after that the cart behaves as if it
 // had none.
 #include "providers/stock_quantity_provider.h"
@@ -14,8 +14,9 @@ struct CartUiContext final
 {
     QPointer<QObject> owner;
     QPointer<StockQuantityProvider> stockQuantities;
-    // Shows a failure for that many milliseconds; may be empty.
+    // Show a failure (red) or a hint (orange) for that many milliseconds; either may be empty.
     std::function<void(const QString &text, int durationMs)> showError;
+    std::function<void(const QString &text, int durationMs)> showWarning;
 
     bool isAlive() const { return !owner.isNull(); }
 };

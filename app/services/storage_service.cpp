@@ -263,6 +263,19 @@ QJsonArray StorageService::loadListJson(Family family, const ElementCheck &check
     return readList(info(family), check).value_or(QJsonArray());
 }
 
+std::optional<QString> StorageService::loadListText(Family family)
+{
+    const FamilyInfo &f = info(family);
+    if (isProducts(f))
+        return std::nullopt;
+    try {
+        return readListText(f);
+    } catch (const std::exception &error) {
+        failed(QStringLiteral("Failed to load ") + f.noun, error);
+        return std::nullopt;
+    }
+}
+
 void StorageService::clearList(Family family)
 {
     const FamilyInfo &f = info(family);

@@ -116,6 +116,9 @@ public:
     static void saveList(Family family, const QJsonArray &records);
     // The stored list; empty when absent, empty text, or unreadable (one bad element empties it).
     static QJsonArray loadListJson(Family family, const ElementCheck &check = {});
+    // The stored text of a list family as it is, so a holder can keep what it decoded while the
+    // text stays the same; none when absent or unreadable (printed), and always for the products.
+    static std::optional<QString> loadListText(Family family);
     // Removes the list and its timestamp; prints and rethrows.
     static void clearList(Family family);
     // True when the key exists, whatever it holds; false on failure.

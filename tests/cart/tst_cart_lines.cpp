@@ -6,6 +6,7 @@
 #include "../support/wait_for.h"
 #include "core/clock.h"
 #include "models/product.h"
+#include "models/promotion.h"
 #include "providers/cart_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/stock_quantity_provider.h"
@@ -13,8 +14,10 @@
 #include "services/storage_service.h"
 #include "standin_server.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using authtest::DeviceWorld;
@@ -198,9 +201,9 @@ private Q_SLOTS:
         QStringList shown;
         CartProvider cart;
         cart.setSettingsProvider(&settings);
-        cart.setUiContext(CartUiContext { &screen, &stock, [&shown](const QString &text, int durationMs) {
-                                             shown.append(text + u'/' + QString::number(durationMs));
-                                         } });
+        cart.setUiContext(CartUiContext { &screen, &stock,
+            [&shown](const QString &text, int durationMs) { shown.append(text + u'/' + QString::number(durationMs)); },
+            {} });
         const Product five = product(1, 10);
         const Product fivePointFour = product(2, 10);
         const Product dozen = product(3, 10);
@@ -241,11 +244,50 @@ private Q_SLOTS:
         QCOMPARE(cart.items().size(), 4);
         {
             QObject otherScreen;
-            cart.setUiContext(CartUiContext { &otherScreen, &stock, {} });
+            cart.setUiContext(CartUiContext { &otherScreen, &stock, {}, {} });
         }
         cart.addProduct(dozen); // the screen that lent the context is gone
         QCOMPARE(cart.items().size(), 5);
         QCOMPARE(shown.size(), 4);
+    }
+
+    void hintsNeedTheScreensContext()
+    {
+        Promotion buyTwo;
+        buyTwo.id = 10;
+        buyTwo.promotionType = 3;
+        buyTwo.jsonPromoText = QJsonObject { { u"condition_product_id"_s, 1 }, { u"condition_qty"_s, 2 },
+            { u"action_product_id"_s, 1 }, { u"discount_type"_s, u"percent"_s }, { u"discount_amount"_s, 100 } };
+        buyTwo.startDate = QDateTime::currentDateTime().addDays(-1);
+        buyTwo.endDate = QDateTime::currentDateTime().addDays(1);
+        buyTwo.createdAt = buyTwo.startDate;
+        StorageService::saveList(StorageService::Family::Promotions, QJsonArray { buyTwo.toJson() });
+        CartProvider cart;
+        QSignalSpy hints(&cart, &CartProvider::promotionHints);
+        cart.addProductWithQuantity(product(1, 15), 2); // one short of the free piece
+        QVERIFY(runVoid(cart.recalculateCartImmediate()).value);
+        QVERIFY(!cart.errorMessage());
+
+        auto screen = std::make_unique<QObject>();
+        QStringList shown;
+        cart.setUiContext(CartUiContext { screen.get(), nullptr, {}, [&shown](const QString &text, int durationMs) {
+                                             shown.append(text + u'/' + QString::number(durationMs));
+                                         } });
+        QVERIFY(runVoid(cart.recalculateCartImmediate()).value);
+        const QString hint = cart.errorMessage().value_or(QString());
+        QVERIFY2(hint.startsWith(u"💡"_s), qPrintable(hint));
+        QTRY_COMPARE_WITH_TIMEOUT(hints.size(), 1, testsupport::kWaitLimitMs);
+        QCOMPARE(hints.first().first().toString(), hint);
+        QCOMPARE(shown, QStringList { hint + u"/5000"_s });
+
+        // The screen closes before the frame: nothing is shown.
+        QVERIFY(runVoid(cart.recalculateCartImmediate()).value);
+        screen.reset();
+        bool frameRan = false; // zero-time callbacks run in order: the hint's would come first
+        QTimer::singleShot(0, this, [&frameRan] { frameRan = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(frameRan, testsupport::kWaitLimitMs);
+        QCOMPARE(hints.size(), 1);
+        QCOMPARE(shown.size(), 1);
     }
 
     void paymentMethodsFromTheStoreOrTheServer()

@@ -190,6 +190,36 @@ private Q_SLOTS:
         QVERIFY(!cart.errorMessage());
     }
 
+    // The cart keeps what it decoded of the stored lists: a change of either must reach the next
+    // calculation.
+    void storedChangesReachTheNextCalculation()
+    {
+        Promotion set;
+        set.id = 13;
+        set.promotionType = 7;
+        set.jsonPromoText = QJsonObject { { u"product_set"_s, QJsonArray { 1, 2 } }, { u"discount_amount"_s, 20 } };
+        set.startDate = QDateTime::currentDateTime().addDays(-1);
+        set.endDate = QDateTime::currentDateTime().addDays(1);
+        set.createdAt = set.startDate;
+        storeVat(u"7"_s, u"true"_s);
+        CartProvider cart;
+        cart.items() = { line(1, 50, 1), line(2, 60, 1) };
+        QVERIFY(runVoid(cart.recalculateCartImmediate()).value);
+        QVERIFY(cart.discounts().isEmpty());
+        QCOMPARE(cart.tax(), 7.2);
+
+        StorageService::saveList(StorageService::Family::Promotions, promotionsJson({ set }));
+        storeVat(u"7"_s, u"false"_s);
+        QVERIFY(runVoid(cart.recalculateCartImmediate()).value);
+        QCOMPARE(cart.discounts().size(), 1);
+        QCOMPARE(cart.tax(), 7.7);
+
+        set.isEnable = false;
+        StorageService::saveList(StorageService::Family::Promotions, promotionsJson({ set }));
+        QVERIFY(runVoid(cart.recalculateCartImmediate()).value);
+        QVERIFY(cart.discounts().isEmpty());
+    }
+
     void automaticPassUsesTheStoredPromotions()
     {
         Promotion set;
