@@ -193,6 +193,43 @@ private Q_SLOTS:
         QTRY_VERIFY(!late);
         QTRY_COMPARE(program.snackText(), u"ไม่พบข้อมูลกะที่เปิดอยู่"_s);
     }
+
+    // What the close page does when things go wrong: reports that cannot be loaded leave the
+    // shift's own figures; a close the server refuses keeps the page, its count and the shift.
+    void failuresStayOnThePage()
+    {
+        Program program;
+        logIn(program, u"cashier"_s, u"cashier1234"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-open"_s, 15000);
+        ShiftOpenScreen *open = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((open = program.page()->findChild<ShiftOpenScreen *>()) && open->isVisible()
+                && open->body() == ShiftOpenScreen::Body::form,
+            10000);
+        open->amountField()->setText(u"750"_s);
+        QTest::mouseClick(open->openButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 10000);
+        ShiftProvider &shifts = program.scope().get<ShiftProvider>();
+        QVERIFY(shifts.currentShift());
+
+        // A shift the server does not know: no reports, the shift's own opening amount.
+        Shift unknown = *shifts.currentShift();
+        unknown.id = 9999;
+        auto *lost = new ShiftSummaryScreen(program.scope(), unknown);
+        program.app->navigator().push(lost, core::RouteSettings { u"/shift-summary"_s, {} });
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ไม่สามารถโหลดข้อมูลได้: ไม่พบกะ"_s, 10000);
+        QVERIFY(!lost->isLoading() && !lost->reports().shiftReport);
+        QCOMPARE(lost->expectedLabel()->text(), u"750.00 บาท"_s);
+        QVERIFY(!lost->drawerCard() && !lost->drawerNetRow()->isVisibleTo(lost));
+
+        // Its close is refused by the server: the page stays with its count, the shift stays open.
+        lost->countedField()->lineEdit()->setText(u"0"_s);
+        QTest::mouseClick(lost->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ไม่สามารถปิดกะได้: ไม่พบกะ"_s, 10000);
+        QCOMPARE(program.route(), u"/shift-summary"_s);
+        QVERIFY(!lost->isClosing() && lost->closeButton()->isEnabled());
+        QCOMPARE(lost->countedField()->value(), u"0"_s);
+        QVERIFY(shifts.currentShift());
+    }
 };
 
 QTEST_MAIN(TstShiftWindow)
