@@ -6,6 +6,7 @@
 #include "providers/cart_provider.h"
 #include "providers/category_provider.h"
 #include "providers/connection_error_provider.h"
+#include "providers/customer_provider.h"
 #include "providers/line_notification_provider.h"
 #include "providers/payment_method_provider.h"
 #include "providers/pricelist_provider.h"
@@ -146,7 +147,10 @@ const QList<Row> &rows()
                         scope.get<ShiftProvider>().clearShiftData();
                 });
             } },
-        { u"CustomerProvider", K::Holder, {} },
+        { u"CustomerProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<CustomerProvider>(scope, QStringLiteral("CustomerProvider"), makeDefault<CustomerProvider>);
+            } },
         { u"WorkerProvider", K::Holder, {} },
         { u"WorkerSalesReportProvider", K::Holder, {} },
         { u"PromotionProvider", K::Holder,
