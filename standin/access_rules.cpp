@@ -77,6 +77,11 @@ const QList<AccessRule> &AccessRules::table()
         // packages, whoever sells.
         { QStringLiteral("/api/customers"), all, all },
         { QStringLiteral("/api/customer-packages"), all, all },
+        // Every role's counter writes the log; the dubious-log report (administrators) and the camera
+        // viewer (management) read it.
+        { QStringLiteral("/api/dubious-logs"), management, all },
+        // The dashboard opens for every role; the close of a shift asks for the low-stock list.
+        { QStringLiteral("/api/dashboard"), all, {} },
     };
     return rules;
 }

@@ -21,9 +21,15 @@ namespace standin {
 namespace {
 
 const char *const kSchema[] = {
+    // The shift reports read "shift_id", "total_amount" and the payments per method.
     "CREATE TABLE IF NOT EXISTS sales ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, bill_number TEXT NOT NULL UNIQUE, user_id INTEGER NOT NULL,"
-    " customer_id INTEGER, total REAL NOT NULL, created_at TEXT NOT NULL, record TEXT NOT NULL)",
+    " customer_id INTEGER, shift_id INTEGER, total_amount REAL NOT NULL, created_at TEXT NOT NULL,"
+    " record TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS sale_payments ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, sale_id INTEGER NOT NULL,"
+    " payment_method_id INTEGER, amount REAL NOT NULL, received_amount REAL NOT NULL DEFAULT 0,"
+    " change_amount REAL NOT NULL DEFAULT 0)",
 };
 
 QHttpServerResponse databaseFailure()
@@ -202,11 +208,21 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
         sale.insert(QStringLiteral("customer"), *customerOf(query, body.value(u"customer_id")));
     ok = ok
         && ResourceSql::run(query,
-            QStringLiteral("INSERT INTO sales (id, bill_number, user_id, customer_id, total, created_at, record)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            QStringLiteral("INSERT INTO sales (id, bill_number, user_id, customer_id, shift_id, total_amount,"
+                           " created_at, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
             { next, billNumber, sale.value(u"user_id").toInteger(),
-                customer ? QVariant(customer->value(u"id").toInteger()) : QVariant(), total, now,
-                QString::fromUtf8(QJsonDocument(sale).toJson(QJsonDocument::Compact)) });
+                customer ? QVariant(customer->value(u"id").toInteger()) : QVariant(),
+                body.value(u"shift_id").isDouble() ? QVariant(body.value(u"shift_id").toInteger()) : QVariant(), total,
+                now, QString::fromUtf8(QJsonDocument(sale).toJson(QJsonDocument::Compact)) });
+    // Each payment as the shift reports count it; the change goes with the first one.
+    for (qsizetype i = 0; ok && i < draft.payments.size(); ++i) {
+        const QJsonObject payment = draft.payments.at(i).toObject();
+        ok = ResourceSql::run(query,
+            QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount, received_amount,"
+                           " change_amount) VALUES (?, ?, ?, ?, ?)"),
+            { next, payment.value(u"method_id").toInteger(), payment.value(u"amount").toDouble(),
+                payment.value(u"amount").toDouble(), i == 0 ? body.value(u"change_amount").toDouble() : 0.0 });
+    }
     if (!ok || !db.commit()) {
         db.rollback();
         return databaseFailure();

@@ -8,11 +8,13 @@
 #include "access_rules.h"
 #include "database_routes.h"
 #include "demo_seed.h"
+#include "dubious_log_routes.h"
 #include "product_routes.h"
 #include "promotion_routes.h"
 #include "qr_extract_routes.h"
 #include "routed_http_server.h"
 #include "sale_calculation_routes.h"
+#include "shift_report_routes.h"
 #include "shift_routes.h"
 #include "shop_resources.h"
 #include "shop_schema.h"
@@ -62,6 +64,8 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     TelegramRoutes::install(m_router, m_telegram);
     CustomerRoutes::install(*this);
     SaleRoutes::install(*this);
+    DubiousLogRoutes::install(m_router, m_connectionName);
+    ShiftReportRoutes::install(m_router, m_connectionName);
 }
 
 StandinServer::~StandinServer()

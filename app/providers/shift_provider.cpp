@@ -1,9 +1,13 @@
 #include "providers/shift_provider.h"
 
+#include "core/app_scope.h"
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/json_reader.h"
+#include "services/api_exceptions.h"
+#include "services/cache_manager.h"
 #include "services/secure_store.h"
+#include "services/shift_ownership_service.h"
 #include "services/shift_service.h"
 #include "services/storage_service.h"
 #include "utils/date_time.h"
@@ -131,4 +135,113 @@ void ShiftProvider::_clearStorage() const
     } catch (const std::exception &e) {
         kLog.named(core::mark::cross, QStringLiteral("Error clearing storage: ") + failureText(e));
     }
+}
+
+void ShiftProvider::_setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    notifyListeners();
+}
+
+QCoro::Task<Shift> ShiftProvider::openShift(std::optional<QString> notes, double openingAmount)
+{
+    _setLoading(true);
+    try {
+        Shift shift = co_await m_shiftService->openShift(notes, openingAmount);
+        ShiftOwnershipResult result = ShiftOwnershipResult::owner(shift, m_userTerminal);
+        updateFromOwnershipResult(result);
+        StorageService::saveShiftAccessGranted(shift.id);
+        resetQueueCounter();
+        if (m_context && m_context->isRegistered<ShiftOwnershipService>())
+            m_context->get<ShiftOwnershipService>().clearCache();
+        _setLoading(false);
+        co_return shift;
+    } catch (...) {
+        kLog.given(QStringLiteral("   ❌ Error opening shift: ") + describeCurrentFailure());
+        notifyListeners();
+        _setLoading(false);
+        throw;
+    }
+}
+
+QCoro::Task<Shift> ShiftProvider::closeShift(qint64 shiftId, double closingAmount)
+{
+    if (!m_currentShift)
+        throw AppError(QStringLiteral("No active shift to close"));
+    _setLoading(true);
+    try {
+        Shift closed = co_await m_shiftService->closeShift(shiftId, closingAmount);
+        m_currentShift.reset();
+        m_ownershipStatus = ShiftOwnershipStatus::noShift;
+        m_lastUpdate = core::Clock::now();
+        _clearStorage();
+        StorageService::clearShiftAccessCache();
+        notifyListeners();
+        if (m_context && m_cacheContext)
+            CacheManager::clearOnShiftClose(*m_cacheContext);
+        _setLoading(false);
+        co_return closed;
+    } catch (...) {
+        kLog.given(QStringLiteral("   ❌ Error closing shift: ") + describeCurrentFailure());
+        notifyListeners();
+        _setLoading(false);
+        throw;
+    }
+}
+
+QCoro::Task<QJsonObject> ShiftProvider::addDrawerCashRecord(
+    QString operation, QString reason, qint64 shiftId, double amount)
+{
+    kLog.given(QStringLiteral("🔵 ShiftProvider.addDrawerCashRecord called - operation: ") + operation
+        + QStringLiteral(", amount: ") + QString::number(amount));
+    QJsonObject answer = co_await m_shiftService->addDrawerCashRecord(operation, reason, shiftId, amount);
+    kLog.given(QStringLiteral("🟢 ShiftProvider.addDrawerCashRecord success"));
+    notifyListeners();
+    co_return answer;
+}
+
+QCoro::Task<QJsonObject> ShiftProvider::reportCall(QString name, qint64 shiftId, ReportCall call)
+{
+    kLog.named(core::mark::magnifier, name + QStringLiteral(" for shift ") + QString::number(shiftId));
+    QJsonObject report = co_await (m_shiftService.get()->*call)(shiftId);
+    kLog.named(core::mark::check, name + QStringLiteral(" loaded"));
+    co_return report;
+}
+
+QCoro::Task<QJsonObject> ShiftProvider::getShiftReport(qint64 shiftId)
+{
+    return reportCall(QStringLiteral("getShiftReport"), shiftId, &ShiftService::getShiftReport);
+}
+
+QCoro::Task<QJsonObject> ShiftProvider::getShiftPaymentsReport(qint64 shiftId)
+{
+    return reportCall(QStringLiteral("getShiftPaymentsReport"), shiftId, &ShiftService::getShiftPaymentsReport);
+}
+
+QCoro::Task<QJsonObject> ShiftProvider::getShiftDrawerCashRecords(qint64 shiftId)
+{
+    return reportCall(QStringLiteral("getShiftDrawerCashRecords"), shiftId, &ShiftService::getShiftDrawerCashRecords);
+}
+
+QCoro::Task<QJsonObject> ShiftProvider::getHistory(int page, int perPage, std::optional<qint64> userId,
+    std::optional<QString> startDate, std::optional<QString> endDate, std::optional<qint64> posTerminalId)
+{
+    return m_shiftService->getShiftHistory(
+        page, perPage, ShiftService::HistoryFilters { userId, startDate, endDate, posTerminalId });
+}
+
+int ShiftProvider::getNextQueueNumber()
+{
+    ++m_queueCounter;
+    notifyListeners();
+    return m_queueCounter;
+}
+
+void ShiftProvider::resetQueueCounter()
+{
+    m_queueCounter = 0;
+    notifyListeners();
+    kLog.given(QStringLiteral("🔄 Queue counter reset to 0"));
 }

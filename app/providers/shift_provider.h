@@ -7,7 +7,9 @@
 #include "models/shift.h"
 #include "models/shift_ownership_result.h"
 
+#include <QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 namespace core {
 class AppScope;
 }
+class CacheContext;
 class ShiftService;
 
 class ShiftProvider final : public core::ChangeNotifier
@@ -35,12 +38,15 @@ public:
     const std::optional<QDateTime> &lastUpdate() const { return m_lastUpdate; }
     bool isLoading() const { return m_isLoading; }
     ShiftService &shiftService() { return *m_shiftService; }
+    int queueCounter() const { return m_queueCounter; }
 
     // The tree of application-wide objects, handed over by the shift owner guard and the shift
     // opening screen before they act; used to reach the ownership service after a shift changes.
     // The scope owns this holder and so outlives it.
     void setContext(core::AppScope *scope) { m_context = scope; }
     core::AppScope *context() const { return m_context; }
+    // The cache wipes' look-ups, run after a shift is closed (set by the application root).
+    void setCacheContext(CacheContext *cache) { m_cacheContext = cache; }
 
     // Takes an ownership answer: status, blocking user and terminal from the result, the last
     // update now (core::Clock); the current shift is the result's shift for owner, none
@@ -50,17 +56,45 @@ public:
     // five stored keys (failures printed only), then notifies.
     void clearShiftData();
 
+    // Opens a shift on the server and makes it current (owner, saved, listeners told), records the
+    // machine's access to it, restarts the queue numbers and, with a context, clears the ownership
+    // cache. The loading flag is set meanwhile; a failure is printed, notified and passed on.
+    QCoro::Task<Shift> openShift(std::optional<QString> notes, double openingAmount);
+    // Closes the shift (by the caller's id) with the counted amount. Fails at once with "No active
+    // shift to close" when there is no current shift. Afterwards the shift is gone (noShift), the
+    // stored keys and the machine's access deleted, and with a context the shift caches wiped
+    // (terminal, ownership cache, cart).
+    QCoro::Task<Shift> closeShift(qint64 shiftId, double closingAmount);
+    // Posts one drawer movement ("in"/"out"); failures reach the caller unchanged.
+    QCoro::Task<QJsonObject> addDrawerCashRecord(QString operation, QString reason, qint64 shiftId, double amount);
+
+    QCoro::Task<QJsonObject> getShiftReport(qint64 shiftId);
+    QCoro::Task<QJsonObject> getShiftPaymentsReport(qint64 shiftId);
+    QCoro::Task<QJsonObject> getShiftDrawerCashRecords(qint64 shiftId);
+    QCoro::Task<QJsonObject> getHistory(int page, int perPage, std::optional<qint64> userId = std::nullopt,
+        std::optional<QString> startDate = std::nullopt, std::optional<QString> endDate = std::nullopt,
+        std::optional<qint64> posTerminalId = std::nullopt);
+
+    // The café mode's order numbers: 1 after each opening, counted in memory only.
+    int getNextQueueNumber();
+    void resetQueueCounter();
+
 private:
+    void _setLoading(bool loading);
+    using ReportCall = QCoro::Task<QJsonObject> (ShiftService::*)(qint64);
+    QCoro::Task<QJsonObject> reportCall(QString name, qint64 shiftId, ReportCall call);
     void _loadFromStorage();
     void _saveToStorage() const;
     void _clearStorage() const;
 
     std::unique_ptr<ShiftService> m_shiftService;
     core::AppScope *m_context = nullptr;
+    CacheContext *m_cacheContext = nullptr;
     std::optional<Shift> m_currentShift;
     ShiftOwnershipStatus m_ownershipStatus = ShiftOwnershipStatus::noShift;
     std::optional<POSTerminal> m_userTerminal;
     std::optional<QString> m_blockingUsername;
+    int m_queueCounter = 0;
     bool m_isLoading = false;
     std::optional<QDateTime> m_lastUpdate;
 };

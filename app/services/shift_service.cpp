@@ -42,3 +42,135 @@ QCoro::Task<std::optional<Shift>> ShiftService::getTerminalCurrentShift(qint64 t
         throw;
     }
 }
+
+namespace {
+
+QString idText(qint64 id)
+{
+    return QString::number(id);
+}
+
+Shift shiftOf(const ApiResponse &answer, const QString &context)
+{
+    return Shift::fromJson(AnswerShape::dataObject(answer, context));
+}
+
+} // namespace
+
+QCoro::Task<Shift> ShiftService::openShift(std::optional<QString> notes, double openingBalance)
+{
+    try {
+        logOperation(
+            QStringLiteral("กำลังเปิด shift"), detail(QStringLiteral("opening: ") + QString::number(openingBalance)));
+        QJsonObject body { { QStringLiteral("opening_balance"), openingBalance } };
+        if (notes)
+            body.insert(QStringLiteral("notes"), *notes);
+        const ApiResponse answer = co_await post(QStringLiteral("/shifts/open"), body);
+        Shift shift = shiftOf(answer, QStringLiteral("open shift"));
+        logSuccess(QStringLiteral("เปิด shift สำเร็จ"), detail(QStringLiteral("shift: ") + idText(shift.id)));
+        co_return shift;
+    } catch (...) {
+        handleError(std::current_exception(), QStringLiteral("เปิด shift"));
+        throw;
+    }
+}
+
+QCoro::Task<Shift> ShiftService::closeShift(qint64 shiftId, double closingBalance)
+{
+    try {
+        logOperation(QStringLiteral("กำลังปิด shift"), detail(QStringLiteral("shift: ") + idText(shiftId)));
+        const QString path = QStringLiteral("/shifts/") + idText(shiftId) + QStringLiteral("/close");
+        const QJsonObject body { { QStringLiteral("closing_balance"), closingBalance } };
+        const ApiResponse answer = co_await post(path, body);
+        Shift shift = shiftOf(answer, QStringLiteral("close shift"));
+        logSuccess(QStringLiteral("ปิด shift สำเร็จ"), detail(QStringLiteral("shift: ") + idText(shift.id)));
+        co_return shift;
+    } catch (...) {
+        handleError(std::current_exception(), QStringLiteral("ปิด shift ID ") + idText(shiftId));
+        throw;
+    }
+}
+
+QCoro::Task<QJsonObject> ShiftService::addDrawerCashRecord(
+    QString operation, QString reason, qint64 shiftId, double amount)
+{
+    const QString direction = operation == u"in" ? QStringLiteral("เข้า") : QStringLiteral("ออก");
+    try {
+        logOperation(QStringLiteral("กำลังบันทึกเงิน") + direction + QStringLiteral("ลิ้นชัก"),
+            detail(
+                QStringLiteral("shift: ") + idText(shiftId) + QStringLiteral(", amount: ") + QString::number(amount)));
+        QJsonObject body;
+        body.insert(QStringLiteral("operation"), operation);
+        body.insert(QStringLiteral("amount"), amount);
+        body.insert(QStringLiteral("reason"), reason);
+        const ApiResponse answer
+            = co_await post(QStringLiteral("/shifts/") + idText(shiftId) + QStringLiteral("/drawer-cash"), body);
+        QJsonObject data = AnswerShape::dataObject(answer, QStringLiteral("drawer cash"));
+        logSuccess(QStringLiteral("บันทึกเงิน") + direction + QStringLiteral("ลิ้นชักสำเร็จ"));
+        co_return data;
+    } catch (...) {
+        handleError(std::current_exception(), QStringLiteral("บันทึกเงินเข้าออกลิ้นชัก"));
+        throw;
+    }
+}
+
+QCoro::Task<QJsonObject> ShiftService::dataOf(QString path, QString operation, QString start, QString done)
+{
+    try {
+        logOperation(start);
+        const ApiResponse answer = co_await get(path);
+        QJsonObject data = AnswerShape::dataObject(answer, path);
+        logSuccess(done);
+        co_return data;
+    } catch (...) {
+        handleError(std::current_exception(), operation);
+        throw;
+    }
+}
+
+QCoro::Task<QJsonObject> ShiftService::getShiftDrawerCashRecords(qint64 shiftId)
+{
+    return dataOf(QStringLiteral("/shifts/") + idText(shiftId) + QStringLiteral("/drawer-cash"),
+        QStringLiteral("ดึงประวัติเงินเข้าออกลิ้นชักของ shift ID ") + idText(shiftId),
+        QStringLiteral("กำลังดึงประวัติเงินเข้าออกลิ้นชัก: shift ") + idText(shiftId),
+        QStringLiteral("ดึงประวัติเงินเข้าออกลิ้นชักสำเร็จ"));
+}
+
+QCoro::Task<QJsonObject> ShiftService::getShiftPaymentsReport(qint64 shiftId)
+{
+    return dataOf(QStringLiteral("/shifts/") + idText(shiftId) + QStringLiteral("/payments"),
+        QStringLiteral("ดึงรายงานการชำระเงินของ shift ID ") + idText(shiftId),
+        QStringLiteral("กำลังดึงรายงานการชำระเงิน: shift ") + idText(shiftId), QStringLiteral("ดึงรายงานการชำระเงินสำเร็จ"));
+}
+
+QCoro::Task<QJsonObject> ShiftService::getShiftReport(qint64 shiftId)
+{
+    return dataOf(QStringLiteral("/shifts/") + idText(shiftId) + QStringLiteral("/report"),
+        QStringLiteral("ดึงรายงาน shift ID ") + idText(shiftId),
+        QStringLiteral("กำลังดึงรายงาน shift: ") + idText(shiftId), QStringLiteral("ดึงรายงาน shift สำเร็จ"));
+}
+
+QCoro::Task<QJsonObject> ShiftService::getShiftHistory(int page, int perPage, HistoryFilters filters)
+{
+    try {
+        logOperation(QStringLiteral("กำลังดึงประวัติ shifts"),
+            detail(QStringLiteral("page: ") + QString::number(page) + QStringLiteral(", per_page: ")
+                + QString::number(perPage)));
+        ApiQuery query { { QStringLiteral("page"), page }, { QStringLiteral("per_page"), perPage } };
+        if (filters.userId)
+            query.append({ QStringLiteral("user_id"), *filters.userId });
+        if (filters.startDate)
+            query.append({ QStringLiteral("start_date"), *filters.startDate });
+        if (filters.endDate)
+            query.append({ QStringLiteral("end_date"), *filters.endDate });
+        if (filters.posTerminalId)
+            query.append({ QStringLiteral("pos_terminal_id"), *filters.posTerminalId });
+        const ApiResponse answer = co_await get(QStringLiteral("/shifts/reports/history"), query);
+        QJsonObject data = AnswerShape::dataObject(answer, QStringLiteral("shift history"));
+        logSuccess(QStringLiteral("ดึงประวัติ shifts สำเร็จ"));
+        co_return data;
+    } catch (...) {
+        handleError(std::current_exception(), QStringLiteral("ดึงประวัติ shifts"));
+        throw;
+    }
+}

@@ -1,6 +1,7 @@
 #include "services/terminal_service.h"
 
 #include "core/json_reader.h"
+#include "models/record_json.h"
 #include "services/answer_shape.h"
 
 #include <QJsonArray>
@@ -68,6 +69,73 @@ QCoro::Task<POSTerminal> TerminalService::getPOSTerminalById(qint64 terminalId)
         co_return terminal;
     } catch (...) {
         handleError(std::current_exception(), operation);
+        throw;
+    }
+}
+
+QCoro::Task<PaginationResponse<POSTerminal>> TerminalService::getPOSTerminals(int page, int perPage)
+{
+    try {
+        logOperation(QStringLiteral("กำลังดึงรายการ POS terminals"),
+            detail(QStringLiteral("page: ") + QString::number(page) + QStringLiteral(", per_page: ")
+                + QString::number(perPage)));
+        ApiQuery query { { QStringLiteral("page"), page }, { QStringLiteral("per_page"), perPage } };
+        const ApiResponse answer = co_await get(QStringLiteral("/pos-terminals"), query);
+        const QJsonObject data = AnswerShape::dataObject(answer, QStringLiteral("/pos-terminals"));
+        const core::JsonReader reader(data, QStringLiteral("POS terminals"));
+        const QJsonObject pagination = reader.requireObject(QStringLiteral("pagination"));
+        QList<POSTerminal> terminals
+            = recordjson::listOf<POSTerminal>(reader.requireArray(QStringLiteral("data")), QStringLiteral("data"));
+        const QJsonValue total = pagination.value(QStringLiteral("total"));
+        logSuccess(QStringLiteral("ดึงรายการ POS terminals สำเร็จ"),
+            detail(QStringLiteral("total: ") + (total.isDouble() ? QString::number(total.toInteger()) : QString())));
+        co_return PaginationResponse<POSTerminal>(terminals, Pagination::fromJson(pagination));
+    } catch (...) {
+        handleError(std::current_exception(), QStringLiteral("ดึงรายการ POS terminals"));
+        throw;
+    }
+}
+
+QCoro::Task<POSTerminal> TerminalService::save(
+    QString method, QString path, QJsonObject body, QString start, QString startDetail, QString done, QString operation)
+{
+    try {
+        logOperation(start, detail(startDetail));
+        const ApiResponse answer = co_await request(method, path, {}, body);
+        const POSTerminal terminal = POSTerminal::fromJson(AnswerShape::dataObject(answer, path));
+        logSuccess(done, detail(terminal.name()));
+        co_return terminal;
+    } catch (...) {
+        handleError(std::current_exception(), operation);
+        throw;
+    }
+}
+
+QCoro::Task<POSTerminal> TerminalService::createPOSTerminal(QJsonObject body)
+{
+    return save(QStringLiteral("POST"), QStringLiteral("/pos-terminals"), body,
+        QStringLiteral("กำลังสร้าง POS terminal ใหม่"), body.value(QStringLiteral("name")).toString(),
+        QStringLiteral("สร้าง POS terminal สำเร็จ"), QStringLiteral("สร้าง POS terminal"));
+}
+
+QCoro::Task<POSTerminal> TerminalService::updatePOSTerminal(qint64 terminalId, QJsonObject body)
+{
+    const QString id = QString::number(terminalId);
+    return save(QStringLiteral("PUT"), QStringLiteral("/pos-terminals/") + id, body,
+        QStringLiteral("กำลังแก้ไข POS terminal"), QStringLiteral("ID: ") + id, QStringLiteral("แก้ไข POS terminal สำเร็จ"),
+        QStringLiteral("แก้ไข POS terminal ID ") + id);
+}
+
+QCoro::Task<void> TerminalService::deletePOSTerminal(qint64 terminalId)
+{
+    const QString id = QString::number(terminalId);
+    const QString path = QStringLiteral("/pos-terminals/") + id;
+    try {
+        logOperation(QStringLiteral("กำลังลบ POS terminal"), detail(QStringLiteral("ID: ") + id));
+        AnswerShape::accepted(co_await handleSmartDelete(del(path)), path);
+        logSuccess(QStringLiteral("ลบ POS terminal สำเร็จ"));
+    } catch (...) {
+        handleError(std::current_exception(), QStringLiteral("ลบ POS terminal ID ") + id);
         throw;
     }
 }

@@ -1,10 +1,13 @@
 #pragma once
-// The REST client of the POS terminals ("/pos-terminals"): the terminal lookups that the
-// ownership check, the stock load and the terminal filters need. Holds no state; cheap to create.
+// The REST client of the POS terminals ("/pos-terminals"): the look-ups that the ownership check,
+// the stock load and the terminal filters need, and the paged list, creation, change and removal
+// of the terminal screens. Holds no state; cheap to create.
+#include "models/pagination.h"
 #include "models/pos_terminal.h"
 #include "services/base_api_service.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QList>
 #include <optional>
 
@@ -19,4 +22,19 @@ public:
     QCoro::Task<QList<POSTerminal>> getAllPOSTerminals(std::optional<bool> isActive = std::nullopt);
     // GET "/pos-terminals/<id>"; the answer's "data" object as a record.
     QCoro::Task<POSTerminal> getPOSTerminalById(qint64 terminalId);
+
+    // GET "/pos-terminals" with "page" and "per_page"; "data" holds "data" (terminals) and
+    // "pagination". One record that does not read fails the whole page.
+    QCoro::Task<PaginationResponse<POSTerminal>> getPOSTerminals(int page, int perPage);
+    // POST "/pos-terminals" / PUT "/pos-terminals/<id>" with the form's body unchanged; the stored
+    // terminal. A 400 validation answer reaches the caller as ValidationException.
+    QCoro::Task<POSTerminal> createPOSTerminal(QJsonObject body);
+    QCoro::Task<POSTerminal> updatePOSTerminal(qint64 terminalId, QJsonObject body);
+    // DELETE "/pos-terminals/<id>"; a refusal (409) reaches the caller as the message text with the
+    // related records.
+    QCoro::Task<void> deletePOSTerminal(qint64 terminalId);
+
+private:
+    QCoro::Task<POSTerminal> save(QString method, QString path, QJsonObject body, QString start, QString startDetail,
+        QString done, QString operation);
 };

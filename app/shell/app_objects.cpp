@@ -1,14 +1,17 @@
 #include "shell/app_objects.h"
 
 #include "core/app_scope.h"
+#include "core/coro.h"
 #include "providers/auth_provider.h"
 #include "providers/beam_qr_provider.h"
 #include "providers/cart_provider.h"
 #include "providers/category_provider.h"
 #include "providers/connection_error_provider.h"
 #include "providers/customer_provider.h"
+#include "providers/dubious_log_provider.h"
 #include "providers/line_notification_provider.h"
 #include "providers/payment_method_provider.h"
+#include "providers/pos_terminal_provider.h"
 #include "providers/pricelist_provider.h"
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
@@ -137,14 +140,20 @@ const QList<Row> &rows()
             } },
         { u"ShiftProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &cache) {
-                add<ShiftProvider>(scope, QStringLiteral("ShiftProvider"), [](core::AppScope &s) {
+                add<ShiftProvider>(scope, QStringLiteral("ShiftProvider"), [&cache](core::AppScope &s) {
                     auto shift = std::make_unique<ShiftProvider>();
                     shift->setContext(&s);
+                    shift->setCacheContext(&cache);
                     return shift;
                 });
                 cache.registerClearer(QStringLiteral("ShiftProvider"), [&scope] {
                     if (scope.isCreated<ShiftProvider>())
                         scope.get<ShiftProvider>().clearShiftData();
+                });
+                // The shift wipes also empty the cart (a closed shift leaves no sale behind).
+                cache.registerClearer(QStringLiteral("CartProvider"), [&scope] {
+                    if (scope.isCreated<CartProvider>())
+                        core::runDetached(scope.get<CartProvider>().clearCart(), QStringLiteral("CacheManager"));
                 });
             } },
         { u"CustomerProvider", K::Holder,
@@ -157,7 +166,13 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<PromotionProvider>(scope, QStringLiteral("PromotionProvider"), makeDefault<PromotionProvider>);
             } },
-        { u"POSTerminalProvider", K::Holder, {} },
+        { u"POSTerminalProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &cache) {
+                add<POSTerminalProvider>(
+                    scope, QStringLiteral("POSTerminalProvider"), makeDefault<POSTerminalProvider>);
+                // The wipes only look the holder up; its list survives a logout.
+                cache.registerPresence(QStringLiteral("POSTerminalProvider"));
+            } },
         { u"PaymentMethodProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<PaymentMethodProvider>(
@@ -200,7 +215,10 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<BeamQRProvider>(scope, QStringLiteral("BeamQRProvider"), makeDefault<BeamQRProvider>);
             } },
-        { u"DubiousLogProvider", K::Holder, {} },
+        { u"DubiousLogProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<DubiousLogProvider>(scope, QStringLiteral("DubiousLogProvider"), makeDefault<DubiousLogProvider>);
+            } },
         { u"ExpenseProvider", K::Holder, {} },
         { u"ConnectionErrorProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {

@@ -7,6 +7,7 @@
 #include "screens/payment_method_list_screen.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
+#include "screens/shift_open_screen.h"
 #include "screens/user_list_screen.h"
 #include "shell/route_pages.h"
 #include "widgets/wrappers/auth_wrapper.h"
@@ -229,7 +230,9 @@ const QList<Route> &routes()
           << route(u"/documents"_s, u"DocumentListScreen"_s, kManagement, u"Documents"_s)
           << withCheck(route(u"/document_detail"_s, u"DocumentDetailScreen"_s, kManagement, u"Document Detail"_s),
                  checkDocument)
-          << withGuards(route(u"/shift-open"_s, u"ShiftOpenScreen"_s, kAll, u"Open Shift"_s), Guards::RoleAndShiftOwner)
+          << withGuards(
+                 route(u"/shift-open"_s, u"ShiftOpenScreen"_s, kAll, u"Open Shift"_s, screenOf<ShiftOpenScreen>()),
+                 Guards::RoleAndShiftOwner)
           << route(u"/shift-history"_s, u"ShiftListScreen"_s, kAll, u"Shift History"_s)
           << withCheck(route(u"/shift-detail"_s, u"ShiftDetailScreen"_s, kAll, u"Shift Detail"_s),
                  requireWholeNumber(u"Shift ID is required"_s))

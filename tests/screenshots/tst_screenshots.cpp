@@ -17,6 +17,7 @@
 #include "providers/checkout_state.h"
 #include "providers/connection_error_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
 #include "providers/translation_provider.h"
 #include "screens/change_password_screen.h"
 #include "screens/checkout/checkout_screen.h"
@@ -28,6 +29,8 @@
 #include "screens/register_shop_screen.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
+#include "screens/shift_open_screen.h"
+#include "screens/shift_summary_screen.h"
 #include "screens/shop_created_dialog.h"
 #include "screens/staff_verification_dialog.h"
 #include "screens/terminal_blocked_screen.h"
@@ -41,10 +44,14 @@
 #include "widgets/dialogs/api_config_dialog.h"
 #include "widgets/dialogs/cached_data_dialog.h"
 #include "widgets/dialogs/local_mode_dialog.h"
+#include "widgets/drawer_cash_dialog.h"
+#include "widgets/form_field.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/server_error_overlay.h"
 #include "widgets/universal_qr_code.h"
 #include "widgets/wrappers/access_denied_screen.h"
+#include <QPlainTextEdit>
+#include <QRadioButton>
 
 #include <QDialog>
 #include <QJsonObject>
@@ -266,6 +273,50 @@ private Q_SLOTS:
         reportFaults();
     }
 
+    void shiftPages_data() { signInPages_data(); }
+    void shiftPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        useLanguage(program);
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"cashier"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"cashier1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 15000);
+        ShiftOpenScreen *open = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((open = program.page()->findChild<ShiftOpenScreen *>()) && open->isVisible()
+                && open->body() == ShiftOpenScreen::Body::form,
+            10000);
+        QTest::mouseClick(open->openButton(), Qt::LeftButton);
+        shoot(program, u"shift_open_refused"_s);
+        open->amountField()->setText(u"1000"_s);
+        QTest::mouseClick(open->openButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/pos"_s, 10000);
+
+        auto *drawer = DrawerCashDialog::show(program.scope(), program.page());
+        drawer->outChoice()->click();
+        shootDialog(drawer, u"dialog_drawer_cash"_s);
+        QPointer<DrawerCashDialog> moved = DrawerCashDialog::show(program.scope(), program.page());
+        moved->amountField()->setText(u"250"_s);
+        moved->reasonField()->setPlainText(u"เติมเงินทอน"_s);
+        QTest::mouseClick(moved->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!moved, 10000);
+
+        ShiftSummaryScreen *summary = ShiftSummaryScreen::openForCurrentShift(program.scope(), program.page());
+        QVERIFY(summary);
+        QTRY_VERIFY_WITH_TIMEOUT(!summary->isLoading() && summary->reports().drawerReport, 10000);
+        summary->countedField()->lineEdit()->setText(u"1240"_s);
+        shoot(program, u"shift_summary"_s);
+        summary->content()->grab().save(QStringLiteral("%1/shift_summary_cards-%2.png").arg(shotFolder(), m_language));
+        for (const QString &fault : layoutcheck::faults(summary->content()))
+            m_faults << u"shift summary cards: "_s + fault;
+        reportFaults();
+    }
+
     void backOffice_data() { signInPages_data(); }
     void backOffice()
     {
@@ -285,7 +336,13 @@ private Q_SLOTS:
             u"language"_s, language == u"en" ? u"english"_s : u"thai"_s));
         QCOMPARE(saved.value, std::optional<bool>(true));
         QTRY_COMPARE(program.scope().get<TranslationProvider>().currentLanguage(), language);
-        // The shift page is not in this build yet: its placeholder.
+        ShiftOpenScreen *shiftOpen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((shiftOpen = program.page()->findChild<ShiftOpenScreen *>()) && shiftOpen->isVisible()
+                && shiftOpen->body() == ShiftOpenScreen::Body::form,
+            10000);
+        shoot(program, u"shift_open"_s);
+        // A page that is not in this build yet: its placeholder.
+        program.nav().pushNamed(u"/shift-history"_s);
         QTRY_VERIFY(program.page()->findChild<QWidget *>(u"notInThisBuild"_s)
             && program.page()->findChild<QWidget *>(u"notInThisBuild"_s)->isVisible());
         shoot(program, u"not_in_this_build"_s);

@@ -1,0 +1,70 @@
+#include "providers/dubious_log_provider.h"
+
+#include "core/console_log.h"
+#include "providers/settings_provider.h"
+#include "services/api_exceptions.h"
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("DubiousLogProvider") };
+
+} // namespace
+
+DubiousLogProvider::DubiousLogProvider(QObject *parent)
+    : core::ChangeNotifier(parent)
+{
+}
+
+QCoro::Task<void> DubiousLogProvider::loadLogs(std::optional<QString> startDate, std::optional<QString> endDate,
+    std::optional<QString> operationType, std::optional<qint64> userId)
+{
+    m_isLoading = true;
+    notifyListeners();
+    try {
+        DubiousLogPage page = co_await m_service.getDubiousLogs(startDate, endDate, operationType, userId);
+        m_logs = std::move(page.logs);
+        m_summary = std::move(page.summary);
+        m_isLoading = false;
+        notifyListeners();
+    } catch (...) {
+        m_isLoading = false;
+        notifyListeners();
+        throw;
+    }
+}
+
+QCoro::Task<DubiousLog> DubiousLogProvider::createLog(QString notes, QString operationType,
+    std::optional<qint64> shiftId, std::optional<double> amount, std::optional<qint64> relatedId)
+{
+    try {
+        DubiousLog log = co_await m_service.createDubiousLog(notes, operationType, amount, relatedId, shiftId);
+        if (!m_logs.isEmpty())
+            m_logs.prepend(log);
+        notifyListeners();
+        co_return log;
+    } catch (...) {
+        notifyListeners();
+        throw;
+    }
+}
+
+bool DubiousLogProvider::isLoggingEnabled(const SettingsProvider *settings)
+{
+    return settings
+        && settings->getSettingValue(QStringLiteral("log_dubious")).value_or(QString()) == QLatin1String("enabled");
+}
+
+QCoro::Task<bool> DubiousLogProvider::logIfEnabled(const SettingsProvider *settings, QString notes,
+    QString operationType, std::optional<qint64> shiftId, std::optional<double> amount, std::optional<qint64> relatedId,
+    QString failurePrefix)
+{
+    if (!isLoggingEnabled(settings))
+        co_return false;
+    try {
+        co_await createLog(notes, operationType, shiftId, amount, relatedId);
+        co_return true;
+    } catch (...) {
+        kLog.given(core::mark::cross, failurePrefix + describeCurrentFailure());
+        co_return false;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The page of "/shift-open": the cashier counts the drawer's cash and opens a shift on the default
+// terminal, then the page gives way to the selling screen. Users without a default terminal see
+// a warning instead. Behind the shift owner guard; owned by its route's page.
+#include <QCoroTask>
+#include <QWidget>
+
+class AuthProvider;
+class FormField;
+class PageScaffold;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class ShiftProvider;
+
+namespace core {
+class AppScope;
+}
+
+class ShiftOpenScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ShiftOpenScreen)
+
+public:
+    explicit ShiftOpenScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~ShiftOpenScreen() override;
+
+    enum class Body { loading, noTerminal, form };
+    Body body() const;
+    bool isOpening() const { return m_opening; }
+
+    // ---- Widgets, for the tests that drive the page
+    FormField *amountField() const { return m_amount; }
+    QPlainTextEdit *notesField() const { return m_notes; }
+    QPushButton *openButton() const { return m_openButton; }
+    QPushButton *backToLoginButton() const { return m_backButton; }
+    PageScaffold *scaffold() const { return m_scaffold; }
+
+private:
+    QWidget *buildWarning();
+    QWidget *buildForm();
+    void refresh();
+    void setOpening(bool opening);
+    QCoro::Task<void> _openShift();
+
+    core::AppScope &m_scope;
+    AuthProvider &m_auth;
+    ShiftProvider &m_shifts;
+    bool m_opening = false;
+
+    PageScaffold *m_scaffold = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QWidget *m_loadingPage = nullptr;
+    QWidget *m_warningPage = nullptr;
+    QWidget *m_formPage = nullptr;
+    FormField *m_amount = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    QPushButton *m_openButton = nullptr;
+    QPushButton *m_backButton = nullptr;
+};

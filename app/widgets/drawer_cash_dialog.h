@@ -1,0 +1,71 @@
+#pragma once
+// The dialog that records cash put into or taken out of the drawer during the open shift: the
+// direction, the amount and a reason, posted against the current shift and, when the shop logs
+// dubious operations, written to that log. Accepted after a recording; rejected (no result) when
+// cancelled or when no shift is open. Opened with open() from the selling screen; deletes itself
+// when closed.
+#include <QCoroTask>
+#include <QDialog>
+
+class DubiousLogProvider;
+class FormField;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class SettingsProvider;
+class ShiftProvider;
+
+namespace core {
+class AppScope;
+}
+
+class DrawerCashDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DrawerCashDialog)
+
+public:
+    DrawerCashDialog(core::AppScope &scope, QWidget *parent);
+
+    // Opens a new dialog over `parent` (not waiting for it).
+    static DrawerCashDialog *show(core::AppScope &scope, QWidget *parent);
+
+    QString operation() const { return m_operation; } // "in" or "out"
+    void setOperation(const QString &operation);
+    bool isSubmitting() const { return m_submitting; }
+
+    // ---- Widgets, for the tests that drive the dialog
+    QRadioButton *inChoice() const { return m_in; }
+    QRadioButton *outChoice() const { return m_out; }
+    FormField *amountField() const { return m_amount; }
+    QPlainTextEdit *reasonField() const { return m_reason; }
+    QLabel *reasonError() const { return m_reasonError; }
+    QLabel *reasonCounter() const { return m_counter; }
+    QPushButton *submitButton() const { return m_submit; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+private:
+    static constexpr int kReasonLimit = 200;
+
+    QWidget *buildChoice(QRadioButton *button, const QString &icon, const QColor &color, const QString &subtitle);
+    void refreshOperation();
+    bool validateReason();
+    void setSubmitting(bool submitting);
+    QCoro::Task<void> _submit();
+
+    ShiftProvider &m_shifts;
+    DubiousLogProvider &m_dubiousLogs;
+    SettingsProvider &m_settings;
+    QString m_operation = QStringLiteral("in");
+    bool m_submitting = false;
+
+    QRadioButton *m_in = nullptr;
+    QRadioButton *m_out = nullptr;
+    FormField *m_amount = nullptr;
+    QPlainTextEdit *m_reason = nullptr;
+    QLabel *m_reasonError = nullptr;
+    QLabel *m_counter = nullptr;
+    QPushButton *m_submit = nullptr;
+    QPushButton *m_cancel = nullptr;
+};

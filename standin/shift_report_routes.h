@@ -1,0 +1,28 @@
+#pragma once
+// The shop server's per-shift money: cash paid into and taken out of the drawer (only by the shift's
+// owner while it is open), the shift report, the payments report, the shift history and the
+// dashboard's low-stock list.
+#include "router.h"
+
+#include <QString>
+
+namespace standin {
+
+class ShiftReportRoutes final
+{
+public:
+    ShiftReportRoutes() = delete;
+
+    // Adds (all guarded by the token check):
+    //   POST "/api/shifts/:id/drawer-cash"  {"operation": "in"/"out", "amount": number > 0, "reason": text};
+    //                                       201 with the record; 403 for anyone but the owner, 409 when closed
+    //   GET  "/api/shifts/:id/drawer-cash"  {"records", "summary": {"total_in", "total_out", "net_change"}}
+    //   GET  "/api/shifts/:id/payments"     {"payments": per method, "summary"}
+    //   GET  "/api/shifts/:id/report"       the shift with its user, terminal, length and "sales_summary"
+    //   GET  "/api/shifts/reports/history"  "page", "per_page", "user_id", "start_date", "end_date",
+    //                                       "pos_terminal_id"; {"data", "summary", "pagination"}
+    //   GET  "/api/dashboard/low-stock"     "threshold", "limit"; {"products", "total_products"}
+    static void install(Router &router, const QString &connectionName);
+};
+
+} // namespace standin

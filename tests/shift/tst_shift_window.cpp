@@ -1,0 +1,199 @@
+// A cashier's shift in the whole program's window against the stand-in shop: the opening page after
+// the login, cash in and out of the drawer through its dialog (logged as dubious when the shop asks),
+// and the close page with its expected cash and count, which ends on the opening page with nothing
+// to go back to.
+#include "../login/login_test_support.h"
+
+#include "core/ui/snack_bar_host.h"
+#include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
+#include "screens/login_screen.h"
+#include "screens/shift_open_screen.h"
+#include "screens/shift_summary_screen.h"
+#include "shell/my_app.h"
+#include "standin_server.h"
+#include "wait_for.h"
+#include "widgets/drawer_cash_dialog.h"
+#include "widgets/form_field.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TstShiftWindow final : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Program
+    {
+        Program()
+        {
+            window.resize(1280, 800);
+            app = new MyApp(QString(), &window);
+            auto *layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(app);
+            window.show();
+        }
+        QString route() const { return app->navigator().currentRouteName(); }
+        QWidget *page() const { return app->navigator().currentPage(); }
+        core::AppScope &scope() const { return app->scope(); }
+        QString snackText() const
+        {
+            auto *bar = window.findChild<core::SnackBarHost *>();
+            return bar && bar->isShowing() ? bar->currentText() : QString();
+        }
+
+        QWidget window;
+        MyApp *app = nullptr;
+    };
+
+    static void logIn(Program &program, const QString &user, const QString &password)
+    {
+        LoginScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = program.page() ? program.page()->findChild<LoginScreen *>() : nullptr)
+                && screen->isVisible() && !screen->isCheckingMode(),
+            10000);
+        logintest::typeInto(screen->findChild<QLineEdit *>(u"login_username_field"_s), user);
+        logintest::typeInto(screen->findChild<QLineEdit *>(u"login_password_field"_s), password);
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+    }
+
+    // Fills and submits the drawer dialog; the dialog, gone once it closed with a recording.
+    static QPointer<DrawerCashDialog> moveCash(
+        Program &program, const QString &operation, const QString &amount, const QString &reason)
+    {
+        QPointer<DrawerCashDialog> dialog = DrawerCashDialog::show(program.scope(), program.page());
+        (operation == u"in" ? dialog->inChoice() : dialog->outChoice())->click();
+        dialog->amountField()->setText(amount);
+        dialog->reasonField()->setPlainText(reason);
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        return dialog;
+    }
+
+    std::unique_ptr<authtest::DeviceWorld> m_device;
+    std::unique_ptr<standin::StandinServer> m_shop;
+
+private Q_SLOTS:
+    void initTestCase() { screentest::applyLook(); }
+    void init()
+    {
+        m_device = std::make_unique<authtest::DeviceWorld>();
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+    }
+    void cleanup()
+    {
+        m_shop.reset();
+        m_device.reset();
+    }
+
+    void openMoveCashAndClose()
+    {
+        Program program;
+        logIn(program, u"cashier"_s, u"cashier1234"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-open"_s, 15000);
+        ShiftOpenScreen *open = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((open = program.page()->findChild<ShiftOpenScreen *>()) && open->isVisible()
+                && open->body() == ShiftOpenScreen::Body::form,
+            10000);
+        program.window.grab().save(QCoreApplication::applicationDirPath() + u"/shift_open.png"_s);
+
+        // The opening amount is checked on submission only.
+        const struct
+        {
+            QString text;
+            QString message;
+        } refused[] = { { QString(), u"กรุณากรอกยอดเงินเปิดกะ"_s }, { u"-5"_s, u"กรุณากรอกจำนวนเงินที่ถูกต้อง"_s },
+            { u"12a"_s, u"กรุณากรอกจำนวนเงินที่ถูกต้อง"_s } };
+        for (const auto &row : refused) {
+            open->amountField()->setText(row.text);
+            QTest::mouseClick(open->openButton(), Qt::LeftButton);
+            QCOMPARE(open->amountField()->errorText(), std::optional<QString>(row.message));
+        }
+        open->amountField()->setText(u"1000"_s);
+        open->notesField()->setPlainText(u"   "_s);
+        QTest::mouseClick(open->openButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 10000);
+        ShiftProvider &shifts = program.scope().get<ShiftProvider>();
+        QVERIFY(shifts.currentShift());
+        const Shift shift = *shifts.currentShift();
+        QCOMPARE(shift.openingBalance, 1000.0);
+        QVERIFY(!shift.notes);
+        // The shop asks for dubious operations to be logged.
+        QSqlQuery enable(m_shop->database());
+        QVERIFY(
+            enable.exec(u"UPDATE shop_settings SET variable_value = 'enabled' WHERE variable_name = 'log_dubious'"_s));
+        SettingsProvider &settings = program.scope().get<SettingsProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(!settings.isLoading(), 10000);
+        tasktest::run(settings.loadSettings(true));
+        QCOMPARE(settings.getSettingValue(u"log_dubious"_s), std::optional<QString>(u"enabled"_s));
+
+        // The drawer: refusals stay in the dialog; a recording closes it with its message.
+        QPointer<DrawerCashDialog> refusedDialog = moveCash(program, u"in"_s, u"0"_s, u"abcd"_s);
+        QVERIFY(refusedDialog);
+        QCOMPARE(refusedDialog->amountField()->errorText(), std::optional<QString>(u"กรุณากรอกจำนวนที่ถูกต้อง"_s));
+        QCOMPARE(refusedDialog->reasonError()->text(), u"เหตุผลต้องมีอย่างน้อย 5 ตัวอักษร"_s);
+        refusedDialog->reject();
+        QTRY_VERIFY(!refusedDialog);
+
+        QPointer<DrawerCashDialog> in = moveCash(program, u"in"_s, u"500"_s, u"  เติมเงินทอน  "_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!in, 10000);
+        QTRY_COMPARE(program.snackText(), u"✅ บันทึกเงินเข้าลิ้นชัก 500.00 บาท สำเร็จ"_s);
+        QPointer<DrawerCashDialog> out = moveCash(program, u"out"_s, u"200"_s, u"นำเงินไปฝาก"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!out, 10000);
+        QTRY_COMPARE(program.snackText(), u"✅ บันทึกเงินออกจากลิ้นชัก 200.00 บาท สำเร็จ"_s);
+        QSqlQuery logs(m_shop->database());
+        QVERIFY(logs.exec(u"SELECT operation_type, amount, notes, shift_id FROM dubious_logs ORDER BY id"_s));
+        QVERIFY(logs.next());
+        QCOMPARE(logs.value(0).toString(), u"cash_in"_s);
+        QCOMPARE(logs.value(2).toString(), u"จำนวนเงิน 500.00 บาท"_s);
+        QCOMPARE(logs.value(3).toLongLong(), shift.id);
+        QVERIFY(logs.next());
+        QCOMPARE(logs.value(0).toString(), u"cash_out"_s);
+        QCOMPARE(logs.value(1).toDouble(), 200.0);
+        QSqlQuery reasons(m_shop->database());
+        QVERIFY(reasons.exec(u"SELECT reason FROM drawer_cash ORDER BY id"_s) && reasons.next());
+        QCOMPARE(reasons.value(0).toString(), u"เติมเงินทอน"_s);
+
+        // The close page: 1,000 opening + 500 in − 200 out, no cash sales.
+        ShiftSummaryScreen *summary = ShiftSummaryScreen::openForCurrentShift(program.scope(), program.page());
+        QVERIFY(summary);
+        QTRY_VERIFY_WITH_TIMEOUT(!summary->isLoading() && summary->reports().drawerReport, 10000);
+        QVERIFY(summary->drawerCard());
+        QCOMPARE(summary->expectedLabel()->text(), u"1,300.00 บาท"_s);
+        QVERIFY(summary->drawerNetRow()->isVisibleTo(summary));
+        QVERIFY(!summary->differencePanel()->isVisibleTo(summary));
+        summary->countedField()->lineEdit()->setText(u"1290"_s);
+        QCOMPARE(summary->differenceLabel()->text(), u"📉 เงินขาด: 10.00 บาท"_s);
+        summary->countedField()->lineEdit()->setText(u"1300.004"_s);
+        QCOMPARE(summary->differenceLabel()->text(), u"✅ ยอดเงินตรงกัน"_s);
+        summary->grab().save(QCoreApplication::applicationDirPath() + u"/shift_summary.png"_s);
+        summary->countedField()->lineEdit()->setText(u"1290"_s);
+        QTest::mouseClick(summary->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-open"_s, 10000);
+        QCOMPARE(program.app->navigator().depth(), 1);
+        QVERIFY(!shifts.currentShift());
+        QSqlQuery closed(m_shop->database());
+        QVERIFY(closed.exec(u"SELECT status, closing_balance FROM shifts WHERE id = "_s + QString::number(shift.id))
+            && closed.next());
+        QCOMPARE(closed.value(0).toString(), u"closed"_s);
+        QCOMPARE(closed.value(1).toDouble(), 1290.0);
+
+        // With the shift gone the drawer refuses at once.
+        QPointer<DrawerCashDialog> late = moveCash(program, u"in"_s, u"10"_s, u"เติมเงินทอน"_s);
+        QTRY_VERIFY(!late);
+        QTRY_COMPARE(program.snackText(), u"ไม่พบข้อมูลกะที่เปิดอยู่"_s);
+    }
+};
+
+QTEST_MAIN(TstShiftWindow)
+#include "tst_shift_window.moc"

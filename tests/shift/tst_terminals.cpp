@@ -1,0 +1,95 @@
+// The terminal screens' side of "/pos-terminals" over real HTTP: the paged list, the form's body
+// sent unchanged, a refused delete worded with its related records, and the holder's list that
+// survives a failed load.
+#include "shift_test_support.h"
+
+#include "providers/pos_terminal_provider.h"
+#include "services/api_exceptions.h"
+#include "services/terminal_service.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace shifttest;
+
+class TstTerminals final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_world = std::make_unique<ScriptedWorld>(u"tok-terminals"_qs); }
+    void cleanup() { m_world.reset(); }
+
+    void pagedList()
+    {
+        m_world->server.respondJson("GET", "/api/pos-terminals", 200,
+            envelope(QJsonObject {
+                { u"data"_qs, QJsonArray { terminalJson(1, u"POS-01"_qs), terminalJson(2, u"POS-02"_qs) } },
+                { u"pagination"_qs,
+                    QJsonObject { { u"current_page"_qs, 2 }, { u"total"_qs, 12 }, { u"total_pages"_qs, 2 } } } }));
+        TerminalService service;
+        const auto page = run(service.getPOSTerminals(2, 10));
+        QVERIFY2(page.value, qPrintable(page.failureText()));
+        QCOMPARE(page.value->data().size(), 2);
+        QCOMPARE(page.value->pagination().total(), 12);
+        QCOMPARE(m_world->server.lastRequest().rawQuery, QByteArray("page=2&per_page=10"));
+
+        m_world->server.respondJson("GET", "/api/pos-terminals", 200,
+            envelope(QJsonObject {
+                { u"data"_qs, QJsonArray { terminalJson(1, u"POS-01"_qs), QJsonObject { { u"id"_qs, 2 } } } },
+                { u"pagination"_qs, QJsonObject {} } }));
+        QVERIFY(run(service.getPOSTerminals(1, 10)).failedWith<AppError>());
+    }
+
+    void formBodiesAndDelete()
+    {
+        const QJsonObject body { { u"name"_qs, u"POS-03"_qs }, { u"description"_qs, QJsonValue::Null },
+            { u"stock_location_id"_qs, 1 }, { u"printer_name"_qs, QJsonValue::Null }, { u"is_active"_qs, false } };
+        m_world->server.respondJson("POST", "/api/pos-terminals", 201, envelope(terminalJson(3, u"POS-03"_qs)));
+        m_world->server.respondJson("PUT", "/api/pos-terminals/3", 200, envelope(terminalJson(3, u"POS-03"_qs)));
+        POSTerminalProvider provider;
+        QCOMPARE(run(provider.createTerminal(body)).value->name(), u"POS-03"_qs);
+        QCOMPARE(m_world->server.lastRequest().jsonObject(), body);
+        QVERIFY(run(provider.updateTerminal(3, body)).value);
+        QCOMPARE(m_world->server.lastRequest().method, u"PUT"_qs);
+        QVERIFY(provider.terminals().isEmpty()); // changes leave the list to the next load
+
+        m_world->server.respondJson("POST", "/api/pos-terminals", 400,
+            QJsonObject { { u"success"_qs, false }, { u"error_code"_qs, u"VALIDATION_ERROR"_qs },
+                { u"message"_qs, u"ข้อมูลไม่ถูกต้อง"_qs },
+                { u"errors"_qs, QJsonObject { { u"name"_qs, QJsonArray { u"ชื่อซ้ำ"_qs } } } } });
+        QVERIFY(run(provider.createTerminal(body)).failedWith<ValidationException>());
+
+        m_world->server.respondJson("DELETE", "/api/pos-terminals/3", 409,
+            QJsonObject { { u"success"_qs, false }, { u"message"_qs, u"ลบไม่ได้"_qs },
+                { u"related_records"_qs, QJsonArray { u"กะ 2 รายการ"_qs, u"ผู้ใช้ 1 รายการ"_qs } } });
+        const auto refused = run(provider.deleteTerminal(3));
+        QVERIFY(refused.failedWith<AppError>());
+        QVERIFY2(refused.failureText().contains(u"ลบไม่ได้\nข้อมูลที่เกี่ยวข้อง: กะ 2 รายการ, ผู้ใช้ 1 รายการ"),
+            qPrintable(refused.failureText()));
+        m_world->server.respondJson("DELETE", "/api/pos-terminals/3", 200, QJsonObject { { u"success"_qs, true } });
+        QVERIFY(run(provider.deleteTerminal(3)).value);
+    }
+
+    void failedLoadKeepsTheList()
+    {
+        m_world->server.respondJson("GET", "/api/pos-terminals/all", 200,
+            envelope(QJsonArray { terminalJson(1, u"POS-01"_qs), terminalJson(2, u"POS-02"_qs) }));
+        POSTerminalProvider provider;
+        QSignalSpy changed(&provider, &POSTerminalProvider::changed);
+        QVERIFY(run(provider.loadTerminals()).value);
+        QCOMPARE(provider.terminals().size(), 2);
+        QCOMPARE(m_world->server.lastRequest().rawQuery, QByteArray());
+        m_world->server.respondJson("GET", "/api/pos-terminals/all", 503, QJsonObject { { u"message"_qs, u"x"_qs } });
+        QVERIFY(run(provider.loadTerminals()).value); // never fails towards the caller
+        QCOMPARE(provider.terminals().size(), 2);
+        QVERIFY(changed.size() >= 4);
+    }
+
+private:
+    std::unique_ptr<ScriptedWorld> m_world;
+};
+
+QTEST_GUILESS_MAIN(TstTerminals)
+#include "tst_terminals.moc"
