@@ -73,6 +73,10 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/stock-locations"), all, management },
         // Every role opens and closes its shift at the counter (the routes check the owner).
         { QStringLiteral("/api/shifts"), all, all },
+        // The counter picks and adds customers, and a sale's after-effects move their credit and
+        // packages, whoever sells.
+        { QStringLiteral("/api/customers"), all, all },
+        { QStringLiteral("/api/customer-packages"), all, all },
         // Every role's counter writes the log; the dubious-log report (administrators) and the camera
         // viewer (management) read it.
         { QStringLiteral("/api/dubious-logs"), management, all },

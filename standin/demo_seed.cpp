@@ -1,6 +1,7 @@
 #include "demo_seed.h"
 
 #include "counter_routes.h"
+#include "customer_routes.h"
 #include "stock_routes.h"
 
 #include "ean13.h"
@@ -316,7 +317,8 @@ bool DemoSeed::seed(QSqlDatabase &db, const QString &shopName, int extraProducts
     const QString now = ResourceSql::nowText();
     return inTransaction(db, error, [&] {
         return seedFixedRows(db, shopName, now, error) && writeGenerated(db, extraProducts, now, error)
-            && CounterRoutes::seed(db, now, error) && StockRoutes::seed(db, error);
+            && CounterRoutes::seed(db, now, error) && StockRoutes::seed(db, error)
+            && CustomerRoutes::seed(db, now, error);
     });
 }
 

@@ -1,6 +1,8 @@
 #include "standin_server.h"
 
 #include "counter_routes.h"
+#include "customer_routes.h"
+#include "sale_routes.h"
 #include "stock_routes.h"
 
 #include "access_rules.h"
@@ -18,6 +20,7 @@
 #include "shop_resources.h"
 #include "shop_schema.h"
 #include "shop_settings_routes.h"
+#include "telegram_routes.h"
 #include "user_routes.h"
 #include "warmup_routes.h"
 
@@ -59,6 +62,9 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     UserRoutes::install(m_router, m_connectionName);
     DatabaseRoutes::install(*this);
     QrExtractRoutes::install(m_router);
+    TelegramRoutes::install(m_router, m_telegram);
+    CustomerRoutes::install(*this);
+    SaleRoutes::install(*this);
     DubiousLogRoutes::install(m_router, m_connectionName);
     ShiftReportRoutes::install(m_router, m_connectionName);
     BarcodeLookupRoutes::install(m_router);
@@ -92,6 +98,8 @@ bool StandinServer::openDatabase()
         return false;
     }
     if (!ShopSchema::create(db, &m_error))
+        return false;
+    if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error))
         return false;
     if (!DemoSeed::isSeeded(db))
         return DemoSeed::seed(db, m_options.shopName, m_options.extraProducts, &m_error);

@@ -5,6 +5,7 @@
 #include "routed_http_server.h"
 #include "router.h"
 #include "shop_auth.h"
+#include "telegram_routes.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -64,6 +65,8 @@ public:
     ResourceRegistry &resources() { return m_resources; }
     // Sessions and the token check (routes under "/api/auth", the "/api" guard).
     ShopAuth &auth() { return m_auth; }
+    // The messages the stand-in Telegram Bot API has received.
+    TelegramInbox &telegram() { return m_telegram; }
     // The server's own connection; valid while running, on the server's thread only.
     QSqlDatabase database() const;
     QString connectionName() const { return m_connectionName; }
@@ -77,6 +80,7 @@ private:
     Router m_router;
     ResourceRegistry m_resources;
     ShopAuth m_auth;
+    TelegramInbox m_telegram;
     std::unique_ptr<RoutedHttpServer> m_http;
     quint16 m_port = 0;
     QString m_error;

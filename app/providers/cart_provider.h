@@ -12,6 +12,7 @@
 #include "models/promotion.h"
 #include "models/sale.h"
 #include "models/shop_settings.h"
+#include "models/sale_request.h"
 #include "models/worker.h"
 #include "providers/cart_ui_context.h"
 #include "services/stored_list_memo.h"
@@ -20,12 +21,15 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class PaymentMethodService;
+class CustomerPackageService;
+class CustomerService;
 class SaleService;
 class SettingsProvider;
 
@@ -148,6 +152,18 @@ public:
     QCoro::Task<bool> resumeHeldBill(qint64 holdNumber);
     QCoro::Task<bool> deleteHeldBill(qint64 holdNumber);
 
+    // ---- Completion of the sale ----
+    bool isProcessing() const { return m_isProcessing; }
+    // The after-effects of the last completed sale that failed (the sale itself stands).
+    const QStringList &afterEffectFailures() const { return m_afterEffectFailures; }
+    // The credit-balance payments are covered by the customer's wallet; otherwise errorMessage says why.
+    QCoro::Task<bool> validateCreditBalance();
+    // Validates, posts the sale, runs the after-effects and clears the cart; none (with
+    // errorMessage) when refused or when the post failed. Refused while a sale is being posted.
+    QCoro::Task<std::optional<Sale>> completeSale(std::optional<qint64> shiftId);
+    static std::optional<qint64> _parseInt(const QJsonValue &value);
+    static std::optional<double> _parseDouble(const QJsonValue &value);
+
     // Product names for the promotions' descriptions (the selling screen's catalogue); none
     // until the screen hands one in.
     void setProductNameLookup(std::function<std::optional<QString>(qint64)> lookup);
@@ -201,4 +217,20 @@ private:
     std::function<std::optional<QString>(qint64)> m_productName;
     StoredListMemo<ShopSettings> m_shopSettings { StorageService::Family::ShopSettings };
     StoredListMemo<Promotion> m_promotions { StorageService::Family::Promotions };
+
+    bool _settingOn(const QString &name) const;
+    std::optional<QString> _checkPromotionPackageBeforeCheckout() const;
+    std::optional<QString> _refusalBeforeSale(double total, double received) const;
+    SaleRequest _saleRequest(std::optional<qint64> shiftId, double total, double received) const;
+    QCoro::Task<QStringList> _handleCreditBalanceTopUp(Sale sale);
+    QCoro::Task<QStringList> _handleCreditBalanceDeduction(Sale sale);
+    QCoro::Task<QStringList> _createCustomerPackageAfterSale(Sale sale, bool hadCustomer);
+    QCoro::Task<QStringList> _usePackageRightsAfterSale(Sale sale);
+    QCoro::Task<QStringList> _deductStockAfterSale(QList<CartItem> lines);
+    QCoro::Task<void> _sendTelegramOutOfStockAlert(QList<QJsonObject> warnings);
+
+    std::shared_ptr<CustomerService> m_customerService;
+    std::shared_ptr<CustomerPackageService> m_packageService;
+    bool m_isProcessing = false;
+    QStringList m_afterEffectFailures;
 };

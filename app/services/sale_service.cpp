@@ -1,12 +1,16 @@
 #include "services/sale_service.h"
 
+#include "core/console_log.h"
 #include "core/json_reader.h"
+#include "services/answer_shape.h"
+#include "utils/number_format.h"
 
 #include <QJsonArray>
 
 namespace {
 
 const QString kOperation = QStringLiteral("คำนวณ Cart");
+const core::Logger kSalesLog { QStringLiteral("SaleService") };
 
 QJsonObject requestBody(const QList<QJsonObject> &items)
 {
@@ -51,6 +55,112 @@ QCoro::Task<CartCalculation> SaleService::calculateCart(QList<QJsonObject> items
         co_return calculation;
     } catch (...) {
         handleError(std::current_exception(), kOperation);
+        throw;
+    }
+}
+
+namespace {
+
+// The "data" object of an answer whose "success" is not false.
+QJsonObject saleData(const ApiResponse &answer, const QString &context)
+{
+    return AnswerShape::dataObject(answer, context);
+}
+
+// "data"."id" as an integer, a text of digits parsed; anything else none.
+std::optional<qint64> idOf(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return value.toInteger();
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 id = value.toString().trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(id) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<Sale> SaleService::createSale(SaleRequest request) const
+{
+    const QString op = QStringLiteral("สร้างการขาย");
+    QJsonObject data;
+    Sale sale;
+    try {
+        logOperation(QStringLiteral("กำลังบันทึกการขาย"),
+            QString(QStringLiteral("items: ") + QString::number(request.items.size()) + QStringLiteral(", total: ")
+                + numfmt::formatFixed(request.total, 2)));
+        const ApiResponse answer = co_await post(QStringLiteral("/sales"), request.toJson());
+        data = saleData(answer, QStringLiteral("/sales"));
+        sale = Sale::fromJson(data);
+        logSuccess(
+            QStringLiteral("บันทึกการขายสำเร็จ"), QString(QStringLiteral("bill: ") + sale.billNumber.value_or(QString())));
+    } catch (...) {
+        handleError(std::current_exception(), op);
+        throw;
+    }
+    if (!sale.items.isEmpty())
+        co_return sale;
+    // The sale is recorded; a reply without its lines is completed from the server, and a
+    // failure of that only leaves the sale as first answered.
+    try {
+        const std::optional<qint64> id = idOf(data.value(u"id"));
+        if (id)
+            co_return co_await getSale(*id);
+        const QString bill = data.value(u"bill_number").toVariant().toString();
+        if (!bill.isEmpty() && !data.value(u"bill_number").isNull()) {
+            const PaginationResponse<Sale> page = co_await getSales(bill, 1, 1);
+            if (!page.data().isEmpty())
+                co_return page.data().first();
+        }
+    } catch (const std::exception &failure) {
+        kSalesLog.failure(QStringLiteral("ดึงการขายที่บันทึกแล้วไม่สำเร็จ: ") + QString::fromUtf8(failure.what()));
+    }
+    co_return sale;
+}
+
+QCoro::Task<PaginationResponse<Sale>> SaleService::getSales(std::optional<QString> billNumber, int page, int pageSize,
+    std::optional<QString> startDate, std::optional<QString> endDate, std::optional<qint64> userId) const
+{
+    const QString op = QStringLiteral("ดึงรายการการขาย");
+    try {
+        logOperation(QStringLiteral("กำลังดึงรายการการขาย"),
+            QString(QStringLiteral("page: ") + QString::number(page) + QStringLiteral(", per_page: ")
+                + QString::number(pageSize)));
+        ApiQuery query { { QStringLiteral("page"), page }, { QStringLiteral("per_page"), pageSize } };
+        if (startDate)
+            query.append({ QStringLiteral("start_date"), *startDate });
+        if (endDate)
+            query.append({ QStringLiteral("end_date"), *endDate });
+        if (userId)
+            query.append({ QStringLiteral("user_id"), *userId });
+        if (billNumber)
+            query.append({ QStringLiteral("bill_number"), *billNumber });
+        const ApiResponse answer = co_await get(QStringLiteral("/sales"), query);
+        PaginationResponse<Sale> result = PaginationResponse<Sale>::fromJson(
+            saleData(answer, QStringLiteral("/sales")), [](const QJsonObject &json) { return Sale::fromJson(json); });
+        logSuccess(QStringLiteral("ดึงรายการการขายสำเร็จ"),
+            QString(QStringLiteral("count: ") + QString::number(result.data().size())));
+        co_return result;
+    } catch (...) {
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}
+
+QCoro::Task<Sale> SaleService::getSale(qint64 id) const
+{
+    const QString op = QStringLiteral("ดึงข้อมูลการขาย ID ") + QString::number(id);
+    try {
+        logOperation(QStringLiteral("กำลังดึงข้อมูลการขาย"), QString(QStringLiteral("ID: ") + QString::number(id)));
+        const QString path = QStringLiteral("/sales/") + QString::number(id);
+        const ApiResponse answer = co_await get(path);
+        const Sale sale = Sale::fromJson(saleData(answer, path));
+        logSuccess(QStringLiteral("ดึงข้อมูลการขายสำเร็จ"));
+        co_return sale;
+    } catch (...) {
+        handleError(std::current_exception(), op);
         throw;
     }
 }

@@ -5,6 +5,7 @@
 #include "providers/settings_provider.h"
 #include "services/api_exceptions.h"
 #include "services/dashboard_service.h"
+#include "services/telegram_service.h"
 
 #include <QPointer>
 
@@ -79,10 +80,7 @@ QCoro::Task<bool> sendThroughTelegram(QPointer<SettingsProvider> settings, QStri
 {
     if (!settings)
         co_return false;
-    // The shop's Telegram sender comes with the checkout work; until it is merged nothing is sent.
-    Q_UNUSED(html);
-    kLog.given(core::mark::warning, QStringLiteral("Telegram sender not in this build"));
-    co_return false;
+    co_return co_await TelegramService::sendMessage(html, *settings);
 }
 
 } // namespace
@@ -95,7 +93,7 @@ ShiftCloseNotifier::Sender ShiftCloseNotifier::telegramSender(SettingsProvider *
 
 QString ShiftCloseNotifier::escape(const QString &value)
 {
-    return value.toHtmlEscaped();
+    return TelegramService::escapeHtml(value);
 }
 
 QString ShiftCloseNotifier::buildShiftSummaryMessage(

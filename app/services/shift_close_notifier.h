@@ -43,6 +43,6 @@ public:
     // Sends through the shop's Telegram chat of the settings (which live as long as the program).
     static Sender telegramSender(SettingsProvider *settings);
 
-    // Telegram's HTML escaping of a value: "&", "<", ">" and the double quote.
+    // Telegram's HTML escaping of a value ("&", "<", ">"), as the sender does it.
     static QString escape(const QString &value);
 };

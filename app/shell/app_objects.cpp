@@ -7,6 +7,7 @@
 #include "providers/cart_provider.h"
 #include "providers/category_provider.h"
 #include "providers/connection_error_provider.h"
+#include "providers/customer_provider.h"
 #include "providers/dubious_log_provider.h"
 #include "providers/line_notification_provider.h"
 #include "providers/payment_method_provider.h"
@@ -155,7 +156,10 @@ const QList<Row> &rows()
                         core::runDetached(scope.get<CartProvider>().clearCart(), QStringLiteral("CacheManager"));
                 });
             } },
-        { u"CustomerProvider", K::Holder, {} },
+        { u"CustomerProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<CustomerProvider>(scope, QStringLiteral("CustomerProvider"), makeDefault<CustomerProvider>);
+            } },
         { u"WorkerProvider", K::Holder, {} },
         { u"WorkerSalesReportProvider", K::Holder, {} },
         { u"PromotionProvider", K::Holder,

@@ -177,8 +177,8 @@ private Q_SLOTS:
     {
         startShop(u"admin"_s);
         QSqlQuery setup(m_shop->database());
-        QVERIFY(setup.exec(u"CREATE TABLE sales (id INTEGER PRIMARY KEY AUTOINCREMENT, total REAL)"_s));
-        QVERIFY(setup.exec(u"INSERT INTO sales (total) VALUES (10)"_s));
+        QVERIFY(setup.exec(u"INSERT INTO sales (bill_number, user_id, total_amount, created_at, record)"
+                           " VALUES ('B1', 1, 10, '2025-01-01', '{}')"_s));
         DatabaseManagementScreen *page = openDatabasePage();
         QVERIFY(page->lastBackupText().isEmpty());
 

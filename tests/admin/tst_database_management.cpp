@@ -300,8 +300,8 @@ private Q_SLOTS:
     {
         startShop(u"admin"_s);
         QSqlQuery setup(m_shop->database());
-        QVERIFY(setup.exec(u"CREATE TABLE sales (id INTEGER PRIMARY KEY AUTOINCREMENT, total REAL)"_s));
-        QVERIFY(setup.exec(u"INSERT INTO sales (total) VALUES (10), (20)"_s));
+        QVERIFY(setup.exec(u"INSERT INTO sales (bill_number, user_id, total_amount, created_at, record)"
+                           " VALUES ('B1', 1, 10, '2025-01-01', '{}'), ('B2', 1, 20, '2025-01-01', '{}')"_s));
         const int products = scalar(u"SELECT COUNT(*) FROM products"_s).toInt();
         const int users = scalar(u"SELECT COUNT(*) FROM users"_s).toInt();
         QVERIFY(products > 0);
@@ -340,8 +340,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         startShop(user);
         QSqlQuery setup(m_shop->database());
-        QVERIFY(setup.exec(u"CREATE TABLE sales (id INTEGER PRIMARY KEY AUTOINCREMENT, total REAL)"_s));
-        QVERIFY(setup.exec(u"INSERT INTO sales (total) VALUES (10)"_s));
+        QVERIFY(setup.exec(u"INSERT INTO sales (bill_number, user_id, total_amount, created_at, record)"
+                           " VALUES ('B1', 1, 10, '2025-01-01', '{}')"_s));
 
         QJsonObject body;
         if (!token.isUndefined())

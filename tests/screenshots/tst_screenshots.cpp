@@ -15,6 +15,7 @@
 #include "providers/auth_provider.h"
 #include "providers/beam_qr_provider.h"
 #include "providers/cart_provider.h"
+#include "providers/checkout_state.h"
 #include "providers/connection_error_provider.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
@@ -22,6 +23,7 @@
 #include "providers/translation_provider.h"
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/change_password_screen.h"
+#include "screens/checkout/checkout_screen.h"
 #include "screens/database_management_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
@@ -497,6 +499,20 @@ private Q_SLOTS:
         shootDialog(search, u"dialog_product_search"_s);
         tasktest::run(program.scope().get<CartProvider>().clearCart());
         program.nav().pop();
+        // The checkout for a cart filled through the cart's own API: one method, then a split.
+        CartProvider &cart = program.scope().get<CartProvider>();
+        QVERIFY(tasktest::run(cart.loadPaymentMethods()).done);
+        cart.addItem(1, u"น้ำดื่ม"_s, false, 120);
+        QVERIFY(tasktest::run(cart.recalculateCartImmediate(false)).done);
+        auto *checkout = new CheckoutScreen(program.scope());
+        program.nav().push(checkout);
+        QTRY_VERIFY(checkout->isVisible() && checkout->state().selectedMethod());
+        shoot(program, u"checkout"_s);
+        QVERIFY(checkout->state().editAmount(u"50"_s));
+        QVERIFY(tasktest::run(checkout->state().addPayment()).done);
+        shoot(program, u"checkout_split"_s);
+        program.nav().pop();
+        QVERIFY(tasktest::run(cart.clearCart()).done);
         // The error layer of an unreachable server over the page.
         core::globalEventBus().fire(ConnectionErrorEvent { u"ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้"_s });
         QTRY_VERIFY(program.app->errorOverlay() && program.app->errorOverlay()->isVisible());

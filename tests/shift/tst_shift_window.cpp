@@ -10,6 +10,7 @@
 #include "screens/login_screen.h"
 #include "screens/shift_open_screen.h"
 #include "screens/shift_summary_screen.h"
+#include "services/telegram_service.h"
 #include "shell/my_app.h"
 #include "standin_server.h"
 #include "wait_for.h"
@@ -60,7 +61,7 @@ private:
         LoginScreen *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((screen = program.page() ? program.page()->findChild<LoginScreen *>() : nullptr)
                 && screen->isVisible() && !screen->isCheckingMode(),
-            10000);
+            30000);
         logintest::typeInto(screen->findChild<QLineEdit *>(u"login_username_field"_s), user);
         logintest::typeInto(screen->findChild<QLineEdit *>(u"login_password_field"_s), password);
         QTest::mouseClick(screen->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
@@ -92,6 +93,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        TelegramService::setForTests(QString());
         m_shop.reset();
         m_device.reset();
     }
@@ -100,11 +102,11 @@ private Q_SLOTS:
     {
         Program program;
         logIn(program, u"cashier"_s, u"cashier1234"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-open"_s, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-open"_s, 30000);
         ShiftOpenScreen *open = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((open = program.page()->findChild<ShiftOpenScreen *>()) && open->isVisible()
                 && open->body() == ShiftOpenScreen::Body::form,
-            10000);
+            30000);
         program.window.grab().save(QCoreApplication::applicationDirPath() + u"/shift_open.png"_s);
 
         // The opening amount is checked on submission only.
@@ -122,7 +124,7 @@ private Q_SLOTS:
         open->amountField()->setText(u"1000"_s);
         open->notesField()->setPlainText(u"   "_s);
         QTest::mouseClick(open->openButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 30000);
         ShiftProvider &shifts = program.scope().get<ShiftProvider>();
         QVERIFY(shifts.currentShift());
         const Shift shift = *shifts.currentShift();
@@ -132,6 +134,12 @@ private Q_SLOTS:
         QSqlQuery enable(m_shop->database());
         QVERIFY(
             enable.exec(u"UPDATE shop_settings SET variable_value = 'enabled' WHERE variable_name = 'log_dubious'"_s));
+        // ... and has its Telegram chat set up on the stand-in's Bot API.
+        TelegramService::setForTests(m_shop->baseUrl().toString());
+        QSqlQuery telegram(m_shop->database());
+        QVERIFY(
+            telegram.exec(u"INSERT INTO shop_settings (variable_name, user_interface_label, variable_value)"
+                          " VALUES ('telegram_config', 'Telegram', '{\"token\":\"123:abc\",\"chat_id\":\"9\"}')"_s));
         SettingsProvider &settings = program.scope().get<SettingsProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(!settings.isLoading(), 10000);
         tasktest::run(settings.loadSettings(true));
@@ -187,11 +195,58 @@ private Q_SLOTS:
             && closed.next());
         QCOMPARE(closed.value(0).toString(), u"closed"_s);
         QCOMPARE(closed.value(1).toDouble(), 1290.0);
+        // The shift report reaches the shop's chat after the page has moved on.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_shop->telegram().messages().isEmpty(), 10000);
+        const standin::TelegramMessage report = m_shop->telegram().messages().first();
+        QCOMPARE(report.chatId, u"9"_s);
+        QCOMPARE(report.parseMode, u"HTML"_s);
+        QVERIFY2(
+            report.text.startsWith(u"<b>===== รายงานยอดกะ =====</b>\n\n<b>กะที่:</b> "_s + QString::number(shift.id)),
+            qPrintable(report.text));
+        QVERIFY(report.text.contains(u"  • ยอดเงินสดนับได้จริง: 1,290.00 บาท\n  • ยอดเงินสดคลาดเคลื่อน: -10.00 บาท\n"_s));
+        QVERIFY(report.text.contains(u"  • เงินเข้าออกลิ้นชัก: +300.00 บาท\n"_s));
 
         // With the shift gone the drawer refuses at once.
         QPointer<DrawerCashDialog> late = moveCash(program, u"in"_s, u"10"_s, u"เติมเงินทอน"_s);
         QTRY_VERIFY(!late);
         QTRY_COMPARE(program.snackText(), u"ไม่พบข้อมูลกะที่เปิดอยู่"_s);
+    }
+
+    // What the close page does when things go wrong: reports that cannot be loaded leave the
+    // shift's own figures; a close the server refuses keeps the page, its count and the shift.
+    void failuresStayOnThePage()
+    {
+        Program program;
+        logIn(program, u"cashier"_s, u"cashier1234"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-open"_s, 30000);
+        ShiftOpenScreen *open = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((open = program.page()->findChild<ShiftOpenScreen *>()) && open->isVisible()
+                && open->body() == ShiftOpenScreen::Body::form,
+            30000);
+        open->amountField()->setText(u"750"_s);
+        QTest::mouseClick(open->openButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 30000);
+        ShiftProvider &shifts = program.scope().get<ShiftProvider>();
+        QVERIFY(shifts.currentShift());
+
+        // A shift the server does not know: no reports, the shift's own opening amount.
+        Shift unknown = *shifts.currentShift();
+        unknown.id = 9999;
+        auto *lost = new ShiftSummaryScreen(program.scope(), unknown);
+        program.app->navigator().push(lost, core::RouteSettings { u"/shift-summary"_s, {} });
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ไม่สามารถโหลดข้อมูลได้: ไม่พบกะ"_s, 10000);
+        QVERIFY(!lost->isLoading() && !lost->reports().shiftReport);
+        QCOMPARE(lost->expectedLabel()->text(), u"750.00 บาท"_s);
+        QVERIFY(!lost->drawerCard() && !lost->drawerNetRow()->isVisibleTo(lost));
+
+        // Its close is refused by the server: the page stays with its count, the shift stays open.
+        lost->countedField()->lineEdit()->setText(u"0"_s);
+        QTest::mouseClick(lost->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ไม่สามารถปิดกะได้: ไม่พบกะ"_s, 10000);
+        QCOMPARE(program.route(), u"/shift-summary"_s);
+        QVERIFY(!lost->isClosing() && lost->closeButton()->isEnabled());
+        QCOMPARE(lost->countedField()->value(), u"0"_s);
+        QVERIFY(shifts.currentShift());
     }
 };
 

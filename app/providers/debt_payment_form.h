@@ -1,0 +1,43 @@
+#pragma once
+// What the pay-later dialog decides: the customer who owes (given, else the cart's), the due date
+// from the customer's payment term, the customers offered for a search text, the days text of the
+// badge, and the result map the checkout takes ("customer", "due_date", "sale_note1",
+// "sale_note2"). The dialog shows it; nothing here talks to the server.
+#include "models/customer.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <optional>
+
+class DebtPaymentForm final
+{
+public:
+    DebtPaymentForm(double amount, std::optional<Customer> customer, const QDateTime &now);
+
+    double amount() const { return m_amount; }
+    const std::optional<Customer> &selectedCustomer() const { return m_selected; }
+    const QDateTime &dueDate() const { return m_dueDate; }
+    const QList<Customer> &customers() const { return m_customers; }
+
+    // The loaded list; a selected customer is replaced by its fresh copy and the due date worked
+    // out again from its term.
+    void setLoadedCustomers(QList<Customer> customers, const QDateTime &now);
+    // Loaded customers whose name contains the text (case-insensitive, not trimmed); the selected
+    // customer first when the result lacks it.
+    QList<Customer> offered(const QString &searchText) const;
+    void choose(std::optional<Customer> customer, const QDateTime &now);
+    void setDueDate(const QDateTime &date) { m_dueDate = date; }
+    // "ชำระวันนี้", "ชำระพรุ่งนี้ (1 วัน)" or "ระยะเวลา N วัน".
+    QString daysText(const QDateTime &now) const;
+    // None without a customer (the confirmation is refused).
+    std::optional<QJsonObject> result(const QString &purchaseOrder, const QString &note) const;
+
+private:
+    static QDateTime dueFrom(const std::optional<Customer> &customer, const QDateTime &now);
+
+    double m_amount = 0;
+    std::optional<Customer> m_selected;
+    QDateTime m_dueDate;
+    QList<Customer> m_customers;
+};

@@ -1,0 +1,77 @@
+#pragma once
+// The counter's payment page: the payment methods, the amount received with its quick amounts,
+// the change, the payments added so far and the confirmation. It shows what its CheckoutState
+// decides and what the application-wide cart holds; after a recorded sale it prints the receipt
+// and closes. The selling screen opens it with CheckoutScreen::open.
+#include <QCoroTask>
+#include <QWidget>
+
+class CartProvider;
+class CheckoutState;
+class PageScaffold;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+struct Sale;
+
+namespace core {
+class AppScope;
+class Navigator;
+} // namespace core
+
+class CheckoutScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CheckoutScreen)
+
+public:
+    static constexpr int kPhoneWidth = 600;
+
+    explicit CheckoutScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~CheckoutScreen() override;
+
+    // Pushes the page on the navigator for the cart in `scope`.
+    static CheckoutScreen *open(core::AppScope &scope, core::Navigator &navigator);
+
+    CheckoutState &state() const { return *m_state; }
+    QLineEdit *amountField() const { return m_amount; }
+    QPushButton *confirmButton() const { return m_confirm; }
+    QPushButton *addPaymentButton() const { return m_addPayment; }
+    QWidget *methodPanel() const { return m_methods; }
+    QWidget *presetPanel() const { return m_presets; }
+    bool isPhoneLayout() const { return m_phone; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildLayout();
+    void refresh();
+    void rebuildMethods();
+    void rebuildPresets();
+    void rebuildPayments();
+    QCoro::Task<void> confirm();
+    QCoro::Task<void> printAfterSale(Sale sale);
+
+    core::AppScope &m_scope;
+    CartProvider &m_cart;
+    CheckoutState *m_state = nullptr;
+    PageScaffold *m_page = nullptr;
+    QWidget *m_methods = nullptr;
+    QButtonGroup *m_methodGroup = nullptr;
+    QWidget *m_presets = nullptr;
+    QWidget *m_paymentsPanel = nullptr;
+    QLabel *m_due = nullptr;
+    QLabel *m_paidLine = nullptr;
+    QLabel *m_change = nullptr;
+    QLineEdit *m_amount = nullptr;
+    QPushButton *m_addPayment = nullptr;
+    QPushButton *m_confirm = nullptr;
+    QVBoxLayout *m_left = nullptr;
+    QVBoxLayout *m_right = nullptr;
+    bool m_phone = false;
+    double m_presetsFor = -1;
+};

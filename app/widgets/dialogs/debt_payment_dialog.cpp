@@ -1,0 +1,201 @@
+#include "widgets/dialogs/debt_payment_dialog.h"
+
+#include "core/clock.h"
+#include "core/coro.h"
+#include "core/ui/dialog_end.h"
+#include "core/ui/snack_bar_host.h"
+#include "services/customer_service.h"
+#include "theme/app_theme.h"
+#include "utils/number_format.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    AppTheme::setVariant(label, variant);
+    return label;
+}
+
+QString baht(double value)
+{
+    return QStringLiteral("฿") + numfmt::formatFixed(value, 2);
+}
+
+} // namespace
+
+DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> customer, QWidget *parent)
+    : QDialog(parent)
+    , m_form(amount, std::move(customer), core::Clock::now())
+{
+    setObjectName(QStringLiteral("debtPaymentDialog"));
+    setModal(true);
+    setMinimumWidth(500);
+    setWindowTitle(QStringLiteral("ชำระแบบเครดิต/หนี้"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(plain(QStringLiteral("ชำระแบบเครดิต/หนี้"), QStringLiteral("dialogTitle"), this));
+    auto *amountRow = new QHBoxLayout();
+    amountRow->addWidget(plain(QStringLiteral("ยอดเงินที่ติดหนี้:"), QStringLiteral("strong"), this));
+    amountRow->addStretch();
+    amountRow->addWidget(plain(baht(amount), QStringLiteral("errorStrong"), this));
+    layout->addLayout(amountRow);
+
+    layout->addWidget(plain(QStringLiteral("ลูกค้า *"), QStringLiteral("fieldLabel"), this));
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(QStringLiteral("ค้นหาชื่อลูกค้า..."));
+    connect(m_search, &QLineEdit::textEdited, this, [this] { rebuildChoices(); });
+    layout->addWidget(m_search);
+    m_customers = new QComboBox(this);
+    m_customers->setObjectName(QStringLiteral("debtCustomer"));
+    connect(m_customers, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = m_customers->itemData(index);
+        std::optional<Customer> chosen;
+        for (const Customer &c : m_form.offered(m_search->text())) {
+            if (id.isValid() && c.id == id.toLongLong())
+                chosen = c;
+        }
+        m_form.choose(chosen, core::Clock::now());
+        refreshDetails();
+    });
+    layout->addWidget(m_customers);
+    m_customerError = plain(QStringLiteral("กรุณาเลือกลูกค้า"), QStringLiteral("error"), this);
+    m_customerError->hide();
+    layout->addWidget(m_customerError);
+
+    layout->addWidget(plain(QStringLiteral("วันที่กำหนดชำระ *"), QStringLiteral("fieldLabel"), this));
+    auto *dueRow = new QHBoxLayout();
+    m_dueDate = new QDateEdit(this);
+    m_dueDate->setObjectName(QStringLiteral("debtDueDate"));
+    m_dueDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_dueDate->setCalendarPopup(true);
+    const QDate today = core::Clock::now().date();
+    m_dueDate->setDateRange(today, today.addDays(365));
+    connect(m_dueDate, &QDateEdit::userDateChanged, this, [this](const QDate &date) {
+        // A date picked by the cashier is the due date itself.
+        m_form.setDueDate(QDateTime(date, core::Clock::now().time()));
+        m_days->setText(m_form.daysText(core::Clock::now()));
+    });
+    dueRow->addWidget(m_dueDate, 1);
+    m_days = plain(QString(), QStringLiteral("badge"), this);
+    m_days->setObjectName(QStringLiteral("debtDays"));
+    dueRow->addWidget(m_days);
+    layout->addLayout(dueRow);
+
+    layout->addWidget(plain(QStringLiteral("หมายเลข PO ลูกค้า"), QStringLiteral("fieldLabel"), this));
+    m_purchaseOrder = new QLineEdit(this);
+    m_purchaseOrder->setObjectName(QStringLiteral("debtPurchaseOrder"));
+    m_purchaseOrder->setPlaceholderText(QStringLiteral("ระบุหมายเลข PO (ถ้ามี)"));
+    m_purchaseOrder->setMaxLength(100);
+    layout->addWidget(m_purchaseOrder);
+    layout->addWidget(plain(QStringLiteral("หมายเหตุเพิ่มเติม"), QStringLiteral("fieldLabel"), this));
+    m_note = new QPlainTextEdit(this);
+    m_note->setObjectName(QStringLiteral("debtNote"));
+    m_note->setPlaceholderText(QStringLiteral("บันทึกหมายเหตุเพิ่มเติม (ถ้ามี)"));
+    m_note->setMaximumHeight(AppTheme::kControlHeight * 2);
+    connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_note->toPlainText().size() > 500)
+            m_note->setPlainText(m_note->toPlainText().left(500));
+    });
+    layout->addWidget(m_note);
+    m_details = plain(QString(), QStringLiteral("info"), this);
+    m_details->setObjectName(QStringLiteral("debtCustomerDetails"));
+    layout->addWidget(m_details);
+
+    auto *buttons = new QHBoxLayout();
+    auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
+    cancel->setObjectName(QStringLiteral("debtCancel"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_confirm = new QPushButton(QStringLiteral("ยืนยัน"), this);
+    m_confirm->setObjectName(QStringLiteral("debtConfirm"));
+    AppTheme::setVariant(m_confirm, QStringLiteral("danger"));
+    connect(m_confirm, &QPushButton::clicked, this, &DebtPaymentDialog::confirm);
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(m_confirm, 1);
+    layout->addLayout(buttons);
+    rebuildChoices();
+    refreshDetails();
+}
+
+QCoro::Task<std::optional<QJsonObject>> DebtPaymentDialog::ask(
+    QWidget *parent, double amount, std::optional<Customer> customer)
+{
+    QPointer<DebtPaymentDialog> dialog = new DebtPaymentDialog(amount, std::move(customer), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    core::runDetached(dialog->loadCustomers(), QStringLiteral("DebtPaymentDialog"));
+    const std::optional<int> code = co_await core::DialogEnd(dialog);
+    if (!code || *code != QDialog::Accepted || !dialog)
+        co_return std::nullopt;
+    co_return dialog->result();
+}
+
+QCoro::Task<void> DebtPaymentDialog::loadCustomers()
+{
+    auto alive = core::aliveGuard(this);
+    m_customers->setEnabled(false);
+    try {
+        const CustomerService service;
+        const PaginationResponse<Customer> page = co_await service.getCustomers(1, 1000);
+        if (!alive)
+            co_return;
+        m_form.setLoadedCustomers(page.data(), core::Clock::now());
+    } catch (const std::exception &failure) {
+        if (!alive)
+            co_return;
+        if (auto *host = core::SnackBarHost::of(parentWidget() ? parentWidget() : this))
+            host->show(QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: ") + QString::fromUtf8(failure.what()));
+    }
+    m_customers->setEnabled(true);
+    rebuildChoices();
+    refreshDetails();
+}
+
+void DebtPaymentDialog::rebuildChoices()
+{
+    m_customers->clear();
+    m_customers->addItem(QStringLiteral("กรุณาเลือกลูกค้า"));
+    for (const Customer &customer : m_form.offered(m_search->text())) {
+        QString text = customer.name;
+        if (customer.defaultPaymentTerm)
+            text += QStringLiteral("  (เทอม ") + QString::number(*customer.defaultPaymentTerm) + QStringLiteral(" วัน)");
+        m_customers->addItem(text, customer.id);
+        if (m_form.selectedCustomer() && *m_form.selectedCustomer() == customer)
+            m_customers->setCurrentIndex(m_customers->count() - 1);
+    }
+}
+
+void DebtPaymentDialog::refreshDetails()
+{
+    const QSignalBlocker block(m_dueDate);
+    m_dueDate->setDate(m_form.dueDate().date());
+    m_days->setText(m_form.daysText(core::Clock::now()));
+    const std::optional<Customer> &customer = m_form.selectedCustomer();
+    m_details->setVisible(customer.has_value());
+    if (!customer)
+        return;
+    QStringList lines { QStringLiteral("ข้อมูลลูกค้า:"), customer->phone };
+    if (customer->maxDebt)
+        lines << QStringLiteral("วงเงินเครดิต: ") + baht(*customer->maxDebt);
+    if (customer->creditBalance < 0)
+        lines << QStringLiteral("หนี้คงค้าง: ") + baht(-customer->creditBalance);
+    m_details->setText(lines.join(u'\n'));
+}
+
+void DebtPaymentDialog::confirm()
+{
+    m_result = m_form.result(m_purchaseOrder->text(), m_note->toPlainText());
+    m_customerError->setVisible(!m_result);
+    if (!m_result)
+        return;
+    accept();
+}

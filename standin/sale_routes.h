@@ -1,0 +1,27 @@
+#pragma once
+// The shop server's sales:
+//   POST "/api/sales": the cart's lines, payments and totals (and optional customer, shift, price
+//        list, discounts, points, worker, due date and notes) recorded as one sale with a bill
+//        number; each line lowers the stock on hand of the cashier's terminal's location (the
+//        default location without one) by its quantity, times the package size for a packaging
+//        line. The answer echoes the lines with "product_name" and "product_type", the payments
+//        with "method_name", and the customer. Points asked for are taken from the customer.
+//   GET  "/api/sales" paged ("page", "per_page", "bill_number", "start_date", "end_date", "user_id")
+//   GET  "/api/sales/:id"
+#include <QSqlDatabase>
+#include <QString>
+
+namespace standin {
+
+class StandinServer;
+
+class SaleRoutes final
+{
+public:
+    SaleRoutes() = delete;
+
+    static void install(StandinServer &server);
+    static bool ensureSchema(QSqlDatabase &db, QString *error);
+};
+
+} // namespace standin
