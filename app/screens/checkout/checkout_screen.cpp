@@ -320,7 +320,11 @@ QCoro::Task<void> CheckoutScreen::printAfterSale(Sale sale)
         receipt.packageRights = co_await SaleReceipt::packageRights(sale);
         if (!alive)
             co_return;
-        const PrintOutcome outcome = co_await printing.printSaleReceipt(receipt);
+        // Café mode (the exact value "enabled") prints an order ticket with the next queue number first.
+        std::optional<int> queueNumber;
+        if (settings.getSettingValue(QStringLiteral("cafe_mode")) == std::optional<QString>(QStringLiteral("enabled")))
+            queueNumber = m_scope.get<ShiftProvider>().getNextQueueNumber();
+        const PrintOutcome outcome = co_await printing.printSaleReceipt(receipt, queueNumber);
         if (!outcome.printed())
             core::Logger(kOwner).line(QStringLiteral("Auto-print skipped: ") + outcome.message);
     } catch (const std::exception &failure) {
