@@ -214,6 +214,18 @@ QByteArray catalogueWorkbook(QSqlDatabase db)
             + numberCell(QStringLiteral("E") + r, query.value(4).toDouble())
             + numberCell(QStringLiteral("F") + r, query.value(5).toDouble()) + QStringLiteral("</row>");
     }
+    return ProductRoutes::sheetWorkbook(rows);
+}
+
+} // namespace
+
+QString ProductRoutes::textCell(const QString &ref, const QString &text)
+{
+    return cell(ref, text);
+}
+
+QByteArray ProductRoutes::sheetWorkbook(const QString &rows)
+{
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
     const QList<ZipArchive::Member> members {
         { QStringLiteral("[Content_Types].xml"),
@@ -248,6 +260,8 @@ QByteArray catalogueWorkbook(QSqlDatabase db)
     };
     return ZipArchive::write(members);
 }
+
+namespace {
 
 // The product's stock, all of it kept at the shop's default location.
 QHttpServerResponse stockLevels(QSqlDatabase db, const RequestContext &context)
@@ -300,6 +314,7 @@ void ProductRoutes::install(StandinServer &server)
         [registry](const RequestContext &) -> QHttpServerResponse {
             QHttpServerResponse response("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
                 catalogueWorkbook(registry->database()));
+            response.setHeader("Content-Disposition", "attachment; filename=\"products_export.xlsx\"");
             return response;
         });
     router.addRoute(HttpMethod::Get, products + QStringLiteral("/:id/stock-levels"),

@@ -10,6 +10,7 @@
 #include "database_routes.h"
 #include "demo_seed.h"
 #include "dubious_log_routes.h"
+#include "product_import_routes.h"
 #include "product_routes.h"
 #include "promotion_routes.h"
 #include "qr_extract_routes.h"
@@ -56,6 +57,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     CounterRoutes::install(*this);
     StockRoutes::install(*this);
     ProductRoutes::install(*this);
+    ProductImportRoutes::install(*this);
     PromotionRoutes::install(*this);
     SaleCalculationRoutes::install(m_router);
     ShopSettingsRoutes::install(*this);

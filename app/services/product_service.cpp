@@ -1,5 +1,7 @@
 #include "services/product_service.h"
 
+#include "utils/download_files.h"
+
 #include "core/console_log.h"
 #include "models/product_stock_level.h"
 #include "models/record_json.h"
@@ -325,7 +327,7 @@ QCoro::Task<QJsonObject> ProductService::bulkUpdateStatus(QList<qint64> productI
     }
 }
 
-QCoro::Task<QByteArray> ProductService::downloadProductsExcel() const
+QCoro::Task<ProductWorkbook> ProductService::downloadProductsExcel() const
 {
     const QString op = QStringLiteral("ดาวน์โหลด products Excel");
     try {
@@ -337,7 +339,9 @@ QCoro::Task<QByteArray> ProductService::downloadProductsExcel() const
         if (!answer.rawBody.startsWith("PK"))
             throw AppError(QStringLiteral("ไฟล์ที่ได้รับไม่ใช่ไฟล์ Excel"));
         logSuccess(op, answer.rawBody.size());
-        co_return answer.rawBody;
+        co_return ProductWorkbook { answer.rawBody,
+            downloadfiles::exportFileName(
+                answer.header("content-disposition"), QStringLiteral("products_export.xlsx")) };
     } catch (...) {
         handleError(std::current_exception(), op);
         throw;

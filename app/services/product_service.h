@@ -26,6 +26,13 @@ struct ProductSaveResult final
     QString warningText() const;
 };
 
+// The catalogue workbook as the server sent it, with the file name its answer gave.
+struct ProductWorkbook final
+{
+    QByteArray bytes;
+    QString fileName; // from "content-disposition"; "products_export.xlsx" without one
+};
+
 class ProductService final : public BaseApiService
 {
 public:
@@ -50,8 +57,8 @@ public:
     QCoro::Task<void> deleteProduct(qint64 id) const;
     // POST "/products/bulk-status": switches the products off; answers the "data" object.
     QCoro::Task<QJsonObject> bulkUpdateStatus(QList<qint64> productIds) const;
-    // GET "/products/export-excel": the workbook's bytes.
-    QCoro::Task<QByteArray> downloadProductsExcel() const;
+    // GET "/products/export-excel": the workbook's bytes and name (not yet made safe for a path).
+    QCoro::Task<ProductWorkbook> downloadProductsExcel() const;
     // GET "/products/{id}/stock-levels": the "data" object, checked to read as ProductStockLevels.
     QCoro::Task<QJsonObject> getProductStockLevels(qint64 productId) const;
 

@@ -15,6 +15,7 @@
 #include "providers/pricelist_provider.h"
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
+#include "providers/product_import_provider.h"
 #include "providers/product_note_provider.h"
 #include "providers/product_pin_provider.h"
 #include "providers/product_provider.h"
@@ -197,7 +198,11 @@ const QList<Row> &rows()
         { u"DocumentProvider", K::Holder, {} },
         { u"PaymentMethodReportProvider", K::Holder, {} },
         { u"ProductExpirationProvider", K::Holder, {} },
-        { u"ProductImportProvider", K::Holder, {} },
+        { u"ProductImportProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<ProductImportProvider>(
+                    scope, QStringLiteral("ProductImportProvider"), makeDefault<ProductImportProvider>);
+            } },
         { u"CustomerImportProvider", K::Holder, {} },
         { u"ProductNoteProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {

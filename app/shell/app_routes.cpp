@@ -8,6 +8,9 @@
 #include "screens/payment_method_list_screen.h"
 #include "screens/print_settings_screen.h"
 #include "screens/selling/pos_screen.h"
+#include "screens/products/category_list_screen.h"
+#include "screens/products/product_import_screen.h"
+#include "screens/products/product_list_screen.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/shift_open_screen.h"
@@ -176,8 +179,9 @@ const QList<Route> &routes()
         QList<Route> t;
         t << withGuards(route(u"/"_s, QString(), {}, QString()), Guards::None)
           << withGuards(route(u"/login"_s, u"LoginScreen"_s, {}, QString(), screenOf<LoginScreen>()), Guards::None)
-          << route(u"/products"_s, u"ProductListScreen"_s, kAll, u"Products"_s)
-          << route(u"/product-import"_s, u"ProductImportScreen"_s, kManagement, u"Product Import"_s)
+          << route(u"/products"_s, u"ProductListScreen"_s, kAll, u"Products"_s, screenOf<ProductListScreen>())
+          << route(u"/product-import"_s, u"ProductImportScreen"_s, kManagement, u"Product Import"_s,
+                 screenOf<ProductImportScreen>())
           << route(u"/customer-import"_s, u"CustomerImportScreen"_s, kManagement, u"Customer Import"_s)
           << route(u"/product-note-management"_s, u"ProductNoteManagementScreen"_s, kManagement,
                  u"Product Note Management"_s)
@@ -193,7 +197,8 @@ const QList<Route> &routes()
           << withCheck(
                  route(u"/product-group-edit"_s, u"ProductGroupEditScreen"_s, kManagement, u"Edit Product Group"_s),
                  requireWholeNumber(u"Group ID is required"_s))
-          << route(u"/categories"_s, u"CategoryListScreen"_s, kManagement, u"Categories"_s)
+          << route(u"/categories"_s, u"CategoryListScreen"_s, kManagement, u"Categories"_s,
+                 screenOf<CategoryListScreen>())
           << route(u"/pricelists"_s, u"PricelistListScreen"_s, kManagement, u"Pricelists"_s)
           << route(u"/payment-methods"_s, u"PaymentMethodListScreen"_s, kAdmin, u"Payment Methods"_s,
                  screenOf<PaymentMethodListScreen>())

@@ -311,7 +311,7 @@ private Q_SLOTS:
         QCOMPARE(status.value(u"not_found_count"_s).toInteger(), 1);
         QVERIFY(!run(service.getProductsByBarcode(*found.first().barcode)).value->isEmpty());
 
-        const QByteArray workbook = *run(service.downloadProductsExcel()).value;
+        const QByteArray workbook = run(service.downloadProductsExcel()).value->bytes;
         QVERIFY(workbook.startsWith("PK"));
         const QJsonObject stock = *run(service.getProductStockLevels(1)).value;
         QCOMPARE(ProductStockLevels::fromJson(stock).stockLevels.size(), 1);

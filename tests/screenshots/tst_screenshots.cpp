@@ -30,6 +30,11 @@
 #include "screens/payment_method_form_screen.h"
 #include "screens/payment_method_list_screen.h"
 #include "screens/print_settings_screen.h"
+#include "screens/products/category_form_screen.h"
+#include "screens/products/category_list_screen.h"
+#include "screens/products/product_form_screen.h"
+#include "screens/products/product_import_screen.h"
+#include "screens/products/product_list_screen.h"
 #include "screens/register_shop_screen.h"
 #include "screens/selling/cart_line_editor.h"
 #include "screens/selling/cart_panel.h"
@@ -68,6 +73,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <tuple>
@@ -520,6 +526,59 @@ private Q_SLOTS:
         program.scope().get<ConnectionErrorProvider>().clearError();
         QTRY_VERIFY(!program.app->errorOverlay());
 
+        reportFaults();
+    }
+
+    // The catalogue pages over a shop of 100,000 products.
+    void productPages_data() { signInPages_data(); }
+    void productPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        standin::StandinOptions options;
+        options.extraProducts = 100000;
+        m_shop = std::make_unique<standin::StandinServer>(options);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"admin"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"admin1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+
+        program.nav().pushReplacementNamed(u"/products"_s);
+        ProductListScreen *products = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((products = program.page()->findChild<ProductListScreen *>()) && products->isVisible()
+                && products->loadCount() > 0 && !products->isLoading(),
+            30000);
+        QVERIFY(products->totalRecords() > 100000);
+        shoot(program, u"products"_s);
+        products->tabs()->setCurrentIndex(1);
+        shoot(program, u"product_groups_tab"_s);
+        products->tabs()->setCurrentIndex(0);
+        const Product first = products->products().constFirst();
+        shootPushed(program, new ProductFormScreen(program.scope(), std::nullopt), u"product_form"_s);
+        shootPushed(program, new ProductFormScreen(program.scope(), first), u"product_form_edit"_s);
+
+        program.nav().pushReplacementNamed(u"/categories"_s);
+        CategoryListScreen *categories = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((categories = program.page()->findChild<CategoryListScreen *>())
+                && categories->isVisible() && categories->loadCount() > 0 && !categories->isLoading(),
+            30000);
+        shoot(program, u"categories"_s);
+        shootPushed(program, new CategoryFormScreen(program.scope(), std::nullopt), u"category_form"_s);
+        shootPushed(program, new CategoryFormScreen(program.scope(), categories->categories().constFirst()),
+            u"category_edit"_s);
+        program.nav().pushReplacementNamed(u"/product-import"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<ProductImportScreen *>()
+                && program.page()->findChild<ProductImportScreen *>()->isVisible(),
+            30000);
+        shoot(program, u"product_import"_s);
         reportFaults();
     }
 };

@@ -1,0 +1,127 @@
+#include "providers/product_import_provider.h"
+
+#include "core/console_log.h"
+#include "services/api_exceptions.h"
+#include "utils/download_files.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("ProductImportProvider") };
+
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
+ProductImportProvider::ProductImportProvider(QObject *parent)
+    : core::ChangeNotifier(parent)
+{
+}
+
+ProductImportProvider::~ProductImportProvider() = default;
+
+QCoro::Task<bool> ProductImportProvider::uploadExcel(QString filePath)
+{
+    const QPointer<ProductImportProvider> alive(this);
+    m_isUploading = true;
+    m_uploadProgress = 0.0;
+    m_errorMessage.reset();
+    m_lastResult.reset();
+    notifyListeners();
+    bool accepted = false;
+    try {
+        const QJsonObject data = co_await m_service.uploadExcel(filePath, [alive](double progress) {
+            if (!alive)
+                return;
+            alive->m_uploadProgress = std::clamp(progress, 0.0, 1.0);
+            alive->notifyListeners();
+        });
+        if (!alive)
+            co_return false;
+        m_lastResult = ImportResult::fromJson(data);
+        m_uploadProgress = 1.0;
+        accepted = true;
+    } catch (...) {
+        if (!alive)
+            co_return false;
+        const QString text = failureText(std::current_exception());
+        m_errorMessage = _extractErrorMessage(text);
+        kLog.failure(QStringLiteral("Upload Excel error: ") + text);
+        m_uploadProgress = 0.0;
+    }
+    notifyListeners();
+    m_isUploading = false;
+    notifyListeners();
+    co_return accepted;
+}
+
+QCoro::Task<void> ProductImportProvider::downloadTemplate(std::function<void(QByteArray, QString)> save)
+{
+    const QPointer<ProductImportProvider> alive(this);
+    m_isDownloading = true;
+    m_errorMessage.reset();
+    notifyListeners();
+    try {
+        const ApiResponse answer = co_await m_service.downloadTemplate();
+        if (!alive)
+            co_return;
+        const QString name = downloadfiles::templateFileName(
+            answer.header("content-disposition"), QStringLiteral("product_import_template.xlsx"));
+        // The save runs on its own; the holder does not wait for it.
+        if (save)
+            QTimer::singleShot(0, this, [save, bytes = answer.rawBody, name] { save(bytes, name); });
+    } catch (...) {
+        if (!alive)
+            co_return;
+        const QString text = failureText(std::current_exception());
+        m_errorMessage = QStringLiteral("เกิดข้อผิดพลาดในการดาวน์โหลด: ") + text;
+        kLog.failure(QStringLiteral("Download template error: ") + text);
+    }
+    m_isDownloading = false;
+    notifyListeners();
+}
+
+void ProductImportProvider::reset()
+{
+    m_isUploading = false;
+    m_isDownloading = false;
+    m_uploadProgress = 0.0;
+    m_errorMessage.reset();
+    m_lastResult.reset();
+    notifyListeners();
+}
+
+QString ProductImportProvider::_extractErrorMessage(const QString &failure)
+{
+    static const QList<std::pair<QString, QString>> network {
+        { QStringLiteral("Connection timeout"), QStringLiteral("หมดเวลาการเชื่อมต่อ กรุณาลองใหม่อีกครั้ง") },
+        { QStringLiteral("Connection refused"), QStringLiteral("ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้") },
+        { QStringLiteral("Failed host lookup"), QStringLiteral("ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้") },
+        { QStringLiteral("Network is unreachable"), QStringLiteral("ไม่สามารถเชื่อมต่ออินเทอร์เน็ตได้") },
+    };
+    for (const auto &[marker, answer] : network)
+        if (failure.contains(marker))
+            return answer;
+    static const QRegularExpression afterError(
+        QStringLiteral("error[\"\\s:]+([^\"]*)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = afterError.match(failure);
+    if (match.hasMatch() && !match.captured(1).isEmpty())
+        return match.captured(1);
+    return failure;
+}

@@ -1,0 +1,189 @@
+#include "screens/products/category_form_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "providers/category_provider.h"
+#include "screens/products/product_screen_kit.h"
+#include "screens/user_display.h"
+#include "services/api_exceptions.h"
+#include "theme/app_theme.h"
+#include "utils/product_form_rules.h"
+#include "widgets/form_field.h"
+#include "widgets/page_scaffold.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using productkit::Kind;
+using productkit::showSnack;
+
+CategoryFormScreen::CategoryFormScreen(core::AppScope &scope, std::optional<Category> category, QWidget *parent)
+    : QWidget(parent)
+    , m_provider(scope.get<CategoryProvider>())
+    , m_category(std::move(category))
+{
+    setObjectName(QStringLiteral("CategoryFormScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(isEditing() ? QStringLiteral("Edit Category") : QStringLiteral("Add Category"), this);
+    outer->addWidget(m_scaffold);
+    if (isEditing()) {
+        m_delete = m_scaffold->addAction(QStringLiteral("delete"), QStringLiteral("Delete Category"));
+        m_delete->setObjectName(QStringLiteral("categoryDeleteButton"));
+        connect(m_delete, &QToolButton::clicked, this, [this] { run(deleteCategory()); });
+    }
+    QVBoxLayout *body = m_scaffold->bodyLayout();
+    body->setSpacing(AppTheme::kGapLarge);
+    auto *tile = new QFrame(m_scaffold->body());
+    AppTheme::setVariant(tile, QStringLiteral("tile"));
+    tile->setFixedSize(96, 96);
+    auto *tileLayout = new QVBoxLayout(tile);
+    auto *icon = new QLabel(tile);
+    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("category"), 56, QColor(AppTheme::kPrimary)));
+    tileLayout->addWidget(icon, 0, Qt::AlignCenter);
+    body->addWidget(tile, 0, Qt::AlignHCenter);
+
+    m_name = new FormField(FormField::Kind::Text, QStringLiteral("Category Name *"), m_scaffold->body());
+    m_name->setObjectName(QStringLiteral("categoryNameFormField"));
+    m_name->lineEdit()->setObjectName(QStringLiteral("category_name_field"));
+    m_name->lineEdit()->setPlaceholderText(QStringLiteral("Enter category name"));
+    m_name->setIcon(QStringLiteral("label"));
+    m_name->bindServerErrors(&m_fieldErrors, QStringLiteral("name"));
+    m_name->setRule([](const QString &v) { return productform::categoryNameError(v); });
+    body->addWidget(m_name);
+    if (isEditing()) {
+        m_name->setText(m_category->name);
+        auto *info = new QFrame(m_scaffold->body());
+        AppTheme::setVariant(info, QStringLiteral("panel"), QStringLiteral("info"));
+        auto *infoColumn = new QVBoxLayout(info);
+        auto *count = new QLabel(QStringLiteral("ℹ Product Count: ") + QString::number(m_category->productCount), info);
+        count->setObjectName(QStringLiteral("categoryProductCountInfo"));
+        infoColumn->addWidget(count);
+        if (m_category->productCount > 0) {
+            auto *rule = new QLabel(QStringLiteral("This category cannot be deleted while it contains products"), info);
+            rule->setObjectName(QStringLiteral("categoryDeleteRule"));
+            rule->setWordWrap(true);
+            infoColumn->addWidget(rule);
+        }
+        body->addWidget(info);
+    }
+    m_save = new QPushButton(m_scaffold->body());
+    m_save->setObjectName(QStringLiteral("category_save_button"));
+    m_save->setFixedHeight(AppTheme::kProminentButtonHeight);
+    connect(m_save, &QPushButton::clicked, this, [this] { run(saveCategory()); });
+    body->addWidget(m_save);
+    body->addStretch(1);
+    refreshBusy();
+    if (!isEditing())
+        core::afterFrame(this, [this] { m_name->lineEdit()->setFocus(); });
+}
+
+CategoryFormScreen::~CategoryFormScreen() = default;
+
+void CategoryFormScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), QStringLiteral("CategoryFormScreen"));
+}
+
+void CategoryFormScreen::refreshBusy()
+{
+    m_save->setEnabled(!m_isLoading);
+    if (m_delete)
+        m_delete->setEnabled(!m_isLoading);
+    const QString iconName = isEditing() ? QStringLiteral("save") : QStringLiteral("add");
+    m_save->setIcon(m_isLoading
+            ? QIcon()
+            : QIcon(CustomIcons::materialIcon(iconName, AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
+    m_save->setText(m_isLoading ? QStringLiteral("กำลังบันทึก...")
+            : isEditing()       ? QStringLiteral("Update Category")
+                                : QStringLiteral("Create Category"));
+}
+
+QCoro::Task<void> CategoryFormScreen::saveCategory()
+{
+    if (m_isLoading || !m_name->validate())
+        co_return;
+    const QPointer<CategoryFormScreen> alive(this);
+    m_fieldErrors.clear();
+    m_isLoading = true;
+    refreshBusy();
+    const QJsonObject body { { QStringLiteral("name"), m_name->value().trimmed() } };
+    try {
+        if (isEditing())
+            co_await m_provider.updateCategory(m_category->id, body);
+        else
+            co_await m_provider.createCategory(body);
+        if (!alive)
+            co_return;
+        showSnack(this,
+            isEditing() ? QStringLiteral("Category updated successfully!")
+                        : QStringLiteral("Category created successfully!"),
+            Kind::Success);
+        m_isLoading = false;
+        if (core::Navigator *nav = core::Navigator::of(this))
+            nav->pop(true);
+        co_return;
+    } catch (const ValidationException &refusal) {
+        if (!alive)
+            co_return;
+        m_fieldErrors.set(refusal.fieldErrors());
+        m_name->validate();
+        showSnack(this, refusal.errorMessage(), Kind::Warning);
+    } catch (...) {
+        if (!alive)
+            co_return;
+        showSnack(this, QStringLiteral("Error: ") + userdisplay::failureText(std::current_exception()), Kind::Error);
+    }
+    m_isLoading = false;
+    refreshBusy();
+}
+
+QCoro::Task<void> CategoryFormScreen::deleteCategory()
+{
+    if (!isEditing())
+        co_return;
+    const QPointer<CategoryFormScreen> alive(this);
+    if (m_category->productCount > 0) {
+        showSnack(this, QStringLiteral("Cannot delete category that contains products"), Kind::Error);
+        co_return;
+    }
+    productkit::Question question;
+    question.objectName = QStringLiteral("categoryFormDeleteDialog");
+    question.title = QStringLiteral("Delete Category");
+    question.text = QStringLiteral("Are you sure you want to delete \"") + m_category->name + QStringLiteral("\"?");
+    question.cancelLabel = QStringLiteral("Cancel");
+    question.confirmLabel = QStringLiteral("Delete");
+    question.cancelObjectName = QStringLiteral("category_delete_cancel_button");
+    question.confirmObjectName = QStringLiteral("category_delete_confirm_button");
+    const bool yes = co_await productkit::ask(this, question);
+    if (!yes || !alive)
+        co_return;
+    m_isLoading = true;
+    refreshBusy();
+    try {
+        co_await m_provider.deleteCategory(m_category->id);
+        if (!alive)
+            co_return;
+        showSnack(this, QStringLiteral("Category deleted successfully!"), Kind::Success);
+        m_isLoading = false;
+        if (core::Navigator *nav = core::Navigator::of(this))
+            nav->pop(true);
+        co_return;
+    } catch (...) {
+        if (alive)
+            showSnack(this,
+                QStringLiteral("Error deleting category: ") + userdisplay::failureText(std::current_exception()),
+                Kind::Error);
+    }
+    if (!alive)
+        co_return;
+    m_isLoading = false;
+    refreshBusy();
+}

@@ -1,0 +1,349 @@
+#include "screens/products/category_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "providers/category_provider.h"
+#include "screens/products/category_form_screen.h"
+#include "screens/products/product_screen_kit.h"
+#include "screens/user_display.h"
+#include "theme/app_theme.h"
+#include "widgets/app_drawer.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/floating_button_anchor.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/pagination_controls.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using productkit::Kind;
+using productkit::showSnack;
+
+namespace {
+const QString kOwner = QStringLiteral("CategoryListScreen");
+enum Page { LoadingPage, ErrorPage, EmptyPage, ListPage };
+
+QLabel *bigIcon(const QString &name, QRgb color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(CustomIcons::materialIcon(name, 64, QColor::fromRgba(color)));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+} // namespace
+
+CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_provider(scope.get<CategoryProvider>())
+{
+    setObjectName(QStringLiteral("CategoryListScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("จัดการหมวดหมู่"), this);
+    outer->addWidget(m_scaffold);
+    if (auto *title = m_scaffold->findChild<QLabel *>(QStringLiteral("pageTitle")))
+        title->setAccessibleName(QStringLiteral("category_list_title"));
+    m_scaffold->menuButton()->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
+    auto *drawer = new AppDrawer(this);
+    QToolButton *drawerButton = m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู"));
+    connect(drawerButton, &QToolButton::clicked, drawer, &AppDrawer::openDrawer);
+    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    reload->setObjectName(QStringLiteral("categoryRefreshButton"));
+    connect(reload, &QToolButton::clicked, this, [this] { run(loadCategories()); });
+
+    QVBoxLayout *body = m_scaffold->bodyLayout();
+    auto *band = new QFrame(m_scaffold->body());
+    AppTheme::setVariant(band, QStringLiteral("card"));
+    auto *bandRow = new QHBoxLayout(band);
+    m_searchField = new QLineEdit(band);
+    m_searchField->setObjectName(QStringLiteral("category_search_field"));
+    m_searchField->setPlaceholderText(QStringLiteral("ค้นหาหมวดหมู่"));
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->addAction(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
+        QLineEdit::LeadingPosition);
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.isEmpty()) { // the clear button searches again at once
+            onSearchChanged();
+            return;
+        }
+        QTimer::singleShot(500, this, [this, text] {
+            if (m_searchField->text() == text)
+                onSearchChanged();
+        });
+    });
+    bandRow->addWidget(m_searchField);
+    body->addWidget(band);
+
+    m_content = new QStackedWidget(m_scaffold->body());
+    auto *loading = new QWidget(m_content);
+    auto *loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
+    m_content->addWidget(loading);
+    auto *error = new QWidget(m_content);
+    auto *errorColumn = new QVBoxLayout(error);
+    errorColumn->addStretch(1);
+    errorColumn->addWidget(bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
+    m_errorLabel = new QLabel(error);
+    m_errorLabel->setObjectName(QStringLiteral("categoryListError"));
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setWordWrap(true);
+    AppTheme::setVariant(m_errorLabel, QStringLiteral("errorBody"));
+    errorColumn->addWidget(m_errorLabel);
+    auto *retry = new QPushButton(QStringLiteral("ลองใหม่"), error);
+    retry->setObjectName(QStringLiteral("categoryListRetry"));
+    connect(retry, &QPushButton::clicked, this, [this] { run(loadCategories()); });
+    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
+    errorColumn->addStretch(1);
+    m_content->addWidget(error);
+    auto *empty = new QWidget(m_content);
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(bigIcon(QStringLiteral("category"), AppTheme::kTextHint, empty));
+    auto *emptyTitle = new QLabel(QStringLiteral("ไม่พบหมวดหมู่"), empty);
+    emptyTitle->setObjectName(QStringLiteral("categoryListEmpty"));
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    AppTheme::setVariant(emptyTitle, QStringLiteral("subtitle"));
+    emptyColumn->addWidget(emptyTitle);
+    auto *emptyHint = new QLabel(QStringLiteral("เพิ่มหมวดหมู่เพื่อจัดระเบียบสินค้า"), empty);
+    emptyHint->setAlignment(Qt::AlignCenter);
+    AppTheme::setVariant(emptyHint, QStringLiteral("muted"));
+    emptyColumn->addWidget(emptyHint);
+    emptyColumn->addStretch(1);
+    m_content->addWidget(empty);
+    auto *scroll = new QScrollArea(m_content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_list = new QWidget(scroll);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
+    m_listLayout->setSpacing(AppTheme::kGap);
+    scroll->setWidget(m_list);
+    m_content->addWidget(scroll);
+    body->addWidget(m_content, 1);
+
+    m_paging = new PaginationControls(m_scaffold->body());
+    m_paging->setObjectName(QStringLiteral("categoryPaging"));
+    connect(m_paging, &PaginationControls::pageChanged, this, [this](int page) {
+        m_currentPage = page;
+        run(loadCategories());
+    });
+    connect(m_paging, &PaginationControls::itemsPerPageChanged, this, [this](int size) {
+        m_itemsPerPage = size;
+        m_currentPage = 1;
+        run(loadCategories());
+    });
+    body->addWidget(m_paging);
+
+    m_addButton = new QPushButton(this);
+    m_addButton->setObjectName(QStringLiteral("category_add_fab_button"));
+    AppTheme::setVariant(m_addButton, QStringLiteral("fab"));
+    m_addButton->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    m_addButton->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
+    m_addButton->setFixedSize(AppTheme::kFabSize, AppTheme::kFabSize);
+    m_addButton->setToolTip(QStringLiteral("เพิ่มหมวดหมู่ใหม่"));
+    connect(m_addButton, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
+    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
+
+    refresh();
+    run(loadCategories());
+}
+
+CategoryListScreen::~CategoryListScreen() = default;
+
+void CategoryListScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+void CategoryListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_addAnchor->place();
+}
+
+bool CategoryListScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const QVariant id = watched->property("categoryId");
+        for (const Category &category : std::as_const(m_categories)) {
+            if (id.isValid() && category.id == id.toLongLong()) {
+                run(openForm(category));
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CategoryListScreen::onSearchChanged()
+{
+    m_searchQuery = m_searchField->text().trimmed();
+    m_currentPage = 1;
+    run(loadCategories());
+}
+
+QCoro::Task<void> CategoryListScreen::loadCategories()
+{
+    const QPointer<CategoryListScreen> alive(this);
+    m_isLoading = true;
+    m_errorMessage.reset();
+    refresh();
+    try {
+        const PaginationResponse<Category> page
+            = co_await m_provider.getCategories(m_currentPage, m_itemsPerPage, m_searchQuery);
+        if (!alive)
+            co_return;
+        m_categories = page.data();
+        m_totalItems = page.pagination().total();
+        m_totalPages = page.pagination().totalPages();
+        m_currentPage = page.pagination().currentPage();
+    } catch (...) {
+        if (!alive)
+            co_return;
+        m_errorMessage
+            = QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + userdisplay::failureText(std::current_exception());
+        m_categories.clear();
+    }
+    m_isLoading = false;
+    ++m_loadCount;
+    refresh();
+}
+
+void CategoryListScreen::refresh()
+{
+    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->setObjectName(QString());
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (m_isLoading)
+        m_content->setCurrentIndex(LoadingPage);
+    else if (m_errorMessage) {
+        m_errorLabel->setText(*m_errorMessage);
+        m_content->setCurrentIndex(ErrorPage);
+    } else if (m_categories.isEmpty())
+        m_content->setCurrentIndex(EmptyPage);
+    else {
+        for (const Category &category : std::as_const(m_categories))
+            m_listLayout->addWidget(buildRow(category, m_list));
+        m_listLayout->addStretch(1);
+        m_content->setCurrentIndex(ListPage);
+    }
+    m_paging->setVisible(!m_isLoading && !m_categories.isEmpty());
+    m_paging->setValues(m_currentPage, m_totalPages, m_totalItems, m_itemsPerPage);
+    m_addAnchor->place();
+}
+
+QWidget *CategoryListScreen::buildRow(const Category &category, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("categoryRow_%1").arg(category.id));
+    AppTheme::setVariant(card, QStringLiteral("card"));
+    card->setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium);
+    auto *tile = new QFrame(card);
+    AppTheme::setVariant(tile, QStringLiteral("tile"));
+    tile->setFixedSize(50, 50);
+    auto *tileLayout = new QVBoxLayout(tile);
+    auto *icon = new QLabel(tile);
+    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("category"), 28, QColor(AppTheme::kPrimary)));
+    tileLayout->addWidget(icon, 0, Qt::AlignCenter);
+    row->addWidget(tile);
+    auto *texts = new QVBoxLayout;
+    auto *name = new QLabel(category.name, card);
+    name->setObjectName(QStringLiteral("categoryName"));
+    AppTheme::setVariant(name, QStringLiteral("strong"));
+    texts->addWidget(name);
+    auto *count = new QLabel(QString::number(category.productCount) + QStringLiteral(" สินค้า"), card);
+    count->setObjectName(QStringLiteral("categoryProductCount"));
+    AppTheme::setVariant(count, QStringLiteral("muted"));
+    texts->addWidget(count);
+    row->addLayout(texts, 1);
+    auto *menuButton = new QToolButton(card);
+    menuButton->setObjectName(QStringLiteral("category_menu_%1").arg(category.id));
+    menuButton->setAutoRaise(true);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    AppTheme::setVariant(menuButton, QStringLiteral("icon"));
+    menuButton->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("more_vert"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
+    auto *menu = new QMenu(menuButton);
+    QAction *edit = menu->addAction(QStringLiteral("แก้ไข"));
+    edit->setObjectName(QStringLiteral("category_edit_menu_item"));
+    connect(edit, &QAction::triggered, this, [this, category] { run(openForm(category)); });
+    if (category.productCount == 0) {
+        QAction *remove = menu->addAction(
+            QIcon(CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger))),
+            QStringLiteral("ลบ"));
+        remove->setObjectName(QStringLiteral("category_delete_menu_item"));
+        connect(remove, &QAction::triggered, this, [this, category] { run(deleteCategory(category)); });
+    }
+    menuButton->setMenu(menu);
+    row->addWidget(menuButton);
+    card->installEventFilter(this);
+    card->setProperty("categoryId", category.id);
+    return card;
+}
+
+QCoro::Task<void> CategoryListScreen::deleteCategory(Category category)
+{
+    const QPointer<CategoryListScreen> alive(this);
+    if (category.productCount > 0) {
+        showSnack(this, QStringLiteral("ไม่สามารถลบหมวดหมู่ที่มีสินค้าได้"), Kind::Error);
+        co_return;
+    }
+    productkit::Question question;
+    question.objectName = QStringLiteral("categoryListDeleteDialog");
+    question.title = QStringLiteral("ยืนยันการลบ");
+    question.text = QStringLiteral("คุณต้องการลบหมวดหมู่ \"") + category.name + QStringLiteral("\" หรือไม่?");
+    question.confirmLabel = QStringLiteral("ลบ");
+    question.cancelObjectName = QStringLiteral("category_list_delete_cancel_button");
+    question.confirmObjectName = QStringLiteral("category_list_delete_confirm_button");
+    const bool yes = co_await productkit::ask(this, question);
+    if (!yes || !alive)
+        co_return;
+    try {
+        co_await m_provider.deleteCategory(category.id);
+        if (!alive)
+            co_return;
+        showSnack(this, QStringLiteral("ลบหมวดหมู่เรียบร้อยแล้ว"), Kind::Success);
+        co_await loadCategories();
+    } catch (...) {
+        if (alive)
+            showSnack(this,
+                QStringLiteral("เกิดข้อผิดพลาดในการลบหมวดหมู่: ") + userdisplay::failureText(std::current_exception()),
+                Kind::Error);
+    }
+}
+
+QCoro::Task<void> CategoryListScreen::openForm(std::optional<Category> category)
+{
+    const QPointer<CategoryListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QVariant saved = co_await nav->pushForResult(new CategoryFormScreen(m_scope, category));
+    if (alive && saved.toBool())
+        co_await loadCategories();
+}

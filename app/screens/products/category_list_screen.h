@@ -1,0 +1,79 @@
+#pragma once
+// The back-office category list ("/categories"): pages of categories with a name search, and
+// the category form for a new or a chosen category; a category without products may be deleted.
+#include "models/category.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class CategoryProvider;
+class FloatingButtonAnchor;
+class PageScaffold;
+class PaginationControls;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace core {
+class AppScope;
+}
+
+class CategoryListScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CategoryListScreen)
+
+public:
+    explicit CategoryListScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~CategoryListScreen() override;
+
+    const QList<Category> &categories() const { return m_categories; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    int currentPage() const { return m_currentPage; }
+    int itemsPerPage() const { return m_itemsPerPage; }
+    int loadCount() const { return m_loadCount; }
+    QLineEdit *searchField() const { return m_searchField; }
+    PaginationControls *paging() const { return m_paging; }
+
+    QCoro::Task<void> loadCategories();
+    QCoro::Task<void> deleteCategory(Category category);
+    QCoro::Task<void> openForm(std::optional<Category> category);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override; // a tap on a row edits it
+
+private:
+    void refresh();
+    QWidget *buildRow(const Category &category, QWidget *parent);
+    void onSearchChanged();
+    void run(QCoro::Task<void> task);
+
+    core::AppScope &m_scope;
+    CategoryProvider &m_provider;
+    QString m_searchQuery;
+    int m_currentPage = 1;
+    int m_itemsPerPage = 10;
+    int m_totalItems = 0;
+    int m_totalPages = 0;
+    QList<Category> m_categories;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    int m_loadCount = 0;
+
+    PageScaffold *m_scaffold = nullptr;
+    QLineEdit *m_searchField = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    PaginationControls *m_paging = nullptr;
+    QPushButton *m_addButton = nullptr;
+    FloatingButtonAnchor *m_addAnchor = nullptr;
+};

@@ -1,0 +1,137 @@
+#pragma once
+// The back-office form of one product, new (no product) or existing: master data, picture,
+// price-list prices and, for a new product, its packaging units; saved through the catalogue
+// holder. An existing product's title bar adds its stock per location, its bill of materials and
+// its deletion. Pops with true after a save or a deletion.
+#include "models/pricelist.h"
+#include "models/product.h"
+#include "services/product_service.h"
+#include "widgets/server_field_errors.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class CategoryProvider;
+class FormField;
+class PageScaffold;
+class ProductProvider;
+class SettingsProvider;
+class QButtonGroup;
+class QCheckBox;
+class QFormLayout;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace core {
+class AppScope;
+}
+namespace productkit {
+class ThumbnailCache;
+}
+
+class ProductFormScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductFormScreen)
+
+public:
+    ProductFormScreen(core::AppScope &scope, std::optional<Product> product, QWidget *parent = nullptr);
+    ~ProductFormScreen() override;
+
+    bool isEditing() const { return m_product.has_value(); }
+    bool isLoading() const { return m_isLoading; }
+    bool pricelistsReady() const { return m_pricelistsReady; }
+    const QList<Pricelist> &activePricelists() const { return m_activePricelists; }
+    qint64 productType() const { return m_productType; }
+    const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
+
+    FormField *nameField() const { return m_name; }
+    FormField *barcodeField() const { return m_barcode; }
+    FormField *priceField() const { return m_price; }
+    FormField *costField() const { return m_cost; }
+    FormField *minStockField() const { return m_minStock; }
+    FormField *maxStockField() const { return m_maxStock; }
+    FormField *categoryField() const { return m_category; }
+    FormField *pricelistField(qint64 pricelistId) const { return m_pricelistFields.value(pricelistId); }
+    QPlainTextEdit *descriptionEdit() const { return m_description; }
+    QCheckBox *taxBox() const { return m_tax; }
+    QCheckBox *weightBox() const { return m_weight; }
+    QCheckBox *serialBox() const { return m_serial; }
+    QRadioButton *typeButton(qint64 type) const;
+    QPushButton *submitButton() const { return m_submit; }
+    QToolButton *stockButton() const { return m_stockButton; }
+    QToolButton *bomButton() const { return m_bomButton; }
+    QToolButton *deleteButton() const { return m_deleteButton; }
+    QLabel *imagePreview() const { return m_preview; }
+
+    // Every field's check at once; true when all pass.
+    bool validateForm();
+    // The flows, run to their end (for the buttons and the tests).
+    QCoro::Task<void> saveProduct();
+    QCoro::Task<void> pickImage();
+    void removeImage();
+    QCoro::Task<void> showStockLevels();
+    QCoro::Task<void> deleteProduct();
+
+private:
+    void buildFields(QVBoxLayout *column);
+    QWidget *buildImageCard();
+    void refreshImage();
+    void refreshBusy();
+    void refreshTypeActions();
+    void refreshBarcodeRules();
+    void fillCategories();
+    void addPricelistFields(const QList<Pricelist> &lists);
+    QCoro::Task<void> loadAfterFirstFrame();
+    void run(QCoro::Task<void> task);
+
+    core::AppScope &m_scope;
+    ProductProvider &m_products;
+    CategoryProvider &m_categories;
+    SettingsProvider &m_settings;
+    ProductService m_service;
+    std::optional<Product> m_product;
+
+    bool m_useTax = false;
+    qint64 m_productType = Product::kGeneral;
+    bool m_isLoading = false;
+    std::optional<QString> m_selectedImage; // the picked file's path
+    bool m_imageChanged = false;
+    productkit::ThumbnailCache *m_pictures = nullptr; // the edited product's stored picture
+    QList<ProductPackaging> m_packagings;
+    QList<Pricelist> m_activePricelists;
+    bool m_pricelistsReady = false;
+    ServerFieldErrors m_fieldErrors;
+
+    PageScaffold *m_scaffold = nullptr;
+    QLabel *m_preview = nullptr;
+    QPushButton *m_removeImage = nullptr;
+    FormField *m_name = nullptr;
+    FormField *m_barcode = nullptr;
+    FormField *m_price = nullptr;
+    FormField *m_cost = nullptr;
+    QWidget *m_pricelistSection = nullptr;
+    QVBoxLayout *m_pricelistLayout = nullptr;
+    QMap<qint64, FormField *> m_pricelistFields;
+    FormField *m_minStock = nullptr;
+    FormField *m_maxStock = nullptr;
+    QPlainTextEdit *m_description = nullptr;
+    FormField *m_category = nullptr;
+    QButtonGroup *m_typeGroup = nullptr;
+    QWidget *m_bomTypes = nullptr;
+    QCheckBox *m_tax = nullptr;
+    QCheckBox *m_weight = nullptr;
+    QCheckBox *m_serial = nullptr;
+    QPushButton *m_submit = nullptr;
+    QToolButton *m_stockButton = nullptr;
+    QToolButton *m_bomButton = nullptr;
+    QToolButton *m_deleteButton = nullptr;
+};

@@ -1,0 +1,101 @@
+#include "screens/products/product_screen_kit.h"
+
+#include "core/ui/dialog_end.h"
+#include "icons/custom_icons.h"
+#include "theme/app_theme.h"
+#include "widgets/dialogs/warning_confirm_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace productkit {
+
+void showSnack(const QWidget *from, const QString &text, Kind kind, int durationMs)
+{
+    if (auto *host = core::SnackBarHost::of(from))
+        host->show(text, kind, durationMs);
+}
+
+QCoro::Task<bool> ask(QWidget *parent, Question question)
+{
+    WarningConfirmDialog::Content content;
+    content.objectName = question.objectName;
+    content.title = question.title;
+    content.text = question.text;
+    content.cancelLabel = question.cancelLabel;
+    content.confirmLabel = question.confirmLabel;
+    content.confirmVariant = question.confirmVariant;
+    if (question.confirmVariant == u"warning")
+        content.iconColor = QColor(AppTheme::kWarning);
+    else if (question.confirmVariant == u"success") {
+        content.iconName = QStringLiteral("check_circle");
+        content.iconColor = QColor(AppTheme::kSuccess);
+    }
+    auto *dialog = new WarningConfirmDialog(content, parent ? parent->window() : nullptr);
+    if (!question.confirmObjectName.isEmpty())
+        dialog->confirmButton()->setObjectName(question.confirmObjectName);
+    if (!question.cancelObjectName.isEmpty() && dialog->cancelButton())
+        dialog->cancelButton()->setObjectName(question.cancelObjectName);
+    if (!question.notice.isEmpty()) {
+        auto *notice = new QLabel(QStringLiteral("⚠ ") + question.notice, dialog);
+        notice->setObjectName(QStringLiteral("questionNotice"));
+        notice->setTextFormat(Qt::PlainText);
+        notice->setWordWrap(true);
+        AppTheme::setVariant(notice, QStringLiteral("warning"));
+        dialog->contentLayout()->addWidget(notice);
+    }
+    dialog->open();
+    const std::optional<int> answer = co_await core::dialogEnd(dialog);
+    co_return answer == QDialog::Accepted;
+}
+
+QLabel *makeTag(const QString &text, const QString &tone, QWidget *parent)
+{
+    auto *tag = new QLabel(text, parent);
+    tag->setTextFormat(Qt::PlainText);
+    AppTheme::setVariant(tag, QStringLiteral("chip"), tone);
+    tag->setAlignment(Qt::AlignCenter);
+    return tag;
+}
+
+ThumbnailCache::ThumbnailCache(int edge, QObject *parent)
+    : QObject(parent)
+    , m_edge(edge)
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+ThumbnailCache::~ThumbnailCache() = default;
+
+QPixmap ThumbnailCache::picture(const QString &url)
+{
+    if (url.isEmpty())
+        return {};
+    if (const auto it = m_pictures.constFind(url); it != m_pictures.constEnd())
+        return *it;
+    if (m_requested.contains(url))
+        return {};
+    m_requested.insert(url);
+    QNetworkRequest request { QUrl(url) };
+    request.setTransferTimeout(30000);
+    QNetworkReply *reply = m_network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError)
+            return;
+        QPixmap picture;
+        if (!picture.loadFromData(reply->read(8 * 1024 * 1024)))
+            return;
+        m_pictures.insert(
+            url, picture.scaled(m_edge, m_edge, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        Q_EMIT loaded(url);
+    });
+    return {};
+}
+
+} // namespace productkit

@@ -1,0 +1,65 @@
+#pragma once
+// What the product and category pages share: their snack bars, their yes/no questions, a
+// product's picture thumbnails loaded from the shop server, and small framed status tags.
+#include "core/ui/snack_bar_host.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QSet>
+#include <QString>
+
+class QLabel;
+class QNetworkAccessManager;
+class QWidget;
+
+namespace productkit {
+
+using Kind = core::SnackBarHost::Kind;
+
+void showSnack(const QWidget *from, const QString &text, Kind kind, int durationMs = 4000);
+
+struct Question
+{
+    QString objectName;
+    QString title;
+    QString text;
+    QString notice; // an orange line with a warning icon under the text; none when empty
+    QString cancelLabel = QStringLiteral("ยกเลิก");
+    QString confirmLabel;
+    QString confirmVariant = QStringLiteral("danger"); // "danger", "warning", "success" or ""
+    QString cancelObjectName; // the buttons' names when a page gives them its own
+    QString confirmObjectName;
+};
+// Opens the question over `parent`'s window; true only for its confirming button.
+QCoro::Task<bool> ask(QWidget *parent, Question question);
+
+// A small framed label in a tone of the theme ("success", "error", "warning", "primary", "neutral").
+QLabel *makeTag(const QString &text, const QString &tone, QWidget *parent);
+
+// Pictures by their address, fetched once and kept scaled to `edge` pixels; `loaded` tells when
+// one arrived (a failed one stays missing).
+class ThumbnailCache final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ThumbnailCache)
+
+public:
+    explicit ThumbnailCache(int edge, QObject *parent = nullptr);
+    ~ThumbnailCache() override;
+
+    // The picture when it has arrived; starts fetching it otherwise.
+    QPixmap picture(const QString &url);
+
+Q_SIGNALS:
+    void loaded(const QString &url);
+
+private:
+    int m_edge;
+    QNetworkAccessManager *m_network;
+    QHash<QString, QPixmap> m_pictures;
+    QSet<QString> m_requested;
+};
+
+} // namespace productkit
