@@ -14,9 +14,11 @@
 #include "models/product_grid_model.h"
 #include "providers/cart_provider.h"
 #include "providers/category_provider.h"
+#include "providers/checkout_state.h"
 #include "providers/product_note_provider.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
+#include "screens/checkout/checkout_screen.h"
 #include "screens/selling/auto_product_creation_dialog.h"
 #include "screens/selling/cart_line_editor.h"
 #include "screens/selling/cart_panel.h"
@@ -157,6 +159,21 @@ private Q_SLOTS:
         scanInto(grid, *first.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().at(0).quantity, 2.0, 15000);
         QCOMPARE(cart.items().size(), 3);
+    }
+
+    // The pay button takes the filled cart to the checkout page on the window's own navigator.
+    void thePayButtonOpensTheCheckout()
+    {
+        CartProvider &cart = m_scope->get<CartProvider>();
+        const Product first = m_scope->get<ProductProvider>().products().at(0);
+        scanInto(m_screen->productGrid()->view(), *first.barcode);
+        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->cartPanel()->checkoutButton()->isEnabled(), 15000);
+        m_screen->cartPanel()->checkoutButton()->click();
+        CheckoutScreen *checkout = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((checkout = qobject_cast<CheckoutScreen *>(m_host->page())) != nullptr, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(checkout->isVisible() && checkout->state().selectedMethod(), 15000);
+        QCOMPARE(cart.items().size(), 1);
     }
 
     void aScanIntoTheSearchFieldIsTypedAndResolved()

@@ -2,12 +2,15 @@
 
 #include "core/app_scope.h"
 #include "core/console_log.h"
+#include "core/coro.h"
 #include "icons/custom_icons.h"
 #include "models/cart_line_edit.h"
 #include "models/cart_totals_rows.h"
 #include "providers/cart_provider.h"
+#include "providers/dubious_log_provider.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
 #include "providers/translation_provider.h"
 #include "screens/selling/cart_line_editor.h"
 #include "theme/app_theme.h"
@@ -26,8 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const core::Logger kLog { QStringLiteral("CartPanel") };
 
 QString t(const QString &key)
 {
@@ -329,13 +330,13 @@ void CartPanel::removeLine(qsizetype index)
     m_cart.removeItemAt(index);
     if (before != 1)
         return;
-    const QString logDubious
-        = m_settings.getSettingValue(QStringLiteral("log_dubious")).value_or(QStringLiteral("disabled"));
-    if (logDubious != u"enabled")
-        return;
-    // The dubious-operation log ("clear_bill_items", "ลบรายการสุดท้ายในบิล", the current shift)
-    // has no service in this build yet; the call belongs here when it comes.
-    kLog.given(QStringLiteral("Failed to log remove last item: the dubious-operation log is not available"));
+    // The provider lives in the application's tree and outlasts this panel, so the write may finish
+    // after the panel is gone.
+    const std::optional<Shift> &shift = m_scope.get<ShiftProvider>().currentShift();
+    core::runDetached(m_scope.get<DubiousLogProvider>().logIfEnabled(&m_settings, QStringLiteral("ลบรายการสุดท้ายในบิล"),
+                          QStringLiteral("clear_bill_items"), shift ? std::optional<qint64>(shift->id) : std::nullopt,
+                          std::nullopt, std::nullopt, QStringLiteral("Failed to log remove last item: ")),
+        QStringLiteral("CartPanel"));
 }
 
 void CartPanel::openEditor(CartItemCard *card)

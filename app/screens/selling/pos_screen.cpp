@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/dialog_end.h"
+#include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "models/product_grid_model.h"
 #include "providers/cart_provider.h"
@@ -14,14 +15,17 @@
 #include "providers/shift_provider.h"
 #include "providers/stock_quantity_provider.h"
 #include "providers/translation_provider.h"
+#include "screens/checkout/checkout_screen.h"
 #include "screens/selling/auto_product_creation_dialog.h"
 #include "screens/selling/cart_panel.h"
 #include "screens/selling/pricelist_selector.h"
 #include "screens/selling/product_grid.h"
 #include "screens/selling/product_search_dialog.h"
+#include "screens/shift_summary_screen.h"
 #include "services/scanned_code_resolver.h"
 #include "theme/app_theme.h"
 #include "widgets/barcode_keyboard_widget.h"
+#include "widgets/drawer_cash_dialog.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/page_scaffold.h"
 
@@ -88,11 +92,18 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
     m_stockButton = m_scaffold->addAction(QStringLiteral("inventory_2"), QStringLiteral("ดูสต็อกสินค้า"));
     m_stockButton->setObjectName(QStringLiteral("stockViewButton"));
     m_stockButton->setEnabled(false); // the stock view comes with the tool panel
+    // Cash in and out of the drawer; its place moves to the counter's tool panel when that comes.
+    m_drawerCash = m_scaffold->addAction(QStringLiteral("payments"), QStringLiteral("จัดการเงิน"));
+    m_drawerCash->setObjectName(QStringLiteral("drawerCashButton"));
+    connect(m_drawerCash, &QToolButton::clicked, this, [this] { DrawerCashDialog::show(m_scope, this); });
     m_closeShift = m_scaffold->addAction(QStringLiteral("logout"), t(QStringLiteral("close_shift")));
     m_closeShift->setObjectName(QStringLiteral("closeShiftButton"));
     connect(m_closeShift, &QToolButton::clicked, this, [this] {
-        if (!m_shifts.currentShift())
+        if (!m_shifts.currentShift()) {
             showErrorMessage(QStringLiteral("ไม่พบข้อมูลกะที่เปิดอยู่"));
+            return;
+        }
+        ShiftSummaryScreen::openForCurrentShift(m_scope, this);
     });
     m_scannerSign = m_scaffold->addAction(QStringLiteral("qr_code_scanner"), QString());
     m_scannerSign->setObjectName(QStringLiteral("scannerReadySign"));
@@ -188,6 +199,7 @@ void POSScreen::_rebuildBar()
             : t(includes ? QStringLiteral("price_includes_tax") : QStringLiteral("price_excludes_tax")));
     const auto &shift = m_shifts.currentShift();
     m_closeShift->setVisible(shift && shift->isOpen());
+    m_drawerCash->setVisible(shift && shift->isOpen());
     m_displayButton->setVisible(!narrow);
     m_stockButton->setVisible(!narrow);
     m_scannerSign->setVisible(!narrow);
@@ -306,10 +318,8 @@ void POSScreen::onCheckout()
         box->open();
         return;
     }
-    // The checkout screen opens here as a full page once it is part of the program; when it
-    // closes, the cart is recalculated (_recalculateCartIfNeeded).
-    if (auto *bar = core::SnackBarHost::of(this))
-        bar->show(QStringLiteral("หน้าชำระเงินยังไม่มีในรุ่นนี้"), Kind::Warning, 3000);
+    if (core::Navigator *navigator = core::Navigator::of(this))
+        CheckoutScreen::open(m_scope, *navigator);
 }
 
 QCoro::Task<void> POSScreen::onBarcodeScanned(QString code)

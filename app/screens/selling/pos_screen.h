@@ -114,6 +114,7 @@ private:
     QToolButton *m_displayButton = nullptr;
     QToolButton *m_vatBadge = nullptr;
     QToolButton *m_stockButton = nullptr;
+    QToolButton *m_drawerCash = nullptr;
     QToolButton *m_closeShift = nullptr;
     QToolButton *m_scannerSign = nullptr;
     bool m_updatingCategories = false;
