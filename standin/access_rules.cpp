@@ -79,6 +79,8 @@ const QList<AccessRule> &AccessRules::table()
         // packages, whoever sells.
         { QStringLiteral("/api/customers"), all, all },
         { QStringLiteral("/api/customer-packages"), all, all },
+        // Points are given or taken by hand only by the back office's senior roles.
+        { QStringLiteral("/api/customers/:id/points/manual"), {}, { kAdmin, kManager, kSupervisor } },
         // Every role's counter writes the log; the dubious-log report (administrators) and the camera
         // viewer (management) read it.
         { QStringLiteral("/api/dubious-logs"), management, all },

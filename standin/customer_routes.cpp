@@ -1,5 +1,6 @@
 #include "customer_routes.h"
 
+#include "customer_ledger_routes.h"
 #include "json_reply.h"
 #include "request_context.h"
 #include "resource_registry.h"
@@ -228,7 +229,7 @@ bool CustomerRoutes::ensureSchema(QSqlDatabase &db, QString *error)
             return false;
         }
     }
-    return true;
+    return CustomerLedgerRoutes::ensureSchema(db, error);
 }
 
 bool CustomerRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
@@ -249,7 +250,7 @@ bool CustomerRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
             QVariant(qint64(15)));
     if (!ok && error)
         *error = query.lastError().text();
-    return ok;
+    return ok && CustomerLedgerRoutes::seed(db, now, error);
 }
 
 void CustomerRoutes::install(StandinServer &server)
@@ -311,6 +312,7 @@ void CustomerRoutes::install(StandinServer &server)
             return usePackage(
                 db, ctx.intParam(QStringLiteral("id")).value_or(0), ctx.jsonBody().value_or(QJsonObject()));
         });
+    CustomerLedgerRoutes::install(server);
 }
 
 } // namespace standin

@@ -1,6 +1,7 @@
 #include "services/customer_service.h"
 
 #include "services/answer_shape.h"
+#include "utils/customer_form_rules.h"
 #include "utils/number_format.h"
 
 namespace {
@@ -91,7 +92,7 @@ QCoro::Task<Customer> CustomerService::updateCustomer(qint64 id, Customer custom
     const QString op = QStringLiteral("แก้ไขลูกค้า ID ") + QString::number(id);
     try {
         logOperation(QStringLiteral("กำลังแก้ไขลูกค้า"), QString(QStringLiteral("ID: ") + QString::number(id)));
-        const ApiResponse answer = co_await put(idPath(id), customer.toCreateJson());
+        const ApiResponse answer = co_await put(idPath(id), customerform::updateBody(customer));
         const Customer changed = Customer::fromJson(AnswerShape::dataObject(answer, idPath(id)));
         logSuccess(QStringLiteral("แก้ไขลูกค้าสำเร็จ"), QString(QStringLiteral("name: ") + changed.name));
         co_return changed;

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/api_parameter_info_screen.h"
+#include "screens/customers/customer_list_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_list_screen.h"
@@ -213,7 +214,7 @@ const QList<Route> &routes()
           << route(u"/terminals"_s, u"POSTerminalListScreen"_s, kAdmin, u"Terminals"_s)
           << route(u"/suppliers"_s, u"SupplierListScreen"_s, kManagement, u"Suppliers"_s)
           << route(u"/stock-locations"_s, u"StockLocationListScreen"_s, kManagement, u"Stock Locations"_s)
-          << route(u"/customers"_s, u"CustomerListScreen"_s, kAll, u"Customers"_s)
+          << route(u"/customers"_s, u"CustomerListScreen"_s, kAll, u"Customers"_s, screenOf<CustomerListScreen>())
           << route(u"/workers"_s, u"WorkerManagementScreen"_s, kManagement, u"Workers"_s);
         {
             Route promotionForm

@@ -17,6 +17,7 @@
 #include "providers/cart_provider.h"
 #include "providers/checkout_state.h"
 #include "providers/connection_error_provider.h"
+#include "providers/customer_provider.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
@@ -24,6 +25,9 @@
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/change_password_screen.h"
 #include "screens/checkout/checkout_screen.h"
+#include "screens/customers/customer_detail_screen.h"
+#include "screens/customers/customer_form_screen.h"
+#include "screens/customers/customer_list_screen.h"
 #include "screens/database_management_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
@@ -55,6 +59,7 @@
 #include "shell/my_app.h"
 #include "standin_server.h"
 #include "widgets/app_drawer.h"
+#include "widgets/customer_selection_dialog.h"
 #include "widgets/dialogs/api_config_dialog.h"
 #include "widgets/dialogs/cached_data_dialog.h"
 #include "widgets/dialogs/local_mode_dialog.h"
@@ -579,6 +584,51 @@ private Q_SLOTS:
                 && program.page()->findChild<ProductImportScreen *>()->isVisible(),
             30000);
         shoot(program, u"product_import"_s);
+        reportFaults();
+    }
+
+    void customerPages_data() { signInPages_data(); }
+    void customerPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+
+        program.nav().pushReplacementNamed(u"/customers"_s);
+        CustomerListScreen *customers = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((customers = program.page()->findChild<CustomerListScreen *>())
+                && customers->isVisible() && customers->loadCount() > 0 && !customers->isLoading(),
+            30000);
+        shoot(program, u"customers"_s);
+        const Customer wholesale = customers->customers().at(1);
+        shootPushed(program, new CustomerFormScreen(program.scope(), std::nullopt), u"customer_form"_s);
+        shootPushed(program, new CustomerFormScreen(program.scope(), wholesale), u"customer_form_edit"_s);
+        Customer member = customers->customers().constLast();
+        auto *detail = new CustomerDetailScreen(program.scope(), member);
+        program.nav().push(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible() && program.scope().get<CustomerProvider>().pointsPagination()
+                && !program.scope().get<CustomerProvider>().isLoadingPoints(),
+            30000);
+        shoot(program, u"customer_detail"_s);
+        detail->tabs()->setCurrentIndex(1);
+        shoot(program, u"customer_points"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingCredit(), 30000);
+        detail->tabs()->setCurrentIndex(2);
+        shoot(program, u"customer_credit"_s);
+        program.nav().pop();
+        CustomerSelectionDialog *choice = CustomerSelectionDialog::open(program.scope(), program.page());
+        QTRY_VERIFY_WITH_TIMEOUT(choice->selection().fetchCount() > 0 && !choice->selection().isLoading(), 30000);
+        shootDialog(choice, u"customer_selection"_s);
         reportFaults();
     }
 };

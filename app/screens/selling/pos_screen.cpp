@@ -25,6 +25,7 @@
 #include "services/scanned_code_resolver.h"
 #include "theme/app_theme.h"
 #include "widgets/barcode_keyboard_widget.h"
+#include "widgets/customer_selection_dropdown_new.h"
 #include "widgets/drawer_cash_dialog.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/page_scaffold.h"
@@ -162,7 +163,10 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
     listLabel->setTextFormat(Qt::PlainText);
     toolsLayout->addWidget(listLabel);
     m_pricelists = new PricelistSelector(scope, tools);
-    toolsLayout->addWidget(m_pricelists);
+    auto *choiceRow = new QHBoxLayout;
+    choiceRow->addWidget(new CustomerSelectionDropdownNew(scope, tools), 6);
+    choiceRow->addWidget(m_pricelists, 4);
+    toolsLayout->addLayout(choiceRow);
     toolsLayout->addStretch();
     columns->addWidget(m_grid, 4);
     columns->addWidget(m_cartPanel, 3);

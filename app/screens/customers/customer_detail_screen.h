@@ -1,0 +1,98 @@
+#pragma once
+// One customer on tabs: personal and membership data, the points ledger with the manual points
+// adjustment, and the credit wallet with its transactions. Opened from the customer list with the chosen record; it
+// shows the holder's fresh copy once loaded and reloads after a save in the form.
+#include "models/customer.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
+#include <optional>
+
+class CustomerProvider;
+class PageScaffold;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QVBoxLayout;
+class SettingsProvider;
+
+namespace core {
+class AppScope;
+}
+
+class CustomerDetailScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomerDetailScreen)
+
+public:
+    CustomerDetailScreen(core::AppScope &scope, Customer customer, QWidget *parent = nullptr);
+    ~CustomerDetailScreen() override;
+
+    // The holder's selected customer when there is one, else the record given.
+    Customer shownCustomer() const;
+    bool hasPackagesTab() const { return m_hasPackagesTab; }
+    QTabWidget *tabs() const { return m_tabs; }
+    QListWidget *pointsList() const { return m_pointsList; }
+    QListWidget *creditList() const { return m_creditList; }
+    bool isLoadingCredit() const { return m_creditLoading; }
+    const std::optional<QString> &creditError() const { return m_creditError; }
+    // The kept answer's transactions, in the order shown.
+    QJsonArray creditTransactions() const;
+    QPushButton *adjustButton() const { return m_adjust; }
+    int errorSnackCount() const { return m_errorSnackCount; }
+
+    // Whether the shop settings switch the packages tab on (the first "cart_check_promotion_product").
+    static bool packagesEnabled(const SettingsProvider &settings);
+    // "#000042"; longer ids in full.
+    static QString memberCode(qint64 id);
+    // dd/MM/yyyy HH:mm of the time as parsed; dd/MM/yyyy of a date text, the text itself otherwise.
+    static QString _formatDateTime(const QDateTime &time);
+    static QString _formatDateFromString(const QString &text);
+
+    QCoro::Task<void> _navigateToEdit();
+    // One page of the wallet's transactions (dropped while one is loading); later pages are appended.
+    QCoro::Task<void> _loadCreditTransactions(int page = 1);
+    // Opens the manual points dialog (not awaited by the button).
+    QCoro::Task<void> _showManualPointsDialog();
+
+private:
+    void _loadCustomerData();
+    void rebuild();
+    void rebuildInfo(const Customer &customer);
+    void rebuildPoints(const Customer &customer);
+    void _onPointsScroll(int value);
+    void rebuildCredit(const Customer &customer);
+    void _onCreditScroll(int value);
+    void showProviderError();
+    void run(QCoro::Task<void> task);
+
+    core::AppScope &m_scope;
+    CustomerProvider &m_provider;
+    Customer m_customer;
+    bool m_hasPackagesTab = false;
+    std::optional<QString> m_errorShown; // the failure whose snack bar was shown
+    int m_errorSnackCount = 0;
+
+    PageScaffold *m_scaffold = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QWidget *m_info = nullptr;
+    QVBoxLayout *m_infoLayout = nullptr;
+    QLabel *m_pointsTotal = nullptr;
+    QLabel *m_pointsCount = nullptr;
+    QStackedWidget *m_pointsArea = nullptr;
+    QListWidget *m_pointsList = nullptr;
+    QPushButton *m_adjust = nullptr;
+    std::optional<QJsonObject> m_creditAnswer;
+    bool m_creditLoading = false;
+    std::optional<QString> m_creditError;
+    int m_creditPage = 1;
+    QLabel *m_creditBalance = nullptr;
+    QStackedWidget *m_creditArea = nullptr;
+    QLabel *m_creditErrorLabel = nullptr;
+    QListWidget *m_creditList = nullptr;
+};

@@ -1,0 +1,392 @@
+#include "screens/customers/customer_form_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/dialog_end.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "providers/customer_provider.h"
+#include "providers/pricelist_provider.h"
+#include "providers/translation_provider.h"
+#include "screens/user_display.h"
+#include "services/api_exceptions.h"
+#include "theme/app_theme.h"
+#include "utils/customer_form_rules.h"
+#include "utils/number_format.h"
+#include "widgets/form_field.h"
+#include "widgets/page_scaffold.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+using Kind = core::SnackBarHost::Kind;
+
+QString t(const QString &key)
+{
+    return TranslationExtension::tr(key);
+}
+
+void snack(const QWidget *from, const QString &text, Kind kind)
+{
+    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
+        host->show(text, kind);
+}
+
+QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    AppTheme::setVariant(label, variant);
+    return label;
+}
+} // namespace
+
+CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Customer> customer, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_provider(scope.get<CustomerProvider>())
+    , m_pricelists(scope.get<PricelistProvider>())
+    , m_customer(std::move(customer))
+{
+    setObjectName(QStringLiteral("CustomerFormScreen"));
+    const bool editing = _isEditing();
+    const QString title = t(editing ? QStringLiteral("edit_customer_title") : QStringLiteral("add_customer_title"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(title, this);
+    outer->addWidget(m_scaffold);
+    auto *scroll = new QScrollArea(m_scaffold->body());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget(scroll);
+    auto *column = new QVBoxLayout(page);
+    column->setSpacing(AppTheme::kGapLarge);
+    scroll->setWidget(page);
+    m_scaffold->bodyLayout()->addWidget(scroll);
+
+    auto *heading = new QFrame(page);
+    AppTheme::setVariant(heading, QStringLiteral("card"));
+    auto *headingRow = new QHBoxLayout(heading);
+    auto *headingIcon = new QLabel(heading);
+    headingIcon->setPixmap(CustomIcons::materialIcon(
+        editing ? QStringLiteral("edit") : QStringLiteral("person_add"), 40, QColor(AppTheme::kPrimary)));
+    headingRow->addWidget(headingIcon);
+    auto *headingTexts = new QVBoxLayout;
+    headingTexts->addWidget(plain(title, QStringLiteral("strong"), heading));
+    headingTexts->addWidget(
+        plain(t(editing ? QStringLiteral("edit_customer_subtitle") : QStringLiteral("add_customer_subtitle")),
+            QStringLiteral("muted"), heading));
+    headingRow->addLayout(headingTexts, 1);
+    column->addWidget(heading);
+
+    auto *card = new QFrame(page);
+    AppTheme::setVariant(card, QStringLiteral("card"));
+    auto *fields = new QVBoxLayout(card);
+    const auto addField = [&](FormField::Kind kind, const QString &label, const QString &note, const QString &icon,
+                              const QString &name) {
+        auto *field = new FormField(kind, label, card);
+        field->setObjectName(name);
+        field->setNote(note);
+        field->setIcon(icon);
+        fields->addWidget(field);
+        return field;
+    };
+    m_name = addField(FormField::Kind::Text, t(QStringLiteral("name_required_field")),
+        t(QStringLiteral("customer_name_helper")), QStringLiteral("person"), QStringLiteral("customerNameField"));
+    m_name->bindServerErrors(&m_fieldErrors, QStringLiteral("name"));
+    m_name->setRule(customerform::checkName);
+    m_phone = addField(FormField::Kind::Text, t(QStringLiteral("phone_required_field")),
+        t(QStringLiteral("phone_helper")), QStringLiteral("phone"), QStringLiteral("customerPhoneField"));
+    m_phone->bindServerErrors(&m_fieldErrors, QStringLiteral("phone"));
+    m_phone->setRule(customerform::checkPhone);
+    m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    // The e-mail and tax id show the server's message until the next save, after their own rule.
+    const auto ownThenServer = [this](FormField::Rule own, QString key) {
+        return [this, own = std::move(own), key = std::move(key)](const QString &value) -> std::optional<QString> {
+            if (std::optional<QString> message = own(value))
+                return message;
+            return m_fieldErrors.first(key);
+        };
+    };
+    m_email = addField(FormField::Kind::Text, t(QStringLiteral("email_label")),
+        QStringLiteral("อีเมลสำหรับติดต่อ (ไม่บังคับ)"), QStringLiteral("email"), QStringLiteral("customerEmailField"));
+    m_email->setRule(ownThenServer(customerform::checkEmail, QStringLiteral("email")));
+    m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_taxId = addField(FormField::Kind::Text, QStringLiteral("เลขผู้เสียภาษี"),
+        QStringLiteral("เลขประจำตัวผู้เสียภาษี 13 หลัก (ไม่บังคับ)"), QStringLiteral("badge"),
+        QStringLiteral("customerTaxIdField"));
+    m_taxId->setRule(ownThenServer(customerform::checkTaxId, QStringLiteral("tax_id")));
+    m_taxId->lineEdit()->setMaxLength(13);
+    m_taxId->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_pricelist = addField(FormField::Kind::Choice, t(QStringLiteral("customer_pricelist")), QString(),
+        QStringLiteral("local_offer"), QStringLiteral("customerPricelistField"));
+    connect(m_pricelist->comboBox(), &QComboBox::activated, this, [this](int index) {
+        const QVariant id = m_pricelist->comboBox()->itemData(index);
+        m_selectedPricelistId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    });
+    fields->addWidget(plain(t(QStringLiteral("address_label")), QStringLiteral("fieldLabel"), card));
+    m_address = new QPlainTextEdit(card);
+    m_address->setObjectName(QStringLiteral("customerAddressEdit"));
+    m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 3 + 2 * AppTheme::kGapMedium);
+    fields->addWidget(m_address);
+    fields->addWidget(plain(QStringLiteral("ที่อยู่สำหรับจัดส่ง (ไม่บังคับ)"), QStringLiteral("caption"), card));
+    m_addressError = plain(QString(), QStringLiteral("error"), card);
+    m_addressError->setObjectName(QStringLiteral("customerAddressError"));
+    m_addressError->hide();
+    fields->addWidget(m_addressError);
+    fields->addWidget(plain(t(QStringLiteral("birthday_label")), QStringLiteral("fieldLabel"), card));
+    m_birthDate = new QLineEdit(card);
+    m_birthDate->setObjectName(QStringLiteral("customerBirthDateEdit"));
+    m_birthDate->setReadOnly(true);
+    m_birthDate->setCursor(Qt::PointingHandCursor);
+    m_birthDate->addAction(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("cake"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
+        QLineEdit::LeadingPosition);
+    m_birthDate->installEventFilter(this);
+    fields->addWidget(m_birthDate);
+    fields->addWidget(plain(QStringLiteral("วันเกิดของลูกค้า (ไม่บังคับ)"), QStringLiteral("caption"), card));
+
+    auto *creditHeading = plain(QStringLiteral("การจัดการเครดิต"), QStringLiteral("strong"), card);
+    fields->addSpacing(AppTheme::kGap);
+    fields->addWidget(creditHeading);
+    auto *rule = new QFrame(card);
+    rule->setFixedHeight(1);
+    AppTheme::setVariant(rule, QStringLiteral("divider"));
+    fields->addWidget(rule);
+    m_maxDebt = addField(FormField::Kind::Text, QStringLiteral("วงเงินเครดิตสูงสุด"),
+        QStringLiteral("ยอดหนี้สูงสุดที่อนุญาตให้มีได้ (ไม่บังคับ)"), QStringLiteral("account_balance_wallet"),
+        QStringLiteral("customerMaxDebtField"));
+    m_maxDebt->setRule(customerform::checkMaxDebt);
+    m_maxDebt->lineEdit()->setPlaceholderText(QStringLiteral("฿"));
+    m_maxDebt->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_paymentTerm = addField(FormField::Kind::Text, QStringLiteral("ระยะเวลาค้างชำระ (วัน)"),
+        QStringLiteral("จำนวนวันที่ลูกค้าสามารถค้างชำระได้ (เช่น 30, 60, 90)"), QStringLiteral("timer"),
+        QStringLiteral("customerPaymentTermField"));
+    m_paymentTerm->setRule(customerform::checkPaymentTerm);
+    m_paymentTerm->lineEdit()->setPlaceholderText(QStringLiteral("วัน"));
+    m_paymentTerm->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    column->addWidget(card);
+
+    auto *buttons = new QHBoxLayout;
+    m_cancel = new QPushButton(t(QStringLiteral("cancel")), page);
+    m_cancel->setObjectName(QStringLiteral("customerFormCancel"));
+    AppTheme::setVariant(m_cancel, QStringLiteral("secondary"));
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (core::Navigator *nav = core::Navigator::of(this))
+            nav->pop();
+    });
+    buttons->addWidget(m_cancel, 1);
+    m_save = new QPushButton(page);
+    m_save->setObjectName(QStringLiteral("customerFormSave"));
+    connect(m_save, &QPushButton::clicked, this, [this] { run(_saveCustomer()); });
+    buttons->addWidget(m_save, 1);
+    column->addLayout(buttons);
+
+    if (editing) {
+        auto *points = new QFrame(page);
+        AppTheme::setVariant(points, QStringLiteral("panel"), QStringLiteral("warning"));
+        auto *pointsColumn = new QVBoxLayout(points);
+        auto *pointsTitle = new QHBoxLayout;
+        auto *star = new QLabel(points);
+        star->setPixmap(
+            CustomIcons::materialIcon(QStringLiteral("star"), AppTheme::kIconSize, QColor(AppTheme::kAccentOrange)));
+        pointsTitle->addWidget(star);
+        pointsTitle->addWidget(plain(t(QStringLiteral("current_points")), QStringLiteral("strong"), points), 1);
+        pointsColumn->addLayout(pointsTitle);
+        auto *value = plain(numfmt::formatFixed(m_customer->totalPoints, 2) + QStringLiteral(" แต้ม"),
+            QStringLiteral("warningStrong"), points);
+        value->setObjectName(QStringLiteral("customerFormPoints"));
+        pointsColumn->addWidget(value);
+        auto *note = plain(t(QStringLiteral("points_auto_update")), QStringLiteral("caption"), points);
+        note->setAlignment(Qt::AlignCenter);
+        pointsColumn->addWidget(note);
+        column->addWidget(points);
+    }
+    column->addStretch(1);
+
+    if (editing) {
+        const customerform::Entries entries = customerform::entriesOf(*m_customer);
+        m_name->setText(entries.name);
+        m_phone->setText(entries.phone);
+        m_email->setText(entries.email);
+        m_taxId->setText(entries.taxId);
+        m_address->setPlainText(entries.address);
+        m_selectedBirthDate = entries.birthDate;
+        if (m_selectedBirthDate)
+            m_birthDate->setText(customerform::formatDate(*m_selectedBirthDate));
+        m_selectedPricelistId = entries.pricelistId;
+        m_maxDebt->setText(entries.maxDebt);
+        m_paymentTerm->setText(entries.paymentTerm);
+    }
+    connect(m_address, &QPlainTextEdit::textChanged, this, [this] { m_addressError->hide(); });
+    connect(&m_pricelists, &core::ChangeNotifier::changed, this, &CustomerFormScreen::rebuildPricelists);
+    rebuildPricelists();
+    refreshBusy();
+    core::afterFrame(this, [this] { run(m_pricelists.loadPricelists()); });
+}
+
+CustomerFormScreen::~CustomerFormScreen() = default;
+
+void CustomerFormScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), QStringLiteral("CustomerFormScreen"));
+}
+
+bool CustomerFormScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_birthDate && event->type() == QEvent::MouseButtonRelease && !m_saving) {
+        run(_selectBirthDate());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomerFormScreen::rebuildPricelists()
+{
+    const bool loading = m_pricelists.isLoading();
+    m_pricelist->setNote(
+        loading ? QStringLiteral("กำลังโหลดรายการราคา...") : t(QStringLiteral("no_pricelist_assigned")));
+    m_pricelist->setBusy(loading);
+    QComboBox *box = m_pricelist->comboBox();
+    box->setEnabled(!loading && !m_saving);
+    const qsizetype count = loading ? -1 : m_pricelists.pricelists().size();
+    if (count == m_shownPricelistCount)
+        return;
+    m_shownPricelistCount = count;
+    const QSignalBlocker quiet(box);
+    box->clear();
+    if (loading)
+        return;
+    box->addItem(t(QStringLiteral("default_pricing")));
+    for (const Pricelist &list : m_pricelists.pricelists()) {
+        box->addItem(list.name, list.id);
+        if (m_selectedPricelistId && list.id == *m_selectedPricelistId)
+            box->setCurrentIndex(box->count() - 1);
+    }
+}
+
+void CustomerFormScreen::refreshBusy()
+{
+    m_cancel->setEnabled(!m_saving);
+    m_save->setEnabled(!m_saving);
+    m_save->setText(m_saving ? QStringLiteral("กำลังบันทึก...")
+            : _isEditing()   ? t(QStringLiteral("save_changes"))
+                             : t(QStringLiteral("add_customer_button")));
+}
+
+bool CustomerFormScreen::validateAll()
+{
+    bool ok = true;
+    for (FormField *field : { m_name, m_phone, m_email, m_taxId, m_maxDebt, m_paymentTerm })
+        ok = field->validate() && ok;
+    const std::optional<QString> address = customerform::checkAddress(m_address->toPlainText());
+    m_addressError->setText(address.value_or(QString()));
+    m_addressError->setVisible(address.has_value());
+    return ok && !address;
+}
+
+QCoro::Task<void> CustomerFormScreen::_selectBirthDate()
+{
+    const QPointer<CustomerFormScreen> alive(this);
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("customerBirthDatePicker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(t(QStringLiteral("select_birthday")));
+    auto *column = new QVBoxLayout(dialog);
+    column->addWidget(plain(t(QStringLiteral("select_birthday")), QStringLiteral("title"), dialog));
+    auto *calendar = new QCalendarWidget(dialog);
+    calendar->setObjectName(QStringLiteral("customerBirthDateCalendar"));
+    const QDate today = QDate::currentDate();
+    calendar->setDateRange(QDate(1900, 1, 1), today);
+    calendar->setSelectedDate(m_selectedBirthDate.value_or(today.addDays(-9125)));
+    column->addWidget(calendar);
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *cancel = buttons->addButton(t(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("customerBirthDateCancel"));
+    QPushButton *ok = buttons->addButton(t(QStringLiteral("ok_button")), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("customerBirthDateOk"));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    dialog->open();
+    const QPointer<QCalendarWidget> picked(calendar);
+    const std::optional<int> code = co_await core::dialogEnd(dialog);
+    if (!alive || code != QDialog::Accepted || !picked)
+        co_return;
+    const QDate date = picked->selectedDate();
+    if (m_selectedBirthDate == date)
+        co_return;
+    m_selectedBirthDate = date;
+    m_birthDate->setText(customerform::formatDate(date));
+}
+
+QCoro::Task<void> CustomerFormScreen::_saveCustomer()
+{
+    if (m_saving)
+        co_return;
+    const QPointer<CustomerFormScreen> alive(this);
+    m_fieldErrors.clear();
+    if (!validateAll())
+        co_return;
+    m_saving = true;
+    refreshBusy();
+    customerform::Entries entries;
+    entries.name = m_name->value();
+    entries.phone = m_phone->value();
+    entries.email = m_email->value();
+    entries.taxId = m_taxId->value();
+    entries.address = m_address->toPlainText();
+    entries.birthDate = m_selectedBirthDate;
+    entries.pricelistId = m_selectedPricelistId;
+    entries.maxDebt = m_maxDebt->value();
+    entries.paymentTerm = m_paymentTerm->value();
+    const bool editing = _isEditing();
+    const Customer record = customerform::build(entries, editing ? m_customer->id : 0);
+    try {
+        Customer answer;
+        if (editing)
+            answer = co_await m_provider.updateCustomerStateless(record.id, record);
+        else
+            answer = co_await m_provider.createCustomerStateless(record);
+        if (!alive)
+            co_return;
+        // A field the user emptied that the server kept is a change that did not happen.
+        const QStringList kept = editing ? customerform::notCleared(record, answer) : QStringList();
+        if (kept.isEmpty()) {
+            snack(
+                this, editing ? QStringLiteral("แก้ไขข้อมูลลูกค้าสำเร็จ") : QStringLiteral("เพิ่มลูกค้าใหม่สำเร็จ"), Kind::Success);
+            m_saving = false;
+            if (core::Navigator *nav = core::Navigator::of(this))
+                nav->pop(true);
+            co_return;
+        }
+        snack(this, QStringLiteral("เกิดข้อผิดพลาด: เซิร์ฟเวอร์ไม่ได้ล้างข้อมูล ") + kept.join(QStringLiteral(", ")), Kind::Error);
+    } catch (const ValidationException &refusal) {
+        if (!alive)
+            co_return;
+        m_fieldErrors.set(refusal.fieldErrors());
+        validateAll();
+        snack(this, refusal.errorMessage(), Kind::Warning);
+    } catch (...) {
+        if (!alive)
+            co_return;
+        snack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()), Kind::Error);
+    }
+    m_saving = false;
+    refreshBusy();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The form that adds a customer (no customer given) or edits one: contact, tax id, price list,
+// address, birth date, credit limit and payment term, checked on the device and then by the
+// server, whose field messages stand under their fields. Pops with true after a save.
+#include "models/customer.h"
+#include "widgets/server_field_errors.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QWidget>
+#include <optional>
+
+class CustomerProvider;
+class FormField;
+class PageScaffold;
+class PricelistProvider;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace core {
+class AppScope;
+}
+
+class CustomerFormScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomerFormScreen)
+
+public:
+    CustomerFormScreen(core::AppScope &scope, std::optional<Customer> customer, QWidget *parent = nullptr);
+    ~CustomerFormScreen() override;
+
+    bool _isEditing() const { return m_customer.has_value(); }
+    bool isSaving() const { return m_saving; }
+    FormField *nameField() const { return m_name; }
+    FormField *phoneField() const { return m_phone; }
+    FormField *emailField() const { return m_email; }
+    FormField *taxIdField() const { return m_taxId; }
+    FormField *pricelistField() const { return m_pricelist; }
+    QPlainTextEdit *addressEdit() const { return m_address; }
+    QLabel *addressError() const { return m_addressError; }
+    QLineEdit *birthDateEdit() const { return m_birthDate; }
+    FormField *maxDebtField() const { return m_maxDebt; }
+    FormField *paymentTermField() const { return m_paymentTerm; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    const std::optional<QDate> &selectedBirthDate() const { return m_selectedBirthDate; }
+    const std::optional<qint64> &selectedPricelistId() const { return m_selectedPricelistId; }
+    const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
+
+    QCoro::Task<void> _saveCustomer();
+    // Opens the date picker and takes over the picked date.
+    QCoro::Task<void> _selectBirthDate();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool validateAll();
+    void rebuildPricelists();
+    void refreshBusy();
+    void run(QCoro::Task<void> task);
+
+    core::AppScope &m_scope;
+    CustomerProvider &m_provider;
+    PricelistProvider &m_pricelists;
+    std::optional<Customer> m_customer;
+    std::optional<QDate> m_selectedBirthDate;
+    std::optional<qint64> m_selectedPricelistId;
+    ServerFieldErrors m_fieldErrors;
+    bool m_saving = false;
+    qsizetype m_shownPricelistCount = -1;
+
+    PageScaffold *m_scaffold = nullptr;
+    FormField *m_name = nullptr;
+    FormField *m_phone = nullptr;
+    FormField *m_email = nullptr;
+    FormField *m_taxId = nullptr;
+    FormField *m_pricelist = nullptr;
+    QPlainTextEdit *m_address = nullptr;
+    QLabel *m_addressError = nullptr;
+    QLineEdit *m_birthDate = nullptr;
+    FormField *m_maxDebt = nullptr;
+    FormField *m_paymentTerm = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_save = nullptr;
+};

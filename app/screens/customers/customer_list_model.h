@@ -1,0 +1,65 @@
+#pragma once
+// The customers of one page of the customer list for a list view, and the card each is drawn as:
+// a badge with the first letter, the name, the phone, e-mail, points and price-list lines, and
+// the edit and detail buttons at the end. One row per customer; no widget per record.
+#include "models/customer.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+class CustomerListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomerListModel)
+
+public:
+    // Qt::DisplayRole is the name; the lines under it come by LinesRole (a QStringList), the
+    // price list's name by PricelistRole (empty when the card shows none).
+    enum Role { LinesRole = Qt::UserRole + 1, PricelistRole, BadgeRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setCustomers(QList<Customer> customers);
+    const QList<Customer> &customers() const { return m_customers; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    // The texts of a card, as the view shows them.
+    static QString badgeText(const Customer &customer);
+    static QStringList lines(const Customer &customer);
+    static QString pricelistLine(const Customer &customer);
+    // The round badge of a customer: `text` in white bold on the theme's primary colour.
+    static QPixmap badgePicture(const QString &text, int diameter);
+
+private:
+    QList<Customer> m_customers;
+};
+
+// Draws a customer's card; a release on its edit button asks for the form, anywhere else on the
+// card for the detail.
+class CustomerCardDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomerCardDelegate)
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+
+    // Where the edit and the detail buttons of a card drawn in `card` lie.
+    static QRect editButtonRect(const QRect &card);
+    static QRect detailButtonRect(const QRect &card);
+
+Q_SIGNALS:
+    void editRequested(int row);
+    void detailRequested(int row);
+};

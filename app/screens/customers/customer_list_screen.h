@@ -1,0 +1,86 @@
+#pragma once
+// The back office's customer list ("/customers"): one page of customers searched on the server,
+// paging under the list, the form to add or edit one and the detail of one. It keeps its own page
+// and reloads page 1 when the form or the detail closes with true.
+#include "models/customer.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class CustomerCardDelegate;
+class CustomerListModel;
+class CustomerProvider;
+class FloatingButtonAnchor;
+class PageScaffold;
+class PaginationControls;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+
+namespace core {
+class AppScope;
+}
+
+class CustomerListScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomerListScreen)
+
+public:
+    explicit CustomerListScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~CustomerListScreen() override;
+
+    const QList<Customer> &customers() const;
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    int currentPage() const { return m_currentPage; }
+    int itemsPerPage() const { return m_itemsPerPage; }
+    const QString &searchText() const { return m_searchText; }
+    int loadCount() const { return m_loadCount; }
+    QLineEdit *searchField() const { return m_searchField; }
+    QListView *view() const { return m_view; }
+    PaginationControls *paging() const { return m_paging; }
+    QPushButton *addButton() const { return m_addButton; }
+
+    QCoro::Task<void> _loadCustomers();
+    void _onSearchChanged(const QString &text);
+    void _onPageChanged(int page);
+    void _onItemsPerPageChanged(int size);
+    QCoro::Task<void> _refreshData();
+    QCoro::Task<void> _openForm(std::optional<Customer> customer);
+    QCoro::Task<void> _viewCustomerDetail(Customer customer);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    void run(QCoro::Task<void> task);
+
+    core::AppScope &m_scope;
+    CustomerProvider &m_provider;
+    QString m_searchText;
+    int m_currentPage = 1;
+    int m_itemsPerPage = 10;
+    int m_totalItems = 0;
+    int m_totalPages = 0;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    int m_loadCount = 0;
+
+    PageScaffold *m_scaffold = nullptr;
+    QLineEdit *m_searchField = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    CustomerListModel *m_model = nullptr;
+    CustomerCardDelegate *m_delegate = nullptr;
+    QListView *m_view = nullptr;
+    PaginationControls *m_paging = nullptr;
+    QPushButton *m_addButton = nullptr;
+    FloatingButtonAnchor *m_addAnchor = nullptr;
+};

@@ -1,0 +1,115 @@
+#include "screens/customers/manual_points_dialog.h"
+
+#include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
+#include "providers/customer_provider.h"
+#include "screens/user_display.h"
+#include "services/api_exceptions.h"
+#include "theme/app_theme.h"
+#include "utils/customer_form_rules.h"
+#include "widgets/form_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+void snack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind)
+{
+    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
+        host->show(text, kind);
+}
+} // namespace
+
+ManualPointsDialog::ManualPointsDialog(CustomerProvider &provider, qint64 customerId, QWidget *parent)
+    : QDialog(parent)
+    , m_provider(provider)
+    , m_customerId(customerId)
+{
+    setObjectName(QStringLiteral("ManualPointsDialog"));
+    setModal(true);
+    setMinimumWidth(420);
+    auto *column = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("ปรับแต้มแบบ Manual"), this);
+    title->setTextFormat(Qt::PlainText);
+    AppTheme::setVariant(title, QStringLiteral("title"));
+    column->addWidget(title);
+    m_points = new FormField(FormField::Kind::Text, QStringLiteral("จำนวนแต้ม *"), this);
+    m_points->setObjectName(QStringLiteral("manualPointsField"));
+    m_points->setIcon(QStringLiteral("star"));
+    m_points->lineEdit()->setPlaceholderText(QStringLiteral("ใส่เลขบวกเพื่อเพิ่ม, เลขลบเพื่อหัก"));
+    m_points->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_points->bindServerErrors(&m_fieldErrors, QStringLiteral("points"));
+    m_points->setRule(customerform::checkPoints);
+    column->addWidget(m_points);
+    m_reason = new FormField(FormField::Kind::Text, QStringLiteral("เหตุผล *"), this);
+    m_reason->setObjectName(QStringLiteral("manualReasonField"));
+    m_reason->setIcon(QStringLiteral("description"));
+    m_reason->lineEdit()->setPlaceholderText(QStringLiteral("ระบุเหตุผลในการปรับแต้ม"));
+    m_reason->bindServerErrors(&m_fieldErrors, QStringLiteral("description"));
+    m_reason->setRule(customerform::checkReason);
+    column->addWidget(m_reason);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
+    m_cancel->setObjectName(QStringLiteral("manualPointsCancel"));
+    AppTheme::setVariant(m_cancel, QStringLiteral("text"));
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(m_cancel);
+    m_save = new QPushButton(QStringLiteral("บันทึก"), this);
+    m_save->setObjectName(QStringLiteral("manualPointsSave"));
+    connect(m_save, &QPushButton::clicked, this,
+        [this] { core::runDetached(save(), QStringLiteral("ManualPointsDialog")); });
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+}
+
+void ManualPointsDialog::refreshBusy()
+{
+    m_cancel->setEnabled(!m_saving);
+    m_save->setEnabled(!m_saving);
+    m_save->setText(m_saving ? QStringLiteral("กำลังบันทึก...") : QStringLiteral("บันทึก"));
+}
+
+QCoro::Task<void> ManualPointsDialog::save()
+{
+    if (m_saving)
+        co_return;
+    const QPointer<ManualPointsDialog> alive(this);
+    m_fieldErrors.clear();
+    const bool pointsOk = m_points->validate();
+    if (!m_reason->validate() || !pointsOk)
+        co_return;
+    m_saving = true;
+    refreshBusy();
+    const double points = m_points->value().trimmed().toDouble();
+    const QString reason = m_reason->value().trimmed();
+    try {
+        co_await m_provider.adjustPointsManuallyStateless(m_customerId, reason, points);
+        if (!alive)
+            co_return;
+        m_saving = false;
+        accept();
+        co_return;
+    } catch (const ValidationException &refusal) {
+        if (!alive)
+            co_return;
+        m_fieldErrors.set(refusal.fieldErrors());
+        m_saving = false;
+        refreshBusy();
+        m_points->validate();
+        m_reason->validate();
+        snack(this, refusal.errorMessage(), core::SnackBarHost::Kind::Warning);
+        co_return;
+    } catch (...) {
+        if (!alive)
+            co_return;
+        snack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
+            core::SnackBarHost::Kind::Error);
+    }
+    m_saving = false;
+    refreshBusy();
+}

@@ -1,0 +1,423 @@
+// The customer pages and the counter's customer choice in the program's own tree of holders
+// against the stand-in shop: the choice's newest customers, its search and paging, what a choice
+// does to the cart; a manager adding, editing and giving points through the pages as the server
+// records them; a cashier refused points and credit limits; the form's server refusals and the
+// detail's one snack bar per failure.
+#include "../api/api_test_support.h"
+#include "../common/screen_host.h"
+#include "../common/standin_session.h"
+#include "core/app_scope.h"
+#include "providers/auth_provider.h"
+#include "providers/cart_provider.h"
+#include "providers/customer_provider.h"
+#include "providers/customer_selection.h"
+#include "providers/product_provider.h"
+#include "providers/translation_provider.h"
+#include "screens/customers/customer_detail_screen.h"
+#include "screens/customers/customer_form_screen.h"
+#include "screens/customers/customer_list_model.h"
+#include "screens/customers/customer_list_screen.h"
+#include "screens/customers/manual_points_dialog.h"
+#include "services/cache_manager.h"
+#include "services/customer_service.h"
+#include "shell/app_objects.h"
+#include "standin_server.h"
+#include "store_fixture.h"
+#include "widgets/customer_selection_dialog.h"
+#include "widgets/customer_selection_dropdown_new.h"
+#include "widgets/form_field.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QVariant cell(standin::StandinServer &shop, const QString &sql)
+{
+    QSqlQuery query(shop.database());
+    if (!query.exec(sql) || !query.next())
+        return QVariant(u"<none>"_s);
+    return query.value(0);
+}
+
+// `count` customers named "<prefix> N", created one minute apart after the demo customers (the
+// last is the newest).
+void seedCustomers(standin::StandinServer &shop, const QString &prefix, int count)
+{
+    QSqlQuery query(shop.database());
+    for (int i = 1; i <= count; ++i) {
+        const QString at = QDateTime::currentDateTimeUtc().addDays(1).addSecs(60 * i).toString(Qt::ISODateWithMs);
+        query.prepare(u"INSERT INTO customers (name, phone, created_at, updated_at) VALUES (?, ?, ?, ?)"_s);
+        query.addBindValue(QString(prefix + u' ' + QString::number(i)));
+        query.addBindValue(QString(u"09"_s + QString::number(10000000 + i)));
+        query.addBindValue(at);
+        query.addBindValue(at);
+        QVERIFY(query.exec());
+    }
+}
+
+// Types text one character at a time, as a keyboard would (QTest's key clicks know only ASCII).
+void typeInto(QLineEdit *field, const QString &text)
+{
+    for (const QChar c : text)
+        field->insert(QString(c));
+}
+
+template <class T> T *waitForPage(screentest::ScreenHost &host)
+{
+    T *page = nullptr;
+    QTest::qWaitFor([&] { return (page = qobject_cast<T *>(host.page())) && page->isVisible(); }, 20000);
+    return page;
+}
+
+} // namespace
+
+class TestCustomerScreens final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<storetest::StoreFixture> m_stores;
+    std::unique_ptr<standin::StandinServer> m_shop;
+    std::unique_ptr<core::AppScope> m_scope;
+    std::unique_ptr<CacheContext> m_cache;
+    std::unique_ptr<screentest::ScreenHost> m_host;
+
+    CartProvider &cart() const { return m_scope->get<CartProvider>(); }
+    QString snackText() const { return m_host->snackBars->currentText(); }
+
+    void signIn(const QString &user, const QString &password)
+    {
+        m_scope = std::make_unique<core::AppScope>();
+        m_cache = std::make_unique<CacheContext>();
+        AppObjects::registerAll(*m_scope, *m_cache);
+        m_scope->get<TranslationProvider>(); // the pages' texts in the shop's language
+        m_host = std::make_unique<screentest::ScreenHost>();
+        const auto done = tasktest::run(m_scope->get<AuthProvider>().login(u"demo"_s, user, password));
+        QCOMPARE(done.value, std::optional<bool>(true));
+    }
+
+    // The counter's control on a page, tapped: the dialog it opens, once its first load is over.
+    CustomerSelectionDialog *openChoice()
+    {
+        auto *page = new QWidget;
+        auto *dropdown = new CustomerSelectionDropdownNew(*m_scope, page);
+        dropdown->resize(300, 40);
+        m_host->show(page, u"/pos"_s);
+        QTest::mouseClick(dropdown, Qt::LeftButton, {}, QPoint(20, 20));
+        CustomerSelectionDialog *dialog = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                dialog = page->findChild<CustomerSelectionDialog *>();
+                return dialog && dialog->isVisible() && !dialog->selection().isLoading()
+                    && dialog->selection().fetchCount() > 0;
+            },
+            20000);
+        return dialog;
+    }
+
+    CustomerListScreen *openList()
+    {
+        m_host->show(new CustomerListScreen(*m_scope), u"/customers"_s);
+        CustomerListScreen *list = waitForPage<CustomerListScreen>(*m_host);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(list && list->loadCount() > 0 && !list->isLoading(), 20000); }();
+        return list;
+    }
+
+    QRect cardRect(CustomerListScreen *list, int row) const
+    {
+        return list->view()->visualRect(list->view()->model()->index(row, 0)).adjusted(0, 0, 0, -8);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { screentest::applyLook(); }
+    void init()
+    {
+        m_stores = std::make_unique<storetest::StoreFixture>();
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(standintest::startAndPoint(*m_shop, u"demo"_s), qPrintable(m_shop->errorString()));
+    }
+    void cleanup()
+    {
+        m_host.reset();
+        m_scope.reset();
+        m_cache.reset();
+        m_shop.reset();
+        m_stores.reset();
+    }
+
+    void choiceOpensOnTheNewestAndSearchesOncePerPause()
+    {
+        seedCustomers(*m_shop, u"สมาชิก"_s, 15);
+        signIn(u"cashier"_s, u"cashier1234"_s);
+        CustomerSelectionDialog *dialog = openChoice();
+        QVERIFY(dialog);
+        CustomerSelection &selection = dialog->selection();
+        QCOMPARE(selection.customers().size(), 10);
+        QCOMPARE(selection.customers().constFirst().name, u"สมาชิก 15"_s);
+        QCOMPARE(dialog->list()->count(), 10); // no progress row: the newest are never paged
+        QVERIFY(dialog->list()->item(0)->text().contains(u"แต้มสะสม: 0.0"_s));
+        dialog->list()->verticalScrollBar()->setValue(dialog->list()->verticalScrollBar()->maximum());
+        QTest::qWait(50);
+        QCOMPARE(selection.fetchCount(), 1);
+
+        // Three letters typed quickly fetch once, with the whole text.
+        typeInto(dialog->searchField(), u"สมา"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(selection.fetchCount() == 2 && !selection.isLoading(), 20000);
+        QTest::qWait(700);
+        QCOMPARE(selection.fetchCount(), 2);
+        QCOMPARE(selection.searchText(), u"สมา"_s);
+        QCOMPARE(selection.customers().size(), 15);
+        // Clearing shows the newest again at once.
+        dialog->searchField()->clear();
+        QCOMPARE(selection.fetchCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(selection.customers().size(), 10, 20000);
+    }
+
+    void choiceSearchPagesOnScrolling()
+    {
+        seedCustomers(*m_shop, u"ลูกค้าประจำ"_s, 25);
+        signIn(u"cashier"_s, u"cashier1234"_s);
+        CustomerSelectionDialog *dialog = openChoice();
+        QVERIFY(dialog);
+        CustomerSelection &selection = dialog->selection();
+        dialog->searchField()->setText(u"ประจำ"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(selection.fetchCount() == 2 && !selection.isLoading(), 20000);
+        QCOMPARE(selection.customers().size(), 20);
+        QVERIFY(selection.hasMorePages());
+        QCOMPARE(dialog->list()->count(), 21); // the progress row at the end
+        QScrollBar *bar = dialog->list()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(selection.customers().size() == 25 && !selection.isLoading(), 20000);
+        QCOMPARE(selection.currentPage(), 2);
+        QVERIFY(!selection.hasMorePages());
+        QCOMPARE(dialog->list()->count(), 25);
+    }
+
+    void choosingSetsTheCustomerAndItsPriceList()
+    {
+        signIn(u"cashier"_s, u"cashier1234"_s);
+        cart().setSelectedPricelist(3, u"ราคาเดิม"_s);
+        CustomerSelectionDialog *dialog = openChoice();
+        QVERIFY(dialog);
+        const QList<Customer> shown = dialog->selection().customers();
+        const int wholesale = int(std::find_if(shown.cbegin(), shown.cend(), [](const Customer &c) {
+            return c.phone == u"0822222222";
+        }) - shown.cbegin());
+        QVERIFY(wholesale < shown.size());
+        const QRect row = dialog->list()->visualItemRect(dialog->list()->item(wholesale));
+        QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, row.center());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 20000);
+        QCOMPARE(cart().selectedCustomer()->phone, u"0822222222"_s);
+        QCOMPARE(cart().selectedPricelistId(), std::optional<qint64>(2));
+        QCOMPARE(cart().selectedPricelistName(), std::optional<QString>(u"ราคาส่ง"_s));
+        QTRY_COMPARE(snackText(), u"ลูกค้า: ร้านส่งดี (0822222222)"_s);
+
+        // The control shows the customer; its close button clears it and keeps the price list.
+        auto *dropdown = m_host->page()->findChild<CustomerSelectionDropdownNew *>();
+        QTRY_VERIFY(dropdown->nameLabel()->text().startsWith(u"ร้าน"_s));
+        QVERIFY(dropdown->clearButton()->isVisible());
+        QTest::mouseClick(dropdown->clearButton(), Qt::LeftButton);
+        QVERIFY(!cart().selectedCustomer());
+        QCOMPARE(cart().selectedPricelistId(), std::optional<qint64>(2));
+        QTRY_COMPARE(dropdown->nameLabel()->text(), u"เลือกลูกค้า"_s);
+
+        // A customer without a name shows the phone; one without a price list clears it.
+        Customer nameless;
+        nameless.id = 50;
+        nameless.phone = u"0800000050"_s;
+        CustomerSelection selection(cart(), m_scope->get<ProductProvider>());
+        QVERIFY(tasktest::run(selection.choose(nameless)).done);
+        QVERIFY(!cart().selectedPricelistId());
+        QVERIFY(!cart().selectedPricelistName());
+        QTRY_COMPARE(dropdown->nameLabel()->text(), u"0800000050"_s);
+        // A price list without its name is the special price.
+        Customer special = nameless;
+        special.pricelistId = 2;
+        QVERIFY(tasktest::run(selection.choose(special)).done);
+        QCOMPARE(cart().selectedPricelistName(), std::optional<QString>(u"ราคาพิเศษ"_s));
+    }
+
+    void aManagerAddsEditsAndGivesPoints()
+    {
+        signIn(u"manager"_s, u"manager1234"_s);
+        CustomerListScreen *list = openList();
+        QCOMPARE(list->customers().size(), 3);
+        int loads = list->loadCount();
+
+        // Add.
+        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        auto *form = waitForPage<CustomerFormScreen>(*m_host);
+        QVERIFY(form && !form->_isEditing());
+        typeInto(form->nameField()->lineEdit(), u"วิภา รักดี"_s);
+        QTest::keyClicks(form->phoneField()->lineEdit(), u"0855555555"_s);
+        QTest::keyClicks(form->emailField()->lineEdit(), u"wipa@shop.co.th"_s);
+        QTest::keyClicks(form->maxDebtField()->lineEdit(), u"1500.50"_s);
+        QTest::keyClicks(form->paymentTermField()->lineEdit(), u"30"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->page() == list && list->loadCount() > loads && !list->isLoading(), 20000);
+        QCOMPARE(snackText(), u"เพิ่มลูกค้าใหม่สำเร็จ"_s);
+        QCOMPARE(list->customers().size(), 4);
+        const Customer added = list->customers().constFirst(); // the newest comes first
+        QCOMPARE(added.name, u"วิภา รักดี"_s);
+        const QString where = u" FROM customers WHERE id = "_s + QString::number(added.id);
+        QCOMPARE(cell(*m_shop, u"SELECT max_debt"_s + where).toDouble(), 1500.5);
+        QCOMPARE(cell(*m_shop, u"SELECT default_payment_term"_s + where).toLongLong(), 30);
+
+        // Edit: the emptied e-mail is cleared on the server.
+        loads = list->loadCount();
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
+            CustomerCardDelegate::editButtonRect(cardRect(list, 0)).center());
+        form = waitForPage<CustomerFormScreen>(*m_host);
+        QVERIFY(form && form->_isEditing());
+        QCOMPARE(form->maxDebtField()->value(), u"1500.5"_s);
+        form->emailField()->lineEdit()->clear();
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->page() == list && list->loadCount() > loads && !list->isLoading(), 20000);
+        QCOMPARE(snackText(), u"แก้ไขข้อมูลลูกค้าสำเร็จ"_s);
+        QVERIFY(cell(*m_shop, u"SELECT email"_s + where).isNull());
+        QCOMPARE(cell(*m_shop, u"SELECT name"_s + where).toString(), u"วิภา รักดี"_s);
+
+        // Detail and points by hand.
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, cardRect(list, 0).center());
+        auto *detail = waitForPage<CustomerDetailScreen>(*m_host);
+        QVERIFY(detail);
+        CustomerProvider &provider = m_scope->get<CustomerProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(provider.pointsPagination() && !provider.isLoadingPoints(), 20000);
+        QVERIFY(provider.pointsHistory().isEmpty());
+        QTest::mouseClick(detail->adjustButton(), Qt::LeftButton);
+        ManualPointsDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = detail->findChild<ManualPointsDialog *>()) && dialog->isVisible());
+        QTest::keyClicks(dialog->pointsField()->lineEdit(), u" 25 "_s);
+        typeInto(dialog->reasonField()->lineEdit(), u"ชดเชย"_s);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(), u"ปรับแต้มสำเร็จ"_s, 20000);
+        QCOMPARE(cell(*m_shop, u"SELECT total_points"_s + where).toDouble(), 25.0);
+        QTRY_VERIFY_WITH_TIMEOUT(provider.pointsHistory().size() == 1 && !provider.isLoadingPoints(), 20000);
+        QCOMPARE(provider.pointsHistory().constFirst().type, u"manual"_s);
+        QCOMPARE(detail->pointsList()->count(), 1);
+        QVERIFY(detail->pointsList()->item(0)->text().contains(u"+25.00"_s));
+    }
+
+    void aCashierIsRefusedPointsAndCreditLimits()
+    {
+        signIn(u"cashier"_s, u"cashier1234"_s);
+        const CustomerService service;
+        const auto points = tasktest::run(service.manualPointsAdjustment(1, u"ของขวัญ"_s, 10));
+        QVERIFY(points.failure);
+        QCOMPARE(cell(*m_shop, u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble(), 150.0);
+
+        Customer wholesale = *tasktest::run(service.getCustomer(2)).value;
+        wholesale.name = u"ร้านส่งดีมาก"_s;
+        QVERIFY(tasktest::run(service.updateCustomer(2, wholesale)).value); // the same limit passes
+        wholesale.maxDebt = 99999;
+        QVERIFY(tasktest::run(service.updateCustomer(2, wholesale)).failure);
+        wholesale.maxDebt.reset(); // no limit is a change too
+        QVERIFY(tasktest::run(service.updateCustomer(2, wholesale)).failure);
+        QCOMPARE(cell(*m_shop, u"SELECT max_debt FROM customers WHERE id = 2"_s).toDouble(), 5000.0);
+        Customer fresh;
+        fresh.name = u"ใหม่"_s;
+        fresh.phone = u"0866666666"_s;
+        fresh.maxDebt = 100;
+        QVERIFY(tasktest::run(service.createCustomer(fresh)).failure);
+    }
+
+    void formRefusalsStayInTheForm()
+    {
+        signIn(u"manager"_s, u"manager1234"_s);
+        Customer stale = *tasktest::run(CustomerService().getCustomer(1)).value;
+        stale.pricelistId = 999; // a price list the shop no longer has
+        m_host->show(new CustomerFormScreen(*m_scope, stale), u"/form"_s);
+        auto *form = waitForPage<CustomerFormScreen>(*m_host);
+        QVERIFY(form);
+        // A local refusal sends nothing.
+        form->phoneField()->lineEdit()->setText(u"081"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QCOMPARE(form->phoneField()->errorText(), std::optional<QString>(u"เบอร์โทรต้องมี 10-20 หลัก"_s));
+        QVERIFY(!form->isSaving());
+        // The server's refusal of the price list: an orange snack bar, no field shows it.
+        form->phoneField()->lineEdit()->setText(u"0811111111"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(form->pricelistField()->comboBox()->count() > 1, 20000);
+        QCOMPARE(form->pricelistField()->comboBox()->currentIndex(), 0); // not among the loaded lists
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isSaving() && !form->fieldErrors().isEmpty(), 20000);
+        QVERIFY(form->fieldErrors().first(u"pricelist_id"_s));
+        QCOMPARE(m_host->snackBars->currentKind(), core::SnackBarHost::Kind::Warning);
+        QVERIFY(!form->phoneField()->errorText());
+        QCOMPARE(m_host->page(), form);
+        QCOMPARE(form->phoneField()->value(), u"0811111111"_s);
+    }
+
+    void creditTabMergesItsPages()
+    {
+        QSqlQuery query(m_shop->database());
+        for (int i = 1; i <= 60; ++i)
+            QVERIFY(query.exec(u"INSERT INTO customer_credit_transactions (customer_id, amount, payment_method_id,"
+                               " description, balance_after, created_at) VALUES (2, "_s
+                + QString::number(i % 2 ? 10 : -5) + u", 1, 'รายการ "_s + QString::number(i)
+                + u"', 0, '2026-01-01T08:00:00Z')"_s));
+        signIn(u"manager"_s, u"manager1234"_s);
+        Customer wholesale = *tasktest::run(CustomerService().getCustomer(2)).value;
+        m_host->show(new CustomerDetailScreen(*m_scope, wholesale), u"/detail"_s);
+        auto *detail = waitForPage<CustomerDetailScreen>(*m_host);
+        QVERIFY(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingCredit() && detail->creditTransactions().size() == 50, 20000);
+        detail->tabs()->setCurrentIndex(2);
+        QCOMPARE(detail->creditList()->count(), 50);
+        QVERIFY(detail->creditList()->item(0)->text().startsWith(u"ชำระค่าสินค้า"_s)
+            || detail->creditList()->item(0)->text().startsWith(u"ปรับยอด"_s));
+        QVERIFY(detail->creditList()->item(0)->text().contains(u"-5.00 ฿"_s));
+        QScrollBar *bar = detail->creditList()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingCredit() && detail->creditTransactions().size() == 60, 20000);
+        const QJsonArray all = detail->creditTransactions();
+        QCOMPARE(all.first()[u"description"].toString(), u"รายการ 60"_s);
+        QCOMPARE(all.last()[u"description"].toString(), u"รายการ 1"_s);
+        QCOMPARE(detail->creditList()->count(), 60);
+        bar->setValue(bar->maximum()); // the last page: nothing more is asked for
+        QTest::qWait(100);
+        QVERIFY(!detail->isLoadingCredit());
+        QCOMPARE(detail->creditTransactions().size(), 60);
+    }
+
+    void detailShowsOneSnackBarPerFailure()
+    {
+        signIn(u"manager"_s, u"manager1234"_s);
+        Customer gone;
+        gone.id = 999;
+        gone.name = u"ลบไปแล้ว"_s;
+        m_host->show(new CustomerDetailScreen(*m_scope, gone), u"/detail"_s);
+        auto *detail = waitForPage<CustomerDetailScreen>(*m_host);
+        QVERIFY(detail);
+        CustomerProvider &provider = m_scope->get<CustomerProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(provider.error() && !provider.isLoadingPoints(), 20000);
+        QTRY_COMPARE(detail->errorSnackCount(), 1);
+        QVERIFY(snackText().startsWith(u"ไม่สามารถดึงข้อมูลลูกค้าได้: "_s));
+        provider.setSelectedCustomer(gone); // more redraws while the same failure stands
+        provider.setSelectedCustomer(gone);
+        QTest::qWait(50);
+        QCOMPARE(detail->errorSnackCount(), 1);
+        QCOMPARE(detail->shownCustomer().name, u"ลบไปแล้ว"_s);
+        QCOMPARE(CustomerDetailScreen::memberCode(42), u"#000042"_s);
+        QCOMPARE(CustomerDetailScreen::memberCode(1234567), u"#1234567"_s);
+        QCOMPARE(CustomerDetailScreen::_formatDateFromString(u"1990-07-05"_s), u"05/07/1990"_s);
+        QCOMPARE(CustomerDetailScreen::_formatDateFromString(u"ไม่ทราบ"_s), u"ไม่ทราบ"_s);
+    }
+};
+
+QTEST_MAIN(TestCustomerScreens)
+#include "tst_customer_screens.moc"
