@@ -7,16 +7,19 @@
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "core/app_scope.h"
+#include "core/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/cart_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/customer_selection.h"
 #include "providers/product_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/translation_provider.h"
 #include "screens/customers/customer_detail_screen.h"
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_model.h"
 #include "screens/customers/customer_list_screen.h"
+#include "screens/customers/customer_packages_tab.h"
 #include "screens/customers/manual_points_dialog.h"
 #include "services/cache_manager.h"
 #include "services/customer_service.h"
@@ -37,6 +40,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -392,6 +396,56 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(!detail->isLoadingCredit());
         QCOMPARE(detail->creditTransactions().size(), 60);
+    }
+
+    void packagesTabTellsUsableFromExpired()
+    {
+        QSqlQuery query(m_shop->database());
+        const auto addPackage = [&](const QString &name, int days, int usable) {
+            // Days from the program's now (the fixture's clock).
+            const QString expiry = core::Clock::now().toUTC().addDays(days).toString(Qt::ISODateWithMs);
+            const bool added = query.exec(u"INSERT INTO customer_packages (customer_id, promotion_id, promotion_name,"
+                                          " expire_date, useable_status, created_at, updated_at) VALUES (1, 9, '"_s
+                + name + u"', '"_s + expiry + u"', "_s + QString::number(usable)
+                + u", '2025-03-05T10:00:00Z', '2025-03-05T10:00:00Z')"_s);
+            return added ? query.lastInsertId().toLongLong() : qint64(-1);
+        };
+        const qint64 active = addPackage(u"นวด 3 ครั้ง"_s, 1, 1);
+        QVERIFY(active > 0 && addPackage(u"หมดแล้ว"_s, -1, 1) > 0 && addPackage(u"พักไว้"_s, 5, 0) > 0);
+        QVERIFY(query.exec(u"INSERT INTO customer_package_items (customer_package_id, product_id, qty, created_at,"
+                           " updated_at) VALUES ("_s
+            + QString::number(active) + u", 1, 2.6, '2025-03-05T10:00:00Z', '2025-03-05T10:00:00Z')"_s));
+        signIn(u"manager"_s, u"manager1234"_s);
+        SettingsProvider &settings = m_scope->get<SettingsProvider>();
+        QVERIFY(*tasktest::run(settings.updateSetting(u"cart_check_promotion_product"_s, u"Enabled"_s)).value);
+        QVERIFY(CustomerDetailScreen::packagesEnabled(settings));
+
+        const Customer member = *tasktest::run(CustomerService().getCustomer(1)).value;
+        m_host->show(new CustomerDetailScreen(*m_scope, member), u"/detail"_s);
+        auto *detail = waitForPage<CustomerDetailScreen>(*m_host);
+        QVERIFY(detail && detail->packagesTab());
+        QCOMPARE(detail->tabs()->count(), 4);
+        CustomerPackagesTab *tab = detail->packagesTab();
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->isLoading() && tab->packages().size() == 3, 20000);
+        detail->tabs()->setCurrentIndex(3);
+        QVERIFY2(tab->list()->item(0)->text().contains(u"[ใช้งานได้]"_s), qPrintable(tab->list()->item(0)->text()));
+        QVERIFY2(tab->list()->item(1)->text().contains(u"[ไม่สามารถใช้งาน]"_s), qPrintable(tab->list()->item(1)->text()));
+        QVERIFY2(tab->list()->item(2)->text().contains(u"[ไม่สามารถใช้งาน]"_s), qPrintable(tab->list()->item(2)->text()));
+        QVERIFY(CustomerPackagesTab::isExpired(tab->packages().at(1)));
+        QVERIFY(!CustomerPackagesTab::isExpired(tab->packages().at(2)));
+        QCOMPARE(CustomerPackagesTab::packageDate(tab->packages().at(0).createdAt), u"5/3/2025"_s);
+
+        // A tap shows the rights as the server has them.
+        const QRect first = tab->list()->visualItemRect(tab->list()->item(0));
+        QTest::mouseClick(tab->list()->viewport(), Qt::LeftButton, {}, first.center());
+        QTRY_VERIFY_WITH_TIMEOUT(tab->detailDialog() && tab->detailDialog()->isVisible(), 20000);
+        QCOMPARE(tab->detailDialog()->findChild<QLabel *>(u"packageItemLeft"_s)->text(), u"เหลือ 3 ชิ้น"_s);
+        tab->detailDialog()->reject();
+        // A package the server no longer has: a red snack bar, the list unchanged.
+        QVERIFY(tasktest::run(tab->_showPackageDetailDialog(999)).done);
+        QVERIFY(snackText().startsWith(u"ไม่สามารถโหลดรายละเอียดแพคเกจได้: "_s));
+        QCOMPARE(m_host->snackBars->currentKind(), core::SnackBarHost::Kind::Error);
+        QCOMPARE(tab->packages().size(), 3);
     }
 
     void detailShowsOneSnackBarPerFailure()

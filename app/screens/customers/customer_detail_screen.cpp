@@ -10,6 +10,7 @@
 #include "providers/settings_provider.h"
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_model.h"
+#include "screens/customers/customer_packages_tab.h"
 #include "screens/customers/manual_points_dialog.h"
 #include "screens/user_display.h"
 #include "theme/app_theme.h"
@@ -276,6 +277,12 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     m_tabs->addTab(credit,
         QIcon(CustomIcons::materialIcon(QStringLiteral("account_balance_wallet"), AppTheme::kIconSize, tabIcon)),
         QStringLiteral("Credit Balance"));
+    if (m_hasPackagesTab) {
+        m_packagesTab = new CustomerPackagesTab(m_customer.id, m_tabs);
+        m_tabs->addTab(m_packagesTab,
+            QIcon(CustomIcons::materialIcon(QStringLiteral("card_giftcard"), AppTheme::kIconSize, tabIcon)),
+            QStringLiteral("แพคเกจโปรโมชั่น"));
+    }
     m_scaffold->bodyLayout()->addWidget(m_tabs, 1);
 
     m_adjust = new QPushButton(QStringLiteral("ปรับแต้ม"), this);
@@ -295,6 +302,8 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     core::afterFrame(this, [this] {
         _loadCustomerData();
         run(_loadCreditTransactions(1));
+        if (m_packagesTab)
+            run(m_packagesTab->_loadCustomerPackages());
     });
 }
 

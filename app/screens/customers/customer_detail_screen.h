@@ -1,7 +1,8 @@
 #pragma once
 // One customer on tabs: personal and membership data, the points ledger with the manual points
-// adjustment, and the credit wallet with its transactions. Opened from the customer list with the chosen record; it
-// shows the holder's fresh copy once loaded and reloads after a save in the form.
+// adjustment, the credit wallet with its transactions and, where the shop uses them, the packages. Opened from the
+// customer list with the chosen record; it shows the holder's fresh copy once loaded and reloads after a save in the
+// form.
 #include "models/customer.h"
 
 #include <QCoroTask>
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <optional>
 
+class CustomerPackagesTab;
 class CustomerProvider;
 class PageScaffold;
 class QLabel;
@@ -39,6 +41,8 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     QListWidget *pointsList() const { return m_pointsList; }
     QListWidget *creditList() const { return m_creditList; }
+    // The packages tab; null when the shop does not use packages.
+    CustomerPackagesTab *packagesTab() const { return m_packagesTab; }
     bool isLoadingCredit() const { return m_creditLoading; }
     const std::optional<QString> &creditError() const { return m_creditError; }
     // The kept answer's transactions, in the order shown.
@@ -95,4 +99,5 @@ private:
     QStackedWidget *m_creditArea = nullptr;
     QLabel *m_creditErrorLabel = nullptr;
     QListWidget *m_creditList = nullptr;
+    CustomerPackagesTab *m_packagesTab = nullptr;
 };

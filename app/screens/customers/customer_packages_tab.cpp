@@ -1,0 +1,307 @@
+#include "screens/customers/customer_packages_tab.h"
+
+#include "core/clock.h"
+#include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "screens/user_display.h"
+#include "services/customer_package_service.h"
+#include "theme/app_theme.h"
+#include "utils/number_format.h"
+#include "widgets/busy_indicator.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+enum Area { LoadingArea, ErrorArea, EmptyArea, ListArea };
+
+QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (!variant.isEmpty())
+        AppTheme::setVariant(label, variant);
+    return label;
+}
+
+QLabel *icon(const QString &name, int size, QRgb color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(CustomIcons::materialIcon(name, size, QColor::fromRgba(color)));
+    return label;
+}
+
+// One row of the detail: a grey icon, the label taking the free width, the value in bold.
+QWidget *detailRow(const QString &label, const QString &value, const QString &iconName, std::optional<QRgb> valueColor,
+    QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(icon(iconName, AppTheme::kIconSize, AppTheme::kTextHint, row));
+    layout->addWidget(plain(label, QStringLiteral("muted"), row), 1);
+    QLabel *shown = plain(value, QStringLiteral("strong"), row);
+    shown->setObjectName(QStringLiteral("packageDetailValue"));
+    shown->setAccessibleName(label);
+    if (valueColor)
+        AppTheme::setTextColor(shown, QColor::fromRgba(*valueColor));
+    layout->addWidget(shown);
+    return row;
+}
+} // namespace
+
+CustomerPackagesTab::CustomerPackagesTab(qint64 customerId, QWidget *parent)
+    : QWidget(parent)
+    , m_customerId(customerId)
+    , m_service(std::make_unique<CustomerPackageService>())
+{
+    setObjectName(QStringLiteral("CustomerPackagesTab"));
+    auto *column = new QVBoxLayout(this);
+    auto *header = new QFrame(this);
+    AppTheme::setVariant(header, QStringLiteral("panel"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->addWidget(
+        icon(QStringLiteral("card_giftcard"), AppTheme::kBarIconSize, AppTheme::kAccentPurple, header));
+    headerRow->addWidget(plain(QStringLiteral("แพคเกจโปรโมชั่น"), QStringLiteral("strong"), header), 1);
+    column->addWidget(header);
+
+    m_area = new QStackedWidget(this);
+    auto *loading = new QWidget(m_area);
+    auto *loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
+    m_area->addWidget(loading);
+    auto *failed = new QWidget(m_area);
+    auto *failedColumn = new QVBoxLayout(failed);
+    failedColumn->addStretch(1);
+    failedColumn->addWidget(icon(QStringLiteral("error_outline"), 64, AppTheme::kDanger, failed), 0, Qt::AlignCenter);
+    m_errorLabel = plain(QString(), QStringLiteral("errorBody"), failed);
+    m_errorLabel->setObjectName(QStringLiteral("packagesError"));
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    failedColumn->addWidget(m_errorLabel);
+    auto *retry = new QPushButton(QStringLiteral("ลองใหม่"), failed);
+    retry->setObjectName(QStringLiteral("packagesRetry"));
+    connect(retry, &QPushButton::clicked, this,
+        [this] { core::runDetached(_loadCustomerPackages(), QStringLiteral("CustomerPackagesTab")); });
+    failedColumn->addWidget(retry, 0, Qt::AlignCenter);
+    failedColumn->addStretch(1);
+    m_area->addWidget(failed);
+    auto *empty = new QWidget(m_area);
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(icon(QStringLiteral("inbox"), 64, AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
+    QLabel *emptyText = plain(QStringLiteral("ไม่มีแพคเกจโปรโมชั่น"), QStringLiteral("muted"), empty);
+    emptyText->setObjectName(QStringLiteral("packagesEmpty"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch(1);
+    m_area->addWidget(empty);
+    m_list = new QListWidget(m_area);
+    m_list->setObjectName(QStringLiteral("packagesList"));
+    m_list->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
+    m_list->setSpacing(AppTheme::kGapSmall);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        core::runDetached(
+            _showPackageDetailDialog(item->data(Qt::UserRole).toLongLong()), QStringLiteral("CustomerPackagesTab"));
+    });
+    m_area->addWidget(m_list);
+    column->addWidget(m_area, 1);
+    rebuild();
+}
+
+CustomerPackagesTab::~CustomerPackagesTab() = default;
+
+QString CustomerPackagesTab::packageDate(const QDateTime &date)
+{
+    return date.toString(QStringLiteral("d/M/yyyy"));
+}
+
+bool CustomerPackagesTab::isExpired(const CustomerPackage &package)
+{
+    return package.expireDate.toUTC() < core::Clock::now().toUTC();
+}
+
+QDialog *CustomerPackagesTab::detailDialog() const
+{
+    return m_detail.data();
+}
+
+QCoro::Task<void> CustomerPackagesTab::_loadCustomerPackages()
+{
+    if (m_loading)
+        co_return;
+    const QPointer<CustomerPackagesTab> alive(this);
+    m_loading = true;
+    m_error.reset();
+    rebuild();
+    try {
+        QList<CustomerPackage> packages = co_await m_service->getCustomerPackages(m_customerId);
+        if (!alive)
+            co_return;
+        m_packages = std::move(packages);
+    } catch (...) {
+        if (!alive)
+            co_return;
+        m_error = userdisplay::failureText(std::current_exception());
+    }
+    m_loading = false;
+    rebuild();
+}
+
+void CustomerPackagesTab::rebuild()
+{
+    if (m_loading) {
+        m_area->setCurrentIndex(LoadingArea);
+        return;
+    }
+    if (m_error) {
+        m_errorLabel->setText(QStringLiteral("เกิดข้อผิดพลาด: ") + *m_error);
+        m_area->setCurrentIndex(ErrorArea);
+        return;
+    }
+    m_list->clear();
+    if (m_packages.isEmpty()) {
+        m_area->setCurrentIndex(EmptyArea);
+        return;
+    }
+    for (const CustomerPackage &package : std::as_const(m_packages)) {
+        const bool usable = package.isActive();
+        const bool expired = isExpired(package);
+        QString text = package.promotionName.value_or(QStringLiteral("ไม่มีชื่อโปรโมชั่น")) + QStringLiteral("    [")
+            + (usable ? QStringLiteral("ใช้งานได้") : QStringLiteral("ไม่สามารถใช้งาน")) + QStringLiteral("]\n")
+            + QStringLiteral("หมดอายุ: ") + packageDate(package.expireDate);
+        if (package.items && !package.items->isEmpty())
+            text += QStringLiteral("\nสิทธิ์ที่มี: ") + QString::number(package.items->size()) + QStringLiteral(" รายการ");
+        text += QStringLiteral("\nแตะเพื่อดูรายละเอียด");
+        auto *item = new QListWidgetItem(
+            QIcon(CustomIcons::materialIcon(expired ? QStringLiteral("event_busy") : QStringLiteral("event"),
+                AppTheme::kBarIconSize, QColor(expired ? AppTheme::kDanger : AppTheme::kPrimary))),
+            text, m_list);
+        item->setData(Qt::UserRole, package.id);
+        item->setForeground(QColor(expired ? AppTheme::kDanger : AppTheme::kText));
+    }
+    m_area->setCurrentIndex(ListArea);
+}
+
+QCoro::Task<void> CustomerPackagesTab::_showPackageDetailDialog(qint64 packageId)
+{
+    const QPointer<CustomerPackagesTab> alive(this);
+    auto *progress = new QDialog(this);
+    progress->setObjectName(QStringLiteral("packageDetailProgress"));
+    progress->setModal(true);
+    auto *progressColumn = new QVBoxLayout(progress);
+    progressColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, progress), 0, Qt::AlignCenter);
+    progress->open();
+    const QPointer<QDialog> progressAlive(progress);
+    try {
+        const CustomerPackage package = co_await m_service->getCustomerPackageDetail(packageId);
+        if (!alive)
+            co_return;
+        delete progressAlive.data();
+        if (m_detail)
+            m_detail->deleteLater();
+        QDialog *detail = buildDetail(package);
+        m_detail = detail;
+        detail->open();
+    } catch (...) {
+        if (!alive)
+            co_return;
+        delete progressAlive.data();
+        if (core::SnackBarHost *host = core::SnackBarHost::of(this))
+            host->show(
+                QStringLiteral("ไม่สามารถโหลดรายละเอียดแพคเกจได้: ") + userdisplay::failureText(std::current_exception()),
+                core::SnackBarHost::Kind::Error, 4000, QStringLiteral("ปิด"), [] {});
+    }
+}
+
+QDialog *CustomerPackagesTab::buildDetail(const CustomerPackage &package)
+{
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("packageDetailDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->setMaximumSize(500, 600);
+    dialog->resize(500, 600);
+    auto *column = new QVBoxLayout(dialog);
+    auto *header = new QHBoxLayout;
+    header->addWidget(icon(QStringLiteral("card_giftcard"), AppTheme::kBarIconSize, AppTheme::kAccentPurple, dialog));
+    QLabel *title
+        = plain(package.promotionName.value_or(QStringLiteral("รายละเอียดแพคเกจ")), QStringLiteral("title"), dialog);
+    title->setObjectName(QStringLiteral("packageDetailTitle"));
+    header->addWidget(title, 1);
+    auto *close = new QToolButton(dialog);
+    close->setAutoRaise(true);
+    close->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
+    close->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kBarIconSize, QColor(AppTheme::kTextMedium)));
+    connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    header->addWidget(close);
+    column->addLayout(header);
+
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    auto *rows = new QVBoxLayout(body);
+    const bool usable = package.isActive();
+    const bool expired = isExpired(package);
+    rows->addWidget(
+        detailRow(QStringLiteral("สถานะ"), usable ? QStringLiteral("ใช้งานได้") : QStringLiteral("ไม่สามารถใช้งาน"),
+            QStringLiteral("info"), usable ? AppTheme::kSuccessText : AppTheme::kDanger, body));
+    rows->addWidget(detailRow(QStringLiteral("วันหมดอายุ"), packageDate(package.expireDate), QStringLiteral("event"),
+        expired ? AppTheme::kDanger : AppTheme::kPrimary, body));
+    rows->addWidget(detailRow(
+        QStringLiteral("วันที่สร้าง"), packageDate(package.createdAt), QStringLiteral("event"), std::nullopt, body));
+    QLabel *heading = plain(QStringLiteral("สิทธิ์ที่เหลือ"), QStringLiteral("strong"), body);
+    AppTheme::setTextColor(heading, QColor(AppTheme::kAccentPurple));
+    rows->addWidget(heading);
+    if (!package.items || package.items->isEmpty()) {
+        QLabel *none = plain(QStringLiteral("ไม่มีข้อมูลสิทธิ์"), QStringLiteral("muted"), body);
+        none->setObjectName(QStringLiteral("packageDetailNoItems"));
+        none->setAlignment(Qt::AlignCenter);
+        rows->addWidget(none);
+    } else {
+        for (const CustomerPackageItem &item : *package.items) {
+            auto *card = new QFrame(body);
+            AppTheme::setVariant(card, QStringLiteral("card"));
+            auto *cardRow = new QHBoxLayout(card);
+            cardRow->addWidget(icon(QStringLiteral("inventory_2"), AppTheme::kIconSize, AppTheme::kAccentPurple, card));
+            auto *texts = new QVBoxLayout;
+            texts->addWidget(
+                plain(item.productName.value_or(QStringLiteral("ไม่มีชื่อสินค้า")), QStringLiteral("strong"), card));
+            if (item.barcode && !item.barcode->isEmpty())
+                texts->addWidget(plain(QStringLiteral("บาร์โค้ด: ") + *item.barcode, QStringLiteral("muted"), card));
+            cardRow->addLayout(texts, 1);
+            QLabel *left = plain(
+                QStringLiteral("เหลือ ") + numfmt::formatFixed(item.qty, 0) + QStringLiteral(" ชิ้น"), QString(), card);
+            left->setObjectName(QStringLiteral("packageItemLeft"));
+            AppTheme::setVariant(
+                left, QStringLiteral("chip"), item.qty > 0 ? QStringLiteral("success") : QStringLiteral("neutral"));
+            cardRow->addWidget(left);
+            rows->addWidget(card);
+        }
+    }
+    rows->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+    auto *rule = new QFrame(dialog);
+    rule->setFixedHeight(1);
+    AppTheme::setVariant(rule, QStringLiteral("divider"));
+    column->addWidget(rule);
+    auto *done = new QPushButton(QStringLiteral("ปิด"), dialog);
+    done->setObjectName(QStringLiteral("packageDetailClose"));
+    connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(done);
+    return dialog;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The customer detail's tab of the customer's promotion packages: one card per package (usable or
+// not, its expiry, how many rights it holds), and a tap shows the package's rights as the server
+// has them now. Shown only when the shop checks promotion packages at the counter.
+#include "models/customer_package.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class CustomerPackageService;
+class QLabel;
+class QListWidget;
+class QStackedWidget;
+
+class CustomerPackagesTab final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CustomerPackagesTab)
+
+public:
+    CustomerPackagesTab(qint64 customerId, QWidget *parent = nullptr);
+    ~CustomerPackagesTab() override;
+
+    const QList<CustomerPackage> &packages() const { return m_packages; }
+    bool isLoading() const { return m_loading; }
+    const std::optional<QString> &error() const { return m_error; }
+    QListWidget *list() const { return m_list; }
+    // The detail dialog shown last, while it is open.
+    QDialog *detailDialog() const;
+
+    QCoro::Task<void> _loadCustomerPackages();
+    QCoro::Task<void> _showPackageDetailDialog(qint64 packageId);
+
+    // d/M/yyyy of the date as parsed.
+    static QString packageDate(const QDateTime &date);
+    static bool isExpired(const CustomerPackage &package);
+
+private:
+    void rebuild();
+    QDialog *buildDetail(const CustomerPackage &package);
+
+    qint64 m_customerId;
+    std::unique_ptr<CustomerPackageService> m_service;
+    QList<CustomerPackage> m_packages;
+    bool m_loading = false;
+    std::optional<QString> m_error;
+    QStackedWidget *m_area = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QListWidget *m_list = nullptr;
+    QPointer<QDialog> m_detail;
+};
