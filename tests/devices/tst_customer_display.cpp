@@ -305,6 +305,33 @@ private Q_SLOTS:
         QVERIFY(core::WindowMessenger::sentMessages().isEmpty());
     }
 
+    void cartMapForTheDisplay()
+    {
+        CartProvider cartProvider;
+        cartProvider.addItem(7, u"ข้าว"_s, false, 12.5);
+        cartProvider.updateItemQuantity(7, 2);
+        QJsonObject map = cartProvider.customerDisplayCart();
+        const QJsonObject first = map.value(u"items"_s).toArray().at(0).toObject();
+        const QJsonObject product = first.value(u"product"_s).toObject();
+        QCOMPARE(product.value(u"id"_s).toInteger(), 7);
+        QCOMPARE(product.value(u"imageUrl"_s), QJsonValue(QJsonValue::Null));
+        QCOMPARE(product.value(u"sku"_s), QJsonValue(u""_s));
+        QCOMPARE(first.value(u"total"_s).toDouble(), 25.0);
+        // Before the first calculation the tax is 0; without payments the method is null.
+        QCOMPARE(map.value(u"summary"_s).toObject().value(u"tax"_s).toDouble(-1), 0.0);
+        QCOMPARE(map.value(u"paymentMethod"_s), QJsonValue(QJsonValue::Null));
+        cartProvider.addAmountDiscount(5);
+        cartProvider.addPayment(1, u"เงินสด"_s, 10);
+        cartProvider.addPayment(2, u"PromptPay"_s, 10);
+        map = cartProvider.customerDisplayCart();
+        QCOMPARE(map.value(u"paymentMethod"_s).toString(), u"เงินสด"_s);
+        const QJsonObject discount = map.value(u"discounts"_s).toArray().at(0).toObject();
+        QCOMPARE(discount.value(u"name"_s).toString(), u"ส่วนลด 5.00 บาท"_s);
+        QCOMPARE(discount.value(u"amount"_s).toDouble(), 5.0);
+        QCOMPARE(map.value(u"summary"_s).toObject().value(u"totalDiscount"_s).toDouble(), 5.0);
+        QCOMPARE(map.value(u"summary"_s).toObject().value(u"grandTotal"_s).toDouble(), cartProvider.grandTotal());
+    }
+
     void counterDrivesTheDisplayWindow()
     {
         setSetting(u"promptpay_config"_s, u"{\"type\":\"phone\",\"value\":\"0812345678\"}"_s);
