@@ -9,6 +9,7 @@
 #include "wait_for.h"
 
 #include "core/app_scope.h"
+#include "core/window_host.h"
 #include "core/window_messenger.h"
 #include "providers/cart_provider.h"
 #include "providers/customer_display_state.h"
@@ -303,6 +304,22 @@ private Q_SLOTS:
         QCOMPARE(
             storetest::linesStartingWith(u"⚠️ [CustomerDisplayManager] Customer display is not open"_s).size(), 1);
         QVERIFY(core::WindowMessenger::sentMessages().isEmpty());
+    }
+
+    void openingWithoutTheFacilityFailsOnTheScreen()
+    {
+        core::WindowHost::install(nullptr);
+        QObject screen;
+        QStringList shown;
+        CartUiContext context;
+        context.owner = &screen;
+        context.showError = [&shown](const QString &text, int) { shown << text; };
+        CartProvider cartProvider;
+        run(cartProvider.openCustomerDisplay(context));
+        QCOMPARE(shown, QStringList { u"ไม่สามารถเปิดจอลูกค้าได้: PlatformException(-1, target window not found)"_s });
+        QVERIFY(!cartProvider.isCustomerDisplayActive());
+        QCOMPARE(
+            storetest::linesStartingWith(u"❌ [CustomerDisplayManager] Error opening customer display: "_s).size(), 1);
     }
 
     void cartMapForTheDisplay()
