@@ -344,7 +344,17 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplayState &state, BeamQR
     m_idlePicture = new SettingsPictureView(m_idle);
     m_idlePicture->setObjectName(QStringLiteral("displayIdlePicture"));
     m_idlePicture->setFallback(QStringLiteral("broken_image"), QStringLiteral("ไม่สามารถโหลดรูปภาพได้"));
-    idleLayout->addWidget(m_idlePicture);
+    idleLayout->addWidget(m_idlePicture, 1);
+    QLabel *idleLoading
+        = textLabel(QStringLiteral("กำลังโหลดรูปภาพ..."), AppTheme::kSubtitlePx, false, AppTheme::kOnPrimary, m_idle);
+    idleLoading->setObjectName(QStringLiteral("displayIdleLoading"));
+    idleLoading->setAlignment(Qt::AlignCenter);
+    idleLoading->hide();
+    idleLayout->addWidget(idleLoading);
+    connect(m_idlePicture, &SettingsPictureView::stateChanged, idleLoading,
+        [idleLoading](SettingsPictureView::State state) {
+            idleLoading->setVisible(state == SettingsPictureView::State::Loading);
+        });
     m_pages->addWidget(m_idle);
 
     m_framed = new Fill(AppTheme::kBackground, this);
