@@ -322,6 +322,28 @@ private Q_SLOTS:
             storetest::linesStartingWith(u"❌ [CustomerDisplayManager] Error opening customer display: "_s).size(), 1);
     }
 
+    void promptPaySlipOnlyWithTheDisplayOpen()
+    {
+        for (const auto &[name, value] : { std::pair { u"front_qr_payment"_s, u"enabled"_s },
+                 { u"enable_qr_print"_s, u"enabled"_s }, { u"qr_code_mode"_s, u"promptpay"_s },
+                 { u"promptpay_config"_s, u"{\"type\":\"phone\",\"value\":\"0812345678\"}"_s } })
+            setSetting(name, value);
+        SettingsProvider settings;
+        QVERIFY(run(settings.loadSettings(true)).done);
+        CartProvider cartProvider;
+        cartProvider.setSettingsProvider(&settings);
+        cartProvider.addItem(1, u"ข้าว"_s, false, 50);
+        const QString slip = u"[CartProvider] QR slip not printed: "_s;
+        // Closed display: no slip. Open: the Thai name is not enough for the cart's slip, "Prompt
+        // Pay" is (the test has no printer channel, so the slip is tried and not printed).
+        cartProvider.addPayment(1, u"PromptPay"_s, 50);
+        run(cartProvider.openCustomerDisplay(std::nullopt));
+        cartProvider.addPayment(2, u"พร้อมเพย์"_s, 50);
+        cartProvider.addPayment(3, u"Prompt Pay"_s, 50);
+        QTRY_COMPARE_WITH_TIMEOUT(storetest::linesStartingWith(u"❌ "_s + slip).size(), 1, 15000);
+        QCOMPARE(storetest::linesStartingWith(u"❌ "_s + slip + u"PromptPay"_s).size(), 1);
+    }
+
     void cartMapForTheDisplay()
     {
         CartProvider cartProvider;
