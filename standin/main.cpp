@@ -4,6 +4,7 @@
 #include "directory_server.h"
 #include "escpos_printer_server.h"
 #include "json_reply.h"
+#include "label_scale_receiver.h"
 #include "payment_socket_server.h"
 #include "request_context.h"
 #include "standin_server.h"
@@ -104,9 +105,12 @@ int main(int argc, char *argv[])
         QStringLiteral("Port of the payment sockets on 127.0.0.1: the gateway relay under \"/beam\" and the"
                        " payment-notification socket (0: none)."),
         QStringLiteral("port"), QStringLiteral("8091"));
+    const QCommandLineOption scalePortOption(QStringLiteral("scale-port"),
+        QStringLiteral("UDP port of the label scale on 127.0.0.1, which decodes and logs what it gets (0: none)."),
+        QStringLiteral("port"), QStringLiteral("5001"));
     parser.addOptions({ hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption,
         keepOption, productsOption, staffCodeOption, maxBodyOption, printerPortOption, printerFolderOption,
-        paymentPortOption });
+        paymentPortOption, scalePortOption });
     parser.process(app);
 
     const auto readPort = [&parser](const QCommandLineOption &option) -> std::optional<quint16> {
@@ -202,6 +206,17 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    const std::optional<quint16> scalePort = readPort(scalePortOption);
+    if (!scalePort)
+        return 2;
+    standin::LabelScaleOptions scaleOptions;
+    scaleOptions.port = *scalePort;
+    standin::LabelScaleReceiver scale(scaleOptions);
+    if (*scalePort != 0 && !scale.start()) {
+        std::fprintf(stderr, "ordelo-standin: label scale: %s\n", scale.errorString().toUtf8().constData());
+        return 1;
+    }
+
     const std::optional<quint16> paymentPort = readPort(paymentPortOption);
     if (!paymentPort)
         return 2;
@@ -253,6 +268,9 @@ int main(int argc, char *argv[])
         printLine(QStringLiteral("payment gateway relay on ") + payments.beamUrl().toString()
             + QStringLiteral(", payment notifications on ") + payments.notificationUrl().toString()
             + QStringLiteral(" (push one: POST /standin/payments/notify {\"receiver\",\"amount\"})"));
+    if (*scalePort != 0)
+        printLine(QStringLiteral("label scale on 127.0.0.1:") + QString::number(*scalePort)
+            + QStringLiteral(" (UDP), each datagram decoded and logged here"));
     printLine(QStringLiteral("sign-up codes are printed here when a shop asks for one"));
     printLine(QStringLiteral("Ctrl-C stops the server."));
 

@@ -513,6 +513,8 @@ void CartProvider::addPayment(qint64 methodId, const QString &methodName, double
 {
     m_payments.append(Payment { methodId, methodName, amount });
     notifyListeners();
+    core::runDetached(_showPaymentOnCustomerDisplay(methodName, amount), QStringLiteral("CartProvider"));
+    _syncToCustomerDisplay();
 }
 
 void CartProvider::removePayment(qsizetype index)
@@ -521,6 +523,8 @@ void CartProvider::removePayment(qsizetype index)
         return;
     m_payments.removeAt(index);
     notifyListeners();
+    _hidePaymentOnCustomerDisplay();
+    _syncToCustomerDisplay();
 }
 
 QCoro::Task<void> CartProvider::loadPaymentMethods()
@@ -602,6 +606,7 @@ void CartProvider::addPercentageDiscount(double percent)
         0, std::nullopt });
     m_errorMessage.reset();
     notifyListeners();
+    _syncToCustomerDisplay();
 }
 
 void CartProvider::addAmountDiscount(double amount)
@@ -616,6 +621,7 @@ void CartProvider::addAmountDiscount(double amount)
         QStringLiteral("ส่วนลด ") + numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท"), 0, std::nullopt });
     m_errorMessage.reset();
     notifyListeners();
+    _syncToCustomerDisplay();
 }
 
 void CartProvider::addPromotionDiscount(const QString &description, std::optional<qint64> promotionId, double amount)
@@ -629,6 +635,7 @@ void CartProvider::addPromotionDiscount(const QString &description, std::optiona
     m_discounts.append(Discount { std::nullopt, amount, description, promotionId.value_or(0), std::nullopt });
     m_errorMessage.reset();
     notifyListeners();
+    _syncToCustomerDisplay();
 }
 
 void CartProvider::removeDiscount(qsizetype index)
@@ -637,6 +644,7 @@ void CartProvider::removeDiscount(qsizetype index)
         return;
     m_discounts.removeAt(index);
     notifyListeners();
+    _syncToCustomerDisplay();
 }
 
 QCoro::Task<void> CartProvider::clearCart()
@@ -658,6 +666,8 @@ QCoro::Task<void> CartProvider::clearCart()
     m_lastCalculation.reset();
     m_packageUsage.reset();
     notifyListeners();
+    _hidePaymentOnCustomerDisplay();
+    _syncToCustomerDisplay();
     co_return;
 }
 
@@ -681,6 +691,7 @@ QCoro::Task<void> CartProvider::_performCalculation(bool calculateAutoPromotion)
         m_lastCalculation.reset();
         m_isCalculating = false;
         notifyListeners();
+        _syncToCustomerDisplay();
         co_return;
     }
     m_isCalculating = true;
@@ -692,6 +703,7 @@ QCoro::Task<void> CartProvider::_performCalculation(bool calculateAutoPromotion)
             co_return;
         m_isCalculating = false;
         notifyListeners();
+        _syncToCustomerDisplay();
         if (calculateAutoPromotion)
             _calculateAutomaticPromotion();
         co_return;
@@ -703,6 +715,7 @@ QCoro::Task<void> CartProvider::_performCalculation(bool calculateAutoPromotion)
     kLog.warning(QStringLiteral("Failed to calculate cart: ") + failureText(failure));
     m_isCalculating = false;
     notifyListeners();
+    _syncToCustomerDisplay();
 }
 
 QCoro::Task<void> CartProvider::_performLocalCalculation()
@@ -786,6 +799,8 @@ void CartProvider::_calculateAutomaticPromotion()
         }
     }
     notifyListeners();
+    // The automatic promotions' discounts reach the display as any added promotion does.
+    _syncToCustomerDisplay();
 }
 
 // ---- Held bills ----

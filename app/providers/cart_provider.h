@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -168,6 +169,18 @@ public:
     // until the screen hands one in.
     void setProductNameLookup(std::function<std::optional<QString>(qint64)> lookup);
 
+    // ---- Customer display (the second window that faces the customer) ----
+    static constexpr std::chrono::milliseconds kBeamSlipDelay { 12000 };
+    // The cart as the display reads it: "items", "discounts", "summary", "paymentMethod".
+    QJsonObject customerDisplayCart() const;
+    // True once a display window was opened in this run (closing it by hand is not noticed).
+    bool isCustomerDisplayActive() const;
+    QCoro::Task<bool> hasSecondaryDisplay() const;
+    // Opens one more display window and sends it the cart; a failure shows on the context.
+    QCoro::Task<void> openCustomerDisplay(std::optional<CartUiContext> context);
+    // The payment gateway's QR code for the display; the "Beam" QR slip prints 12 s later.
+    QCoro::Task<void> sendBeamQRCodeToDisplay(QString qrData, double amount);
+
 Q_SIGNALS:
     // The automatic promotions' hints, after the frame, while the selling screen's context lives
     // (its orange message shows them too).
@@ -188,6 +201,10 @@ private:
     void _addProductLine(const Product &product, double quantity, bool merge);
     bool _checkStockBeforeAdd(const Product &product, double quantityToAdd = 1);
     bool _stockLockEnabled() const;
+    void _syncToCustomerDisplay();
+    QCoro::Task<void> _showPaymentOnCustomerDisplay(QString methodName, double amount);
+    void _hidePaymentOnCustomerDisplay();
+    QCoro::Task<void> _printQrSlip(QString title, double amount);
 
     std::shared_ptr<SaleService> m_saleService;
     std::shared_ptr<PaymentMethodService> m_paymentMethodService;

@@ -7,6 +7,7 @@
 #include "icons/custom_icons.h"
 #include "services/secure_store.h"
 #include "shell/customer_display_app.h"
+#include "shell/display_window_host.h"
 #include "shell/my_app.h"
 #include "shell/qt_system_printers.h"
 #include "theme/app_theme.h"
@@ -78,6 +79,10 @@ QCoro::Task<AppStartup::Result> AppStartup::run(QStringList arguments, QMainWind
         kLog.given(core::mark::memo, QStringLiteral("Hold Bills feature will use default configuration"));
     }
     result.steps << QStringLiteral("environment asset");
+
+    // The customer display opens as a further window of this process.
+    DisplayWindowHost::installForProgram();
+    result.steps << QStringLiteral("window facility");
 
     if (target) {
         target->setWindowTitle(MyApp::kTitle);

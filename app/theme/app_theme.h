@@ -123,6 +123,14 @@ public:
     static constexpr int kTitlePx = 18;
     static constexpr int kHeadlinePx = 24;
     static constexpr int kCodeEntryPx = 28; // the digits of a code entry
+    // The customer display, read from a few steps away.
+    static constexpr int kDisplayLineTotalPx = 22; // a cart line's total
+    static constexpr int kDisplayGrandTotalPx = 30; // the grand-total band's amount
+    static constexpr int kDisplayAmountPx = 48; // the amount under a QR code
+    static constexpr int kDisplayIconPx = 96; // the empty cart's icon
+    static constexpr int kDisplayPicturePx = 80; // a cart line's picture
+    static constexpr int kDisplayQrMin = 290; // the QR box's side, at least and at most
+    static constexpr int kDisplayQrMax = 750;
 
     struct Theme
     {

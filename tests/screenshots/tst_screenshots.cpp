@@ -17,6 +17,7 @@
 #include "providers/cart_provider.h"
 #include "providers/checkout_state.h"
 #include "providers/connection_error_provider.h"
+#include "providers/customer_display_state.h"
 #include "providers/customer_provider.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
@@ -25,6 +26,7 @@
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/change_password_screen.h"
 #include "screens/checkout/checkout_screen.h"
+#include "screens/customer_display_screen.h"
 #include "screens/customers/customer_detail_screen.h"
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_screen.h"
@@ -55,7 +57,10 @@
 #include "screens/user_detail_screen.h"
 #include "screens/user_form_screen.h"
 #include "screens/user_list_screen.h"
+#include "services/customer_display_manager.h"
 #include "shell/app_startup.h"
+#include "shell/customer_display_app.h"
+#include "shell/display_window_host.h"
 #include "shell/my_app.h"
 #include "standin_server.h"
 #include "widgets/app_drawer.h"
@@ -212,6 +217,23 @@ private:
             },
             10000);
         return screen && !screen->isCheckingMode() ? screen : nullptr;
+    }
+
+    // The customer display's own window at the sizes of a customer-facing monitor.
+    void shootDisplay(QMainWindow *window, const QString &name)
+    {
+        for (const QSize &size : { QSize(1024, 768), QSize(1920, 1080) }) {
+            window->resize(size);
+            settle();
+            const QString file = QStringLiteral("%1/%2-%3-%4x%5.png")
+                                     .arg(shotFolder(), name, m_language)
+                                     .arg(size.width())
+                                     .arg(size.height());
+            if (!window->grab().save(file))
+                m_faults << u"cannot save "_s + file;
+            for (const QString &fault : layoutcheck::faults(window))
+                m_faults << QStringLiteral("%1 at %2x%3: ").arg(name).arg(size.width()).arg(size.height()) + fault;
+        }
     }
 
     void reportFaults()
@@ -584,6 +606,53 @@ private Q_SLOTS:
                 && program.page()->findChild<ProductImportScreen *>()->isVisible(),
             30000);
         shoot(program, u"product_import"_s);
+        reportFaults();
+    }
+
+    void customerDisplay_data() { signInPages_data(); }
+    void customerDisplay()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"admin"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"admin1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        useLanguage(program);
+        SettingsProvider &settings = program.scope().get<SettingsProvider>();
+        QVERIFY(*tasktest::run(settings.updateSetting(u"customer_screen_config"_s,
+                                   CustomerScreenConfig(0, u"picture"_s, u"/uploads/idle.png"_s).toJsonString()))
+                     .value);
+
+        CartProvider &cart = program.scope().get<CartProvider>();
+        tasktest::run(cart.openCustomerDisplay(std::nullopt));
+        const int id = *CustomerDisplayManager::instance().windowId();
+        QMainWindow *window = DisplayWindowHost::instance().window(id);
+        CustomerDisplayApp *display = DisplayWindowHost::instance().displayApp(id);
+        QVERIFY(window && display);
+        QTRY_VERIFY_WITH_TIMEOUT(!display->state().isLoading(), 15000);
+        // Time 0: with nothing on sale the idle picture comes at the next turn.
+        QTRY_COMPARE_WITH_TIMEOUT(display->screen()->currentPage(), u"displayIdle"_s, 15000);
+        shootDisplay(window, u"customer_display_idle"_s);
+        cart.addItem(1, u"ข้าวหอมมะลิ 5 กก."_s, true, 185);
+        cart.addItem(2, u"น้ำปลาแท้ตราปลาหมึก ขวดใหญ่ 700 มล. สูตรดั้งเดิม"_s, true, 42.5);
+        cart.updateItemQuantity(2, 3);
+        tasktest::run(cart.recalculateCartImmediate());
+        cart.addAmountDiscount(20);
+        QTRY_COMPARE_WITH_TIMEOUT(display->screen()->currentPage(), u"displayCart"_s, 15000);
+        shootDisplay(window, u"customer_display_cart"_s);
+        tasktest::start(cart.sendBeamQRCodeToDisplay(
+            u"00020101021229370016A0000006770101110113006681234567853037645406292.505802TH6304ABCD"_s,
+            cart.grandTotal()));
+        QTRY_COMPARE_WITH_TIMEOUT(display->screen()->currentPage(), u"displayGatewayQr"_s, 15000);
+        shootDisplay(window, u"customer_display_qr"_s);
+        tasktest::run(cart.clearCart());
+        DisplayWindowHost::instance().closeAll();
         reportFaults();
     }
 

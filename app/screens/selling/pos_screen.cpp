@@ -18,6 +18,7 @@
 #include "screens/checkout/checkout_screen.h"
 #include "screens/selling/auto_product_creation_dialog.h"
 #include "screens/selling/cart_panel.h"
+#include "screens/selling/customer_display_button.h"
 #include "screens/selling/pricelist_selector.h"
 #include "screens/selling/product_grid.h"
 #include "screens/selling/product_search_dialog.h"
@@ -85,7 +86,7 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
     connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
     m_displayButton = m_scaffold->addAction(QStringLiteral("tv_off"), QStringLiteral("ไม่พบจอที่สอง"));
     m_displayButton->setObjectName(QStringLiteral("customerDisplayButton"));
-    m_displayButton->setEnabled(false);
+    new CustomerDisplayButton(m_displayButton, m_cart, [this](const QString &text) { showSuccessMessage(text); });
     m_vatBadge = m_scaffold->addAction(QString(), QString());
     m_vatBadge->setObjectName(QStringLiteral("vatBadge"));
     m_vatBadge->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -1,0 +1,160 @@
+// CartProvider's side of the customer display: the cart map it sends after every change, the
+// payment announcements with their QR slips, the gateway's QR code and the opening of the window.
+// Nothing here changes the cart or fails towards the caller: every failure ends in a console line.
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "printing/qr_payment_slip_widget.h"
+#include "providers/cart_provider.h"
+#include "providers/settings_provider.h"
+#include "services/customer_display_manager.h"
+#include "services/printer_service.h"
+
+#include <QCoroTimer>
+#include <QJsonArray>
+
+namespace {
+const core::Logger kLog { QStringLiteral("CartProvider") };
+
+QString failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+} // namespace
+
+QJsonObject CartProvider::customerDisplayCart() const
+{
+    QJsonArray items;
+    for (const CartItem &line : m_items) {
+        const QJsonObject product {
+            { QStringLiteral("id"), line.productId },
+            { QStringLiteral("name"), line.productName },
+            { QStringLiteral("sku"), QString() },
+            { QStringLiteral("imageUrl"), line.imageUrl ? QJsonValue(*line.imageUrl) : QJsonValue(QJsonValue::Null) },
+        };
+        items.append(QJsonObject {
+            { QStringLiteral("product"), product },
+            { QStringLiteral("quantity"), line.quantity },
+            { QStringLiteral("price"), line.price },
+            { QStringLiteral("total"), line.total() },
+        });
+    }
+    QJsonArray discounts;
+    for (const Discount &discount : m_discounts)
+        discounts.append(QJsonObject {
+            { QStringLiteral("name"), discount.description }, { QStringLiteral("amount"), discount.amount } });
+    const QJsonObject summary {
+        { QStringLiteral("subtotal"), subtotal() },
+        { QStringLiteral("tax"), tax() },
+        { QStringLiteral("totalDiscount"), totalDiscount() },
+        { QStringLiteral("grandTotal"), subtotalAfterDiscount() + taxAfterDiscount() },
+    };
+    return QJsonObject {
+        { QStringLiteral("items"), items },
+        { QStringLiteral("discounts"), discounts },
+        { QStringLiteral("summary"), summary },
+        { QStringLiteral("paymentMethod"),
+            m_payments.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_payments.constFirst().methodName) },
+    };
+}
+
+bool CartProvider::isCustomerDisplayActive() const
+{
+    return CustomerDisplayManager::instance().windowId().has_value();
+}
+
+QCoro::Task<bool> CartProvider::hasSecondaryDisplay() const
+{
+    co_return CustomerDisplayManager::instance().isSecondaryDisplayAvailable();
+}
+
+void CartProvider::_syncToCustomerDisplay()
+{
+    if (!isCustomerDisplayActive())
+        return;
+    try {
+        CustomerDisplayManager &display = CustomerDisplayManager::instance();
+        display.hideIdleScreen();
+        display.sendCartUpdate(customerDisplayCart());
+    } catch (const std::exception &error) {
+        kLog.failure(QStringLiteral("Error syncing to customer display: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<void> CartProvider::_showPaymentOnCustomerDisplay(QString methodName, double amount)
+{
+    if (!isCustomerDisplayActive())
+        co_return;
+    auto alive = core::aliveGuard(this);
+    try {
+        CustomerDisplayManager::instance().showPayment();
+        QString compact = methodName.toLower();
+        compact.remove(QLatin1Char(' '));
+        if (!m_settingsProvider || !compact.contains(QStringLiteral("prompt")))
+            co_return;
+        const QString mode = m_settingsProvider->qrCodeMode().toLower();
+        if (mode == u"promptpay")
+            co_await _printQrSlip(QStringLiteral("PromptPay"), amount);
+        else if (mode == u"maemanee")
+            co_await _printQrSlip(QStringLiteral("MaeMaNee (SCB)"), amount);
+    } catch (...) {
+        if (alive)
+            kLog.failure(
+                QStringLiteral("Error showing payment on customer display: ") + failureText(std::current_exception()));
+    }
+}
+
+void CartProvider::_hidePaymentOnCustomerDisplay()
+{
+    if (isCustomerDisplayActive())
+        CustomerDisplayManager::instance().hidePayment();
+}
+
+QCoro::Task<void> CartProvider::sendBeamQRCodeToDisplay(QString qrData, double amount)
+{
+    auto alive = core::aliveGuard(this);
+    try {
+        CustomerDisplayManager::instance().showBeamQRCode(qrData, amount);
+    } catch (const std::exception &error) {
+        kLog.failure(QStringLiteral("Error sending Beam QR to customer display: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    co_await QCoro::sleepFor(kBeamSlipDelay);
+    if (!alive)
+        co_return;
+    co_await _printQrSlip(QStringLiteral("Beam"), amount);
+}
+
+QCoro::Task<void> CartProvider::_printQrSlip(QString title, double amount)
+{
+    QPointer<SettingsProvider> settings = m_settingsProvider;
+    if (!settings || !settings->frontQrPayment() || !settings->enableQrPrint())
+        co_return;
+    try {
+        const QString shopName = settings->getSettingValue(QStringLiteral("shop_name")).value_or(QString());
+        const QList<QByteArray> images
+            = co_await QrPaymentSlipWidget(amount, shopName, title).render(*settings, nullptr);
+        const bool printed = co_await PrinterService().printReceiptImage(3, images);
+        if (printed)
+            kLog.success(QStringLiteral("QR slip printed: ") + title);
+        else
+            kLog.failure(QStringLiteral("QR slip not printed: ") + title);
+    } catch (...) {
+        kLog.failure(QStringLiteral("Error printing QR slip: ") + failureText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> CartProvider::openCustomerDisplay(std::optional<CartUiContext> context)
+{
+    auto alive = core::aliveGuard(this);
+    co_await CustomerDisplayManager::instance().openCustomerDisplay(context, customerDisplayCart());
+    if (!alive)
+        co_return;
+    if (m_settingsProvider && m_settingsProvider->idleScreenImageUrl().value_or(QString()).size() > 0)
+        CustomerDisplayManager::instance().sendIdleConfig();
+}
