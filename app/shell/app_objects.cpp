@@ -27,6 +27,7 @@
 #include "providers/stock_report_provider.h"
 #include "providers/translation_provider.h"
 #include "providers/user_provider.h"
+#include "providers/worker_provider.h"
 #include "services/cache_manager.h"
 #include "services/shift_ownership_service.h"
 #include "services/shift_service.h"
@@ -161,7 +162,10 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<CustomerProvider>(scope, QStringLiteral("CustomerProvider"), makeDefault<CustomerProvider>);
             } },
-        { u"WorkerProvider", K::Holder, {} },
+        { u"WorkerProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<WorkerProvider>(scope, QStringLiteral("WorkerProvider"), makeDefault<WorkerProvider>);
+            } },
         { u"WorkerSalesReportProvider", K::Holder, {} },
         { u"PromotionProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {

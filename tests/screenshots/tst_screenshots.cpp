@@ -22,6 +22,7 @@
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
+#include "providers/stock_report_provider.h"
 #include "providers/translation_provider.h"
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/change_password_screen.h"
@@ -44,9 +45,16 @@
 #include "screens/register_shop_screen.h"
 #include "screens/selling/cart_line_editor.h"
 #include "screens/selling/cart_panel.h"
+#include "screens/selling/discount_dialog.h"
+#include "screens/selling/held_bills_screen.h"
+#include "screens/selling/open_drawer_dialog.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/product_grid.h"
 #include "screens/selling/product_search_dialog.h"
+#include "screens/selling/product_stock_levels_dialog.h"
+#include "screens/selling/serial_number_input.h"
+#include "screens/selling/stock_view_dialog.h"
+#include "screens/selling/worker_selection.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/shift_open_screen.h"
@@ -74,6 +82,8 @@
 #include "widgets/server_error_overlay.h"
 #include "widgets/universal_qr_code.h"
 #include "widgets/wrappers/access_denied_screen.h"
+#include <QJsonArray>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
@@ -530,6 +540,34 @@ private Q_SLOTS:
         ProductSearchDialog *search = nullptr;
         QTRY_VERIFY((search = pos->findChild<ProductSearchDialog *>()) != nullptr);
         shootDialog(search, u"dialog_product_search"_s);
+        // The tool column's dialogs and pages.
+        shootDialog(DiscountDialog::show(program.scope().get<CartProvider>(), pos), u"dialog_discount"_s);
+        shootDialog(OpenDrawerDialog::show(program.scope(), pos), u"dialog_open_drawer"_s);
+        Worker someone;
+        someone.name = u"สมชาย ใจดี"_s;
+        someone.phone = u"0810000001"_s;
+        auto *workers = new WorkerSelectionDialog({ someone }, {}, pos);
+        workers->open();
+        shootDialog(workers, u"dialog_worker_selection"_s);
+        auto *serials = new SerialNumberInputDialog(u"โทรศัพท์"_s, 2, { u"SN-2024-001"_s }, pos);
+        serials->open();
+        shootDialog(serials, u"dialog_serial_numbers"_s);
+        StockViewDialog *stock = StockViewDialog::show(program.scope(), pos);
+        QTRY_VERIFY_WITH_TIMEOUT(stock->selectedLocationId() && !program.scope().get<StockReportProvider>().isLoading()
+                && stock->productList()->count() > 0,
+            15000);
+        shootDialog(stock, u"dialog_stock_view"_s);
+        auto *levels = new ProductStockLevelsDialog(
+            QJsonObject { { u"product_name"_s, u"น้ำดื่ม"_s }, { u"total_stock"_s, 4 }, { u"cost"_s, 12.5 },
+                { u"price"_s, 20 }, { u"stock_status"_s, u"normal"_s },
+                { u"stock_levels"_s,
+                    QJsonArray { QJsonObject { { u"location_name"_s, u"หน้าร้าน"_s }, { u"quantity"_s, 3 } },
+                        QJsonObject { { u"location_name"_s, u"หลังร้าน"_s }, { u"quantity"_s, 1 } } } } },
+            pos);
+        levels->open();
+        shootDialog(levels, u"dialog_product_stock_levels"_s);
+        QVERIFY(tasktest::run(program.scope().get<CartProvider>().holdCurrentBill()).done);
+        shootPushed(program, new HeldBillsScreen(program.scope()), u"held_bills"_s);
         tasktest::run(program.scope().get<CartProvider>().clearCart());
         program.nav().pop();
         // The checkout for a cart filled through the cart's own API: one method, then a split.

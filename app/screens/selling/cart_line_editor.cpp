@@ -9,6 +9,7 @@
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/translation_provider.h"
+#include "screens/selling/serial_number_input.h"
 #include "services/packaging_cache_service.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -106,6 +109,22 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
     name->setFont(bold);
     name->setWordWrap(true);
     layout->addWidget(name);
+    if (!line.serialNumbers.isEmpty()) {
+        // The quantity follows the serial numbers typed; the expected count follows the quantity.
+        m_serials = new SerialNumberInput(
+            m_edit->serialNumbers(), qsizetype(std::trunc(m_edit->quantity())),
+            [this](const QStringList &serials) {
+                const QString text = m_edit->setSerialNumbers(serials);
+                if (m_quantity && m_quantity->text() != text)
+                    m_quantity->setText(text);
+                refreshAmounts();
+            },
+            std::nullopt, line.productName, this);
+        layout->addWidget(m_serials);
+        auto *rule = new QFrame(this);
+        rule->setFrameShape(QFrame::HLine);
+        layout->addWidget(rule);
+    }
 
     QString quantityLabel = t(QStringLiteral("quantity"));
     if (line.isWeight)
@@ -154,6 +173,8 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
     }
     connect(m_quantity, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_edit->setQuantityText(text);
+        if (m_serials)
+            m_serials->setQuantity(qsizetype(std::trunc(m_edit->quantity())));
         refreshAmounts();
     });
 

@@ -19,6 +19,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class SerialNumberInput;
 
 class CartLineEditor final : public QDialog
 {
@@ -41,6 +42,8 @@ public:
     // The order-note section, shown only when the shop is in café mode; null otherwise.
     QWidget *notesSection() const { return m_notesSection; }
     QLineEdit *noteField() const { return m_noteField; }
+    // The serial-number entry, only for a line that has serial numbers; null otherwise.
+    SerialNumberInput *serialInput() const { return m_serials; }
 
 private:
     CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit> edit, std::function<void(double)> quantityChanged,
@@ -66,4 +69,5 @@ private:
     QWidget *m_notesSection = nullptr;
     QWidget *m_noteChips = nullptr;
     QLineEdit *m_noteField = nullptr;
+    SerialNumberInput *m_serials = nullptr;
 };

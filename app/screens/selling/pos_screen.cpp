@@ -22,12 +22,13 @@
 #include "screens/selling/pricelist_selector.h"
 #include "screens/selling/product_grid.h"
 #include "screens/selling/product_search_dialog.h"
+#include "screens/selling/serial_number_input.h"
+#include "screens/selling/special_tool_panel.h"
+#include "screens/selling/stock_view_dialog.h"
 #include "screens/shift_summary_screen.h"
 #include "services/scanned_code_resolver.h"
 #include "theme/app_theme.h"
 #include "widgets/barcode_keyboard_widget.h"
-#include "widgets/customer_selection_dropdown_new.h"
-#include "widgets/drawer_cash_dialog.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/page_scaffold.h"
 
@@ -93,11 +94,7 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
     m_vatBadge->setFocusPolicy(Qt::NoFocus);
     m_stockButton = m_scaffold->addAction(QStringLiteral("inventory_2"), QStringLiteral("ดูสต็อกสินค้า"));
     m_stockButton->setObjectName(QStringLiteral("stockViewButton"));
-    m_stockButton->setEnabled(false); // the stock view comes with the tool panel
-    // Cash in and out of the drawer; its place moves to the counter's tool panel when that comes.
-    m_drawerCash = m_scaffold->addAction(QStringLiteral("payments"), QStringLiteral("จัดการเงิน"));
-    m_drawerCash->setObjectName(QStringLiteral("drawerCashButton"));
-    connect(m_drawerCash, &QToolButton::clicked, this, [this] { DrawerCashDialog::show(m_scope, this); });
+    connect(m_stockButton, &QToolButton::clicked, this, [this] { StockViewDialog::show(m_scope, this); });
     m_closeShift = m_scaffold->addAction(QStringLiteral("logout"), t(QStringLiteral("close_shift")));
     m_closeShift->setObjectName(QStringLiteral("closeShiftButton"));
     connect(m_closeShift, &QToolButton::clicked, this, [this] {
@@ -157,21 +154,11 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
         m_model, [this](const Product &p) { onProductTap(p); }, body);
     m_cartPanel = new CartPanel(
         scope, [this] { onCheckout(); }, body);
-    auto *tools = new QWidget(body);
-    tools->setObjectName(QStringLiteral("toolColumn"));
-    auto *toolsLayout = new QVBoxLayout(tools);
-    auto *listLabel = new QLabel(QStringLiteral("ประเภทราคา"), tools);
-    listLabel->setTextFormat(Qt::PlainText);
-    toolsLayout->addWidget(listLabel);
-    m_pricelists = new PricelistSelector(scope, tools);
-    auto *choiceRow = new QHBoxLayout;
-    choiceRow->addWidget(new CustomerSelectionDropdownNew(scope, tools), 6);
-    choiceRow->addWidget(m_pricelists, 4);
-    toolsLayout->addLayout(choiceRow);
-    toolsLayout->addStretch();
+    m_tools = new SpecialToolPanel(scope, body);
+    m_pricelists = m_tools->pricelistSelector();
     columns->addWidget(m_grid, 4);
     columns->addWidget(m_cartPanel, 3);
-    columns->addWidget(tools, 3);
+    columns->addWidget(m_tools, 3);
     bodyLayout->addLayout(columns, 1);
 
     connect(&m_settings, &core::ChangeNotifier::changed, this, &POSScreen::_rebuildBar);
@@ -204,7 +191,6 @@ void POSScreen::_rebuildBar()
             : t(includes ? QStringLiteral("price_includes_tax") : QStringLiteral("price_excludes_tax")));
     const auto &shift = m_shifts.currentShift();
     m_closeShift->setVisible(shift && shift->isOpen());
-    m_drawerCash->setVisible(shift && shift->isOpen());
     m_displayButton->setVisible(!narrow);
     m_stockButton->setVisible(!narrow);
     m_scannerSign->setVisible(!narrow);
@@ -422,9 +408,14 @@ bool POSScreen::isWeightScaleEnabled() const
 
 QCoro::Task<bool> POSScreen::showSerialNumberInputDialog(Product product)
 {
-    // The serial-number entry comes with the tool panel; nothing is added without it.
-    kLog.given(core::mark::warning, QStringLiteral("Serial-number entry is not available for ") + product.name);
-    co_return false;
+    const QPointer<POSScreen> self(this);
+    const std::optional<QStringList> serials = co_await ::showSerialNumberInputDialog(this, product.name, 1);
+    if (!self || !serials || serials->isEmpty())
+        co_return false;
+    // The cart's stock check may refuse the line: only a line that came counts as added.
+    const qsizetype before = m_cart.items().size();
+    m_cart.addProductWithSerialNumbers(product, *serials, double(serials->size()));
+    co_return m_cart.items().size() > before;
 }
 
 QCoro::Task<bool> POSScreen::showWeightDialog(Product product)

@@ -30,6 +30,7 @@ class QLineEdit;
 class QToolButton;
 class SettingsProvider;
 class ShiftProvider;
+class SpecialToolPanel;
 
 class POSScreen final : public QWidget, public ScanCounter
 {
@@ -47,6 +48,7 @@ public:
     QLineEdit *searchField() const { return m_search; }
     BarcodeKeyboardWidget *wedge() const { return m_wedge; }
     PricelistSelector *pricelistSelector() const { return m_pricelists; }
+    SpecialToolPanel *toolPanel() const { return m_tools; }
     bool isNarrow() const { return width() < 600; }
     // The text of the message shown now, and what waits behind it.
     QString currentMessage() const;
@@ -109,12 +111,12 @@ private:
     ProductGrid *m_grid = nullptr;
     CartPanel *m_cartPanel = nullptr;
     PricelistSelector *m_pricelists = nullptr;
+    SpecialToolPanel *m_tools = nullptr;
     QComboBox *m_categories = nullptr;
     QLineEdit *m_search = nullptr;
     QToolButton *m_displayButton = nullptr;
     QToolButton *m_vatBadge = nullptr;
     QToolButton *m_stockButton = nullptr;
-    QToolButton *m_drawerCash = nullptr;
     QToolButton *m_closeShift = nullptr;
     QToolButton *m_scannerSign = nullptr;
     bool m_updatingCategories = false;
