@@ -86,6 +86,10 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/dubious-logs"), management, all },
         // The dashboard opens for every role; the close of a shift asks for the low-stock list.
         { QStringLiteral("/api/dashboard"), all, {} },
+        // Every role makes quotations at the counter and opens the quotation pages; only the
+        // management changes a quotation's state.
+        { QStringLiteral("/api/quotations"), all, all },
+        { QStringLiteral("/api/quotations/:id/status"), {}, management },
     };
     return rules;
 }

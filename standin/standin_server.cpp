@@ -14,6 +14,7 @@
 #include "product_routes.h"
 #include "promotion_routes.h"
 #include "qr_extract_routes.h"
+#include "quotation_routes.h"
 #include "routed_http_server.h"
 #include "sale_calculation_routes.h"
 #include "shift_report_routes.h"
@@ -70,6 +71,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     DubiousLogRoutes::install(m_router, m_connectionName);
     ShiftReportRoutes::install(m_router, m_connectionName);
     BarcodeLookupRoutes::install(m_router);
+    QuotationRoutes::install(*this);
 }
 
 StandinServer::~StandinServer()

@@ -1,5 +1,6 @@
 #include "providers/debt_payment_form.h"
 
+#include "providers/customer_search.h"
 #include "utils/date_time.h"
 
 DebtPaymentForm::DebtPaymentForm(double amount, std::optional<Customer> customer, const QDateTime &now)
@@ -29,15 +30,7 @@ void DebtPaymentForm::setLoadedCustomers(QList<Customer> customers, const QDateT
 
 QList<Customer> DebtPaymentForm::offered(const QString &searchText) const
 {
-    QList<Customer> found;
-    const QString needle = searchText.toLower();
-    for (const Customer &customer : m_customers) {
-        if (needle.isEmpty() || customer.name.toLower().contains(needle))
-            found.append(customer);
-    }
-    if (m_selected && !found.contains(*m_selected))
-        found.prepend(*m_selected);
-    return found;
+    return customersearch::offered(m_customers, m_selected, searchText);
 }
 
 void DebtPaymentForm::choose(std::optional<Customer> customer, const QDateTime &now)

@@ -1,0 +1,17 @@
+#pragma once
+// The customers a name search offers in the customer pickers of the counter's dialogs: all loaded
+// customers for an empty text, else those whose lower-cased name contains the lower-cased text
+// (not trimmed), in their loaded order; a selected customer the result lacks comes first, so the
+// picker always holds and shows it.
+#include "models/customer.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace customersearch {
+
+QList<Customer> offered(
+    const QList<Customer> &loaded, const std::optional<Customer> &selected, const QString &searchText);
+
+} // namespace customersearch

@@ -1,0 +1,123 @@
+#include "providers/quotation_documents.h"
+
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "models/a4_receipt_config.h"
+#include "providers/quotation_to_cart.h"
+#include "services/api_exceptions.h"
+#include "services/base_api_service.h"
+#include "services/customer_service.h"
+#include "services/receipt_pdf_service.h"
+#include "services/shop_setting_service.h"
+
+namespace {
+
+const QString kOwner = QStringLiteral("QuotationDetailScreen");
+
+std::optional<QString> nonEmpty(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+// A setting's value, or none when it cannot be read or is empty (with `missingLine` on the console).
+QCoro::Task<std::optional<QString>> optionalSetting(ShopSettingService service, QString name, QString missingLine)
+{
+    try {
+        const ShopSettings setting = co_await service.getShopSettingByName(name);
+        if (const std::optional<QString> value = nonEmpty(setting.variableValue()))
+            co_return value;
+    } catch (...) {
+    }
+    core::Logger(kOwner).warning(missingLine);
+    co_return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> quotationdocs::logoAddress(const QString &value, const QString &restBase)
+{
+    if (value.isEmpty())
+        return std::nullopt;
+    if (value.startsWith(u"http://") || value.startsWith(u"https://"))
+        return value;
+    QString base = restBase;
+    base.remove(QStringLiteral("/api"));
+    return value.startsWith(u'/') ? QString(base + value) : QString(base + u'/' + value);
+}
+
+QCoro::Task<quotationdocs::CustomerDetails> quotationdocs::customerDetails(Quotation quotation)
+{
+    std::optional<Customer> customer = quotation.customer;
+    if (!customer && quotation.customerId) {
+        try {
+            const CustomerService service;
+            customer = co_await service.getCustomer(*quotation.customerId);
+            core::Logger(kOwner).success(QStringLiteral("Loaded customer data: name=") + customer->name);
+        } catch (...) {
+            core::Logger(kOwner).warning(
+                QStringLiteral("Failed to load customer: ") + failureText(std::current_exception()));
+        }
+    }
+    if (!customer)
+        co_return CustomerDetails {};
+    co_return CustomerDetails { nonEmpty(customer->name), nonEmpty(customer->phone), nonEmpty(customer->address),
+        nonEmpty(customer->taxId) };
+}
+
+QCoro::Task<QByteArray> quotationdocs::a4Pdf(Quotation quotation, double vatRate, QString assetRoot)
+{
+    const ShopSettingService settings;
+    // The shop's name is required: a failure here fails the document.
+    const ShopSettings nameSetting = co_await settings.getShopSettingByName(QStringLiteral("shop_name"));
+    const QString shopName = nameSetting.variableValue();
+    const std::optional<QString> address = co_await optionalSetting(
+        settings, QStringLiteral("shop_address"), QStringLiteral("Shop address not available"));
+    const std::optional<QString> phone = co_await optionalSetting(
+        settings, QStringLiteral("shop_phone_number"), QStringLiteral("Shop phone not available"));
+    const std::optional<QString> taxId
+        = co_await optionalSetting(settings, QStringLiteral("tax_id"), QStringLiteral("Tax ID not available"));
+    std::optional<QString> logo;
+    try {
+        const ShopSettings logoSetting = co_await settings.getShopSettingByName(QStringLiteral("logo"));
+        logo = logoAddress(logoSetting.variableValue(), BaseApiService::baseUrl());
+        if (logo)
+            core::Logger(kOwner).info(QStringLiteral("Logo URL: ") + *logo);
+    } catch (...) {
+        core::Logger(kOwner).warning(
+            QStringLiteral("Shop logo not available: ") + failureText(std::current_exception()));
+    }
+    A4ReceiptConfig layout;
+    try {
+        const ShopSettings a4 = co_await settings.getShopSettingByName(A4ReceiptConfig::kSettingName);
+        if (!a4.variableValue().isEmpty())
+            layout = A4ReceiptConfig::fromJson(a4.variableValue());
+    } catch (...) {
+    }
+    const CustomerDetails customer = co_await customerDetails(quotation);
+    const Sale sale = quotationcart::toSale(quotation, core::Clock::now());
+    ReceiptPdfService::ReceiptOptions options;
+    options.documentTitle = QStringLiteral("ใบเสนอราคา");
+    const ReceiptPdfService documents(assetRoot);
+    co_return co_await documents.generateReceiptPdf(layout, customer.address, customer.name, customer.phone,
+        customer.taxId, vatRate, logo, sale, address, shopName.isEmpty() ? QStringLiteral("POS System") : shopName,
+        phone, taxId, options);
+}
+
+QString quotationdocs::a4FileName(const Quotation &quotation)
+{
+    return ReceiptPdfService::documentFileName(
+        QStringLiteral("quotation_"), quotation.quotationNumber.value_or(QString()));
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The A4 document of a quotation: the shop's details, logo and A4 layout read from the shop
+// settings, the customer's details (from the quotation's customer object, else read by its id),
+// and the shop's receipt document drawn for the quotation's sale form under the title
+// "ใบเสนอราคา". Only a failure to read the shop's name fails it; every other detail that cannot
+// be read is left out with a console line.
+#include "models/quotation.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+namespace quotationdocs {
+
+// The logo setting's value as an address: http(s) as it is; otherwise on the REST base address
+// with every "/api" removed ("/x.png" appended, "x.png" after a "/"). None for an empty value.
+std::optional<QString> logoAddress(const QString &value, const QString &restBase);
+
+// The customer details a document prints.
+struct CustomerDetails
+{
+    std::optional<QString> name;
+    std::optional<QString> phone;
+    std::optional<QString> address;
+    std::optional<QString> taxId;
+};
+QCoro::Task<CustomerDetails> customerDetails(Quotation quotation);
+
+QCoro::Task<QByteArray> a4Pdf(Quotation quotation, double vatRate, QString assetRoot);
+
+// "quotation_" + the number made safe + ".pdf".
+QString a4FileName(const Quotation &quotation);
+
+} // namespace quotationdocs
