@@ -543,10 +543,10 @@ private Q_SLOTS:
         // The tool column's dialogs and pages.
         shootDialog(DiscountDialog::show(program.scope().get<CartProvider>(), pos), u"dialog_discount"_s);
         shootDialog(OpenDrawerDialog::show(program.scope(), pos), u"dialog_open_drawer"_s);
-        Worker someone;
-        someone.name = u"สมชาย ใจดี"_s;
-        someone.phone = u"0810000001"_s;
-        auto *workers = new WorkerSelectionDialog({ someone }, {}, pos);
+        Worker worker;
+        worker.name = u"สมชาย ใจดี"_s;
+        worker.phone = u"0810000001"_s;
+        auto *workers = new WorkerSelectionDialog({ worker }, {}, pos);
         workers->open();
         shootDialog(workers, u"dialog_worker_selection"_s);
         auto *serials = new SerialNumberInputDialog(u"โทรศัพท์"_s, 2, { u"SN-2024-001"_s }, pos);

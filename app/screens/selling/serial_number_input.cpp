@@ -207,6 +207,7 @@ SerialNumberInputDialog::SerialNumberInputDialog(
     header->addLayout(titles, 1);
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("closeButton"));
+    m_close->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     m_close->setIcon(
         CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);

@@ -246,6 +246,7 @@ void SpecialToolPanel::rebuildDiscounts()
         row->addLayout(texts, 1);
         auto *remove = new QToolButton(card);
         remove->setObjectName(QStringLiteral("removeDiscountButton"));
+        remove->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
         remove->setIcon(
             CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kDanger)));
         connect(remove, &QToolButton::clicked, this, [this, i] { removeDiscountAt(i); });

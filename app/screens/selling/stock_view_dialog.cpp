@@ -93,6 +93,7 @@ StockViewDialog::StockViewDialog(core::AppScope &scope, QWidget *parent)
     header->addWidget(shiftui::label(QStringLiteral("ดูสต็อกสินค้า"), QStringLiteral("title"), this), 1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeButton"));
+    close->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     close->setIcon(
         CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);

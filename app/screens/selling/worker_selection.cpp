@@ -57,6 +57,7 @@ WorkerSelectionDialog::WorkerSelectionDialog(QList<Worker> workers, Select onSel
     header->addWidget(shiftui::label(QStringLiteral("เลือกผู้ปฏิบัติงาน"), QStringLiteral("title"), this), 1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeButton"));
+    close->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     close->setIcon(
         CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
@@ -137,7 +138,7 @@ WorkerSelectionDropdown::WorkerSelectionDropdown(core::AppScope &scope, QWidget 
     setFixedHeight(AppTheme::kTouchTarget);
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(AppTheme::kGap, 0, AppTheme::kGapSmall, 0);
+    row->setContentsMargins(AppTheme::kGap, 0, 0, 0);
     m_badge = new QLabel(this);
     row->addWidget(m_badge);
     m_name = new QLabel(this);
@@ -157,6 +158,7 @@ WorkerSelectionDropdown::WorkerSelectionDropdown(core::AppScope &scope, QWidget 
     row->addWidget(m_separator);
     m_clear = new QToolButton(this);
     m_clear->setObjectName(QStringLiteral("clearWorkerButton"));
+    m_clear->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     m_clear->setIcon(CustomIcons::materialIcon(QStringLiteral("close"), 16, QColor(AppTheme::kTextMedium)));
     connect(m_clear, &QToolButton::clicked, this, [this] { m_cart.clearWorker(); });
     row->addWidget(m_clear);
