@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
 #include "providers/cart_provider.h"
 #include "providers/point_redemption_state.h"
 #include "providers/product_provider.h"
@@ -101,7 +102,10 @@ PointRedemptionDialog::PointRedemptionDialog(core::AppScope &scope, QWidget *par
 
     auto *outer = new QVBoxLayout(this);
     auto *titleRow = new QHBoxLayout();
-    titleRow->addWidget(label(QStringLiteral("🎁  ใช้แต้มแลกส่วนลด"), QStringLiteral("dialogTitle"), this), 1);
+    auto *gift = new QLabel(this);
+    gift->setPixmap(CustomIcons::materialIcon(QStringLiteral("card_giftcard"), 24, QColor(AppTheme::kPrimary)));
+    titleRow->addWidget(gift);
+    titleRow->addWidget(label(QStringLiteral("ใช้แต้มแลกส่วนลด"), QStringLiteral("title"), this), 1);
     auto *close = new QPushButton(QStringLiteral("✕"), this);
     close->setObjectName(QStringLiteral("pointRedemptionClose"));
     AppTheme::setVariant(close, QStringLiteral("text"));
@@ -240,9 +244,8 @@ void PointRedemptionDialog::fillPackageTab()
         return;
     if (!selected) {
         for (const CustomerPackage &package : m_state->packages()) {
-            auto *card = new QPushButton(QStringLiteral("🎁  ") + PointRedemptionState::packageTitle(package)
-                    + QStringLiteral("\nหมดอายุ: ") + PointRedemptionState::dateText(package.expireDate)
-                    + QStringLiteral("   ›"),
+            auto *card = new QPushButton(PointRedemptionState::packageTitle(package) + QStringLiteral("\nหมดอายุ: ")
+                    + PointRedemptionState::dateText(package.expireDate) + QStringLiteral("   ›"),
                 m_packageTab);
             card->setObjectName(QStringLiteral("packageCard"));
             AppTheme::setVariant(card, QStringLiteral("secondary"));
