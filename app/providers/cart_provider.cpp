@@ -393,12 +393,14 @@ void CartProvider::updateItemOrderNoteAt(qsizetype index, std::optional<QString>
 void CartProvider::setSelectedCustomer(std::optional<Customer> customer)
 {
     m_selectedCustomer = std::move(customer);
+    _dropPackageUsageOfOtherCustomer();
     notifyListeners();
 }
 
 QCoro::Task<void> CartProvider::selectCustomer(std::optional<Customer> customer)
 {
     m_selectedCustomer = std::move(customer);
+    _dropPackageUsageOfOtherCustomer();
     if (!m_selectedPricelistId && (!m_selectedCustomer || m_selectedCustomer->pricelistId))
         _recalculateCartPrices();
     QTimer::singleShot(0, this, [this] { notifyListeners(); });
@@ -408,6 +410,7 @@ QCoro::Task<void> CartProvider::selectCustomer(std::optional<Customer> customer)
 void CartProvider::clearCustomer()
 {
     m_selectedCustomer.reset();
+    _dropPackageUsageOfOtherCustomer();
     notifyListeners();
 }
 
@@ -505,8 +508,32 @@ void CartProvider::setReceivedAmount(double amount)
 
 void CartProvider::setPackageUsage(std::optional<QJsonObject> usage)
 {
-    m_packageUsage = std::move(usage);
+    _storePackageUsage(std::move(usage));
     notifyListeners();
+}
+
+void CartProvider::_storePackageUsage(std::optional<QJsonObject> usage)
+{
+    // The stored record is what completion sends; it always mirrors this cart's own.
+    m_packageUsage = std::move(usage);
+    try {
+        if (m_packageUsage)
+            StorageService::savePackageUsageTemp(*m_packageUsage);
+        else if (StorageService::loadPackageUsageTemp())
+            StorageService::clearPackageUsageTemp();
+    } catch (const std::exception &failure) {
+        kLog.failure(QStringLiteral("Package usage not stored: ") + QString::fromUtf8(failure.what()));
+    }
+}
+
+void CartProvider::_dropPackageUsageOfOtherCustomer()
+{
+    // Rights chosen for one customer never follow the cart to another.
+    if (!m_packageUsage)
+        return;
+    const std::optional<qint64> owner = _parseInt(m_packageUsage->value(u"customer_id"));
+    if (!m_selectedCustomer || !owner || *owner != m_selectedCustomer->id)
+        _storePackageUsage(std::nullopt);
 }
 
 void CartProvider::addPayment(qint64 methodId, const QString &methodName, double amount)
@@ -647,6 +674,14 @@ void CartProvider::removeDiscount(qsizetype index)
     _syncToCustomerDisplay();
 }
 
+void CartProvider::replaceDiscounts(const std::function<bool(const Discount &)> &replaced, const QList<Discount> &added)
+{
+    if (replaced)
+        m_discounts.removeIf(replaced);
+    m_discounts.append(added);
+    notifyListeners();
+}
+
 QCoro::Task<void> CartProvider::clearCart()
 {
     m_recalculationTimer.stop();
@@ -664,7 +699,7 @@ QCoro::Task<void> CartProvider::clearCart()
     m_selectedPricelistId.reset();
     m_selectedPricelistName.reset();
     m_lastCalculation.reset();
-    m_packageUsage.reset();
+    _storePackageUsage(std::nullopt);
     notifyListeners();
     _hidePaymentOnCustomerDisplay();
     _syncToCustomerDisplay();
@@ -904,7 +939,7 @@ QCoro::Task<bool> CartProvider::resumeHeldBill(qint64 holdNumber)
         m_selectedPricelistId = bill.pricelistId;
         m_selectedPricelistName = bill.pricelistName;
         m_pointsToDeduct = bill.pointsToDeduct;
-        m_packageUsage = bill.packageUsage;
+        _storePackageUsage(bill.packageUsage);
         m_heldBills.removeIf([holdNumber](const HeldBill &b) { return b.holdNumber == holdNumber; });
         _saveHeldBills();
         co_await recalculateCartImmediate();

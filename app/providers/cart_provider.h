@@ -139,6 +139,9 @@ public:
     void addAmountDiscount(double amount);
     void addPromotionDiscount(const QString &description, std::optional<qint64> promotionId, double amount);
     void removeDiscount(qsizetype index);
+    // Removes the lines `replaced` picks and appends `added` as they are (a package's rights),
+    // then notifies once; no recalculation.
+    void replaceDiscounts(const std::function<bool(const Discount &)> &replaced, const QList<Discount> &added);
 
     QCoro::Task<void> clearCart();
 
@@ -194,6 +197,8 @@ private:
     double _discountBase() const; // the gross total before any discount
     bool _refuseDiscount(double amount);
     void _setError(const QString &message);
+    void _storePackageUsage(std::optional<QJsonObject> usage);
+    void _dropPackageUsageOfOtherCustomer();
     void _saveHeldBills();
     void _recalculateCartPrices();
     double _calculateEffectivePrice(const Product &product) const;

@@ -253,8 +253,7 @@ QCoro::Task<bool> CheckoutState::handleCheckout()
 QCoro::Task<bool> CheckoutState::_checkout()
 {
     auto alive = core::aliveGuard(this);
-    if (m_hooks.closeFrontQrDialog) {
-        m_hooks.closeFrontQrDialog();
+    if (m_hooks.closeFrontQrDialog && m_hooks.closeFrontQrDialog()) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(150));
         if (!alive)
             co_return false;

@@ -36,7 +36,8 @@ public:
         std::function<std::optional<qint64>()> currentShiftId; // none without an open shift
         std::function<QCoro::Task<void>(Sale sale)> printReceipt; // awaited before the screen closes
         std::function<void(double amount)> startQrFlows; // a PromptPay-kind payment was added
-        std::function<void()> closeFrontQrDialog; // before confirming, when it is open
+        // Before confirming: closes the front QR dialog; true when one was open.
+        std::function<bool()> closeFrontQrDialog;
     };
 
     static constexpr int kAddButtonPauseMs = 3000;

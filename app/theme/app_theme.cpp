@@ -340,6 +340,20 @@ QComboBox#pagination_page_size:focus { padding: 3px 7px; }
 QFrame#errorPanel, QFrame#confirmationPanel { background: @surface; border-radius: @panelRadius; border: none; }
 QToolButton#serverErrorBadge { background: @errorTint; border: none; border-radius: 32px; }
 QLabel#confirmationBadge { background: @warningTint; border: none; border-radius: 32px; }
+
+/* The customer-facing QR dialog */
+QFrame#frontQrCard { background: @surface; border: none; border-radius: @panelRadius; }
+QWidget#frontQrHeader {
+  background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 @primary, stop:1 @primaryLight);
+  border-top-left-radius: @panelRadius; border-top-right-radius: @panelRadius;
+}
+QLabel#frontQrTitle { color: @onPrimary; background: transparent; font-size: 28px; font-weight: 700; }
+QLabel#frontQrSubtitle { color: @onPrimary; background: transparent; font-size: 16px; font-weight: 300; }
+QFrame#frontQrBox { background: @surface; border: 2px solid @divider; border-radius: @cardRadius; }
+QFrame#frontQrAmountBox { background: @successTint; border: 1px solid @success; border-radius: @cardRadius; }
+QLabel#frontQrAmountCaption { color: @textSecondary; background: transparent; font-size: 16px; }
+QLabel#frontQrAmount { color: @successText; background: transparent; font-size: 36px; font-weight: 700; }
+QLabel#frontQrLineWait { color: @textSecondary; font-size: 14px; }
 )";
 
 // The drop-down arrow, a grey chevron: a sheet names pictures by file, so it is drawn once into

@@ -75,7 +75,9 @@
 #include "widgets/customer_selection_dialog.h"
 #include "widgets/dialogs/api_config_dialog.h"
 #include "widgets/dialogs/cached_data_dialog.h"
+#include "widgets/dialogs/front_qr_code_dialog.h"
 #include "widgets/dialogs/local_mode_dialog.h"
+#include "widgets/dialogs/point_redemption_dialog.h"
 #include "widgets/drawer_cash_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/full_screen_menu_overlay.h"
@@ -582,6 +584,22 @@ private Q_SLOTS:
         QVERIFY(checkout->state().editAmount(u"50"_s));
         QVERIFY(tasktest::run(checkout->state().addPayment()).done);
         shoot(program, u"checkout_split"_s);
+        // Waiting for a QR payment: the rest by PromptPay, its QR turned to the customer.
+        for (const PaymentMethod &method : cart.paymentMethods()) {
+            if (CheckoutState::isPromptPayMethod(method.name))
+                checkout->state().selectMethod(method);
+        }
+        QVERIFY(checkout->state().editAmount(u"70"_s));
+        QVERIFY(tasktest::run(checkout->state().addPayment()).done);
+        QCOMPARE(cart.payments().size(), 2);
+        shoot(program, u"checkout_qr_waiting"_s);
+        shootDialog(FrontQRCodeDialog::open(checkout, program.scope(), 70), u"dialog_front_qr"_s);
+        Customer member;
+        member.id = 1;
+        member.name = u"สมชาย ใจดี"_s;
+        member.totalPoints = 120;
+        QVERIFY(tasktest::run(cart.selectCustomer(member)).done);
+        shootDialog(PointRedemptionDialog::open(checkout, program.scope()), u"dialog_point_redemption"_s);
         program.nav().pop();
         QVERIFY(tasktest::run(cart.clearCart()).done);
         // The error layer of an unreachable server over the page.

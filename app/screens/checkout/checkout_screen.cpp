@@ -5,8 +5,11 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
+#include "providers/beam_qr_provider.h"
 #include "providers/cart_provider.h"
+#include "providers/checkout_qr_flows.h"
 #include "providers/checkout_state.h"
+#include "providers/line_notification_provider.h"
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
 #include "providers/settings_provider.h"
@@ -16,6 +19,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/dialogs/debt_payment_dialog.h"
+#include "widgets/dialogs/front_qr_code_dialog.h"
 #include "widgets/page_scaffold.h"
 
 #include <QButtonGroup>
@@ -92,14 +96,31 @@ CheckoutScreen::CheckoutScreen(core::AppScope &scope, QWidget *parent)
     hooks.payLater = [this](double amount, std::optional<Customer> customer) {
         return DebtPaymentDialog::ask(this, amount, std::move(customer));
     };
+    hooks.startQrFlows = [this](double amount) { m_qrFlows->start(amount); };
+    hooks.closeFrontQrDialog = [this] { return closeFrontQr(); };
     m_state->setHooks(std::move(hooks));
+
+    CheckoutQrFlows::Links links;
+    links.settings = &scope.get<SettingsProvider>();
+    links.cart = &m_cart;
+    links.beam = &scope.get<BeamQRProvider>();
+    links.line = &scope.get<LineNotificationProvider>();
+    CheckoutQrFlows::Hooks qrHooks;
+    qrHooks.confirm = [this] { return confirm(); };
+    qrHooks.isShown = [this] { return isVisible(); };
+    qrHooks.showFrontQr = [this](double amount) { showFrontQr(amount); };
+    qrHooks.sendBeamQrToDisplay
+        = [this](const QString &qrCode, double amount) { sendBeamQrToCustomerDisplay(qrCode, amount); };
+    m_qrFlows = new CheckoutQrFlows(links, std::move(qrHooks), this);
+
     buildLayout();
     connect(m_state, &CheckoutState::changed, this, &CheckoutScreen::refresh);
-    connect(m_state, &CheckoutState::message, this,
-        [this](const QString &text, CheckoutState::MessageKind kind, int durationMs) {
-            if (auto *host = core::SnackBarHost::of(this))
-                host->show(text, kindOf(kind), durationMs);
-        });
+    const auto showMessage = [this](const QString &text, CheckoutState::MessageKind kind, int durationMs) {
+        if (auto *host = core::SnackBarHost::of(this))
+            host->show(text, kindOf(kind), durationMs);
+    };
+    connect(m_state, &CheckoutState::message, this, showMessage);
+    connect(m_qrFlows, &CheckoutQrFlows::message, this, showMessage);
     core::afterFrame(this, [this] {
         if (!m_state->selectedMethod())
             m_state->setDefaultPaymentMethod();
@@ -107,7 +128,39 @@ CheckoutScreen::CheckoutScreen(core::AppScope &scope, QWidget *parent)
     refresh();
 }
 
-CheckoutScreen::~CheckoutScreen() = default;
+CheckoutScreen::~CheckoutScreen()
+{
+    // The dialog belongs to the window, not to this page: it goes with the page.
+    closeFrontQr();
+    m_qrFlows->stop();
+}
+
+FrontQRCodeDialog *CheckoutScreen::frontQrDialog() const
+{
+    return m_frontQr;
+}
+
+void CheckoutScreen::showFrontQr(double amount)
+{
+    closeFrontQr();
+    m_frontQr = FrontQRCodeDialog::open(this, m_scope, amount);
+}
+
+bool CheckoutScreen::closeFrontQr()
+{
+    if (!m_frontQr)
+        return false;
+    m_frontQr->reject();
+    m_frontQr = nullptr;
+    return true;
+}
+
+void CheckoutScreen::sendBeamQrToCustomerDisplay(const QString &qrCode, double amount)
+{
+    // The customer display's messenger is not in this build yet; its "beam_qr_code" call goes here.
+    Q_UNUSED(qrCode)
+    Q_UNUSED(amount)
+}
 
 CheckoutScreen *CheckoutScreen::open(core::AppScope &scope, core::Navigator &navigator)
 {
@@ -299,7 +352,7 @@ void CheckoutScreen::rebuildPayments()
     }
 }
 
-QCoro::Task<void> CheckoutScreen::confirm()
+QCoro::Task<bool> CheckoutScreen::confirm()
 {
     auto alive = core::aliveGuard(this);
     const bool recorded = co_await m_state->handleCheckout();
@@ -307,6 +360,7 @@ QCoro::Task<void> CheckoutScreen::confirm()
         if (core::Navigator *navigator = core::Navigator::of(this))
             navigator->pop();
     }
+    co_return recorded;
 }
 
 QCoro::Task<void> CheckoutScreen::printAfterSale(Sale sale)

@@ -4,10 +4,13 @@
 // decides and what the application-wide cart holds; after a recorded sale it prints the receipt
 // and closes. The selling screen opens it with CheckoutScreen::open.
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 class CartProvider;
+class CheckoutQrFlows;
 class CheckoutState;
+class FrontQRCodeDialog;
 class PageScaffold;
 class QButtonGroup;
 class QLabel;
@@ -37,6 +40,8 @@ public:
     static CheckoutScreen *open(core::AppScope &scope, core::Navigator &navigator);
 
     CheckoutState &state() const { return *m_state; }
+    CheckoutQrFlows &qrFlows() const { return *m_qrFlows; }
+    FrontQRCodeDialog *frontQrDialog() const; // the customer-facing QR, while it is open
     QLineEdit *amountField() const { return m_amount; }
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *addPaymentButton() const { return m_addPayment; }
@@ -53,12 +58,18 @@ private:
     void rebuildMethods();
     void rebuildPresets();
     void rebuildPayments();
-    QCoro::Task<void> confirm();
+    QCoro::Task<bool> confirm();
+    void showFrontQr(double amount);
+    bool closeFrontQr();
+    // Where the gateway's QR reaches the customer display's second window.
+    void sendBeamQrToCustomerDisplay(const QString &qrCode, double amount);
     QCoro::Task<void> printAfterSale(Sale sale);
 
     core::AppScope &m_scope;
     CartProvider &m_cart;
     CheckoutState *m_state = nullptr;
+    CheckoutQrFlows *m_qrFlows = nullptr;
+    QPointer<FrontQRCodeDialog> m_frontQr;
     PageScaffold *m_page = nullptr;
     QWidget *m_methods = nullptr;
     QButtonGroup *m_methodGroup = nullptr;
