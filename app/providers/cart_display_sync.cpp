@@ -115,8 +115,11 @@ void CartProvider::_hidePaymentOnCustomerDisplay()
         CustomerDisplayManager::instance().hidePayment();
 }
 
-QCoro::Task<void> CartProvider::sendBeamQRCodeToDisplay(QString qrData, double amount)
+QCoro::Task<void> CartProvider::sendBeamQRCodeToDisplay(
+    QString qrData, double amount, std::function<bool()> stillWaiting)
 {
+    if (qrData.trimmed().isEmpty())
+        co_return;
     auto alive = core::aliveGuard(this);
     try {
         CustomerDisplayManager::instance().showBeamQRCode(qrData, amount);
@@ -125,7 +128,7 @@ QCoro::Task<void> CartProvider::sendBeamQRCodeToDisplay(QString qrData, double a
         co_return;
     }
     co_await QCoro::sleepFor(kBeamSlipDelay);
-    if (!alive)
+    if (!alive || (stillWaiting && !stillWaiting()))
         co_return;
     co_await _printQrSlip(QStringLiteral("Beam"), amount);
 }

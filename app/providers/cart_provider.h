@@ -181,8 +181,10 @@ public:
     QCoro::Task<bool> hasSecondaryDisplay() const;
     // Opens one more display window and sends it the cart; a failure shows on the context.
     QCoro::Task<void> openCustomerDisplay(std::optional<CartUiContext> context);
-    // The payment gateway's QR code for the display; the "Beam" QR slip prints 12 s later.
-    QCoro::Task<void> sendBeamQRCodeToDisplay(QString qrData, double amount);
+    // The payment gateway's QR code for the display; the "Beam" QR slip prints 12 s later, and
+    // only while `stillWaiting` says a sale still waits for this QR: a slip printed after the sale
+    // was paid or the checkout closed could be paid by a customer with nothing to pay for.
+    QCoro::Task<void> sendBeamQRCodeToDisplay(QString qrData, double amount, std::function<bool()> stillWaiting = {});
 
 Q_SIGNALS:
     // The automatic promotions' hints, after the frame, while the selling screen's context lives

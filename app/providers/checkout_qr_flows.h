@@ -54,6 +54,9 @@ public:
     // The page closes: both sockets closed, the LINE expectation cleared.
     void stop();
 
+    // A confirmation has recorded the sale: nothing may be paid for this QR any more.
+    bool recorded() const { return m_recorded; }
+
     WebSocketPaymentService &paymentSocket() { return m_paymentSocket; }
     BeamWebSocketService &gatewaySocket() { return m_gateway; }
 

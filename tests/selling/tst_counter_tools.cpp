@@ -41,6 +41,7 @@
 #include "standin_server.h"
 #include "utils/counter_tool_rules.h"
 #include "utils/number_format.h"
+#include "widgets/dialogs/point_redemption_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 
 #include <QAbstractButton>
@@ -267,6 +268,28 @@ private Q_SLOTS:
         QCOMPARE(choice->shownText(), u"เลือกผู้ปฏิบัติงาน"_s);
         setShopSetting(u"worker_mode"_s, u"disabled"_s);
         QTRY_VERIFY(!panel->workerChoice());
+    }
+
+    // The points button follows the customer alone and opens the redemption over the counter.
+    void pointsButtonFollowsTheCustomer()
+    {
+        SpecialToolPanel *panel = tools();
+        addLines(1);
+        QVERIFY(!panel->pointsButton()->isEnabled());
+        Customer customer;
+        customer.id = 1;
+        customer.name = u"ลูกค้า 1"_s;
+        customer.totalPoints = 120;
+        QVERIFY(run(cart().selectCustomer(customer), 15000).done);
+        QTRY_VERIFY(panel->pointsButton()->isEnabled());
+        run(cart().clearCart(), 15000);
+        QTRY_VERIFY(cart().items().isEmpty() && !cart().selectedCustomer());
+        QTRY_VERIFY(!panel->pointsButton()->isEnabled());
+        QVERIFY(run(cart().selectCustomer(customer), 15000).done);
+        QTRY_VERIFY(panel->pointsButton()->isEnabled());
+        panel->pointsButton()->click();
+        QTRY_VERIFY(panel->findChild<PointRedemptionDialog *>());
+        panel->findChild<PointRedemptionDialog *>()->close();
     }
 
     // A device copy of inactive workers only gives an empty choice, and the server is not asked.

@@ -157,9 +157,10 @@ bool CheckoutScreen::closeFrontQr()
 
 void CheckoutScreen::sendBeamQrToCustomerDisplay(const QString &qrCode, double amount)
 {
-    // The customer display's messenger is not in this build yet; its "beam_qr_code" call goes here.
-    Q_UNUSED(qrCode)
-    Q_UNUSED(amount)
+    QPointer<CheckoutScreen> self(this);
+    core::runDetached(m_cart.sendBeamQRCodeToDisplay(
+                          qrCode, amount, [self] { return self && self->isVisible() && !self->m_qrFlows->recorded(); }),
+        QStringLiteral("CheckoutScreen"));
 }
 
 CheckoutScreen *CheckoutScreen::open(core::AppScope &scope, core::Navigator &navigator)

@@ -20,6 +20,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/customer_selection_dropdown_new.h"
+#include "widgets/dialogs/point_redemption_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/drawer_cash_dialog.h"
 #include "widgets/shift_widgets.h"
@@ -102,6 +103,8 @@ SpecialToolPanel::SpecialToolPanel(core::AppScope &scope, QWidget *parent)
     AppTheme::setVariant(m_clear, QStringLiteral("danger"));
     connect(
         m_clear, &QPushButton::clicked, this, [this] { core::runDetached(_showClearCartDialog(), kLog.className()); });
+    m_points = toolButton(QStringLiteral("ใช้แต้ม"), QStringLiteral("stars"), QStringLiteral("pointsButton"), upper);
+    connect(m_points, &QPushButton::clicked, this, &SpecialToolPanel::_showPointRedemptionDialog);
     m_money
         = toolButton(QStringLiteral("จัดการเงิน"), QStringLiteral("payments"), QStringLiteral("drawerCashButton"), upper);
     connect(m_money, &QPushButton::clicked, this, &SpecialToolPanel::_showDrawerCashDialog);
@@ -111,6 +114,7 @@ SpecialToolPanel::SpecialToolPanel(core::AppScope &scope, QWidget *parent)
     grid->addWidget(m_hold, 0, 0);
     grid->addWidget(m_heldBills, 0, 1);
     grid->addWidget(m_clear, 1, 0);
+    grid->addWidget(m_points, 1, 1);
     grid->addWidget(m_money, 2, 0);
     grid->addWidget(m_drawer, 2, 1);
     grid->setColumnStretch(0, 1);
@@ -173,6 +177,8 @@ void SpecialToolPanel::refreshCart()
     m_hold->setEnabled(hasLines);
     m_clear->setEnabled(hasLines);
     m_discount->setEnabled(hasLines);
+    // Points follow the customer alone: a chosen customer may redeem before anything is scanned.
+    m_points->setEnabled(m_cart.selectedCustomer().has_value());
     const bool held = m_cart.hasHeldBills();
     m_heldBills->setIcon(
         CustomIcons::materialIcon(held ? QStringLiteral("bookmark") : QStringLiteral("bookmark_border"),
@@ -312,6 +318,11 @@ QCoro::Task<void> SpecialToolPanel::_logClearedBill()
         = m_shifts.currentShift() ? std::optional<qint64>(m_shifts.currentShift()->id) : std::nullopt;
     co_await logs.logIfEnabled(settings, QStringLiteral("กดล้างบิล"), QStringLiteral("clear_bill_items"), shiftId,
         std::nullopt, std::nullopt, QStringLiteral("Failed to log clear cart: "));
+}
+
+void SpecialToolPanel::_showPointRedemptionDialog()
+{
+    PointRedemptionDialog::open(this, m_scope);
 }
 
 void SpecialToolPanel::_showDrawerCashDialog()

@@ -35,6 +35,7 @@ public:
     QPushButton *heldBillsButton() const { return m_heldBills; }
     QLabel *heldBillsBadge() const { return m_badge; }
     QPushButton *clearButton() const { return m_clear; }
+    QPushButton *pointsButton() const { return m_points; }
     QPushButton *moneyButton() const { return m_money; }
     QPushButton *drawerButton() const { return m_drawer; }
     QPushButton *discountButton() const { return m_discount; }
@@ -47,6 +48,7 @@ public:
     QCoro::Task<void> _holdCurrentBill();
     void _navigateToHeldBills();
     QCoro::Task<void> _showClearCartDialog();
+    void _showPointRedemptionDialog();
     void _showDrawerCashDialog();
     void _showOpenDrawerDialog();
     void _showDiscountDialog();
@@ -74,6 +76,7 @@ private:
     QPushButton *m_heldBills = nullptr;
     QLabel *m_badge = nullptr;
     QPushButton *m_clear = nullptr;
+    QPushButton *m_points = nullptr;
     QPushButton *m_money = nullptr;
     QPushButton *m_drawer = nullptr;
     QPushButton *m_discount = nullptr;
