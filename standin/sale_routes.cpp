@@ -47,7 +47,9 @@ double money(double value)
     return std::round(value * 100) / 100;
 }
 
-std::optional<qint64> locationOf(QSqlQuery &query, const RequestContext &ctx)
+} // namespace
+
+std::optional<qint64> SaleRoutes::stockLocation(QSqlQuery &query, const RequestContext &ctx)
 {
     const QVariant terminal
         = ctx.user() && ctx.user()->defaultPosTerminalId ? QVariant(*ctx.user()->defaultPosTerminalId) : QVariant();
@@ -59,6 +61,8 @@ std::optional<qint64> locationOf(QSqlQuery &query, const RequestContext &ctx)
         return std::nullopt;
     return query.value(0).toLongLong();
 }
+
+namespace {
 
 // The body checked and the lines and payments completed from the catalogue; a refusal text on
 // a malformed body.
@@ -118,7 +122,9 @@ SaleDraft draftOf(QSqlQuery &query, const QJsonObject &body)
     return draft;
 }
 
-bool lowerStock(QSqlQuery &query, qint64 location, const QJsonArray &items, const QString &now)
+} // namespace
+
+bool SaleRoutes::lowerStock(QSqlQuery &query, qint64 location, const QJsonArray &items, const QString &now)
 {
     for (const QJsonValue &value : items) {
         const QJsonObject line = value.toObject();
@@ -139,7 +145,7 @@ bool lowerStock(QSqlQuery &query, qint64 location, const QJsonArray &items, cons
     return true;
 }
 
-std::optional<QJsonObject> customerOf(QSqlQuery &query, const QJsonValue &id)
+std::optional<QJsonObject> SaleRoutes::customerOf(QSqlQuery &query, const QJsonValue &id)
 {
     if (!id.isDouble())
         return std::nullopt;
@@ -152,6 +158,8 @@ std::optional<QJsonObject> customerOf(QSqlQuery &query, const QJsonValue &id)
         { QStringLiteral("total_points"), query.value(3).toDouble() } };
 }
 
+namespace {
+
 QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
 {
     const QJsonObject body = ctx.jsonBody().value_or(QJsonObject());
@@ -161,10 +169,10 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
         return JsonReply::badRequest(draft.refusal);
     if (!finiteNumber(body.value(u"total")))
         return JsonReply::badRequest(QStringLiteral("ยอดรวมไม่ถูกต้อง"));
-    const std::optional<QJsonObject> customer = customerOf(query, body.value(u"customer_id"));
+    const std::optional<QJsonObject> customer = SaleRoutes::customerOf(query, body.value(u"customer_id"));
     if (body.contains(u"customer_id") && !customer)
         return JsonReply::badRequest(QStringLiteral("ไม่พบลูกค้า"));
-    const std::optional<qint64> location = locationOf(query, ctx);
+    const std::optional<qint64> location = SaleRoutes::stockLocation(query, ctx);
     if (!location)
         return JsonReply::badRequest(QStringLiteral("ไม่พบคลังสินค้า"));
 
@@ -198,14 +206,14 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
     sale.insert(QStringLiteral("points_earned"), 0);
     sale.insert(QStringLiteral("created_at"), now);
 
-    bool ok = lowerStock(query, *location, draft.items, now);
+    bool ok = SaleRoutes::lowerStock(query, *location, draft.items, now);
     const qint64 points = body.value(u"deduct_points").toInteger();
     if (ok && customer && points > 0)
         ok = ResourceSql::run(query,
             QStringLiteral("UPDATE customers SET total_points = MAX(total_points - ?, 0) WHERE id = ?"),
             { points, customer->value(u"id").toInteger() });
     if (customer)
-        sale.insert(QStringLiteral("customer"), *customerOf(query, body.value(u"customer_id")));
+        sale.insert(QStringLiteral("customer"), *SaleRoutes::customerOf(query, body.value(u"customer_id")));
     ok = ok
         && ResourceSql::run(query,
             QStringLiteral("INSERT INTO sales (id, bill_number, user_id, customer_id, shift_id, total_amount,"

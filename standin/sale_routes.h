@@ -8,11 +8,18 @@
 //        with "method_name", and the customer. Points asked for are taken from the customer.
 //   GET  "/api/sales" paged ("page", "per_page", "bill_number", "start_date", "end_date", "user_id")
 //   GET  "/api/sales/:id"
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
+class QSqlQuery;
+
 namespace standin {
 
+class RequestContext;
 class StandinServer;
 
 class SaleRoutes final
@@ -22,6 +29,14 @@ public:
 
     static void install(StandinServer &server);
     static bool ensureSchema(QSqlDatabase &db, QString *error);
+
+    // The stock location of the signed-in cashier's terminal, else the default location.
+    static std::optional<qint64> stockLocation(QSqlQuery &query, const RequestContext &ctx);
+    // Lowers the location's and the product's stock by each line's quantity (times the package
+    // size of a packaging line); a negative quantity raises it.
+    static bool lowerStock(QSqlQuery &query, qint64 location, const QJsonArray &items, const QString &now);
+    // {"id", "name", "phone", "total_points"} of a customer id, none when it is not one.
+    static std::optional<QJsonObject> customerOf(QSqlQuery &query, const QJsonValue &id);
 };
 
 } // namespace standin

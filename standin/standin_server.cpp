@@ -2,6 +2,7 @@
 
 #include "counter_routes.h"
 #include "customer_routes.h"
+#include "sale_refund_routes.h"
 #include "sale_routes.h"
 #include "stock_routes.h"
 
@@ -68,6 +69,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     TelegramRoutes::install(m_router, m_telegram);
     CustomerRoutes::install(*this);
     SaleRoutes::install(*this);
+    SaleRefundRoutes::install(*this);
     DubiousLogRoutes::install(m_router, m_connectionName);
     ShiftReportRoutes::install(m_router, m_connectionName);
     BarcodeLookupRoutes::install(m_router);

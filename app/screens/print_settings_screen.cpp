@@ -7,7 +7,7 @@
 #include "screens/advanced_print_tab.h"
 #include "screens/printer_management_tab.h"
 #include "screens/receipt_content_tab.h"
-#include "shell/route_pages.h"
+#include "screens/sales/receipt_preview_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/page_scaffold.h"
@@ -39,10 +39,8 @@ PrintSettingsScreen::PrintSettingsScreen(core::AppScope &scope, QWidget *parent)
     QToolButton *preview = scaffold->addAction(QStringLiteral("visibility"), TE::tr(QStringLiteral("view_preview")));
     preview->setObjectName(QStringLiteral("receiptPreviewButton"));
     connect(preview, &QToolButton::clicked, this, [this] {
-        // The receipt preview page is not part of this build yet.
         if (core::Navigator *nav = core::Navigator::of(this))
-            nav->push(route_pages::notInThisBuild(
-                TE::tr(QStringLiteral("view_preview")), QStringLiteral("ReceiptPreviewScreen")));
+            nav->push(new ReceiptPreviewScreen(m_scope));
     });
 
     m_tabs = new QTabBar(scaffold->body());

@@ -164,3 +164,62 @@ QCoro::Task<Sale> SaleService::getSale(qint64 id) const
         throw;
     }
 }
+
+QJsonObject SaleService::refundBody(const QList<QJsonObject> &items, const QList<QJsonObject> &payments,
+    const std::optional<QList<Discount>> &discounts)
+{
+    QJsonObject body = requestBody(items);
+    QJsonArray paid;
+    for (const QJsonObject &payment : payments)
+        paid.append(payment);
+    body.insert(QStringLiteral("payments"), paid);
+    if (discounts && !discounts->isEmpty()) {
+        QJsonArray list;
+        for (const Discount &discount : *discounts)
+            list.append(discount.toJson());
+        body.insert(QStringLiteral("discounts"), list);
+    }
+    body.insert(QStringLiteral("refund_reason"), QStringLiteral("คืนสินค้า"));
+    return body;
+}
+
+QCoro::Task<QJsonObject> SaleService::createRefund(qint64 saleId, QList<QJsonObject> items, QList<QJsonObject> payments,
+    std::optional<QList<Discount>> discounts) const
+{
+    const QString op = QStringLiteral("สร้างการคืนเงิน");
+    try {
+        logOperation(QStringLiteral("กำลังสร้างการคืนเงิน"),
+            QString(QStringLiteral("sale: ") + QString::number(saleId) + QStringLiteral(", items: ")
+                + QString::number(items.size())));
+        const QString path = QStringLiteral("/sales/") + QString::number(saleId) + QStringLiteral("/refund");
+        const ApiResponse answer = co_await post(path, refundBody(items, payments, discounts));
+        const QJsonObject bill = saleData(answer, path);
+        if (bill.value(u"bill_number").toVariant().toString().isEmpty())
+            throw core::JsonError(QStringLiteral("the refund bill has no \"bill_number\""));
+        logSuccess(QStringLiteral("สร้างการคืนเงินสำเร็จ"),
+            QString(QStringLiteral("bill: ") + bill.value(u"bill_number").toVariant().toString()));
+        co_return bill;
+    } catch (...) {
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}
+
+QCoro::Task<Sale> SaleService::assignCustomerToSale(qint64 customerId, qint64 saleId) const
+{
+    const QString op = QStringLiteral("ระบุลูกค้าให้ sale ID ") + QString::number(saleId);
+    try {
+        logOperation(QStringLiteral("กำลังระบุลูกค้า"),
+            QString(QStringLiteral("sale: ") + QString::number(saleId) + QStringLiteral(", customer: ")
+                + QString::number(customerId)));
+        const QString path = QStringLiteral("/sales/") + QString::number(saleId) + QStringLiteral("/customer");
+        const QJsonObject body { { QStringLiteral("customer_id"), customerId } };
+        const ApiResponse answer = co_await patch(path, body);
+        const Sale sale = Sale::fromJson(saleData(answer, path));
+        logSuccess(QStringLiteral("ระบุลูกค้าสำเร็จ"));
+        co_return sale;
+    } catch (...) {
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}

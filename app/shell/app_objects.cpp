@@ -20,6 +20,7 @@
 #include "providers/product_pin_provider.h"
 #include "providers/product_provider.h"
 #include "providers/promotion_provider.h"
+#include "providers/sales_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/stock_location_provider.h"
@@ -85,7 +86,10 @@ const QList<Row> &rows()
                 // The catalogue lives in the device store, which the wipe clears; the holder reads it again.
                 cache.registerPresence(QStringLiteral("ProductProvider"));
             } },
-        { u"SalesProvider", K::Holder, {} },
+        { u"SalesProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<SalesProvider>(scope, QStringLiteral("SalesProvider"), makeDefault<SalesProvider>);
+            } },
         { u"CategoryProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<CategoryProvider>(scope, QStringLiteral("CategoryProvider"), makeDefault<CategoryProvider>);

@@ -11,6 +11,7 @@
 #include "screens/products/category_list_screen.h"
 #include "screens/products/product_import_screen.h"
 #include "screens/products/product_list_screen.h"
+#include "screens/sales/sales_list_screen.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
@@ -203,7 +204,7 @@ const QList<Route> &routes()
           << route(u"/pricelists"_s, u"PricelistListScreen"_s, kManagement, u"Pricelists"_s)
           << route(u"/payment-methods"_s, u"PaymentMethodListScreen"_s, kAdmin, u"Payment Methods"_s,
                  screenOf<PaymentMethodListScreen>())
-          << route(u"/sales"_s, u"SalesListScreen"_s, kAll, u"Sales"_s)
+          << route(u"/sales"_s, u"SalesListScreen"_s, kAll, u"Sales"_s, screenOf<SalesListScreen>())
           << route(u"/debts"_s, u"DebtListScreen"_s, kAll, u"Debt Management"_s)
           << route(u"/debt-payments"_s, u"DebtPaymentListScreen"_s, kAll, u"Debt Payment List"_s)
           << route(u"/quotations"_s, u"QuotationListScreen"_s, kAll, u"Quotation Management"_s)

@@ -41,11 +41,13 @@ QLabel#AppBarTitle { qproperty-alignment: AlignCenter; }
 QWidget#pageTitleBar[tone="light"] { background: @lightBar; }
 QWidget#pageTitleBar[tone="light"] QLabel { color: @onLightBar; }
 QWidget#pageTitleBar[tone="danger"] { background: @dangerBar; }
+QWidget#pageTitleBar[tone="warning"] { background: @warning; }
 QWidget#AppBar QToolButton, QWidget#pageTitleBar QToolButton {
   background: transparent; border: none; border-radius: 20px; min-width: 40px; min-height: 40px; padding: 0;
 }
 QWidget#AppBar QToolButton:hover, QWidget#pageTitleBar QToolButton:hover { background: rgba(255, 255, 255, 38); }
 QWidget#AppBar QToolButton:pressed, QWidget#pageTitleBar QToolButton:pressed { background: rgba(255, 255, 255, 64); }
+QWidget#pageTitleBar QToolButton[variant="warning"] { background: @warning; color: @onPrimary; border-radius: 16px; font-weight: bold; padding: 0 12px; }
 
 /* Buttons */
 QPushButton {

@@ -20,6 +20,7 @@
 #include "providers/customer_display_state.h"
 #include "providers/customer_provider.h"
 #include "providers/product_provider.h"
+#include "providers/refund_state.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/stock_report_provider.h"
@@ -43,6 +44,11 @@
 #include "screens/products/product_import_screen.h"
 #include "screens/products/product_list_screen.h"
 #include "screens/register_shop_screen.h"
+#include "screens/sales/receipt_preview_screen.h"
+#include "screens/sales/refund_screen.h"
+#include "screens/sales/sale_detail_screen.h"
+#include "screens/sales/sale_list_model.h"
+#include "screens/sales/sales_list_screen.h"
 #include "screens/selling/cart_line_editor.h"
 #include "screens/selling/cart_panel.h"
 #include "screens/selling/discount_dialog.h"
@@ -66,6 +72,7 @@
 #include "screens/user_form_screen.h"
 #include "screens/user_list_screen.h"
 #include "services/customer_display_manager.h"
+#include "services/sale_service.h"
 #include "shell/app_startup.h"
 #include "shell/customer_display_app.h"
 #include "shell/display_window_host.h"
@@ -96,6 +103,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <tuple>
@@ -609,6 +617,75 @@ private Q_SLOTS:
         program.scope().get<ConnectionErrorProvider>().clearError();
         QTRY_VERIFY(!program.app->errorOverlay());
 
+        reportFaults();
+    }
+
+    // The sales history: the list, one sale with a discount and two payments, its refund with one
+    // line chosen, and the receipt preview.
+    void salesPages_data() { signInPages_data(); }
+    void salesPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"admin"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"admin1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 15000);
+        useLanguage(program);
+        SaleRequest request;
+        CartItem first;
+        first.productId = 1;
+        first.quantity = 2;
+        first.price = 60;
+        CartItem second;
+        second.productId = 2;
+        second.quantity = 1;
+        second.price = 35;
+        request.items = { first, second };
+        Discount discount;
+        discount.amount = 5;
+        discount.description = u"ส่วนลดสมาชิก"_s;
+        request.hasDiscount = true;
+        request.discountList = QList<Discount> { discount };
+        request.total = 150;
+        request.receivedAmount = 200;
+        request.changeAmount = 50;
+        Payment cash;
+        cash.methodId = 1;
+        cash.amount = 100;
+        Payment transfer;
+        transfer.methodId = 2;
+        transfer.amount = 50;
+        request.payments = { cash, transfer };
+        const auto sale = tasktest::run(SaleService().createSale(request));
+        QVERIFY2(sale.value && sale.value->id, qPrintable(sale.failureText()));
+
+        program.nav().pushNamed(u"/sales"_s);
+        SalesListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            program.page() && (list = program.page()->findChild<SalesListScreen *>()) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->model()->rowCount() == 1, 15000);
+        list->filterToggle()->click();
+        shoot(program, u"sales_list"_s);
+
+        auto *detail = new SaleDetailScreen(program.scope(), *sale.value->id);
+        program.nav().push(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoading() && detail->sale(), 15000);
+        shoot(program, u"sale_detail"_s);
+
+        auto *refund = new RefundScreen(program.scope(), *detail->sale());
+        program.nav().push(refund);
+        refund->state().setQuantity(1, 1);
+        QVERIFY(tasktest::run(refund->state().calculate()).value);
+        shoot(program, u"refund"_s);
+
+        shootPushed(program, new ReceiptPreviewScreen(program.scope()), u"receipt_preview"_s);
         reportFaults();
     }
 

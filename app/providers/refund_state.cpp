@@ -1,0 +1,296 @@
+#include "providers/refund_state.h"
+
+#include "core/console_log.h"
+#include "providers/cart_provider.h"
+#include "providers/dubious_log_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
+#include "services/api_exceptions.h"
+#include "services/product_catalogue.h"
+#include "utils/number_format.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("RefundScreen") };
+
+qint64 satang(double amount)
+{
+    return std::llround(amount * 100);
+}
+
+} // namespace
+
+RefundState::RefundState(Sale sale, Links links, QObject *parent)
+    : core::ChangeNotifier(parent)
+    , m_sale(std::move(sale))
+    , m_links(std::move(links))
+{
+    for (const Discount &discount : m_sale.discounts)
+        m_selected.insert(discountKey(discount), false);
+    kLog.info(QStringLiteral("Refund for sale ") + QString::number(m_sale.id.value_or(0)) + QStringLiteral(": ")
+        + QString::number(m_sale.items.size()) + QStringLiteral(" items, ") + QString::number(m_sale.discounts.size())
+        + QStringLiteral(" discounts"));
+}
+
+double RefundState::refundableQuantity(const CartItem &line)
+{
+    const double left = line.quantity - line.refundedQuantity;
+    return left > 1e-9 ? left : 0.0;
+}
+
+bool RefundState::isFullyRefunded(const CartItem &line)
+{
+    return line.isFullyRefunded || refundableQuantity(line) == 0.0;
+}
+
+QSet<qint64> RefundState::loadWeighedProducts()
+{
+    ProductCatalogue catalogue;
+    catalogue.load();
+    QSet<qint64> weighed;
+    for (const Product &product : catalogue.products())
+        if (product.isWeight)
+            weighed.insert(product.id);
+    kLog.line(core::mark::package,
+        QStringLiteral("Loaded ") + QString::number(catalogue.products().size())
+            + QStringLiteral(" products to cache (Refund Screen)"));
+    return weighed;
+}
+
+void RefundState::setWeighedProducts(QSet<qint64> weighed)
+{
+    m_weighed = std::move(weighed);
+    notifyListeners();
+}
+
+QString RefundState::quantityStartText(double maximum, qint64 productId) const
+{
+    return isWeighed(productId) ? numfmt::formatFixed(maximum, 3) : QString::number(qint64(std::floor(maximum)));
+}
+
+std::optional<double> RefundState::acceptedQuantity(const QString &text, double maximum)
+{
+    bool ok = false;
+    double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        value = 0;
+    if (value > 0 && value <= maximum + 1e-9)
+        return value;
+    return std::nullopt;
+}
+
+QString RefundState::quantityError(double maximum, qint64 productId) const
+{
+    return QStringLiteral("กรุณาใส่จำนวน 0.001-") + numfmt::formatQuantity(maximum, isWeighed(productId));
+}
+
+void RefundState::setQuantity(qint64 productId, double quantity)
+{
+    for (auto &entry : m_quantities) {
+        if (entry.first == productId) {
+            entry.second = quantity;
+            notifyListeners();
+            return;
+        }
+    }
+    m_quantities.append({ productId, quantity });
+    notifyListeners();
+}
+
+void RefundState::removeItem(qint64 productId)
+{
+    m_quantities.removeIf([productId](const QPair<qint64, double> &entry) { return entry.first == productId; });
+    if (m_quantities.isEmpty())
+        m_calculation.reset();
+    notifyListeners();
+}
+
+const CartItem *RefundState::lineOf(qint64 productId) const
+{
+    for (const CartItem &line : m_sale.items)
+        if (line.productId == productId)
+            return &line;
+    return nullptr;
+}
+
+void RefundState::toggleDiscount(const Discount &discount)
+{
+    const qint64 key = discountKey(discount);
+    m_selected.insert(key, !m_selected.value(key));
+    notifyListeners();
+}
+
+QList<Discount> RefundState::selectedDiscounts() const
+{
+    QList<Discount> selected;
+    for (const Discount &discount : m_sale.discounts)
+        if (isDiscountSelected(discount))
+            selected.append(discount);
+    return selected;
+}
+
+double RefundState::selectedDiscountTotal() const
+{
+    double total = 0;
+    for (const Discount &discount : selectedDiscounts())
+        total += discount.amount;
+    return total;
+}
+
+double RefundState::refundAmount() const
+{
+    if (!m_calculation)
+        return 0;
+    return std::abs(m_calculation->summary.total) - selectedDiscountTotal();
+}
+
+RefundState::Blocker RefundState::blocker() const
+{
+    if (m_quantities.isEmpty())
+        return Blocker::noItems;
+    if (!m_calculation)
+        return Blocker::notCalculated;
+    // Money is compared in whole satang: a refund below 0 would take money from the customer.
+    if (satang(refundAmount()) < 0)
+        return Blocker::negativeAmount;
+    return Blocker::none;
+}
+
+QString RefundState::blockerText(Blocker blocker)
+{
+    switch (blocker) {
+    case Blocker::noItems:
+        return QStringLiteral("กรุณาเลือกสินค้าที่ต้องการคืน");
+    case Blocker::notCalculated:
+        return QStringLiteral("กำลังคำนวณยอดคืน กรุณารอสักครู่...");
+    case Blocker::negativeAmount:
+        return QStringLiteral("ยอดเงินคืนต่ำกว่า 0 กรุณาลดส่วนลดที่เลือก");
+    case Blocker::none:
+        break;
+    }
+    return QString();
+}
+
+QList<QJsonObject> RefundState::calculationItems() const
+{
+    QList<QJsonObject> items;
+    for (const auto &[productId, quantity] : m_quantities) {
+        const CartItem *line = lineOf(productId);
+        items.append({ { QStringLiteral("product_id"), productId }, { QStringLiteral("quantity"), quantity },
+            { QStringLiteral("price"), line ? line->price : 0.0 } });
+    }
+    return items;
+}
+
+QCoro::Task<std::optional<QString>> RefundState::calculate()
+{
+    const QPointer<RefundState> alive(this);
+    const quint64 round = ++m_calculationRound;
+    if (m_quantities.isEmpty()) {
+        m_calculation.reset();
+        notifyListeners();
+        co_return std::nullopt;
+    }
+    const QList<QJsonObject> items = calculationItems();
+    QJsonArray list;
+    for (const QJsonObject &item : items)
+        list.append(item);
+    kLog.line(core::mark::magnifier,
+        QStringLiteral("Calculating refund with items: ")
+            + QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    try {
+        const CartCalculation calculation = co_await m_service.calculateCart(items);
+        if (!alive || round != m_calculationRound)
+            co_return std::nullopt;
+        kLog.success(QStringLiteral("Refund calculation: subtotal=") + QString::number(calculation.summary.subtotal)
+            + QStringLiteral(", tax=") + QString::number(calculation.summary.tax) + QStringLiteral(", total=")
+            + QString::number(calculation.summary.total));
+        m_calculation = calculation;
+        notifyListeners();
+        co_return std::nullopt;
+    } catch (...) {
+        const QString text = describeCurrentFailure();
+        if (!alive || round != m_calculationRound)
+            co_return std::nullopt;
+        kLog.failure(QStringLiteral("Failed to calculate refund: ") + text);
+        m_calculation.reset();
+        notifyListeners();
+        co_return text;
+    }
+}
+
+PaymentMethod RefundState::builtInCash()
+{
+    PaymentMethod cash;
+    cash.id = 1;
+    cash.name = QStringLiteral("เงินสด");
+    cash.isActive = true;
+    cash.isSystem = false;
+    cash.displayOrder = 0;
+    return cash;
+}
+
+PaymentMethod RefundState::defaultPaymentMethod(const QList<PaymentMethod> &methods)
+{
+    for (const PaymentMethod &method : methods) {
+        const QString name = method.name.toLower();
+        if (method.id == 1 || name.contains(QStringLiteral("เงินสด")) || name.contains(QStringLiteral("cash")))
+            return method;
+    }
+    return methods.isEmpty() ? builtInCash() : methods.first();
+}
+
+QList<QJsonObject> RefundState::refundItems() const
+{
+    QList<QJsonObject> items;
+    for (const auto &[productId, quantity] : m_quantities)
+        items.append({ { QStringLiteral("product_id"), productId }, { QStringLiteral("quantity"), quantity } });
+    return items;
+}
+
+QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method)
+{
+    const QPointer<RefundState> alive(this);
+    Outcome outcome;
+    if (blocker() != Blocker::none) {
+        outcome.error = blockerText(blocker());
+        co_return outcome;
+    }
+    const double amount = refundAmount();
+    const QList<Discount> discounts = selectedDiscounts();
+    const qint64 saleId = m_sale.id.value_or(0);
+    const QJsonObject payment { { QStringLiteral("method_id"), method.id }, { QStringLiteral("amount"), amount } };
+    kLog.line(core::mark::magnifier,
+        QStringLiteral("Creating refund for sale ") + QString::number(saleId) + QStringLiteral(": ")
+            + QString::number(m_quantities.size()) + QStringLiteral(" items, ") + QString::number(discounts.size())
+            + QStringLiteral(" discounts, ") + method.name + QStringLiteral(" ฿") + numfmt::formatFixed(amount, 2));
+    try {
+        const QList<QJsonObject> items = refundItems();
+        const QList<QJsonObject> payments { payment };
+        const std::optional<QList<Discount>> sent
+            = discounts.isEmpty() ? std::nullopt : std::optional<QList<Discount>>(discounts);
+        const QJsonObject bill = co_await m_service.createRefund(saleId, items, payments, sent);
+        outcome.billNumber = bill.value(u"bill_number").toVariant().toString();
+    } catch (...) {
+        outcome.error = describeCurrentFailure();
+        co_return outcome;
+    }
+    outcome.success = true;
+    // The refund stands whatever happens to its record.
+    if (alive && m_links.dubiousLog) {
+        std::optional<qint64> shiftId;
+        if (m_links.shift && m_links.shift->currentShift())
+            shiftId = m_links.shift->currentShift()->id;
+        const QString notes = QStringLiteral("เลขบิล ") + outcome.billNumber;
+        const QString type = QStringLiteral("cancel_bill");
+        const QString failurePrefix = QStringLiteral("Failed to log refund: ");
+        co_await m_links.dubiousLog->logIfEnabled(
+            m_links.settings.data(), notes, type, shiftId, amount, saleId, failurePrefix);
+    }
+    co_return outcome;
+}

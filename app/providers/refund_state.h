@@ -1,0 +1,121 @@
+#pragma once
+// What the refund screen decides: which quantities of a recorded sale may still be refunded, the
+// quantities and discounts the user picked, the server's pricing of them, the money returned,
+// the default payment method, and the posting of the refund with its dubious-operation record.
+// Owned by the refund screen; lives as long as it.
+#include "core/change_notifier.h"
+#include "models/cart_calculation.h"
+#include "models/payment_method.h"
+#include "models/sale.h"
+#include "services/sale_service.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QSet>
+#include <optional>
+
+#include "providers/cart_provider.h"
+#include "providers/dubious_log_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
+
+class RefundState final : public core::ChangeNotifier
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RefundState)
+
+public:
+    // The holders the posting reads and writes through; any may be missing in a test.
+    struct Links
+    {
+        QPointer<CartProvider> cart;
+        QPointer<SettingsProvider> settings;
+        QPointer<ShiftProvider> shift;
+        QPointer<DubiousLogProvider> dubiousLog;
+    };
+
+    // Why the confirm button cannot go on, or none when it can.
+    enum class Blocker { none, noItems, notCalculated, negativeAmount };
+
+    // How a posting ended: the refund bill's number, or the failure's text.
+    struct Outcome
+    {
+        bool success = false;
+        QString billNumber;
+        QString error;
+    };
+
+    RefundState(Sale sale, Links links, QObject *parent = nullptr);
+
+    const Sale &sale() const { return m_sale; }
+
+    // ---- Lines
+    // quantity − refunded_quantity, never below 0.
+    static double refundableQuantity(const CartItem &line);
+    static bool isFullyRefunded(const CartItem &line);
+    // Products the stored catalogue marks as weighed (an unreadable store gives none).
+    static QSet<qint64> loadWeighedProducts();
+    void setWeighedProducts(QSet<qint64> weighed);
+    bool isWeighed(qint64 productId) const { return m_weighed.contains(productId); }
+
+    // ---- The quantity dialog
+    // The field's first text: three decimals for a weighed product, else the whole pieces.
+    QString quantityStartText(double maximum, qint64 productId) const;
+    // The entered quantity when 0 < value ≤ maximum (text that does not parse counts as 0).
+    static std::optional<double> acceptedQuantity(const QString &text, double maximum);
+    QString quantityError(double maximum, qint64 productId) const;
+
+    // ---- Refund quantities, by product in the order first chosen
+    const QList<QPair<qint64, double>> &quantities() const { return m_quantities; }
+    // A new product goes to the end; a chosen one keeps its place with the new quantity.
+    void setQuantity(qint64 productId, double quantity);
+    void removeItem(qint64 productId);
+    // The first sale line of the product (its name and price price the refund row).
+    const CartItem *lineOf(qint64 productId) const;
+
+    // ---- Discounts of the sale, keyed by id (none counts as 0)
+    static qint64 discountKey(const Discount &discount) { return discount.id.value_or(0); }
+    bool isDiscountSelected(const Discount &discount) const { return m_selected.value(discountKey(discount)); }
+    void toggleDiscount(const Discount &discount);
+    QList<Discount> selectedDiscounts() const;
+    double selectedDiscountTotal() const;
+
+    // ---- Pricing
+    const std::optional<CartCalculation> &calculation() const { return m_calculation; }
+    // |calculated total| − the selected discounts; 0 before a calculation.
+    double refundAmount() const;
+    Blocker blocker() const;
+    static QString blockerText(Blocker blocker);
+    // The lines the server prices: {"product_id", "quantity", "price" of the product's first line}.
+    QList<QJsonObject> calculationItems() const;
+    // Asks the server for the current quantities' totals; none and no request when empty. Only the
+    // answer to the latest request is kept; a failure clears the calculation (it no longer fits
+    // the quantities) and gives the failure's text.
+    QCoro::Task<std::optional<QString>> calculate();
+
+    // ---- Posting
+    // The first method whose id is 1 or whose lower-case name holds "เงินสด" or "cash", else the
+    // first; the built-in cash method (id 1) for an empty list. Active or not.
+    static PaymentMethod defaultPaymentMethod(const QList<PaymentMethod> &methods);
+    static PaymentMethod builtInCash();
+    QList<QJsonObject> refundItems() const; // {"product_id", "quantity"}
+    // Posts the refund with one payment of the refund amount in `method`; then, when the shop logs
+    // dubious operations, a "cancel_bill" record whose failure only reaches the console.
+    QCoro::Task<Outcome> process(PaymentMethod method);
+
+    SaleService &service() { return m_service; }
+
+private:
+    Sale m_sale;
+    Links m_links;
+    SaleService m_service;
+    QSet<qint64> m_weighed;
+    QList<QPair<qint64, double>> m_quantities;
+    QHash<qint64, bool> m_selected;
+    std::optional<CartCalculation> m_calculation;
+    quint64 m_calculationRound = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The application-wide door of the sales history screens to the shop server's sales: it holds
+// one SaleService and passes each call through, keeping no records, flags or errors of its own
+// (it never notifies). Lives as long as the application.
+#include "core/change_notifier.h"
+#include "services/sale_service.h"
+
+#include <QCoroTask>
+#include <optional>
+
+class SalesProvider final : public core::ChangeNotifier
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SalesProvider)
+
+public:
+    explicit SalesProvider(QObject *parent = nullptr);
+
+    QCoro::Task<PaginationResponse<Sale>> getSales(std::optional<QString> billNumber, int page, int pageSize,
+        std::optional<QString> startDate = std::nullopt, std::optional<QString> endDate = std::nullopt,
+        std::optional<qint64> userId = std::nullopt);
+    QCoro::Task<Sale> getSaleById(qint64 id);
+    QCoro::Task<Sale> assignCustomerToSale(qint64 customerId, qint64 saleId);
+
+    SaleService &service() { return m_service; }
+
+private:
+    SaleService m_service;
+};

@@ -1,0 +1,179 @@
+// The refund screen's two dialogs: how much of a line comes back, and the confirmation that
+// chooses the payment method and posts the refund.
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/dialog_end.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+#include "providers/cart_provider.h"
+#include "providers/refund_state.h"
+#include "screens/sales/refund_screen.h"
+#include "screens/sales/sale_detail_screen.h"
+#include "theme/app_theme.h"
+#include "utils/number_format.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using Kind = core::SnackBarHost::Kind;
+
+namespace {
+
+const QString kOwner = QStringLiteral("RefundScreen");
+
+using saledetail::text;
+
+void snack(QWidget *from, const QString &message, Kind kind)
+{
+    if (auto *host = core::SnackBarHost::of(from))
+        host->show(message, kind);
+}
+
+} // namespace
+
+void RefundScreen::_showRefundQuantityDialog(qint64 productId, const QString &productName, double maximum, double price)
+{
+    const bool weighed = m_state->isWeighed(productId);
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("refundQuantityDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("คืน: ") + productName);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(text(QStringLiteral("คืน: ") + productName, dialog, QStringLiteral("dialogTitle")));
+    layout->addWidget(text(QStringLiteral("ราคา: ฿") + numfmt::formatFixed(price, 2), dialog));
+    layout->addWidget(text(QStringLiteral("จำนวนที่ซื้อ: ") + numfmt::formatQuantity(maximum, weighed), dialog));
+    if (weighed)
+        layout->addWidget(
+            text(QStringLiteral("(สินค้าชั่งน้ำหนัก - รองรับทศนิยม 3 ตำแหน่ง)"), dialog, QStringLiteral("warning")));
+    layout->addWidget(text(QStringLiteral("จำนวนที่ต้องการคืน (") + (weighed ? QStringLiteral("kg") : QStringLiteral("ชิ้น"))
+            + QStringLiteral(")"),
+        dialog, QStringLiteral("fieldLabel")));
+    auto *field = new QLineEdit(m_state->quantityStartText(maximum, productId), dialog);
+    field->setObjectName(QStringLiteral("refundQuantityField"));
+    field->setPlaceholderText(QStringLiteral("สูงสุด ") + numfmt::formatQuantity(maximum, weighed));
+    field->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(weighed ? QStringLiteral("\\d*\\.?\\d{0,3}") : QStringLiteral("\\d*")), field));
+    layout->addWidget(field);
+    QLabel *error = text(QString(), dialog, QStringLiteral("error"));
+    error->setObjectName(QStringLiteral("refundQuantityError"));
+    error->hide();
+    layout->addWidget(error);
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("ยกเลิก"), QDialogButtonBox::RejectRole);
+    QPushButton *save = buttons->addButton(QStringLiteral("บันทึก"), QDialogButtonBox::AcceptRole);
+    save->setObjectName(QStringLiteral("refundQuantitySave"));
+    layout->addWidget(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(field, &QLineEdit::textEdited, error, &QLabel::hide);
+    connect(save, &QPushButton::clicked, dialog, [this, dialog, field, error, productId, maximum] {
+        const std::optional<double> value = RefundState::acceptedQuantity(field->text(), maximum);
+        if (!value) {
+            error->setText(m_state->quantityError(maximum, productId));
+            error->show();
+            return;
+        }
+        m_state->setQuantity(productId, *value);
+        dialog->accept();
+        core::runDetached(_calculateRefund(), kOwner);
+    });
+    dialog->open();
+    field->setFocus();
+    field->selectAll();
+}
+
+QCoro::Task<void> RefundScreen::_showRefundConfirmationDialog()
+{
+    const QPointer<RefundScreen> alive(this);
+    CartProvider &cart = m_scope.get<CartProvider>();
+    if (cart.paymentMethods().isEmpty())
+        co_await cart.loadPaymentMethods();
+    if (!alive)
+        co_return;
+    const QList<PaymentMethod> methods = cart.paymentMethods();
+    PaymentMethod chosen = RefundState::defaultPaymentMethod(methods);
+
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("refundConfirmDialog"));
+    dialog->setWindowTitle(QStringLiteral("ยืนยันการคืนเงิน"));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(text(QStringLiteral("ยืนยันการคืนเงิน"), dialog, QStringLiteral("dialogTitle")));
+    auto *panel = new QFrame(dialog);
+    AppTheme::setVariant(panel, QStringLiteral("panel"), QStringLiteral("warning"));
+    auto *panelLayout = new QHBoxLayout(panel);
+    panelLayout->addWidget(text(QStringLiteral("ยอดเงินคืน:"), panel), 1);
+    QLabel *amount = text(
+        QStringLiteral("฿") + numfmt::formatFixed(m_state->refundAmount(), 2), panel, QStringLiteral("warningStrong"));
+    amount->setObjectName(QStringLiteral("refundConfirmAmount"));
+    panelLayout->addWidget(amount);
+    layout->addWidget(panel);
+    layout->addWidget(text(QStringLiteral("เลือกวิธีคืนเงิน:"), dialog, QStringLiteral("strong")));
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setMaximumHeight(300);
+    auto *list = new QWidget(scroll);
+    auto *listLayout = new QVBoxLayout(list);
+    auto *group = new QButtonGroup(dialog);
+    for (qsizetype i = 0; i < methods.size(); ++i) {
+        auto *radio = new QRadioButton(methods.at(i).name, list);
+        radio->setEnabled(methods.at(i).isActive);
+        radio->setChecked(methods.at(i).id == chosen.id);
+        group->addButton(radio, int(i));
+        listLayout->addWidget(radio);
+    }
+    scroll->setWidget(list);
+    layout->addWidget(scroll);
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("ยกเลิก"), QDialogButtonBox::RejectRole);
+    QPushButton *confirm = buttons->addButton(QStringLiteral("ยืนยันคืนเงิน"), QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("refundConfirmYes"));
+    AppTheme::setVariant(confirm, QStringLiteral("warning"));
+    layout->addWidget(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->setModal(true);
+    dialog->open();
+    const std::optional<int> answer = co_await core::DialogEnd(dialog);
+    if (!alive)
+        co_return;
+    if (group->checkedId() >= 0 && group->checkedId() < methods.size())
+        chosen = methods.at(group->checkedId());
+    dialog->deleteLater();
+    if (answer != QDialog::Accepted)
+        co_return;
+    co_await _processRefund(chosen);
+}
+
+QCoro::Task<void> RefundScreen::_processRefund(PaymentMethod method)
+{
+    const QPointer<RefundScreen> alive(this);
+    auto *progress = new QProgressDialog(QStringLiteral("กำลังคืนเงิน..."), QString(), 0, 0, this);
+    progress->setObjectName(QStringLiteral("refundProgress"));
+    progress->setCancelButton(nullptr);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    progress->show();
+    const QPointer<QProgressDialog> shown(progress);
+    const RefundState::Outcome outcome = co_await m_state->process(method);
+    if (shown)
+        shown->deleteLater();
+    if (!alive)
+        co_return;
+    if (!outcome.success) {
+        snack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.error, Kind::Error);
+        co_return;
+    }
+    snack(this, QStringLiteral("คืนเงินสำเร็จ: ") + outcome.billNumber, Kind::Success);
+    // No page before the refund (its detail, this screen) can be gone back to.
+    if (auto *navigator = core::Navigator::of(this))
+        navigator->removeAllAndPush(QStringLiteral("/sales"));
+}

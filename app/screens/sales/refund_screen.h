@@ -1,0 +1,63 @@
+#pragma once
+// Refunding part or all of a recorded sale: the original bill beside the refund bill; a tap on
+// a line asks how much of it comes back, a tap on a discount deducts it from the money returned,
+// the shop server prices the refund, and the confirmation posts it with the chosen payment method
+// and returns to the sales list. Pushed by the sale detail with the loaded sale; the decisions
+// are RefundState's.
+#include "models/sale.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class PageScaffold;
+class QDialog;
+class QPushButton;
+class QScrollArea;
+class RefundState;
+struct PaymentMethod;
+
+namespace core {
+class AppScope;
+}
+
+class RefundScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RefundScreen)
+
+public:
+    static constexpr int kTwoColumnWidth = 800; // wider than this: the bills side by side
+
+    RefundScreen(core::AppScope &scope, Sale sale, QWidget *parent = nullptr);
+    ~RefundScreen() override;
+
+    RefundState &state() const { return *m_state; }
+    bool isTwoColumn() const { return m_twoColumn; }
+    QPushButton *confirmButton() const { return m_confirm; }
+    // The open quantity or confirmation dialog, if any.
+    QDialog *openDialog() const;
+
+    // What a tap on the original bill's line does: opens the quantity dialog.
+    void _showRefundQuantityDialog(qint64 productId, const QString &productName, double maximum, double price);
+    void _removeRefundItem(qint64 productId);
+    QCoro::Task<void> _submitRefund();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<void> _calculateRefund();
+    QCoro::Task<void> _showRefundConfirmationDialog();
+    QCoro::Task<void> _processRefund(PaymentMethod method);
+    QWidget *_buildOriginalReceipt();
+    QWidget *_buildRefundReceipt();
+    QString shopName() const;
+    void rebuild();
+
+    core::AppScope &m_scope;
+    RefundState *m_state = nullptr;
+    bool m_twoColumn = false;
+    PageScaffold *m_scaffold = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QPushButton *m_confirm = nullptr;
+};

@@ -1,0 +1,394 @@
+#include "screens/sales/sale_detail_screen.h"
+
+#include "core/app_scope.h"
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/ui/dialog_end.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "providers/print_settings_provider.h"
+#include "providers/printer_provider.h"
+#include "providers/refund_state.h"
+#include "providers/sale_reprint.h"
+#include "providers/sales_history.h"
+#include "providers/sales_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/translation_provider.h"
+#include "screens/sales/refund_screen.h"
+#include "services/api_exceptions.h"
+#include "services/customer_service.h"
+#include "theme/app_theme.h"
+#include "utils/number_format.h"
+#include "widgets/dialogs/pdf_save_dialog.h"
+#include "widgets/page_scaffold.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using Kind = core::SnackBarHost::Kind;
+
+namespace {
+
+const QString kOwner = QStringLiteral("SaleDetailScreen");
+const core::Logger kLog { kOwner };
+
+QString tx(const QString &key)
+{
+    return TranslationExtension::tr(key);
+}
+
+void snack(QWidget *from, const QString &text, Kind kind, int durationMs = 4000)
+{
+    if (auto *host = core::SnackBarHost::of(from))
+        host->show(text, kind, durationMs);
+}
+
+void dismissSnack(QWidget *from)
+{
+    if (auto *host = core::SnackBarHost::of(from))
+        host->dismiss();
+}
+
+Kind kindOf(SaleReprint::Notice::Kind kind)
+{
+    switch (kind) {
+    case SaleReprint::Notice::Kind::success:
+        return Kind::Success;
+    case SaleReprint::Notice::Kind::warning:
+        return Kind::Warning;
+    default:
+        return Kind::Error;
+    }
+}
+
+// The customer search of the assign dialog: two characters at least; answers are applied in the
+// order they arrive.
+class AssignCustomerDialog final : public QDialog
+{
+public:
+    explicit AssignCustomerDialog(QWidget *parent)
+        : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("assignCustomerDialog"));
+        setWindowTitle(QStringLiteral("ระบุลูกค้า"));
+        resize(500, 600);
+        auto *layout = new QVBoxLayout(this);
+        auto *title = new QLabel(QStringLiteral("ระบุลูกค้า"), this);
+        AppTheme::setVariant(title, QStringLiteral("dialogTitle"));
+        layout->addWidget(title);
+        m_search = new QLineEdit(this);
+        m_search->setObjectName(QStringLiteral("assignCustomerSearch"));
+        m_search->setPlaceholderText(QStringLiteral("ค้นหาลูกค้า (ชื่อ, เบอร์โทร)"));
+        layout->addWidget(m_search);
+        m_busy = new QProgressBar(this);
+        m_busy->setRange(0, 0);
+        m_busy->setTextVisible(false);
+        layout->addWidget(m_busy);
+        m_hint = new QLabel(QStringLiteral("กรุณาค้นหาลูกค้า\n(พิมพ์อย่างน้อย 2 ตัวอักษร)"), this);
+        m_hint->setTextFormat(Qt::PlainText);
+        m_hint->setAlignment(Qt::AlignCenter);
+        AppTheme::setVariant(m_hint, QStringLiteral("hint"));
+        layout->addWidget(m_hint, 1);
+        m_list = new QListWidget(this);
+        m_list->setObjectName(QStringLiteral("assignCustomerList"));
+        layout->addWidget(m_list, 1);
+        connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+            if (text.size() < 2) {
+                m_found.clear();
+                m_searching = false;
+                redraw();
+                return;
+            }
+            m_searching = true;
+            redraw();
+            core::runDetached(search(QPointer<AssignCustomerDialog>(this), text), kOwner);
+        });
+        connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+            const int row = m_list->row(item);
+            if (row >= 0 && row < m_found.size()) {
+                m_chosen = m_found.at(row);
+                accept();
+            }
+        });
+        redraw();
+    }
+
+    const std::optional<Customer> &chosen() const { return m_chosen; }
+    QLineEdit *searchField() const { return m_search; }
+
+private:
+    static QCoro::Task<void> search(QPointer<AssignCustomerDialog> dialog, QString text)
+    {
+        try {
+            const CustomerService customers;
+            const PaginationResponse<Customer> page = co_await customers.getCustomers(1, 20, text);
+            if (!dialog)
+                co_return;
+            dialog->m_found = page.data();
+        } catch (...) {
+            kLog.failure(QStringLiteral("Error searching customers: ") + describeCurrentFailure());
+        }
+        if (!dialog)
+            co_return;
+        dialog->m_searching = false;
+        dialog->redraw();
+    }
+
+    void redraw()
+    {
+        m_busy->setVisible(m_searching);
+        m_hint->setVisible(!m_searching && m_found.isEmpty());
+        m_list->setVisible(!m_searching && !m_found.isEmpty());
+        m_list->clear();
+        for (const Customer &customer : m_found)
+            m_list->addItem(customer.name + QStringLiteral("\n") + customer.phone);
+    }
+
+    QLineEdit *m_search = nullptr;
+    QProgressBar *m_busy = nullptr;
+    QLabel *m_hint = nullptr;
+    QListWidget *m_list = nullptr;
+    QList<Customer> m_found;
+    bool m_searching = false;
+    std::optional<Customer> m_chosen;
+};
+
+} // namespace
+
+SaleDetailScreen::SaleDetailScreen(core::AppScope &scope, qint64 saleId, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_sales(scope.get<SalesProvider>())
+    , m_saleId(saleId)
+{
+    setObjectName(QStringLiteral("SaleDetailScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(tx(QStringLiteral("sale_details")), this);
+    outer->addWidget(m_scaffold);
+    m_assign = m_scaffold->addAction(QStringLiteral("person_add"), QStringLiteral("ระบุลูกค้า"));
+    m_assign->setObjectName(QStringLiteral("saleAssignCustomer"));
+    connect(m_assign, &QToolButton::clicked, this, &SaleDetailScreen::_showAssignCustomerDialog);
+    m_print = m_scaffold->addAction(QStringLiteral("print"), tx(QStringLiteral("print_receipt")));
+    m_print->setObjectName(QStringLiteral("salePrintReceipt"));
+    connect(m_print, &QToolButton::clicked, this, [this] { core::runDetached(_printReceipt(), kOwner); });
+    m_pdf = m_scaffold->addAction(QStringLiteral("picture_as_pdf"), QStringLiteral("พิมพ์ PDF"));
+    m_pdf->setObjectName(QStringLiteral("salePrintPdf"));
+    connect(m_pdf, &QToolButton::clicked, this, [this] { core::runDetached(_printPdf(), kOwner); });
+    m_refund = m_scaffold->addAction(QStringLiteral("undo"), tx(QStringLiteral("refund")));
+    m_refund->setObjectName(QStringLiteral("saleRefund"));
+    m_refund->setText(tx(QStringLiteral("refund")));
+    m_refund->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    AppTheme::setVariant(m_refund, QStringLiteral("warning"));
+    connect(m_refund, &QToolButton::clicked, this, &SaleDetailScreen::_handleRefund);
+
+    m_scroll = new QScrollArea(m_scaffold->body());
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scaffold->bodyLayout()->addWidget(m_scroll, 1);
+
+    // Only whether a line's product is weighed is read from the stored catalogue.
+    m_weighed = RefundState::loadWeighedProducts();
+    rebuild();
+    core::runDetached(_loadSaleDetails(), kOwner);
+}
+
+SaleDetailScreen::~SaleDetailScreen() = default;
+
+void SaleDetailScreen::rebuild()
+{
+    const bool actions = m_sale && saleshistory::hasActionStatus(*m_sale);
+    m_scaffold->setTitle(m_sale && m_sale->billNumber && !m_sale->billNumber->isEmpty()
+            ? *m_sale->billNumber
+            : tx(QStringLiteral("sale_details")));
+    m_assign->setVisible(actions && !saleshistory::hasCustomer(*m_sale));
+    m_print->setVisible(actions);
+    m_print->setEnabled(!m_printing);
+    m_pdf->setVisible(actions);
+    m_refund->setVisible(actions && saleshistory::canRefund(*m_sale));
+    QWidget *old = m_scroll->takeWidget();
+    if (old)
+        old->deleteLater();
+    m_content = _buildBody();
+    m_scroll->setWidget(m_content);
+}
+
+QWidget *SaleDetailScreen::_buildBody()
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("saleDetailBody"));
+    auto *layout = new QVBoxLayout(body);
+    layout->setSpacing(AppTheme::kGapXLarge);
+    if (m_loading) {
+        auto *busy = new QProgressBar(body);
+        busy->setRange(0, 0);
+        busy->setTextVisible(false);
+        layout->addWidget(busy, 0, Qt::AlignCenter);
+        return body;
+    }
+    if (m_error) {
+        auto *text = new QLabel(*m_error, body);
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        AppTheme::setVariant(text, QStringLiteral("error"));
+        layout->addStretch(1);
+        layout->addWidget(text);
+        auto *retry = new QPushButton(tx(QStringLiteral("retry")), body);
+        retry->setObjectName(QStringLiteral("saleRetry"));
+        connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadSaleDetails(), kOwner); });
+        layout->addWidget(retry, 0, Qt::AlignCenter);
+        layout->addStretch(1);
+        return body;
+    }
+    if (!m_sale)
+        return body;
+    layout->addWidget(saledetail::header(*m_sale, body));
+    if (saleshistory::hasCustomer(*m_sale))
+        layout->addWidget(saledetail::customer(*m_sale, body));
+    layout->addWidget(saledetail::items(*m_sale, m_weighed, body));
+    layout->addWidget(saledetail::payments(*m_sale, body));
+    const double vatRate = m_scope.get<SettingsProvider>().vatRate();
+    layout->addWidget(saledetail::summary(*m_sale, vatRate, body));
+    layout->addStretch(1);
+    return body;
+}
+
+QStringList SaleDetailScreen::shownTexts() const
+{
+    QStringList texts;
+    if (m_content)
+        for (const QLabel *label : m_content->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+    return texts;
+}
+
+QCoro::Task<void> SaleDetailScreen::_loadSaleDetails()
+{
+    const QPointer<SaleDetailScreen> alive(this);
+    m_loading = true;
+    m_error.reset();
+    rebuild();
+    try {
+        const Sale sale = co_await m_sales.getSaleById(m_saleId);
+        if (!alive)
+            co_return;
+        m_sale = sale;
+    } catch (...) {
+        const QString text = describeCurrentFailure();
+        if (!alive)
+            co_return;
+        m_error = QStringLiteral("Failed to load sale details: ") + text;
+    }
+    m_loading = false;
+    rebuild();
+}
+
+QCoro::Task<void> SaleDetailScreen::_printReceipt()
+{
+    if (!m_sale || m_printing)
+        co_return;
+    const QPointer<SaleDetailScreen> alive(this);
+    m_printing = true;
+    rebuild();
+    snack(this, tx(QStringLiteral("printing_historical_receipt")), Kind::Info, 10000);
+    const SaleReprint::Notice notice
+        = co_await SaleReprint::printReceipt(*m_sale, &m_scope.get<PrintSettingsProvider>(),
+            &m_scope.get<PrinterProvider>(), &m_scope.get<SettingsProvider>(), core::Clock::now());
+    if (!alive)
+        co_return;
+    dismissSnack(this);
+    if (notice.kind != SaleReprint::Notice::Kind::none)
+        snack(this, notice.text, kindOf(notice.kind));
+    m_printing = false;
+    rebuild();
+}
+
+QCoro::Task<void> SaleDetailScreen::_printPdf()
+{
+    if (!m_sale)
+        co_return;
+    const QPointer<SaleDetailScreen> alive(this);
+    const Sale sale = *m_sale;
+    snack(this, QStringLiteral("กำลังสร้าง PDF..."), Kind::Info, 5000);
+    try {
+        const QByteArray pdf
+            = co_await SaleReprint::receiptPdf(sale, &m_scope.get<SettingsProvider>(), CustomIcons::assetRoot());
+        if (!alive)
+            co_return;
+        dismissSnack(this);
+        PdfSaveDialog::save(
+            this, pdf, SaleReprint::receiptPdfName(sale), [alive](std::optional<QString> path, QString error) {
+                if (!alive)
+                    return;
+                if (path)
+                    snack(alive, QStringLiteral("✅ สร้าง PDF สำเร็จ"), Kind::Success, 2000);
+                else if (!error.isEmpty())
+                    snack(alive, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error, Kind::Error, 3000);
+            });
+    } catch (...) {
+        const QString text = describeCurrentFailure();
+        kLog.failure(QStringLiteral("Error printing PDF: ") + text);
+        if (!alive)
+            co_return;
+        dismissSnack(this);
+        snack(this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + text, Kind::Error, 3000);
+    }
+}
+
+void SaleDetailScreen::_handleRefund()
+{
+    if (!m_sale)
+        return;
+    if (auto *navigator = core::Navigator::of(this))
+        navigator->push(new RefundScreen(m_scope, *m_sale));
+}
+
+void SaleDetailScreen::_showAssignCustomerDialog()
+{
+    if (!m_sale)
+        return;
+    auto *dialog = new AssignCustomerDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        if (dialog->chosen())
+            core::runDetached(_assignCustomerToSale(*dialog->chosen()), kOwner);
+    });
+    dialog->open();
+}
+
+QCoro::Task<void> SaleDetailScreen::_assignCustomerToSale(Customer customer)
+{
+    if (!m_sale || !m_sale->id)
+        co_return;
+    const QPointer<SaleDetailScreen> alive(this);
+    try {
+        const Sale updated = co_await m_sales.assignCustomerToSale(customer.id, *m_sale->id);
+        if (!alive)
+            co_return;
+        co_await _loadSaleDetails();
+        if (!alive)
+            co_return;
+        QString text = QStringLiteral("ระบุลูกค้า \"") + customer.name + QStringLiteral("\" สำเร็จ");
+        if (updated.pointsEarned && *updated.pointsEarned > 0)
+            text += QStringLiteral("\n🎉 ลูกค้าได้รับคะแนน ") + numfmt::formatFixed(*updated.pointsEarned, 2)
+                + QStringLiteral(" แต้ม");
+        snack(this, text, Kind::Success, 3000);
+    } catch (...) {
+        const QString text = describeCurrentFailure();
+        if (alive)
+            snack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + text, Kind::Error);
+        kLog.failure(QStringLiteral("Error assigning customer: ") + text);
+    }
+}

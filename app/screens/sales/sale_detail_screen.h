@@ -1,0 +1,88 @@
+#pragma once
+// One recorded sale ("Sale Details"): its bill, status, time, cashier and notes, the customer,
+// the lines, the payments and the money summary with the credit details of a sale on credit.
+// From it the user reprints the receipt, makes the A4 PDF, refunds the sale and attaches a
+// customer to a sale recorded without one. Pushed by the sales list with the sale's id.
+#include "models/sale.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QWidget>
+#include <optional>
+
+struct Customer;
+class PageScaffold;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class SalesProvider;
+
+namespace core {
+class AppScope;
+}
+
+class SaleDetailScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SaleDetailScreen)
+
+public:
+    SaleDetailScreen(core::AppScope &scope, qint64 saleId, QWidget *parent = nullptr);
+    ~SaleDetailScreen() override;
+
+    const std::optional<Sale> &sale() const { return m_sale; }
+    bool isLoading() const { return m_loading; }
+    bool isPrinting() const { return m_printing; }
+    const std::optional<QString> &error() const { return m_error; }
+
+    // ---- Widgets, for the tests that drive the page
+    PageScaffold *scaffold() const { return m_scaffold; }
+    QToolButton *assignButton() const { return m_assign; }
+    QToolButton *printButton() const { return m_print; }
+    QToolButton *pdfButton() const { return m_pdf; }
+    QToolButton *refundButton() const { return m_refund; }
+    QWidget *content() const { return m_content; }
+
+    // The texts of the body, top to bottom (what the user reads).
+    QStringList shownTexts() const;
+
+private:
+    QCoro::Task<void> _loadSaleDetails();
+    QCoro::Task<void> _printReceipt();
+    QCoro::Task<void> _printPdf();
+    void _handleRefund();
+    void _showAssignCustomerDialog();
+    QCoro::Task<void> _assignCustomerToSale(Customer customer);
+    void rebuild();
+    QWidget *_buildBody();
+
+    core::AppScope &m_scope;
+    SalesProvider &m_sales;
+    const qint64 m_saleId;
+    std::optional<Sale> m_sale;
+    bool m_loading = true;
+    bool m_printing = false;
+    std::optional<QString> m_error;
+    QSet<qint64> m_weighed;
+
+    PageScaffold *m_scaffold = nullptr;
+    QToolButton *m_assign = nullptr;
+    QToolButton *m_print = nullptr;
+    QToolButton *m_pdf = nullptr;
+    QToolButton *m_refund = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
+};
+
+namespace saledetail {
+// A plain-text, wrapping label in a look of the theme; shared by the sales screens.
+QLabel *text(
+    const QString &value, QWidget *parent, const QString &variant = QString(), const QString &tone = QString());
+// The sections of the body, built from the sale (sale_detail_sections.cpp).
+QWidget *header(const Sale &sale, QWidget *parent);
+QWidget *customer(const Sale &sale, QWidget *parent);
+QWidget *items(const Sale &sale, const QSet<qint64> &weighed, QWidget *parent);
+QWidget *payments(const Sale &sale, QWidget *parent);
+QWidget *summary(const Sale &sale, double vatRate, QWidget *parent);
+} // namespace saledetail

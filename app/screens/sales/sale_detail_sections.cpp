@@ -1,0 +1,249 @@
+// The sections of the sale detail's body: header, customer, lines, payments and the summary.
+#include "providers/sales_history.h"
+#include "providers/translation_provider.h"
+#include "screens/sales/sale_detail_screen.h"
+#include "theme/app_theme.h"
+#include "utils/number_format.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace saledetail {
+
+namespace {
+
+QString tr(const QString &key)
+{
+    return TranslationExtension::tr(key);
+}
+
+QString baht(double amount)
+{
+    return QStringLiteral("฿") + numfmt::formatFixed(amount, 2);
+}
+
+QFrame *card(QWidget *parent, QVBoxLayout **layout, const QString &tone = QString())
+{
+    auto *frame = new QFrame(parent);
+    AppTheme::setVariant(frame, tone.isEmpty() ? QStringLiteral("card") : QStringLiteral("panel"), tone);
+    *layout = new QVBoxLayout(frame);
+    return frame;
+}
+
+// A label on the left and an amount on the right, both in the row's colour variant.
+QWidget *row(const QString &label, const QString &amount, QWidget *parent, const QString &variant = QString(),
+    bool total = false)
+{
+    auto *line = new QWidget(parent);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QString look = variant.isEmpty() ? (total ? QStringLiteral("valueStrong") : QStringLiteral("text")) : variant;
+    layout->addWidget(text(label, line, look), 1);
+    QLabel *value = text(amount, line, look);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(value);
+    return line;
+}
+
+QWidget *section(const QString &heading, QWidget *content, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text(heading, box, QStringLiteral("section")));
+    content->setParent(box);
+    layout->addWidget(content);
+    return box;
+}
+
+} // namespace
+
+QLabel *text(const QString &value, QWidget *parent, const QString &variant, const QString &tone)
+{
+    auto *label = new QLabel(value, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (!variant.isEmpty())
+        AppTheme::setVariant(label, variant, tone);
+    return label;
+}
+
+QWidget *header(const Sale &sale, QWidget *parent)
+{
+    QVBoxLayout *layout = nullptr;
+    QFrame *frame = card(parent, &layout);
+    frame->setObjectName(QStringLiteral("saleHeader"));
+    auto *top = new QHBoxLayout;
+    auto *bill = new QVBoxLayout;
+    bill->addWidget(text(tr(QStringLiteral("bill_number")), frame, QStringLiteral("caption")));
+    bill->addWidget(text(saleshistory::billTitle(sale), frame, QStringLiteral("headline")));
+    top->addLayout(bill, 1);
+    top->addWidget(
+        text(sale.status.toUpper(), frame, QStringLiteral("badge"),
+            saleshistory::isSuccessStatus(sale.status) ? QStringLiteral("success") : QStringLiteral("warning")),
+        0, Qt::AlignTop);
+    layout->addLayout(top);
+    if (sale.createdAt)
+        layout->addWidget(
+            text(QStringLiteral("🕒 ") + saleshistory::detailTimeText(*sale.createdAt), frame, QStringLiteral("muted")));
+    if (sale.cashierId && sale.cashierName)
+        layout->addWidget(text(QStringLiteral("พนักงานขาย: ") + *sale.cashierName, frame, QStringLiteral("muted")));
+    if (sale.saleNote1 && !sale.saleNote1->isEmpty()) {
+        layout->addWidget(text(QStringLiteral("หมายเลข PO ลูกค้า"), frame, QStringLiteral("caption")));
+        layout->addWidget(text(*sale.saleNote1, frame, QStringLiteral("accent")));
+    }
+    if (sale.saleNote2 && !sale.saleNote2->isEmpty()) {
+        layout->addWidget(text(QStringLiteral("หมายเหตุเพิ่มเติม"), frame, QStringLiteral("caption")));
+        layout->addWidget(text(*sale.saleNote2, frame));
+    }
+    return frame;
+}
+
+QWidget *customer(const Sale &sale, QWidget *parent)
+{
+    QVBoxLayout *layout = nullptr;
+    QFrame *frame = card(nullptr, &layout);
+    frame->setObjectName(QStringLiteral("saleCustomer"));
+    layout->addWidget(text(sale.customerName.value_or(QString()), frame, QStringLiteral("accentTitle")));
+    layout->addWidget(text(tr(QStringLiteral("customer_name")), frame, QStringLiteral("caption")));
+    const QString phone
+        = sale.customerPhone && !sale.customerPhone->isEmpty() ? *sale.customerPhone : QStringLiteral("ไม่มี");
+    layout->addWidget(text(phone, frame));
+    layout->addWidget(
+        text(TranslationExtension::tr(QStringLiteral("customer_phone"), { { QStringLiteral("phone"), phone } }), frame,
+            QStringLiteral("caption")));
+    if (sale.pointsEarned && *sale.pointsEarned > 0)
+        layout->addWidget(
+            text(QStringLiteral("⭐ ") + QString::number(std::llround(*sale.pointsEarned)) + QStringLiteral(" แต้ม"),
+                frame, QStringLiteral("panel"), QStringLiteral("warning")));
+    return section(QStringLiteral("👤 ") + tr(QStringLiteral("customer_information")), frame, parent);
+}
+
+QWidget *items(const Sale &sale, const QSet<qint64> &weighed, QWidget *parent)
+{
+    QVBoxLayout *layout = nullptr;
+    QFrame *frame = card(nullptr, &layout);
+    frame->setObjectName(QStringLiteral("saleItems"));
+    auto *grid = new QGridLayout;
+    const QStringList heads { tr(QStringLiteral("product")), tr(QStringLiteral("qty")), tr(QStringLiteral("price")),
+        tr(QStringLiteral("total")) };
+    for (int c = 0; c < heads.size(); ++c) {
+        QLabel *head = text(heads.at(c), frame, QStringLiteral("fieldLabel"));
+        head->setAlignment(c == 0 ? Qt::AlignLeft : (c == 1 ? Qt::AlignHCenter : Qt::AlignRight));
+        grid->addWidget(head, 0, c);
+    }
+    for (qsizetype i = 0; i < sale.items.size(); ++i) {
+        const CartItem &line = sale.items.at(i);
+        // The stored catalogue knows best whether a product is weighed; else the line says so.
+        const bool isWeight = weighed.contains(line.productId) || line.isWeight;
+        QString quantity = numfmt::formatQuantity(line.quantity, isWeight);
+        if (line.packagingId >= 1 && line.packagingName)
+            quantity += QStringLiteral(" ") + *line.packagingName;
+        const int r = int(i) + 1;
+        grid->addWidget(text(line.productName, frame), r, 0);
+        QLabel *q = text(quantity, frame);
+        q->setAlignment(Qt::AlignHCenter);
+        grid->addWidget(q, r, 1);
+        QLabel *p = text(baht(line.price), frame);
+        p->setAlignment(Qt::AlignRight);
+        grid->addWidget(p, r, 2);
+        QLabel *t = text(baht(line.total()), frame, QStringLiteral("strong"));
+        t->setAlignment(Qt::AlignRight);
+        grid->addWidget(t, r, 3);
+    }
+    grid->setColumnStretch(0, 3);
+    for (int c = 1; c < 4; ++c)
+        grid->setColumnStretch(c, 1);
+    layout->addLayout(grid);
+    return section(
+        tr(QStringLiteral("items")) + QStringLiteral(" (") + QString::number(sale.items.size()) + QStringLiteral(")"),
+        frame, parent);
+}
+
+QWidget *payments(const Sale &sale, QWidget *parent)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("salePayments"));
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const Payment &payment : sale.payments) {
+        QVBoxLayout *inner = nullptr;
+        QFrame *frame = card(box, &inner);
+        auto *line = new QHBoxLayout;
+        auto *left = new QVBoxLayout;
+        left->addWidget(text(payment.methodName, frame, QStringLiteral("strong")));
+        left->addWidget(text(tr(QStringLiteral("amount_received")), frame, QStringLiteral("caption")));
+        line->addLayout(left, 1);
+        auto *right = new QVBoxLayout;
+        QLabel *amount = text(baht(payment.amount), frame, QStringLiteral("accentTitle"));
+        amount->setAlignment(Qt::AlignRight);
+        right->addWidget(amount);
+        QLabel *received = text(tr(QStringLiteral("received")), frame, QStringLiteral("caption"));
+        received->setAlignment(Qt::AlignRight);
+        right->addWidget(received);
+        line->addLayout(right);
+        inner->addLayout(line);
+        layout->addWidget(frame);
+    }
+    if (sale.payments.size() >= 2) {
+        QVBoxLayout *inner = nullptr;
+        QFrame *frame = card(box, &inner, QStringLiteral("info"));
+        frame->setObjectName(QStringLiteral("saleTotalReceived"));
+        inner->addWidget(
+            row(tr(QStringLiteral("total_received")) + QStringLiteral(" (") + QString::number(sale.payments.size())
+                    + QStringLiteral(" ") + tr(QStringLiteral("methods")) + QStringLiteral(")"),
+                baht(saleshistory::totalReceived(sale)), frame, QStringLiteral("valueStrong")));
+        layout->addWidget(frame);
+    }
+    return section(tr(QStringLiteral("payment_methods")), box, parent);
+}
+
+QWidget *summary(const Sale &sale, double vatRate, QWidget *parent)
+{
+    QVBoxLayout *layout = nullptr;
+    QFrame *frame = card(parent, &layout);
+    frame->setObjectName(QStringLiteral("saleSummary"));
+    layout->addWidget(text(tr(QStringLiteral("summary")), frame, QStringLiteral("section")));
+    layout->addWidget(row(tr(QStringLiteral("subtotal")), baht(sale.subtotal), frame));
+    if (sale.hasDiscount) {
+        layout->addWidget(text(QStringLiteral("ส่วนลด"), frame, QStringLiteral("warningStrong")));
+        for (const Discount &discount : sale.discounts)
+            layout->addWidget(row(QStringLiteral("  • ") + discount.description,
+                QStringLiteral("-฿") + numfmt::formatFixed(discount.amount, 2), frame, QStringLiteral("error")));
+        layout->addWidget(
+            row(tr(QStringLiteral("total_discount")), baht(sale.totalDiscount()), frame, QStringLiteral("error")));
+    }
+    // The shop's own VAT rate names the tax row.
+    layout->addWidget(row(saleshistory::taxLabel(tr(QStringLiteral("tax")), vatRate), baht(sale.tax), frame));
+    layout->addWidget(row(tr(QStringLiteral("total")), baht(sale.total), frame, QString(), true));
+    layout->addWidget(text(tr(QStringLiteral("payment_details")), frame, QStringLiteral("section")));
+    layout->addWidget(
+        row(tr(QStringLiteral("received_amount")), baht(sale.receivedAmount), frame, QStringLiteral("success")));
+    if (sale.changeAmount > 0) {
+        layout->addWidget(
+            row(tr(QStringLiteral("change_amount")), baht(sale.changeAmount), frame, QStringLiteral("warning")));
+        layout->addWidget(row(tr(QStringLiteral("net_collected")), baht(saleshistory::netCollected(sale)), frame,
+            QStringLiteral("valueStrong")));
+    } else {
+        layout->addWidget(text(QStringLiteral("✔ ") + tr(QStringLiteral("exact_payment_no_change")), frame,
+            QStringLiteral("panel"), QStringLiteral("success")));
+    }
+    if (sale.isDebt) {
+        layout->addWidget(text(QStringLiteral("ข้อมูลเครดิต/หนี้"), frame, QStringLiteral("warningStrong")));
+        if (sale.dueDate)
+            layout->addWidget(
+                row(QStringLiteral("วันกำหนดชำระ"), sale.dueDate->toString(QStringLiteral("dd/MM/yyyy")), frame));
+        if (sale.paidAmount)
+            layout->addWidget(
+                row(QStringLiteral("จำนวนเงินที่ชำระ"), baht(*sale.paidAmount), frame, QStringLiteral("success")));
+        if (sale.remainingAmount)
+            layout->addWidget(
+                row(QStringLiteral("⚠ จำนวนเงินคงค้าง"), baht(*sale.remainingAmount), frame, QStringLiteral("error")));
+    }
+    return frame;
+}
+
+} // namespace saledetail

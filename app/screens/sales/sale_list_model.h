@@ -1,0 +1,42 @@
+#pragma once
+// The sales list's rows: one page of recorded sales as a list model, and the delegate that paints
+// each as a sale card (receipt or refund icon, bill number with the refund badge, time, customer,
+// status, total). Owned by the sales list screen.
+#include "models/sale.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QStyledItemDelegate>
+
+class SaleListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SaleListModel)
+
+public:
+    enum Role { SaleRole = Qt::UserRole + 1 };
+
+    explicit SaleListModel(QObject *parent = nullptr);
+
+    void setSales(QList<Sale> sales);
+    const QList<Sale> &sales() const { return m_sales; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<Sale> m_sales;
+};
+
+// Paints one sale card; the texts are plain text drawn by the painter.
+class SaleListItemDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SaleListItemDelegate)
+
+public:
+    explicit SaleListItemDelegate(QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};

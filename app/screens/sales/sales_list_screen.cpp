@@ -1,0 +1,329 @@
+#include "screens/sales/sales_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/clock.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "providers/auth_provider.h"
+#include "providers/sales_provider.h"
+#include "screens/sales/sale_detail_screen.h"
+#include "screens/sales/sale_list_model.h"
+#include "services/api_exceptions.h"
+#include "theme/app_theme.h"
+#include "widgets/app_drawer.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/pagination_controls.h"
+
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using Kind = core::SnackBarHost::Kind;
+
+namespace {
+
+const QString kOwner = QStringLiteral("SalesListScreen");
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    AppTheme::setVariant(label, QStringLiteral("fieldLabel"));
+    return label;
+}
+
+QPushButton *chip(const QString &icon, const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setIcon(CustomIcons::materialIcon(icon, AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
+    AppTheme::setVariant(button, QStringLiteral("chip"));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+SalesListScreen::SalesListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_sales(scope.get<SalesProvider>())
+    , m_auth(scope.get<AuthProvider>())
+    , m_filter(saleshistory::SalesListFilter::initial(core::Clock::now().toLocalTime()))
+{
+    setObjectName(QStringLiteral("SalesListScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("Sales History"), this);
+    outer->addWidget(m_scaffold);
+    m_scaffold->menuButton()->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
+    m_drawer = new AppDrawer(this);
+    QToolButton *drawerButton = m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู"));
+    connect(drawerButton, &QToolButton::clicked, m_drawer, &AppDrawer::openDrawer);
+    m_filterToggle = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("แสดง Filters"));
+    m_filterToggle->setObjectName(QStringLiteral("salesFilterToggle"));
+    connect(m_filterToggle, &QToolButton::clicked, this, [this] {
+        m_filterPanel->setVisible(!m_filterPanel->isVisible());
+        rebuild();
+    });
+    QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    refresh->setObjectName(QStringLiteral("salesRefreshButton"));
+    connect(refresh, &QToolButton::clicked, this, [this] { core::runDetached(_loadSales(), kOwner); });
+
+    QVBoxLayout *body = m_scaffold->bodyLayout();
+    m_filterPanel = _buildFilterPanel();
+    m_filterPanel->hide();
+    body->addWidget(m_filterPanel);
+
+    m_spinner = new QProgressBar(m_scaffold->body());
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    body->addWidget(m_spinner);
+    m_empty = new QLabel(QStringLiteral("ไม่พบข้อมูลการขาย"), m_scaffold->body());
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setAlignment(Qt::AlignCenter);
+    AppTheme::setVariant(m_empty, QStringLiteral("empty"));
+    body->addWidget(m_empty, 1);
+
+    m_model = new SaleListModel(this);
+    m_list = new QListView(m_scaffold->body());
+    m_list->setObjectName(QStringLiteral("salesList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new SaleListItemDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    connect(m_list, &QListView::clicked, this, &SalesListScreen::_openSale);
+    body->addWidget(m_list, 1);
+
+    m_pagination = new PaginationControls(
+        PaginationControls::Options { false, { 16, 16, 16, 16 }, { 5, 10, 25, 50, 100 } }, m_scaffold->body());
+    connect(m_pagination, &PaginationControls::pageChanged, this, &SalesListScreen::_onPageChanged);
+    connect(m_pagination, &PaginationControls::itemsPerPageChanged, this, &SalesListScreen::_onItemsPerPageChanged);
+    body->addWidget(m_pagination);
+
+    rebuild();
+    core::afterFrame(this, [this] { core::runDetached(_loadSales(), kOwner); });
+}
+
+SalesListScreen::~SalesListScreen() = default;
+
+QWidget *SalesListScreen::_buildFilterPanel()
+{
+    auto *panel = new QWidget(m_scaffold->body());
+    panel->setObjectName(QStringLiteral("salesFilterPanel"));
+    AppTheme::setVariant(panel, QStringLiteral("card"));
+    auto *layout = new QVBoxLayout(panel);
+    auto *title = new QLabel(QStringLiteral("ตัวกรอง"), panel);
+    AppTheme::setVariant(title, QStringLiteral("section"));
+    layout->addWidget(title);
+
+    layout->addWidget(caption(QStringLiteral("เลขบิล"), panel));
+    m_billField = new QLineEdit(panel);
+    m_billField->setObjectName(QStringLiteral("salesBillField"));
+    m_billField->setPlaceholderText(QStringLiteral("ค้นหาด้วยเลขบิล..."));
+    m_billField->setClearButtonEnabled(true);
+    m_billField->addAction(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("receipt"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
+        QLineEdit::LeadingPosition);
+    connect(m_billField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_filter.setBillNumber(text);
+        // The field's clear button empties it and searches again at once.
+        if (text.isEmpty())
+            _onFilterChanged();
+    });
+    connect(m_billField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.isEmpty() && m_filter.billNumber) {
+            m_filter.setBillNumber(text);
+            _onFilterChanged();
+        }
+    });
+    connect(m_billField, &QLineEdit::returnPressed, this, &SalesListScreen::_onFilterChanged);
+    layout->addWidget(m_billField);
+
+    auto *row = new QHBoxLayout;
+    auto *dates = new QVBoxLayout;
+    dates->addWidget(caption(QStringLiteral("วันที่"), panel));
+    auto *dateRow = new QHBoxLayout;
+    m_dateButton = new QPushButton(panel);
+    m_dateButton->setObjectName(QStringLiteral("salesDateButton"));
+    m_dateButton->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("date_range"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
+    AppTheme::setVariant(m_dateButton, QStringLiteral("secondary"));
+    connect(m_dateButton, &QPushButton::clicked, this, &SalesListScreen::_selectDateRange);
+    dateRow->addWidget(m_dateButton, 1);
+    m_clearDates = new QToolButton(panel);
+    m_clearDates->setObjectName(QStringLiteral("salesClearDates"));
+    m_clearDates->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("clear"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
+    m_clearDates->setToolTip(QStringLiteral("ล้างวันที่"));
+    AppTheme::setVariant(m_clearDates, QStringLiteral("icon"));
+    m_clearDates->setFixedSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
+    connect(m_clearDates, &QToolButton::clicked, this, &SalesListScreen::_clearDateFilter);
+    dateRow->addWidget(m_clearDates);
+    dates->addLayout(dateRow);
+    row->addLayout(dates, 3);
+
+    auto *shown = new QVBoxLayout;
+    shown->addWidget(caption(QStringLiteral("แสดงบิล"), panel));
+    auto *chips = new QHBoxLayout;
+    m_mineChip = chip(QStringLiteral("person"), QStringLiteral("ของฉัน"), panel);
+    m_mineChip->setObjectName(QStringLiteral("salesMineChip"));
+    m_allChip = chip(QStringLiteral("group"), QStringLiteral("ทั้งหมด"), panel);
+    m_allChip->setObjectName(QStringLiteral("salesAllChip"));
+    connect(m_mineChip, &QPushButton::clicked, this, [this] { _setMine(true); });
+    connect(m_allChip, &QPushButton::clicked, this, [this] { _setMine(false); });
+    chips->addWidget(m_mineChip);
+    chips->addWidget(m_allChip);
+    chips->addStretch(1);
+    shown->addLayout(chips);
+    row->addLayout(shown, 2);
+    layout->addLayout(row);
+
+    m_searchButton = new QPushButton(QStringLiteral("ค้นหา"), panel);
+    m_searchButton->setObjectName(QStringLiteral("salesSearchButton"));
+    m_searchButton->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
+    connect(m_searchButton, &QPushButton::clicked, this, &SalesListScreen::_onFilterChanged);
+    layout->addWidget(m_searchButton);
+    return panel;
+}
+
+void SalesListScreen::rebuild()
+{
+    const bool shown = m_filterPanel->isVisible() || !m_filterPanel->isHidden();
+    m_filterToggle->setToolTip(shown ? QStringLiteral("ซ่อน Filters") : QStringLiteral("แสดง Filters"));
+    m_filterToggle->setIcon(
+        CustomIcons::materialIcon(shown ? QStringLiteral("filter_list_off") : QStringLiteral("filter_list"),
+            AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    m_dateButton->setText(m_filter.dateButtonText());
+    m_clearDates->setVisible(m_filter.startDate || m_filter.endDate);
+    AppTheme::setVariant(m_mineChip, QStringLiteral("chip"), m_filter.mine ? QStringLiteral("primary") : QString());
+    AppTheme::setVariant(m_allChip, QStringLiteral("chip"), m_filter.mine ? QString() : QStringLiteral("primary"));
+    m_spinner->setVisible(m_loading);
+    const bool hasRows = m_model->rowCount() > 0;
+    m_empty->setVisible(!m_loading && !hasRows);
+    m_list->setVisible(!m_loading && hasRows);
+    m_pagination->setVisible(!m_loading && hasRows);
+    m_pagination->setValues(m_filter.page, m_totalPages, m_totalRecords, m_filter.perPage);
+}
+
+QCoro::Task<void> SalesListScreen::_loadSales()
+{
+    const QPointer<SalesListScreen> alive(this);
+    m_loading = true;
+    rebuild();
+    const std::optional<qint64> me
+        = m_auth.currentUser() ? std::optional<qint64>(m_auth.currentUser()->id()) : std::nullopt;
+    try {
+        const PaginationResponse<Sale> page = co_await m_sales.getSales(m_filter.billNumber, m_filter.page,
+            m_filter.perPage, m_filter.startText(), m_filter.endText(), m_filter.userIdFor(me));
+        if (!alive)
+            co_return;
+        m_model->setSales(page.data());
+        m_totalRecords = page.pagination().total();
+        m_totalPages = page.pagination().totalPages();
+        m_filter.page = page.pagination().currentPage();
+        m_loading = false;
+        rebuild();
+    } catch (...) {
+        const QString text = describeCurrentFailure();
+        if (!alive)
+            co_return;
+        m_loading = false;
+        rebuild();
+        if (auto *host = core::SnackBarHost::of(this))
+            host->show(QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + text, Kind::Error);
+    }
+}
+
+void SalesListScreen::_onFilterChanged()
+{
+    m_filter.page = 1;
+    rebuild();
+    core::runDetached(_loadSales(), kOwner);
+}
+
+void SalesListScreen::_onPageChanged(int page)
+{
+    m_filter.page = page;
+    rebuild();
+    core::runDetached(_loadSales(), kOwner);
+}
+
+void SalesListScreen::_onItemsPerPageChanged(int itemsPerPage)
+{
+    m_filter.perPage = itemsPerPage;
+    m_filter.page = 1;
+    rebuild();
+    core::runDetached(_loadSales(), kOwner);
+}
+
+void SalesListScreen::_setMine(bool mine)
+{
+    m_filter.mine = mine;
+    _onFilterChanged();
+}
+
+void SalesListScreen::setDateRange(const QDate &start, const QDate &end)
+{
+    m_filter.startDate = std::min(start, end);
+    m_filter.endDate = std::max(start, end);
+    _onFilterChanged();
+}
+
+void SalesListScreen::_selectDateRange()
+{
+    // A small range picker: the first day is 1 January 2020, the last today.
+    auto *dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("เลือกวันที่"));
+    auto *form = new QFormLayout(dialog);
+    const QDate today = core::Clock::now().toLocalTime().date();
+    auto *start = new QDateEdit(m_filter.startDate.value_or(today), dialog);
+    auto *end = new QDateEdit(m_filter.endDate.value_or(today), dialog);
+    for (QDateEdit *edit : { start, end }) {
+        edit->setCalendarPopup(true);
+        edit->setDateRange(QDate(2020, 1, 1), today);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    form->addRow(caption(QStringLiteral("ตั้งแต่"), dialog), start);
+    form->addRow(caption(QStringLiteral("ถึง"), dialog), end);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(dialog, &QDialog::accepted, this, [this, start, end] { setDateRange(start->date(), end->date()); });
+    dialog->open();
+}
+
+void SalesListScreen::_clearDateFilter()
+{
+    m_filter.startDate.reset();
+    m_filter.endDate.reset();
+    _onFilterChanged();
+}
+
+void SalesListScreen::_openSale(const QModelIndex &index)
+{
+    if (!index.isValid() || index.row() >= m_model->sales().size())
+        return;
+    const std::optional<qint64> id = m_model->sales().at(index.row()).id;
+    if (!id)
+        return;
+    if (auto *navigator = core::Navigator::of(this))
+        navigator->push(new SaleDetailScreen(m_scope, *id));
+}

@@ -1,0 +1,228 @@
+#include "sale_refund_routes.h"
+
+#include "json_reply.h"
+#include "request_context.h"
+#include "resource_sql.h"
+#include "router.h"
+#include "sale_routes.h"
+#include "standin_server.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace standin {
+
+namespace {
+
+constexpr double kEpsilon = 1e-9;
+
+QHttpServerResponse databaseFailure()
+{
+    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลของเซิร์ฟเวอร์ทำงานผิดพลาด"));
+}
+
+double money(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+QString textOf(const QJsonObject &record)
+{
+    return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QJsonObject> saleRecord(QSqlQuery &query, qint64 id)
+{
+    if (!ResourceSql::run(query, QStringLiteral("SELECT record FROM sales WHERE id = ?"), { id }) || !query.next())
+        return std::nullopt;
+    return QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object();
+}
+
+bool storeRecord(QSqlQuery &query, qint64 id, const QJsonObject &record)
+{
+    return ResourceSql::run(query, QStringLiteral("UPDATE sales SET record = ?, customer_id = ? WHERE id = ?"),
+        { textOf(record),
+            record.value(u"customer_id").isDouble() ? QVariant(record.value(u"customer_id").toInteger()) : QVariant(),
+            id });
+}
+
+QHttpServerResponse assignCustomer(QSqlDatabase &db, const RequestContext &ctx)
+{
+    QSqlQuery query(db);
+    const qint64 id = ctx.intParam(QStringLiteral("id")).value_or(0);
+    std::optional<QJsonObject> sale = saleRecord(query, id);
+    if (!sale)
+        return JsonReply::notFound(QStringLiteral("ไม่พบการขาย"));
+    const QJsonValue customerId = ctx.jsonBody().value_or(QJsonObject()).value(u"customer_id");
+    const std::optional<QJsonObject> customer = SaleRoutes::customerOf(query, customerId);
+    if (!customer)
+        return JsonReply::badRequest(QStringLiteral("ไม่พบลูกค้า"));
+    sale->insert(QStringLiteral("customer_id"), customer->value(u"id"));
+    sale->insert(QStringLiteral("customer"), *customer);
+    if (!storeRecord(query, id, *sale))
+        return databaseFailure();
+    return JsonReply::success(*sale);
+}
+
+// What is left to refund of a product: its lines' quantities less what was refunded of them.
+double refundableOf(const QJsonArray &lines, qint64 product)
+{
+    double left = 0;
+    for (const QJsonValue &value : lines) {
+        const QJsonObject line = value.toObject();
+        if (line.value(u"product_id").toInteger() == product)
+            left += line.value(u"quantity").toDouble() - line.value(u"refunded_quantity").toDouble();
+    }
+    return left;
+}
+
+// Spreads a product's refunded quantity over its lines in order and marks each line and the sale.
+void markRefunded(QJsonObject &sale, qint64 product, double quantity)
+{
+    QJsonArray lines = sale.value(u"items").toArray();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonObject line = lines.at(i).toObject();
+        if (line.value(u"product_id").toInteger() != product)
+            continue;
+        const double refunded = line.value(u"refunded_quantity").toDouble();
+        const double take = std::min(quantity, line.value(u"quantity").toDouble() - refunded);
+        if (take <= 0)
+            continue;
+        quantity -= take;
+        line.insert(QStringLiteral("refunded_quantity"), refunded + take);
+        lines[i] = line;
+    }
+    bool full = true;
+    bool partial = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonObject line = lines.at(i).toObject();
+        const double left = line.value(u"quantity").toDouble() - line.value(u"refunded_quantity").toDouble();
+        line.insert(QStringLiteral("available_to_refund"), std::max(left, 0.0));
+        line.insert(QStringLiteral("is_fully_refunded"), left <= kEpsilon);
+        full = full && left <= kEpsilon;
+        partial = partial || line.value(u"refunded_quantity").toDouble() > 0;
+        lines[i] = line;
+    }
+    sale.insert(QStringLiteral("items"), lines);
+    sale.insert(QStringLiteral("refund_info"),
+        QJsonObject { { QStringLiteral("is_fully_refunded"), full },
+            { QStringLiteral("has_partial_refund"), partial && !full }, { QStringLiteral("refundable"), !full } });
+}
+
+QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
+{
+    QSqlQuery query(db);
+    const qint64 id = ctx.intParam(QStringLiteral("id")).value_or(0);
+    std::optional<QJsonObject> sale = saleRecord(query, id);
+    if (!sale)
+        return JsonReply::notFound(QStringLiteral("ไม่พบการขาย"));
+    if (sale->value(u"is_refund").toBool())
+        return JsonReply::badRequest(QStringLiteral("บิลคืนเงินคืนซ้ำไม่ได้"));
+    const QJsonObject body = ctx.jsonBody().value_or(QJsonObject());
+    const QJsonArray asked = body.value(u"items").toArray();
+    if (asked.isEmpty())
+        return JsonReply::badRequest(QStringLiteral("ต้องมีรายการคืนอย่างน้อยหนึ่งรายการ"));
+    const QJsonArray lines = sale->value(u"items").toArray();
+
+    // The refund's lines, priced and sized as the first sale line of each product.
+    QJsonArray refundLines;
+    double gross = 0;
+    for (const QJsonValue &value : asked) {
+        const QJsonObject item = value.toObject();
+        const qint64 product = item.value(u"product_id").toInteger();
+        const double quantity = item.value(u"quantity").toDouble();
+        if (!item.value(u"product_id").isDouble() || !std::isfinite(quantity) || quantity <= 0)
+            return JsonReply::badRequest(QStringLiteral("รายการคืนไม่ถูกต้อง"));
+        if (quantity > refundableOf(lines, product) + kEpsilon)
+            return JsonReply::badRequest(QStringLiteral("จำนวนคืนเกินจำนวนที่คืนได้ของสินค้า ID ") + QString::number(product));
+        for (const QJsonValue &lineValue : lines) {
+            QJsonObject line = lineValue.toObject();
+            if (line.value(u"product_id").toInteger() != product)
+                continue;
+            for (const char *key : { "refunded_quantity", "available_to_refund", "is_fully_refunded" })
+                line.remove(QString::fromLatin1(key));
+            line.insert(QStringLiteral("quantity"), quantity);
+            line.insert(QStringLiteral("total"), money(line.value(u"price").toDouble() * quantity));
+            gross += line.value(u"total").toDouble();
+            refundLines.append(line);
+            break;
+        }
+    }
+    double discounts = 0;
+    for (const QJsonValue &discount : body.value(u"discounts").toArray())
+        discounts += discount.toObject().value(u"amount").toDouble();
+    const double total = money(gross - discounts);
+    const double tax = money(total * 7 / 107);
+
+    const std::optional<qint64> location = SaleRoutes::stockLocation(query, ctx);
+    if (!location)
+        return JsonReply::badRequest(QStringLiteral("ไม่พบคลังสินค้า"));
+    const QString now = ResourceSql::nowText();
+    if (!db.transaction())
+        return databaseFailure();
+    ResourceSql::run(query, QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM sales"), {});
+    const qint64 next = query.next() ? query.value(0).toLongLong() : 1;
+    const QString billNumber = QStringLiteral("RF") + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd")
+        + QStringLiteral("-") + QString::number(next).rightJustified(4, u'0');
+    QJsonObject bill { { QStringLiteral("id"), next }, { QStringLiteral("bill_number"), billNumber },
+        { QStringLiteral("is_refund"), true }, { QStringLiteral("original_sale_id"), id },
+        { QStringLiteral("original_bill_number"), sale->value(u"bill_number") },
+        { QStringLiteral("refund_reason"), body.value(u"refund_reason") }, { QStringLiteral("items"), refundLines },
+        { QStringLiteral("payments"), body.value(u"payments").toArray() },
+        { QStringLiteral("discounts"), body.value(u"discounts").toArray() },
+        { QStringLiteral("has_discount"), discounts > 0 }, { QStringLiteral("subtotal"), -money(total - tax) },
+        { QStringLiteral("tax"), -tax }, { QStringLiteral("total"), -total },
+        { QStringLiteral("status"), QStringLiteral("completed") },
+        { QStringLiteral("user_id"), ctx.user() ? ctx.user()->id : 0 },
+        { QStringLiteral("cashier_name"), ctx.user() ? ctx.user()->username : QString() },
+        { QStringLiteral("created_at"), now } };
+    if (sale->contains(u"customer"))
+        bill.insert(QStringLiteral("customer"), sale->value(u"customer"));
+
+    // The goods come back: the stock move of a sale with the quantities turned round.
+    QJsonArray returned;
+    for (const QJsonValue &line : refundLines) {
+        QJsonObject back = line.toObject();
+        back.insert(QStringLiteral("quantity"), -back.value(u"quantity").toDouble());
+        returned.append(back);
+        markRefunded(
+            *sale, line.toObject().value(u"product_id").toInteger(), line.toObject().value(u"quantity").toDouble());
+    }
+    const bool ok = SaleRoutes::lowerStock(query, *location, returned, now) && storeRecord(query, id, *sale)
+        && ResourceSql::run(query,
+            QStringLiteral("INSERT INTO sales (id, bill_number, user_id, customer_id, shift_id, total_amount,"
+                           " created_at, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            { next, billNumber, bill.value(u"user_id").toInteger(),
+                sale->value(u"customer_id").isDouble() ? QVariant(sale->value(u"customer_id").toInteger()) : QVariant(),
+                QVariant(), -total, now, textOf(bill) });
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return databaseFailure();
+    }
+    return JsonReply::success(bill, HttpStatus::Created);
+}
+
+} // namespace
+
+void SaleRefundRoutes::install(StandinServer &server)
+{
+    Router &router = server.router();
+    const QString connection = server.connectionName();
+    router.addRoute(HttpMethod::Patch, QStringLiteral("/api/sales/:id/customer"),
+        [connection](const RequestContext &ctx) -> QHttpServerResponse {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            return assignCustomer(db, ctx);
+        });
+    router.addRoute(HttpMethod::Post, QStringLiteral("/api/sales/:id/refund"),
+        [connection](const RequestContext &ctx) -> QHttpServerResponse {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            return refund(db, ctx);
+        });
+}
+
+} // namespace standin

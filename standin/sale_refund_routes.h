@@ -1,0 +1,21 @@
+#pragma once
+// The shop server's changes to a recorded sale:
+//   PATCH "/api/sales/:id/customer" {"customer_id"}: the sale's customer set; the updated sale.
+//   POST  "/api/sales/:id/refund" {"items": [{"product_id", "quantity"}], "payments", "discounts",
+//         "refund_reason"}: a refund bill of its own number ("RF…", "is_refund" true, a negative
+//         total) recorded for the sale; each product's quantity goes back to the stock of the
+//         cashier's location, and the sale's lines carry "refunded_quantity",
+//         "available_to_refund" and "is_fully_refunded", the sale its "refund_info". A quantity
+//         above what is left to refund, an unknown product or a refund bill is refused.
+namespace standin {
+
+class StandinServer;
+
+class SaleRefundRoutes final
+{
+public:
+    SaleRefundRoutes() = delete;
+    static void install(StandinServer &server);
+};
+
+} // namespace standin

@@ -1,0 +1,289 @@
+// The refund's decisions: what is left to refund of a line, the quantities accepted, the order
+// and pricing of the refund lines, the money returned with selected discounts (never below 0
+// confirmed), the default payment method, and the posting with its dubious-operation record.
+#include "providers/dubious_log_provider.h"
+#include "providers/refund_state.h"
+#include "providers/settings_provider.h"
+#include "sales_fixture.h"
+#include "scripted_http_server.h"
+
+#include <QJsonArray>
+
+Q_DECLARE_METATYPE(CartItem)
+Q_DECLARE_METATYPE(RefundState::Blocker)
+Q_DECLARE_METATYPE(PaymentMethod)
+
+using namespace Qt::StringLiterals;
+using authtest::run;
+using salestest::line;
+
+namespace {
+
+CartItem refunded(double quantity, double refundedQuantity, bool fully = false)
+{
+    CartItem item = line(1, quantity, 10);
+    item.refundedQuantity = refundedQuantity;
+    item.isFullyRefunded = fully;
+    return item;
+}
+
+Discount discount(std::optional<qint64> id, double amount)
+{
+    Discount d;
+    d.id = id;
+    d.amount = amount;
+    d.description = u"ลด"_s;
+    return d;
+}
+
+PaymentMethod method(qint64 id, const QString &name, bool active = true)
+{
+    PaymentMethod m;
+    m.id = id;
+    m.name = name;
+    m.isActive = active;
+    return m;
+}
+
+Sale saleOf(QList<CartItem> items, QList<Discount> discounts = {}, qint64 id = 5)
+{
+    Sale sale;
+    sale.id = id;
+    sale.items = items;
+    sale.discounts = discounts;
+    sale.hasDiscount = !discounts.isEmpty();
+    return sale;
+}
+
+} // namespace
+
+class TestRefundState final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refundableQuantities_data()
+    {
+        QTest::addColumn<CartItem>("item");
+        QTest::addColumn<double>("refundable");
+        QTest::addColumn<bool>("fully");
+        QTest::newRow("nothing refunded") << refunded(3, 0) << 3.0 << false;
+        QTest::newRow("one of three") << refunded(3, 1) << 2.0 << false;
+        QTest::newRow("all of it") << refunded(3, 3) << 0.0 << true;
+        QTest::newRow("more than bought") << refunded(1, 2) << 0.0 << true;
+        QTest::newRow("flagged by the server") << refunded(3, 1, true) << 2.0 << true;
+        QTest::newRow("weighed rest") << refunded(1.25, 0.5) << 0.75 << false;
+    }
+
+    void refundableQuantities()
+    {
+        QFETCH(CartItem, item);
+        QFETCH(double, refundable);
+        QFETCH(bool, fully);
+        QCOMPARE(RefundState::refundableQuantity(item), refundable);
+        QCOMPARE(RefundState::isFullyRefunded(item), fully);
+    }
+
+    void quantityDialogRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<std::optional<double>>("accepted");
+        QTest::newRow("the maximum") << u"2"_s << 2.0 << std::optional<double>(2);
+        QTest::newRow("a part") << u"0.250"_s << 1.5 << std::optional<double>(0.25);
+        QTest::newRow("zero") << u"0"_s << 2.0 << std::optional<double>();
+        QTest::newRow("empty") << QString() << 2.0 << std::optional<double>();
+        QTest::newRow("not a number") << u"abc"_s << 2.0 << std::optional<double>();
+        QTest::newRow("over the maximum") << u"2.001"_s << 2.0 << std::optional<double>();
+        QTest::newRow("negative") << u"-1"_s << 2.0 << std::optional<double>();
+    }
+
+    void quantityDialogRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, maximum);
+        QFETCH(std::optional<double>, accepted);
+        QCOMPARE(RefundState::acceptedQuantity(text, maximum), accepted);
+    }
+
+    // A weighed product (by the stored catalogue) starts with three decimals; others as pieces.
+    void quantityTextsFollowTheCatalogue()
+    {
+        RefundState state(saleOf({ line(1, 3, 10), line(2, 1.5, 10) }), {});
+        state.setWeighedProducts({ 2 });
+        QCOMPARE(state.quantityStartText(2.9, 1), u"2"_s);
+        QCOMPARE(state.quantityStartText(1.5, 2), u"1.500"_s);
+        QCOMPARE(state.quantityError(1.5, 2), u"กรุณาใส่จำนวน 0.001-1.500"_s);
+        QCOMPARE(state.quantityError(3, 1), u"กรุณาใส่จำนวน 0.001-3"_s);
+    }
+
+    // Entries keep the order first chosen; a product's two lines give one entry priced by the
+    // first line; removing the last entry drops the pricing.
+    void refundLinesKeepTheirOrderAndFirstPrice()
+    {
+        RefundState state(saleOf({ line(7, 1, 30), line(8, 2, 15), line(7, 2, 25) }), {});
+        state.setQuantity(8, 1);
+        state.setQuantity(7, 2);
+        state.setQuantity(8, 2);
+        const QList<QJsonObject> items = state.calculationItems();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).value(u"product_id"_s).toInteger(), 8);
+        QCOMPARE(items.at(0).value(u"quantity"_s).toDouble(), 2.0);
+        QCOMPARE(items.at(1).value(u"product_id"_s).toInteger(), 7);
+        QCOMPARE(items.at(1).value(u"price"_s).toDouble(), 30.0);
+        QCOMPARE(state.refundItems().at(1), (QJsonObject { { u"product_id"_s, 7 }, { u"quantity"_s, 2.0 } }));
+        state.removeItem(8);
+        state.removeItem(7);
+        QVERIFY(state.quantities().isEmpty());
+        QCOMPARE(state.blocker(), RefundState::Blocker::noItems);
+    }
+
+    // The server's total (its sign dropped) less the selected discounts; below 0 cannot be
+    // confirmed. A scripted shop answers the total, a negative one included.
+    void refundAmountWithSelectedDiscounts_data()
+    {
+        QTest::addColumn<double>("answeredTotal");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<RefundState::Blocker>("blocker");
+        QTest::newRow("no discount") << 100.0 << QList<int>() << 100.0 << RefundState::Blocker::none;
+        QTest::newRow("discount of 20") << 100.0 << QList<int> { 0 } << 80.0 << RefundState::Blocker::none;
+        QTest::newRow("negative total") << -100.0 << QList<int> { 0 } << 80.0 << RefundState::Blocker::none;
+        QTest::newRow("both discounts") << 100.0 << QList<int> { 0, 1 } << 0.0 << RefundState::Blocker::none;
+        QTest::newRow("below zero") << 100.0 << QList<int> { 0, 1, 2 } << -0.01 << RefundState::Blocker::negativeAmount;
+    }
+
+    void refundAmountWithSelectedDiscounts()
+    {
+        QFETCH(double, answeredTotal);
+        QFETCH(QList<int>, selected);
+        QFETCH(double, amount);
+        QFETCH(RefundState::Blocker, blocker);
+        authtest::DeviceWorld world;
+        testsupport::ScriptedHttpServer server;
+        QVERIFY(server.isListening());
+        LocalModeConfig::setLocalMode(server.url(u"/api"_s).toString(), u"demo"_s);
+        server.respondJson("POST", "/api/sales/calculate", 200,
+            QJsonObject { { u"success"_s, true },
+                { u"data"_s,
+                    QJsonObject { { u"items"_s, QJsonArray() },
+                        { u"summary"_s,
+                            QJsonObject {
+                                { u"subtotal"_s, 93.46 }, { u"tax"_s, 6.54 }, { u"total"_s, answeredTotal } } },
+                        { u"vat_info"_s, QJsonObject { { u"rate"_s, 7 }, { u"mode"_s, u"inclusive"_s } } } } } });
+        const QList<Discount> discounts { discount(1, 20), discount(2, 80), discount(std::nullopt, 0.01) };
+        RefundState state(saleOf({ line(1, 2, 50) }, discounts), {});
+        QCOMPARE(state.blocker(), RefundState::Blocker::noItems);
+        state.setQuantity(1, 2);
+        QCOMPARE(state.blocker(), RefundState::Blocker::notCalculated);
+        const auto calculated = run(state.calculate());
+        QVERIFY2(calculated.value && !calculated.value->has_value(),
+            qPrintable(calculated.value && *calculated.value ? **calculated.value : calculated.failureText()));
+        for (int index : selected)
+            state.toggleDiscount(discounts.at(index));
+        QCOMPARE(state.refundAmount(), amount);
+        QCOMPARE(state.blocker(), blocker);
+        QCOMPARE(state.selectedDiscounts().size(), selected.size());
+    }
+
+    void defaultPaymentMethod_data()
+    {
+        QTest::addColumn<QList<PaymentMethod>>("methods");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("id 1 anywhere") << QList<PaymentMethod> { method(4, u"โอน"_s), method(1, u"เงินโอน"_s) } << 1LL;
+        QTest::newRow("named cash") << QList<PaymentMethod> { method(4, u"QR"_s), method(6, u"Cash Box"_s) } << 6LL;
+        QTest::newRow("Thai cash, inactive")
+            << QList<PaymentMethod> { method(3, u"บัตร"_s), method(9, u"เงินสดย่อย"_s, false) } << 9LL;
+        QTest::newRow("else the first") << QList<PaymentMethod> { method(4, u"QR"_s), method(5, u"บัตร"_s) } << 4LL;
+        QTest::newRow("none: built-in cash") << QList<PaymentMethod>() << 1LL;
+    }
+
+    void defaultPaymentMethod()
+    {
+        QFETCH(QList<PaymentMethod>, methods);
+        QFETCH(qint64, id);
+        const PaymentMethod chosen = RefundState::defaultPaymentMethod(methods);
+        QCOMPARE(chosen.id, id);
+        if (methods.isEmpty()) {
+            QCOMPARE(chosen.name, u"เงินสด"_s);
+            QVERIFY(chosen.isActive && !chosen.isSystem);
+        }
+    }
+
+    // The whole posting against the stand-in: priced by the server, the discount taken off,
+    // one payment of the refund amount, the goods back, and the "cancel_bill" record only
+    // while the shop asks for it (without a shift when none is open).
+    void postingRecordsTheRefundAndItsLog_data()
+    {
+        QTest::addColumn<bool>("logging");
+        QTest::newRow("log_dubious enabled") << true;
+        QTest::newRow("log_dubious disabled") << false;
+    }
+
+    void postingRecordsTheRefundAndItsLog()
+    {
+        QFETCH(bool, logging);
+        salestest::Shop shop;
+        QVERIFY(shop.ok);
+        const double before = shop.stockOf(1);
+        const std::optional<Sale> sale = shop.record({ line(1, 3, 50) }, { discount(std::nullopt, 20) });
+        QVERIFY(sale && sale->id);
+        SettingsProvider settings;
+        QVERIFY(run(settings.loadSettings(true)).value);
+        if (logging)
+            QVERIFY(*run(settings.updateSetting(u"log_dubious"_s, u"enabled"_s)).value);
+        DubiousLogProvider dubious;
+        RefundState state(*sale, { nullptr, &settings, nullptr, &dubious });
+        state.setQuantity(1, 2);
+        QVERIFY(!run(state.calculate()).value->has_value());
+        state.toggleDiscount(sale->discounts.first());
+        QCOMPARE(state.refundAmount(), 80.0);
+
+        const auto outcome = run(state.process(RefundState::defaultPaymentMethod({})));
+        QVERIFY(outcome.value && outcome.value->success);
+        QVERIFY(outcome.value->billNumber.startsWith(u"RF"_s));
+        QCOMPARE(shop.stockOf(1), before - 1);
+
+        QSqlQuery refund(shop.server.database());
+        QVERIFY(refund.exec(u"SELECT record FROM sales WHERE bill_number = '"_s + outcome.value->billNumber + u"'"_s));
+        QVERIFY(refund.next());
+        const QJsonObject bill = QJsonDocument::fromJson(refund.value(0).toString().toUtf8()).object();
+        QCOMPARE(bill.value(u"payments"_s).toArray().first().toObject().value(u"amount"_s).toDouble(), 80.0);
+        QCOMPARE(bill.value(u"discounts"_s).toArray().size(), 1);
+
+        QSqlQuery logs(shop.server.database());
+        // The shop makes its log table at the first record.
+        const bool logged = logs.exec(u"SELECT operation_type, amount, notes, shift_id, related_id FROM dubious_logs"_s)
+            && logs.next();
+        QCOMPARE(logged, logging);
+        if (logging) {
+            QCOMPARE(logs.value(0).toString(), u"cancel_bill"_s);
+            QCOMPARE(logs.value(1).toDouble(), 80.0);
+            QCOMPARE(logs.value(2).toString(), u"เลขบิล "_s + outcome.value->billNumber);
+            QVERIFY(logs.value(3).isNull());
+            QCOMPARE(logs.value(4).toLongLong(), *sale->id);
+        }
+    }
+
+    // A refused posting is reported with the server's words and leaves the choices in place.
+    void refusedPostingKeepsTheChoices()
+    {
+        salestest::Shop shop;
+        QVERIFY(shop.ok);
+        const std::optional<Sale> sale = shop.record({ line(1, 1, 50) });
+        QVERIFY(sale && sale->id);
+        Sale stale = *sale;
+        stale.items.first().quantity = 5; // the screen believes more is left than the shop does
+        RefundState state(stale, {});
+        state.setQuantity(1, 4);
+        QVERIFY(!run(state.calculate()).value->has_value());
+        const auto outcome = run(state.process(RefundState::builtInCash()));
+        QVERIFY(outcome.value && !outcome.value->success);
+        QVERIFY(!outcome.value->error.isEmpty());
+        QCOMPARE(state.quantities().size(), 1);
+        QVERIFY(state.calculation());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRefundState)
+#include "tst_refund_state.moc"

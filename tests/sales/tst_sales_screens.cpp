@@ -1,0 +1,228 @@
+// The sales history in the whole program's window against the stand-in shop: a manager finds
+// yesterday's sale in "/sales", opens it and reprints it on the stand-in's network printer through
+// the host's channel (no drawer pulse). Also the detail's tax row with the shop's own VAT rate and
+// the refund's refusal of an amount below 0. Screenshots go to build/tests/screenshots.
+#include "../login/login_test_support.h"
+#include "../runner/channel_fixture.h"
+#include "core/ui/snack_bar_host.h"
+#include "escpos_printer_server.h"
+#include "printing/print_fonts.h"
+#include "providers/auth_provider.h"
+#include "providers/printer_provider.h"
+#include "providers/refund_state.h"
+#include "providers/settings_provider.h"
+#include "screens/login_screen.h"
+#include "screens/sales/refund_screen.h"
+#include "screens/sales/sale_detail_screen.h"
+#include "screens/sales/sale_list_model.h"
+#include "screens/sales/sales_list_screen.h"
+#include "services/sale_service.h"
+#include "shell/my_app.h"
+#include "standin_server.h"
+#include "widgets/pagination_controls.h"
+
+#include <QDialog>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TstSalesScreens final : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Program
+    {
+        Program()
+        {
+            window.resize(1280, 800);
+            app = new MyApp(QString(), &window);
+            auto *layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(app);
+            window.show();
+        }
+        QString route() const { return app->navigator().currentRouteName(); }
+        QWidget *page() const { return app->navigator().currentPage(); }
+        core::AppScope &scope() const { return app->scope(); }
+        QString snackText() const
+        {
+            auto *bar = window.findChild<core::SnackBarHost *>();
+            return bar && bar->isShowing() ? bar->currentText() : QString();
+        }
+        void screenshot(const QString &name)
+        {
+            const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
+            QDir().mkpath(dir);
+            window.grab().save(dir + u'/' + name + u".png"_s);
+        }
+
+        QWidget window;
+        MyApp *app = nullptr;
+    };
+
+    void logIn(Program &program, const QString &user = QStringLiteral("manager"),
+        const QString &password = QStringLiteral("manager1234"))
+    {
+        LoginScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = program.page() ? program.page()->findChild<LoginScreen *>() : nullptr)
+                && screen->isVisible() && !screen->isCheckingMode(),
+            30000);
+        logintest::typeInto(screen->findChild<QLineEdit *>(u"login_username_field"_s), user);
+        logintest::typeInto(screen->findChild<QLineEdit *>(u"login_password_field"_s), password);
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.route() != u"/login"_s && !program.route().isEmpty(), 30000);
+    }
+
+    // A sale of three of product 1 at 50 baht, moved to yesterday.
+    Sale recordYesterday()
+    {
+        SaleRequest request;
+        CartItem item;
+        item.productId = 1;
+        item.quantity = 3;
+        item.price = 50;
+        request.items = { item };
+        request.total = 150;
+        request.receivedAmount = 200;
+        request.changeAmount = 50;
+        Payment cash;
+        cash.methodId = 1;
+        cash.amount = 150;
+        request.payments = { cash };
+        const auto sale = authtest::run(SaleService().createSale(request));
+        if (!sale.value) {
+            qWarning("%s", qPrintable(sale.failureText()));
+            return {};
+        }
+        const QString yesterday = QDateTime::currentDateTime().addDays(-1).toUTC().toString(Qt::ISODateWithMs);
+        QSqlQuery query(m_shop->database());
+        query.exec(u"SELECT record FROM sales WHERE id = "_s + QString::number(*sale.value->id));
+        query.next();
+        QJsonObject record = QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object();
+        record.insert(u"created_at"_s, yesterday);
+        query.prepare(u"UPDATE sales SET created_at = ?, record = ? WHERE id = ?"_s);
+        query.addBindValue(yesterday);
+        query.addBindValue(QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+        query.addBindValue(*sale.value->id);
+        query.exec();
+        return *sale.value;
+    }
+
+    double stockOf(qint64 productId)
+    {
+        QSqlQuery query(m_shop->database());
+        query.exec(u"SELECT quantity FROM location_stock WHERE product_id = "_s + QString::number(productId)
+            + u" AND stock_location_id = (SELECT id FROM stock_locations WHERE is_default = 1)"_s);
+        return query.next() ? query.value(0).toDouble() : qQNaN();
+    }
+
+    std::unique_ptr<authtest::DeviceWorld> m_device;
+    std::unique_ptr<standin::StandinServer> m_shop;
+    QTemporaryDir m_temp;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        screentest::applyLook();
+        PrintFonts::load(qEnvironmentVariable("ORDELO_DATA_DIR"));
+        QVERIFY(m_temp.isValid());
+    }
+    void init()
+    {
+        m_device = std::make_unique<authtest::DeviceWorld>();
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+    }
+    void cleanup()
+    {
+        m_shop.reset();
+        m_device.reset();
+    }
+
+    void findAndReprintYesterdaysSale()
+    {
+        standin::EscPosPrinterOptions options;
+        options.folder = m_temp.filePath(u"printed"_s);
+        standin::EscPosPrinterServer printer(options);
+        QVERIFY2(printer.start(), qPrintable(printer.errorString()));
+        ChannelFixture host(PrinterSdk::create());
+
+        Program program;
+        logIn(program);
+        const double before = stockOf(1);
+        const Sale sale = recordYesterday();
+        QVERIFY(sale.id);
+        QCOMPARE(stockOf(1), before - 3);
+        QVERIFY(program.scope().get<PrinterProvider>().addPrinter(
+            SavedPrinter(u"Counter"_s, PrinterConnectionType::lan, u"127.0.0.1:"_s + QString::number(printer.port()))));
+
+        // The list opens on the last 7 days of the manager's own sales.
+        program.app->navigator().pushNamed(u"/sales"_s);
+        SalesListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            program.page() && (list = program.page()->findChild<SalesListScreen *>()) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->model()->rowCount() >= 1, 20000);
+        QCOMPARE(list->model()->sales().first().billNumber, sale.billNumber);
+        program.screenshot(u"sales_list"_s);
+
+        // The row opens the detail, which reprints the receipt on the network printer.
+        const QRect row = list->listView()->visualRect(list->model()->index(0));
+        QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, row.center());
+        SaleDetailScreen *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<SaleDetailScreen *>(program.page())) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoading() && detail->sale(), 20000);
+        QVERIFY(detail->shownTexts().contains(u"ภาษี (7%)"_s));
+        QVERIFY(detail->refundButton()->isVisible() && detail->assignButton()->isVisible());
+        program.screenshot(u"sale_detail"_s);
+        detail->printButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(printer.jobs().size(), 1, 60000);
+        QVERIFY(!printer.jobs().first().job.log.contains(u"drawer pin 0 on 25 off 25"_s));
+    }
+
+    // The tax row names the shop's rate; a refund whose selected discounts exceed it cannot be
+    // confirmed.
+    void shopRateAndNegativeRefund()
+    {
+        Program program;
+        logIn(program, u"admin"_s, u"admin1234"_s);
+        SettingsProvider &settings = program.scope().get<SettingsProvider>();
+        QVERIFY(*authtest::run(settings.updateSetting(u"vat_rate"_s, u"10"_s)).value);
+        Sale sale = recordYesterday();
+        QVERIFY(sale.id);
+        auto *detail = new SaleDetailScreen(program.scope(), *sale.id);
+        program.app->navigator().push(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoading() && detail->sale(), 20000);
+        QVERIFY2(detail->shownTexts().contains(u"ภาษี (10%)"_s), qPrintable(detail->shownTexts().join(u" | ")));
+
+        Discount big;
+        big.id = 4;
+        big.amount = 60;
+        big.description = u"ลดพิเศษ"_s;
+        sale.discounts = { big };
+        sale.hasDiscount = true;
+        auto *refund = new RefundScreen(program.scope(), sale);
+        program.app->navigator().push(refund);
+        refund->state().setQuantity(1, 1);
+        QVERIFY(authtest::run(refund->state().calculate()).value);
+        refund->state().toggleDiscount(big);
+        QCOMPARE(refund->state().blocker(), RefundState::Blocker::negativeAmount);
+        QTest::mouseClick(refund->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(program.snackText(), RefundState::blockerText(RefundState::Blocker::negativeAmount));
+        QVERIFY(!refund->findChild<QDialog *>(u"refundConfirmDialog"_s));
+    }
+};
+
+QTEST_MAIN(TstSalesScreens)
+#include "tst_sales_screens.moc"
