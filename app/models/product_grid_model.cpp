@@ -44,7 +44,20 @@ ProductGridModel::~ProductGridModel() = default;
 
 bool ProductGridModel::isLoading() const
 {
-    return m_products.isLoading();
+    return !m_fixed && m_products.isLoading();
+}
+
+ProductGridModel *ProductGridModel::fixedCopy(QList<Product> products, QObject *parent) const
+{
+    auto *copy = new ProductGridModel(m_products, m_cart.data(), m_settings.data(), m_stock.data(), parent);
+    copy->setFixedProducts(std::move(products));
+    return copy;
+}
+
+void ProductGridModel::setFixedProducts(QList<Product> products)
+{
+    m_fixed = std::move(products);
+    rebuild();
 }
 
 int ProductGridModel::rowCount(const QModelIndex &parent) const
@@ -56,6 +69,13 @@ void ProductGridModel::rebuild()
 {
     beginResetModel();
     m_tiles.clear();
+    if (m_fixed) {
+        for (const Product &p : std::as_const(*m_fixed))
+            m_tiles.append({ p, std::nullopt });
+        m_emptyText = QStringLiteral("ไม่พบสินค้าที่ตรงกับเงื่อนไข");
+        endResetModel();
+        return;
+    }
     const QString search = m_products.searchQuery().toLower();
     const bool pinned = m_products.filterMode() == u"favorites";
     const auto shownGroup = [&search](const ProductGroup &g) {

@@ -57,6 +57,11 @@ public:
     // Works out the tiles again from the product holder.
     void rebuild();
 
+    // A model of the given products only, in their order (a product group's variants), priced
+    // and badged like this one's tiles. Owned by `parent`.
+    ProductGridModel *fixedCopy(QList<Product> products, QObject *parent) const;
+    void setFixedProducts(QList<Product> products);
+
 private:
     void refreshPrices();
 
@@ -72,4 +77,5 @@ private:
     QList<ProductGroup> m_groups;
     QList<Tile> m_tiles;
     QString m_emptyText;
+    std::optional<QList<Product>> m_fixed;
 };

@@ -29,6 +29,7 @@
 #include "providers/translation_provider.h"
 #include "providers/user_provider.h"
 #include "providers/worker_provider.h"
+#include "providers/weight_scale_provider.h"
 #include "services/cache_manager.h"
 #include "services/shift_ownership_service.h"
 #include "services/shift_service.h"
@@ -223,7 +224,12 @@ const QList<Row> &rows()
                 add<ProductPinProvider>(scope, QStringLiteral("ProductPinProvider"), makeDefault<ProductPinProvider>);
             } },
         { u"LabelPrinterProvider", K::Holder, {} },
-        { u"WeightScaleProvider", K::Holder, {} },
+        { u"WeightScaleProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                // Reads the stored setting at creation, so the scale is in use after a restart.
+                add<WeightScaleProvider>(
+                    scope, QStringLiteral("WeightScaleProvider"), makeDefault<WeightScaleProvider>);
+            } },
         { u"BeamQRProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<BeamQRProvider>(scope, QStringLiteral("BeamQRProvider"), makeDefault<BeamQRProvider>);

@@ -17,6 +17,7 @@
 #include "screens/settings_screen.h"
 #include "screens/shift_open_screen.h"
 #include "screens/user_list_screen.h"
+#include "screens/weight_scale_config_screen.h"
 #include "shell/route_pages.h"
 #include "widgets/wrappers/auth_wrapper.h"
 #include "widgets/wrappers/role_wrapper.h"
@@ -250,7 +251,8 @@ const QList<Route> &routes()
                  route(u"/pos"_s, u"POSScreen"_s, kAll, u"POS"_s, screenOf<POSScreen>()), Guards::RoleAndShiftOwner)
           << route(u"/print-settings"_s, u"PrintSettingsScreen"_s, kManagement, u"Print Settings"_s,
                  screenOf<PrintSettingsScreen>())
-          << route(u"/weight-scale-config"_s, u"WeightScaleConfigScreen"_s, kManagement, u"Weight Scale Settings"_s)
+          << route(u"/weight-scale-config"_s, u"WeightScaleConfigScreen"_s, kManagement, u"Weight Scale Settings"_s,
+                 screenOf<WeightScaleConfigScreen>())
           << route(u"/weight-barcode-print"_s, u"WeightBarcodePrintScreen"_s, kManagement, u"Weight Barcode Print"_s)
           << route(u"/label-printer-settings"_s, u"LabelPrinterSettingsScreen"_s, kManagement,
                  u"Label Printer Settings"_s)

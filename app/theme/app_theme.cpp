@@ -166,6 +166,8 @@ QLabel[variant="value"] { font-size: @subtitlepx; color: @text; }
 QLabel[variant="valueStrong"] { font-size: @subtitlepx; font-weight: 700; color: @text; }
 QLabel[variant="valueStrong"][tone="error"] { color: @error; }
 QLabel[variant="errorHeadline"] { font-size: @headlinepx; font-weight: 700; color: @error; }
+QLabel[variant="weightFigure"] { font-size: 40px; font-weight: 700; color: @primary; }
+QLabel[variant="weightFigure"][tone="empty"] { color: @hint; }
 QFrame[variant="tapField"] {
   background: @surface; border: 1px solid @border; border-radius: @controlRadius; min-height: @inputInner;
 }

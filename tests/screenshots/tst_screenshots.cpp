@@ -25,6 +25,7 @@
 #include "providers/shift_provider.h"
 #include "providers/stock_report_provider.h"
 #include "providers/translation_provider.h"
+#include "providers/weight_scale_provider.h"
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/change_password_screen.h"
 #include "screens/checkout/checkout_screen.h"
@@ -54,13 +55,16 @@
 #include "screens/selling/discount_dialog.h"
 #include "screens/selling/held_bills_screen.h"
 #include "screens/selling/open_drawer_dialog.h"
+#include "screens/selling/counter_body.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/product_grid.h"
+#include "screens/selling/product_group_variant_dialog.h"
 #include "screens/selling/product_search_dialog.h"
 #include "screens/selling/product_stock_levels_dialog.h"
 #include "screens/selling/serial_number_input.h"
 #include "screens/selling/stock_view_dialog.h"
 #include "screens/selling/worker_selection.h"
+#include "screens/selling/weight_dialog.h"
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/shift_open_screen.h"
@@ -73,6 +77,7 @@
 #include "screens/user_list_screen.h"
 #include "services/customer_display_manager.h"
 #include "services/sale_service.h"
+#include "screens/weight_scale_config_screen.h"
 #include "shell/app_startup.h"
 #include "shell/customer_display_app.h"
 #include "shell/display_window_host.h"
@@ -369,6 +374,34 @@ private Q_SLOTS:
         QTest::mouseClick(moved->submitButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!moved, 10000);
 
+        // The weight dialog (the scale is off on this device), a group's variant tiles, and the
+        // counter standing upright with its sections collapsed.
+        auto *weight = new WeightDialog(program.scope().get<WeightScaleProvider>(), u"กล้วยหอมทอง"_s, program.page());
+        weight->setAttribute(Qt::WA_DeleteOnClose);
+        weight->show();
+        QTRY_VERIFY_WITH_TIMEOUT(weight->panelView() == weight->errorLabel(), 10000);
+        shootDialog(weight, u"dialog_weight"_s);
+        auto *counter = program.page()->findChild<POSScreen *>();
+        QVERIFY(counter);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.scope().get<ProductProvider>().products().isEmpty(), 10000);
+        QList<Product> variants = program.scope().get<ProductProvider>().products().mid(0, 5);
+        for (Product &variant : variants)
+            variant.productGroupId = 1;
+        ProductGroup group;
+        group.id = 1;
+        group.name = u"เสื้อยืด"_s;
+        auto *tiles = new ProductGroupVariantDialog(group, variants, {}, *counter->gridModel(), program.page());
+        tiles->setAttribute(Qt::WA_DeleteOnClose);
+        tiles->show();
+        shootDialog(tiles, u"dialog_variant_tiles"_s);
+        program.window.resize(768, 1366);
+        settle();
+        QTRY_VERIFY(counter->body()->isPortrait());
+        program.window.grab().save(QStringLiteral("%1/pos_portrait-%2.png").arg(shotFolder(), m_language));
+        for (const QString &fault : layoutcheck::faults(&program.window))
+            m_faults << u"pos portrait: "_s + fault;
+        program.window.resize(kSizes.first());
+
         ShiftSummaryScreen *summary = ShiftSummaryScreen::openForCurrentShift(program.scope(), program.page());
         QVERIFY(summary);
         QTRY_VERIFY_WITH_TIMEOUT(!summary->isLoading() && summary->reports().drawerReport, 10000);
@@ -431,6 +464,14 @@ private Q_SLOTS:
                 && service->isVisible() && !service->isLoading(),
             10000);
         shoot(program, u"service_settings"_s);
+
+        program.nav().pushReplacementNamed(u"/weight-scale-config"_s);
+        WeightScaleConfigScreen *scaleSettings = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((scaleSettings = program.page()->findChild<WeightScaleConfigScreen *>())
+                && scaleSettings->isVisible() && scaleSettings->body()->currentIndex() == 1
+                && !scaleSettings->ports().isEmpty(),
+            10000);
+        shoot(program, u"weight_scale_settings"_s);
 
         program.nav().pushReplacementNamed(u"/api-params"_s);
         QTRY_VERIFY(program.page()->findChild<QWidget *>(u"apiParameterInfoScreen"_s)

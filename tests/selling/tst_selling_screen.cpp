@@ -383,7 +383,7 @@ private Q_SLOTS:
                 { u"values"_s, QJsonArray { QJsonObject { { u"value"_s, u"Red"_s } } } } } } } };
         QList<qint64> tapped;
         auto *dialog = new ProductGroupVariantDialog(
-            group, products, [&tapped](const Product &p) { tapped << p.id; }, m_screen);
+            group, products, [&tapped](const Product &p) { tapped << p.id; }, *m_screen->gridModel(), m_screen);
         dialog->show();
         QCOMPARE(dialog->countLabel()->text(), u"พบ 2 สินค้า"_s); // the inactive one is left out
         QPushButton *all = dialog->chip(u"Colour"_s, std::nullopt);

@@ -15,9 +15,11 @@
 #include "providers/shift_provider.h"
 #include "providers/stock_quantity_provider.h"
 #include "providers/translation_provider.h"
+#include "providers/weight_scale_provider.h"
 #include "screens/checkout/checkout_screen.h"
 #include "screens/selling/auto_product_creation_dialog.h"
 #include "screens/selling/cart_panel.h"
+#include "screens/selling/counter_body.h"
 #include "screens/selling/customer_display_button.h"
 #include "screens/selling/pricelist_selector.h"
 #include "screens/selling/product_grid.h"
@@ -25,6 +27,7 @@
 #include "screens/selling/serial_number_input.h"
 #include "screens/selling/special_tool_panel.h"
 #include "screens/selling/stock_view_dialog.h"
+#include "screens/selling/weight_dialog.h"
 #include "screens/shift_summary_screen.h"
 #include "services/scanned_code_resolver.h"
 #include "theme/app_theme.h"
@@ -147,8 +150,6 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
         }
     });
 
-    auto *columns = new QHBoxLayout;
-    columns->setSpacing(0);
     m_model = new ProductGridModel(m_products, &m_cart, &m_settings, &scope.get<StockQuantityProvider>(), this);
     m_grid = new ProductGrid(
         m_model, [this](const Product &p) { onProductTap(p); }, body);
@@ -156,10 +157,8 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
         scope, [this] { onCheckout(); }, body);
     m_tools = new SpecialToolPanel(scope, body);
     m_pricelists = m_tools->pricelistSelector();
-    columns->addWidget(m_grid, 4);
-    columns->addWidget(m_cartPanel, 3);
-    columns->addWidget(m_tools, 3);
-    bodyLayout->addLayout(columns, 1);
+    m_body = new CounterBody(m_grid, m_cartPanel, m_tools, body);
+    bodyLayout->addWidget(m_body, 1);
 
     connect(&m_settings, &core::ChangeNotifier::changed, this, &POSScreen::_rebuildBar);
     connect(&m_shifts, &core::ChangeNotifier::changed, this, &POSScreen::_rebuildBar);
@@ -403,7 +402,7 @@ void POSScreen::addProductWithQuantity(const Product &product, double quantity)
 
 bool POSScreen::isWeightScaleEnabled() const
 {
-    return false; // the weight scale's holder comes with the weight dialog
+    return m_scope.get<WeightScaleProvider>().config().enabled;
 }
 
 QCoro::Task<bool> POSScreen::showSerialNumberInputDialog(Product product)
@@ -420,8 +419,24 @@ QCoro::Task<bool> POSScreen::showSerialNumberInputDialog(Product product)
 
 QCoro::Task<bool> POSScreen::showWeightDialog(Product product)
 {
-    kLog.given(core::mark::warning, QStringLiteral("Weight entry is not available for ") + product.name);
-    co_return false;
+    auto alive = core::aliveGuard(this);
+    QPointer<WeightDialog> dialog = new WeightDialog(m_scope.get<WeightScaleProvider>(), product.name, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    std::optional<double> weight;
+    connect(dialog, &QDialog::accepted, this, [&weight, d = dialog.data()] { weight = d->result(); });
+    co_await core::dialogEnd(dialog);
+    if (!alive || !weight || *weight <= 0)
+        co_return false;
+    // A second weighing of the same product adds to its line, whatever that line's unit.
+    for (const CartItem &line : m_cart.items()) {
+        if (line.productId == product.id) {
+            m_cart.updateItemQuantity(product.id, line.quantity + *weight);
+            co_return true;
+        }
+    }
+    m_cart.addProductWithQuantity(product, *weight);
+    co_return true;
 }
 
 QCoro::Task<std::optional<Product>> POSScreen::showAutoProductCreationDialog(

@@ -19,6 +19,7 @@ class SnackBarHost;
 } // namespace core
 class BarcodeKeyboardWidget;
 class CartPanel;
+class CounterBody;
 class CategoryProvider;
 class PageScaffold;
 class PricelistSelector;
@@ -44,6 +45,7 @@ public:
     ProductGrid *productGrid() const { return m_grid; }
     ProductGridModel *gridModel() const { return m_model; }
     CartPanel *cartPanel() const { return m_cartPanel; }
+    CounterBody *body() const { return m_body; }
     QComboBox *categoryPicker() const { return m_categories; }
     QLineEdit *searchField() const { return m_search; }
     BarcodeKeyboardWidget *wedge() const { return m_wedge; }
@@ -110,6 +112,7 @@ private:
     ProductGridModel *m_model = nullptr;
     ProductGrid *m_grid = nullptr;
     CartPanel *m_cartPanel = nullptr;
+    CounterBody *m_body = nullptr;
     PricelistSelector *m_pricelists = nullptr;
     SpecialToolPanel *m_tools = nullptr;
     QComboBox *m_categories = nullptr;

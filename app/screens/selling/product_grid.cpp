@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kColumns = 3;
-
 // One product tile: picture square with the stock badge, the name (three lines at most) and the
 // price lines.
 class ProductTileDelegate final : public QStyledItemDelegate
@@ -156,8 +154,8 @@ void ProductGrid::tapRow(int row)
         return;
     if (m_model->isGroupAt(row)) {
         // The dialog picks the group's active variants from the whole catalogue.
-        auto *dialog
-            = new ProductGroupVariantDialog(m_model->groupAt(row), m_model->products().products(), m_onTap, this);
+        auto *dialog = new ProductGroupVariantDialog(
+            m_model->groupAt(row), m_model->products().products(), m_onTap, *m_model, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
         return;
@@ -178,14 +176,26 @@ void ProductGrid::refresh()
     }
 }
 
+void ProductGrid::setColumns(int columns, double heightRatio)
+{
+    m_columns = std::max(1, columns);
+    m_heightRatio = heightRatio;
+    layoutTiles();
+}
+
 void ProductGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    layoutTiles();
+}
+
+void ProductGrid::layoutTiles()
+{
     // The view may be hidden behind the progress page: work from the grid's own width.
     const int usable = width() - m_view->verticalScrollBar()->sizeHint().width() - 2 * m_view->frameWidth() - 2;
-    const int side = std::max(90, usable / kColumns);
+    const int side = std::max(90, usable / m_columns);
     auto *delegate = static_cast<ProductTileDelegate *>(m_view->itemDelegate());
-    delegate->tileSize = QSize(side, int(side * 1.5));
+    delegate->tileSize = QSize(side, int(side * m_heightRatio));
     m_view->setGridSize(delegate->tileSize);
     m_view->doItemsLayout();
 }

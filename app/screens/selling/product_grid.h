@@ -24,14 +24,20 @@ public:
     QLabel *emptyLabel() const { return m_empty; }
     // Taps the tile of that row (for tests and keyboard activation).
     void tapRow(int row);
+    // Tiles to a row (three at first) and a tile's height to its width (1.5 at first).
+    void setColumns(int columns, double heightRatio = 1.5);
+    int columns() const { return m_columns; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
+    void layoutTiles();
 
     ProductGridModel *m_model;
+    int m_columns = 3;
+    double m_heightRatio = 1.5;
     std::function<void(const Product &)> m_onTap;
     QStackedLayout *m_stack = nullptr;
     QListView *m_view = nullptr;

@@ -1,18 +1,18 @@
 #include "screens/selling/product_group_variant_dialog.h"
 
+#include "models/product_grid_model.h"
+#include "screens/selling/product_grid.h"
 #include "theme/app_theme.h"
-#include "utils/number_format.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
-ProductGroupVariantDialog::ProductGroupVariantDialog(
-    ProductGroup group, QList<Product> products, std::function<void(const Product &)> onTap, QWidget *parent)
+ProductGroupVariantDialog::ProductGroupVariantDialog(ProductGroup group, QList<Product> products,
+    std::function<void(const Product &)> onTap, const ProductGridModel &tiles, QWidget *parent)
     : QDialog(parent)
     , m_group(std::move(group))
     , m_products(std::move(products))
@@ -22,7 +22,6 @@ ProductGroupVariantDialog::ProductGroupVariantDialog(
     setWindowTitle(m_group.name);
     const QRect screen = parent ? parent->window()->geometry() : QApplication::primaryScreen()->availableGeometry();
     resize(int(screen.width() * 0.85), int(screen.height() * 0.85));
-    const bool landscape = screen.width() > screen.height();
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(m_group.name, this);
@@ -36,8 +35,9 @@ ProductGroupVariantDialog::ProductGroupVariantDialog(
     header->addWidget(close);
     layout->addLayout(header);
 
-    QBoxLayout *body = landscape ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
+    m_body = new QBoxLayout(QBoxLayout::LeftToRight);
     auto *filters = new QWidget(this);
+    m_filters = filters;
     filters->setObjectName(QStringLiteral("variantFilters"));
     AppTheme::setVariant(filters, QStringLiteral("quietBox"));
     auto *filterLayout = new QVBoxLayout(filters);
@@ -74,20 +74,29 @@ ProductGroupVariantDialog::ProductGroupVariantDialog(
     }
     filterLayout->addStretch();
     auto *variants = new QWidget(this);
+    m_variants = variants;
     auto *variantLayout = new QVBoxLayout(variants);
     m_count = new QLabel(variants);
     m_count->setObjectName(QStringLiteral("variantCount"));
-    m_empty = new QLabel(QStringLiteral("ไม่พบสินค้าที่ตรงกับเงื่อนไข"), variants);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_list = new QListWidget(variants);
-    m_list->setObjectName(QStringLiteral("variantList"));
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { tapVariant(m_list->row(item)); });
+    m_model = tiles.fixedCopy({}, this);
+    // The grid shows the model's empty text ("ไม่พบสินค้าที่ตรงกับเงื่อนไข") when nothing is left.
+    m_grid = new ProductGrid(
+        m_model,
+        [this](const Product &p) {
+            for (qsizetype row = 0; row < m_shown.size(); ++row)
+                if (m_shown.at(row).id == p.id) {
+                    tapVariant(int(row));
+                    return;
+                }
+        },
+        variants);
+    m_grid->setObjectName(QStringLiteral("variantGrid"));
     variantLayout->addWidget(m_count);
-    variantLayout->addWidget(m_list, 1);
-    variantLayout->addWidget(m_empty, 1);
-    body->addWidget(filters, landscape ? 4 : 3);
-    body->addWidget(variants, landscape ? 6 : 7);
-    layout->addLayout(body, 1);
+    variantLayout->addWidget(m_grid, 1);
+    m_body->addWidget(filters);
+    m_body->addWidget(variants);
+    layout->addLayout(m_body, 1);
+    arrange();
     refresh();
 }
 
@@ -115,11 +124,24 @@ void ProductGroupVariantDialog::refresh()
         entry.second.second->setChecked(m_choices.value(entry.first) == entry.second.first);
     m_shown = ProductGroupVariants::variants(m_products, m_group.id, m_choices);
     m_count->setText(QStringLiteral("พบ ") + QString::number(m_shown.size()) + QStringLiteral(" สินค้า"));
-    m_list->clear();
-    for (const Product &p : std::as_const(m_shown))
-        m_list->addItem(p.name + QStringLiteral("\n") + numfmt::formatCounterBaht(p.price));
-    m_list->setVisible(!m_shown.isEmpty());
-    m_empty->setVisible(m_shown.isEmpty());
+    m_model->setFixedProducts(m_shown);
+}
+
+void ProductGroupVariantDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    arrange();
+}
+
+void ProductGroupVariantDialog::arrange()
+{
+    // The dialog keeps the screen's proportions, so its own shape says how the screen stands.
+    m_landscape = width() > height();
+    m_body->setDirection(m_landscape ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_body->setStretchFactor(m_filters, m_landscape ? 4 : 3);
+    m_body->setStretchFactor(m_variants, m_landscape ? 6 : 7);
+    const int columns = m_landscape ? 3 : 2;
+    m_grid->setColumns(columns, 4.0 / 3.0);
 }
 
 void ProductGroupVariantDialog::tapVariant(int row)

@@ -1,7 +1,9 @@
 #pragma once
-// The variants of one product group, narrowed by one value per attribute: a tap on a variant
-// closes the dialog and hands the variant to the selling screen's product tap. Opened from a
-// group tile of the grid; deletes itself when closed.
+// The variants of one product group, narrowed by one value per attribute, shown as the grid's own
+// painted tiles (stock badge and price-list price included): a tap on a variant closes the
+// dialog and hands the variant to the selling screen's product tap. Wider than high, the filters
+// stand left of three columns of tiles; otherwise above two. Opened from a group tile of the
+// grid; deletes itself when closed.
 #include "models/product.h"
 #include "models/product_group.h"
 #include "models/product_group_variants.h"
@@ -9,8 +11,10 @@
 #include <QDialog>
 #include <functional>
 
+class ProductGrid;
+class ProductGridModel;
+class QBoxLayout;
 class QLabel;
-class QListWidget;
 class QPushButton;
 
 class ProductGroupVariantDialog final : public QDialog
@@ -19,16 +23,23 @@ class ProductGroupVariantDialog final : public QDialog
     Q_DISABLE_COPY_MOVE(ProductGroupVariantDialog)
 
 public:
+    // `tiles` is the grid's model, whose cart, settings and stock price and badge the variants.
     ProductGroupVariantDialog(ProductGroup group, QList<Product> products, std::function<void(const Product &)> onTap,
-        QWidget *parent = nullptr);
+        const ProductGridModel &tiles, QWidget *parent = nullptr);
 
     const QList<Product> &shown() const { return m_shown; }
     QLabel *countLabel() const { return m_count; }
     // The chip of an attribute's value ("ทั้งหมด" for none).
     QPushButton *chip(const QString &attribute, const std::optional<QString> &value) const;
     void tapVariant(int row);
+    ProductGrid *variantGrid() const { return m_grid; }
+    bool isLandscape() const { return m_landscape; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void arrange();
     void choose(const QString &attribute, const std::optional<QString> &value);
     void refresh();
 
@@ -39,6 +50,10 @@ private:
     QList<Product> m_shown;
     QList<std::pair<QString, std::pair<std::optional<QString>, QPushButton *>>> m_chips;
     QLabel *m_count = nullptr;
-    QLabel *m_empty = nullptr;
-    QListWidget *m_list = nullptr;
+    ProductGridModel *m_model = nullptr;
+    ProductGrid *m_grid = nullptr;
+    QBoxLayout *m_body = nullptr;
+    QWidget *m_filters = nullptr;
+    QWidget *m_variants = nullptr;
+    bool m_landscape = true;
 };

@@ -1,0 +1,89 @@
+#include "providers/weight_scale_provider.h"
+
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "services/preference_store.h"
+#include "services/storage_service.h"
+#include "services/weight_scale_service.h"
+
+namespace {
+const core::Logger kLog { QStringLiteral("WeightScaleProvider") };
+
+QString what(const std::exception &failure)
+{
+    return QString::fromUtf8(failure.what());
+}
+} // namespace
+
+WeightScaleProvider::WeightScaleProvider(QObject *parent)
+    : core::ChangeNotifier(parent)
+{
+    core::runDetached(loadConfig(), QStringLiteral("WeightScaleProvider"));
+}
+
+QCoro::Task<void> WeightScaleProvider::loadConfig()
+{
+    m_isLoading = true;
+    notifyListeners();
+    try {
+        const std::optional<QString> text = PreferenceStore::string(StorageService::Keys::weightScaleConfig);
+        if (text && !text->isEmpty()) {
+            m_config = WeightScaleConfig::fromJsonString(*text);
+            kLog.given(core::mark::check, QStringLiteral("Loaded weight scale config: ") + m_config.toString());
+        } else {
+            m_config = WeightScaleConfig();
+            kLog.given(core::mark::info, QStringLiteral("No saved config, using default"));
+        }
+    } catch (const std::exception &failure) {
+        m_config = WeightScaleConfig();
+        kLog.given(core::mark::cross, QStringLiteral("Error loading weight scale config: ") + what(failure));
+    }
+    m_isLoading = false;
+    notifyListeners();
+    co_return;
+}
+
+QCoro::Task<bool> WeightScaleProvider::saveConfig(WeightScaleConfig config)
+{
+    try {
+        PreferenceStore::setValue(StorageService::Keys::weightScaleConfig, config.toJsonString());
+    } catch (const std::exception &failure) {
+        kLog.given(core::mark::cross, QStringLiteral("Error saving weight scale config: ") + what(failure));
+        co_return false;
+    }
+    m_config = std::move(config);
+    notifyListeners();
+    kLog.given(core::mark::check, QStringLiteral("Saved weight scale config: ") + m_config.toString());
+    co_return true;
+}
+
+QCoro::Task<ConnectionTestResult> WeightScaleProvider::testConnection(WeightScaleConfig config)
+{
+    auto alive = core::aliveGuard(this);
+    m_isTesting = true;
+    notifyListeners();
+    ConnectionTestResult result;
+    try {
+        result = co_await WeightScaleService::testConnection(std::move(config));
+    } catch (const std::exception &failure) {
+        result = ConnectionTestResult { false, QStringLiteral("Error: ") + what(failure), std::nullopt };
+    }
+    kLog.given(core::mark::plug, QStringLiteral("Connection test: ") + result.message);
+    if (alive) {
+        m_isTesting = false;
+        notifyListeners();
+    }
+    co_return result;
+}
+
+QCoro::Task<WeightResult> WeightScaleProvider::readWeight()
+{
+    if (!m_config.isActive())
+        co_return WeightResult::failure(QStringLiteral("Scale is not enabled or configured properly"));
+    try {
+        co_return co_await WeightScaleService::readWeight(m_config);
+    } catch (const std::exception &failure) {
+        kLog.given(core::mark::cross, QStringLiteral("Error reading weight: ") + what(failure));
+        co_return WeightResult::failure(QStringLiteral("Error: ") + what(failure));
+    }
+}
