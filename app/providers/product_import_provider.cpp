@@ -45,13 +45,16 @@ QCoro::Task<bool> ProductImportProvider::uploadExcel(QString filePath)
     m_lastResult.reset();
     notifyListeners();
     bool accepted = false;
+    // A named callback, not a lambda written inside the co_await: GCC 12 destroys such a
+    // temporary twice, and the guard it holds then frees this object's pointer bookkeeping early.
+    const std::function<void(double)> onProgress = [alive](double progress) {
+        if (!alive)
+            return;
+        alive->m_uploadProgress = std::clamp(progress, 0.0, 1.0);
+        alive->notifyListeners();
+    };
     try {
-        const QJsonObject data = co_await m_service.uploadExcel(filePath, [alive](double progress) {
-            if (!alive)
-                return;
-            alive->m_uploadProgress = std::clamp(progress, 0.0, 1.0);
-            alive->notifyListeners();
-        });
+        const QJsonObject data = co_await m_service.uploadExcel(filePath, onProgress);
         if (!alive)
             co_return false;
         m_lastResult = ImportResult::fromJson(data);

@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "utils/payment_settings_rules.h"
 #include "widgets/form_field.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QComboBox>
@@ -113,9 +114,7 @@ PaymentIntegrationSettingsScreen::PaymentIntegrationSettingsScreen(core::AppScop
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scaffold = new PageScaffold(QStringLiteral("การเชื่อมต่อการชำระเงิน"), this);
-    scaffold->menuButton()->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
+    listpage::useAppsMenuButton(scaffold);
     outer->addWidget(scaffold);
     auto *scroll = new QScrollArea(scaffold->body());
     scroll->setWidgetResizable(true);

@@ -14,6 +14,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/floating_button_anchor.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QComboBox>
@@ -98,12 +99,7 @@ PaymentMethodListScreen::PaymentMethodListScreen(core::AppScope &scope, QWidget 
     outer->setContentsMargins(0, 0, 0, 0);
     m_scaffold = new PageScaffold(QStringLiteral("Payment Methods"), this);
     outer->addWidget(m_scaffold);
-    m_scaffold->menuButton()->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
-    auto *drawer = new AppDrawer(this);
-    QToolButton *drawerButton = m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู"));
-    connect(drawerButton, &QToolButton::clicked, drawer, &AppDrawer::openDrawer);
+    listpage::addMenus(m_scaffold, this);
     QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("paymentMethodRefresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { runDetached(loadPaymentMethods()); });
@@ -133,14 +129,8 @@ PaymentMethodListScreen::PaymentMethodListScreen(core::AppScope &scope, QWidget 
     scroll->setWidget(m_listArea);
     body->addWidget(scroll, 1);
 
-    m_addButton = new QPushButton(this);
-    m_addButton->setObjectName(QStringLiteral("paymentMethodAdd"));
-    AppTheme::setVariant(m_addButton, QStringLiteral("fab"));
-    m_addButton->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_addButton->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
-    m_addButton->setFixedSize(AppTheme::kFabSize, AppTheme::kFabSize);
-    m_addButton->setToolTip(QStringLiteral("Add Payment Method"));
+    m_addButton = listpage::makeAddButton(
+        this, QStringLiteral("add"), QStringLiteral("Add Payment Method"), QStringLiteral("paymentMethodAdd"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { runDetached(openForm(std::nullopt)); });
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, scroll);
 
@@ -192,14 +182,7 @@ QCoro::Task<void> PaymentMethodListScreen::loadPaymentMethods()
 
 void PaymentMethodListScreen::rebuild()
 {
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->setObjectName(QString());
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    listpage::clearLayout(m_listLayout);
     auto centred = [this](QWidget *widget) {
         m_listLayout->addStretch(1);
         m_listLayout->addWidget(widget, 0, Qt::AlignCenter);

@@ -15,6 +15,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/floating_button_anchor.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
 
@@ -89,13 +90,9 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
     outer->addWidget(m_scaffold);
 
     // The full-screen menu button of the title bar is this page's "all menus" button.
-    m_scaffold->menuButton()->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
-    m_drawer = new AppDrawer(this);
-    QToolButton *drawerButton = m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู"));
-    drawerButton->setObjectName(QStringLiteral("userListDrawerButton"));
-    connect(drawerButton, &QToolButton::clicked, m_drawer, &AppDrawer::openDrawer);
+    const listpage::Menus menus = listpage::addMenus(m_scaffold, this);
+    m_drawer = menus.drawer;
+    menus.drawerButton->setObjectName(QStringLiteral("userListDrawerButton"));
     QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     refresh->setObjectName(QStringLiteral("userListRefreshButton"));
     connect(refresh, &QToolButton::clicked, this, [this] { runDetached(_refreshData()); });
@@ -123,14 +120,8 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_pagination, &PaginationControls::itemsPerPageChanged, this, &UserListScreen::_onItemsPerPageChanged);
     body->addWidget(m_pagination);
 
-    m_addButton = new QPushButton(this);
-    m_addButton->setObjectName(QStringLiteral("userAddButton"));
-    AppTheme::setVariant(m_addButton, QStringLiteral("fab"));
-    m_addButton->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("person_add"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_addButton->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
-    m_addButton->setFixedSize(AppTheme::kFabSize, AppTheme::kFabSize);
-    m_addButton->setToolTip(QStringLiteral("เพิ่มผู้ใช้ใหม่"));
+    m_addButton = listpage::makeAddButton(
+        this, QStringLiteral("person_add"), QStringLiteral("เพิ่มผู้ใช้ใหม่"), QStringLiteral("userAddButton"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { runDetached(_navigateToCreateUser()); });
     // Over the bottom right of the list, never over the paging bar below it.
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, scroll);
@@ -257,15 +248,8 @@ QWidget *UserListScreen::_buildFilterSection()
 
 void UserListScreen::rebuild()
 {
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // Later: a card's own menu may be what asked for this rebuild.
-            widget->setObjectName(QString());
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // Deleted later: a card's own menu may be what asked for this rebuild.
+    listpage::clearLayout(m_listLayout);
 
     if (m_loading) {
         auto *progress = new QProgressBar(m_listArea);

@@ -9,6 +9,7 @@
 #include "screens/payment_method_list_screen.h"
 #include "screens/print_settings_screen.h"
 #include "screens/products/category_list_screen.h"
+#include "screens/products/product_detail_screen.h"
 #include "screens/products/product_import_screen.h"
 #include "screens/products/product_list_screen.h"
 #include "screens/sales/sales_list_screen.h"
@@ -228,7 +229,8 @@ const QList<Route> &routes()
         t << route(u"/purchase-orders"_s, u"PurchaseOrderListScreen"_s, kAdmin, u"Purchase Orders"_s)
           << route(u"/serial-numbers"_s, u"SerialNumberListScreen"_s, kManagement, u"Serial Number Tracking"_s)
           << route(u"/stock-report"_s, u"StockReportScreen"_s, kManagement, u"Stock Report"_s)
-          << route(u"/product-detail"_s, u"ProductDetailScreen"_s, kManagement, u"Product Detail"_s)
+          << route(u"/product-detail"_s, u"ProductDetailScreen"_s, kManagement, u"Product Detail"_s,
+                 screenOf<ProductDetailScreen>())
           << route(u"/serial-barcode-print"_s, u"SerialBarcodePrintScreen"_s, kManagement, u"Serial Barcode Print"_s)
           << route(u"/customer-package-report"_s, u"CustomerPackageReportScreen"_s, kAll, u"Customer Package Report"_s)
           << route(u"/payment-method-report"_s, u"PaymentMethodReportScreen"_s, kManagement, u"Payment Method Report"_s)

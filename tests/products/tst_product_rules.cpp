@@ -5,6 +5,7 @@
 #include "workbook_fixture.h"
 
 #include "models/import_result.h"
+#include "providers/product_detail_lookup.h"
 #include "providers/product_import_provider.h"
 #include "temp_data_folder.h"
 #include "utils/download_files.h"
@@ -28,6 +29,14 @@ Product listed(qint64 id)
     Product p;
     p.id = id;
     p.name = u"P%1"_s.arg(id);
+    return p;
+}
+
+Product scanned(qint64 id, std::optional<QString> barcode, bool isActive = true)
+{
+    Product p = listed(id);
+    p.barcode = std::move(barcode);
+    p.isActive = isActive;
     return p;
 }
 
@@ -352,6 +361,46 @@ private Q_SLOTS:
         legacy.close();
         QVERIFY_THROWS_EXCEPTION(workbook::ReadError, workbook::countDataRows(xls));
         QVERIFY_THROWS_EXCEPTION(workbook::ReadError, workbook::countDataRows(folder.filePath(u"missing.xlsx"_s)));
+    }
+    void detailLookupInTheCache_data()
+    {
+        QTest::addColumn<QList<Product>>("cached");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<qint64>("found"); // 0: not found
+        const QList<Product> shop { scanned(1, std::nullopt), scanned(2, u"ABC-1"_s, false), scanned(3, u"abc-1"_s),
+            scanned(4, u"XYZ9"_s) };
+        QTest::newRow("letter case ignored") << shop << u"aBc-1"_s << qint64(3);
+        QTest::newRow("inactive passed over") << shop << u"ABC-1"_s << qint64(3);
+        QTest::newRow("exact") << shop << u"XYZ9"_s << qint64(4);
+        QTest::newRow("only inactive") << QList<Product> { scanned(2, u"ABC-1"_s, false) } << u"ABC-1"_s << qint64(0);
+        QTest::newRow("part of a barcode") << shop << u"XYZ"_s << qint64(0);
+        QTest::newRow("empty cache") << QList<Product>() << u"XYZ9"_s << qint64(0);
+    }
+
+    void detailLookupInTheCache()
+    {
+        QFETCH(QList<Product>, cached);
+        QFETCH(QString, code);
+        QFETCH(qint64, found);
+        const std::optional<Product> product = ProductDetailLookup::findInCache(cached, code);
+        QCOMPARE(product ? product->id : 0, found);
+    }
+
+    void detailTexts()
+    {
+        QCOMPARE(ProductDetailLookup::typeLabel(Product::kGeneral), u"สินค้าทั่วไป"_s);
+        QCOMPARE(ProductDetailLookup::typeLabel(Product::kBom), u"สินค้าชุด (BOM)"_s);
+        QCOMPARE(ProductDetailLookup::typeLabel(Product::kRawMaterial), u"ไม่ระบุ"_s);
+        QCOMPARE(ProductDetailLookup::typeLabel(0), u"ไม่ระบุ"_s);
+        QCOMPARE(ProductDetailLookup::amount(1234.5, u"บาท"_s), u"1234.50 บาท"_s);
+        QCOMPARE(ProductDetailLookup::amount(-0.001, u"หน่วย"_s), u"0.00 หน่วย"_s);
+        // A zoned time keeps its UTC date, even where Bangkok is already on the next day.
+        const ProductStockLevel level
+            = ProductStockLevel::fromJson(QJsonObject { { u"location_id"_s, 1 }, { u"location_name"_s, u"หน้าร้าน"_s },
+                { u"quantity"_s, 3 }, { u"last_updated"_s, u"2025-03-05T20:30:00Z"_s } });
+        QVERIFY(level.lastUpdated);
+        QCOMPARE(ProductDetailLookup::formatDate(*level.lastUpdated), u"5/3/2025"_s);
+        QCOMPARE(ProductDetailLookup::formatDate(QDateTime(QDate(2025, 12, 31), QTime(23, 59))), u"31/12/2025"_s);
     }
 };
 

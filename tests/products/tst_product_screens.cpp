@@ -8,17 +8,21 @@
 
 #include "models/import_result.h"
 #include "providers/category_provider.h"
+#include "providers/product_detail_lookup.h"
 #include "providers/product_import_provider.h"
 #include "providers/product_provider.h"
 #include "screens/products/category_form_screen.h"
 #include "screens/products/category_list_screen.h"
+#include "screens/products/product_detail_screen.h"
 #include "screens/products/product_form_screen.h"
 #include "screens/products/product_import_screen.h"
 #include "screens/products/product_list_model.h"
 #include "screens/products/product_list_screen.h"
 #include "services/product_service.h"
+#include "services/storage_service.h"
 #include "utils/product_form_rules.h"
 #include "utils/workbook_rows.h"
+#include "widgets/barcode_keyboard_widget.h"
 #include "widgets/form_field.h"
 #include "widgets/pagination_controls.h"
 
@@ -29,6 +33,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 
@@ -61,6 +69,19 @@ void confirm(World &world, const QString &dialog, const QString &button = u"conf
     QTest::mouseClick(open->findChild<QPushButton *>(button), Qt::LeftButton);
 }
 
+// Types a code as the scanner does and waits until the pause after it has passed.
+void scan(ProductDetailScreen *screen, const QString &code)
+{
+    QTest::keyClicks(screen, code);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->wedge()->listener().isIdle(), kWait);
+}
+
+QString labelText(const QWidget *page, const QString &name)
+{
+    const auto *label = page->findChild<QLabel *>(name);
+    return label ? label->text() : u"<none>"_s;
+}
+
 QList<Product> serverProducts(std::optional<bool> isActive, const QString &search = {})
 {
     const ProductService service;
@@ -90,6 +111,8 @@ private Q_SLOTS:
     void initTestCase() { screentest::applyLook(); }
     void init()
     {
+        // An object freed while its pointer bookkeeping says otherwise: the heap is already damaged.
+        QTest::failOnWarning(QRegularExpression(u"shared QObject was deleted directly"_s));
         m_world = std::make_unique<World>();
         QVERIFY2(m_world->started, qPrintable(m_world->shop->errorString()));
         QVERIFY(m_world->signIn());
@@ -371,11 +394,76 @@ private Q_SLOTS:
         QVERIFY(!m_world->openDialog(u"categoryFormDeleteDialog"_s));
     }
 
+    void detailScreenScansShowsStockAndClears()
+    {
+        QVERIFY(run(m_world->scope.get<ProductProvider>().loadProducts()).value);
+        QVERIFY(!StorageService::loadProductsJson().isEmpty());
+        auto *screen = new ProductDetailScreen(m_world->scope);
+        m_world->host->show(screen, u"/product-detail"_s);
+        auto *pages = screen->findChild<QStackedWidget *>();
+        QCOMPARE(pages->currentWidget()->objectName(), u"productDetailPrompt"_s);
+        QVERIFY(!screen->clearButton()->isVisibleTo(screen));
+        ProductDetailLookup &lookup = screen->lookup();
+        QSignalSpy snacks(&lookup, &ProductDetailLookup::snack);
+        const auto lastSnack = [&snacks] { return snacks.isEmpty() ? QString() : snacks.last().at(0).toString(); };
+
+        QString tea;
+        for (const QJsonValue &cached : StorageService::loadProductsJson())
+            if (cached[u"name"_s].toString() == u"Green Tea 500 ml"_s)
+                tea = cached[u"barcode"_s].toString();
+        QVERIFY(!tea.isEmpty());
+        scan(screen, tea);
+        QTRY_VERIFY_WITH_TIMEOUT(!lookup.isLoading(), kWait);
+        QVERIFY2(lookup.product(), qPrintable(lookup.message().value_or(QString())));
+        QCOMPARE(lastSnack(), u"โหลดข้อมูลสินค้า: Green Tea 500 ml"_s);
+        QCOMPARE(pages->currentWidget()->objectName(), u"productDetailPage"_s);
+        QWidget *page = static_cast<QScrollArea *>(pages->currentWidget())->widget();
+        QCOMPARE(labelText(page, u"detailName"_s), u"Green Tea 500 ml"_s);
+        QCOMPARE(labelText(page, u"detailBarcode"_s), tea);
+        QCOMPARE(labelText(page, u"detailPrice"_s), u"20.00 บาท"_s);
+        QCOMPARE(labelText(page, u"detailCost"_s), u"13.00 บาท"_s);
+        QCOMPARE(labelText(page, u"detailType"_s), u"สินค้าทั่วไป"_s);
+        QCOMPARE(labelText(page, u"detailTotalStock"_s), u"60.00 หน่วย"_s);
+        QCOMPARE(page->findChildren<QFrame *>(u"detailLocation"_s).size(), 1);
+        QCOMPARE(labelText(page, u"detailQuantity"_s), u"60.00 หน่วย"_s);
+        QVERIFY(labelText(page, u"detailUpdated"_s).startsWith(u"อัพเดท: "_s));
+        QVERIFY(screen->clearButton()->isVisibleTo(screen));
+
+        // The product shown, scanned again: nothing happens.
+        QSignalSpy changes(&lookup, &ProductDetailLookup::changed);
+        scan(screen, tea);
+        QCOMPARE(changes.size(), 0);
+
+        // Cleared, the same code is looked up again.
+        QTest::mouseClick(screen->clearButton(), Qt::LeftButton);
+        QVERIFY(!lookup.product());
+        QCOMPARE(pages->currentWidget()->objectName(), u"productDetailPrompt"_s);
+        scan(screen, tea);
+        QTRY_VERIFY_WITH_TIMEOUT(lookup.product() && !lookup.isLoading(), kWait);
+
+        // An unknown code: the warning, the product gone; the same code again is looked up again.
+        scan(screen, u"NOPE-404"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(lookup.message(), std::optional<QString>(u"ไม่พบสินค้าบาร์โค้ด: NOPE-404"_s), kWait);
+        QVERIFY(!lookup.product() && !lookup.stockLevels());
+        QCOMPARE(lastSnack(), u"ไม่พบสินค้าบาร์โค้ด: NOPE-404"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), lastSnack(), kWait); // shown by the page
+        QCOMPARE(labelText(screen, u"productDetailMessage"_s), u"ไม่พบสินค้าบาร์โค้ด: NOPE-404"_s);
+        QVERIFY(screen->findChild<QLabel *>(u"productDetailMessage"_s)->isVisibleTo(screen));
+        changes.clear();
+        scan(screen, u"NOPE-404"_s);
+        QVERIFY(changes.size() > 0);
+
+        // The stock cannot be fetched: the failure text, nothing shown, the page still usable.
+        m_world->shop.reset();
+        scan(screen, tea);
+        QTRY_VERIFY_WITH_TIMEOUT(!lookup.isLoading() && lookup.message(), kWait);
+        QVERIFY2(lookup.message()->startsWith(u"เกิดข้อผิดพลาด: "_s), qPrintable(*lookup.message()));
+        QVERIFY(!lookup.product());
+        QCOMPARE(lastSnack(), *lookup.message());
+    }
+
     void importCountsUploadsAndShowsTheTally()
     {
-        // Open fault: this flow leaves the heap corrupted ("shared QObject was deleted directly" at
-        // teardown, then a crash on some runs); skipped until it is found.
-        QSKIP("the import flow corrupts the heap at teardown; under investigation");
         auto *screen = new ProductImportScreen(m_world->scope);
         m_world->host->show(screen, u"/product-import"_s);
         QVERIFY(!screen->uploadButton()->isEnabled());

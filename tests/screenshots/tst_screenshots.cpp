@@ -41,6 +41,7 @@
 #include "screens/print_settings_screen.h"
 #include "screens/products/category_form_screen.h"
 #include "screens/products/category_list_screen.h"
+#include "screens/products/product_detail_screen.h"
 #include "screens/products/product_form_screen.h"
 #include "screens/products/product_import_screen.h"
 #include "screens/products/product_list_screen.h"
@@ -780,6 +781,11 @@ private Q_SLOTS:
                 && program.page()->findChild<ProductImportScreen *>()->isVisible(),
             30000);
         shoot(program, u"product_import"_s);
+        program.nav().pushReplacementNamed(u"/product-detail"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<ProductDetailScreen *>()
+                && program.page()->findChild<ProductDetailScreen *>()->isVisible(),
+            30000);
+        shoot(program, u"product_detail"_s);
         reportFaults();
     }
 

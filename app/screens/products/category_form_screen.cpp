@@ -154,12 +154,8 @@ QCoro::Task<void> CategoryFormScreen::deleteCategory()
         showSnack(this, QStringLiteral("Cannot delete category that contains products"), Kind::Error);
         co_return;
     }
-    productkit::Question question;
-    question.objectName = QStringLiteral("categoryFormDeleteDialog");
-    question.title = QStringLiteral("Delete Category");
-    question.text = QStringLiteral("Are you sure you want to delete \"") + m_category->name + QStringLiteral("\"?");
-    question.cancelLabel = QStringLiteral("Cancel");
-    question.confirmLabel = QStringLiteral("Delete");
+    productkit::Question question = productkit::deleteQuestion(
+        QStringLiteral("categoryFormDeleteDialog"), QStringLiteral("Delete Category"), m_category->name);
     question.cancelObjectName = QStringLiteral("category_delete_cancel_button");
     question.confirmObjectName = QStringLiteral("category_delete_confirm_button");
     const bool yes = co_await productkit::ask(this, question);

@@ -12,6 +12,7 @@
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/floating_button_anchor.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
 
@@ -36,13 +37,6 @@ namespace {
 const QString kOwner = QStringLiteral("CategoryListScreen");
 enum Page { LoadingPage, ErrorPage, EmptyPage, ListPage };
 
-QLabel *bigIcon(const QString &name, QRgb color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(CustomIcons::materialIcon(name, 64, QColor::fromRgba(color)));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
 } // namespace
 
 CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
@@ -57,12 +51,7 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
     outer->addWidget(m_scaffold);
     if (auto *title = m_scaffold->findChild<QLabel *>(QStringLiteral("pageTitle")))
         title->setAccessibleName(QStringLiteral("category_list_title"));
-    m_scaffold->menuButton()->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
-    auto *drawer = new AppDrawer(this);
-    QToolButton *drawerButton = m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู"));
-    connect(drawerButton, &QToolButton::clicked, drawer, &AppDrawer::openDrawer);
+    listpage::addMenus(m_scaffold, this);
     QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("categoryRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { run(loadCategories()); });
@@ -71,23 +60,8 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
     auto *band = new QFrame(m_scaffold->body());
     AppTheme::setVariant(band, QStringLiteral("card"));
     auto *bandRow = new QHBoxLayout(band);
-    m_searchField = new QLineEdit(band);
-    m_searchField->setObjectName(QStringLiteral("category_search_field"));
-    m_searchField->setPlaceholderText(QStringLiteral("ค้นหาหมวดหมู่"));
-    m_searchField->setClearButtonEnabled(true);
-    m_searchField->addAction(
-        QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
-        QLineEdit::LeadingPosition);
-    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text.isEmpty()) { // the clear button searches again at once
-            onSearchChanged();
-            return;
-        }
-        QTimer::singleShot(500, this, [this, text] {
-            if (m_searchField->text() == text)
-                onSearchChanged();
-        });
-    });
+    m_searchField = listpage::makeSearchField(
+        band, QStringLiteral("category_search_field"), QStringLiteral("ค้นหาหมวดหมู่"), [this] { onSearchChanged(); });
     bandRow->addWidget(m_searchField);
     body->addWidget(band);
 
@@ -99,7 +73,7 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
     auto *error = new QWidget(m_content);
     auto *errorColumn = new QVBoxLayout(error);
     errorColumn->addStretch(1);
-    errorColumn->addWidget(bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
+    errorColumn->addWidget(productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
     m_errorLabel = new QLabel(error);
     m_errorLabel->setObjectName(QStringLiteral("categoryListError"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
@@ -112,21 +86,8 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
     errorColumn->addWidget(retry, 0, Qt::AlignCenter);
     errorColumn->addStretch(1);
     m_content->addWidget(error);
-    auto *empty = new QWidget(m_content);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(bigIcon(QStringLiteral("category"), AppTheme::kTextHint, empty));
-    auto *emptyTitle = new QLabel(QStringLiteral("ไม่พบหมวดหมู่"), empty);
-    emptyTitle->setObjectName(QStringLiteral("categoryListEmpty"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    AppTheme::setVariant(emptyTitle, QStringLiteral("subtitle"));
-    emptyColumn->addWidget(emptyTitle);
-    auto *emptyHint = new QLabel(QStringLiteral("เพิ่มหมวดหมู่เพื่อจัดระเบียบสินค้า"), empty);
-    emptyHint->setAlignment(Qt::AlignCenter);
-    AppTheme::setVariant(emptyHint, QStringLiteral("muted"));
-    emptyColumn->addWidget(emptyHint);
-    emptyColumn->addStretch(1);
-    m_content->addWidget(empty);
+    m_content->addWidget(productkit::emptyPage(QStringLiteral("category"), QStringLiteral("ไม่พบหมวดหมู่"),
+        QStringLiteral("เพิ่มหมวดหมู่เพื่อจัดระเบียบสินค้า"), QStringLiteral("categoryListEmpty"), m_content));
     auto *scroll = new QScrollArea(m_content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -151,14 +112,8 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
     });
     body->addWidget(m_paging);
 
-    m_addButton = new QPushButton(this);
-    m_addButton->setObjectName(QStringLiteral("category_add_fab_button"));
-    AppTheme::setVariant(m_addButton, QStringLiteral("fab"));
-    m_addButton->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_addButton->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
-    m_addButton->setFixedSize(AppTheme::kFabSize, AppTheme::kFabSize);
-    m_addButton->setToolTip(QStringLiteral("เพิ่มหมวดหมู่ใหม่"));
+    m_addButton = listpage::makeAddButton(
+        this, QStringLiteral("add"), QStringLiteral("เพิ่มหมวดหมู่ใหม่"), QStringLiteral("category_add_fab_button"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
 
@@ -229,14 +184,7 @@ QCoro::Task<void> CategoryListScreen::loadCategories()
 
 void CategoryListScreen::refresh()
 {
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->setObjectName(QString());
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    listpage::clearLayout(m_listLayout);
     if (m_isLoading)
         m_content->setCurrentIndex(LoadingPage);
     else if (m_errorMessage) {

@@ -165,12 +165,8 @@ QCoro::Task<void> ProductFormScreen::deleteProduct()
     co_await QCoro::sleepFor(std::chrono::milliseconds(300));
     if (!alive)
         co_return;
-    productkit::Question question;
-    question.objectName = QStringLiteral("productDeleteDialog");
-    question.title = QStringLiteral("Delete Product");
-    question.text = QStringLiteral("Are you sure you want to delete \"") + m_product->name + QStringLiteral("\"?");
-    question.cancelLabel = QStringLiteral("Cancel");
-    question.confirmLabel = QStringLiteral("Delete");
+    const productkit::Question question = productkit::deleteQuestion(
+        QStringLiteral("productDeleteDialog"), QStringLiteral("Delete Product"), m_product->name);
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)
         co_return;

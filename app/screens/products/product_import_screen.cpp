@@ -16,6 +16,7 @@
 #include "utils/number_format.h"
 #include "utils/workbook_rows.h"
 #include "widgets/app_drawer.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QFileDialog>
@@ -29,32 +30,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
+using productkit::card;
 using productkit::Kind;
 using productkit::showSnack;
+using productkit::text;
 
 namespace {
 
 const core::Logger kLog { QStringLiteral("ProductImportScreen") };
-
-QFrame *card(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    column->setSpacing(AppTheme::kGap);
-    return frame;
-}
-
-QLabel *text(const QString &value, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
 
 } // namespace
 
@@ -68,12 +53,7 @@ ProductImportScreen::ProductImportScreen(core::AppScope &scope, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_scaffold = new PageScaffold(QStringLiteral("นำเข้าสินค้าจาก Excel"), this);
     outer->addWidget(m_scaffold);
-    m_scaffold->menuButton()->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
-    auto *drawer = new AppDrawer(this);
-    QToolButton *drawerButton = m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู"));
-    connect(drawerButton, &QToolButton::clicked, drawer, &AppDrawer::openDrawer);
+    listpage::addMenus(m_scaffold, this);
 
     auto *scroll = new QScrollArea(m_scaffold->body());
     scroll->setWidgetResizable(true);
@@ -225,14 +205,7 @@ void ProductImportScreen::refresh()
 
 void ProductImportScreen::rebuildResult()
 {
-    while (QLayoutItem *item = m_resultLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->setObjectName(QString());
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    listpage::clearLayout(m_resultLayout);
     const auto &result = m_import.lastResult();
     m_resultCard->setVisible(result.has_value());
     if (!result)
@@ -367,10 +340,12 @@ QCoro::Task<void> ProductImportScreen::uploadFile()
 QCoro::Task<void> ProductImportScreen::downloadTemplate()
 {
     const QPointer<ProductImportScreen> alive(this);
-    co_await m_import.downloadTemplate([alive](QByteArray bytes, QString name) {
+    // Named, not written inside the co_await (see ProductImportProvider::uploadExcel).
+    const std::function<void(QByteArray, QString)> save = [alive](QByteArray bytes, QString name) {
         if (alive)
             alive->saveFileToDownloads(bytes, name);
-    });
+    };
+    co_await m_import.downloadTemplate(save);
 }
 
 void ProductImportScreen::saveFileToDownloads(const QByteArray &bytes, const QString &name)

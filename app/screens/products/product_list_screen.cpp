@@ -19,6 +19,7 @@
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/floating_button_anchor.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
 
@@ -54,14 +55,6 @@ QIcon icon(const QString &name, QRgb color = AppTheme::kTextMedium)
     return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
 }
 
-QLabel *bigIcon(const QString &name, QRgb color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(CustomIcons::materialIcon(name, 64, QColor::fromRgba(color)));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 QString failure(const std::exception_ptr &error)
 {
     return userdisplay::failureText(error);
@@ -81,12 +74,7 @@ ProductListScreen::ProductListScreen(core::AppScope &scope, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_scaffold = new PageScaffold(QStringLiteral("จัดการสินค้า"), this);
     outer->addWidget(m_scaffold);
-    m_scaffold->menuButton()->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
-    auto *drawer = new AppDrawer(this);
-    QToolButton *drawerButton = m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู"));
-    connect(drawerButton, &QToolButton::clicked, drawer, &AppDrawer::openDrawer);
+    listpage::addMenus(m_scaffold, this);
     m_downloadButton = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("ดาวน์โหลด Excel"));
     m_downloadButton->setObjectName(QStringLiteral("productDownloadButton"));
     connect(m_downloadButton, &QToolButton::clicked, this, [this] { run(downloadProductsExcel()); });
@@ -102,13 +90,7 @@ ProductListScreen::ProductListScreen(core::AppScope &scope, QWidget *parent)
     m_tabs->addTab(groups, QStringLiteral("กลุ่มสินค้า"));
     m_scaffold->bodyLayout()->addWidget(m_tabs, 1);
 
-    m_addButton = new QPushButton(this);
-    m_addButton->setObjectName(QStringLiteral("productAddButton"));
-    AppTheme::setVariant(m_addButton, QStringLiteral("fab"));
-    m_addButton->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_addButton->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
-    m_addButton->setFixedSize(AppTheme::kFabSize, AppTheme::kFabSize);
+    m_addButton = listpage::makeAddButton(this, QStringLiteral("add"), QString(), QStringLiteral("productAddButton"));
     const auto followTab = [this] {
         m_addButton->setToolTip(
             m_tabs->currentIndex() == 0 ? QStringLiteral("เพิ่มสินค้าใหม่") : QStringLiteral("สร้างกลุ่มสินค้า"));
@@ -149,21 +131,8 @@ QWidget *ProductListScreen::buildProductTab()
     m_filterGrid->setContentsMargins(
         AppTheme::kCardPadding, AppTheme::kGapMedium, AppTheme::kCardPadding, AppTheme::kGapMedium);
     m_filterGrid->setHorizontalSpacing(AppTheme::kGapMedium);
-    m_searchField = new QLineEdit(filters);
-    m_searchField->setObjectName(QStringLiteral("productSearchField"));
-    m_searchField->setPlaceholderText(QStringLiteral("ค้นหาสินค้า"));
-    m_searchField->setClearButtonEnabled(true);
-    m_searchField->addAction(icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text.isEmpty()) { // the clear button applies the empty search at once
-            onSearchChanged();
-            return;
-        }
-        QTimer::singleShot(500, this, [this, text] {
-            if (m_searchField->text() == text)
-                onSearchChanged();
-        });
-    });
+    m_searchField = listpage::makeSearchField(
+        filters, QStringLiteral("productSearchField"), QStringLiteral("ค้นหาสินค้า"), [this] { onSearchChanged(); });
     m_categoryBox = new QComboBox(filters);
     m_categoryBox->setObjectName(QStringLiteral("productCategoryFilter"));
     m_categoryBox->setToolTip(QStringLiteral("หมวดหมู่"));
@@ -222,7 +191,7 @@ QWidget *ProductListScreen::buildProductTab()
     auto *errorView = new QWidget(m_content);
     auto *errorColumn = new QVBoxLayout(errorView);
     errorColumn->addStretch(1);
-    errorColumn->addWidget(bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, errorView));
+    errorColumn->addWidget(productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, errorView));
     m_errorLabel = new QLabel(errorView);
     m_errorLabel->setObjectName(QStringLiteral("productListError"));
     m_errorLabel->setWordWrap(true);
@@ -269,21 +238,8 @@ QWidget *ProductListScreen::buildProductTab()
     listColumn->addWidget(m_view, 1);
     m_content->addWidget(listPage);
 
-    auto *emptyView = new QWidget(m_content);
-    auto *emptyColumn = new QVBoxLayout(emptyView);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(bigIcon(QStringLiteral("inventory_2"), AppTheme::kTextHint, emptyView));
-    auto *emptyTitle = new QLabel(QStringLiteral("ไม่พบสินค้า"), emptyView);
-    emptyTitle->setObjectName(QStringLiteral("productListEmpty"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    AppTheme::setVariant(emptyTitle, QStringLiteral("subtitle"));
-    emptyColumn->addWidget(emptyTitle);
-    auto *emptyHint = new QLabel(QStringLiteral("เพิ่มสินค้าเพื่อเริ่มต้นการขาย"), emptyView);
-    emptyHint->setAlignment(Qt::AlignCenter);
-    AppTheme::setVariant(emptyHint, QStringLiteral("muted"));
-    emptyColumn->addWidget(emptyHint);
-    emptyColumn->addStretch(1);
-    m_content->addWidget(emptyView);
+    m_content->addWidget(productkit::emptyPage(QStringLiteral("inventory_2"), QStringLiteral("ไม่พบสินค้า"),
+        QStringLiteral("เพิ่มสินค้าเพื่อเริ่มต้นการขาย"), QStringLiteral("productListEmpty"), m_content));
     column->addWidget(m_content, 1);
 
     PaginationControls::Options options;

@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -18,6 +19,17 @@ void showSnack(const QWidget *from, const QString &text, Kind kind, int duration
 {
     if (auto *host = core::SnackBarHost::of(from))
         host->show(text, kind, durationMs);
+}
+
+Question deleteQuestion(const QString &objectName, const QString &title, const QString &name)
+{
+    Question question;
+    question.objectName = objectName;
+    question.title = title;
+    question.text = QStringLiteral("Are you sure you want to delete \"") + name + QStringLiteral("\"?");
+    question.cancelLabel = QStringLiteral("Cancel");
+    question.confirmLabel = QStringLiteral("Delete");
+    return question;
 }
 
 QCoro::Task<bool> ask(QWidget *parent, Question question)
@@ -51,6 +63,53 @@ QCoro::Task<bool> ask(QWidget *parent, Question question)
     dialog->open();
     const std::optional<int> answer = co_await core::dialogEnd(dialog);
     co_return answer == QDialog::Accepted;
+}
+
+QFrame *card(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    AppTheme::setVariant(frame, QStringLiteral("card"));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(
+        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
+    column->setSpacing(AppTheme::kGap);
+    return frame;
+}
+
+QLabel *text(const QString &value, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(value, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (!variant.isEmpty())
+        AppTheme::setVariant(label, variant);
+    return label;
+}
+
+QLabel *bigIcon(const QString &name, QRgb color, QWidget *parent, int px)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(CustomIcons::materialIcon(name, px, QColor::fromRgba(color)));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QWidget *emptyPage(
+    const QString &iconName, const QString &title, const QString &hint, const QString &titleName, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(bigIcon(iconName, AppTheme::kTextHint, page));
+    QLabel *heading = text(title, QStringLiteral("subtitle"), page);
+    heading->setObjectName(titleName);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    QLabel *line = text(hint, QStringLiteral("muted"), page);
+    line->setAlignment(Qt::AlignCenter);
+    column->addWidget(line);
+    column->addStretch(1);
+    return page;
 }
 
 QLabel *makeTag(const QString &text, const QString &tone, QWidget *parent)

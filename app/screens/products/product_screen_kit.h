@@ -1,5 +1,6 @@
 #pragma once
-// What the product and category pages share: their snack bars, their yes/no questions, a
+// What the product and category pages share: their snack bars, their yes/no questions, cards and
+// wrapping labels, a
 // product's picture thumbnails loaded from the shop server, and small framed status tags.
 #include "core/ui/snack_bar_host.h"
 
@@ -7,9 +8,11 @@
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
+#include <QRgb>
 #include <QSet>
 #include <QString>
 
+class QFrame;
 class QLabel;
 class QNetworkAccessManager;
 class QWidget;
@@ -32,8 +35,23 @@ struct Question
     QString cancelObjectName; // the buttons' names when a page gives them its own
     QString confirmObjectName;
 };
+// The question before deleting a record: `title`, "Are you sure you want to delete "<name>"?",
+// "Cancel" and a red "Delete".
+Question deleteQuestion(const QString &objectName, const QString &title, const QString &name);
 // Opens the question over `parent`'s window; true only for its confirming button.
 QCoro::Task<bool> ask(QWidget *parent, Question question);
+
+// A white card with the theme's padding and a vertical layout.
+QFrame *card(QWidget *parent);
+// A wrapping plain-text label in a variant of the theme (none when empty).
+QLabel *text(const QString &value, const QString &variant, QWidget *parent);
+
+// A centred Material icon, `px` pixels square.
+QLabel *bigIcon(const QString &name, QRgb color, QWidget *parent, int px = 64);
+// What a list shows without rows: a big grey icon, the title (named `titleName`) and a hint,
+// centred.
+QWidget *emptyPage(
+    const QString &iconName, const QString &title, const QString &hint, const QString &titleName, QWidget *parent);
 
 // A small framed label in a tone of the theme ("success", "error", "warning", "primary", "neutral").
 QLabel *makeTag(const QString &text, const QString &tone, QWidget *parent);

@@ -1,0 +1,42 @@
+#pragma once
+// What the back-office list pages share: the title bar's full-screen menu button drawn as "apps"
+// with the tool tip "เมนูทั้งหมด" and a "menu" button (tool tip "เมนู") opening the page's
+// drawer; the round add button; the search entry that waits for a pause in typing; and emptying
+// a list's layout before it is filled again.
+#include <QString>
+#include <functional>
+
+class AppDrawer;
+class PageScaffold;
+class QLayout;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace listpage {
+
+struct Menus
+{
+    AppDrawer *drawer = nullptr;
+    QToolButton *drawerButton = nullptr;
+};
+
+// Only the full-screen menu button's look.
+void useAppsMenuButton(PageScaffold *scaffold);
+// That look, then the drawer (made over `page`) and its button, added as the bar's next action.
+Menus addMenus(PageScaffold *scaffold, QWidget *page);
+
+// The round add button of a list page (a child of `page`; the page anchors it).
+QPushButton *makeAddButton(QWidget *page, const QString &iconName, const QString &toolTip, const QString &objectName);
+
+// A search entry with a clear button and a search icon. `onSearch` runs 500 ms after a change
+// when the text is still the same then, and at once when the entry is emptied.
+QLineEdit *makeSearchField(
+    QWidget *parent, const QString &objectName, const QString &placeholder, std::function<void()> onSearch);
+
+// Takes every item out of `layout`; their widgets are hidden, unnamed (so lookups by name find
+// only the new ones) and deleted later.
+void clearLayout(QLayout *layout);
+
+} // namespace listpage
