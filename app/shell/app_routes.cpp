@@ -12,6 +12,7 @@
 #include "screens/products/product_detail_screen.h"
 #include "screens/products/product_import_screen.h"
 #include "screens/products/product_list_screen.h"
+#include "screens/quotations/quotation_list_screen.h"
 #include "screens/sales/sales_list_screen.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/service_settings_screen.h"
@@ -209,7 +210,8 @@ const QList<Route> &routes()
           << route(u"/sales"_s, u"SalesListScreen"_s, kAll, u"Sales"_s, screenOf<SalesListScreen>())
           << route(u"/debts"_s, u"DebtListScreen"_s, kAll, u"Debt Management"_s)
           << route(u"/debt-payments"_s, u"DebtPaymentListScreen"_s, kAll, u"Debt Payment List"_s)
-          << route(u"/quotations"_s, u"QuotationListScreen"_s, kAll, u"Quotation Management"_s)
+          << route(u"/quotations"_s, u"QuotationListScreen"_s, kAll, u"Quotation Management"_s,
+                 screenOf<QuotationListScreen>())
           << route(u"/dashboard"_s, u"DashboardScreen"_s, kAll, u"Dashboard"_s)
           << route(u"/payment-integration-settings"_s, u"PaymentIntegrationSettingsScreen"_s, kAdmin,
                  u"Payment Integration Settings"_s, screenOf<PaymentIntegrationSettingsScreen>())

@@ -6,6 +6,7 @@
 #include "../login/login_test_support.h"
 
 #include "core/app_scope.h"
+#include "core/coro.h"
 #include "core/event_bus.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
@@ -45,6 +46,9 @@
 #include "screens/products/product_form_screen.h"
 #include "screens/products/product_import_screen.h"
 #include "screens/products/product_list_screen.h"
+#include "screens/quotations/create_quotation_dialog.h"
+#include "screens/quotations/quotation_detail_screen.h"
+#include "screens/quotations/quotation_list_screen.h"
 #include "screens/register_shop_screen.h"
 #include "screens/sales/receipt_preview_screen.h"
 #include "screens/sales/refund_screen.h"
@@ -78,6 +82,7 @@
 #include "screens/user_list_screen.h"
 #include "screens/weight_scale_config_screen.h"
 #include "services/customer_display_manager.h"
+#include "services/quotation_service.h"
 #include "services/sale_service.h"
 #include "shell/app_startup.h"
 #include "shell/customer_display_app.h"
@@ -732,6 +737,51 @@ private Q_SLOTS:
     }
 
     // The catalogue pages over a shop of 100,000 products.
+    void quotationPages_data() { signInPages_data(); }
+    void quotationPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"cashier"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"cashier1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 15000);
+        useLanguage(program);
+        const QJsonObject line { { u"product_id"_s, 1 }, { u"product_name"_s, u"น้ำดื่ม 600 มล."_s }, { u"quantity"_s, 3 },
+            { u"price"_s, 10 }, { u"packaging_id"_s, 0 }, { u"packaging_name"_s, u""_s }, { u"price_per_package"_s, 0 },
+            { u"quantity_per_package"_s, 0 } };
+        const auto created = tasktest::run(QuotationService().createQuotation(2, false, { line }, u"ส่งภายในวันศุกร์"_s,
+            std::nullopt, QDateTime::currentDateTime().addDays(7), std::nullopt));
+        QVERIFY2(created.value, qPrintable(created.failureText()));
+
+        program.nav().pushReplacementNamed(u"/quotations"_s);
+        QuotationListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<QuotationListScreen *>()) && list->isVisible()
+                && list->loadCount() > 0 && !list->isLoading(),
+            15000);
+        QCOMPARE(list->quotations().size(), 1);
+        shoot(program, u"quotations"_s);
+
+        auto *detail = new QuotationDetailScreen(program.scope(), *created.value->id);
+        program.nav().push(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible() && detail->quotation(), 15000);
+        shoot(program, u"quotation_detail"_s);
+        program.nav().pop();
+
+        program.scope().get<CartProvider>().addItem(1, u"น้ำดื่ม 600 มล."_s, true, 10);
+        core::runDetached(CreateQuotationDialog::open(program.scope(), &program.window), u"screenshots"_s);
+        CreateQuotationDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = program.window.findChild<CreateQuotationDialog *>()) && !dialog->isLoadingCustomers());
+        shootDialog(dialog, u"create_quotation"_s);
+        reportFaults();
+    }
+
     void productPages_data() { signInPages_data(); }
     void productPages()
     {

@@ -1,0 +1,360 @@
+#include "screens/quotations/create_quotation_dialog.h"
+
+#include "core/app_scope.h"
+#include "core/clock.h"
+#include "core/coro.h"
+#include "core/ui/dialog_end.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "providers/cart_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/shift_provider.h"
+#include "screens/user_display.h"
+#include "theme/app_theme.h"
+#include "utils/date_time.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/dialogs/date_picker_dialog.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using core::SnackBarHost;
+
+namespace {
+
+const QString kOwner = QStringLiteral("CreateQuotationDialog");
+
+QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    AppTheme::setVariant(label, variant);
+    return label;
+}
+
+void snack(const QWidget *widget, const QString &text, SnackBarHost::Kind kind, int ms = 4000)
+{
+    if (SnackBarHost *host = SnackBarHost::of(widget))
+        host->show(text, kind, ms);
+}
+
+QIcon icon(const QString &name, QRgb colour)
+{
+    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor(colour)));
+}
+
+} // namespace
+
+CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *parent)
+    : QDialog(parent)
+    , m_scope(scope)
+    , m_form(scope.get<CartProvider>().selectedCustomer(), scope.get<CartProvider>().selectedWorker())
+{
+    setObjectName(QStringLiteral("createQuotationDialog"));
+    setModal(true);
+    setWindowTitle(QStringLiteral("สร้างใบเสนอราคา"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapLarge, AppTheme::kGapXLarge, AppTheme::kGapLarge);
+    layout->setSpacing(AppTheme::kGap);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    auto *titleRow = new QHBoxLayout();
+    auto *titleIcon = new QLabel(content);
+    titleIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("description"), 28, QColor(AppTheme::kPrimary)));
+    titleRow->addWidget(titleIcon);
+    titleRow->addWidget(plain(QStringLiteral("สร้างใบเสนอราคา"), QStringLiteral("dialogTitle"), content), 1);
+    auto *close = new QToolButton(content);
+    close->setObjectName(QStringLiteral("createQuotationClose"));
+    close->setAutoRaise(true);
+    close->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
+    close->setIcon(icon(QStringLiteral("close"), AppTheme::kTextMedium));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    titleRow->addWidget(close);
+    layout->addLayout(titleRow);
+
+    layout->addWidget(plain(QStringLiteral("ลูกค้า"), QStringLiteral("fieldLabel"), content));
+    m_search = new QLineEdit(content);
+    m_search->setObjectName(QStringLiteral("createQuotationSearch"));
+    m_search->setPlaceholderText(QStringLiteral("ค้นหาชื่อลูกค้า..."));
+    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuildCustomers(); });
+    layout->addWidget(m_search);
+    m_customersBusy = new BusyIndicator(QColor(AppTheme::kPrimary), 24, content);
+    layout->addWidget(m_customersBusy, 0, Qt::AlignHCenter);
+    m_customers = new QComboBox(content);
+    m_customers->setObjectName(QStringLiteral("createQuotationCustomer"));
+    m_customers->setPlaceholderText(QStringLiteral("เลือกลูกค้า (ไม่บังคับ)"));
+    connect(m_customers, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = m_customers->itemData(index);
+        std::optional<Customer> chosen;
+        for (const Customer &customer : m_form.offeredCustomers(m_search->text())) {
+            if (id.isValid() && customer.id == id.toLongLong())
+                chosen = customer;
+        }
+        m_form.selectCustomer(chosen);
+        rebuildCustomers();
+    });
+    layout->addWidget(m_customers);
+
+    layout->addWidget(plain(QStringLiteral("ยืนราคาถึงวันที่"), QStringLiteral("fieldLabel"), content));
+    auto *chips = new QHBoxLayout();
+    for (const int days : CreateQuotationForm::presetDays()) {
+        auto *chip = new QPushButton(QString::number(days) + QStringLiteral(" วัน"), content);
+        chip->setObjectName(QStringLiteral("createQuotationPreset%1").arg(days));
+        chip->setCheckable(true);
+        connect(chip, &QPushButton::clicked, this, [this, days, chip] {
+            // Deselecting a chip does nothing: only a chip that is not shown selected sets a date.
+            if (!m_form.isPresetSelected(days, core::Clock::now()))
+                m_form.choosePreset(days, core::Clock::now());
+            chip->setChecked(true);
+            refresh();
+        });
+        m_chips.insert(days, chip);
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    layout->addLayout(chips);
+    m_date = new QPushButton(content);
+    m_date->setObjectName(QStringLiteral("createQuotationDate"));
+    m_date->setIcon(icon(QStringLiteral("calendar_today"), AppTheme::kTextMedium));
+    AppTheme::setVariant(m_date, QStringLiteral("secondary"));
+    connect(m_date, &QPushButton::clicked, this, [this] { run(selectDate()); });
+    layout->addWidget(m_date);
+
+    if (scope.get<SettingsProvider>().workerMode()) {
+        layout->addWidget(plain(QStringLiteral("ผู้รับผิดชอบ"), QStringLiteral("fieldLabel"), content));
+        m_workersBusy = new BusyIndicator(QColor(AppTheme::kPrimary), 24, content);
+        layout->addWidget(m_workersBusy, 0, Qt::AlignHCenter);
+        m_workers = new QComboBox(content);
+        m_workers->setObjectName(QStringLiteral("createQuotationWorker"));
+        m_workers->setPlaceholderText(QStringLiteral("เลือก Worker (ไม่บังคับ)"));
+        connect(m_workers, &QComboBox::activated, this, [this](int index) {
+            const qsizetype at = index - 1; // the first entry stands for no worker
+            m_form.selectWorker(at >= 0 && at < m_form.workers().size() ? std::optional<Worker>(m_form.workers().at(at))
+                                                                        : std::nullopt);
+            rebuildWorkers();
+        });
+        layout->addWidget(m_workers);
+    }
+
+    layout->addWidget(plain(QStringLiteral("หมายเหตุ"), QStringLiteral("fieldLabel"), content));
+    m_notes = new QPlainTextEdit(content);
+    m_notes->setObjectName(QStringLiteral("createQuotationNotes"));
+    m_notes->setPlaceholderText(QStringLiteral("ระบุหมายเหตุเพิ่มเติม (ไม่บังคับ)"));
+    m_notes->setFixedHeight(fontMetrics().lineSpacing() * 3 + AppTheme::kGapLarge);
+    layout->addWidget(m_notes);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), content);
+    m_cancel->setObjectName(QStringLiteral("createQuotationCancel"));
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(m_cancel);
+    m_create = new QPushButton(content);
+    m_create->setObjectName(QStringLiteral("createQuotationSubmit"));
+    connect(m_create, &QPushButton::clicked, this, [this] { run(createQuotation()); });
+    buttons->addWidget(m_create);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+
+    rebuildCustomers();
+    rebuildWorkers();
+    refresh();
+}
+
+CreateQuotationDialog::~CreateQuotationDialog() = default;
+
+void CreateQuotationDialog::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+void CreateQuotationDialog::showEvent(QShowEvent *event)
+{
+    // 40 % of the window's width, at most 500 pixels; the content scrolls when it is taller.
+    const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
+    const int width = window ? qMin(500, window->width() * 2 / 5) : 500;
+    setFixedWidth(qMax(width, 320));
+    if (window)
+        setMaximumHeight(window->height());
+    QDialog::showEvent(event);
+}
+
+QCoro::Task<std::optional<Quotation>> CreateQuotationDialog::open(core::AppScope &scope, QWidget *parent)
+{
+    // Deleted here once its end was seen (not on close), so its result can still be read.
+    QPointer<CreateQuotationDialog> dialog = new CreateQuotationDialog(scope, parent);
+    dialog->QDialog::open();
+    dialog->run(dialog->loadCustomers());
+    dialog->run(dialog->loadWorkers());
+    const QPointer<QWidget> owner(parent);
+    const std::optional<int> code = co_await core::dialogEnd(dialog);
+    std::optional<Quotation> result = dialog ? dialog->result() : std::nullopt;
+    if (dialog)
+        dialog->deleteLater();
+    if (!code || *code != QDialog::Accepted || !result)
+        co_return std::nullopt;
+    const Quotation created = *result;
+    co_await scope.get<CartProvider>().clearCart();
+    if (owner)
+        snack(owner,
+            QStringLiteral("✅ สร้างใบเสนอราคา ") + created.quotationNumber.value_or(QString())
+                + QStringLiteral(" สำเร็จ"),
+            SnackBarHost::Kind::Success);
+    co_return created;
+}
+
+QCoro::Task<void> CreateQuotationDialog::loadCustomers()
+{
+    const QPointer<CreateQuotationDialog> alive(this);
+    m_loadingCustomers = true;
+    refresh();
+    try {
+        const PaginationResponse<Customer> page = co_await m_customerService.getCustomers(1, 1000);
+        if (!alive)
+            co_return;
+        m_form.setCustomers(page.data());
+        m_loadingCustomers = false;
+        rebuildCustomers();
+    } catch (...) {
+        if (!alive)
+            co_return;
+        m_loadingCustomers = false;
+        if (isVisible())
+            snack(this, QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: ") + userdisplay::failureText(std::current_exception()),
+                SnackBarHost::Kind::Error);
+    }
+    refresh();
+}
+
+QCoro::Task<void> CreateQuotationDialog::loadWorkers()
+{
+    const QPointer<CreateQuotationDialog> alive(this);
+    m_loadingWorkers = true;
+    refresh();
+    try {
+        const WorkerPage page = co_await m_workerService.getWorkers(1000, 1);
+        if (!alive)
+            co_return;
+        m_form.setWorkers(page.workers);
+        m_loadingWorkers = false;
+        rebuildWorkers();
+    } catch (...) {
+        if (!alive)
+            co_return;
+        m_loadingWorkers = false;
+        if (isVisible())
+            snack(this,
+                QStringLiteral("ไม่สามารถโหลดข้อมูล Worker: ") + userdisplay::failureText(std::current_exception()),
+                SnackBarHost::Kind::Error);
+    }
+    refresh();
+}
+
+QCoro::Task<void> CreateQuotationDialog::selectDate()
+{
+    const QPointer<CreateQuotationDialog> alive(this);
+    const QDateTime now = core::Clock::now();
+    const std::optional<QDate> picked = co_await DatePickerDialog::pick(
+        this, m_form.pickerStart(now), CreateQuotationForm::pickerFirst(now), CreateQuotationForm::pickerLast(now));
+    if (!alive || !picked)
+        co_return;
+    m_form.pickDate(*picked);
+    refresh();
+}
+
+QCoro::Task<void> CreateQuotationDialog::createQuotation()
+{
+    const QPointer<CreateQuotationDialog> alive(this);
+    if (m_creating)
+        co_return;
+    const CartProvider &cart = m_scope.get<CartProvider>();
+    if (cart.items().isEmpty()) {
+        snack(this, QStringLiteral("กรุณาเลือกสินค้าก่อน"), SnackBarHost::Kind::Warning, 4000);
+        co_return;
+    }
+    m_creating = true;
+    refresh();
+    const std::optional<Shift> &shift = m_scope.get<ShiftProvider>().currentShift();
+    const std::optional<qint64> shiftId = shift ? std::optional<qint64>(shift->id) : std::nullopt;
+    const std::optional<qint64> customerId
+        = m_form.selectedCustomer() ? std::optional<qint64>(m_form.selectedCustomer()->id) : std::nullopt;
+    const std::optional<qint64> workerId
+        = m_form.selectedWorker() ? std::optional<qint64>(m_form.selectedWorker()->id) : std::nullopt;
+    try {
+        const Quotation created = co_await m_quotations.createQuotation(customerId, !cart.discounts().isEmpty(),
+            CreateQuotationForm::lineObjects(cart.items()), m_notes->toPlainText().trimmed(), shiftId,
+            m_form.validUntil(), workerId);
+        if (!alive)
+            co_return;
+        m_result = created;
+        accept();
+    } catch (...) {
+        if (!alive)
+            co_return;
+        m_creating = false;
+        refresh();
+        snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
+            SnackBarHost::Kind::Error);
+    }
+}
+
+void CreateQuotationDialog::rebuildCustomers()
+{
+    const QList<Customer> offered = m_form.offeredCustomers(m_search->text());
+    m_customers->clear();
+    m_customers->addItem(QStringLiteral("ไม่ระบุลูกค้า"));
+    for (const Customer &customer : offered)
+        m_customers->addItem(customer.name, customer.id);
+    const std::optional<Customer> &selected = m_form.selectedCustomer();
+    m_customers->setCurrentIndex(selected ? m_customers->findData(selected->id) : 0);
+}
+
+void CreateQuotationDialog::rebuildWorkers()
+{
+    if (!m_workers)
+        return;
+    m_workers->clear();
+    m_workers->addItem(QStringLiteral("ไม่ระบุ Worker"));
+    for (const Worker &worker : m_form.workers())
+        m_workers->addItem(worker.name, worker.id);
+    if (!m_form.selectedWorker())
+        m_workers->setCurrentIndex(0);
+    else if (const std::optional<qsizetype> at = m_form.selectedWorkerIndex())
+        m_workers->setCurrentIndex(int(*at) + 1);
+    else
+        m_workers->setCurrentIndex(-1); // the hint; the worker taken over from the cart is still sent
+}
+
+void CreateQuotationDialog::refresh()
+{
+    const QDateTime now = core::Clock::now();
+    m_customersBusy->setVisible(m_loadingCustomers);
+    m_customers->setVisible(!m_loadingCustomers);
+    if (m_workers) {
+        m_workersBusy->setVisible(m_loadingWorkers);
+        m_workers->setVisible(!m_loadingWorkers);
+    }
+    for (auto it = m_chips.cbegin(); it != m_chips.cend(); ++it)
+        it.value()->setChecked(m_form.isPresetSelected(it.key(), now));
+    const std::optional<QDateTime> &until = m_form.validUntil();
+    m_date->setText(until ? datetime::formatDate(*until) : QStringLiteral("เลือกวันที่เอง"));
+    AppTheme::setVariant(m_date, until ? QStringLiteral("secondary") : QStringLiteral("neutral"));
+    m_create->setText(m_creating ? QStringLiteral("กำลังสร้าง...") : QStringLiteral("สร้างใบเสนอราคา"));
+    m_create->setIcon(m_creating ? QIcon() : icon(QStringLiteral("check"), AppTheme::kOnPrimary));
+    m_create->setEnabled(!m_creating);
+    m_cancel->setEnabled(!m_creating);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The create-quotation dialog of the counter: the cart's lines as they are, with a customer, a
+// validity date, a responsible worker (in worker mode) and notes chosen here, sent to the server
+// as a draft quotation. The dialog never changes the cart; open() is what the counter's tool
+// button does: it shows the dialog and clears the cart once a quotation was created.
+#include "models/quotation.h"
+#include "providers/create_quotation_form.h"
+#include "services/customer_service.h"
+#include "services/quotation_service.h"
+#include "services/worker_service.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QHash>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace core {
+class AppScope;
+}
+
+class CreateQuotationDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CreateQuotationDialog)
+
+public:
+    explicit CreateQuotationDialog(core::AppScope &scope, QWidget *parent = nullptr);
+    ~CreateQuotationDialog() override;
+
+    // The counter's action: shows the dialog over `parent`, waits for it, and with a created
+    // quotation clears the cart and says so in green. Completes with the quotation, or none when
+    // the dialog was closed without one.
+    static QCoro::Task<std::optional<Quotation>> open(core::AppScope &scope, QWidget *parent);
+
+    const CreateQuotationForm &form() const { return m_form; }
+    const std::optional<Quotation> &result() const { return m_result; }
+    bool isCreating() const { return m_creating; }
+    bool isLoadingCustomers() const { return m_loadingCustomers; }
+    bool isLoadingWorkers() const { return m_loadingWorkers; }
+    QLineEdit *searchField() const { return m_search; }
+    QComboBox *customerBox() const { return m_customers; }
+    QPushButton *presetChip(int days) const { return m_chips.value(days); }
+    QPushButton *dateField() const { return m_date; }
+    QComboBox *workerBox() const { return m_workers; } // null outside worker mode
+    QPlainTextEdit *notesField() const { return m_notes; }
+    QPushButton *createButton() const { return m_create; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+    QCoro::Task<void> loadCustomers();
+    QCoro::Task<void> loadWorkers();
+    QCoro::Task<void> selectDate();
+    QCoro::Task<void> createQuotation();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuildCustomers();
+    void rebuildWorkers();
+    void refresh();
+    void run(QCoro::Task<void> task);
+
+    core::AppScope &m_scope;
+    CreateQuotationForm m_form;
+    QuotationService m_quotations;
+    CustomerService m_customerService;
+    WorkerService m_workerService;
+    std::optional<Quotation> m_result;
+    bool m_creating = false;
+    bool m_loadingCustomers = false;
+    bool m_loadingWorkers = false;
+
+    QLineEdit *m_search = nullptr;
+    QComboBox *m_customers = nullptr;
+    QWidget *m_customersBusy = nullptr;
+    QHash<int, QPushButton *> m_chips;
+    QPushButton *m_date = nullptr;
+    QComboBox *m_workers = nullptr;
+    QWidget *m_workersBusy = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_create = nullptr;
+};

@@ -1,0 +1,388 @@
+#include "screens/quotations/quotation_detail_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "providers/cart_provider.h"
+#include "providers/quotation_documents.h"
+#include "providers/quotation_to_cart.h"
+#include "providers/settings_provider.h"
+#include "screens/quotations/quotation_look.h"
+#include "screens/user_display.h"
+#include "theme/app_theme.h"
+#include "utils/date_time.h"
+#include "utils/number_format.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/dialogs/pdf_save_dialog.h"
+#include "widgets/page_scaffold.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using core::SnackBarHost;
+
+namespace {
+
+const QString kOwner = QStringLiteral("QuotationDetailScreen");
+enum Page { LoadingPage, ErrorPage, NothingPage, CardsPage };
+
+QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    AppTheme::setVariant(label, variant);
+    return label;
+}
+
+void snack(const QWidget *widget, const QString &text, SnackBarHost::Kind kind, int ms)
+{
+    if (SnackBarHost *host = SnackBarHost::of(widget))
+        host->show(text, kind, ms);
+}
+
+QString baht(double value)
+{
+    return QStringLiteral("฿") + numfmt::formatGrouped(value, 2);
+}
+
+QFrame *card(const QString &title, QWidget *parent, QVBoxLayout **column)
+{
+    auto *frame = new QFrame(parent);
+    AppTheme::setVariant(frame, QStringLiteral("card"));
+    *column = new QVBoxLayout(frame);
+    (*column)->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapLarge, AppTheme::kGapLarge, AppTheme::kGapLarge);
+    if (!title.isEmpty())
+        (*column)->addWidget(plain(title, QStringLiteral("title"), frame));
+    return frame;
+}
+
+// A grey label of fixed width and its value, in the theme's variant for values unless given one.
+void infoRow(QVBoxLayout *column, const QString &label, const QString &value, const QString &name = {},
+    const QString &variant = QStringLiteral("value"))
+{
+    auto *row = new QHBoxLayout();
+    QLabel *key = plain(label, QStringLiteral("muted"), column->parentWidget());
+    key->setFixedWidth(120);
+    row->addWidget(key);
+    QLabel *shown = plain(value, variant, column->parentWidget());
+    shown->setObjectName(name);
+    row->addWidget(shown, 1);
+    column->addLayout(row);
+}
+
+void summaryRow(QVBoxLayout *column, const QString &label, const QString &amount, bool bold, const QString &name)
+{
+    auto *row = new QHBoxLayout();
+    row->addWidget(plain(label, bold ? QStringLiteral("strong") : QStringLiteral("text"), column->parentWidget()), 1);
+    QLabel *value
+        = plain(amount, bold ? QStringLiteral("accentTitle") : QStringLiteral("value"), column->parentWidget());
+    value->setObjectName(name);
+    row->addWidget(value);
+    column->addLayout(row);
+}
+
+} // namespace
+
+QuotationDetailScreen::QuotationDetailScreen(core::AppScope &scope, qint64 quotationId, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_id(quotationId)
+{
+    setObjectName(QStringLiteral("QuotationDetailScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("รายละเอียดใบเสนอราคา"), this);
+    outer->addWidget(m_scaffold);
+    m_barPrint = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์ PDF"));
+    m_barPrint->setObjectName(QStringLiteral("quotationBarPrint"));
+    connect(m_barPrint, &QToolButton::clicked, this, [this] { run(printPdf()); });
+
+    m_content = new QStackedWidget(m_scaffold->body());
+    auto *loading = new QWidget(m_content);
+    (new QVBoxLayout(loading))
+        ->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
+    m_content->addWidget(loading);
+    auto *error = new QWidget(m_content);
+    auto *errorColumn = new QVBoxLayout(error);
+    errorColumn->addStretch(1);
+    auto *errorIcon = new QLabel(error);
+    errorIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("error_outline"), 64, QColor(AppTheme::kDanger)));
+    errorIcon->setAlignment(Qt::AlignCenter);
+    errorColumn->addWidget(errorIcon);
+    m_errorLabel = plain(QString(), QStringLiteral("errorBody"), error);
+    m_errorLabel->setObjectName(QStringLiteral("quotationDetailError"));
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    errorColumn->addWidget(m_errorLabel);
+    auto *retry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), error);
+    retry->setObjectName(QStringLiteral("quotationDetailRetry"));
+    connect(retry, &QPushButton::clicked, this, [this] { run(loadQuotation()); });
+    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
+    errorColumn->addStretch(1);
+    m_content->addWidget(error);
+    auto *nothing = plain(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("subtitle"), m_content);
+    nothing->setAlignment(Qt::AlignCenter);
+    m_content->addWidget(nothing);
+    auto *scroll = new QScrollArea(m_content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_cards = new QWidget(scroll);
+    m_cardsLayout = new QVBoxLayout(m_cards);
+    m_cardsLayout->setSpacing(AppTheme::kGapLarge);
+    scroll->setWidget(m_cards);
+    m_content->addWidget(scroll);
+    m_scaffold->bodyLayout()->addWidget(m_content, 1);
+
+    refresh();
+    run(loadQuotation());
+}
+
+QuotationDetailScreen::~QuotationDetailScreen() = default;
+
+void QuotationDetailScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+QCoro::Task<void> QuotationDetailScreen::loadQuotation()
+{
+    const QPointer<QuotationDetailScreen> alive(this);
+    m_isLoading = true;
+    m_errorMessage.reset();
+    refresh();
+    try {
+        Quotation loaded = co_await m_service.getQuotation(m_id);
+        if (!alive)
+            co_return;
+        m_quotation = std::move(loaded);
+        m_isLoading = false;
+        rebuildBody();
+    } catch (...) {
+        if (!alive)
+            co_return;
+        m_errorMessage = QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + userdisplay::failureText(std::current_exception());
+        m_isLoading = false;
+    }
+    refresh();
+}
+
+void QuotationDetailScreen::refresh()
+{
+    if (m_isLoading)
+        m_content->setCurrentIndex(LoadingPage);
+    else if (m_errorMessage) {
+        m_errorLabel->setText(*m_errorMessage);
+        m_content->setCurrentIndex(ErrorPage);
+    } else if (!m_quotation)
+        m_content->setCurrentIndex(NothingPage);
+    else
+        m_content->setCurrentIndex(CardsPage);
+    m_scaffold->setTitle(m_quotation ? quotationlook::numberText(*m_quotation) : QStringLiteral("รายละเอียดใบเสนอราคา"));
+    m_barPrint->setVisible(m_quotation.has_value());
+    m_barPrint->setEnabled(!m_isPrinting);
+    if (m_print) {
+        m_print->setEnabled(!m_isPrinting);
+        m_print->setText(m_isPrinting ? QStringLiteral("กำลังสร้าง PDF...") : QStringLiteral("พิมพ์ PDF"));
+    }
+}
+
+void QuotationDetailScreen::rebuildBody()
+{
+    while (QLayoutItem *item = m_cardsLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    m_print = nullptr;
+    m_load = nullptr;
+    if (!m_quotation)
+        return;
+    const Quotation &q = *m_quotation;
+    QVBoxLayout *column = nullptr;
+
+    QFrame *header = card(QString(), m_cards, &column);
+    header->setObjectName(QStringLiteral("quotationHeaderCard"));
+    auto *titleRow = new QHBoxLayout();
+    titleRow->addWidget(plain(QStringLiteral("ใบเสนอราคา"), QStringLiteral("headline"), header), 1);
+    titleRow->addWidget(quotationlook::statusBadge(q.status, header));
+    column->addLayout(titleRow);
+    infoRow(column, QStringLiteral("เลขที่"), quotationlook::numberText(q), QStringLiteral("quotationNumber"));
+    infoRow(column, QStringLiteral("วันที่สร้าง"), quotationlook::createdText(q));
+    if (q.validUntil)
+        infoRow(column, QStringLiteral("ยืนราคาถึง"), datetime::formatDate(*q.validUntil),
+            QStringLiteral("quotationValidUntil"), q.isExpired() ? QStringLiteral("error") : QStringLiteral("success"));
+    if (q.userName)
+        infoRow(column, QStringLiteral("ผู้สร้าง"), *q.userName);
+    if (q.worker)
+        infoRow(column, QStringLiteral("ผู้รับผิดชอบ"), q.worker->name);
+    m_cardsLayout->addWidget(header);
+
+    if (q.customer) {
+        QFrame *customer = card(QStringLiteral("ข้อมูลลูกค้า"), m_cards, &column);
+        customer->setObjectName(QStringLiteral("quotationCustomerCard"));
+        infoRow(column, QStringLiteral("ชื่อ"), q.customer->name);
+        if (!q.customer->phone.isEmpty())
+            infoRow(column, QStringLiteral("เบอร์โทร"), q.customer->phone);
+        if (q.customer->address && !q.customer->address->isEmpty())
+            infoRow(column, QStringLiteral("ที่อยู่"), *q.customer->address);
+        if (q.customer->taxId && !q.customer->taxId->isEmpty())
+            infoRow(column, QStringLiteral("Tax ID"), *q.customer->taxId);
+        m_cardsLayout->addWidget(customer);
+    }
+
+    QFrame *lines = card(QStringLiteral("รายการสินค้า"), m_cards, &column);
+    lines->setObjectName(QStringLiteral("quotationLinesCard"));
+    for (qsizetype i = 0; i < q.items.size(); ++i) {
+        const QuotationItem &item = q.items.at(i);
+        if (i > 0) {
+            auto *rule = new QFrame(lines);
+            AppTheme::setVariant(rule, QStringLiteral("divider"));
+            rule->setFixedHeight(1);
+            column->addWidget(rule);
+        }
+        auto *row = new QHBoxLayout();
+        QLabel *position = plain(QString::number(i + 1), QStringLiteral("chip"), lines);
+        position->setAlignment(Qt::AlignCenter);
+        position->setFixedWidth(32);
+        row->addWidget(position, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout();
+        texts->addWidget(plain(item.productName, QStringLiteral("strong"), lines));
+        auto *detail = new QHBoxLayout();
+        detail->addWidget(plain(
+            numfmt::formatGrouped(item.quantity, 2) + QStringLiteral(" × ฿") + numfmt::formatGrouped(item.price, 2),
+            QStringLiteral("muted"), lines));
+        if (item.packagingId > 0)
+            detail->addWidget(plain(item.packagingName.value_or(QString()), QStringLiteral("chip"), lines));
+        detail->addStretch(1);
+        texts->addLayout(detail);
+        row->addLayout(texts, 1);
+        QLabel *total = plain(baht(item.total), QStringLiteral("valueStrong"), lines);
+        total->setObjectName(QStringLiteral("quotationLineTotal"));
+        row->addWidget(total, 0, Qt::AlignTop);
+        column->addLayout(row);
+    }
+    m_cardsLayout->addWidget(lines);
+
+    QFrame *summary = card(QString(), m_cards, &column);
+    summary->setObjectName(QStringLiteral("quotationSummaryCard"));
+    summaryRow(column, QStringLiteral("ยอดรวมสินค้า"), baht(q.subtotal), false, QStringLiteral("quotationSubtotal"));
+    summaryRow(column, QStringLiteral("ภาษี"), baht(q.tax), false, QStringLiteral("quotationTax"));
+    auto *rule = new QFrame(summary);
+    AppTheme::setVariant(rule, QStringLiteral("divider"));
+    rule->setFixedHeight(1);
+    column->addWidget(rule);
+    summaryRow(column, QStringLiteral("ยอดรวมทั้งสิ้น"), baht(q.total), true, QStringLiteral("quotationTotal"));
+    m_cardsLayout->addWidget(summary);
+
+    if (q.notes && !q.notes->isEmpty()) {
+        QFrame *notes = card(QStringLiteral("หมายเหตุ"), m_cards, &column);
+        notes->setObjectName(QStringLiteral("quotationNotesCard"));
+        column->addWidget(plain(*q.notes, QStringLiteral("text"), notes));
+        m_cardsLayout->addWidget(notes);
+    }
+
+    m_load = new QPushButton(QStringLiteral("โหลดเข้า POS"), m_cards);
+    m_load->setObjectName(QStringLiteral("quotationLoadToPos"));
+    AppTheme::setVariant(m_load, QStringLiteral("success"));
+    m_load->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("shopping_cart"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
+    connect(m_load, &QPushButton::clicked, this, [this] { run(loadToPos()); });
+    m_cardsLayout->addWidget(m_load);
+    m_print = new QPushButton(QStringLiteral("พิมพ์ PDF"), m_cards);
+    m_print->setObjectName(QStringLiteral("quotationPrintPdf"));
+    AppTheme::setVariant(m_print, QStringLiteral("secondary"));
+    m_print->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("picture_as_pdf"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
+    connect(m_print, &QPushButton::clicked, this, [this] { run(printPdf()); });
+    m_cardsLayout->addWidget(m_print);
+    m_cardsLayout->addStretch(1);
+}
+
+QCoro::Task<void> QuotationDetailScreen::printPdf()
+{
+    if (!m_quotation || m_isPrinting)
+        co_return;
+    const QPointer<QuotationDetailScreen> alive(this);
+    m_isPrinting = true;
+    refresh();
+    snack(this, QStringLiteral("กำลังสร้าง PDF..."), SnackBarHost::Kind::Info, 5000);
+    const Quotation quotation = *m_quotation;
+    QByteArray pdf;
+    QString failure;
+    try {
+        pdf = co_await quotationdocs::a4Pdf(
+            quotation, m_scope.get<SettingsProvider>().vatRate(), CustomIcons::assetRoot());
+    } catch (...) {
+        failure = userdisplay::failureText(std::current_exception());
+    }
+    if (!alive)
+        co_return;
+    if (!failure.isEmpty()) {
+        core::Logger(kOwner).failure(QStringLiteral("Error printing PDF: ") + failure);
+        snack(this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + failure, SnackBarHost::Kind::Error, 3000);
+        m_isPrinting = false;
+        refresh();
+        co_return;
+    }
+    if (SnackBarHost *host = SnackBarHost::of(this))
+        host->dismiss();
+    const QPointer<QuotationDetailScreen> self(this);
+    PdfSaveDialog::save(
+        this, pdf, quotationdocs::a4FileName(quotation), [self](std::optional<QString> path, QString error) {
+            if (!self)
+                return;
+            self->m_isPrinting = false;
+            self->refresh();
+            if (path)
+                snack(self, QStringLiteral("✅ สร้าง PDF สำเร็จ"), SnackBarHost::Kind::Success, 2000);
+            else if (!error.isEmpty())
+                snack(self, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error, SnackBarHost::Kind::Error, 3000);
+        });
+}
+
+QCoro::Task<void> QuotationDetailScreen::loadToPos()
+{
+    if (!m_quotation)
+        co_return;
+    const QPointer<QuotationDetailScreen> alive(this);
+    auto *modal = new QDialog(this);
+    modal->setObjectName(QStringLiteral("quotationLoadingModal"));
+    modal->setModal(true);
+    modal->setWindowFlag(Qt::FramelessWindowHint);
+    auto *modalColumn = new QVBoxLayout(modal);
+    modalColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 32, modal), 0, Qt::AlignCenter);
+    modalColumn->addWidget(plain(QStringLiteral("กำลังโหลดรายการสินค้า..."), QStringLiteral("text"), modal));
+    modal->open();
+    const QPointer<QDialog> modalGuard(modal);
+    const Quotation quotation = *m_quotation;
+    QString failure;
+    try {
+        co_await quotationcart::loadIntoCart(m_scope.get<CartProvider>(), quotation);
+    } catch (...) {
+        failure = userdisplay::failureText(std::current_exception());
+    }
+    if (modalGuard)
+        modalGuard->deleteLater();
+    if (!alive)
+        co_return;
+    if (!failure.isEmpty()) {
+        snack(this, QStringLiteral("❌ ไม่สามารถโหลดรายการสินค้าได้: ") + failure, SnackBarHost::Kind::Error, 3000);
+        co_return;
+    }
+    snack(this,
+        QStringLiteral("✅ โหลดรายการสินค้า ") + QString::number(quotation.items.size())
+            + QStringLiteral(" รายการเข้า POS แล้ว"),
+        SnackBarHost::Kind::Success, 2000);
+    if (core::Navigator *nav = core::Navigator::of(this))
+        nav->pushReplacementNamed(QStringLiteral("/pos"));
+}

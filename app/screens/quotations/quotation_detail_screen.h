@@ -1,0 +1,68 @@
+#pragma once
+// One quotation in full, read from the server each time it opens: its header with the status
+// badge and validity date, the customer, the lines, the totals and the notes, with two actions:
+// printing it as an A4 PDF, and loading its lines back into the counter's cart (which replaces
+// this page with the counter). It never changes the quotation itself.
+#include "models/quotation.h"
+#include "services/quotation_service.h"
+
+#include <QCoroTask>
+#include <QWidget>
+#include <optional>
+
+class PageScaffold;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace core {
+class AppScope;
+}
+
+class QuotationDetailScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QuotationDetailScreen)
+
+public:
+    QuotationDetailScreen(core::AppScope &scope, qint64 quotationId, QWidget *parent = nullptr);
+    ~QuotationDetailScreen() override;
+
+    qint64 quotationId() const { return m_id; }
+    bool isLoading() const { return m_isLoading; }
+    bool isPrinting() const { return m_isPrinting; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    const std::optional<Quotation> &quotation() const { return m_quotation; }
+    PageScaffold *scaffold() const { return m_scaffold; }
+    QToolButton *barPrintButton() const { return m_barPrint; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *loadButton() const { return m_load; }
+
+    QCoro::Task<void> loadQuotation();
+    QCoro::Task<void> printPdf();
+    QCoro::Task<void> loadToPos();
+
+private:
+    void refresh();
+    void rebuildBody();
+    void run(QCoro::Task<void> task);
+
+    core::AppScope &m_scope;
+    qint64 m_id = 0;
+    QuotationService m_service;
+    bool m_isLoading = true;
+    bool m_isPrinting = false;
+    std::optional<QString> m_errorMessage;
+    std::optional<Quotation> m_quotation;
+
+    PageScaffold *m_scaffold = nullptr;
+    QToolButton *m_barPrint = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QWidget *m_cards = nullptr;
+    QVBoxLayout *m_cardsLayout = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_load = nullptr;
+};

@@ -1,0 +1,374 @@
+#include "screens/quotations/quotation_list_screen.h"
+
+#include "core/clock.h"
+#include "core/coro.h"
+#include "core/ui/dialog_end.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "screens/quotations/quotation_card_view.h"
+#include "screens/quotations/quotation_detail_screen.h"
+#include "screens/user_display.h"
+#include "theme/app_theme.h"
+#include "utils/date_time.h"
+#include "widgets/app_drawer.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/dialogs/date_picker_dialog.h"
+#include "widgets/page_scaffold.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOwner = QStringLiteral("QuotationListScreen");
+enum Page { LoadingPage, ErrorPage, EmptyPage, ListPage };
+
+QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    AppTheme::setVariant(label, variant);
+    return label;
+}
+
+QLabel *bigIcon(const QString &name, QRgb colour, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(CustomIcons::materialIcon(name, 64, QColor(colour)));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QToolButton *pageButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setIcon(CustomIcons::materialIcon(icon, AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
+    return button;
+}
+
+QString pageText(int current, int total)
+{
+    return QStringLiteral("หน้า ") + QString::number(current) + QStringLiteral(" / ") + QString::number(total);
+}
+
+} // namespace
+
+QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+{
+    setObjectName(QStringLiteral("QuotationListScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("จัดการใบเสนอราคา"), this);
+    outer->addWidget(m_scaffold);
+    m_scaffold->menuButton()->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
+    auto *drawer = new AppDrawer(this);
+    connect(m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู")), &QToolButton::clicked, drawer,
+        &AppDrawer::openDrawer);
+    m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
+    m_filterButton->setObjectName(QStringLiteral("quotationFilterButton"));
+    connect(m_filterButton, &QToolButton::clicked, this, [this] { run(showFilterDialog()); });
+    m_refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    m_refreshButton->setObjectName(QStringLiteral("quotationRefreshButton"));
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(loadQuotations()); });
+
+    QWidget *body = m_scaffold->body();
+    m_content = new QStackedWidget(body);
+    auto *loading = new QWidget(m_content);
+    (new QVBoxLayout(loading))
+        ->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
+    m_content->addWidget(loading);
+
+    auto *error = new QWidget(m_content);
+    auto *errorColumn = new QVBoxLayout(error);
+    errorColumn->addStretch(1);
+    errorColumn->addWidget(bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
+    m_errorLabel = plain(QString(), QStringLiteral("errorBody"), error);
+    m_errorLabel->setObjectName(QStringLiteral("quotationListError"));
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setWordWrap(true);
+    errorColumn->addWidget(m_errorLabel);
+    auto *retry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), error);
+    retry->setObjectName(QStringLiteral("quotationListRetry"));
+    connect(retry, &QPushButton::clicked, this, [this] { run(loadQuotations()); });
+    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
+    errorColumn->addStretch(1);
+    m_content->addWidget(error);
+
+    auto *empty = new QWidget(m_content);
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(bigIcon(QStringLiteral("description"), AppTheme::kTextHint, empty));
+    auto *emptyText = plain(QStringLiteral("ไม่พบใบเสนอราคา"), QStringLiteral("subtitle"), empty);
+    emptyText->setObjectName(QStringLiteral("quotationListEmpty"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch(1);
+    m_content->addWidget(empty);
+
+    auto *listPage = new QWidget(m_content);
+    auto *listColumn = new QVBoxLayout(listPage);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    auto *strip = new QFrame(listPage);
+    AppTheme::setVariant(strip, QStringLiteral("panel"), QStringLiteral("info"));
+    auto *stripRow = new QHBoxLayout(strip);
+    m_totalLabel = plain(QString(), QStringLiteral("strong"), strip);
+    m_totalLabel->setObjectName(QStringLiteral("quotationListTotal"));
+    m_pageLabel = plain(QString(), QStringLiteral("muted"), strip);
+    m_pageLabel->setObjectName(QStringLiteral("quotationListPage"));
+    stripRow->addWidget(m_totalLabel, 1);
+    stripRow->addWidget(m_pageLabel);
+    listColumn->addWidget(strip);
+    m_model = new QuotationListModel(this);
+    m_list = new QListView(listPage);
+    m_list->setObjectName(QStringLiteral("quotationList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new QuotationCardDelegate(*m_model, m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setMouseTracking(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setCursor(Qt::PointingHandCursor);
+    connect(m_list, &QListView::clicked, this, &QuotationListScreen::onCardClicked);
+    listColumn->addWidget(m_list, 1);
+    m_content->addWidget(listPage);
+    m_scaffold->bodyLayout()->addWidget(m_content, 1);
+
+    m_pagingBar = new QFrame(body);
+    m_pagingBar->setObjectName(QStringLiteral("quotationPagingBar"));
+    AppTheme::setVariant(m_pagingBar, QStringLiteral("panel"), QStringLiteral("neutral"));
+    auto *pagingRow = new QHBoxLayout(m_pagingBar);
+    m_previous = pageButton(
+        QStringLiteral("chevron_left"), QStringLiteral("หน้าก่อนหน้า"), QStringLiteral("quotationPrevious"), m_pagingBar);
+    connect(m_previous, &QToolButton::clicked, this, [this] {
+        --m_currentPage;
+        refresh();
+        run(loadQuotations());
+    });
+    m_pagingLabel = plain(QString(), QStringLiteral("text"), m_pagingBar);
+    m_next = pageButton(
+        QStringLiteral("chevron_right"), QStringLiteral("หน้าถัดไป"), QStringLiteral("quotationNext"), m_pagingBar);
+    connect(m_next, &QToolButton::clicked, this, [this] {
+        ++m_currentPage;
+        refresh();
+        run(loadQuotations());
+    });
+    pagingRow->addStretch(1);
+    pagingRow->addWidget(m_previous);
+    pagingRow->addWidget(m_pagingLabel);
+    pagingRow->addWidget(m_next);
+    pagingRow->addStretch(1);
+    m_scaffold->bodyLayout()->addWidget(m_pagingBar);
+
+    refresh();
+    run(loadQuotations());
+    run(loadCustomers());
+}
+
+QuotationListScreen::~QuotationListScreen() = default;
+
+const QList<Quotation> &QuotationListScreen::quotations() const
+{
+    return m_model->quotations();
+}
+
+void QuotationListScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+QCoro::Task<void> QuotationListScreen::loadQuotations()
+{
+    const QPointer<QuotationListScreen> alive(this);
+    m_isLoading = true;
+    m_errorMessage.reset();
+    refresh();
+    try {
+        const PaginationResponse<Quotation> page = co_await m_service.getQuotations(
+            m_currentPage, m_filters.status, m_filters.customerId, m_filters.startDate, m_filters.endDate);
+        if (!alive)
+            co_return;
+        m_model->setQuotations(page.data());
+        m_totalRecords = page.pagination().total();
+        m_totalPages = page.pagination().totalPages();
+        m_currentPage = page.pagination().currentPage();
+    } catch (...) {
+        if (!alive)
+            co_return;
+        m_errorMessage = QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + userdisplay::failureText(std::current_exception());
+    }
+    m_isLoading = false;
+    ++m_loadCount;
+    refresh();
+}
+
+QCoro::Task<void> QuotationListScreen::loadCustomers()
+{
+    const QPointer<QuotationListScreen> alive(this);
+    try {
+        const PaginationResponse<Customer> page = co_await m_customerService.getCustomers(1, 1000);
+        if (alive)
+            m_customers = page.data();
+    } catch (...) {
+        if (alive)
+            core::Logger(kOwner).failure(
+                QStringLiteral("Error loading customers: ") + userdisplay::failureText(std::current_exception()));
+    }
+}
+
+void QuotationListScreen::refresh()
+{
+    if (m_isLoading)
+        m_content->setCurrentIndex(LoadingPage);
+    else if (m_errorMessage) {
+        m_errorLabel->setText(*m_errorMessage);
+        m_content->setCurrentIndex(ErrorPage);
+    } else if (m_model->rowCount() == 0)
+        m_content->setCurrentIndex(EmptyPage);
+    else
+        m_content->setCurrentIndex(ListPage);
+    m_totalLabel->setText(QStringLiteral("ทั้งหมด ") + QString::number(m_totalRecords) + QStringLiteral(" รายการ"));
+    m_pageLabel->setText(pageText(m_currentPage, m_totalPages));
+    m_pagingLabel->setText(pageText(m_currentPage, m_totalPages));
+    const bool listed = !m_isLoading && !m_errorMessage && m_model->rowCount() > 0;
+    m_pagingBar->setVisible(listed && m_totalPages > 1);
+    m_previous->setEnabled(m_currentPage > 1);
+    m_next->setEnabled(m_currentPage < m_totalPages);
+}
+
+void QuotationListScreen::onCardClicked(const QModelIndex &index)
+{
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return;
+    run(navigateToDetail(m_model->at(index.row())));
+}
+
+QCoro::Task<void> QuotationListScreen::navigateToDetail(Quotation quotation)
+{
+    // A record the server sent without an id cannot be opened.
+    if (!quotation.id)
+        co_return;
+    const QPointer<QuotationListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    co_await nav->pushForResult(new QuotationDetailScreen(m_scope, *quotation.id),
+        core::RouteSettings { QStringLiteral("/quotation-detail"), *quotation.id });
+    if (alive)
+        co_await loadQuotations();
+}
+
+QString QuotationListScreen::filterDateText(const std::optional<QDateTime> &date)
+{
+    return date ? datetime::formatDate(*date) : QStringLiteral("เลือกวันที่");
+}
+
+QCoro::Task<void> QuotationListScreen::pickFilterDate(QPointer<QPushButton> field, DateFilter member)
+{
+    const QDateTime now = core::Clock::now();
+    const std::optional<QDate> picked = co_await DatePickerDialog::pick(
+        field, (m_filters.*member).value_or(now).date(), QDate(2020, 1, 1), now.addDays(365).date());
+    if (!field || !picked)
+        co_return;
+    m_filters.*member = QDateTime(*picked, QTime(0, 0));
+    field->setText(filterDateText(m_filters.*member));
+}
+
+QCoro::Task<void> QuotationListScreen::showFilterDialog()
+{
+    const QPointer<QuotationListScreen> alive(this);
+    QPointer<QDialog> dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("quotationFilterDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->setWindowTitle(QStringLiteral("กรองข้อมูล"));
+    dialog->setMinimumWidth(420);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(plain(QStringLiteral("กรองข้อมูล"), QStringLiteral("dialogTitle"), dialog));
+
+    layout->addWidget(plain(QStringLiteral("สถานะ"), QStringLiteral("fieldLabel"), dialog));
+    auto *status = new QComboBox(dialog);
+    status->setObjectName(QStringLiteral("quotationFilterStatus"));
+    status->setPlaceholderText(QStringLiteral("ทั้งหมด"));
+    status->addItem(QStringLiteral("ทั้งหมด"));
+    for (const QuotationStatus value : quotationstatus::all())
+        status->addItem(quotationstatus::label(value), quotationstatus::wireText(value));
+    status->setCurrentIndex(m_filters.status ? status->findData(*m_filters.status) : 0);
+    connect(status, &QComboBox::activated, dialog, [this, status](int index) {
+        const QVariant wire = status->itemData(index);
+        m_filters.status = wire.isValid() ? std::optional<QString>(wire.toString()) : std::nullopt;
+    });
+    layout->addWidget(status);
+
+    layout->addWidget(plain(QStringLiteral("ลูกค้า"), QStringLiteral("fieldLabel"), dialog));
+    auto *customer = new QComboBox(dialog);
+    customer->setObjectName(QStringLiteral("quotationFilterCustomer"));
+    customer->addItem(QStringLiteral("ทั้งหมด"));
+    for (const Customer &c : std::as_const(m_customers))
+        customer->addItem(c.name, c.id);
+    customer->setCurrentIndex(m_filters.customerId ? qMax(0, customer->findData(*m_filters.customerId)) : 0);
+    connect(customer, &QComboBox::activated, dialog, [this, customer](int index) {
+        const QVariant id = customer->itemData(index);
+        m_filters.customerId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    });
+    layout->addWidget(customer);
+
+    const auto dateField = [this, dialog, layout](const QString &label, const QString &name, DateFilter member) {
+        layout->addWidget(plain(label, QStringLiteral("fieldLabel"), dialog));
+        auto *field = new QPushButton(filterDateText(m_filters.*member), dialog);
+        field->setObjectName(name);
+        field->setIcon(CustomIcons::materialIcon(
+            QStringLiteral("calendar_today"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
+        AppTheme::setVariant(field, QStringLiteral("secondary"));
+        connect(field, &QPushButton::clicked, field, [this, field, member] { run(pickFilterDate(field, member)); });
+        layout->addWidget(field);
+    };
+    dateField(QStringLiteral("วันที่เริ่มต้น"), QStringLiteral("quotationFilterStart"), &Filters::startDate);
+    dateField(QStringLiteral("วันที่สิ้นสุด"), QStringLiteral("quotationFilterEnd"), &Filters::endDate);
+
+    enum Choice { Cancelled, Cleared, Searched };
+    auto *buttons = new QHBoxLayout();
+    auto *clear = new QPushButton(QStringLiteral("ล้างตัวกรอง"), dialog);
+    clear->setObjectName(QStringLiteral("quotationFilterClear"));
+    AppTheme::setVariant(clear, QStringLiteral("text"));
+    connect(clear, &QPushButton::clicked, dialog, [dialog] { dialog->done(Cleared); });
+    auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), dialog);
+    cancel->setObjectName(QStringLiteral("quotationFilterCancel"));
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(Cancelled); });
+    auto *search = new QPushButton(QStringLiteral("ค้นหา"), dialog);
+    search->setObjectName(QStringLiteral("quotationFilterSearch"));
+    connect(search, &QPushButton::clicked, dialog, [dialog] { dialog->done(Searched); });
+    buttons->addWidget(clear);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(search);
+    layout->addLayout(buttons);
+    dialog->open();
+
+    const std::optional<int> choice = co_await core::dialogEnd(dialog);
+    if (!alive || !choice)
+        co_return;
+    if (*choice == Cleared) {
+        m_filters = Filters();
+        refresh();
+        co_await loadQuotations();
+    } else if (*choice == Searched) {
+        m_currentPage = 1;
+        refresh();
+        co_await loadQuotations();
+    }
+}

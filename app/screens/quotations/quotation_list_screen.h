@@ -1,0 +1,105 @@
+#pragma once
+// The quotation list ("/quotations"): the shop's quotations one page of 50 at a time in the
+// server's order, filtered by status, customer and creation dates; a tap on a card opens the
+// quotation's detail, and the page is loaded again when the detail is gone.
+#include "models/customer.h"
+#include "models/quotation.h"
+#include "services/customer_service.h"
+#include "services/quotation_service.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class PageScaffold;
+class QLabel;
+class QListView;
+class QModelIndex;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QuotationListModel;
+
+namespace core {
+class AppScope;
+}
+
+class QuotationListScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QuotationListScreen)
+
+public:
+    // The values the filter dialog writes; each optional.
+    struct Filters
+    {
+        std::optional<QString> status; // wire text
+        std::optional<qint64> customerId;
+        std::optional<QDateTime> startDate;
+        std::optional<QDateTime> endDate;
+    };
+
+    explicit QuotationListScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~QuotationListScreen() override;
+
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    const QList<Quotation> &quotations() const;
+    const QList<Customer> &customers() const { return m_customers; }
+    int currentPage() const { return m_currentPage; }
+    int totalRecords() const { return m_totalRecords; }
+    int totalPages() const { return m_totalPages; }
+    int loadCount() const { return m_loadCount; }
+    Filters &filters() { return m_filters; }
+    QListView *listView() const { return m_list; }
+    QToolButton *previousButton() const { return m_previous; }
+    QToolButton *nextButton() const { return m_next; }
+    QToolButton *filterButton() const { return m_filterButton; }
+    QToolButton *refreshButton() const { return m_refreshButton; }
+    QWidget *pagingBar() const { return m_pagingBar; }
+
+    QCoro::Task<void> loadQuotations();
+    QCoro::Task<void> loadCustomers();
+    // The filter dialog: its controls write straight into filters(); its buttons clear, cancel
+    // or search.
+    QCoro::Task<void> showFilterDialog();
+    QCoro::Task<void> navigateToDetail(Quotation quotation);
+
+private:
+    using DateFilter = std::optional<QDateTime> Filters::*;
+    static QString filterDateText(const std::optional<QDateTime> &date);
+    // The field's picker; a picked day (midnight at its start) becomes that filter date.
+    QCoro::Task<void> pickFilterDate(QPointer<QPushButton> field, DateFilter member);
+    void refresh();
+    void run(QCoro::Task<void> task);
+    void onCardClicked(const QModelIndex &index);
+
+    core::AppScope &m_scope;
+    QuotationService m_service;
+    CustomerService m_customerService;
+    QList<Customer> m_customers;
+    Filters m_filters;
+    int m_currentPage = 1;
+    int m_totalRecords = 0;
+    int m_totalPages = 1;
+    bool m_isLoading = true;
+    std::optional<QString> m_errorMessage;
+    int m_loadCount = 0;
+
+    PageScaffold *m_scaffold = nullptr;
+    QToolButton *m_filterButton = nullptr;
+    QToolButton *m_refreshButton = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QLabel *m_totalLabel = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QuotationListModel *m_model = nullptr;
+    QListView *m_list = nullptr;
+    QWidget *m_pagingBar = nullptr;
+    QToolButton *m_previous = nullptr;
+    QToolButton *m_next = nullptr;
+    QLabel *m_pagingLabel = nullptr;
+};
