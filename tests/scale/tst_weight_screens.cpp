@@ -14,12 +14,14 @@
 #include "core/coro.h"
 #include "providers/cart_provider.h"
 #include "providers/product_provider.h"
+#include "providers/translation_provider.h"
 #include "providers/weight_scale_provider.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/weight_dialog.h"
 #include "screens/settings/toggle_switch.h"
 #include "screens/weight_scale_config_screen.h"
 #include "services/base_api_service.h"
+#include "services/cache_manager.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
 #include "services/weight_scale_service.h"
@@ -116,6 +118,8 @@ class TestWeightScreens final : public QObject
         m_scope = std::make_unique<core::AppScope>();
         m_cache = std::make_unique<CacheContext>();
         AppObjects::registerAll(*m_scope, *m_cache);
+        // The program creates the texts' holder at start; the dialog's failure texts come from it.
+        m_scope->get<TranslationProvider>();
     }
 
 private Q_SLOTS:
@@ -138,11 +142,6 @@ private Q_SLOTS:
         m_scope.reset();
         m_cache.reset();
         WeightScaleService::setFactory({});
-        const ConnectionTestResult probe = run(
-            WeightScaleService::testConnection(WeightScaleConfig { pty.portPath(), 9600, u"none"_s, 1, 8, 0.1, true }))
-                                               .value.value_or(ConnectionTestResult {});
-        if (!probe.success && probe.message.startsWith(u"Connection error: sp_set_config"_s))
-            QSKIP(qPrintable(u"libserialport refused the pseudo-terminal's settings: "_s + probe.message));
         m_stores.reset();
     }
 
@@ -335,6 +334,11 @@ private Q_SLOTS:
             QSKIP("socat is not installed");
         QVERIFY(testsupport::waitFor([&] { return pty.ready(); }));
         WeightScaleService::setFactory({});
+        const ConnectionTestResult probe = run(
+            WeightScaleService::testConnection(WeightScaleConfig { pty.portPath(), 9600, u"none"_s, 1, 8, 0.1, true }))
+                                               .value.value_or(ConnectionTestResult {});
+        if (!probe.success && probe.message.startsWith(u"Connection error: sp_set_config"_s))
+            QSKIP(qPrintable(u"libserialport refused the pseudo-terminal's settings: "_s + probe.message));
 
         QTemporaryDir files;
         standin::StandinOptions options;

@@ -387,8 +387,9 @@ private Q_SLOTS:
         weight->show();
         QTRY_VERIFY_WITH_TIMEOUT(weight->panelView() == weight->errorLabel(), 10000);
         shootDialog(weight, u"dialog_weight"_s);
-        auto *counter = program.page()->findChild<POSScreen *>();
-        QVERIFY(counter);
+        // The counter lies under the shift pages in the window's stack of pages.
+        POSScreen *counter = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((counter = program.window.findChild<POSScreen *>()) != nullptr, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!program.scope().get<ProductProvider>().products().isEmpty(), 10000);
         QList<Product> variants = program.scope().get<ProductProvider>().products().mid(0, 5);
         for (Product &variant : variants)

@@ -20,6 +20,7 @@
 #include "screens/selling/product_grid.h"
 #include "screens/selling/product_group_variant_dialog.h"
 #include "services/base_api_service.h"
+#include "services/cache_manager.h"
 #include "shell/app_objects.h"
 #include "standin_client.h"
 #include "standin_server.h"

@@ -292,6 +292,22 @@ private Q_SLOTS:
         panel->findChild<PointRedemptionDialog *>()->close();
     }
 
+    // The quotation button is there only while the shop writes "enabled" exactly, and needs lines.
+    void quotationButtonFollowsTheSettingAndTheCart()
+    {
+        SpecialToolPanel *panel = tools();
+        QVERIFY(panel->quotationButton()->isHidden());
+        setShopSetting(u"use_quotation"_s, u"Enabled"_s);
+        QVERIFY(panel->quotationButton()->isHidden());
+        setShopSetting(u"use_quotation"_s, u"enabled"_s);
+        QTRY_VERIFY(!panel->quotationButton()->isHidden());
+        QVERIFY(!panel->quotationButton()->isEnabled());
+        addLines(1);
+        QTRY_VERIFY(panel->quotationButton()->isEnabled());
+        setShopSetting(u"use_quotation"_s, u"disabled"_s);
+        QTRY_VERIFY(panel->quotationButton()->isHidden());
+    }
+
     // A device copy of inactive workers only gives an empty choice, and the server is not asked.
     void aCopyOfInactiveWorkersGivesAnEmptyChoice()
     {

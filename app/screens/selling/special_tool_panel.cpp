@@ -12,6 +12,7 @@
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/translation_provider.h"
+#include "screens/quotations/create_quotation_dialog.h"
 #include "screens/selling/discount_dialog.h"
 #include "screens/selling/held_bills_screen.h"
 #include "screens/selling/open_drawer_dialog.h"
@@ -77,11 +78,13 @@ SpecialToolPanel::SpecialToolPanel(core::AppScope &scope, QWidget *parent)
     m_upper->setContentsMargins(0, 0, 0, 0);
     m_upper->setSpacing(AppTheme::kGap);
     m_upper->addWidget(shiftui::label(QStringLiteral("เครื่องมือ"), QStringLiteral("title"), upper));
-    m_pricelists = new PricelistSelector(scope, upper);
-    auto *choiceRow = new QHBoxLayout;
-    choiceRow->addWidget(new CustomerSelectionDropdownNew(scope, upper), 6);
+    m_choices = new QWidget(upper);
+    auto *choiceRow = new QHBoxLayout(m_choices);
+    choiceRow->setContentsMargins(0, 0, 0, 0);
+    m_pricelists = new PricelistSelector(scope, m_choices);
+    choiceRow->addWidget(new CustomerSelectionDropdownNew(scope, m_choices), 6);
     choiceRow->addWidget(m_pricelists, 4);
-    m_upper->addLayout(choiceRow);
+    m_upper->addWidget(m_choices);
 
     auto *grid = new QGridLayout;
     grid->setSpacing(AppTheme::kGap);
@@ -120,6 +123,11 @@ SpecialToolPanel::SpecialToolPanel(core::AppScope &scope, QWidget *parent)
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     m_upper->addLayout(grid);
+    m_quotation = toolButton(QStringLiteral("สร้างใบเสนอราคา"), QStringLiteral("request_quote"),
+        QStringLiteral("createQuotationButton"), upper);
+    connect(m_quotation, &QPushButton::clicked, this,
+        [this] { core::runDetached(_showCreateQuotationDialog(), kLog.className()); });
+    m_upper->addWidget(m_quotation);
     m_upper->addStretch(1);
     upperScroll->setWidget(upper);
     column->addWidget(upperScroll, 1);
@@ -177,6 +185,7 @@ void SpecialToolPanel::refreshCart()
     m_hold->setEnabled(hasLines);
     m_clear->setEnabled(hasLines);
     m_discount->setEnabled(hasLines);
+    m_quotation->setEnabled(hasLines);
     // Points follow the customer alone: a chosen customer may redeem before anything is scanned.
     m_points->setEnabled(m_cart.selectedCustomer().has_value());
     const bool held = m_cart.hasHeldBills();
@@ -214,10 +223,12 @@ void SpecialToolPanel::refreshShift()
 
 void SpecialToolPanel::refreshSettings()
 {
+    // Quotations are offered only where the shop turned them on, written exactly "enabled".
+    m_quotation->setVisible(m_settings.getSettingValue(QStringLiteral("use_quotation")) == QStringLiteral("enabled"));
     const bool workerMode = m_settings.workerMode();
     if (workerMode && !m_worker) {
-        m_worker = new WorkerSelectionDropdown(m_scope, m_pricelists->parentWidget());
-        m_upper->insertWidget(m_upper->indexOf(m_pricelists) + 1, m_worker);
+        m_worker = new WorkerSelectionDropdown(m_scope, m_choices->parentWidget());
+        m_upper->insertWidget(m_upper->indexOf(m_choices) + 1, m_worker);
     } else if (!workerMode && m_worker) {
         delete m_worker;
         m_worker = nullptr;
@@ -318,6 +329,12 @@ QCoro::Task<void> SpecialToolPanel::_logClearedBill()
         = m_shifts.currentShift() ? std::optional<qint64>(m_shifts.currentShift()->id) : std::nullopt;
     co_await logs.logIfEnabled(settings, QStringLiteral("กดล้างบิล"), QStringLiteral("clear_bill_items"), shiftId,
         std::nullopt, std::nullopt, QStringLiteral("Failed to log clear cart: "));
+}
+
+QCoro::Task<void> SpecialToolPanel::_showCreateQuotationDialog()
+{
+    // The dialog clears the cart itself once the quotation is created.
+    co_await CreateQuotationDialog::open(m_scope, this);
 }
 
 void SpecialToolPanel::_showPointRedemptionDialog()

@@ -36,6 +36,7 @@ public:
     QLabel *heldBillsBadge() const { return m_badge; }
     QPushButton *clearButton() const { return m_clear; }
     QPushButton *pointsButton() const { return m_points; }
+    QPushButton *quotationButton() const { return m_quotation; }
     QPushButton *moneyButton() const { return m_money; }
     QPushButton *drawerButton() const { return m_drawer; }
     QPushButton *discountButton() const { return m_discount; }
@@ -49,6 +50,7 @@ public:
     void _navigateToHeldBills();
     QCoro::Task<void> _showClearCartDialog();
     void _showPointRedemptionDialog();
+    QCoro::Task<void> _showCreateQuotationDialog();
     void _showDrawerCashDialog();
     void _showOpenDrawerDialog();
     void _showDiscountDialog();
@@ -70,6 +72,7 @@ private:
     SettingsProvider &m_settings;
 
     QVBoxLayout *m_upper = nullptr;
+    QWidget *m_choices = nullptr; // the customer and price-list choices, side by side
     PricelistSelector *m_pricelists = nullptr;
     WorkerSelectionDropdown *m_worker = nullptr;
     QPushButton *m_hold = nullptr;
@@ -77,6 +80,7 @@ private:
     QLabel *m_badge = nullptr;
     QPushButton *m_clear = nullptr;
     QPushButton *m_points = nullptr;
+    QPushButton *m_quotation = nullptr;
     QPushButton *m_money = nullptr;
     QPushButton *m_drawer = nullptr;
     QPushButton *m_discount = nullptr;
