@@ -4,6 +4,7 @@
 #include "api_test_support.h"
 
 #include "label_scale_receiver.h"
+#include "services/label_scale_upload.h"
 #include "services/scale_service.h"
 
 #include <QFile>
@@ -208,6 +209,58 @@ private Q_SLOTS:
         QCOMPARE(ScaleService::extractProductCodeFromBarcode(u"00224"_s), std::optional<int>(224));
         for (const QString &none : { u"00225"_s, u"00000"_s, u"ABC12"_s, u""_s, u"-5"_s, u"+5"_s, u" 5"_s })
             QCOMPARE(ScaleService::extractProductCodeFromBarcode(none), std::nullopt);
+    }
+
+    // The end of a product save: only a weighed product with a key-code barcode goes to a
+    // configured scale; everything else is skipped quietly or ends in the orange warning.
+    void savedProductToTheScale_data()
+    {
+        QTest::addColumn<bool>("weighed");
+        QTest::addColumn<QString>("barcode");
+        QTest::addColumn<QString>("address"); // "-" for none; "scale" for the test's receiver
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<int>("datagrams");
+        const QString refused = u"คำเตือน: บาร์โค้ด \"00225\" ไม่สามารถส่งไปเครื่องชั่งได้ (ต้องเป็นเลข 5 หลัก 00001-00224)"_s;
+        QTest::newRow("weighed, key 85") << true << u"00085"_s << u"scale"_s << QString() << 3;
+        QTest::newRow("not weighed") << false << u"00085"_s << u"scale"_s << QString() << 0;
+        QTest::newRow("no scale set") << true << u"00085"_s << u"-"_s << QString() << 0;
+        QTest::newRow("scale turned off") << true << u"00085"_s << u" 0.0.0.0 "_s << QString() << 0;
+        QTest::newRow("no barcode") << true << QString() << u"scale"_s << QString() << 0;
+        QTest::newRow("beyond the last key") << true << u"00225"_s << u"scale"_s << refused << 0;
+        QTest::newRow("address not an IP")
+            << true << u"00085"_s << u"scale.local"_s
+            << u"คำเตือน: ไม่สามารถส่งข้อมูลไปเครื่องชั่งได้: Invalid IP address: scale.local"_s << 0;
+    }
+    void savedProductToTheScale()
+    {
+        QFETCH(bool, weighed);
+        QFETCH(QString, barcode);
+        QFETCH(QString, address);
+        QFETCH(QString, warning);
+        QFETCH(int, datagrams);
+        Product record;
+        record.name = u"หมูสับ"_s;
+        record.price = 45.5;
+        record.isWeight = weighed;
+        if (!barcode.isEmpty())
+            record.barcode = barcode;
+        const std::optional<QString> to
+            = address == u"-"_s ? std::nullopt : std::optional<QString>(address == u"scale"_s ? m_address : address);
+        const ScaleService scale(m_documents.path());
+        const auto out = run(sendSavedProductToScale(record, to, scale));
+        QVERIFY2(out.done && !out.failure, qPrintable(out.failureText()));
+        const std::optional<LabelScaleWarning> shown = out.value.value_or(std::nullopt);
+        QCOMPARE(shown ? shown->text : QString(), warning);
+        if (datagrams == 0) {
+            QVERIFY(m_scale->received().isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_scale->received().size(), qsizetype(datagrams), 10000);
+        const LabelScaleDatagram product = m_scale->received().at(1);
+        QVERIFY2(product.isValid(), qPrintable(product.describe()));
+        QCOMPARE(product.code, 85);
+        QCOMPARE(product.priceBaht, 45);
+        QCOMPARE(product.name, u"หมูสับ"_s);
     }
 
     void transferReachesTheScale()

@@ -11,7 +11,9 @@
 #include "screens/products/product_screen_kit.h"
 #include "screens/user_display.h"
 #include "services/api_exceptions.h"
+#include "services/label_scale_upload.h"
 #include "services/pricelist_service.h"
+#include "services/scale_service.h"
 #include "services/storage_service.h"
 #include "theme/app_theme.h"
 #include "utils/image_url_helper.h"
@@ -581,6 +583,15 @@ QCoro::Task<void> ProductFormScreen::saveProduct()
             result = co_await m_products.createProduct(record, m_selectedImage);
         if (!alive)
             co_return;
+        // A weighed product goes on to the label scale; its outcome never undoes the save.
+        const ScaleService scale;
+        const std::optional<QString> scaleAddress = m_settings.labelScaleIp();
+        const std::optional<LabelScaleWarning> scaleWarning
+            = co_await sendSavedProductToScale(record, scaleAddress, scale);
+        if (!alive)
+            co_return;
+        if (scaleWarning)
+            showSnack(this, scaleWarning->text, Kind::Warning, scaleWarning->durationMs);
         if (!result.complete())
             showSnack(this, result.warningText(), Kind::Warning);
         else
