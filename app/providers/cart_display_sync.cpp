@@ -6,6 +6,7 @@
 #include "printing/qr_payment_slip_widget.h"
 #include "providers/cart_provider.h"
 #include "providers/settings_provider.h"
+#include "services/api_exceptions.h"
 #include "services/customer_display_manager.h"
 #include "services/printer_service.h"
 
@@ -15,16 +16,6 @@
 namespace {
 const core::Logger kLog { QStringLiteral("CartProvider") };
 
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 } // namespace
 
 QJsonObject CartProvider::customerDisplayCart() const
@@ -104,8 +95,7 @@ QCoro::Task<void> CartProvider::_showPaymentOnCustomerDisplay(QString methodName
             co_await _printQrSlip(QStringLiteral("MaeMaNee (SCB)"), amount);
     } catch (...) {
         if (alive)
-            kLog.failure(
-                QStringLiteral("Error showing payment on customer display: ") + failureText(std::current_exception()));
+            kLog.failure(QStringLiteral("Error showing payment on customer display: ") + describeCurrentFailure());
     }
 }
 
@@ -148,7 +138,7 @@ QCoro::Task<void> CartProvider::_printQrSlip(QString title, double amount)
         else
             kLog.failure(QStringLiteral("QR slip not printed: ") + title);
     } catch (...) {
-        kLog.failure(QStringLiteral("Error printing QR slip: ") + failureText(std::current_exception()));
+        kLog.failure(QStringLiteral("Error printing QR slip: ") + describeCurrentFailure());
     }
 }
 

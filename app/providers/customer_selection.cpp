@@ -3,23 +3,11 @@
 #include "core/coro.h"
 #include "providers/cart_provider.h"
 #include "providers/product_provider.h"
+#include "services/api_exceptions.h"
 #include "services/customer_service.h"
 
 #include <QTimer>
 #include <algorithm>
-
-namespace {
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-} // namespace
 
 CustomerSelection::CustomerSelection(CartProvider &cart, ProductProvider &products, QObject *parent)
     : core::ChangeNotifier(parent)
@@ -60,7 +48,7 @@ QCoro::Task<void> CustomerSelection::loadRecent()
             co_return;
         m_loading = false;
         notifyListeners();
-        Q_EMIT failed(QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: ") + failureText(std::current_exception()));
+        Q_EMIT failed(QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: ") + describeCurrentFailure());
     }
 }
 
@@ -108,7 +96,7 @@ QCoro::Task<void> CustomerSelection::search(QString text, int page)
             co_return;
         m_loading = false;
         notifyListeners();
-        Q_EMIT failed(QStringLiteral("เกิดข้อผิดพลาด: ") + failureText(std::current_exception()));
+        Q_EMIT failed(QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure());
     }
 }
 

@@ -1,25 +1,14 @@
 #include "services/label_scale_upload.h"
 
 #include "core/console_log.h"
+#include "services/api_exceptions.h"
 #include "services/scale_service.h"
 
 #include <cmath>
-#include <exception>
 
 namespace {
 
 const core::Logger kLog { QStringLiteral("LabelScaleUpload") };
-
-QString textOf(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 } // namespace
 
@@ -42,14 +31,14 @@ QCoro::Task<std::optional<LabelScaleWarning>> sendSavedProductToScale(
         co_return LabelScaleWarning { QStringLiteral("คำเตือน: บาร์โค้ด \"") + barcode
                 + QStringLiteral("\" ไม่สามารถส่งไปเครื่องชั่งได้ (ต้องเป็นเลข 5 หลัก 00001-00224)"),
             4000 };
-    std::exception_ptr failure;
+    std::optional<QString> failure;
     try {
         // Satang, half away from zero: std::llround rounds exactly that way.
         co_await scale.sendProductToScale(std::llround(record.price * 100.0), *code, record.name, *scaleAddress);
     } catch (...) {
-        failure = std::current_exception();
+        failure = describeCurrentFailure();
     }
     if (!failure)
         co_return std::nullopt;
-    co_return LabelScaleWarning { QStringLiteral("คำเตือน: ไม่สามารถส่งข้อมูลไปเครื่องชั่งได้: ") + textOf(failure), 3000 };
+    co_return LabelScaleWarning { QStringLiteral("คำเตือน: ไม่สามารถส่งข้อมูลไปเครื่องชั่งได้: ") + *failure, 3000 };
 }
