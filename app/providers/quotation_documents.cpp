@@ -111,9 +111,11 @@ QCoro::Task<QByteArray> quotationdocs::a4Pdf(Quotation quotation, double vatRate
     ReceiptPdfService::ReceiptOptions options;
     options.documentTitle = QStringLiteral("ใบเสนอราคา");
     const ReceiptPdfService documents(assetRoot);
+    // Named here, not chosen inside the co_await's arguments: GCC 12 destroyed the temporary of a
+    // conditional written there twice, corrupting the heap after every printed quotation.
+    const QString shownName = shopName.isEmpty() ? QStringLiteral("POS System") : shopName;
     co_return co_await documents.generateReceiptPdf(layout, customer.address, customer.name, customer.phone,
-        customer.taxId, vatRate, logo, sale, address, shopName.isEmpty() ? QStringLiteral("POS System") : shopName,
-        phone, taxId, options);
+        customer.taxId, vatRate, logo, sale, address, shownName, phone, taxId, options);
 }
 
 QString quotationdocs::a4FileName(const Quotation &quotation)

@@ -7,6 +7,7 @@
 #include "core/app_scope.h"
 #include "core/clock.h"
 #include "core/coro.h"
+#include "json_reply.h"
 #include "providers/auth_provider.h"
 #include "providers/cart_provider.h"
 #include "screens/quotations/create_quotation_dialog.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -135,7 +137,6 @@ private Q_SLOTS:
 
     void aCartBecomesAQuotationAndComesBack()
     {
-        QSKIP("hangs after the dialog closes with its quotation in this build; to be found before it runs again");
         // Three waters, a crate of twelve of the same water, and one other product.
         cart().addItem(1, u"น้ำดื่ม"_s, true, 10);
         cart().updateItemQuantity(1, 3);
@@ -286,6 +287,34 @@ private Q_SLOTS:
         QCOMPARE(list->currentPage(), 2);
         QCOMPARE(list->quotations().size(), 1);
         QVERIFY(!list->filters().status);
+    }
+
+    // A failed page shows the failure and its retry button; the retry shows the list again.
+    void aFailedPageOffersARetry()
+    {
+        createQuotations(1);
+        const auto pattern = u"/api/quotations"_s;
+        const auto previous = m_shop->router().handler(standin::HttpMethod::Get, pattern);
+        auto failing = std::make_shared<bool>(true);
+        m_shop->router().addRoute(standin::HttpMethod::Get, pattern,
+            [previous, failing](const standin::RequestContext &context) -> QHttpServerResponse {
+                if (*failing)
+                    return standin::JsonReply::failure(standin::HttpStatus::InternalServerError, u"ฐานข้อมูลไม่ตอบ"_s);
+                return previous(context);
+            });
+        QuotationListScreen *list = openList();
+        auto *error = list->findChild<QLabel *>(u"quotationListError"_s);
+        QTRY_VERIFY(error && error->isVisible());
+        QVERIFY(error->text().startsWith(u"ไม่สามารถโหลดข้อมูลได้: "_s));
+        QVERIFY(error->text().contains(u"ฐานข้อมูลไม่ตอบ"_s));
+        QVERIFY(list->quotations().isEmpty());
+        QVERIFY(!list->pagingBar()->isVisible());
+
+        *failing = false;
+        click(list->findChild<QPushButton *>(u"quotationListRetry"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(list->listView()->isVisible() && list->quotations().size() == 1, 15000);
+        QVERIFY(!error->isVisible());
+        QVERIFY(!list->errorMessage());
     }
 
 private:
