@@ -244,6 +244,7 @@ QTabBar::tab:hover { background: @primaryTint; }
 
 /* Scrolling */
 QScrollArea { background: transparent; border: none; }
+QScrollArea#dialogFields, QScrollArea#dialogFields > QWidget > QWidget { background: transparent; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
 QScrollBar::handle:vertical { background: @border; border-radius: 3px; min-height: 32px; margin: 2px; }

@@ -3,14 +3,18 @@
 #include "icons/custom_icons.h"
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/page_scaffold.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace listpage {
 
@@ -77,6 +81,81 @@ void clearLayout(QLayout *layout)
         }
         delete item;
     }
+}
+
+namespace {
+
+enum Face { LoadingFace, ErrorFace, EmptyFace, ListFace };
+
+QLabel *bigIcon(const QString &name, QRgb colour, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(CustomIcons::materialIcon(name, 64, QColor(colour)));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+void StatePages::show(bool loading, const std::optional<QString> &error, bool empty) const
+{
+    if (loading)
+        stack->setCurrentIndex(LoadingFace);
+    else if (error) {
+        errorLabel->setText(*error);
+        stack->setCurrentIndex(ErrorFace);
+    } else
+        stack->setCurrentIndex(empty ? EmptyFace : ListFace);
+}
+
+StatePages makeStatePages(
+    QWidget *parent, const QString &name, const QString &retryText, QWidget *emptyPage, QWidget *listPage)
+{
+    StatePages pages;
+    pages.stack = new QStackedWidget(parent);
+    auto *loading = new QWidget(pages.stack);
+    (new QVBoxLayout(loading))
+        ->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
+    pages.stack->addWidget(loading);
+
+    auto *error = new QWidget(pages.stack);
+    auto *errorColumn = new QVBoxLayout(error);
+    errorColumn->addStretch(1);
+    errorColumn->addWidget(bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
+    pages.errorLabel = new QLabel(error);
+    pages.errorLabel->setTextFormat(Qt::PlainText);
+    pages.errorLabel->setObjectName(name + QStringLiteral("Error"));
+    pages.errorLabel->setAlignment(Qt::AlignCenter);
+    pages.errorLabel->setWordWrap(true);
+    AppTheme::setVariant(pages.errorLabel, QStringLiteral("errorBody"));
+    errorColumn->addWidget(pages.errorLabel);
+    pages.retryButton = new QPushButton(retryText, error);
+    pages.retryButton->setObjectName(name + QStringLiteral("Retry"));
+    errorColumn->addWidget(pages.retryButton, 0, Qt::AlignCenter);
+    errorColumn->addStretch(1);
+    pages.stack->addWidget(error);
+
+    emptyPage->setParent(pages.stack);
+    pages.stack->addWidget(emptyPage);
+    listPage->setParent(pages.stack);
+    pages.stack->addWidget(listPage);
+    return pages;
+}
+
+QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QString &titleName, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(bigIcon(iconName, AppTheme::kTextHint, page));
+    auto *heading = new QLabel(title, page);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setObjectName(titleName);
+    heading->setAlignment(Qt::AlignCenter);
+    AppTheme::setVariant(heading, QStringLiteral("subtitle"));
+    column->addWidget(heading);
+    column->addStretch(1);
+    return page;
 }
 
 } // namespace listpage

@@ -1,16 +1,20 @@
 #pragma once
 // What the back-office list pages share: the title bar's full-screen menu button drawn as "apps"
 // with the tool tip "เมนูทั้งหมด" and a "menu" button (tool tip "เมนู") opening the page's
-// drawer; the round add button; the search entry that waits for a pause in typing; and emptying
-// a list's layout before it is filled again.
+// drawer; the round add button; the search entry that waits for a pause in typing; emptying
+// a list's layout before it is filled again; and the faces of a loaded list (loading, failed,
+// empty, filled).
 #include <QString>
 #include <functional>
+#include <optional>
 
 class AppDrawer;
 class PageScaffold;
+class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QToolButton;
 class QWidget;
 
@@ -38,5 +42,25 @@ QLineEdit *makeSearchField(
 // Takes every item out of `layout`; their widgets are hidden, unnamed (so lookups by name find
 // only the new ones) and deleted later.
 void clearLayout(QLayout *layout);
+
+// A loaded list's faces in one stack: a progress indicator while loading; after a failure an
+// error icon, the message centred and a retry button; the empty page; the list itself.
+struct StatePages
+{
+    QStackedWidget *stack = nullptr;
+    QLabel *errorLabel = nullptr;
+    QPushButton *retryButton = nullptr;
+
+    // The face for this state, in that order of precedence (the error text goes into the label).
+    void show(bool loading, const std::optional<QString> &error, bool empty) const;
+};
+
+// The stack takes `emptyPage` and `listPage`; the label and the button get `name` + "Error" and
+// `name` + "Retry" as object names.
+StatePages makeStatePages(
+    QWidget *parent, const QString &name, const QString &retryText, QWidget *emptyPage, QWidget *listPage);
+
+// A centred grey icon over a title (named `titleName`) in the "subtitle" look.
+QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QString &titleName, QWidget *parent);
 
 } // namespace listpage

@@ -60,31 +60,35 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
     setObjectName(QStringLiteral("createQuotationDialog"));
     setModal(true);
     setWindowTitle(QStringLiteral("สร้างใบเสนอราคา"));
+    // The title row and the buttons stay in view; the fields between them scroll.
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapLarge, AppTheme::kGapXLarge, AppTheme::kGapLarge);
-    layout->setSpacing(AppTheme::kGap);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
-
+    outer->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapLarge, AppTheme::kGapXLarge, AppTheme::kGapLarge);
+    outer->setSpacing(AppTheme::kGap);
     auto *titleRow = new QHBoxLayout();
-    auto *titleIcon = new QLabel(content);
+    auto *titleIcon = new QLabel(this);
     titleIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("description"), 28, QColor(AppTheme::kPrimary)));
     titleRow->addWidget(titleIcon);
-    titleRow->addWidget(plain(QStringLiteral("สร้างใบเสนอราคา"), QStringLiteral("dialogTitle"), content), 1);
-    auto *close = new QToolButton(content);
+    titleRow->addWidget(plain(QStringLiteral("สร้างใบเสนอราคา"), QStringLiteral("title"), this), 1);
+    auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("createQuotationClose"));
     close->setAutoRaise(true);
     close->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     close->setIcon(icon(QStringLiteral("close"), AppTheme::kTextMedium));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     titleRow->addWidget(close);
-    layout->addLayout(titleRow);
+    outer->addLayout(titleRow);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("dialogFields")); // on the dialog's white, not the page's grey
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(m_scroll);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(AppTheme::kGap);
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll, 1);
 
     layout->addWidget(plain(QStringLiteral("ลูกค้า"), QStringLiteral("fieldLabel"), content));
     m_search = new QLineEdit(content);
@@ -157,18 +161,20 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
     m_notes->setFixedHeight(fontMetrics().lineSpacing() * 3 + AppTheme::kGapLarge);
     layout->addWidget(m_notes);
 
+    layout->addStretch(1);
+
     auto *buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), content);
+    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
     m_cancel->setObjectName(QStringLiteral("createQuotationCancel"));
+    AppTheme::setVariant(m_cancel, QStringLiteral("text"));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(m_cancel);
-    m_create = new QPushButton(content);
+    m_create = new QPushButton(this);
     m_create->setObjectName(QStringLiteral("createQuotationSubmit"));
     connect(m_create, &QPushButton::clicked, this, [this] { run(createQuotation()); });
     buttons->addWidget(m_create);
-    layout->addLayout(buttons);
-    layout->addStretch(1);
+    outer->addLayout(buttons);
 
     rebuildCustomers();
     rebuildWorkers();
@@ -188,8 +194,12 @@ void CreateQuotationDialog::showEvent(QShowEvent *event)
     const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
     const int width = window ? qMin(500, window->width() * 2 / 5) : 500;
     setFixedWidth(qMax(width, 320));
-    if (window)
-        setMaximumHeight(window->height());
+    // As tall as its fields need (a scroll area alone asks for a few lines only), at most the window.
+    const int fields = m_scroll->widget()->sizeHint().height();
+    const int natural = layout()->sizeHint().height() - m_scroll->sizeHint().height() + fields;
+    const int tallest = window ? window->height() : natural;
+    setMaximumHeight(tallest);
+    resize(this->width(), qMin(natural, tallest));
     QDialog::showEvent(event);
 }
 

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 namespace core {
@@ -77,6 +78,7 @@ private:
     bool m_loadingCustomers = false;
     bool m_loadingWorkers = false;
 
+    QScrollArea *m_scroll = nullptr;
     QLineEdit *m_search = nullptr;
     QComboBox *m_customers = nullptr;
     QWidget *m_customersBusy = nullptr;

@@ -16,6 +16,7 @@
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QDialog>
@@ -34,7 +35,6 @@ using core::SnackBarHost;
 namespace {
 
 const QString kOwner = QStringLiteral("QuotationDetailScreen");
-enum Page { LoadingPage, ErrorPage, NothingPage, CardsPage };
 
 QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
 {
@@ -108,40 +108,20 @@ QuotationDetailScreen::QuotationDetailScreen(core::AppScope &scope, qint64 quota
     m_barPrint->setObjectName(QStringLiteral("quotationBarPrint"));
     connect(m_barPrint, &QToolButton::clicked, this, [this] { run(printPdf()); });
 
-    m_content = new QStackedWidget(m_scaffold->body());
-    auto *loading = new QWidget(m_content);
-    (new QVBoxLayout(loading))
-        ->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
-    m_content->addWidget(loading);
-    auto *error = new QWidget(m_content);
-    auto *errorColumn = new QVBoxLayout(error);
-    errorColumn->addStretch(1);
-    auto *errorIcon = new QLabel(error);
-    errorIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("error_outline"), 64, QColor(AppTheme::kDanger)));
-    errorIcon->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorIcon);
-    m_errorLabel = plain(QString(), QStringLiteral("errorBody"), error);
-    m_errorLabel->setObjectName(QStringLiteral("quotationDetailError"));
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(m_errorLabel);
-    auto *retry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), error);
-    retry->setObjectName(QStringLiteral("quotationDetailRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { run(loadQuotation()); });
-    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
-    errorColumn->addStretch(1);
-    m_content->addWidget(error);
-    auto *nothing = plain(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("subtitle"), m_content);
+    QWidget *body = m_scaffold->body();
+    auto *nothing = plain(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("subtitle"), body);
     nothing->setAlignment(Qt::AlignCenter);
-    m_content->addWidget(nothing);
-    auto *scroll = new QScrollArea(m_content);
+    auto *scroll = new QScrollArea(body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_cards = new QWidget(scroll);
     m_cardsLayout = new QVBoxLayout(m_cards);
     m_cardsLayout->setSpacing(AppTheme::kGapLarge);
     scroll->setWidget(m_cards);
-    m_content->addWidget(scroll);
-    m_scaffold->bodyLayout()->addWidget(m_content, 1);
+    m_pages = listpage::makeStatePages(
+        body, QStringLiteral("quotationDetail"), QStringLiteral("ลองอีกครั้ง"), nothing, scroll);
+    connect(m_pages.retryButton, &QPushButton::clicked, this, [this] { run(loadQuotation()); });
+    m_scaffold->bodyLayout()->addWidget(m_pages.stack, 1);
 
     refresh();
     run(loadQuotation());
@@ -178,15 +158,7 @@ QCoro::Task<void> QuotationDetailScreen::loadQuotation()
 
 void QuotationDetailScreen::refresh()
 {
-    if (m_isLoading)
-        m_content->setCurrentIndex(LoadingPage);
-    else if (m_errorMessage) {
-        m_errorLabel->setText(*m_errorMessage);
-        m_content->setCurrentIndex(ErrorPage);
-    } else if (!m_quotation)
-        m_content->setCurrentIndex(NothingPage);
-    else
-        m_content->setCurrentIndex(CardsPage);
+    m_pages.show(m_isLoading, m_errorMessage, !m_quotation);
     m_scaffold->setTitle(m_quotation ? quotationlook::numberText(*m_quotation) : QStringLiteral("รายละเอียดใบเสนอราคา"));
     m_barPrint->setVisible(m_quotation.has_value());
     m_barPrint->setEnabled(!m_isPrinting);

@@ -5,6 +5,7 @@
 // this page with the counter). It never changes the quotation itself.
 #include "models/quotation.h"
 #include "services/quotation_service.h"
+#include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -13,7 +14,6 @@
 class PageScaffold;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -59,8 +59,7 @@ private:
 
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_barPrint = nullptr;
-    QStackedWidget *m_content = nullptr;
-    QLabel *m_errorLabel = nullptr;
+    listpage::StatePages m_pages;
     QWidget *m_cards = nullptr;
     QVBoxLayout *m_cardsLayout = nullptr;
     QPushButton *m_print = nullptr;

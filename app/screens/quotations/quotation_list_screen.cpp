@@ -10,8 +10,6 @@
 #include "screens/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
-#include "widgets/app_drawer.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/page_scaffold.h"
 
@@ -29,21 +27,12 @@
 namespace {
 
 const QString kOwner = QStringLiteral("QuotationListScreen");
-enum Page { LoadingPage, ErrorPage, EmptyPage, ListPage };
 
 QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     AppTheme::setVariant(label, variant);
-    return label;
-}
-
-QLabel *bigIcon(const QString &name, QRgb colour, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(CustomIcons::materialIcon(name, 64, QColor(colour)));
-    label->setAlignment(Qt::AlignCenter);
     return label;
 }
 
@@ -73,12 +62,7 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_scaffold = new PageScaffold(QStringLiteral("จัดการใบเสนอราคา"), this);
     outer->addWidget(m_scaffold);
-    m_scaffold->menuButton()->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
-    auto *drawer = new AppDrawer(this);
-    connect(m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู")), &QToolButton::clicked, drawer,
-        &AppDrawer::openDrawer);
+    listpage::addMenus(m_scaffold, this);
     m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filterButton->setObjectName(QStringLiteral("quotationFilterButton"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { run(showFilterDialog()); });
@@ -87,40 +71,7 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(loadQuotations()); });
 
     QWidget *body = m_scaffold->body();
-    m_content = new QStackedWidget(body);
-    auto *loading = new QWidget(m_content);
-    (new QVBoxLayout(loading))
-        ->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
-    m_content->addWidget(loading);
-
-    auto *error = new QWidget(m_content);
-    auto *errorColumn = new QVBoxLayout(error);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
-    m_errorLabel = plain(QString(), QStringLiteral("errorBody"), error);
-    m_errorLabel->setObjectName(QStringLiteral("quotationListError"));
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    errorColumn->addWidget(m_errorLabel);
-    auto *retry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), error);
-    retry->setObjectName(QStringLiteral("quotationListRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { run(loadQuotations()); });
-    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
-    errorColumn->addStretch(1);
-    m_content->addWidget(error);
-
-    auto *empty = new QWidget(m_content);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(bigIcon(QStringLiteral("description"), AppTheme::kTextHint, empty));
-    auto *emptyText = plain(QStringLiteral("ไม่พบใบเสนอราคา"), QStringLiteral("subtitle"), empty);
-    emptyText->setObjectName(QStringLiteral("quotationListEmpty"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyText);
-    emptyColumn->addStretch(1);
-    m_content->addWidget(empty);
-
-    auto *listPage = new QWidget(m_content);
+    auto *listPage = new QWidget(body);
     auto *listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
     auto *strip = new QFrame(listPage);
@@ -145,8 +96,12 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     m_list->setCursor(Qt::PointingHandCursor);
     connect(m_list, &QListView::clicked, this, &QuotationListScreen::onCardClicked);
     listColumn->addWidget(m_list, 1);
-    m_content->addWidget(listPage);
-    m_scaffold->bodyLayout()->addWidget(m_content, 1);
+    m_pages = listpage::makeStatePages(body, QStringLiteral("quotationList"), QStringLiteral("ลองอีกครั้ง"),
+        listpage::makeEmptyPage(QStringLiteral("description"), QStringLiteral("ไม่พบใบเสนอราคา"),
+            QStringLiteral("quotationListEmpty"), body),
+        listPage);
+    connect(m_pages.retryButton, &QPushButton::clicked, this, [this] { run(loadQuotations()); });
+    m_scaffold->bodyLayout()->addWidget(m_pages.stack, 1);
 
     m_pagingBar = new QFrame(body);
     m_pagingBar->setObjectName(QStringLiteral("quotationPagingBar"));
@@ -232,15 +187,7 @@ QCoro::Task<void> QuotationListScreen::loadCustomers()
 
 void QuotationListScreen::refresh()
 {
-    if (m_isLoading)
-        m_content->setCurrentIndex(LoadingPage);
-    else if (m_errorMessage) {
-        m_errorLabel->setText(*m_errorMessage);
-        m_content->setCurrentIndex(ErrorPage);
-    } else if (m_model->rowCount() == 0)
-        m_content->setCurrentIndex(EmptyPage);
-    else
-        m_content->setCurrentIndex(ListPage);
+    m_pages.show(m_isLoading, m_errorMessage, m_model->rowCount() == 0);
     m_totalLabel->setText(QStringLiteral("ทั้งหมด ") + QString::number(m_totalRecords) + QStringLiteral(" รายการ"));
     m_pageLabel->setText(pageText(m_currentPage, m_totalPages));
     m_pagingLabel->setText(pageText(m_currentPage, m_totalPages));
@@ -298,7 +245,7 @@ QCoro::Task<void> QuotationListScreen::showFilterDialog()
     dialog->setWindowTitle(QStringLiteral("กรองข้อมูล"));
     dialog->setMinimumWidth(420);
     auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(plain(QStringLiteral("กรองข้อมูล"), QStringLiteral("dialogTitle"), dialog));
+    layout->addWidget(plain(QStringLiteral("กรองข้อมูล"), QStringLiteral("title"), dialog));
 
     layout->addWidget(plain(QStringLiteral("สถานะ"), QStringLiteral("fieldLabel"), dialog));
     auto *status = new QComboBox(dialog);

@@ -6,6 +6,7 @@
 #include "models/quotation.h"
 #include "services/customer_service.h"
 #include "services/quotation_service.h"
+#include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -19,7 +20,6 @@ class QLabel;
 class QListView;
 class QModelIndex;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class QuotationListModel;
 
@@ -92,8 +92,7 @@ private:
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_filterButton = nullptr;
     QToolButton *m_refreshButton = nullptr;
-    QStackedWidget *m_content = nullptr;
-    QLabel *m_errorLabel = nullptr;
+    listpage::StatePages m_pages;
     QLabel *m_totalLabel = nullptr;
     QLabel *m_pageLabel = nullptr;
     QuotationListModel *m_model = nullptr;
