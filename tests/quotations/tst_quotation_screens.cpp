@@ -10,9 +10,13 @@
 #include "json_reply.h"
 #include "providers/auth_provider.h"
 #include "providers/cart_provider.h"
+#include "providers/product_provider.h"
+#include "providers/settings_provider.h"
 #include "screens/quotations/create_quotation_dialog.h"
 #include "screens/quotations/quotation_detail_screen.h"
 #include "screens/quotations/quotation_list_screen.h"
+#include "screens/selling/pos_screen.h"
+#include "screens/selling/special_tool_panel.h"
 #include "services/cache_manager.h"
 #include "services/quotation_service.h"
 #include "shell/app_objects.h"
@@ -88,6 +92,35 @@ private:
         return dialog;
     }
 
+    // The counter as the program shows it, with the shop using quotations: its tool panel's
+    // button opens the dialog.
+    CreateQuotationDialog *openDialogFromTheCounter()
+    {
+        SettingsProvider &settings = m_scope->get<SettingsProvider>();
+        QSqlQuery sql(m_shop->database());
+        [&] {
+            // The stand-in makes its settings table on the first read.
+            QVERIFY(tasktest::run(settings.loadSettings(true), 15000).value);
+            QVERIFY(sql.exec(
+                u"UPDATE shop_settings SET variable_value = 'enabled' WHERE variable_name = 'use_quotation'"_s));
+            QCOMPARE(sql.numRowsAffected(), 1);
+            QVERIFY(tasktest::run(settings.loadSettings(true), 15000).value);
+        }();
+        auto *counter = new POSScreen(*m_scope);
+        m_host->show(counter, u"/pos"_s);
+        QPushButton *button = counter->toolPanel()->quotationButton();
+        CreateQuotationDialog *dialog = nullptr;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!m_scope->get<ProductProvider>().products().isEmpty(), 15000);
+            QTRY_VERIFY(!button->isHidden() && button->isEnabled());
+            click(button);
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = m_host->window.findChild<CreateQuotationDialog *>())
+                    && dialog->isVisible() && !dialog->isLoadingCustomers(),
+                15000);
+        }();
+        return dialog;
+    }
+
     QuotationListScreen *openList()
     {
         m_host->routes[u"/quotations"_s]
@@ -150,7 +183,8 @@ private Q_SLOTS:
         cart().items().append(crate);
         cart().addItem(2, u"ขนม"_s, true, 25);
 
-        CreateQuotationDialog *dialog = openDialog();
+        CreateQuotationDialog *dialog = openDialogFromTheCounter();
+        QVERIFY(dialog);
         QComboBox *customers = dialog->customerBox();
         const int index = customers->findData(2);
         QVERIFY(index > 0);
