@@ -9,6 +9,7 @@
 #include "providers/cart_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
+#include "screens/quotations/quotation_look.h"
 #include "screens/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
@@ -26,24 +27,12 @@
 #include <QVBoxLayout>
 
 using core::SnackBarHost;
+using quotationlook::plainLabel;
+using quotationlook::snack;
 
 namespace {
 
 const QString kOwner = QStringLiteral("CreateQuotationDialog");
-
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(label, variant);
-    return label;
-}
-
-void snack(const QWidget *widget, const QString &text, SnackBarHost::Kind kind, int ms = 4000)
-{
-    if (SnackBarHost *host = SnackBarHost::of(widget))
-        host->show(text, kind, ms);
-}
 
 QIcon icon(const QString &name, QRgb colour)
 {
@@ -68,7 +57,7 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
     auto *titleIcon = new QLabel(this);
     titleIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("description"), 28, QColor(AppTheme::kPrimary)));
     titleRow->addWidget(titleIcon);
-    titleRow->addWidget(plain(QStringLiteral("สร้างใบเสนอราคา"), QStringLiteral("title"), this), 1);
+    titleRow->addWidget(plainLabel(QStringLiteral("สร้างใบเสนอราคา"), QStringLiteral("title"), this), 1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("createQuotationClose"));
     close->setAutoRaise(true);
@@ -90,7 +79,7 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
     m_scroll->setWidget(content);
     outer->addWidget(m_scroll, 1);
 
-    layout->addWidget(plain(QStringLiteral("ลูกค้า"), QStringLiteral("fieldLabel"), content));
+    layout->addWidget(plainLabel(QStringLiteral("ลูกค้า"), QStringLiteral("fieldLabel"), content));
     m_search = new QLineEdit(content);
     m_search->setObjectName(QStringLiteral("createQuotationSearch"));
     m_search->setPlaceholderText(QStringLiteral("ค้นหาชื่อลูกค้า..."));
@@ -113,7 +102,7 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
     });
     layout->addWidget(m_customers);
 
-    layout->addWidget(plain(QStringLiteral("ยืนราคาถึงวันที่"), QStringLiteral("fieldLabel"), content));
+    layout->addWidget(plainLabel(QStringLiteral("ยืนราคาถึงวันที่"), QStringLiteral("fieldLabel"), content));
     auto *chips = new QHBoxLayout();
     for (const int days : CreateQuotationForm::presetDays()) {
         auto *chip = new QPushButton(QString::number(days) + QStringLiteral(" วัน"), content);
@@ -139,7 +128,7 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
     layout->addWidget(m_date);
 
     if (scope.get<SettingsProvider>().workerMode()) {
-        layout->addWidget(plain(QStringLiteral("ผู้รับผิดชอบ"), QStringLiteral("fieldLabel"), content));
+        layout->addWidget(plainLabel(QStringLiteral("ผู้รับผิดชอบ"), QStringLiteral("fieldLabel"), content));
         m_workersBusy = new BusyIndicator(QColor(AppTheme::kPrimary), 24, content);
         layout->addWidget(m_workersBusy, 0, Qt::AlignHCenter);
         m_workers = new QComboBox(content);
@@ -154,7 +143,7 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
         layout->addWidget(m_workers);
     }
 
-    layout->addWidget(plain(QStringLiteral("หมายเหตุ"), QStringLiteral("fieldLabel"), content));
+    layout->addWidget(plainLabel(QStringLiteral("หมายเหตุ"), QStringLiteral("fieldLabel"), content));
     m_notes = new QPlainTextEdit(content);
     m_notes->setObjectName(QStringLiteral("createQuotationNotes"));
     m_notes->setPlaceholderText(QStringLiteral("ระบุหมายเหตุเพิ่มเติม (ไม่บังคับ)"));

@@ -31,24 +31,18 @@
 #include <QVBoxLayout>
 
 using core::SnackBarHost;
+using quotationlook::snack;
 
 namespace {
 
 const QString kOwner = QStringLiteral("QuotationDetailScreen");
 
+// The detail's texts wrap.
 QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = quotationlook::plainLabel(text, variant, parent);
     label->setWordWrap(true);
-    AppTheme::setVariant(label, variant);
     return label;
-}
-
-void snack(const QWidget *widget, const QString &text, SnackBarHost::Kind kind, int ms)
-{
-    if (SnackBarHost *host = SnackBarHost::of(widget))
-        host->show(text, kind, ms);
 }
 
 QString baht(double value)

@@ -7,6 +7,7 @@
 #include "icons/custom_icons.h"
 #include "screens/quotations/quotation_card_view.h"
 #include "screens/quotations/quotation_detail_screen.h"
+#include "screens/quotations/quotation_look.h"
 #include "screens/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
@@ -24,17 +25,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using quotationlook::plainLabel;
+
 namespace {
 
 const QString kOwner = QStringLiteral("QuotationListScreen");
-
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(label, variant);
-    return label;
-}
 
 QToolButton *pageButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent)
 {
@@ -77,9 +72,9 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     auto *strip = new QFrame(listPage);
     AppTheme::setVariant(strip, QStringLiteral("panel"), QStringLiteral("info"));
     auto *stripRow = new QHBoxLayout(strip);
-    m_totalLabel = plain(QString(), QStringLiteral("strong"), strip);
+    m_totalLabel = plainLabel(QString(), QStringLiteral("strong"), strip);
     m_totalLabel->setObjectName(QStringLiteral("quotationListTotal"));
-    m_pageLabel = plain(QString(), QStringLiteral("muted"), strip);
+    m_pageLabel = plainLabel(QString(), QStringLiteral("muted"), strip);
     m_pageLabel->setObjectName(QStringLiteral("quotationListPage"));
     stripRow->addWidget(m_totalLabel, 1);
     stripRow->addWidget(m_pageLabel);
@@ -114,7 +109,7 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
         refresh();
         run(loadQuotations());
     });
-    m_pagingLabel = plain(QString(), QStringLiteral("text"), m_pagingBar);
+    m_pagingLabel = plainLabel(QString(), QStringLiteral("text"), m_pagingBar);
     m_next = pageButton(
         QStringLiteral("chevron_right"), QStringLiteral("หน้าถัดไป"), QStringLiteral("quotationNext"), m_pagingBar);
     connect(m_next, &QToolButton::clicked, this, [this] {
@@ -245,9 +240,9 @@ QCoro::Task<void> QuotationListScreen::showFilterDialog()
     dialog->setWindowTitle(QStringLiteral("กรองข้อมูล"));
     dialog->setMinimumWidth(420);
     auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(plain(QStringLiteral("กรองข้อมูล"), QStringLiteral("title"), dialog));
+    layout->addWidget(plainLabel(QStringLiteral("กรองข้อมูล"), QStringLiteral("title"), dialog));
 
-    layout->addWidget(plain(QStringLiteral("สถานะ"), QStringLiteral("fieldLabel"), dialog));
+    layout->addWidget(plainLabel(QStringLiteral("สถานะ"), QStringLiteral("fieldLabel"), dialog));
     auto *status = new QComboBox(dialog);
     status->setObjectName(QStringLiteral("quotationFilterStatus"));
     status->setPlaceholderText(QStringLiteral("ทั้งหมด"));
@@ -261,7 +256,7 @@ QCoro::Task<void> QuotationListScreen::showFilterDialog()
     });
     layout->addWidget(status);
 
-    layout->addWidget(plain(QStringLiteral("ลูกค้า"), QStringLiteral("fieldLabel"), dialog));
+    layout->addWidget(plainLabel(QStringLiteral("ลูกค้า"), QStringLiteral("fieldLabel"), dialog));
     auto *customer = new QComboBox(dialog);
     customer->setObjectName(QStringLiteral("quotationFilterCustomer"));
     customer->addItem(QStringLiteral("ทั้งหมด"));
@@ -275,7 +270,7 @@ QCoro::Task<void> QuotationListScreen::showFilterDialog()
     layout->addWidget(customer);
 
     const auto dateField = [this, dialog, layout](const QString &label, const QString &name, DateFilter member) {
-        layout->addWidget(plain(label, QStringLiteral("fieldLabel"), dialog));
+        layout->addWidget(plainLabel(label, QStringLiteral("fieldLabel"), dialog));
         auto *field = new QPushButton(filterDateText(m_filters.*member), dialog);
         field->setObjectName(name);
         field->setIcon(CustomIcons::materialIcon(

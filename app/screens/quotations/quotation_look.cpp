@@ -46,3 +46,17 @@ QString quotationlook::createdText(const Quotation &quotation)
 {
     return quotation.createdAt ? datetime::formatDateTime(*quotation.createdAt) : QStringLiteral("-");
 }
+
+QLabel *quotationlook::plainLabel(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    AppTheme::setVariant(label, variant);
+    return label;
+}
+
+void quotationlook::snack(const QWidget *widget, const QString &text, core::SnackBarHost::Kind kind, int ms)
+{
+    if (core::SnackBarHost *host = core::SnackBarHost::of(widget))
+        host->show(text, kind, ms);
+}

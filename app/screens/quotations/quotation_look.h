@@ -1,7 +1,8 @@
 #pragma once
 // How the quotation screens show a state and a validity date: the badge of a status (its label
 // in its colour on a pale ground: grey, blue, green, red, orange) and the colour of the validity
-// line (red once expired, green before).
+// line (red once expired, green before); the labels and snack bars the quotation screens share.
+#include "core/ui/snack_bar_host.h"
 #include "models/quotation.h"
 
 #include <QColor>
@@ -19,5 +20,10 @@ QColor validityColour(const Quotation &quotation);
 QString numberText(const Quotation &quotation);
 // "dd/MM/yyyy HH:mm" of the creation time; "-" without one.
 QString createdText(const Quotation &quotation);
+
+// A label of plain text in the theme's `variant`.
+QLabel *plainLabel(const QString &text, const QString &variant, QWidget *parent);
+// A snack bar over the window of `widget`, when it has a host.
+void snack(const QWidget *widget, const QString &text, core::SnackBarHost::Kind kind, int ms = 4000);
 
 } // namespace quotationlook
