@@ -34,6 +34,8 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -263,6 +265,31 @@ private Q_SLOTS:
         click(dialog->cancelButton());
         QTRY_VERIFY(!alive);
         QCOMPARE(cart().items().size(), 1);
+    }
+
+    // The title and the buttons stay whole: the dialog is as tall as its fields need, and on a
+    // low window only the fields scroll.
+    void theDialogFitsItsWindow()
+    {
+        const auto buttonsInside = [](CreateQuotationDialog *dialog) {
+            for (QPushButton *button : { dialog->createButton(), dialog->cancelButton() }) {
+                const QRect place(button->mapTo(dialog, QPoint(0, 0)), button->size());
+                if (!button->isVisible() || !dialog->rect().contains(place))
+                    return false;
+            }
+            return true;
+        };
+        CreateQuotationDialog *dialog = openDialog();
+        QTRY_VERIFY(buttonsInside(dialog));
+        QVERIFY(!dialog->findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
+        dialog->reject();
+        QTRY_VERIFY(!m_host->window.findChild<CreateQuotationDialog *>());
+
+        m_host->window.resize(1280, 360);
+        dialog = openDialog();
+        QTRY_VERIFY(buttonsInside(dialog));
+        QVERIFY(dialog->height() <= 360);
+        QTRY_VERIFY(dialog->findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
     }
 
     void theListPagesAndFilters()
