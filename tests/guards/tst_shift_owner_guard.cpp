@@ -145,6 +145,36 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->drawer()->isOpen());
     }
 
+    // A page opened over "/pos" while its check runs stays on top: the guard's redirect waits
+    // until the user comes back to the counter, then replaces the counter's page alone.
+    void redirectWaitsForItsOwnPage_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("no shift") << QString() << QStringLiteral("/shift-open");
+        QTest::newRow("terminal held") << QStringLiteral("supervisor") << QStringLiteral("/terminal-blocked");
+    }
+    void redirectWaitsForItsOwnPage()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QString, target);
+        screentest::ScreenHost &host = *m_world->host;
+        if (!holder.isEmpty())
+            openShift(holder);
+        QVERIFY(m_world->login(QStringLiteral("cashier")));
+        QWidget *pos = host.nav.pushNamed(QStringLiteral("/pos"));
+        auto *over = new QWidget;
+        host.nav.push(over, core::RouteSettings { QStringLiteral("/sales"), {} });
+        ShiftOwnerWrapper *guard = nullptr;
+        QTRY_VERIFY((guard = pos->findChild<ShiftOwnerWrapper *>()) && guard->lastResult() && guard->isRedirecting());
+        testsupport::deliverQueued();
+        QCOMPARE(host.nav.routeNames(), (QStringList { QStringLiteral("/pos"), QStringLiteral("/sales") }));
+        QCOMPARE(host.nav.currentPage(), over);
+
+        QVERIFY(host.nav.pop());
+        QTRY_COMPARE(host.nav.routeNames(), QStringList { target });
+    }
+
     void blockedOnTheBlockedRouteStaysPut()
     {
         screentest::ScreenHost &host = *m_world->host;

@@ -1,7 +1,7 @@
 // The sales history in the whole program's window against the stand-in shop: a manager finds
-// yesterday's sale in "/sales", opens it and reprints it on the stand-in's network printer through
-// the host's channel (no drawer pulse). Also the detail's tax row with the shop's own VAT rate and
-// the refund's refusal of an amount below 0. Screenshots go to build/tests/screenshots.
+// yesterday's sale in "/sales" (bill number, date range), opens it, reprints it on the stand-in's
+// network printer through the host's channel (no drawer pulse) and refunds part of it. Also the detail's tax row with
+// the shop's own VAT rate and the refund's refusal of an amount below 0. Screenshots go to build/tests/screenshots.
 #include "../login/login_test_support.h"
 #include "../runner/channel_fixture.h"
 #include "core/ui/snack_bar_host.h"
@@ -21,7 +21,10 @@
 #include "standin_server.h"
 #include "widgets/pagination_controls.h"
 
+#include <QAction>
+#include <QDateEdit>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,8 +87,8 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(program.route() != u"/login"_s && !program.route().isEmpty(), 30000);
     }
 
-    // A sale of three of product 1 at 50 baht, moved to yesterday.
-    Sale recordYesterday()
+    // A sale of three of product 1 at 50 baht, moved back by `daysAgo` days.
+    Sale recordYesterday(int daysAgo = 1)
     {
         SaleRequest request;
         CartItem item;
@@ -105,7 +108,9 @@ private:
             qWarning("%s", qPrintable(sale.failureText()));
             return {};
         }
-        const QString yesterday = QDateTime::currentDateTime().addDays(-1).toUTC().toString(Qt::ISODateWithMs);
+        if (daysAgo == 0)
+            return *sale.value;
+        const QString yesterday = QDateTime::currentDateTime().addDays(-daysAgo).toUTC().toString(Qt::ISODateWithMs);
         QSqlQuery query(m_shop->database());
         query.exec(u"SELECT record FROM sales WHERE id = "_s + QString::number(*sale.value->id));
         query.next();
@@ -151,7 +156,9 @@ private Q_SLOTS:
         m_device.reset();
     }
 
-    void findAndReprintYesterdaysSale()
+    // A manager finds yesterday's sale by its date, reprints it on the network printer and
+    // refunds one of its three pieces; the shop records the refund and the piece is back in stock.
+    void findReprintAndRefundYesterdaysSale()
     {
         standin::EscPosPrinterOptions options;
         options.folder = m_temp.filePath(u"printed"_s);
@@ -164,18 +171,53 @@ private Q_SLOTS:
         const double before = stockOf(1);
         const Sale sale = recordYesterday();
         QVERIFY(sale.id);
-        QCOMPARE(stockOf(1), before - 3);
+        const Sale today = recordYesterday(0);
+        QVERIFY(today.id);
+        QCOMPARE(stockOf(1), before - 6);
         QVERIFY(program.scope().get<PrinterProvider>().addPrinter(
             SavedPrinter(u"Counter"_s, PrinterConnectionType::lan, u"127.0.0.1:"_s + QString::number(printer.port()))));
 
-        // The list opens on the last 7 days of the manager's own sales.
+        // The list opens on the last 7 days of the manager's own sales, newest first.
         program.app->navigator().pushNamed(u"/sales"_s);
         SalesListScreen *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             program.page() && (list = program.page()->findChild<SalesListScreen *>()) != nullptr, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->model()->rowCount() >= 1, 20000);
-        QCOMPARE(list->model()->sales().first().billNumber, sale.billNumber);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->model()->rowCount() == 2, 20000);
+        QCOMPARE(list->model()->sales().first().billNumber, today.billNumber);
         program.screenshot(u"sales_list"_s);
+
+        // A bill number narrows the list; the field's clear button brings every sale back at once.
+        QTest::mouseClick(list->filterToggle(), Qt::LeftButton);
+        QTRY_VERIFY(list->billField()->isVisible());
+        list->billField()->setFocus();
+        QTest::keyClicks(list->billField(), *sale.billNumber);
+        QTest::keyClick(list->billField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->model()->rowCount() == 1, 20000);
+        QCOMPARE(list->model()->sales().first().id, sale.id);
+        auto *clear = list->billField()->findChild<QAction *>(u"_q_qlineeditclearaction"_s);
+        QVERIFY(clear);
+        QToolButton *clearButton = nullptr;
+        for (QToolButton *button : list->billField()->findChildren<QToolButton *>())
+            if (button->defaultAction() == clear)
+                clearButton = button;
+        QVERIFY(clearButton);
+        QTRY_VERIFY(clearButton->isVisible());
+        QTest::mouseClick(clearButton, Qt::LeftButton);
+        QVERIFY(list->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->model()->rowCount() == 2, 20000);
+        QVERIFY(!list->filter().billNumber);
+
+        // Yesterday alone, picked in the date dialog.
+        QTest::mouseClick(list->dateButton(), Qt::LeftButton);
+        QDialog *dates = nullptr;
+        QTRY_VERIFY((dates = list->findChild<QDialog *>()) != nullptr && dates->isVisible());
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        for (QDateEdit *edit : dates->findChildren<QDateEdit *>())
+            edit->setDate(yesterday);
+        QTest::mouseClick(dates->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !list->isLoading() && list->model()->rowCount() == 1 && list->filter().startDate == yesterday, 20000);
+        QCOMPARE(list->model()->sales().first().id, sale.id);
 
         // The row opens the detail, which reprints the receipt on the network printer.
         const QRect row = list->listView()->visualRect(list->model()->index(0));
@@ -186,9 +228,53 @@ private Q_SLOTS:
         QVERIFY(detail->shownTexts().contains(u"ภาษี (7%)"_s));
         QVERIFY(detail->refundButton()->isVisible() && detail->assignButton()->isVisible());
         program.screenshot(u"sale_detail"_s);
-        detail->printButton()->click();
+        QTest::mouseClick(detail->printButton(), Qt::LeftButton);
+        QVERIFY(detail->isPrinting() && !detail->printButton()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(printer.jobs().size(), 1, 60000);
         QVERIFY(!printer.jobs().first().job.log.contains(u"drawer pin 0 on 25 off 25"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->isPrinting() && detail->printButton()->isEnabled(), 30000);
+
+        // One of the three pieces comes back, paid out in cash.
+        QTest::mouseClick(detail->refundButton(), Qt::LeftButton);
+        RefundScreen *refund = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((refund = qobject_cast<RefundScreen *>(program.page())) != nullptr, 10000);
+        QTRY_VERIFY(refund->isVisible());
+        auto *line = refund->findChild<QWidget *>(u"refundOriginalLine"_s);
+        QVERIFY(line);
+        QTest::mouseClick(line, Qt::LeftButton);
+        QDialog *quantity = nullptr;
+        QTRY_VERIFY((quantity = refund->openDialog()) != nullptr);
+        auto *field = quantity->findChild<QLineEdit *>(u"refundQuantityField"_s);
+        field->selectAll();
+        QTest::keyClicks(field, u"1"_s);
+        QTest::mouseClick(quantity->findChild<QPushButton *>(u"refundQuantitySave"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(refund->state().calculation() && refund->confirmButton()->isVisible(), 20000);
+        QCOMPARE(refund->state().refundAmount(), 50.0);
+        program.screenshot(u"sale_refund"_s);
+        QTest::mouseClick(refund->confirmButton(), Qt::LeftButton);
+        QDialog *confirm = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (confirm = refund->findChild<QDialog *>(u"refundConfirmDialog"_s)) != nullptr && confirm->isVisible(),
+            20000);
+        QTest::mouseClick(confirm->findChild<QPushButton *>(u"refundConfirmYes"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/sales"_s, 20000);
+        QVERIFY(program.snackText().startsWith(u"คืนเงินสำเร็จ: RF"_s));
+        QCOMPARE(program.app->navigator().depth(), 1);
+        // The fresh list shows the refund bill first, with its negative total.
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<SalesListScreen *>()) != nullptr
+                && !list->isLoading() && list->model()->rowCount() == 3,
+            20000);
+        const Sale refunded = list->model()->sales().first();
+        QVERIFY(refunded.billNumber && refunded.billNumber->startsWith(u"RF"_s));
+        QVERIFY(refunded.isRefund);
+        QCOMPARE(refunded.total, -50.0);
+
+        QCOMPARE(stockOf(1), before - 5);
+        const auto recorded = authtest::run(SaleService().getSale(*sale.id));
+        QVERIFY2(recorded.value, qPrintable(recorded.failureText()));
+        QCOMPARE(recorded.value->items.size(), 1);
+        QCOMPARE(recorded.value->items.first().refundedQuantity, 1.0);
+        QCOMPARE(recorded.value->items.first().availableToRefund, 2.0);
     }
 
     // The tax row names the shop's rate; a refund whose selected discounts exceed it cannot be

@@ -140,11 +140,11 @@ QWidget *SalesListScreen::_buildFilterPanel()
         QIcon(CustomIcons::materialIcon(QStringLiteral("receipt"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
         QLineEdit::LeadingPosition);
     connect(m_billField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_filter.setBillNumber(text);
-        // The field's clear button empties it and searches again at once.
-        if (text.isEmpty())
-            _onFilterChanged();
+        if (!text.isEmpty())
+            m_filter.setBillNumber(text);
     });
+    // Emptied by the clear button or by deleting the last character, the field searches again at
+    // once: here alone, so that one emptying sends one request.
     connect(m_billField, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text.isEmpty() && m_filter.billNumber) {
             m_filter.setBillNumber(text);
@@ -224,6 +224,8 @@ void SalesListScreen::rebuild()
 QCoro::Task<void> SalesListScreen::_loadSales()
 {
     const QPointer<SalesListScreen> alive(this);
+    // Only the latest request's answer is shown: an earlier one may arrive after it.
+    const quint64 request = ++m_latestRequest;
     m_loading = true;
     rebuild();
     const std::optional<qint64> me
@@ -231,7 +233,7 @@ QCoro::Task<void> SalesListScreen::_loadSales()
     try {
         const PaginationResponse<Sale> page = co_await m_sales.getSales(m_filter.billNumber, m_filter.page,
             m_filter.perPage, m_filter.startText(), m_filter.endText(), m_filter.userIdFor(me));
-        if (!alive)
+        if (!alive || request != m_latestRequest)
             co_return;
         m_model->setSales(page.data());
         m_totalRecords = page.pagination().total();
@@ -241,7 +243,7 @@ QCoro::Task<void> SalesListScreen::_loadSales()
         rebuild();
     } catch (...) {
         const QString text = describeCurrentFailure();
-        if (!alive)
+        if (!alive || request != m_latestRequest)
             co_return;
         m_loading = false;
         rebuild();

@@ -72,6 +72,7 @@ private:
     AuthProvider &m_auth;
     saleshistory::SalesListFilter m_filter;
     bool m_loading = false;
+    quint64 m_latestRequest = 0;
     int m_totalRecords = 0;
     int m_totalPages = 0;
 

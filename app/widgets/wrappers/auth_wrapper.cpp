@@ -195,7 +195,7 @@ void AuthWrapper::_performRedirect()
         }
         kLog.given(
             core::mark::refresh, QStringLiteral("Redirecting from ") + current + QStringLiteral(" to ") + target);
-        navigator->pushReplacementNamed(target);
+        redirectWhenOwnPageOnTop(this, [target](core::Navigator &to) { to.pushReplacementNamed(target); });
     });
 }
 

@@ -1,9 +1,13 @@
 #include "widgets/wrappers/guard_stack.h"
 
+#include "core/ui/navigator.h"
+
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <memory>
 
 GuardStack::GuardStack(QWidget *owner)
     : m_owner(owner)
@@ -58,4 +62,33 @@ QWidget *buildGuardProgressPage(const QString &objectName)
     column->addLayout(row);
     column->addStretch(1);
     return page;
+}
+
+namespace {
+
+bool ownPageOnTop(const core::Navigator &navigator, const QWidget *guard)
+{
+    const QWidget *top = navigator.currentPage();
+    return top && (top == guard || top->isAncestorOf(guard));
+}
+
+} // namespace
+
+void redirectWhenOwnPageOnTop(QWidget *guard, std::function<void(core::Navigator &)> redirect)
+{
+    core::Navigator *navigator = guard ? core::Navigator::of(guard) : nullptr;
+    if (!navigator)
+        return;
+    if (ownPageOnTop(*navigator, guard)) {
+        redirect(*navigator);
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(navigator, &core::Navigator::routeChanged, guard,
+        [guard, navigator, connection, redirect = std::move(redirect)](const QString &) {
+            if (!ownPageOnTop(*navigator, guard))
+                return;
+            QObject::disconnect(*connection);
+            redirect(*navigator);
+        });
 }

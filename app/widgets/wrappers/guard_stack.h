@@ -6,7 +6,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QStackedLayout;
+
+namespace core {
+class Navigator;
+}
 
 class GuardStack final
 {
@@ -31,3 +37,9 @@ private:
 
 // The guards' full-screen progress page: a busy indicator in the middle of an empty page.
 QWidget *buildGuardProgressPage(const QString &objectName);
+
+// A guard's redirect replaces the page the guard stands on, never a page the user opened over it
+// while the guard was still deciding: with the guard's page on top `redirect` runs at once, else
+// once that page is on top again. Nothing runs after the guard has gone or when no navigator
+// shows it.
+void redirectWhenOwnPageOnTop(QWidget *guard, std::function<void(core::Navigator &)> redirect);

@@ -248,12 +248,14 @@ void ShiftOwnerWrapper::_navigateToBlockedScreen(const ShiftOwnershipResult &res
         return;
     }
     core::AppScope *scope = &m_scope;
-    auto *page = new AuthWrapper(m_scope, AuthWrapper::Options { true, false, QString() },
-        [scope, result]() -> QWidget * { return new TerminalBlockedScreen(*scope, result); });
-    if (!navigator->pushReplacement(page, core::RouteSettings { kBlockedRoute, {} })) {
-        kLog.detail(core::mark::cross, QStringLiteral("Navigation error: the page could not be shown"));
-        delete page;
-    }
+    redirectWhenOwnPageOnTop(this, [scope, result](core::Navigator &to) {
+        auto *page = new AuthWrapper(*scope, AuthWrapper::Options { true, false, QString() },
+            [scope, result]() -> QWidget * { return new TerminalBlockedScreen(*scope, result); });
+        if (!to.pushReplacement(page, core::RouteSettings { kBlockedRoute, {} })) {
+            kLog.detail(core::mark::cross, QStringLiteral("Navigation error: the page could not be shown"));
+            delete page;
+        }
+    });
 }
 
 void ShiftOwnerWrapper::loadStockQuantitiesLater(const ShiftOwnershipResult &result)
@@ -267,10 +269,11 @@ void ShiftOwnerWrapper::loadStockQuantitiesLater(const ShiftOwnershipResult &res
 void ShiftOwnerWrapper::replaceRouteLater(const QString &route)
 {
     core::afterFrame(this, [this, route] {
-        if (core::Navigator *navigator = core::Navigator::of(this))
-            navigator->pushReplacementNamed(route);
-        else
+        if (!core::Navigator::of(this)) {
             kLog.detail(core::mark::cross, QStringLiteral("Navigation error: no navigator for ") + route);
+            return;
+        }
+        redirectWhenOwnPageOnTop(this, [route](core::Navigator &navigator) { navigator.pushReplacementNamed(route); });
     });
 }
 
