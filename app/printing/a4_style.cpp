@@ -91,6 +91,11 @@ A4Style A4Style::make(
     return style;
 }
 
+QString A4Style::loadFace(const QString &assetRoot, const QString &name)
+{
+    return familyOfFile(fontPath(assetRoot, name));
+}
+
 QCoro::Task<QImage> A4Style::loadLogo(std::optional<QString> location, QString className)
 {
     const core::Logger log { className };

@@ -45,6 +45,10 @@ struct A4Style final
     static A4Style make(const A4ReceiptConfig &config, const QString &assetRoot, const QString &notThaiSuffix,
         const QString &loadedPrefix = {});
 
+    // The family of the face "assets/fonts/<name>-Regular.ttf" under `assetRoot`, registered once
+    // per process; empty when the file does not load.
+    static QString loadFace(const QString &assetRoot, const QString &name);
+
     // The logo at a web address (HTTP GET; only a 200 answer with a picture counts) or in a local
     // file; a null picture on any failure, each outcome written to the console by `className`.
     static QCoro::Task<QImage> loadLogo(std::optional<QString> location, QString className);

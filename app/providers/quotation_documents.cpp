@@ -3,10 +3,12 @@
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "models/a4_receipt_config.h"
+#include "models/dot_matrix_config.h"
 #include "providers/quotation_to_cart.h"
 #include "services/api_exceptions.h"
 #include "services/base_api_service.h"
 #include "services/customer_service.h"
+#include "services/dot_matrix_pdf_service.h"
 #include "services/receipt_pdf_service.h"
 #include "services/shop_setting_service.h"
 
@@ -58,14 +60,14 @@ std::optional<QString> quotationdocs::logoAddress(const QString &value, const QS
     return value.startsWith(u'/') ? QString(base + value) : QString(base + u'/' + value);
 }
 
-QCoro::Task<quotationdocs::CustomerDetails> quotationdocs::customerDetails(Quotation quotation)
+QCoro::Task<quotationdocs::CustomerDetails> quotationdocs::customerDetails(Quotation quotation, QString loadedLine)
 {
     std::optional<Customer> customer = quotation.customer;
     if (!customer && quotation.customerId) {
         try {
             const CustomerService service;
             customer = co_await service.getCustomer(*quotation.customerId);
-            core::Logger(kOwner).success(QStringLiteral("Loaded customer data: name=") + customer->name);
+            core::Logger(kOwner).success(loadedLine + customer->name);
         } catch (...) {
             core::Logger(kOwner).warning(
                 QStringLiteral("Failed to load customer: ") + failureText(std::current_exception()));
@@ -122,4 +124,29 @@ QString quotationdocs::a4FileName(const Quotation &quotation)
 {
     return ReceiptPdfService::documentFileName(
         QStringLiteral("quotation_"), quotation.quotationNumber.value_or(QString()));
+}
+
+QCoro::Task<QByteArray> quotationdocs::dotMatrixPdf(Quotation quotation, double vatRate, QString assetRoot)
+{
+    DotMatrixConfig layout;
+    try {
+        const ShopSettingService settings;
+        const ShopSettings setting = co_await settings.getShopSettingByName(DotMatrixConfig::kSettingName);
+        layout = DotMatrixConfig::fromSetting(setting.variableValue(), kOwner);
+    } catch (...) {
+        core::Logger(kOwner).warning(
+            QStringLiteral("Dot matrix layout not available: ") + failureText(std::current_exception()));
+    }
+    const CustomerDetails customer
+        = co_await customerDetails(quotation, QStringLiteral("Loaded customer data (DotMatrix): name="));
+    const Sale sale = quotationcart::toSale(quotation, core::Clock::now());
+    const DotMatrixPdfService documents(assetRoot);
+    co_return co_await documents.generateDotMatrixPdf(
+        layout, customer.address, customer.name, customer.phone, customer.taxId, vatRate, sale);
+}
+
+QString quotationdocs::dotMatrixFileName(const Quotation &quotation)
+{
+    return ReceiptPdfService::documentFileName(
+        QStringLiteral("quotation_dotmatrix_"), quotation.quotationNumber.value_or(QString()));
 }

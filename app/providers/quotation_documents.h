@@ -25,11 +25,20 @@ struct CustomerDetails
     std::optional<QString> address;
     std::optional<QString> taxId;
 };
-QCoro::Task<CustomerDetails> customerDetails(Quotation quotation);
+// `loadedLine` opens the console line written when the customer is read by its id.
+QCoro::Task<CustomerDetails> customerDetails(
+    Quotation quotation, QString loadedLine = QStringLiteral("Loaded customer data: name="));
 
 QCoro::Task<QByteArray> a4Pdf(Quotation quotation, double vatRate, QString assetRoot);
 
 // "quotation_" + the number made safe + ".pdf".
 QString a4FileName(const Quotation &quotation);
+
+// The quotation on the shop's dot-matrix form: the layout of the shop setting "dotmatrix_config"
+// (the default one when it is empty or cannot be read), the customer's details as for the A4
+// document and no shop details.
+QCoro::Task<QByteArray> dotMatrixPdf(Quotation quotation, double vatRate, QString assetRoot);
+// "quotation_dotmatrix_" + the number made safe + ".pdf".
+QString dotMatrixFileName(const Quotation &quotation);
 
 } // namespace quotationdocs

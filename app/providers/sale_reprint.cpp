@@ -7,6 +7,7 @@
 #include "providers/translation_provider.h"
 #include "services/base_api_service.h"
 #include "services/customer_service.h"
+#include "services/dot_matrix_pdf_service.h"
 #include "services/receipt_pdf_service.h"
 #include "services/sale_receipt.h"
 
@@ -53,12 +54,25 @@ QCoro::Task<SaleReprint::Notice> SaleReprint::printReceipt(Sale sale, QPointer<P
     co_return noticeFor(outcome, printSettings ? printSettings->settings() : PrintSettings());
 }
 
+namespace {
+
+// The sale's bill number, "#<id>" without one.
+QString billOf(const Sale &sale)
+{
+    return sale.billNumber && !sale.billNumber->isEmpty() ? *sale.billNumber
+                                                          : QStringLiteral("#") + QString::number(sale.id.value_or(0));
+}
+
+} // namespace
+
 QString SaleReprint::receiptPdfName(const Sale &sale)
 {
-    const QString bill = sale.billNumber && !sale.billNumber->isEmpty()
-        ? *sale.billNumber
-        : QStringLiteral("#") + QString::number(sale.id.value_or(0));
-    return ReceiptPdfService::documentFileName(QStringLiteral("receipt_"), bill);
+    return ReceiptPdfService::documentFileName(QStringLiteral("receipt_"), billOf(sale));
+}
+
+QString SaleReprint::dotMatrixPdfName(const Sale &sale)
+{
+    return ReceiptPdfService::documentFileName(QStringLiteral("dotmatrix_"), billOf(sale));
 }
 
 std::optional<QString> SaleReprint::a4LogoUrl(const QString &logo, const QString &apiBaseUrl)
@@ -80,6 +94,21 @@ std::optional<QString> nonEmpty(const QString &text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+// The record of the sale's customer, when the sale names one and it can be read.
+QCoro::Task<std::optional<Customer>> customerOf(Sale sale)
+{
+    std::optional<Customer> customer;
+    if (!sale.customerId || !sale.customerName)
+        co_return customer;
+    try {
+        const CustomerService customers;
+        customer = co_await customers.getCustomer(*sale.customerId);
+    } catch (const std::exception &failure) {
+        kLog.warning(QStringLiteral("Failed to load customer: ") + QString::fromUtf8(failure.what()));
+    }
+    co_return customer;
+}
+
 } // namespace
 
 QCoro::Task<QByteArray> SaleReprint::receiptPdf(Sale sale, QPointer<SettingsProvider> shop, QString assetRoot)
@@ -98,15 +127,7 @@ QCoro::Task<QByteArray> SaleReprint::receiptPdf(Sale sale, QPointer<SettingsProv
     std::optional<A4ReceiptConfig> config;
     if (!layout.isEmpty())
         config = A4ReceiptConfig::fromJson(layout);
-    std::optional<Customer> customer;
-    if (sale.customerId && sale.customerName) {
-        try {
-            const CustomerService customers;
-            customer = co_await customers.getCustomer(*sale.customerId);
-        } catch (const std::exception &failure) {
-            kLog.warning(QStringLiteral("Failed to load customer: ") + QString::fromUtf8(failure.what()));
-        }
-    }
+    const std::optional<Customer> customer = co_await customerOf(sale);
     const std::optional<QString> name = shopName.isEmpty() ? QStringLiteral("POS System") : shopName;
     const std::optional<QString> customerAddress = customer ? customer->address : std::nullopt;
     const std::optional<QString> customerName = customer ? std::optional<QString>(customer->name) : std::nullopt;
@@ -115,6 +136,21 @@ QCoro::Task<QByteArray> SaleReprint::receiptPdf(Sale sale, QPointer<SettingsProv
     const ReceiptPdfService pdf(assetRoot);
     co_return co_await pdf.generateReceiptPdf(config, customerAddress, customerName, customerPhone, customerTaxId,
         vatRate, logo, sale, address, name, phone, taxId);
+}
+
+QCoro::Task<QByteArray> SaleReprint::dotMatrixPdf(Sale sale, QPointer<SettingsProvider> shop, QString assetRoot)
+{
+    if (!shop)
+        throw std::runtime_error("the shop settings are gone");
+    const double vatRate = shop->vatRate();
+    const DotMatrixConfig layout = DotMatrixConfig::fromSetting(shop->dotmatrixConfig(), kLog.className());
+    const std::optional<Customer> customer = co_await customerOf(sale);
+    const std::optional<QString> address = customer ? customer->address : std::nullopt;
+    const std::optional<QString> name = customer ? std::optional<QString>(customer->name) : std::nullopt;
+    const std::optional<QString> phone = customer ? std::optional<QString>(customer->phone) : std::nullopt;
+    const std::optional<QString> taxId = customer ? customer->taxId : std::nullopt;
+    const DotMatrixPdfService pdf(assetRoot);
+    co_return co_await pdf.generateDotMatrixPdf(layout, address, name, phone, taxId, vatRate, sale);
 }
 
 ReceiptContent SaleReprint::previewSample(std::optional<QString> logoUrl, std::optional<QString> shopName,

@@ -37,6 +37,9 @@ public:
     // setting is empty or unreadable) and the customer's details when the sale has a customer
     // whose record can be fetched. `assetRoot` holds the document's fonts.
     static QCoro::Task<QByteArray> receiptPdf(Sale sale, QPointer<SettingsProvider> shop, QString assetRoot);
+    // The sale on the shop's dot-matrix form (the default layout when the setting is empty or
+    // unreadable), with the customer's details as for the A4 receipt; not an invoice.
+    static QCoro::Task<QByteArray> dotMatrixPdf(Sale sale, QPointer<SettingsProvider> shop, QString assetRoot);
     // The A4 document's logo address: a full web address as it is, a path after the configured
     // server's root ("/api" removed); none for an empty setting.
     static std::optional<QString> a4LogoUrl(const QString &logo, const QString &apiBaseUrl);
@@ -51,4 +54,6 @@ public:
 
     // "receipt_<bill>.pdf", the bill reduced to a safe file name ("#<id>" without a bill).
     static QString receiptPdfName(const Sale &sale);
+    // "dotmatrix_<bill>.pdf", the bill made safe as for the receipt.
+    static QString dotMatrixPdfName(const Sale &sale);
 };

@@ -15,27 +15,6 @@ namespace {
 const core::Logger kLog { QStringLiteral("ReceiptPdfService") };
 const QString kClassName = QStringLiteral("ReceiptPdfService");
 
-// The cached products' barcodes by id, read once per document.
-QHash<qint64, QString> cachedBarcodes()
-{
-    QHash<qint64, QString> barcodes;
-    try {
-        const QJsonArray products = StorageService::loadProductsJson();
-        for (const QJsonValue &value : products) {
-            const QJsonObject product = value.toObject();
-            const std::optional<qint64> id = salejson::lenientInt(product.value(QStringLiteral("id")));
-            const QJsonValue barcode = product.value(QStringLiteral("barcode"));
-            if (id && barcode.isString() && !barcode.toString().isEmpty())
-                barcodes.insert(*id, barcode.toString());
-        }
-    } catch (const std::exception &error) {
-        kLog.warning(
-            QStringLiteral("Could not read the product cache for barcodes: ") + QString::fromUtf8(error.what()));
-        barcodes.clear();
-    }
-    return barcodes;
-}
-
 } // namespace
 
 ReceiptPdfService::ReceiptPdfService(QString assetRoot)
@@ -63,6 +42,30 @@ QString ReceiptPdfService::documentFileName(const QString &prefix, const QString
     if (safe.isEmpty())
         safe = QStringLiteral("document");
     return prefix + safe.left(100) + QStringLiteral(".pdf");
+}
+
+QHash<qint64, QString> ReceiptPdfService::cachedBarcodes(qsizetype *productCount)
+{
+    QHash<qint64, QString> barcodes;
+    try {
+        const QJsonArray products = StorageService::loadProductsJson();
+        if (productCount)
+            *productCount = products.size();
+        for (const QJsonValue &value : products) {
+            const QJsonObject product = value.toObject();
+            const std::optional<qint64> id = salejson::lenientInt(product.value(QStringLiteral("id")));
+            const QJsonValue barcode = product.value(QStringLiteral("barcode"));
+            if (id && barcode.isString() && !barcode.toString().isEmpty())
+                barcodes.insert(*id, barcode.toString());
+        }
+    } catch (const std::exception &error) {
+        kLog.warning(
+            QStringLiteral("Could not read the product cache for barcodes: ") + QString::fromUtf8(error.what()));
+        barcodes.clear();
+        if (productCount)
+            *productCount = 0;
+    }
+    return barcodes;
 }
 
 double ReceiptPdfService::_parseDouble(const QJsonValue &value)

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -58,6 +59,11 @@ public:
     // A number of a record read leniently: a real as it is, an integer converted, a text parsed
     // as a decimal number (0 when it does not parse); anything else, absence included, is 0.
     static double _parseDouble(const QJsonValue &value);
+
+    // The barcodes of the device's cached products by product id (those without one left out);
+    // empty when the cache is empty or cannot be read. `productCount`, when given, gets the
+    // number of products read.
+    static QHash<qint64, QString> cachedBarcodes(qsizetype *productCount = nullptr);
 
 private:
     QString m_assetRoot;

@@ -3,6 +3,7 @@
 // the debt-payment receipt's shares and rows, and the failures that stop a document. PDFs are
 // read back with QtPdf, never compared as pixels.
 #include "../api/api_test_support.h"
+#include "../common/pdf_text.h"
 #include "models/a4_receipt_config.h"
 #include "printing/a4_receipt_layout.h"
 #include "printing/payment_receipt_layout.h"
@@ -33,38 +34,9 @@ QString assetRoot()
     return qEnvironmentVariable("ORDELO_DATA_DIR");
 }
 
-// Text as it can be compared with what a PDF reader extracts. The reader gives Thai base letters
-// in order but loses or scrambles the marks above and below them (tone marks come back as "?",
-// "#" or "&" and vowels move past the next letter), and breaks lines where the layout wrapped.
-// So both sides are compared without marks, blanks and those stand-ins.
-QString comparable(const QString &text)
-{
-    QString out;
-    for (const QChar ch : text) {
-        const char16_t code = ch.unicode();
-        if (code == 0x0E33)
-            out += QChar(0x0E32); // SARA AM comes back as NIKHAHIT and SARA AA
-        else if (code == 0x0E31 || (code >= 0x0E34 && code <= 0x0E3A) || (code >= 0x0E47 && code <= 0x0E4E))
-            continue;
-        else if (ch.isSpace() || code == u'?' || code == u'#' || code == u'&' || code == 0xFFFD || ch.isSurrogate()
-            || ch.category() == QChar::Other_PrivateUse || ch.category() == QChar::Other_NotAssigned
-            || ch.category() == QChar::Other_Control || ch.category() == QChar::Other_Format)
-            continue;
-        else
-            out += ch;
-    }
-    return out;
-}
-
-bool has(const QString &page, const QString &expected)
-{
-    return comparable(page).contains(comparable(expected));
-}
-
-qsizetype countIn(const QString &page, const QString &expected)
-{
-    return comparable(page).count(comparable(expected));
-}
+using pdftext::comparable;
+using pdftext::countIn;
+using pdftext::has;
 
 // The text of every page of a PDF, or nothing when it does not load.
 struct ReadBack

@@ -101,6 +101,9 @@ QuotationDetailScreen::QuotationDetailScreen(core::AppScope &scope, qint64 quota
     m_barPrint = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์ PDF"));
     m_barPrint->setObjectName(QStringLiteral("quotationBarPrint"));
     connect(m_barPrint, &QToolButton::clicked, this, [this] { run(printPdf()); });
+    m_barDotMatrix = m_scaffold->addAction(QStringLiteral("receipt"), QStringLiteral("พิมพ์ Dotmatrix"));
+    m_barDotMatrix->setObjectName(QStringLiteral("quotationBarDotMatrix"));
+    connect(m_barDotMatrix, &QToolButton::clicked, this, [this] { run(printDotmatrix()); });
 
     QWidget *body = m_scaffold->body();
     auto *nothing = plain(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("subtitle"), body);
@@ -156,6 +159,10 @@ void QuotationDetailScreen::refresh()
     m_scaffold->setTitle(m_quotation ? quotationlook::numberText(*m_quotation) : QStringLiteral("รายละเอียดใบเสนอราคา"));
     m_barPrint->setVisible(m_quotation.has_value());
     m_barPrint->setEnabled(!m_isPrinting);
+    m_barDotMatrix->setVisible(m_quotation.has_value());
+    m_barDotMatrix->setEnabled(!m_isPrinting);
+    if (m_dotMatrix)
+        m_dotMatrix->setEnabled(!m_isPrinting);
     if (m_print) {
         m_print->setEnabled(!m_isPrinting);
         m_print->setText(m_isPrinting ? QStringLiteral("กำลังสร้าง PDF...") : QStringLiteral("พิมพ์ PDF"));
@@ -170,6 +177,7 @@ void QuotationDetailScreen::rebuildBody()
         delete item;
     }
     m_print = nullptr;
+    m_dotMatrix = nullptr;
     m_load = nullptr;
     if (!m_quotation)
         return;
@@ -264,13 +272,25 @@ void QuotationDetailScreen::rebuildBody()
         CustomIcons::materialIcon(QStringLiteral("shopping_cart"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     connect(m_load, &QPushButton::clicked, this, [this] { run(loadToPos()); });
     m_cardsLayout->addWidget(m_load);
-    m_print = new QPushButton(QStringLiteral("พิมพ์ PDF"), m_cards);
+    // The two print buttons side by side.
+    auto *printRow = new QWidget(m_cards);
+    auto *printRowLayout = new QHBoxLayout(printRow);
+    printRowLayout->setContentsMargins(0, 0, 0, 0);
+    m_print = new QPushButton(QStringLiteral("พิมพ์ PDF"), printRow);
     m_print->setObjectName(QStringLiteral("quotationPrintPdf"));
     AppTheme::setVariant(m_print, QStringLiteral("secondary"));
     m_print->setIcon(
         CustomIcons::materialIcon(QStringLiteral("picture_as_pdf"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
     connect(m_print, &QPushButton::clicked, this, [this] { run(printPdf()); });
-    m_cardsLayout->addWidget(m_print);
+    m_dotMatrix = new QPushButton(QStringLiteral("พิมพ์ Dotmatrix"), printRow);
+    m_dotMatrix->setObjectName(QStringLiteral("quotationPrintDotMatrix"));
+    AppTheme::setVariant(m_dotMatrix, QStringLiteral("secondary"));
+    m_dotMatrix->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("receipt"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
+    connect(m_dotMatrix, &QPushButton::clicked, this, [this] { run(printDotmatrix()); });
+    printRowLayout->addWidget(m_dotMatrix, 1);
+    printRowLayout->addWidget(m_print, 1);
+    m_cardsLayout->addWidget(printRow);
     m_cardsLayout->addStretch(1);
 }
 
@@ -313,6 +333,48 @@ QCoro::Task<void> QuotationDetailScreen::printPdf()
                 snack(self, QStringLiteral("✅ สร้าง PDF สำเร็จ"), SnackBarHost::Kind::Success, 2000);
             else if (!error.isEmpty())
                 snack(self, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error, SnackBarHost::Kind::Error, 3000);
+        });
+}
+
+QCoro::Task<void> QuotationDetailScreen::printDotmatrix()
+{
+    if (!m_quotation || m_isPrinting)
+        co_return;
+    const QPointer<QuotationDetailScreen> alive(this);
+    m_isPrinting = true;
+    refresh();
+    snack(this, QStringLiteral("กำลังสร้าง Dot Matrix PDF..."), SnackBarHost::Kind::Info, 5000);
+    const Quotation quotation = *m_quotation;
+    const QString failurePrefix = QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง Dot Matrix PDF: ");
+    QByteArray pdf;
+    QString failure;
+    try {
+        pdf = co_await quotationdocs::dotMatrixPdf(
+            quotation, m_scope.get<SettingsProvider>().vatRate(), CustomIcons::assetRoot());
+    } catch (...) {
+        failure = userdisplay::failureText(std::current_exception());
+    }
+    if (!alive)
+        co_return;
+    if (SnackBarHost *host = SnackBarHost::of(this))
+        host->dismiss();
+    if (!failure.isEmpty()) {
+        core::Logger(kOwner).failure(QStringLiteral("Error printing Dot Matrix: ") + failure);
+        snack(this, failurePrefix + failure, SnackBarHost::Kind::Error, 3000);
+        m_isPrinting = false;
+        refresh();
+        co_return;
+    }
+    PdfSaveDialog::save(this, pdf, quotationdocs::dotMatrixFileName(quotation),
+        [alive, failurePrefix](std::optional<QString> path, QString error) {
+            if (!alive)
+                return;
+            alive->m_isPrinting = false;
+            alive->refresh();
+            if (path)
+                snack(alive, QStringLiteral("✅ สร้าง Dot Matrix PDF สำเร็จ"), SnackBarHost::Kind::Success, 2000);
+            else if (!error.isEmpty())
+                snack(alive, failurePrefix + error, SnackBarHost::Kind::Error, 3000);
         });
 }
 

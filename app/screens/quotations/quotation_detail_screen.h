@@ -38,10 +38,13 @@ public:
     PageScaffold *scaffold() const { return m_scaffold; }
     QToolButton *barPrintButton() const { return m_barPrint; }
     QPushButton *printButton() const { return m_print; }
+    QToolButton *barDotMatrixButton() const { return m_barDotMatrix; }
+    QPushButton *dotMatrixButton() const { return m_dotMatrix; }
     QPushButton *loadButton() const { return m_load; }
 
     QCoro::Task<void> loadQuotation();
     QCoro::Task<void> printPdf();
+    QCoro::Task<void> printDotmatrix();
     QCoro::Task<void> loadToPos();
 
 private:
@@ -60,8 +63,10 @@ private:
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_barPrint = nullptr;
     listpage::StatePages m_pages;
+    QToolButton *m_barDotMatrix = nullptr;
     QWidget *m_cards = nullptr;
     QVBoxLayout *m_cardsLayout = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_dotMatrix = nullptr;
     QPushButton *m_load = nullptr;
 };

@@ -185,6 +185,9 @@ SaleDetailScreen::SaleDetailScreen(core::AppScope &scope, qint64 saleId, QWidget
     m_pdf = m_scaffold->addAction(QStringLiteral("picture_as_pdf"), QStringLiteral("พิมพ์ PDF"));
     m_pdf->setObjectName(QStringLiteral("salePrintPdf"));
     connect(m_pdf, &QToolButton::clicked, this, [this] { core::runDetached(_printPdf(), kOwner); });
+    m_dotMatrix = m_scaffold->addAction(QStringLiteral("local_printshop"), QStringLiteral("พิมพ์ Dot Matrix"));
+    m_dotMatrix->setObjectName(QStringLiteral("salePrintDotMatrix"));
+    connect(m_dotMatrix, &QToolButton::clicked, this, [this] { core::runDetached(_printDotMatrix(), kOwner); });
     m_refund = m_scaffold->addAction(QStringLiteral("undo"), tx(QStringLiteral("refund")));
     m_refund->setObjectName(QStringLiteral("saleRefund"));
     m_refund->setText(tx(QStringLiteral("refund")));
@@ -215,6 +218,7 @@ void SaleDetailScreen::rebuild()
     m_print->setVisible(actions);
     m_print->setEnabled(!m_printing);
     m_pdf->setVisible(actions);
+    m_dotMatrix->setVisible(actions);
     m_refund->setVisible(actions && saleshistory::canRefund(*m_sale));
     QWidget *old = m_scroll->takeWidget();
     if (old)
@@ -344,6 +348,39 @@ QCoro::Task<void> SaleDetailScreen::_printPdf()
             co_return;
         dismissSnack(this);
         snack(this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + text, Kind::Error, 3000);
+    }
+}
+
+QCoro::Task<void> SaleDetailScreen::_printDotMatrix()
+{
+    if (!m_sale)
+        co_return;
+    const QPointer<SaleDetailScreen> alive(this);
+    const Sale sale = *m_sale;
+    snack(this, QStringLiteral("กำลังสร้าง Dot Matrix PDF..."), Kind::Info, 5000);
+    const QString failurePrefix = QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง Dot Matrix PDF: ");
+    try {
+        const QByteArray pdf
+            = co_await SaleReprint::dotMatrixPdf(sale, &m_scope.get<SettingsProvider>(), CustomIcons::assetRoot());
+        if (!alive)
+            co_return;
+        dismissSnack(this);
+        PdfSaveDialog::save(this, pdf, SaleReprint::dotMatrixPdfName(sale),
+            [alive, failurePrefix](std::optional<QString> path, QString error) {
+                if (!alive)
+                    return;
+                if (path)
+                    snack(alive, QStringLiteral("✅ สร้าง Dot Matrix PDF สำเร็จ"), Kind::Success, 2000);
+                else if (!error.isEmpty())
+                    snack(alive, failurePrefix + error, Kind::Error, 3000);
+            });
+    } catch (...) {
+        const QString text = describeCurrentFailure();
+        kLog.failure(QStringLiteral("Error printing Dot Matrix PDF: ") + text);
+        if (!alive)
+            co_return;
+        dismissSnack(this);
+        snack(this, failurePrefix + text, Kind::Error, 3000);
     }
 }
 

@@ -41,6 +41,7 @@ public:
     QToolButton *assignButton() const { return m_assign; }
     QToolButton *printButton() const { return m_print; }
     QToolButton *pdfButton() const { return m_pdf; }
+    QToolButton *dotMatrixButton() const { return m_dotMatrix; }
     QToolButton *refundButton() const { return m_refund; }
     QWidget *content() const { return m_content; }
 
@@ -51,6 +52,7 @@ private:
     QCoro::Task<void> _loadSaleDetails();
     QCoro::Task<void> _printReceipt();
     QCoro::Task<void> _printPdf();
+    QCoro::Task<void> _printDotMatrix();
     void _handleRefund();
     void _showAssignCustomerDialog();
     QCoro::Task<void> _assignCustomerToSale(Customer customer);
@@ -70,6 +72,7 @@ private:
     QToolButton *m_assign = nullptr;
     QToolButton *m_print = nullptr;
     QToolButton *m_pdf = nullptr;
+    QToolButton *m_dotMatrix = nullptr;
     QToolButton *m_refund = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
