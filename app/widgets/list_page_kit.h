@@ -5,12 +5,15 @@
 // a list's layout before it is filled again.
 #include <QString>
 #include <functional>
+#include <optional>
 
 class AppDrawer;
 class PageScaffold;
 class QLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QToolButton;
 class QWidget;
 
@@ -38,5 +41,28 @@ QLineEdit *makeSearchField(
 // Takes every item out of `layout`; their widgets are hidden, unnamed (so lookups by name find
 // only the new ones) and deleted later.
 void clearLayout(QLayout *layout);
+
+// The faces of a list that loads: a centred spinner, the failure (a large red icon, a title when
+// given, the failure text and a retry button), the text shown without rows (an icon over it when
+// given) and the list itself.
+struct StateFaces
+{
+    QStackedWidget *stack = nullptr;
+    QLabel *errorText = nullptr;
+    QPushButton *retry = nullptr;
+    QLabel *emptyText = nullptr;
+
+    // The spinner while loading, else the failure while there is one, else the empty text or the list.
+    void show(bool loading, const std::optional<QString> &error, bool empty) const;
+};
+struct StateTexts
+{
+    QString name; // object names: name + "Error", "Retry", "Empty"
+    QString errorTitle;
+    QString retry;
+    QString emptyIcon;
+    QString emptyText;
+};
+StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts);
 
 } // namespace listpage
