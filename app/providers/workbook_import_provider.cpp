@@ -47,7 +47,7 @@ QCoro::Task<bool> WorkbookImportProvider::uploadExcel(QString filePath)
     } catch (...) {
         if (!alive)
             co_return false;
-        const QString text = describeCurrentFailure();
+        const QString text = describeCurrentFailure(QStringLiteral("Unknown error"));
         m_errorMessage = _extractErrorMessage(text);
         core::Logger { m_texts.className }.failure(m_texts.uploadFailureLine + text);
         m_uploadProgress = 0.0;
@@ -76,7 +76,7 @@ QCoro::Task<void> WorkbookImportProvider::downloadTemplate(std::function<void(QB
     } catch (...) {
         if (!alive)
             co_return;
-        const QString text = describeCurrentFailure();
+        const QString text = describeCurrentFailure(QStringLiteral("Unknown error"));
         m_errorMessage = QStringLiteral("เกิดข้อผิดพลาดในการดาวน์โหลด: ") + text;
         core::Logger { m_texts.className }.failure(m_texts.downloadFailureLine + text);
     }
