@@ -73,6 +73,8 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/stock-locations"), all, management },
         // The product import page is for administrators and managers.
         { QStringLiteral("/api/product-import"), management, management },
+        // So is the customer import.
+        { QStringLiteral("/api/customer-import"), management, management },
         // Every role opens and closes its shift at the counter (the routes check the owner).
         { QStringLiteral("/api/shifts"), all, all },
         // The counter picks and adds customers, and a sale's after-effects move their credit and

@@ -1,6 +1,8 @@
 #include "customer_routes.h"
 
+#include "customer_import_routes.h"
 #include "customer_ledger_routes.h"
+#include "customer_package_report_routes.h"
 #include "json_reply.h"
 #include "request_context.h"
 #include "resource_registry.h"
@@ -313,6 +315,8 @@ void CustomerRoutes::install(StandinServer &server)
                 db, ctx.intParam(QStringLiteral("id")).value_or(0), ctx.jsonBody().value_or(QJsonObject()));
         });
     CustomerLedgerRoutes::install(server);
+    CustomerPackageReportRoutes::install(server);
+    CustomerImportRoutes::install(server);
 }
 
 } // namespace standin

@@ -1,5 +1,6 @@
 // ordelo-standin: the stand-in shop server and central directory as a program, for the demo and
 // manual trials.
+#include "customer_package_report_routes.h"
 #include "demo_seed.h"
 #include "directory_server.h"
 #include "escpos_printer_server.h"
@@ -189,6 +190,11 @@ int main(int argc, char *argv[])
     if (!server.start()) {
         std::fprintf(stderr, "ordelo-standin: %s\n", server.errorString().toUtf8().constData());
         return 1;
+    }
+    {
+        // A few packages and a use of rights, so the package report has something to show.
+        QSqlDatabase db = server.database();
+        standin::CustomerPackageReportRoutes::seedDemo(db);
     }
     if (!shared && !directory.start()) {
         std::fprintf(stderr, "ordelo-standin: directory: %s\n", directory.errorString().toUtf8().constData());

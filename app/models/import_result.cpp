@@ -18,6 +18,23 @@ ImportResult ImportResult::fromJson(const QJsonObject &json)
     return result;
 }
 
+ImportResult ImportResult::fromJsonStrict(const QJsonObject &json)
+{
+    const core::JsonReader reader(json, QStringLiteral("ImportResult"));
+    ImportResult result;
+    result.imported = reader.optInt(QStringLiteral("imported"));
+    result.updated = reader.optInt(QStringLiteral("updated"));
+    result.failed = reader.optInt(QStringLiteral("failed"));
+    result.total = reader.optInt(QStringLiteral("total"));
+    const QJsonArray errors = reader.maybeArray(QStringLiteral("errors")).value_or(QJsonArray());
+    for (const QJsonValue &entry : errors) {
+        if (!entry.isString())
+            throw core::JsonError(QStringLiteral("ImportResult: an entry of \"errors\" is not a text"));
+        result.errors.append(entry.toString());
+    }
+    return result;
+}
+
 double ImportResult::successRate() const
 {
     if (total <= 0)

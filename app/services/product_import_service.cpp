@@ -1,73 +1,7 @@
 #include "services/product_import_service.h"
 
-#include "services/answer_shape.h"
-#include "services/api_exceptions.h"
-#include "services/product_service.h"
-
-#include <QFile>
-#include <QFileInfo>
-
 ProductImportService::ProductImportService()
-    : BaseApiService(QStringLiteral("ProductImportService"))
+    : WorkbookImportService({ QStringLiteral("ProductImportService"), QStringLiteral("/product-import"),
+        QStringLiteral("Upload Excel file"), QStringLiteral("Download import template") })
 {
-}
-
-QCoro::Task<QJsonObject> ProductImportService::uploadExcel(QString filePath, std::function<void(double)> progress) const
-{
-    const QString op = QStringLiteral("Upload Excel file");
-    try {
-        if (!QFileInfo::exists(filePath))
-            throw AppError(QStringLiteral("ไม่พบไฟล์ที่ระบุ"));
-        const QString extension = filePath.section(u'.', -1).toLower();
-        if (!filePath.contains(u'.') || (extension != u"xlsx" && extension != u"xls"))
-            throw AppError(QStringLiteral("ไฟล์ต้องเป็นนามสกุล .xlsx หรือ .xls เท่านั้น"));
-        QFile file(filePath);
-        if (!file.open(QIODevice::ReadOnly))
-            throw AppError(QStringLiteral("ไม่สามารถอ่านไฟล์ได้: ") + file.errorString());
-        const QByteArray bytes = file.readAll();
-        const QString name = ProductService::uploadFileName(filePath);
-        logOperation(op, name);
-        RequestOptions options;
-        if (progress) {
-            options.onSendProgress = [progress](qint64 sent, qint64 total) {
-                if (total > 0)
-                    progress(double(sent) / double(total));
-            };
-        }
-        const QString path = QStringLiteral("/product-import/upload");
-        const QByteArray contentType("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
-        QList<MultipartField> parts { MultipartField::file(QStringLiteral("file"), name, bytes, contentType) };
-        const ApiResponse answer = co_await upload(path, std::move(parts), QStringLiteral("POST"), options);
-        const QJsonObject body = answer.object();
-        if (!answer.isJsonObject() || body.value(QStringLiteral("success")) != QJsonValue(true)) {
-            const QString error = body.value(QStringLiteral("error")).toString();
-            throw AppError(error.isEmpty() ? QStringLiteral("เกิดข้อผิดพลาดในการประมวลผล") : error);
-        }
-        if (!body.value(QStringLiteral("data")).isObject())
-            throw AppError(QStringLiteral("เกิดข้อผิดพลาดในการประมวลผล"));
-        logSuccess(op);
-        co_return body.value(QStringLiteral("data")).toObject();
-    } catch (...) {
-        handleError(std::current_exception(), op);
-        throw;
-    }
-}
-
-QCoro::Task<ApiResponse> ProductImportService::downloadTemplate() const
-{
-    const QString op = QStringLiteral("Download import template");
-    try {
-        logOperation(op);
-        RequestOptions options;
-        options.rawBytes = true;
-        const ApiResponse answer = co_await get(QStringLiteral("/product-import/download-template"), {}, options);
-        // A workbook is a ZIP file; a page or a refusal answered with 200 is not one.
-        if (!answer.rawBody.startsWith("PK"))
-            throw AppError(QStringLiteral("ไฟล์ที่ได้รับไม่ใช่ไฟล์ Excel"));
-        logSuccess(op, answer.rawBody.size());
-        co_return answer;
-    } catch (...) {
-        handleError(std::current_exception(), op);
-        throw;
-    }
 }

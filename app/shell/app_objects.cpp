@@ -7,6 +7,7 @@
 #include "providers/cart_provider.h"
 #include "providers/category_provider.h"
 #include "providers/connection_error_provider.h"
+#include "providers/customer_import_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/dubious_log_provider.h"
 #include "providers/line_notification_provider.h"
@@ -212,7 +213,11 @@ const QList<Row> &rows()
                 add<ProductImportProvider>(
                     scope, QStringLiteral("ProductImportProvider"), makeDefault<ProductImportProvider>);
             } },
-        { u"CustomerImportProvider", K::Holder, {} },
+        { u"CustomerImportProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<CustomerImportProvider>(
+                    scope, QStringLiteral("CustomerImportProvider"), makeDefault<CustomerImportProvider>);
+            } },
         { u"ProductNoteProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 // Emptied at logout through the session holder's hook.

@@ -3,7 +3,9 @@
 #include "core/app_scope.h"
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/api_parameter_info_screen.h"
+#include "screens/customers/customer_import_screen.h"
 #include "screens/customers/customer_list_screen.h"
+#include "screens/customers/customer_package_report_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_list_screen.h"
@@ -187,7 +189,8 @@ const QList<Route> &routes()
           << route(u"/products"_s, u"ProductListScreen"_s, kAll, u"Products"_s, screenOf<ProductListScreen>())
           << route(u"/product-import"_s, u"ProductImportScreen"_s, kManagement, u"Product Import"_s,
                  screenOf<ProductImportScreen>())
-          << route(u"/customer-import"_s, u"CustomerImportScreen"_s, kManagement, u"Customer Import"_s)
+          << route(u"/customer-import"_s, u"CustomerImportScreen"_s, kManagement, u"Customer Import"_s,
+                 screenOf<CustomerImportScreen>())
           << route(u"/product-note-management"_s, u"ProductNoteManagementScreen"_s, kManagement,
                  u"Product Note Management"_s)
           << route(u"/product-pins"_s, u"ProductPinManagementScreen"_s, kManagement, u"Product Pin Management"_s)
@@ -234,7 +237,8 @@ const QList<Route> &routes()
           << route(u"/product-detail"_s, u"ProductDetailScreen"_s, kManagement, u"Product Detail"_s,
                  screenOf<ProductDetailScreen>())
           << route(u"/serial-barcode-print"_s, u"SerialBarcodePrintScreen"_s, kManagement, u"Serial Barcode Print"_s)
-          << route(u"/customer-package-report"_s, u"CustomerPackageReportScreen"_s, kAll, u"Customer Package Report"_s)
+          << route(u"/customer-package-report"_s, u"CustomerPackageReportScreen"_s, kAll, u"Customer Package Report"_s,
+                 screenOf<CustomerPackageReportScreen>())
           << route(u"/payment-method-report"_s, u"PaymentMethodReportScreen"_s, kManagement, u"Payment Method Report"_s)
           << route(u"/dubious-log-report"_s, u"DubiousLogReportScreen"_s, kAdmin, u"Dubious Log Report"_s)
           << route(u"/worker-sales-report"_s, u"WorkerSalesReportScreen"_s, kManagement, u"Worker Sales Report"_s)

@@ -91,13 +91,32 @@ QLabel *bigIcon(const QString &name, QRgb colour, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setPixmap(CustomIcons::materialIcon(name, 64, QColor(colour)));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
+
+    enum Face { LoadingFace, ErrorFace, EmptyFace, ContentFace };
+
+    QLabel *centredText(const QString &text, const QString &variant, QWidget *parent)
+    {
+        auto *label = new QLabel(text, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        AppTheme::setVariant(label, variant);
+        return label;
+    }
+
+    QLabel *centredIcon(const QString &name, QRgb color, QWidget *parent)
+    {
+        auto *label = new QLabel(parent);
+        label->setPixmap(CustomIcons::materialIcon(name, 64, QColor::fromRgba(color)));
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    }
 
 } // namespace
 
 void StatePages::show(bool loading, const std::optional<QString> &error, bool empty) const
+
+    void StateFaces::show(bool loading, const std::optional<QString> &error, bool empty) const
 {
     if (loading)
         stack->setCurrentIndex(LoadingFace);
@@ -156,6 +175,51 @@ QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QStr
     column->addWidget(heading);
     column->addStretch(1);
     return page;
+
+    errorText->setText(*error);
+    stack->setCurrentIndex(ErrorFace);
+}
+else stack->setCurrentIndex(empty ? EmptyFace : ContentFace);
+} // namespace
+
+StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts)
+{
+    StateFaces faces;
+    faces.stack = new QStackedWidget(parent);
+    auto *loading = new QWidget(faces.stack);
+    auto *loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
+    faces.stack->addWidget(loading);
+
+    auto *error = new QWidget(faces.stack);
+    auto *errorColumn = new QVBoxLayout(error);
+    errorColumn->addStretch(1);
+    errorColumn->addWidget(centredIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
+    if (!texts.errorTitle.isEmpty())
+        errorColumn->addWidget(centredText(texts.errorTitle, QStringLiteral("subtitle"), error));
+    faces.errorText = centredText(QString(), QStringLiteral("errorBody"), error);
+    faces.errorText->setObjectName(texts.name + QStringLiteral("Error"));
+    errorColumn->addWidget(faces.errorText);
+    faces.retry = new QPushButton(texts.retry, error);
+    faces.retry->setObjectName(texts.name + QStringLiteral("Retry"));
+    errorColumn->addWidget(faces.retry, 0, Qt::AlignCenter);
+    errorColumn->addStretch(1);
+    faces.stack->addWidget(error);
+
+    auto *empty = new QWidget(faces.stack);
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    if (!texts.emptyIcon.isEmpty())
+        emptyColumn->addWidget(centredIcon(texts.emptyIcon, AppTheme::kTextHint, empty));
+    faces.emptyText = centredText(texts.emptyText, QStringLiteral("muted"), empty);
+    faces.emptyText->setObjectName(texts.name + QStringLiteral("Empty"));
+    emptyColumn->addWidget(faces.emptyText);
+    emptyColumn->addStretch(1);
+    faces.stack->addWidget(empty);
+
+    content->setParent(faces.stack);
+    faces.stack->addWidget(content);
+    return faces;
 }
 
 } // namespace listpage

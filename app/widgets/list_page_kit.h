@@ -10,8 +10,8 @@
 
 class AppDrawer;
 class PageScaffold;
-class QLabel;
 class QLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -62,5 +62,28 @@ StatePages makeStatePages(
 
 // A centred grey icon over a title (named `titleName`) in the "subtitle" look.
 QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QString &titleName, QWidget *parent);
+
+// The faces of a list that loads: a centred spinner, the failure (a large red icon, a title when
+// given, the failure text and a retry button), the text shown without rows (an icon over it when
+// given) and the list itself.
+struct StateFaces
+{
+    QStackedWidget *stack = nullptr;
+    QLabel *errorText = nullptr;
+    QPushButton *retry = nullptr;
+    QLabel *emptyText = nullptr;
+
+    // The spinner while loading, else the failure while there is one, else the empty text or the list.
+    void show(bool loading, const std::optional<QString> &error, bool empty) const;
+};
+struct StateTexts
+{
+    QString name; // object names: name + "Error", "Retry", "Empty"
+    QString errorTitle;
+    QString retry;
+    QString emptyIcon;
+    QString emptyText;
+};
+StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts);
 
 } // namespace listpage

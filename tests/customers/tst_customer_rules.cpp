@@ -1,9 +1,14 @@
 // The customer form's and the points dialog's checks, the record the form sends (an update clears
-// what was emptied), and the newest customers the counter's choice starts with.
+// what was emptied), the newest customers the counter's choice starts with, how a package report
+// row and the report's filters read, and the customer import's strict tally.
+#include "core/json_reader.h"
 #include "models/customer.h"
+#include "models/import_result.h"
+#include "providers/customer_package_report_state.h"
 #include "providers/customer_selection.h"
 #include "utils/customer_form_rules.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
@@ -135,6 +140,108 @@ private Q_SLOTS:
             QVERIFY(newest.at(i - 1).createdAt >= newest.at(i).createdAt);
         QCOMPARE(newest.constFirst().createdAt, base.addDays(14));
         QCOMPARE(newest.constLast().createdAt, base.addDays(5));
+    }
+
+    void packageRowTexts_data()
+    {
+        QTest::addColumn<QJsonObject>("row");
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<bool>("urgent");
+        QTest::addColumn<QString>("remaining");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("expired, numeric text left") << QJsonObject { { u"days_until_expire"_s, -3 },
+            { u"total_qty_remaining"_s, u"7.0"_s }, { u"customer_name"_s, u"ก"_s } }
+                                                    << u"หมดอายุแล้ว"_s << true << u"สิทธิ์คงเหลือรวม: 7"_s << u"ก"_s;
+        QTest::newRow("no days, no rights, no name") << QJsonObject { { u"customer_id"_s, 4 } } << u"หมดอายุแล้ว"_s
+                                                     << true << u"สิทธิ์คงเหลือรวม: 0"_s << u"ลูกค้า ID: 4"_s;
+        QTest::newRow("30 days, unreadable text") << QJsonObject { { u"days_until_expire"_s, 30 },
+            { u"total_qty_remaining"_s, u"มาก"_s }, { u"customer_id"_s, 5 } }
+                                                  << u"30 วัน"_s << true << u"สิทธิ์คงเหลือรวม: 0"_s << u"ลูกค้า ID: 5"_s;
+        QTest::newRow("31 days, rounded") << QJsonObject { { u"days_until_expire"_s, 31 },
+            { u"total_qty_remaining"_s, 2.5 }, { u"customer_id"_s, 5 } }
+                                          << u"31 วัน"_s << false << u"สิทธิ์คงเหลือรวม: 3"_s << u"ลูกค้า ID: 5"_s;
+    }
+    void packageRowTexts()
+    {
+        QFETCH(QJsonObject, row);
+        QFETCH(QString, days);
+        QFETCH(bool, urgent);
+        QFETCH(QString, remaining);
+        QFETCH(QString, subtitle);
+        const int left = packagerow::daysLeft(row);
+        QCOMPARE(packagerow::daysLeftText(left), days);
+        QCOMPARE(packagerow::daysLeftUrgent(left), urgent);
+        QCOMPARE(packagerow::remainingText(row), remaining);
+        QCOMPARE(packagerow::subtitle(row), subtitle);
+    }
+
+    void packageRowUsableIgnoresTheExpiry()
+    {
+        const QDateTime now(QDate(2026, 1, 10), QTime(12, 0), Qt::UTC);
+        QJsonObject row { { u"status"_s, u"active"_s }, { u"useable_status"_s, true },
+            { u"expire_date"_s, u"2026-01-09T23:00:00Z"_s } };
+        QVERIFY(packagerow::isUsable(row));
+        QVERIFY(packagerow::isExpired(row, now));
+        QCOMPARE(packagerow::_formatDate(row.value(u"expire_date").toString()), u"09/01/2026"_s); // as written
+        QCOMPARE(packagerow::title(row), u"แพคเกจ"_s);
+        row.insert(u"useable_status"_s, u"true"_s); // only the JSON true counts
+        QVERIFY(!packagerow::isUsable(row));
+    }
+
+    void filterSummaries()
+    {
+        PackagesFilter packages;
+        QCOMPARE(CustomerPackageReportState::packagesSummary(packages), QString()); // 365 days is no filter
+        packages.useableStatus = false;
+        QCOMPARE(CustomerPackageReportState::packagesSummary(packages), u"ตัวกรอง: ใช้งานไม่ได้"_s);
+        UsageLogsFilter logs;
+        logs.endDate = QDate(2026, 2, 3);
+        QCOMPARE(CustomerPackageReportState::usageLogsSummary(logs), u"ตัวกรอง: ถึงวันที่: 03/02/2026"_s);
+        logs.customerId = 8;
+        logs.startDate = QDate(2026, 3, 1); // after the end: shown and sent as it is
+        QCOMPARE(CustomerPackageReportState::usageLogsSummary(logs),
+            u"ตัวกรอง: ลูกค้า ID: 8, จากวันที่: 01/03/2026, ถึงวันที่: 03/02/2026"_s);
+        QCOMPARE(ReportPaging::fromJson({}).totalPages, 1);
+        QCOMPARE(ReportPaging::fromJson({}).total, 0);
+    }
+
+    void importTallyIsStrict_data()
+    {
+        QTest::addColumn<QJsonObject>("data");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("absent counts are 0") << QJsonObject {} << true;
+        QTest::newRow("whole real") << QJsonObject { { u"imported"_s, 3.0 } } << true;
+        QTest::newRow("fraction") << QJsonObject { { u"imported"_s, 2.5 } } << false;
+        QTest::newRow("text count") << QJsonObject { { u"total"_s, u"4"_s } } << false;
+        QTest::newRow("error not a text") << QJsonObject { { u"errors"_s, QJsonArray { 1 } } } << false;
+    }
+    void importTallyIsStrict()
+    {
+        QFETCH(QJsonObject, data);
+        QFETCH(bool, readable);
+        bool read = true;
+        try {
+            ImportResult::fromJsonStrict(data);
+        } catch (const core::JsonError &) {
+            read = false;
+        }
+        QCOMPARE(read, readable);
+        // The lenient reading of the product import takes them all.
+        ImportResult::fromJson(data);
+    }
+
+    void importSuccessRate()
+    {
+        ImportResult result;
+        QCOMPARE(result.successRate(), 0.0); // nothing processed
+        QCOMPARE(result.status(), ImportResult::Status::Failure);
+        result = ImportResult::fromJsonStrict(
+            { { u"imported"_s, 3 }, { u"updated"_s, 2 }, { u"failed"_s, 0 }, { u"total"_s, 5 } });
+        QCOMPARE(result.successRate(), 100.0);
+        QCOMPARE(result.status(), ImportResult::Status::Success);
+        result = ImportResult::fromJsonStrict({ { u"failed"_s, 4 }, { u"total"_s, 4 } });
+        QCOMPARE(result.successRate(), 0.0);
+        QCOMPARE(result.status(), ImportResult::Status::Failure);
     }
 };
 

@@ -3,29 +3,20 @@
 // does to the cart; a manager adding, editing and giving points through the pages as the server
 // records them; a cashier refused points and credit limits; the form's server refusals and the
 // detail's one snack bar per failure.
-#include "../api/api_test_support.h"
-#include "../common/screen_host.h"
-#include "../common/standin_session.h"
-#include "core/app_scope.h"
 #include "core/clock.h"
-#include "providers/auth_provider.h"
+#include "customer_world.h"
 #include "providers/cart_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/customer_selection.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
-#include "providers/translation_provider.h"
 #include "screens/customers/customer_detail_screen.h"
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_model.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_packages_tab.h"
 #include "screens/customers/manual_points_dialog.h"
-#include "services/cache_manager.h"
 #include "services/customer_service.h"
-#include "shell/app_objects.h"
-#include "standin_server.h"
-#include "store_fixture.h"
 #include "widgets/customer_selection_dialog.h"
 #include "widgets/customer_selection_dropdown_new.h"
 #include "widgets/form_field.h"
@@ -39,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
@@ -93,33 +85,20 @@ class TestCustomerScreens final : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<storetest::StoreFixture> m_stores;
-    std::unique_ptr<standin::StandinServer> m_shop;
-    std::unique_ptr<core::AppScope> m_scope;
-    std::unique_ptr<CacheContext> m_cache;
-    std::unique_ptr<screentest::ScreenHost> m_host;
+    std::unique_ptr<customertest::CustomerWorld> m_world;
 
-    CartProvider &cart() const { return m_scope->get<CartProvider>(); }
-    QString snackText() const { return m_host->snackBars->currentText(); }
+    CartProvider &cart() const { return m_world->scope->get<CartProvider>(); }
+    QString snackText() const { return m_world->snackText(); }
 
-    void signIn(const QString &user, const QString &password)
-    {
-        m_scope = std::make_unique<core::AppScope>();
-        m_cache = std::make_unique<CacheContext>();
-        AppObjects::registerAll(*m_scope, *m_cache);
-        m_scope->get<TranslationProvider>(); // the pages' texts in the shop's language
-        m_host = std::make_unique<screentest::ScreenHost>();
-        const auto done = tasktest::run(m_scope->get<AuthProvider>().login(u"demo"_s, user, password));
-        QCOMPARE(done.value, std::optional<bool>(true));
-    }
+    void signIn(const QString &user, const QString &password) { QVERIFY(m_world->signIn(user, password)); }
 
     // The counter's control on a page, tapped: the dialog it opens, once its first load is over.
     CustomerSelectionDialog *openChoice()
     {
         auto *page = new QWidget;
-        auto *dropdown = new CustomerSelectionDropdownNew(*m_scope, page);
+        auto *dropdown = new CustomerSelectionDropdownNew(*m_world->scope, page);
         dropdown->resize(300, 40);
-        m_host->show(page, u"/pos"_s);
+        m_world->host->show(page, u"/pos"_s);
         QTest::mouseClick(dropdown, Qt::LeftButton, {}, QPoint(20, 20));
         CustomerSelectionDialog *dialog = nullptr;
         QTest::qWaitFor(
@@ -134,8 +113,8 @@ private:
 
     CustomerListScreen *openList()
     {
-        m_host->show(new CustomerListScreen(*m_scope), u"/customers"_s);
-        CustomerListScreen *list = waitForPage<CustomerListScreen>(*m_host);
+        m_world->host->show(new CustomerListScreen(*m_world->scope), u"/customers"_s);
+        CustomerListScreen *list = waitForPage<CustomerListScreen>(*m_world->host);
         [&] { QTRY_VERIFY_WITH_TIMEOUT(list && list->loadCount() > 0 && !list->isLoading(), 20000); }();
         return list;
     }
@@ -149,22 +128,14 @@ private Q_SLOTS:
     void initTestCase() { screentest::applyLook(); }
     void init()
     {
-        m_stores = std::make_unique<storetest::StoreFixture>();
-        m_shop = std::make_unique<standin::StandinServer>();
-        QVERIFY2(standintest::startAndPoint(*m_shop, u"demo"_s), qPrintable(m_shop->errorString()));
+        m_world = std::make_unique<customertest::CustomerWorld>();
+        QVERIFY2(m_world->start(), qPrintable(m_world->shop->errorString()));
     }
-    void cleanup()
-    {
-        m_host.reset();
-        m_scope.reset();
-        m_cache.reset();
-        m_shop.reset();
-        m_stores.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     void choiceOpensOnTheNewestAndSearchesOncePerPause()
     {
-        seedCustomers(*m_shop, u"สมาชิก"_s, 15);
+        seedCustomers(*m_world->shop, u"สมาชิก"_s, 15);
         signIn(u"cashier"_s, u"cashier1234"_s);
         CustomerSelectionDialog *dialog = openChoice();
         QVERIFY(dialog);
@@ -173,14 +144,15 @@ private Q_SLOTS:
         QCOMPARE(selection.customers().constFirst().name, u"สมาชิก 15"_s);
         QCOMPARE(dialog->list()->count(), 10); // no progress row: the newest are never paged
         QVERIFY(dialog->list()->item(0)->text().contains(u"แต้มสะสม: 0.0"_s));
+        // A further page would be asked for as the scroll happens; none is.
         dialog->list()->verticalScrollBar()->setValue(dialog->list()->verticalScrollBar()->maximum());
-        QTest::qWait(50);
         QCOMPARE(selection.fetchCount(), 1);
+        QVERIFY(!selection.isLoading());
 
         // Three letters typed quickly fetch once, with the whole text.
         typeInto(dialog->searchField(), u"สมา"_s);
+        // Only the last letter's pause searches; the first two pauses ended before it, without a fetch.
         QTRY_VERIFY_WITH_TIMEOUT(selection.fetchCount() == 2 && !selection.isLoading(), 20000);
-        QTest::qWait(700);
         QCOMPARE(selection.fetchCount(), 2);
         QCOMPARE(selection.searchText(), u"สมา"_s);
         QCOMPARE(selection.customers().size(), 15);
@@ -192,7 +164,7 @@ private Q_SLOTS:
 
     void choiceSearchPagesOnScrolling()
     {
-        seedCustomers(*m_shop, u"ลูกค้าประจำ"_s, 25);
+        seedCustomers(*m_world->shop, u"ลูกค้าประจำ"_s, 25);
         signIn(u"cashier"_s, u"cashier1234"_s);
         CustomerSelectionDialog *dialog = openChoice();
         QVERIFY(dialog);
@@ -231,7 +203,7 @@ private Q_SLOTS:
         QTRY_COMPARE(snackText(), u"ลูกค้า: ร้านส่งดี (0822222222)"_s);
 
         // The control shows the customer; its close button clears it and keeps the price list.
-        auto *dropdown = m_host->page()->findChild<CustomerSelectionDropdownNew *>();
+        auto *dropdown = m_world->host->page()->findChild<CustomerSelectionDropdownNew *>();
         QTRY_VERIFY(dropdown->nameLabel()->text().startsWith(u"ร้าน"_s));
         QVERIFY(dropdown->clearButton()->isVisible());
         QTest::mouseClick(dropdown->clearButton(), Qt::LeftButton);
@@ -243,7 +215,7 @@ private Q_SLOTS:
         Customer nameless;
         nameless.id = 50;
         nameless.phone = u"0800000050"_s;
-        CustomerSelection selection(cart(), m_scope->get<ProductProvider>());
+        CustomerSelection selection(cart(), m_world->scope->get<ProductProvider>());
         QVERIFY(tasktest::run(selection.choose(nameless)).done);
         QVERIFY(!cart().selectedPricelistId());
         QVERIFY(!cart().selectedPricelistName());
@@ -264,7 +236,7 @@ private Q_SLOTS:
 
         // Add.
         QTest::mouseClick(list->addButton(), Qt::LeftButton);
-        auto *form = waitForPage<CustomerFormScreen>(*m_host);
+        auto *form = waitForPage<CustomerFormScreen>(*m_world->host);
         QVERIFY(form && !form->_isEditing());
         typeInto(form->nameField()->lineEdit(), u"วิภา รักดี"_s);
         QTest::keyClicks(form->phoneField()->lineEdit(), u"0855555555"_s);
@@ -272,34 +244,36 @@ private Q_SLOTS:
         QTest::keyClicks(form->maxDebtField()->lineEdit(), u"1500.50"_s);
         QTest::keyClicks(form->paymentTermField()->lineEdit(), u"30"_s);
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m_host->page() == list && list->loadCount() > loads && !list->isLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_world->host->page() == list && list->loadCount() > loads && !list->isLoading(), 20000);
         QCOMPARE(snackText(), u"เพิ่มลูกค้าใหม่สำเร็จ"_s);
         QCOMPARE(list->customers().size(), 4);
         const Customer added = list->customers().constFirst(); // the newest comes first
         QCOMPARE(added.name, u"วิภา รักดี"_s);
         const QString where = u" FROM customers WHERE id = "_s + QString::number(added.id);
-        QCOMPARE(cell(*m_shop, u"SELECT max_debt"_s + where).toDouble(), 1500.5);
-        QCOMPARE(cell(*m_shop, u"SELECT default_payment_term"_s + where).toLongLong(), 30);
+        QCOMPARE(cell(*m_world->shop, u"SELECT max_debt"_s + where).toDouble(), 1500.5);
+        QCOMPARE(cell(*m_world->shop, u"SELECT default_payment_term"_s + where).toLongLong(), 30);
 
         // Edit: the emptied e-mail is cleared on the server.
         loads = list->loadCount();
         QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
             CustomerCardDelegate::editButtonRect(cardRect(list, 0)).center());
-        form = waitForPage<CustomerFormScreen>(*m_host);
+        form = waitForPage<CustomerFormScreen>(*m_world->host);
         QVERIFY(form && form->_isEditing());
         QCOMPARE(form->maxDebtField()->value(), u"1500.5"_s);
         form->emailField()->lineEdit()->clear();
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m_host->page() == list && list->loadCount() > loads && !list->isLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_world->host->page() == list && list->loadCount() > loads && !list->isLoading(), 20000);
         QCOMPARE(snackText(), u"แก้ไขข้อมูลลูกค้าสำเร็จ"_s);
-        QVERIFY(cell(*m_shop, u"SELECT email"_s + where).isNull());
-        QCOMPARE(cell(*m_shop, u"SELECT name"_s + where).toString(), u"วิภา รักดี"_s);
+        QVERIFY(cell(*m_world->shop, u"SELECT email"_s + where).isNull());
+        QCOMPARE(cell(*m_world->shop, u"SELECT name"_s + where).toString(), u"วิภา รักดี"_s);
 
         // Detail and points by hand.
         QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, cardRect(list, 0).center());
-        auto *detail = waitForPage<CustomerDetailScreen>(*m_host);
+        auto *detail = waitForPage<CustomerDetailScreen>(*m_world->host);
         QVERIFY(detail);
-        CustomerProvider &provider = m_scope->get<CustomerProvider>();
+        CustomerProvider &provider = m_world->scope->get<CustomerProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(provider.pointsPagination() && !provider.isLoadingPoints(), 20000);
         QVERIFY(provider.pointsHistory().isEmpty());
         QTest::mouseClick(detail->adjustButton(), Qt::LeftButton);
@@ -309,7 +283,7 @@ private Q_SLOTS:
         typeInto(dialog->reasonField()->lineEdit(), u"ชดเชย"_s);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(snackText(), u"ปรับแต้มสำเร็จ"_s, 20000);
-        QCOMPARE(cell(*m_shop, u"SELECT total_points"_s + where).toDouble(), 25.0);
+        QCOMPARE(cell(*m_world->shop, u"SELECT total_points"_s + where).toDouble(), 25.0);
         QTRY_VERIFY_WITH_TIMEOUT(provider.pointsHistory().size() == 1 && !provider.isLoadingPoints(), 20000);
         QCOMPARE(provider.pointsHistory().constFirst().type, u"manual"_s);
         QCOMPARE(detail->pointsList()->count(), 1);
@@ -322,7 +296,7 @@ private Q_SLOTS:
         const CustomerService service;
         const auto points = tasktest::run(service.manualPointsAdjustment(1, u"ของขวัญ"_s, 10));
         QVERIFY(points.failure);
-        QCOMPARE(cell(*m_shop, u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble(), 150.0);
+        QCOMPARE(cell(*m_world->shop, u"SELECT total_points FROM customers WHERE id = 1"_s).toDouble(), 150.0);
 
         Customer wholesale = *tasktest::run(service.getCustomer(2)).value;
         wholesale.name = u"ร้านส่งดีมาก"_s;
@@ -331,7 +305,7 @@ private Q_SLOTS:
         QVERIFY(tasktest::run(service.updateCustomer(2, wholesale)).failure);
         wholesale.maxDebt.reset(); // no limit is a change too
         QVERIFY(tasktest::run(service.updateCustomer(2, wholesale)).failure);
-        QCOMPARE(cell(*m_shop, u"SELECT max_debt FROM customers WHERE id = 2"_s).toDouble(), 5000.0);
+        QCOMPARE(cell(*m_world->shop, u"SELECT max_debt FROM customers WHERE id = 2"_s).toDouble(), 5000.0);
         Customer fresh;
         fresh.name = u"ใหม่"_s;
         fresh.phone = u"0866666666"_s;
@@ -344,8 +318,8 @@ private Q_SLOTS:
         signIn(u"manager"_s, u"manager1234"_s);
         Customer stale = *tasktest::run(CustomerService().getCustomer(1)).value;
         stale.pricelistId = 999; // a price list the shop no longer has
-        m_host->show(new CustomerFormScreen(*m_scope, stale), u"/form"_s);
-        auto *form = waitForPage<CustomerFormScreen>(*m_host);
+        m_world->host->show(new CustomerFormScreen(*m_world->scope, stale), u"/form"_s);
+        auto *form = waitForPage<CustomerFormScreen>(*m_world->host);
         QVERIFY(form);
         // A local refusal sends nothing.
         form->phoneField()->lineEdit()->setText(u"081"_s);
@@ -359,15 +333,15 @@ private Q_SLOTS:
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form->isSaving() && !form->fieldErrors().isEmpty(), 20000);
         QVERIFY(form->fieldErrors().first(u"pricelist_id"_s));
-        QCOMPARE(m_host->snackBars->currentKind(), core::SnackBarHost::Kind::Warning);
+        QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Warning);
         QVERIFY(!form->phoneField()->errorText());
-        QCOMPARE(m_host->page(), form);
+        QCOMPARE(m_world->host->page(), form);
         QCOMPARE(form->phoneField()->value(), u"0811111111"_s);
     }
 
     void creditTabMergesItsPages()
     {
-        QSqlQuery query(m_shop->database());
+        QSqlQuery query(m_world->shop->database());
         for (int i = 1; i <= 60; ++i)
             QVERIFY(query.exec(u"INSERT INTO customer_credit_transactions (customer_id, amount, payment_method_id,"
                                " description, balance_after, created_at) VALUES (2, "_s
@@ -375,8 +349,8 @@ private Q_SLOTS:
                 + u"', 0, '2026-01-01T08:00:00Z')"_s));
         signIn(u"manager"_s, u"manager1234"_s);
         Customer wholesale = *tasktest::run(CustomerService().getCustomer(2)).value;
-        m_host->show(new CustomerDetailScreen(*m_scope, wholesale), u"/detail"_s);
-        auto *detail = waitForPage<CustomerDetailScreen>(*m_host);
+        m_world->host->show(new CustomerDetailScreen(*m_world->scope, wholesale), u"/detail"_s);
+        auto *detail = waitForPage<CustomerDetailScreen>(*m_world->host);
         QVERIFY(detail);
         QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoadingCredit() && detail->creditTransactions().size() == 50, 20000);
         detail->tabs()->setCurrentIndex(2);
@@ -392,15 +366,14 @@ private Q_SLOTS:
         QCOMPARE(all.first()[u"description"].toString(), u"รายการ 60"_s);
         QCOMPARE(all.last()[u"description"].toString(), u"รายการ 1"_s);
         QCOMPARE(detail->creditList()->count(), 60);
-        bar->setValue(bar->maximum()); // the last page: nothing more is asked for
-        QTest::qWait(100);
+        bar->setValue(bar->maximum()); // the last page: nothing more is asked for (it would start at once)
         QVERIFY(!detail->isLoadingCredit());
         QCOMPARE(detail->creditTransactions().size(), 60);
     }
 
     void packagesTabTellsUsableFromExpired()
     {
-        QSqlQuery query(m_shop->database());
+        QSqlQuery query(m_world->shop->database());
         const auto addPackage = [&](const QString &name, int days, int usable) {
             // Days from the program's now (the fixture's clock).
             const QString expiry = core::Clock::now().toUTC().addDays(days).toString(Qt::ISODateWithMs);
@@ -416,13 +389,13 @@ private Q_SLOTS:
                            " updated_at) VALUES ("_s
             + QString::number(active) + u", 1, 2.6, '2025-03-05T10:00:00Z', '2025-03-05T10:00:00Z')"_s));
         signIn(u"manager"_s, u"manager1234"_s);
-        SettingsProvider &settings = m_scope->get<SettingsProvider>();
+        SettingsProvider &settings = m_world->scope->get<SettingsProvider>();
         QVERIFY(*tasktest::run(settings.updateSetting(u"cart_check_promotion_product"_s, u"Enabled"_s)).value);
         QVERIFY(CustomerDetailScreen::packagesEnabled(settings));
 
         const Customer member = *tasktest::run(CustomerService().getCustomer(1)).value;
-        m_host->show(new CustomerDetailScreen(*m_scope, member), u"/detail"_s);
-        auto *detail = waitForPage<CustomerDetailScreen>(*m_host);
+        m_world->host->show(new CustomerDetailScreen(*m_world->scope, member), u"/detail"_s);
+        auto *detail = waitForPage<CustomerDetailScreen>(*m_world->host);
         QVERIFY(detail && detail->packagesTab());
         QCOMPARE(detail->tabs()->count(), 4);
         CustomerPackagesTab *tab = detail->packagesTab();
@@ -444,7 +417,7 @@ private Q_SLOTS:
         // A package the server no longer has: a red snack bar, the list unchanged.
         QVERIFY(tasktest::run(tab->_showPackageDetailDialog(999)).done);
         QVERIFY(snackText().startsWith(u"ไม่สามารถโหลดรายละเอียดแพคเกจได้: "_s));
-        QCOMPARE(m_host->snackBars->currentKind(), core::SnackBarHost::Kind::Error);
+        QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Error);
         QCOMPARE(tab->packages().size(), 3);
     }
 
@@ -454,16 +427,18 @@ private Q_SLOTS:
         Customer gone;
         gone.id = 999;
         gone.name = u"ลบไปแล้ว"_s;
-        m_host->show(new CustomerDetailScreen(*m_scope, gone), u"/detail"_s);
-        auto *detail = waitForPage<CustomerDetailScreen>(*m_host);
+        m_world->host->show(new CustomerDetailScreen(*m_world->scope, gone), u"/detail"_s);
+        auto *detail = waitForPage<CustomerDetailScreen>(*m_world->host);
         QVERIFY(detail);
-        CustomerProvider &provider = m_scope->get<CustomerProvider>();
+        CustomerProvider &provider = m_world->scope->get<CustomerProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(provider.error() && !provider.isLoadingPoints(), 20000);
         QTRY_COMPARE(detail->errorSnackCount(), 1);
         QVERIFY(snackText().startsWith(u"ไม่สามารถดึงข้อมูลลูกค้าได้: "_s));
-        provider.setSelectedCustomer(gone); // more redraws while the same failure stands
+        // More redraws while the same failure stands; each runs as the holder notifies.
+        QSignalSpy redraws(&provider, &CustomerProvider::changed);
         provider.setSelectedCustomer(gone);
-        QTest::qWait(50);
+        provider.setSelectedCustomer(gone);
+        QCOMPARE(redraws.size(), 2);
         QCOMPARE(detail->errorSnackCount(), 1);
         QCOMPARE(detail->shownCustomer().name, u"ลบไปแล้ว"_s);
         QCOMPARE(CustomerDetailScreen::memberCode(42), u"#000042"_s);

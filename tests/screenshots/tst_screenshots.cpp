@@ -9,6 +9,7 @@
 #include "core/coro.h"
 #include "core/event_bus.h"
 #include "core/ui/navigator.h"
+#include "customer_package_report_routes.h"
 #include "icons/custom_icons.h"
 #include "models/app_events.h"
 #include "models/product_grid_model.h"
@@ -33,7 +34,9 @@
 #include "screens/customer_display_screen.h"
 #include "screens/customers/customer_detail_screen.h"
 #include "screens/customers/customer_form_screen.h"
+#include "screens/customers/customer_import_screen.h"
 #include "screens/customers/customer_list_screen.h"
+#include "screens/customers/customer_package_report_screen.h"
 #include "screens/database_management_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
@@ -929,6 +932,23 @@ private Q_SLOTS:
         CustomerSelectionDialog *choice = CustomerSelectionDialog::open(program.scope(), program.page());
         QTRY_VERIFY_WITH_TIMEOUT(choice->selection().fetchCount() > 0 && !choice->selection().isLoading(), 30000);
         shootDialog(choice, u"customer_selection"_s);
+        choice->close();
+        QSqlDatabase shopDb = m_shop->database();
+        standin::CustomerPackageReportRoutes::seedDemo(shopDb);
+        program.nav().pushNamed(u"/customer-package-report"_s);
+        CustomerPackageReportScreen *report = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((report = program.page()->findChild<CustomerPackageReportScreen *>())
+                && report->isVisible() && report->state().packagesLoadCount() > 0
+                && !report->state().isLoadingPackages(),
+            30000);
+        shoot(program, u"customer_package_report"_s);
+        report->tabs()->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            report->state().usageLogsLoadCount() > 0 && !report->state().isLoadingUsageLogs(), 30000);
+        shoot(program, u"customer_usage_logs"_s);
+        program.nav().pushNamed(u"/customer-import"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<CustomerImportScreen *>(), 30000);
+        shoot(program, u"customer_import"_s);
         reportFaults();
     }
 };

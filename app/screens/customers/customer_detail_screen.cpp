@@ -17,6 +17,7 @@
 #include "utils/customer_form_rules.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
+#include "widgets/detail_kit.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -35,26 +36,12 @@
 
 #include "widgets/page_scaffold.h"
 
+using detailkit::iconLabel;
+using detailkit::plain;
+
 namespace {
 const QString kOwner = QStringLiteral("CustomerDetailScreen");
 enum PointsArea { PointsEmpty, PointsList };
-
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
-
-QLabel *iconLabel(const QString &name, int size, QRgb color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(CustomIcons::materialIcon(name, size, QColor::fromRgba(color)));
-    return label;
-}
 
 // One labelled row: the icon on a tinted square, the label small and grey, the value under it.
 QWidget *infoRow(QRgb accent, const QString &icon, const QString &label, const QString &value, QWidget *parent,

@@ -3,7 +3,6 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
-#include "icons/custom_icons.h"
 #include "providers/customer_provider.h"
 #include "providers/translation_provider.h"
 #include "screens/customers/customer_detail_screen.h"
@@ -11,40 +10,28 @@
 #include "screens/customers/customer_list_model.h"
 #include "screens/user_display.h"
 #include "theme/app_theme.h"
-#include "widgets/app_drawer.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/floating_button_anchor.h"
-#include "widgets/full_screen_menu_overlay.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
 
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 const QString kOwner = QStringLiteral("CustomerListScreen");
-enum Page { LoadingPage, ErrorPage, EmptyPage, ListPage };
 
 QString t(const QString &key)
 {
     return TranslationExtension::tr(key);
 }
 
-QLabel *bigIcon(const QString &name, QRgb color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(CustomIcons::materialIcon(name, 64, QColor::fromRgba(color)));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
 } // namespace
 
 CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
@@ -57,12 +44,7 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_scaffold = new PageScaffold(t(QStringLiteral("customer_management")), this);
     outer->addWidget(m_scaffold);
-    m_scaffold->menuButton()->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
-    auto *drawer = new AppDrawer(this);
-    QToolButton *drawerButton = m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู"));
-    connect(drawerButton, &QToolButton::clicked, drawer, &AppDrawer::openDrawer);
+    listpage::addMenus(m_scaffold, this);
     QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), t(QStringLiteral("refresh_data")));
     reload->setObjectName(QStringLiteral("customerRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { run(_refreshData()); });
@@ -72,61 +54,12 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     AppTheme::setVariant(label, QStringLiteral("fieldLabel"));
     body->addWidget(label);
-    m_searchField = new QLineEdit(m_scaffold->body());
-    m_searchField->setObjectName(QStringLiteral("customerSearchField"));
-    m_searchField->setPlaceholderText(t(QStringLiteral("search_hint_text")));
-    m_searchField->setClearButtonEnabled(true);
-    m_searchField->addAction(
-        QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
-        QLineEdit::LeadingPosition);
-    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text.isEmpty()) { // the clear button searches again at once
-            _onSearchChanged(text);
-            return;
-        }
-        QTimer::singleShot(500, this, [this, text] {
-            if (m_searchField->text() == text)
-                _onSearchChanged(text);
-        });
-    });
+    m_searchField = listpage::makeSearchField(m_scaffold->body(), QStringLiteral("customerSearchField"),
+        t(QStringLiteral("search_hint_text")), [this] { _onSearchChanged(m_searchField->text()); });
     body->addWidget(m_searchField);
 
-    m_content = new QStackedWidget(m_scaffold->body());
-    auto *loading = new QWidget(m_content);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
-    m_content->addWidget(loading);
-    auto *error = new QWidget(m_content);
-    auto *errorColumn = new QVBoxLayout(error);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
-    m_errorLabel = new QLabel(error);
-    m_errorLabel->setObjectName(QStringLiteral("customerListError"));
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    AppTheme::setVariant(m_errorLabel, QStringLiteral("errorBody"));
-    errorColumn->addWidget(m_errorLabel);
-    auto *retry = new QPushButton(t(QStringLiteral("try_again_button")), error);
-    retry->setObjectName(QStringLiteral("customerListRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { run(_loadCustomers()); });
-    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
-    errorColumn->addStretch(1);
-    m_content->addWidget(error);
-    auto *empty = new QWidget(m_content);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(bigIcon(QStringLiteral("people"), AppTheme::kTextHint, empty));
-    auto *emptyTitle = new QLabel(t(QStringLiteral("no_customer_data")), empty);
-    emptyTitle->setObjectName(QStringLiteral("customerListEmpty"));
-    emptyTitle->setTextFormat(Qt::PlainText);
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    AppTheme::setVariant(emptyTitle, QStringLiteral("muted"));
-    emptyColumn->addWidget(emptyTitle);
-    emptyColumn->addStretch(1);
-    m_content->addWidget(empty);
     m_model = new CustomerListModel(this);
-    m_view = new QListView(m_content);
+    m_view = new QListView;
     m_view->setObjectName(QStringLiteral("customerListView"));
     m_view->setModel(m_model);
     m_delegate = new CustomerCardDelegate(m_view);
@@ -145,7 +78,11 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
         if (row < m_model->customers().size())
             run(_viewCustomerDetail(m_model->customers().at(row)));
     });
-    m_content->addWidget(m_view);
+    m_faces = listpage::makeStateFaces(m_scaffold->body(), m_view,
+        { QStringLiteral("customerList"), QString(), t(QStringLiteral("try_again_button")), QStringLiteral("people"),
+            t(QStringLiteral("no_customer_data")) });
+    m_content = m_faces.stack;
+    connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(_loadCustomers()); });
     body->addWidget(m_content, 1);
 
     PaginationControls::Options paging;
@@ -157,14 +94,8 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_paging, &PaginationControls::itemsPerPageChanged, this, &CustomerListScreen::_onItemsPerPageChanged);
     body->addWidget(m_paging);
 
-    m_addButton = new QPushButton(this);
-    m_addButton->setObjectName(QStringLiteral("customerAddButton"));
-    AppTheme::setVariant(m_addButton, QStringLiteral("fab"));
-    m_addButton->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_addButton->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
-    m_addButton->setFixedSize(AppTheme::kFabSize, AppTheme::kFabSize);
-    m_addButton->setToolTip(t(QStringLiteral("add_customer_title")));
+    m_addButton = listpage::makeAddButton(
+        this, QStringLiteral("add"), t(QStringLiteral("add_customer_title")), QStringLiteral("customerAddButton"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { run(_openForm(std::nullopt)); });
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
 
@@ -248,15 +179,7 @@ QCoro::Task<void> CustomerListScreen::_loadCustomers()
 void CustomerListScreen::refresh()
 {
     const bool hasRows = !m_model->customers().isEmpty();
-    if (m_isLoading)
-        m_content->setCurrentIndex(LoadingPage);
-    else if (m_errorMessage) {
-        m_errorLabel->setText(*m_errorMessage);
-        m_content->setCurrentIndex(ErrorPage);
-    } else if (!hasRows)
-        m_content->setCurrentIndex(EmptyPage);
-    else
-        m_content->setCurrentIndex(ListPage);
+    m_faces.show(m_isLoading, m_errorMessage, !hasRows);
     m_paging->setVisible(!m_isLoading && !m_errorMessage && hasRows);
     m_paging->setValues(m_currentPage, m_totalPages, m_totalItems, m_itemsPerPage);
     m_addAnchor->place();

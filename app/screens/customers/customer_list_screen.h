@@ -3,6 +3,7 @@
 // paging under the list, the form to add or edit one and the detail of one. It keeps its own page
 // and reloads page 1 when the form or the detail closes with true.
 #include "models/customer.h"
+#include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -76,7 +77,7 @@ private:
     PageScaffold *m_scaffold = nullptr;
     QLineEdit *m_searchField = nullptr;
     QStackedWidget *m_content = nullptr;
-    QLabel *m_errorLabel = nullptr;
+    listpage::StateFaces m_faces;
     CustomerListModel *m_model = nullptr;
     CustomerCardDelegate *m_delegate = nullptr;
     QListView *m_view = nullptr;

@@ -8,7 +8,8 @@
 #include "services/customer_package_service.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
-#include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
+#include "widgets/list_page_kit.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -22,43 +23,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using detailkit::iconLabel;
+using detailkit::plain;
+
 namespace {
 enum Area { LoadingArea, ErrorArea, EmptyArea, ListArea };
 
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
-
-QLabel *icon(const QString &name, int size, QRgb color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(CustomIcons::materialIcon(name, size, QColor::fromRgba(color)));
-    return label;
-}
-
-// One row of the detail: a grey icon, the label taking the free width, the value in bold.
-QWidget *detailRow(const QString &label, const QString &value, const QString &iconName, std::optional<QRgb> valueColor,
-    QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(icon(iconName, AppTheme::kIconSize, AppTheme::kTextHint, row));
-    layout->addWidget(plain(label, QStringLiteral("muted"), row), 1);
-    QLabel *shown = plain(value, QStringLiteral("strong"), row);
-    shown->setObjectName(QStringLiteral("packageDetailValue"));
-    shown->setAccessibleName(label);
-    if (valueColor)
-        AppTheme::setTextColor(shown, QColor::fromRgba(*valueColor));
-    layout->addWidget(shown);
-    return row;
-}
 } // namespace
 
 CustomerPackagesTab::CustomerPackagesTab(qint64 customerId, QWidget *parent)
@@ -72,41 +42,11 @@ CustomerPackagesTab::CustomerPackagesTab(qint64 customerId, QWidget *parent)
     AppTheme::setVariant(header, QStringLiteral("panel"));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->addWidget(
-        icon(QStringLiteral("card_giftcard"), AppTheme::kBarIconSize, AppTheme::kAccentPurple, header));
+        iconLabel(QStringLiteral("card_giftcard"), AppTheme::kBarIconSize, AppTheme::kAccentPurple, header));
     headerRow->addWidget(plain(QStringLiteral("แพคเกจโปรโมชั่น"), QStringLiteral("strong"), header), 1);
     column->addWidget(header);
 
-    m_area = new QStackedWidget(this);
-    auto *loading = new QWidget(m_area);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
-    m_area->addWidget(loading);
-    auto *failed = new QWidget(m_area);
-    auto *failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch(1);
-    failedColumn->addWidget(icon(QStringLiteral("error_outline"), 64, AppTheme::kDanger, failed), 0, Qt::AlignCenter);
-    m_errorLabel = plain(QString(), QStringLiteral("errorBody"), failed);
-    m_errorLabel->setObjectName(QStringLiteral("packagesError"));
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    failedColumn->addWidget(m_errorLabel);
-    auto *retry = new QPushButton(QStringLiteral("ลองใหม่"), failed);
-    retry->setObjectName(QStringLiteral("packagesRetry"));
-    connect(retry, &QPushButton::clicked, this,
-        [this] { core::runDetached(_loadCustomerPackages(), QStringLiteral("CustomerPackagesTab")); });
-    failedColumn->addWidget(retry, 0, Qt::AlignCenter);
-    failedColumn->addStretch(1);
-    m_area->addWidget(failed);
-    auto *empty = new QWidget(m_area);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(icon(QStringLiteral("inbox"), 64, AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
-    QLabel *emptyText = plain(QStringLiteral("ไม่มีแพคเกจโปรโมชั่น"), QStringLiteral("muted"), empty);
-    emptyText->setObjectName(QStringLiteral("packagesEmpty"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyText);
-    emptyColumn->addStretch(1);
-    m_area->addWidget(empty);
-    m_list = new QListWidget(m_area);
+    m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("packagesList"));
     m_list->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
     m_list->setSpacing(AppTheme::kGapSmall);
@@ -115,7 +55,14 @@ CustomerPackagesTab::CustomerPackagesTab(qint64 customerId, QWidget *parent)
         core::runDetached(
             _showPackageDetailDialog(item->data(Qt::UserRole).toLongLong()), QStringLiteral("CustomerPackagesTab"));
     });
-    m_area->addWidget(m_list);
+    // The faces' order is this tab's Area order.
+    const listpage::StateFaces faces = listpage::makeStateFaces(this, m_list,
+        { QStringLiteral("packages"), QString(), QStringLiteral("ลองใหม่"), QStringLiteral("inbox"),
+            QStringLiteral("ไม่มีแพคเกจโปรโมชั่น") });
+    m_area = faces.stack;
+    m_errorLabel = faces.errorText;
+    connect(faces.retry, &QPushButton::clicked, this,
+        [this] { core::runDetached(_loadCustomerPackages(), QStringLiteral("CustomerPackagesTab")); });
     column->addWidget(m_area, 1);
     rebuild();
 }
@@ -197,13 +144,7 @@ void CustomerPackagesTab::rebuild()
 QCoro::Task<void> CustomerPackagesTab::_showPackageDetailDialog(qint64 packageId)
 {
     const QPointer<CustomerPackagesTab> alive(this);
-    auto *progress = new QDialog(this);
-    progress->setObjectName(QStringLiteral("packageDetailProgress"));
-    progress->setModal(true);
-    auto *progressColumn = new QVBoxLayout(progress);
-    progressColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, progress), 0, Qt::AlignCenter);
-    progress->open();
-    const QPointer<QDialog> progressAlive(progress);
+    const QPointer<QDialog> progressAlive = detailkit::openProgress(this, QStringLiteral("packageDetailProgress"));
     try {
         const CustomerPackage package = co_await m_service->getCustomerPackageDetail(packageId);
         if (!alive)
@@ -235,7 +176,8 @@ QDialog *CustomerPackagesTab::buildDetail(const CustomerPackage &package)
     dialog->resize(500, 600);
     auto *column = new QVBoxLayout(dialog);
     auto *header = new QHBoxLayout;
-    header->addWidget(icon(QStringLiteral("card_giftcard"), AppTheme::kBarIconSize, AppTheme::kAccentPurple, dialog));
+    header->addWidget(
+        iconLabel(QStringLiteral("card_giftcard"), AppTheme::kBarIconSize, AppTheme::kAccentPurple, dialog));
     QLabel *title
         = plain(package.promotionName.value_or(QStringLiteral("รายละเอียดแพคเกจ")), QStringLiteral("title"), dialog);
     title->setObjectName(QStringLiteral("packageDetailTitle"));
@@ -256,15 +198,14 @@ QDialog *CustomerPackagesTab::buildDetail(const CustomerPackage &package)
     auto *rows = new QVBoxLayout(body);
     const bool usable = package.isActive();
     const bool expired = isExpired(package);
-    rows->addWidget(
-        detailRow(QStringLiteral("สถานะ"), usable ? QStringLiteral("ใช้งานได้") : QStringLiteral("ไม่สามารถใช้งาน"),
-            QStringLiteral("info"), usable ? AppTheme::kSuccessText : AppTheme::kDanger, body));
-    rows->addWidget(detailRow(QStringLiteral("วันหมดอายุ"), packageDate(package.expireDate), QStringLiteral("event"),
-        expired ? AppTheme::kDanger : AppTheme::kPrimary, body));
-    rows->addWidget(detailRow(
+    rows->addWidget(detailkit::detailRow(QStringLiteral("สถานะ"),
+        usable ? QStringLiteral("ใช้งานได้") : QStringLiteral("ไม่สามารถใช้งาน"), QStringLiteral("info"),
+        usable ? AppTheme::kSuccessText : AppTheme::kDanger, body));
+    rows->addWidget(detailkit::detailRow(QStringLiteral("วันหมดอายุ"), packageDate(package.expireDate),
+        QStringLiteral("event"), expired ? AppTheme::kDanger : AppTheme::kPrimary, body));
+    rows->addWidget(detailkit::detailRow(
         QStringLiteral("วันที่สร้าง"), packageDate(package.createdAt), QStringLiteral("event"), std::nullopt, body));
-    QLabel *heading = plain(QStringLiteral("สิทธิ์ที่เหลือ"), QStringLiteral("strong"), body);
-    AppTheme::setTextColor(heading, QColor(AppTheme::kAccentPurple));
+    QLabel *heading = detailkit::strong(QStringLiteral("สิทธิ์ที่เหลือ"), AppTheme::kAccentPurple, body);
     rows->addWidget(heading);
     if (!package.items || package.items->isEmpty()) {
         QLabel *none = plain(QStringLiteral("ไม่มีข้อมูลสิทธิ์"), QStringLiteral("muted"), body);
@@ -276,7 +217,8 @@ QDialog *CustomerPackagesTab::buildDetail(const CustomerPackage &package)
             auto *card = new QFrame(body);
             AppTheme::setVariant(card, QStringLiteral("card"));
             auto *cardRow = new QHBoxLayout(card);
-            cardRow->addWidget(icon(QStringLiteral("inventory_2"), AppTheme::kIconSize, AppTheme::kAccentPurple, card));
+            cardRow->addWidget(
+                iconLabel(QStringLiteral("inventory_2"), AppTheme::kIconSize, AppTheme::kAccentPurple, card));
             auto *texts = new QVBoxLayout;
             texts->addWidget(
                 plain(item.productName.value_or(QStringLiteral("ไม่มีชื่อสินค้า")), QStringLiteral("strong"), card));
