@@ -91,32 +91,13 @@ QLabel *bigIcon(const QString &name, QRgb colour, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setPixmap(CustomIcons::materialIcon(name, 64, QColor(colour)));
-
-    enum Face { LoadingFace, ErrorFace, EmptyFace, ContentFace };
-
-    QLabel *centredText(const QString &text, const QString &variant, QWidget *parent)
-    {
-        auto *label = new QLabel(text, parent);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        AppTheme::setVariant(label, variant);
-        return label;
-    }
-
-    QLabel *centredIcon(const QString &name, QRgb color, QWidget *parent)
-    {
-        auto *label = new QLabel(parent);
-        label->setPixmap(CustomIcons::materialIcon(name, 64, QColor::fromRgba(color)));
-        label->setAlignment(Qt::AlignCenter);
-        return label;
-    }
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
 
 } // namespace
 
 void StatePages::show(bool loading, const std::optional<QString> &error, bool empty) const
-
-    void StateFaces::show(bool loading, const std::optional<QString> &error, bool empty) const
 {
     if (loading)
         stack->setCurrentIndex(LoadingFace);
@@ -175,12 +156,40 @@ QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QStr
     column->addWidget(heading);
     column->addStretch(1);
     return page;
-
-    errorText->setText(*error);
-    stack->setCurrentIndex(ErrorFace);
 }
-else stack->setCurrentIndex(empty ? EmptyFace : ContentFace);
+
+namespace {
+
+QLabel *centredText(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    AppTheme::setVariant(label, variant);
+    return label;
+}
+
+QLabel *centredIcon(const QString &name, QRgb color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(CustomIcons::materialIcon(name, 64, QColor::fromRgba(color)));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 } // namespace
+
+void StateFaces::show(bool loading, const std::optional<QString> &error, bool empty) const
+{
+    if (loading)
+        stack->setCurrentIndex(LoadingFace);
+    else if (error) {
+        errorText->setText(*error);
+        stack->setCurrentIndex(ErrorFace);
+    } else
+        stack->setCurrentIndex(empty ? EmptyFace : ListFace);
+}
 
 StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts)
 {
