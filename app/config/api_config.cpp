@@ -2,6 +2,7 @@
 
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
+#include "services/api_exceptions.h"
 #include "services/secure_store.h"
 #include "services/store_error.h"
 
@@ -47,13 +48,6 @@ QString hostForAddress(const QUrl &url)
     return bracketed(url.host(QUrl::FullyEncoded));
 }
 
-QString failureText(const std::exception &e)
-{
-    if (const auto *store = dynamic_cast<const StoreError *>(&e))
-        return store->message();
-    return QString::fromUtf8(e.what());
-}
-
 // The shop server address as the derived addresses see it: trimmed, empty counted as none.
 QString trimmedAddress()
 {
@@ -97,7 +91,7 @@ void ApiConfig::initializeShopServerIp()
         g_shopServerIp = address;
         kLog.success(QStringLiteral("Loaded shop server IP from storage: ") + address);
     } catch (const std::exception &e) {
-        kLog.warning(QStringLiteral("Failed to load shop server IP: ") + failureText(e));
+        kLog.warning(QStringLiteral("Failed to load shop server IP: ") + describeFailure(e));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/json_reader.h"
+#include "services/api_exceptions.h"
 #include "services/preference_store.h"
 #include "services/store_error.h"
 
@@ -22,15 +23,6 @@ std::optional<QString> g_databaseName;
 bool isLoopbackHost(const QString &host)
 {
     return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1");
-}
-
-QString failureText(const std::exception &e)
-{
-    if (const auto *store = dynamic_cast<const StoreError *>(&e))
-        return store->message();
-    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
-        return json->message();
-    return QString::fromUtf8(e.what());
 }
 
 // The stored record is a JSON object; a record kept as its JSON text is decoded first.
@@ -90,7 +82,7 @@ void LocalModeConfig::initializeFromStorage()
         kLog.success(QStringLiteral("Loaded from storage"));
         printConfiguration();
     } catch (const std::exception &e) {
-        kLog.warning(QStringLiteral("Failed to load from storage: ") + failureText(e));
+        kLog.warning(QStringLiteral("Failed to load from storage: ") + describeFailure(e));
     }
 }
 

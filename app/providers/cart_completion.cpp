@@ -8,6 +8,7 @@
 #include "models/promotion.h"
 #include "providers/settings_provider.h"
 #include "providers/stock_quantity_provider.h"
+#include "services/api_exceptions.h"
 #include "services/customer_package_service.h"
 #include "services/customer_service.h"
 #include "services/sale_service.h"
@@ -34,11 +35,6 @@ bool isCreditPayment(const Payment &payment)
 {
     const QString name = payment.methodName.toLower();
     return name.contains(QLatin1String("customer credit balance")) || name.contains(QStringLiteral("ตัดเครดิตลูกค้า"));
-}
-
-QString failureOf(const std::exception &failure)
-{
-    return QString::fromUtf8(failure.what());
 }
 
 QList<Promotion> packagePromotions()
@@ -102,7 +98,7 @@ QCoro::Task<bool> CartProvider::validateCreditBalance()
             + numfmt::formatFixed(m_selectedCustomer->creditBalance, 2) + QStringLiteral(" บาท\nต้องการ: ")
             + numfmt::formatFixed(sum, 2) + QStringLiteral(" บาท"));
     } catch (const std::exception &failure) {
-        _setError(QStringLiteral("ไม่สามารถตรวจสอบ credit balance ได้: ") + failureOf(failure));
+        _setError(QStringLiteral("ไม่สามารถตรวจสอบ credit balance ได้: ") + describeFailure(failure));
     }
     co_return false;
 }
@@ -122,7 +118,7 @@ std::optional<QString> CartProvider::_checkPromotionPackageBeforeCheckout() cons
         if (hasPackageLine && !m_selectedCustomer)
             return QStringLiteral("กรุณาเลือกลูกค้าก่อนทำการขาย Package Promotion");
     } catch (const std::exception &failure) {
-        kLog.warning(QStringLiteral("Package promotion check failed: ") + failureOf(failure));
+        kLog.warning(QStringLiteral("Package promotion check failed: ") + describeFailure(failure));
     }
     return std::nullopt;
 }
@@ -220,7 +216,7 @@ QCoro::Task<std::optional<Sale>> CartProvider::completeSale(std::optional<qint64
     } catch (const std::exception &failure) {
         if (!alive)
             co_return std::nullopt;
-        m_errorMessage = QStringLiteral("Failed to complete sale: ") + failureOf(failure);
+        m_errorMessage = QStringLiteral("Failed to complete sale: ") + describeFailure(failure);
     }
     m_isProcessing = false;
     notifyListeners();
@@ -240,7 +236,7 @@ QCoro::Task<QStringList> CartProvider::_handleCreditBalanceTopUp(Sale sale)
             co_await service->topUpCredit(*sale.customerId, line.total(), sale.payments.first().methodId, sale.id,
                 QStringLiteral("Credit top-up from sale #") + sale.billNumber.value_or(QString()));
         } catch (const std::exception &failure) {
-            kLog.failure(QStringLiteral("Credit top-up failed: ") + failureOf(failure));
+            kLog.failure(QStringLiteral("Credit top-up failed: ") + describeFailure(failure));
             failed << QStringLiteral("เติม credit balance");
         }
     }
@@ -260,7 +256,7 @@ QCoro::Task<QStringList> CartProvider::_handleCreditBalanceDeduction(Sale sale)
             co_await service->deductCredit(*sale.customerId, payment.amount,
                 QStringLiteral("Payment for sale #") + sale.billNumber.value_or(QString()), sale.id);
         } catch (const std::exception &failure) {
-            kLog.failure(QStringLiteral("Credit deduction failed: ") + failureOf(failure));
+            kLog.failure(QStringLiteral("Credit deduction failed: ") + describeFailure(failure));
             failed << QStringLiteral("หัก credit balance");
         }
     }
@@ -284,7 +280,7 @@ QCoro::Task<QStringList> CartProvider::_createCustomerPackageAfterSale(Sale sale
             try {
                 co_await service->createCustomerPackage(*sale.customerId, promotion->id);
             } catch (const std::exception &failure) {
-                kLog.failure(QStringLiteral("Customer package creation failed: ") + failureOf(failure));
+                kLog.failure(QStringLiteral("Customer package creation failed: ") + describeFailure(failure));
                 failed << QStringLiteral("สร้างแพ็คเกจลูกค้า");
             }
         }
@@ -322,7 +318,7 @@ QCoro::Task<QStringList> CartProvider::_usePackageRightsAfterSale(Sale sale)
         co_await service->usePackage(_parseInt(record->value(u"package_id")).value_or(0), request);
         StorageService::clearPackageUsageTemp();
     } catch (const std::exception &failure) {
-        kLog.failure(QStringLiteral("Package usage failed: ") + failureOf(failure));
+        kLog.failure(QStringLiteral("Package usage failed: ") + describeFailure(failure));
         failed << QStringLiteral("ใช้สิทธิ์แพ็คเกจ");
     }
     co_return failed;
@@ -348,7 +344,7 @@ QCoro::Task<QStringList> CartProvider::_deductStockAfterSale(QList<CartItem> lin
         if (!warnings.isEmpty())
             co_await _sendTelegramOutOfStockAlert(warnings);
     } catch (const std::exception &failure) {
-        kLog.failure(QStringLiteral("Stock deduction failed: ") + failureOf(failure));
+        kLog.failure(QStringLiteral("Stock deduction failed: ") + describeFailure(failure));
         failed << QStringLiteral("ตัดสต็อก");
     }
     co_return failed;

@@ -10,6 +10,7 @@
 #include "models/promotion.h"
 #include "models/shop_settings.h"
 #include "providers/settings_provider.h"
+#include "services/api_exceptions.h"
 #include "services/auto_promotion_engine.h"
 #include "services/payment_method_service.h"
 #include "services/sale_service.h"
@@ -24,19 +25,6 @@ const QString kRepriceFailed = QStringLiteral("ไม่สามารถคำ
 // Quantities are kilograms to three decimals at most, but their sums carry binary noise (0.1 + 0.2
 // of a 0.3 kg stock leaves 5.6e-17, not 0): the stock check compares them with this slack.
 constexpr double kQuantitySlack = 1e-9;
-
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const core::JsonError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 
 template <class T> std::optional<QString> nameIn(const QList<T> &records, qint64 id)
 {
@@ -461,7 +449,7 @@ QCoro::Task<void> CartProvider::recalculateCartPricesWithProducts(QList<Product>
         if (!m_items.isEmpty())
             co_await recalculateCartImmediate();
     } catch (...) {
-        const QString text = failureText(std::current_exception());
+        const QString text = describeCurrentFailure();
         kLog.failure(kRepriceFailed + text);
         if (alive)
             _setError(kRepriceFailed + text);
@@ -581,7 +569,7 @@ QCoro::Task<void> CartProvider::loadPaymentMethods()
     }
     if (!alive)
         co_return;
-    const QString text = failureText(failure);
+    const QString text = describeFailure(failure);
     kLog.failure(QStringLiteral("Failed to load payment methods: ") + text);
     m_errorMessage = QStringLiteral("Failed to load payment methods: ") + text;
     try {
@@ -747,7 +735,7 @@ QCoro::Task<void> CartProvider::_performCalculation(bool calculateAutoPromotion)
     }
     if (!alive)
         co_return;
-    kLog.warning(QStringLiteral("Failed to calculate cart: ") + failureText(failure));
+    kLog.warning(QStringLiteral("Failed to calculate cart: ") + describeFailure(failure));
     m_isCalculating = false;
     notifyListeners();
     _syncToCustomerDisplay();
@@ -780,7 +768,7 @@ QCoro::Task<void> CartProvider::_performApiCalculation()
         m_lastCalculation = calculation;
         kLog.success(QStringLiteral("API Calculation Complete"));
     } catch (...) {
-        kLog.failure(QStringLiteral("API calculation failed: ") + failureText(std::current_exception()));
+        kLog.failure(QStringLiteral("API calculation failed: ") + describeCurrentFailure());
         throw;
     }
 }
@@ -863,7 +851,7 @@ QCoro::Task<void> CartProvider::initializeHeldBills()
                 + QStringLiteral(" bills loaded"));
         notifyListeners();
     } catch (...) {
-        const QString text = failureText(std::current_exception());
+        const QString text = describeCurrentFailure();
         kLog.failure(text);
         _setError(QStringLiteral("Failed to load held bills: ") + text);
     }
@@ -912,7 +900,7 @@ QCoro::Task<bool> CartProvider::holdCurrentBill()
         notifyListeners();
         co_return true;
     } catch (...) {
-        const QString text = failureText(std::current_exception());
+        const QString text = describeCurrentFailure();
         kLog.failure(text);
         _setError(QStringLiteral("Failed to hold bill: ") + text);
     }
@@ -949,7 +937,7 @@ QCoro::Task<bool> CartProvider::resumeHeldBill(qint64 holdNumber)
         notifyListeners();
         co_return true;
     } catch (...) {
-        const QString text = failureText(std::current_exception());
+        const QString text = describeCurrentFailure();
         kLog.failure(text);
         if (alive)
             _setError(QStringLiteral("Failed to resume held bill: ") + text);
@@ -969,7 +957,7 @@ QCoro::Task<bool> CartProvider::deleteHeldBill(qint64 holdNumber)
         notifyListeners();
         co_return true;
     } catch (...) {
-        const QString text = failureText(std::current_exception());
+        const QString text = describeCurrentFailure();
         kLog.failure(text);
         _setError(QStringLiteral("Failed to delete held bill: ") + text);
     }

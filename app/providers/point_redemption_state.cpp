@@ -6,6 +6,7 @@
 #include "providers/cart_provider.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
+#include "services/api_exceptions.h"
 #include "services/auto_promotion_engine.h"
 #include "services/customer_package_service.h"
 #include "services/storage_service.h"
@@ -19,11 +20,6 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("PointRedemptionDialog") };
 const QString kOwner = QStringLiteral("PointRedemptionDialog");
-
-QString failureOf(const std::exception &failure)
-{
-    return QString::fromUtf8(failure.what());
-}
 
 // The condition list of a promotion's block: "conditions" when it holds a list, else the block.
 template <class Condition> QList<Condition> parseConditions(const Promotion &promotion, const QString &failureLine)
@@ -41,7 +37,7 @@ template <class Condition> QList<Condition> parseConditions(const Promotion &pro
             out.append(Condition::fromJson(block));
         }
     } catch (const std::exception &failure) {
-        kLog.failure(failureLine + failureOf(failure));
+        kLog.failure(failureLine + describeFailure(failure));
         kLog.line(QStringLiteral("jsonPromoText type: object"));
         kLog.line(QStringLiteral("jsonPromoText value: ")
             + QString::fromUtf8(QJsonDocument(block).toJson(QJsonDocument::Compact)));
@@ -115,7 +111,7 @@ void PointRedemptionState::_loadPointsTab(PointsTab<Condition> &tab, qint64 type
             tab.conditions = affordable;
         }
     } catch (const std::exception &failure) {
-        tab.message = QStringLiteral("เกิดข้อผิดพลาด: ") + failureOf(failure);
+        tab.message = QStringLiteral("เกิดข้อผิดพลาด: ") + describeFailure(failure);
     }
     tab.loading = false;
 }
@@ -218,7 +214,7 @@ QCoro::Task<bool> PointRedemptionState::applyPromotion()
             m_productTab.promotion->id, product->price, condition.point);
     } catch (const std::exception &failure) {
         if (alive)
-            _show(QStringLiteral("ไม่พบสินค้าที่ระบุในโปรโมชั่น: ") + failureOf(failure), MessageKind::Error);
+            _show(QStringLiteral("ไม่พบสินค้าที่ระบุในโปรโมชั่น: ") + describeFailure(failure), MessageKind::Error);
     }
     co_return false;
 }
@@ -236,7 +232,7 @@ QCoro::Task<bool> PointRedemptionState::applyPointDiscount()
             m_discountTab.promotion->id, condition.discountAmount, condition.point);
     } catch (const std::exception &failure) {
         if (alive)
-            _show(QStringLiteral("เกิดข้อผิดพลาด: ") + failureOf(failure), MessageKind::Error);
+            _show(QStringLiteral("เกิดข้อผิดพลาด: ") + describeFailure(failure), MessageKind::Error);
     }
     co_return false;
 }
@@ -287,7 +283,7 @@ QCoro::Task<void> PointRedemptionState::loadCustomerPackages()
         } catch (const std::exception &failure) {
             if (!alive)
                 co_return;
-            m_packagesMessage = QStringLiteral("เกิดข้อผิดพลาดในการโหลดแพ็คเกจ: ") + failureOf(failure);
+            m_packagesMessage = QStringLiteral("เกิดข้อผิดพลาดในการโหลดแพ็คเกจ: ") + describeFailure(failure);
         }
     }
     m_packagesLoading = false;
@@ -313,7 +309,7 @@ QCoro::Task<void> PointRedemptionState::selectPackage(qint64 packageId)
         Q_EMIT changed();
     } catch (const std::exception &failure) {
         if (alive)
-            _show(QStringLiteral("เกิดข้อผิดพลาด: ") + failureOf(failure), MessageKind::Error);
+            _show(QStringLiteral("เกิดข้อผิดพลาด: ") + describeFailure(failure), MessageKind::Error);
     }
 }
 

@@ -14,19 +14,6 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("ProductImportProvider") };
 
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 } // namespace
 
 ProductImportProvider::ProductImportProvider(QObject *parent)
@@ -63,7 +50,7 @@ QCoro::Task<bool> ProductImportProvider::uploadExcel(QString filePath)
     } catch (...) {
         if (!alive)
             co_return false;
-        const QString text = failureText(std::current_exception());
+        const QString text = describeCurrentFailure(QStringLiteral("Unknown error"));
         m_errorMessage = _extractErrorMessage(text);
         kLog.failure(QStringLiteral("Upload Excel error: ") + text);
         m_uploadProgress = 0.0;
@@ -92,7 +79,7 @@ QCoro::Task<void> ProductImportProvider::downloadTemplate(std::function<void(QBy
     } catch (...) {
         if (!alive)
             co_return;
-        const QString text = failureText(std::current_exception());
+        const QString text = describeCurrentFailure(QStringLiteral("Unknown error"));
         m_errorMessage = QStringLiteral("เกิดข้อผิดพลาดในการดาวน์โหลด: ") + text;
         kLog.failure(QStringLiteral("Download template error: ") + text);
     }

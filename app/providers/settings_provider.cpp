@@ -23,21 +23,6 @@ constexpr int kDefaultTimePrecision = 15;
 constexpr TimeOfDay kDefaultStart { 8, 0 };
 constexpr TimeOfDay kDefaultEnd { 20, 0 };
 
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &e) {
-        return e.message();
-    } catch (const core::JsonError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
 // The ordinary decimal reading of a setting: surrounding blanks allowed, nothing else.
 std::optional<double> parseDecimal(const QString &text)
 {
@@ -138,7 +123,7 @@ void SettingsProvider::logReceived(const QList<ShopSettings> &settings) const
 
 void SettingsProvider::handleLoadFailure(const std::exception_ptr &failure)
 {
-    const QString text = failureText(failure);
+    const QString text = describeFailure(failure);
     kLog.named(core::mark::wrench, QStringLiteral("Error loading settings: ") + text);
     if (text.contains(QLatin1String("SHOP_NOT_FOUND")) || text.contains(QLatin1String("Shop not found"))) {
         m_error = QStringLiteral("ไม่พบข้อมูลร้านค้า กรุณาติดต่อผู้ดูแลระบบ");
@@ -175,8 +160,7 @@ QCoro::Task<void> SettingsProvider::_refreshSettingsInBackground()
             kLog.named(core::mark::refresh, QStringLiteral("Settings updated from background refresh"));
         }
     } catch (...) {
-        kLog.named(
-            core::mark::warning, QStringLiteral("Background refresh failed: ") + failureText(std::current_exception()));
+        kLog.named(core::mark::warning, QStringLiteral("Background refresh failed: ") + describeCurrentFailure());
     }
 }
 
@@ -233,8 +217,8 @@ QCoro::Task<bool> SettingsProvider::updateSetting(QString name, QString value)
         if (!alive)
             co_return true;
         if (reloadFailure) {
-            kLog.named(
-                core::mark::warning, QStringLiteral("Failed to reload all settings: ") + failureText(reloadFailure));
+            kLog.named(core::mark::warning,
+                QStringLiteral("Failed to reload all settings: ") + describeFailure(reloadFailure));
             // The server accepted the change: keep its answer for that one setting.
             auto it = std::find_if(m_settings.begin(), m_settings.end(),
                 [&name](const ShopSettings &s) { return s.variableName() == name; });
@@ -257,7 +241,7 @@ QCoro::Task<bool> SettingsProvider::updateSetting(QString name, QString value)
     }
     if (!alive)
         co_return false;
-    const QString text = failureText(failure);
+    const QString text = describeFailure(failure);
     kLog.named(core::mark::cross, QStringLiteral("Failed to update setting: ") + text);
     m_error = text;
     finishUpdate(name);
@@ -305,7 +289,7 @@ std::optional<T> SettingsProvider::parsedConfig(const QString &name, const QStri
     try {
         return T::fromJsonString(*value);
     } catch (...) {
-        kLog.given(core::mark::warning, failureLine + failureText(std::current_exception()));
+        kLog.given(core::mark::warning, failureLine + describeCurrentFailure());
         return std::nullopt;
     }
 }

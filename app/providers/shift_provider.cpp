@@ -21,11 +21,6 @@ const core::Logger kLog { QStringLiteral("ShiftProvider") };
 
 using Keys = StorageService::Keys;
 
-QString failureText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 QString compactJson(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -105,7 +100,7 @@ void ShiftProvider::_loadFromStorage()
                 + QStringLiteral(", canUsePOS: ") + (canUsePos ? QStringLiteral("true") : QStringLiteral("false")));
         notifyListeners();
     } catch (const std::exception &e) {
-        kLog.named(core::mark::cross, QStringLiteral("Error loading from storage: ") + failureText(e));
+        kLog.named(core::mark::cross, QStringLiteral("Error loading from storage: ") + describeFailure(e));
         _clearStorage();
     }
 }
@@ -122,7 +117,7 @@ void ShiftProvider::_saveToStorage() const
         if (m_lastUpdate)
             SecureStore::write(Keys::lastUpdated, datetime::toIsoLocal(*m_lastUpdate));
     } catch (const std::exception &e) {
-        kLog.named(core::mark::cross, QStringLiteral("Error saving to storage: ") + failureText(e));
+        kLog.named(core::mark::cross, QStringLiteral("Error saving to storage: ") + describeFailure(e));
     }
 }
 
@@ -133,7 +128,7 @@ void ShiftProvider::_clearStorage() const
             { Keys::currentShift, Keys::shiftStatus, Keys::userTerminal, Keys::blockingUsername, Keys::lastUpdated })
             SecureStore::remove(key);
     } catch (const std::exception &e) {
-        kLog.named(core::mark::cross, QStringLiteral("Error clearing storage: ") + failureText(e));
+        kLog.named(core::mark::cross, QStringLiteral("Error clearing storage: ") + describeFailure(e));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "services/api_exceptions.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
 #include "services/weight_scale_service.h"
@@ -9,10 +10,6 @@
 namespace {
 const core::Logger kLog { QStringLiteral("WeightScaleProvider") };
 
-QString what(const std::exception &failure)
-{
-    return QString::fromUtf8(failure.what());
-}
 } // namespace
 
 WeightScaleProvider::WeightScaleProvider(QObject *parent)
@@ -36,7 +33,7 @@ QCoro::Task<void> WeightScaleProvider::loadConfig()
         }
     } catch (const std::exception &failure) {
         m_config = WeightScaleConfig();
-        kLog.given(core::mark::cross, QStringLiteral("Error loading weight scale config: ") + what(failure));
+        kLog.given(core::mark::cross, QStringLiteral("Error loading weight scale config: ") + describeFailure(failure));
     }
     m_isLoading = false;
     notifyListeners();
@@ -48,7 +45,7 @@ QCoro::Task<bool> WeightScaleProvider::saveConfig(WeightScaleConfig config)
     try {
         PreferenceStore::setValue(StorageService::Keys::weightScaleConfig, config.toJsonString());
     } catch (const std::exception &failure) {
-        kLog.given(core::mark::cross, QStringLiteral("Error saving weight scale config: ") + what(failure));
+        kLog.given(core::mark::cross, QStringLiteral("Error saving weight scale config: ") + describeFailure(failure));
         co_return false;
     }
     m_config = std::move(config);
@@ -66,7 +63,7 @@ QCoro::Task<ConnectionTestResult> WeightScaleProvider::testConnection(WeightScal
     try {
         result = co_await WeightScaleService::testConnection(std::move(config));
     } catch (const std::exception &failure) {
-        result = ConnectionTestResult { false, QStringLiteral("Error: ") + what(failure), std::nullopt };
+        result = ConnectionTestResult { false, QStringLiteral("Error: ") + describeFailure(failure), std::nullopt };
     }
     kLog.given(core::mark::plug, QStringLiteral("Connection test: ") + result.message);
     if (alive) {
@@ -83,7 +80,7 @@ QCoro::Task<WeightResult> WeightScaleProvider::readWeight()
     try {
         co_return co_await WeightScaleService::readWeight(m_config);
     } catch (const std::exception &failure) {
-        kLog.given(core::mark::cross, QStringLiteral("Error reading weight: ") + what(failure));
-        co_return WeightResult::failure(QStringLiteral("Error: ") + what(failure));
+        kLog.given(core::mark::cross, QStringLiteral("Error reading weight: ") + describeFailure(failure));
+        co_return WeightResult::failure(QStringLiteral("Error: ") + describeFailure(failure));
     }
 }

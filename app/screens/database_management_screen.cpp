@@ -32,21 +32,6 @@ const core::Logger kLog { QStringLiteral("DatabaseManagementScreen") };
 const QColor kRed(AppTheme::kDanger);
 const QColor kGreen(AppTheme::kSuccessText);
 
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &e) {
-        return e.message();
-    } catch (const ApiFailure &e) {
-        return e.toString();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown failure");
-}
-
 QFrame *card(QWidget *parent, const QString &name)
 {
     auto *frame = new QFrame(parent);
@@ -335,7 +320,7 @@ QCoro::Task<void> DatabaseManagementScreen::runBackup()
         refreshLastBackup();
         snack(QStringLiteral("✅ สำรองข้อมูลสำเร็จ: ") + *savedName, true, 4000);
     } else {
-        snack(QStringLiteral("❌ สำรองข้อมูลล้มเหลว: ") + failureText(failure), false, 5000);
+        snack(QStringLiteral("❌ สำรองข้อมูลล้มเหลว: ") + describeFailure(failure), false, 5000);
     }
     setBackupBusy(false);
 }
@@ -398,7 +383,7 @@ QCoro::Task<void> DatabaseManagementScreen::runRestore(QString path, QString nam
     if (!alive)
         co_return;
     if (!result) {
-        snack(QStringLiteral("❌ กู้คืนข้อมูลล้มเหลว: ") + failureText(failure), false, 5000);
+        snack(QStringLiteral("❌ กู้คืนข้อมูลล้มเหลว: ") + describeFailure(failure), false, 5000);
         setRestoreBusy(false);
         co_return;
     }
@@ -493,7 +478,7 @@ QCoro::Task<void> DatabaseManagementScreen::runReset()
     if (!alive)
         co_return;
     if (!result) {
-        snack(QStringLiteral("❌ ล้างข้อมูลล้มเหลว: ") + failureText(failure), false, 5000);
+        snack(QStringLiteral("❌ ล้างข้อมูลล้มเหลว: ") + describeFailure(failure), false, 5000);
         setResetBusy(false);
         co_return;
     }

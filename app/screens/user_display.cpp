@@ -131,15 +131,7 @@ bool canPerformAction(const std::optional<User> &signedIn, const User &target)
 
 QString failureText(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown failure");
+    return describeFailure(failure);
 }
 
 } // namespace userdisplay

@@ -238,13 +238,22 @@ QString describeFailure(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-QString describeCurrentFailure()
+QString describeCurrentFailure(const QString &unknownText)
 {
     try {
         throw;
     } catch (const std::exception &e) {
         return describeFailure(e);
     } catch (...) {
-        return QStringLiteral("unknown failure");
+        return unknownText;
+    }
+}
+
+QString describeFailure(const std::exception_ptr &failure, const QString &unknownText)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (...) {
+        return describeCurrentFailure(unknownText);
     }
 }

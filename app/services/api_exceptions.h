@@ -78,5 +78,9 @@ private:
 // The text of any failure for a console line: an AppError's or a JSON reading failure's message,
 // else what() as UTF-8.
 QString describeFailure(const std::exception &e);
-// The same for the failure being handled, inside a catch block (any type).
-QString describeCurrentFailure();
+// The same for the failure being handled, inside a catch block (any type); unknownText stands for a
+// failure that is no std::exception.
+QString describeCurrentFailure(const QString &unknownText = QStringLiteral("unknown failure"));
+// The same for a failure kept from a catch block to be told after it.
+QString describeFailure(
+    const std::exception_ptr &failure, const QString &unknownText = QStringLiteral("unknown failure"));

@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/json_reader.h"
+#include "services/api_exceptions.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 #include "services/storage_service.h"
@@ -10,15 +11,6 @@
 namespace {
 
 const core::Logger kLog { QStringLiteral("CacheManager") };
-
-QString failureText(const std::exception &error)
-{
-    if (const auto *store = dynamic_cast<const StoreError *>(&error))
-        return store->message();
-    if (const auto *json = dynamic_cast<const core::JsonError *>(&error))
-        return json->message();
-    return QString::fromUtf8(error.what());
-}
 
 // The context's entry of typeName; a missing one is printed and the step that needs it skipped.
 std::optional<std::function<void()>> lookUp(const CacheContext &context, const QString &typeName)
@@ -72,7 +64,7 @@ void CacheManager::clearShiftCaches(CacheContext &context)
         clearIfFound(context, QStringLiteral("CartProvider"));
         kLog.line(core::mark::check, QStringLiteral("Shift caches cleared successfully"));
     } catch (const std::exception &error) {
-        kLog.line(core::mark::cross, QStringLiteral("Error clearing shift caches: ") + failureText(error));
+        kLog.line(core::mark::cross, QStringLiteral("Error clearing shift caches: ") + describeFailure(error));
     }
 }
 
@@ -83,7 +75,7 @@ void CacheManager::clearUserCaches(CacheContext &context)
         lookUp(context, QStringLiteral("UserProvider"));
         kLog.line(core::mark::cabinet, QStringLiteral("User caches cleared successfully"));
     } catch (const std::exception &error) {
-        kLog.line(core::mark::cross, QStringLiteral("Error clearing user caches: ") + failureText(error));
+        kLog.line(core::mark::cross, QStringLiteral("Error clearing user caches: ") + describeFailure(error));
     }
 }
 
@@ -97,7 +89,7 @@ void CacheManager::clearDataProviderCaches(CacheContext &context)
             lookUp(context, typeName);
         kLog.line(core::mark::cabinet, QStringLiteral("Data provider caches cleared successfully"));
     } catch (const std::exception &error) {
-        kLog.line(core::mark::cross, QStringLiteral("Error clearing data provider caches: ") + failureText(error));
+        kLog.line(core::mark::cross, QStringLiteral("Error clearing data provider caches: ") + describeFailure(error));
     }
 }
 
@@ -110,7 +102,7 @@ void CacheManager::clearAllCaches(CacheContext &context)
         clearDataProviderCaches(context);
         kLog.line(core::mark::cabinet, QStringLiteral("ALL caches cleared successfully"));
     } catch (const std::exception &error) {
-        kLog.line(core::mark::cross, QStringLiteral("Error clearing all caches: ") + failureText(error));
+        kLog.line(core::mark::cross, QStringLiteral("Error clearing all caches: ") + describeFailure(error));
     }
 }
 
@@ -132,7 +124,7 @@ void CacheManager::clearOnLogout(CacheContext &context)
         kLog.line(core::mark::wastebasket, QStringLiteral("Stock quantities cache cleared"));
         kLog.line(core::mark::cabinet, QStringLiteral("Logout cache clearing completed"));
     } catch (const std::exception &error) {
-        kLog.line(core::mark::cross, QStringLiteral("Error clearing caches on logout: ") + failureText(error));
+        kLog.line(core::mark::cross, QStringLiteral("Error clearing caches on logout: ") + describeFailure(error));
     }
 }
 
@@ -143,7 +135,7 @@ void CacheManager::clearOnShiftClose(CacheContext &context)
         clearShiftCaches(context);
         kLog.line(core::mark::cabinet, QStringLiteral("Shift close cache clearing completed"));
     } catch (const std::exception &error) {
-        kLog.line(core::mark::cross, QStringLiteral("Error clearing caches on shift close: ") + failureText(error));
+        kLog.line(core::mark::cross, QStringLiteral("Error clearing caches on shift close: ") + describeFailure(error));
     }
 }
 
@@ -160,7 +152,8 @@ void CacheManager::clearCompletelyAllLocalStorage(CacheContext &context)
         kLog.line(core::mark::cabinet, QStringLiteral("Complete Local Storage cleared successfully"));
         kLog.line(core::mark::warning, QStringLiteral("ALL cached data has been removed from device"));
     } catch (const std::exception &error) {
-        kLog.line(core::mark::cross, QStringLiteral("Error clearing complete local storage: ") + failureText(error));
+        kLog.line(
+            core::mark::cross, QStringLiteral("Error clearing complete local storage: ") + describeFailure(error));
         throw;
     }
 }

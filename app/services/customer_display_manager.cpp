@@ -3,6 +3,7 @@
 #include "core/console_log.h"
 #include "core/window_host.h"
 #include "core/window_messenger.h"
+#include "services/api_exceptions.h"
 #include "utils/number_format.h"
 
 #include <QCoroTimer>
@@ -13,10 +14,6 @@
 namespace {
 const core::Logger kLog { QStringLiteral("CustomerDisplayManager") };
 
-QString failureText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
 } // namespace
 
 CustomerDisplayManager &CustomerDisplayManager::instance()
@@ -57,7 +54,7 @@ QCoro::Task<void> CustomerDisplayManager::openCustomerDisplay(std::optional<Cart
         _openDesktopWindow();
         kLog.success(QStringLiteral("Customer display window opened"));
     } catch (const std::exception &error) {
-        failure = failureText(error);
+        failure = describeFailure(error);
     }
     if (failure.isEmpty()) {
         co_await QCoro::sleepFor(kFirstCartDelay);
@@ -81,7 +78,7 @@ void CustomerDisplayManager::sendCartUpdate(const QJsonObject &cart)
     try {
         _send(kCartUpdate, cart);
     } catch (const std::exception &error) {
-        kLog.failure(QStringLiteral("Error sending cart update: ") + failureText(error));
+        kLog.failure(QStringLiteral("Error sending cart update: ") + describeFailure(error));
     }
 }
 
@@ -98,7 +95,7 @@ void CustomerDisplayManager::showBeamQRCode(const QString &qrCodeData, double am
             QJsonObject { { QStringLiteral("qrCodeData"), qrCodeData }, { QStringLiteral("amount"), amount } });
         kLog.success(QStringLiteral("Beam QR sent to the customer display"));
     } catch (const std::exception &error) {
-        kLog.failure(QStringLiteral("Error sending Beam QR code: ") + failureText(error));
+        kLog.failure(QStringLiteral("Error sending Beam QR code: ") + describeFailure(error));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "core/json_reader.h"
 #include "models/record_json.h"
+#include "services/api_exceptions.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
 
@@ -12,13 +13,6 @@
 namespace {
 
 const core::Logger kLog { QStringLiteral("PackagingCache") };
-
-QString failureText(const std::exception &e)
-{
-    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
-        return json->message();
-    return QString::fromUtf8(e.what());
-}
 
 } // namespace
 
@@ -49,7 +43,7 @@ QList<std::pair<qint64, QList<ProductPackaging>>> PackagingCacheService::loadOrd
         }
         return products;
     } catch (const std::exception &e) {
-        kLog.line(core::mark::cross, QStringLiteral("โหลดจาก cache error: ") + failureText(e));
+        kLog.line(core::mark::cross, QStringLiteral("โหลดจาก cache error: ") + describeFailure(e));
     }
     return {};
 }
@@ -78,7 +72,7 @@ void PackagingCacheService::saveToStore(const PackagingMap &map)
             StorageService::Keys::productPackagingCacheTimestamp, core::Clock::nowMsecsSinceEpoch());
         kLog.line(core::mark::disk, QStringLiteral("บันทึก cache สำเร็จ"));
     } catch (const std::exception &e) {
-        kLog.line(core::mark::cross, QStringLiteral("บันทึก cache error: ") + failureText(e));
+        kLog.line(core::mark::cross, QStringLiteral("บันทึก cache error: ") + describeFailure(e));
     }
 }
 
@@ -101,7 +95,7 @@ QCoro::Task<PackagingCacheService::PackagingMap> PackagingCacheService::loadPack
         kLog.line(core::mark::check,
             QStringLiteral("โหลดและ cache สำเร็จ (") + QString::number(units.size()) + QStringLiteral(" รายการ)"));
     } catch (const std::exception &e) {
-        kLog.line(core::mark::cross, QStringLiteral("เกิดข้อผิดพลาด: ") + failureText(e));
+        kLog.line(core::mark::cross, QStringLiteral("เกิดข้อผิดพลาด: ") + describeFailure(e));
         failed = true;
     } catch (...) {
         kLog.line(core::mark::cross, QStringLiteral("เกิดข้อผิดพลาด: unknown failure"));
@@ -113,7 +107,7 @@ QCoro::Task<PackagingCacheService::PackagingMap> PackagingCacheService::loadPack
     try {
         stored = PreferenceStore::contains(StorageService::Keys::productPackagingCache);
     } catch (const std::exception &e) {
-        kLog.line(core::mark::cross, QStringLiteral("โหลดจาก cache error: ") + failureText(e));
+        kLog.line(core::mark::cross, QStringLiteral("โหลดจาก cache error: ") + describeFailure(e));
     }
     if (!stored)
         co_return PackagingMap();
@@ -128,7 +122,7 @@ void PackagingCacheService::clearCache() const
         PreferenceStore::remove(StorageService::Keys::productPackagingCacheTimestamp);
         kLog.line(core::mark::wastebasket, QStringLiteral("ล้าง cache แล้ว"));
     } catch (const std::exception &e) {
-        kLog.line(core::mark::cross, QStringLiteral("ล้าง cache error: ") + failureText(e));
+        kLog.line(core::mark::cross, QStringLiteral("ล้าง cache error: ") + describeFailure(e));
     }
 }
 

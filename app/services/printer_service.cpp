@@ -1,6 +1,7 @@
 #include "services/printer_service.h"
 
 #include "core/console_log.h"
+#include "services/api_exceptions.h"
 #include "services/system_printers.h"
 
 #include <QCborArray>
@@ -10,10 +11,6 @@
 namespace {
 const core::Logger kPrinterServiceLog { QStringLiteral("PrinterService") };
 
-QString errorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
 } // namespace
 
 PrinterService::PrinterService()
@@ -45,7 +42,7 @@ QCoro::Task<bool> PrinterService::Job::connectPrinter(QString address, PrinterCo
         const QCborValue reply = co_await channel.invokeMethod(QStringLiteral("connectPrinter"), arguments);
         co_return reply.isTrue();
     } catch (const std::exception &error) {
-        kPrinterServiceLog.given(QStringLiteral("Error connecting to printer: ") + errorText(error));
+        kPrinterServiceLog.given(QStringLiteral("Error connecting to printer: ") + describeFailure(error));
         co_return false;
     }
 }
@@ -71,7 +68,7 @@ QCoro::Task<bool> PrinterService::Job::printReceiptImage(int feedLines, QList<QB
         co_return true;
     } catch (const std::exception &error) {
         kPrinterServiceLog.given(
-            core::mark::cross, QStringLiteral("Error printing receipt image: ") + errorText(error));
+            core::mark::cross, QStringLiteral("Error printing receipt image: ") + describeFailure(error));
         co_return false;
     }
 }
@@ -83,7 +80,7 @@ QCoro::Task<bool> PrinterService::Job::openCashDrawer() const
         const QCborValue reply = co_await channel.invokeMethod(QStringLiteral("openCashDrawer"));
         co_return reply.isTrue();
     } catch (const std::exception &error) {
-        kPrinterServiceLog.given(QStringLiteral("Error opening cash drawer: ") + errorText(error));
+        kPrinterServiceLog.given(QStringLiteral("Error opening cash drawer: ") + describeFailure(error));
         co_return false;
     }
 }
@@ -98,7 +95,7 @@ QCoro::Task<bool> PrinterService::Job::testPrint() const
             core::mark::check, QStringLiteral("Test print result = ") + reply.toDiagnosticNotation());
         co_return reply.isTrue();
     } catch (const std::exception &error) {
-        kPrinterServiceLog.given(core::mark::cross, QStringLiteral("Error test printing: ") + errorText(error));
+        kPrinterServiceLog.given(core::mark::cross, QStringLiteral("Error test printing: ") + describeFailure(error));
         co_return false;
     }
 }
@@ -152,7 +149,7 @@ QCoro::Task<QList<PrinterDevice>> PrinterService::scanPrinters(PrinterConnection
         co_return devices;
     } catch (const std::exception &error) {
         kPrinterServiceLog.given(
-            core::mark::cross, QStringLiteral("[PrinterService] Error scanning printers: ") + errorText(error));
+            core::mark::cross, QStringLiteral("[PrinterService] Error scanning printers: ") + describeFailure(error));
         kPrinterServiceLog.given(
             core::mark::cross, QStringLiteral("[PrinterService] Stack trace: ") + QString::fromUtf8(Q_FUNC_INFO));
     }

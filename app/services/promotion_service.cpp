@@ -2,30 +2,13 @@
 
 #include "core/console_log.h"
 #include "models/record_json.h"
+#include "services/api_exceptions.h"
 #include "services/storage_service.h"
 #include "utils/date_time.h"
 
 #include <QJsonDocument>
 
 namespace {
-
-QString textOf(const std::exception &e)
-{
-    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
-        return json->message();
-    return QString::fromUtf8(e.what());
-}
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QStringLiteral("เกิดข้อผิดพลาด: ") + textOf(e);
-    } catch (...) {
-        return QStringLiteral("เกิดข้อผิดพลาด: unknown failure");
-    }
-}
 
 const core::Logger kLog { QStringLiteral("PromotionService") };
 
@@ -126,7 +109,7 @@ QCoro::Task<PromotionListResult> PromotionService::getPromotions(
         failure = std::current_exception();
     }
     result = PromotionListResult {};
-    result.error = failureText(failure);
+    result.error = QStringLiteral("เกิดข้อผิดพลาด: ") + describeFailure(failure);
     logFailure(result.error);
     co_return result;
 }
@@ -173,7 +156,7 @@ QCoro::Task<PromotionResult> PromotionService::_save(std::optional<qint64> id, P
         failure = std::current_exception();
     }
     result = PromotionResult {};
-    result.error = failureText(failure);
+    result.error = QStringLiteral("เกิดข้อผิดพลาด: ") + describeFailure(failure);
     logFailure(result.error);
     co_return result;
 }
@@ -207,7 +190,7 @@ QCoro::Task<PromotionResult> PromotionService::togglePromotionStatus(qint64 id) 
             StorageService::saveList(StorageService::Family::Promotions, cached);
             logStep(QStringLiteral("Cache updated successfully"));
         } catch (const std::exception &e) {
-            kLog.warning(QStringLiteral("Failed to update cache: ") + textOf(e));
+            kLog.warning(QStringLiteral("Failed to update cache: ") + describeFailure(e));
         }
         result.success = true;
         result.message = replyMessage(reply, QStringLiteral("เปลี่ยนสถานะโปรโมชั่นสำเร็จ"));
@@ -217,7 +200,7 @@ QCoro::Task<PromotionResult> PromotionService::togglePromotionStatus(qint64 id) 
         failure = std::current_exception();
     }
     result = PromotionResult {};
-    result.error = failureText(failure);
+    result.error = QStringLiteral("เกิดข้อผิดพลาด: ") + describeFailure(failure);
     logFailure(result.error);
     co_return result;
 }
@@ -242,7 +225,7 @@ QCoro::Task<PromotionResult> PromotionService::deletePromotion(qint64 id) const
         failure = std::current_exception();
     }
     result = PromotionResult {};
-    result.error = failureText(failure);
+    result.error = QStringLiteral("เกิดข้อผิดพลาด: ") + describeFailure(failure);
     logFailure(result.error);
     co_return result;
 }

@@ -4,6 +4,7 @@
 #include "models/shop_settings.h"
 #include "providers/cart_provider.h"
 #include "providers/product_provider.h"
+#include "services/api_exceptions.h"
 #include "services/barcode_lookup_service.h"
 #include "services/packaging_cache_service.h"
 #include "services/product_packaging_service.h"
@@ -16,19 +17,6 @@
 namespace {
 
 const core::Logger kLog { QStringLiteral("POSScreen") };
-
-QString failureText()
-{
-    try {
-        throw;
-    } catch (const BarcodeLookupError &e) {
-        return e.description();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // What the look-up's "stock_info" says.
 struct Stock
@@ -149,7 +137,8 @@ std::optional<ScannedCodeResolver::PackagingCode> ScannedCodeResolver::parsePack
         kLog.given(
             QStringLiteral("❌ ไม่พบสินค้า product_id=") + QString::number(unit->productId) + QStringLiteral(" ใน cache"));
     } catch (...) {
-        kLog.given(QStringLiteral("❌ Error parsing packaging barcode: ") + failureText());
+        kLog.given(QStringLiteral("❌ Error parsing packaging barcode: ")
+            + describeCurrentFailure(QStringLiteral("unknown error")));
     }
     return std::nullopt;
 }
@@ -235,7 +224,7 @@ QCoro::Task<void> ScannedCodeResolver::_searchAndAddScaleProduct(ScanCounter &co
             + (stock.count ? QStringLiteral(" | สต็อกคงเหลือ: ") + *stock.count : QString()));
     } catch (...) {
         if (alive)
-            unexpected(counter, failureText());
+            unexpected(counter, describeCurrentFailure(QStringLiteral("unknown error")));
     }
 }
 
@@ -317,7 +306,7 @@ QCoro::Task<void> ScannedCodeResolver::_searchAndAddPackagingProduct(ScanCounter
             + QStringLiteral(" - ") + QString::number(code.quantity) + QStringLiteral(" ชิ้น)")
             + (stock.count ? QStringLiteral(" | คงเหลือ: ") + *stock.count : QString()));
     } catch (...) {
-        const QString failure = failureText();
+        const QString failure = describeCurrentFailure(QStringLiteral("unknown error"));
         if (alive)
             unexpected(counter, failure);
         kLog.given(QStringLiteral("❌ Error adding packaging product: ") + failure);
@@ -374,7 +363,7 @@ QCoro::Task<void> ScannedCodeResolver::_searchAndAddProductByBarcode(ScanCounter
         counter.showSuccessMessage(QStringLiteral("✅ เพิ่มสินค้าชั่งน้ำหนัก: ") + product->name + countSuffix);
     } catch (...) {
         if (alive)
-            unexpected(counter, failureText());
+            unexpected(counter, describeCurrentFailure(QStringLiteral("unknown error")));
     }
 }
 
@@ -429,7 +418,8 @@ QCoro::Task<void> ScannedCodeResolver::_tryAutoProductCreation(ScanCounter &coun
             connection = e.isConnectionProblem() || e.description() == u"Request timeout";
         } catch (...) {
         }
-        kLog.given(QStringLiteral("❌ Auto product creation failed: ") + failureText());
+        kLog.given(QStringLiteral("❌ Auto product creation failed: ")
+            + describeCurrentFailure(QStringLiteral("unknown error")));
         if (alive) {
             counter.clearMessages();
             counter.feedback(ScanFeedback::StrongPulse);

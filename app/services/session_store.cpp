@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/json_reader.h"
+#include "services/api_exceptions.h"
 #include "services/secure_store.h"
 
 #include <QCoroTimer>
@@ -19,11 +20,6 @@ const QString kTokenKey = QStringLiteral("auth_token");
 const QString kUserKey = QStringLiteral("user_data");
 constexpr int kTokenReads = 3;
 constexpr auto kTokenRetryPause = 50ms;
-
-QString exceptionText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 } // namespace
 
@@ -73,7 +69,7 @@ QCoro::Task<SessionStore::TokenRead> SessionStore::readTokenForRequest()
         try {
             co_return TokenRead { true, SecureStore::read(kTokenKey) };
         } catch (const std::exception &e) {
-            failure = exceptionText(e);
+            failure = describeFailure(e);
         } catch (...) {
             failure = QStringLiteral("unknown failure");
         }
@@ -110,7 +106,7 @@ void SessionStore::forgetExpiredSession()
         SecureStore::remove(kUserKey);
         kLog.success(QStringLiteral("Token deleted successfully"));
     } catch (const std::exception &e) {
-        kLog.warning(QStringLiteral("Error deleting token (non-critical): ") + exceptionText(e));
+        kLog.warning(QStringLiteral("Error deleting token (non-critical): ") + describeFailure(e));
     } catch (...) {
         kLog.warning(QStringLiteral("Error deleting token (non-critical): unknown failure"));
     }

@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "models/user.h"
+#include "services/api_exceptions.h"
 #include "services/shift_service.h"
 #include "services/storage_service.h"
 #include "services/terminal_service.h"
@@ -32,17 +33,6 @@ QString limitText(std::chrono::milliseconds limit)
     if (limit.count() % 1000 == 0)
         return QString::number(limit.count() / 1000) + QStringLiteral(" วินาที");
     return QString::number(limit.count()) + QStringLiteral(" ms");
-}
-
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown failure");
 }
 
 QString flagText(bool flag)
@@ -292,7 +282,7 @@ QCoro::Task<ShiftOwnershipResult> ShiftOwnershipService::_performOwnershipCheck(
     if (terminalFailure) {
         logOperation(QStringLiteral("ไม่สามารถดึงข้อมูล terminal ได้"),
             detail(QStringLiteral("terminal: ") + terminalText + QStringLiteral(", error: ")
-                + failureText(terminalFailure)));
+                + describeFailure(terminalFailure)));
     }
 
     std::optional<Shift> shift;
@@ -301,7 +291,7 @@ QCoro::Task<ShiftOwnershipResult> ShiftOwnershipService::_performOwnershipCheck(
     } catch (...) {
         if (!alive.expired()) {
             logOperation(QStringLiteral("เกิดข้อผิดพลาดในการตรวจสอบ"),
-                detail(QStringLiteral("error: ") + failureText(std::current_exception())));
+                detail(QStringLiteral("error: ") + describeFailure(std::current_exception())));
         }
         throw;
     }

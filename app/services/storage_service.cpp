@@ -1,5 +1,6 @@
 #include "services/storage_service.h"
 
+#include "services/api_exceptions.h"
 #include "services/product_cache_store.h"
 
 #include "core/clock.h"
@@ -21,18 +22,9 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("StorageService") };
 
-QString failureText(const std::exception &error)
-{
-    if (const auto *store = dynamic_cast<const StoreError *>(&error))
-        return store->message();
-    if (const auto *json = dynamic_cast<const core::JsonError *>(&error))
-        return json->message();
-    return QString::fromUtf8(error.what());
-}
-
 void failed(const QString &operation, const std::exception &error)
 {
-    kLog.failure(operation + QStringLiteral(": ") + failureText(error));
+    kLog.failure(operation + QStringLiteral(": ") + describeFailure(error));
 }
 
 // A value's save time and the console noun of its staleness lines.

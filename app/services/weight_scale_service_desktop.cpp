@@ -87,6 +87,10 @@ void configure(sp_port *port, const WeightScaleConfig &config)
     sp_port_config *settings = nullptr;
     check(sp_new_config(&settings), "sp_new_config");
     try {
+        // Every field of a new record means "keep what the port has", except that some library
+        // releases (Debian 12's 0.1.1) leave XON/XOFF uninitialised: whatever the heap held then
+        // fails sp_set_config with "Invalid XON/XOFF setting" now and then. Said explicitly here.
+        check(sp_set_config_xon_xoff(settings, SP_XONXOFF_INVALID), "sp_set_config_xon_xoff");
         check(sp_set_config_baudrate(settings, config.baudRate), "sp_set_config_baudrate");
         check(sp_set_config_bits(settings, config.dataBits), "sp_set_config_bits");
         check(sp_set_config_stopbits(settings, config.stopBits), "sp_set_config_stopbits");

@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "icons/custom_icons.h"
+#include "services/api_exceptions.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 #include "services/store_error.h"
@@ -32,13 +33,6 @@ constexpr int kBadgeIconSize = 36;
 
 const QColor kRed(AppTheme::kDanger);
 const QColor kOrange(AppTheme::kWarning);
-
-QString failureText(const std::exception &e)
-{
-    if (const auto *store = dynamic_cast<const StoreError *>(&e))
-        return store->message();
-    return QString::fromUtf8(e.what());
-}
 
 // Empties both stores of the device, keeping only the local-mode record. Throws on a failure;
 // what was cleared before it stays cleared.
@@ -213,7 +207,7 @@ void ServerErrorOverlay::startClear()
                 kLog.line(core::mark::refresh, QStringLiteral("Cache cleared - redirecting to login"));
             }
         } catch (const std::exception &e) {
-            kLog.failure(QStringLiteral("Error: ") + failureText(e));
+            kLog.failure(QStringLiteral("Error: ") + describeFailure(e));
             if (self)
                 self->setConfirmationShowing(false);
         }

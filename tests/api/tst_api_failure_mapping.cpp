@@ -67,6 +67,7 @@ ApiRequestInfo requestTo(const QString &base)
 } // namespace
 
 Q_DECLARE_METATYPE(Mapped::Result)
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 class TstApiFailureMapping final : public QObject
 {
@@ -431,6 +432,40 @@ private Q_SLOTS:
             QStringLiteral("ValidationException: e"));
         const TokenExpiredEvent event { QStringLiteral("r"), QDateTime(QDate(2024, 5, 1), QTime(10, 0, 5, 7)) };
         QCOMPARE(event.toString(), QStringLiteral("TokenExpiredEvent(reason: r, time: 2024-05-01 10:00:05.007)"));
+    }
+
+    // The console text of a caught failure, told inside the catch block and from a kept pointer
+    // alike; a failure that is no std::exception takes the caller's own words when it gives some.
+    void failureTexts_data()
+    {
+        QTest::addColumn<std::exception_ptr>("failure");
+        QTest::addColumn<QString>("unknownText");
+        QTest::addColumn<QString>("text");
+        const auto kept = [](auto thrown) { return std::make_exception_ptr(thrown); };
+        QTest::newRow("app error") << kept(AppError(QStringLiteral("ไม่พบสินค้า"))) << QString()
+                                   << QStringLiteral("ไม่พบสินค้า");
+        QTest::newRow("json error") << kept(core::JsonError(QStringLiteral("\"id\" is no number"))) << QString()
+                                    << QStringLiteral("\"id\" is no number");
+        QTest::newRow("other exception, UTF-8")
+            << kept(std::runtime_error("ล็อก")) << QString() << QStringLiteral("ล็อก");
+        QTest::newRow("not an exception") << kept(42) << QString() << QStringLiteral("unknown failure");
+        QTest::newRow("not an exception, own words")
+            << kept(42) << QStringLiteral("Unknown error") << QStringLiteral("Unknown error");
+        QTest::newRow("own words unused")
+            << kept(std::runtime_error("x")) << QStringLiteral("Unknown error") << QStringLiteral("x");
+    }
+    void failureTexts()
+    {
+        QFETCH(std::exception_ptr, failure);
+        QFETCH(QString, unknownText);
+        QFETCH(QString, text);
+        const bool ownWords = !unknownText.isNull();
+        QCOMPARE(ownWords ? describeFailure(failure, unknownText) : describeFailure(failure), text);
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            QCOMPARE(ownWords ? describeCurrentFailure(unknownText) : describeCurrentFailure(), text);
+        }
     }
 
 private:

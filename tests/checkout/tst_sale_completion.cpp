@@ -307,13 +307,16 @@ private Q_SLOTS:
     void soldOutProductsAreAnnouncedWithEscapedNames()
     {
         // The stand-in's Bot API receives the messages; a scripted shop records the sale and
-        // refuses the settings' background refresh, so the stored settings hold.
+        // fails the settings' background refresh, so the stored settings hold. (A missing route
+        // would not do: the settings then fall back to the defaults, without the stock switch,
+        // and the deduction would depend on whether the refresh or the sale answered first.)
         standin::StandinServer shop;
         QVERIFY2(shop.start(), qPrintable(shop.errorString()));
         TelegramService::setForTests(shop.baseUrl().toString());
         testsupport::ScriptedHttpServer server;
         server.respondJson("POST", u"/api/sales"_s, 201,
             saleAnswer(0, QJsonArray { QJsonObject { { u"product_id"_s, 1 } } }, QJsonArray()));
+        server.respondJson("GET", u"/api/settings"_s, 500, QJsonObject { { u"success"_s, false } });
         LocalModeConfig::setLocalMode(server.url(u"/api"_s).toString(), u"demo"_s);
         storeSettings({ ShopSettings(1, u"show_pos_stock"_s, {}, u"Enabled"_s),
             ShopSettings(2, u"telegram_config"_s, {}, uR"({"token":"123:abc","chat_id":"9"})"_s) });

@@ -371,10 +371,6 @@ void TestWeightScale::ptyScaleReadsThroughLibserialport()
     WeightScaleServiceDesktop driver;
 
     const auto tested = finish(driver.testConnection(config));
-    // Debian 12's libserialport opens the pseudo-terminal but may refuse to apply the line
-    // settings to it; a real serial port is not affected. Said plainly rather than passed over.
-    if (!tested->success && tested->message.startsWith(u"Connection error: sp_set_config"_s))
-        QSKIP(qPrintable(u"libserialport refused the pseudo-terminal's settings: "_s + tested->message));
     QVERIFY2(tested->success, qPrintable(tested->message));
     QCOMPARE(tested->message, u"Successfully connected to "_s + config.comPort);
 

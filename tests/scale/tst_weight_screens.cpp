@@ -334,11 +334,6 @@ private Q_SLOTS:
             QSKIP("socat is not installed");
         QVERIFY(testsupport::waitFor([&] { return pty.ready(); }));
         WeightScaleService::setFactory({});
-        const ConnectionTestResult probe = run(
-            WeightScaleService::testConnection(WeightScaleConfig { pty.portPath(), 9600, u"none"_s, 1, 8, 0.1, true }))
-                                               .value.value_or(ConnectionTestResult {});
-        if (!probe.success && probe.message.startsWith(u"Connection error: sp_set_config"_s))
-            QSKIP(qPrintable(u"libserialport refused the pseudo-terminal's settings: "_s + probe.message));
 
         QTemporaryDir files;
         standin::StandinOptions options;

@@ -3,6 +3,7 @@
 #include "icons/custom_icons.h"
 #include "providers/auth_provider.h"
 #include "screens/settings/settings_card_host.h"
+#include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 
 #include <QFrame>
@@ -117,7 +118,7 @@ void snack(const QWidget *from, const QString &text, core::SnackBarHost::Kind ki
 
 QString failureText(const std::exception &failure)
 {
-    return QString::fromUtf8(failure.what());
+    return describeFailure(failure);
 }
 
 bool isWholeNumber(const QString &text)

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "icons/custom_icons.h"
+#include "services/api_exceptions.h"
 #include "services/cache_manager.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
@@ -43,13 +44,6 @@ LocalModeDialog::ExitHandler &exitHandler()
 {
     static LocalModeDialog::ExitHandler handler;
     return handler;
-}
-
-QString failureText(const std::exception &e)
-{
-    if (const auto *store = dynamic_cast<const StoreError *>(&e))
-        return store->message();
-    return QString::fromUtf8(e.what());
 }
 
 QLabel *icon(const QString &name, int px, const QColor &color, QWidget *parent)
@@ -360,7 +354,7 @@ void LocalModeDialog::writeServerConfig(const QString &apiBaseUrl, const QString
             throw StoreError(file.errorString());
         kLog.success(QStringLiteral("Server config file created: ") + QDir::toNativeSeparators(path));
     } catch (const std::exception &e) {
-        kLog.warning(QStringLiteral("Failed to create server config file: ") + failureText(e));
+        kLog.warning(QStringLiteral("Failed to create server config file: ") + describeFailure(e));
     }
 }
 
@@ -376,7 +370,7 @@ void LocalModeDialog::_handleCreate()
             QJsonObject {
                 { QStringLiteral("api_base_url"), address }, { QStringLiteral("database_name"), databaseName } });
     } catch (const std::exception &e) {
-        snack(QStringLiteral("Error: ") + failureText(e), Kind::Error, 4000);
+        snack(QStringLiteral("Error: ") + describeFailure(e), Kind::Error, 4000);
         setCreating(false);
         return;
     }
@@ -435,7 +429,7 @@ void LocalModeDialog::runClear()
         CacheManager::clearCompletelyAllLocalStorage(m_cacheContext ? *m_cacheContext : fallback);
     } catch (const std::exception &e) {
         setClearing(false);
-        snack(QStringLiteral("Error clearing cache: ") + failureText(e), Kind::Error, 5000);
+        snack(QStringLiteral("Error clearing cache: ") + describeFailure(e), Kind::Error, 5000);
         return;
     }
     setClearing(false);
@@ -463,7 +457,7 @@ void LocalModeDialog::_handleViewCachedData()
             secure.insert(key, QString());
         }
     } catch (const std::exception &e) {
-        snack(QStringLiteral("Error loading cached data: ") + failureText(e), Kind::Error, 5000);
+        snack(QStringLiteral("Error loading cached data: ") + describeFailure(e), Kind::Error, 5000);
         return;
     }
     if (!isVisible())
