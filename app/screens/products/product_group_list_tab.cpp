@@ -280,14 +280,16 @@ QWidget *ProductGroupListTab::buildRow(const ProductGroup &group)
         texts->addWidget(line(*variants, QStringLiteral("caption"), card));
     row->addLayout(texts, 1);
 
-    row->addWidget(group.isVariantsGenerated ? tag(QStringLiteral("check_circle"), QStringLiteral("สร้างแล้ว"),
-                       QStringLiteral("success"), AppTheme::kSuccess, card)
-                                             : tag(QStringLiteral("edit_note"), QStringLiteral("ร่าง"),
-                                                 QStringLiteral("warning"), AppTheme::kWarning, card));
-    row->addWidget(group.isActive ? tag(QStringLiteral("check_circle_outline"), QStringLiteral("เปิดใช้งาน"),
-                       QStringLiteral("primary"), AppTheme::kPrimary, card)
-                                  : tag(QStringLiteral("block"), QStringLiteral("ปิดใช้งาน"), QStringLiteral("neutral"),
-                                      AppTheme::kTextHint, card));
+    QWidget *made = group.isVariantsGenerated
+        ? tag(QStringLiteral("check_circle"), QStringLiteral("สร้างแล้ว"), QStringLiteral("success"), AppTheme::kSuccess,
+            card)
+        : tag(QStringLiteral("edit_note"), QStringLiteral("ร่าง"), QStringLiteral("warning"), AppTheme::kWarning, card);
+    QWidget *status = group.isActive
+        ? tag(QStringLiteral("check_circle_outline"), QStringLiteral("เปิดใช้งาน"), QStringLiteral("primary"),
+            AppTheme::kPrimary, card)
+        : tag(QStringLiteral("block"), QStringLiteral("ปิดใช้งาน"), QStringLiteral("neutral"), AppTheme::kTextHint, card);
+    row->addWidget(made, 0, Qt::AlignVCenter);
+    row->addWidget(status, 0, Qt::AlignVCenter);
 
     auto *more = new QToolButton(card);
     more->setObjectName(QStringLiteral("groupMenuButton"));
