@@ -66,7 +66,9 @@ const QList<AccessRule> &AccessRules::table()
         // Every role sells at the counter.
         { QStringLiteral("/api/sales"), all, all },
         { QStringLiteral("/api/workers"), all, management },
-        { QStringLiteral("/api/product-groups"), all, {} },
+        { QStringLiteral("/api/product-groups"), all, management },
+        // The product list's group tab, open to every role, switches and deletes groups.
+        { QStringLiteral("/api/product-groups/:id"), all, all },
         { QStringLiteral("/api/product-pins"), all, management },
         { QStringLiteral("/api/product-notes"), all, management },
         { QStringLiteral("/api/product-packaging"), all, all },

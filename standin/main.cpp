@@ -8,6 +8,7 @@
 #include "label_scale_receiver.h"
 #include "payment_socket_server.h"
 #include "request_context.h"
+#include "shop_settings_routes.h"
 #include "standin_server.h"
 
 #include <QCommandLineParser>
@@ -109,9 +110,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption scalePortOption(QStringLiteral("scale-port"),
         QStringLiteral("UDP port of the label scale on 127.0.0.1, which decodes and logs what it gets (0: none)."),
         QStringLiteral("port"), QStringLiteral("5001"));
+    const QCommandLineOption settingOption(QStringLiteral("setting"),
+        QStringLiteral("A shop setting written at start, as name=value (for example label_scale_ip=127.0.0.1);"
+                       " may be given more than once."),
+        QStringLiteral("name=value"));
     parser.addOptions({ hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption,
         keepOption, productsOption, staffCodeOption, maxBodyOption, printerPortOption, printerFolderOption,
-        paymentPortOption, scalePortOption });
+        paymentPortOption, scalePortOption, settingOption });
     parser.process(app);
 
     const auto readPort = [&parser](const QCommandLineOption &option) -> std::optional<quint16> {
@@ -195,6 +200,21 @@ int main(int argc, char *argv[])
         // A few packages and a use of rights, so the package report has something to show.
         QSqlDatabase db = server.database();
         standin::CustomerPackageReportRoutes::seedDemo(db);
+    }
+    for (const QString &pair : parser.values(settingOption)) {
+        const qsizetype equals = pair.indexOf(u'=');
+        QString error;
+        if (equals <= 0) {
+            std::fprintf(stderr, "invalid --setting %s (name=value)\n", pair.toUtf8().constData());
+            return 2;
+        }
+        if (!standin::ShopSettingsRoutes::store(server, pair.left(equals), pair.mid(equals + 1), &error)) {
+            std::fprintf(stderr, "ordelo-standin: setting %s: %s\n", pair.left(equals).toUtf8().constData(),
+                error.toUtf8().constData());
+            return 1;
+        }
+        // Only the name: a setting may carry a key.
+        printLine(QStringLiteral("setting ") + pair.left(equals) + QStringLiteral(" written"));
     }
     if (!shared && !directory.start()) {
         std::fprintf(stderr, "ordelo-standin: directory: %s\n", directory.errorString().toUtf8().constData());

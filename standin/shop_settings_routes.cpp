@@ -469,6 +469,12 @@ const QList<ShopSettingsRoutes::Seed> &ShopSettingsRoutes::defaults()
     return seeds;
 }
 
+bool ShopSettingsRoutes::store(StandinServer &server, const QString &name, const QString &value, QString *error)
+{
+    const SettingsState state(server);
+    return state.ensureTable(error) && state.store(name, value, error).has_value();
+}
+
 void ShopSettingsRoutes::install(StandinServer &server)
 {
     const State state = std::make_shared<SettingsState>(server);

@@ -31,6 +31,10 @@ public:
     };
     static const QList<Seed> &defaults();
 
+    // Writes one setting now (added when new), creating the seeded table first when needed; the
+    // command line's --setting uses it. False with `error` on a database failure.
+    static bool store(StandinServer &server, const QString &name, const QString &value, QString *error);
+
     // Folder of the uploaded files below the data folder.
     static QString uploadsFolderName() { return QStringLiteral("uploads"); }
 };

@@ -11,6 +11,7 @@
 #include "database_routes.h"
 #include "demo_seed.h"
 #include "dubious_log_routes.h"
+#include "product_group_routes.h"
 #include "product_import_routes.h"
 #include "product_routes.h"
 #include "promotion_routes.h"
@@ -56,6 +57,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     AccessRules::install(m_router);
     ShiftRoutes::install(m_router, m_connectionName);
     WarmupRoutes::install(*this);
+    ProductGroupRoutes::install(*this);
     CounterRoutes::install(*this);
     StockRoutes::install(*this);
     ProductRoutes::install(*this);

@@ -101,8 +101,6 @@ QHttpServerResponse WarmupRoutes::page(const RequestContext &context, const QJso
 void WarmupRoutes::install(StandinServer &server)
 {
     Router &router = server.router();
-    router.addRoute(HttpMethod::Get, QStringLiteral("/api/product-groups/with-attributes"),
-        [](const RequestContext &) -> QHttpServerResponse { return JsonReply::success(productGroups()); });
     router.addRoute(
         HttpMethod::Get, QStringLiteral("/api/workers"), [](const RequestContext &context) -> QHttpServerResponse {
             QJsonArray found = matching(workers(), context.queryValue(QStringLiteral("search")));

@@ -16,8 +16,8 @@ class WarmupRoutes final
 public:
     WarmupRoutes() = delete;
 
-    // Adds the guarded routes GET "/api/product-groups/with-attributes" and "/api/workers" to the
-    // server's router.
+    // Adds the guarded route GET "/api/workers" to the server's router (the product groups, which
+    // start from productGroups(), are ProductGroupRoutes').
     static void install(StandinServer &server);
 
     // The fixed demo lists, for tests that compare with them.

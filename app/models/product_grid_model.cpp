@@ -175,7 +175,7 @@ QVariant ProductGridModel::data(const QModelIndex &index, int role) const
         case IsGroupRole:
             return true;
         case HasImageRole:
-            return !tile.group->otherFields.value(u"image_url").toString().isEmpty();
+            return !tile.group->imageUrl.value_or(QString()).isEmpty();
         default:
             return {};
         }

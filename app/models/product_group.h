@@ -1,7 +1,8 @@
 #pragma once
-// A product group (a family of variant products) with its attributes, as
-// "/product-groups/with-attributes" answers it and as the "product_groups" cache keeps it. The
-// attributes and the other keys are kept as they came and written back unchanged.
+// A product group (a family of variant products), as "/product-groups" answers it and as the
+// "product_groups" cache keeps it. The fields the group list and the counter read are typed; the
+// other keys (the attributes with their values, the owner, the dates) are kept as they came and
+// written back unchanged, so what toJson writes reads back the same.
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -10,15 +11,25 @@ struct ProductGroup final
 {
     qint64 id = 0;
     QString name;
+    std::optional<QString> description;
+    double basePrice = 0.0;
+    qint64 categoryId = 0;
+    std::optional<QString> categoryName;
+    std::optional<QString> imageUrl; // blanks around removed
+    bool isVariantsGenerated = false;
     bool isActive = true;
-    QJsonObject otherFields; // every other key of the server's record ("attributes", prices, ...)
+    std::optional<qint64> variantCount;
+    QJsonObject otherFields; // every other key of the server's record ("attributes", "user_id", ...)
 
-    // "id" integer (0 when missing or null), "name" text ("" when missing or null), "is_active"
-    // true when missing or null; a value of another kind throws core::JsonError.
+    // Integers and flags missing or null take their defaults ("is_active" true); "base_price" by
+    // the product price rule; texts may be null. A value of another kind throws core::JsonError.
     static ProductGroup fromJson(const QJsonObject &json);
+    // "description" and "category_name" always (null when absent); "image_url" and
+    // "variant_count" only when present.
     QJsonObject toJson() const;
-    ProductGroup copyWith(std::optional<qint64> id = std::nullopt, std::optional<QString> name = std::nullopt,
-        std::optional<bool> isActive = std::nullopt) const;
+    ProductGroup copyWith(std::optional<QString> imageUrl = std::nullopt,
+        std::optional<bool> isVariantsGenerated = std::nullopt,
+        std::optional<qint64> variantCount = std::nullopt) const;
 
     friend bool operator==(const ProductGroup &, const ProductGroup &) = default;
 };

@@ -4,18 +4,17 @@
 
 bool ProductGroupVariants::isVariantsGenerated(const ProductGroup &group)
 {
-    return group.otherFields.value(u"is_variants_generated").toBool(false);
+    return group.isVariantsGenerated;
 }
 
 double ProductGroupVariants::basePrice(const ProductGroup &group)
 {
-    return Product::parsePrice(group.otherFields.value(u"base_price"));
+    return group.basePrice;
 }
 
 std::optional<qint64> ProductGroupVariants::categoryId(const ProductGroup &group)
 {
-    const QJsonValue id = group.otherFields.value(u"category_id");
-    return id.isDouble() ? std::optional<qint64>(qint64(id.toDouble())) : std::nullopt;
+    return group.categoryId != 0 ? std::optional<qint64>(group.categoryId) : std::nullopt;
 }
 
 QList<GroupAttribute> ProductGroupVariants::attributes(const ProductGroup &group)

@@ -8,6 +8,63 @@ ProductGroupService::ProductGroupService()
 {
 }
 
+QCoro::Task<QList<ProductGroup>> ProductGroupService::getProductGroups() const
+{
+    try {
+        logOperation(QStringLiteral("กำลังดึงรายการกลุ่มสินค้า"), QStringLiteral("all"));
+        const QString path = QStringLiteral("/product-groups");
+        const ApiResponse answer = co_await get(path);
+        QList<ProductGroup> groups
+            = recordjson::listOf<ProductGroup>(AnswerShape::dataArray(answer, path), QStringLiteral("data"));
+        logSuccess(QStringLiteral("ดึงรายการกลุ่มสินค้าสำเร็จ"), QStringLiteral("จำนวน: %1").arg(groups.size()));
+        co_return groups;
+    } catch (...) {
+        handleError(std::current_exception(), QStringLiteral("ดึงรายการกลุ่มสินค้า"));
+        throw;
+    }
+}
+
+QCoro::Task<ProductGroup> ProductGroupService::switchGroup(
+    qint64 id, QString action, QString start, QString done, QString op) const
+{
+    try {
+        logOperation(start, QStringLiteral("id: %1").arg(id));
+        const QString path = QStringLiteral("/product-groups/%1/").arg(id) + action;
+        const ApiResponse answer = co_await post(path);
+        ProductGroup group = ProductGroup::fromJson(AnswerShape::dataObject(answer, path));
+        logSuccess(done);
+        co_return group;
+    } catch (...) {
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}
+
+QCoro::Task<ProductGroup> ProductGroupService::activateProductGroup(qint64 id) const
+{
+    return switchGroup(id, QStringLiteral("activate"), QStringLiteral("กำลังเปิดการใช้งานกลุ่มสินค้า"),
+        QStringLiteral("เปิดการใช้งานกลุ่มสินค้าสำเร็จ"), QStringLiteral("เปิดการใช้งานกลุ่มสินค้า"));
+}
+
+QCoro::Task<ProductGroup> ProductGroupService::disableProductGroup(qint64 id) const
+{
+    return switchGroup(id, QStringLiteral("disable"), QStringLiteral("กำลังปิดการใช้งานกลุ่มสินค้า"),
+        QStringLiteral("ปิดการใช้งานกลุ่มสินค้าสำเร็จ"), QStringLiteral("ปิดการใช้งานกลุ่มสินค้า"));
+}
+
+QCoro::Task<void> ProductGroupService::deleteProductGroup(qint64 id) const
+{
+    try {
+        logOperation(QStringLiteral("กำลังลบกลุ่มสินค้า"), QStringLiteral("id: %1").arg(id));
+        const QString path = QStringLiteral("/product-groups/%1").arg(id);
+        AnswerShape::accepted(co_await del(path), path);
+        logSuccess(QStringLiteral("ลบกลุ่มสินค้าสำเร็จ"));
+    } catch (...) {
+        handleError(std::current_exception(), QStringLiteral("ลบกลุ่มสินค้า"));
+        throw;
+    }
+}
+
 QCoro::Task<QList<ProductGroup>> ProductGroupService::getProductGroupsWithAttributes() const
 {
     const QString op = QStringLiteral("ดึงรายการกลุ่มสินค้าพร้อม attributes");

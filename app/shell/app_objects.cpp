@@ -16,6 +16,7 @@
 #include "providers/pricelist_provider.h"
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
+#include "providers/product_group_provider.h"
 #include "providers/product_import_provider.h"
 #include "providers/product_note_provider.h"
 #include "providers/product_pin_provider.h"
@@ -251,7 +252,11 @@ const QList<Row> &rows()
             } },
         { u"ProductPackagingProvider", K::Holder, {} },
         { u"AttributeProvider", K::Holder, {} },
-        { u"ProductGroupProvider", K::Holder, {} },
+        { u"ProductGroupProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<ProductGroupProvider>(
+                    scope, QStringLiteral("ProductGroupProvider"), makeDefault<ProductGroupProvider>);
+            } },
         { u"BomProvider", K::Holder, {} },
         { u"ProjectProvider", K::Holder, {} },
         { u"RequisitionProvider", K::Holder, {} },

@@ -3,12 +3,12 @@
 // stand-in scale, which decodes and checks what it gets; two transfers at once keep both codes.
 #include "api_test_support.h"
 
+#include "../common/scale_receiver.h"
 #include "label_scale_receiver.h"
 #include "services/label_scale_upload.h"
 #include "services/scale_service.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,18 +60,7 @@ private Q_SLOTS:
     void init()
     {
         QFile::remove(ScaleService(m_documents.path()).mapFilePath());
-        // The scale's port is fixed: each run listens on a loopback address of its own.
-        for (int attempt = 0; attempt < 20 && !m_scale; ++attempt) {
-            QRandomGenerator *random = QRandomGenerator::global();
-            m_address = u"127.%1.%2.%3"_s.arg(random->bounded(1, 255))
-                            .arg(random->bounded(1, 255))
-                            .arg(random->bounded(2, 255));
-            standin::LabelScaleOptions options;
-            options.host = QHostAddress(m_address);
-            auto scale = std::make_unique<standin::LabelScaleReceiver>(options);
-            if (scale->start())
-                m_scale = std::move(scale);
-        }
+        m_scale = scaletest::startReceiver(&m_address);
         QVERIFY(m_scale);
     }
     void cleanup() { m_scale.reset(); }

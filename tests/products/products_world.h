@@ -15,10 +15,12 @@
 #include "services/local_database.h"
 #include "services/secure_store.h"
 #include "shell/app_objects.h"
+#include "shell/app_routes.h"
 #include "standin_server.h"
 #include "temp_data_folder.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <chrono>
 #include <memory>
@@ -27,6 +29,16 @@ namespace productstest {
 
 using tasktest::run;
 using tasktest::start;
+
+// Replaces an entry's text as a user does: focus, select all, erase, type (as one edit).
+inline void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    edit->insert(text);
+    Q_EMIT edit->textEdited(edit->text());
+}
 
 class World final
 {
@@ -74,6 +86,22 @@ public:
         if (host->nav.depth() == 0)
             host->show(new QLabel(QStringLiteral("below")), QStringLiteral("/below"));
         return start(host->nav.pushForResult(page));
+    }
+
+    // Opens `route` as the program does, through its route table; the screen once it is there.
+    template <class Screen> Screen *openRoute(const QString &route)
+    {
+        host->nav.setRouteGenerator([this](const core::RouteSettings &s) { return AppRoutes::generate(scope, s); });
+        host->nav.pushNamed(route);
+        Screen *screen = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                QWidget *page = host->page();
+                screen = page ? page->findChild<Screen *>() : nullptr;
+                return screen != nullptr;
+            },
+            20000);
+        return screen;
     }
 
     QDialog *openDialog(const QString &name) const

@@ -47,15 +47,6 @@ namespace {
 
 constexpr int kWait = 20000;
 
-void typeInto(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    edit->insert(text);
-    Q_EMIT edit->textEdited(edit->text());
-}
-
 void pick(ProductListScreen *list, int row)
 {
     QAbstractItemModel *model = list->view()->model();

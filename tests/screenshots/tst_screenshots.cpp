@@ -47,6 +47,7 @@
 #include "screens/products/category_list_screen.h"
 #include "screens/products/product_detail_screen.h"
 #include "screens/products/product_form_screen.h"
+#include "screens/products/product_group_list_tab.h"
 #include "screens/products/product_import_screen.h"
 #include "screens/products/product_list_screen.h"
 #include "screens/quotations/create_quotation_dialog.h"
@@ -815,6 +816,8 @@ private Q_SLOTS:
         QVERIFY(products->totalRecords() > 100000);
         shoot(program, u"products"_s);
         products->tabs()->setCurrentIndex(1);
+        auto *groupTab = products->findChild<ProductGroupListTab *>();
+        QTRY_VERIFY_WITH_TIMEOUT(groupTab && groupTab->loadCount() > 0, 30000);
         shoot(program, u"product_groups_tab"_s);
         products->tabs()->setCurrentIndex(0);
         const Product first = products->products().constFirst();

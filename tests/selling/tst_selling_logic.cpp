@@ -240,15 +240,16 @@ private Q_SLOTS:
             ProductGroup g;
             g.id = id;
             g.name = name;
-            g.otherFields = QJsonObject { { u"is_variants_generated"_s, generated }, { u"category_id"_s, category },
-                { u"base_price"_s, u"199"_s },
-                { u"attributes"_s,
-                    QJsonArray { QJsonObject { { u"name"_s, u"Size"_s },
-                                     { u"values"_s,
-                                         QJsonArray { QJsonObject { { u"value"_s, u"S"_s } },
-                                             QJsonObject { { u"value"_s, u"L"_s } } } } },
-                        QJsonObject { { u"name"_s, u"Colour"_s },
-                            { u"values"_s, QJsonArray { QJsonObject { { u"value"_s, u"Blue"_s } } } } } } } };
+            g.isVariantsGenerated = generated;
+            g.categoryId = category;
+            g.basePrice = 199.0;
+            g.otherFields = QJsonObject { { u"attributes"_s,
+                QJsonArray { QJsonObject { { u"name"_s, u"Size"_s },
+                                 { u"values"_s,
+                                     QJsonArray { QJsonObject { { u"value"_s, u"S"_s } },
+                                         QJsonObject { { u"value"_s, u"L"_s } } } } },
+                    QJsonObject { { u"name"_s, u"Colour"_s },
+                        { u"values"_s, QJsonArray { QJsonObject { { u"value"_s, u"Blue"_s } } } } } } } };
             return g;
         };
         ProductGridModel model(products);

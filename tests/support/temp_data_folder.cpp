@@ -104,6 +104,11 @@ QString TempDataFolder::downloadPath() const
     return createdLocation(QStandardPaths::DownloadLocation);
 }
 
+QString TempDataFolder::documentsPath() const
+{
+    return createdLocation(QStandardPaths::DocumentsLocation);
+}
+
 QString TempDataFolder::filePath(const QString &relative) const
 {
     return path() + u'/' + relative;

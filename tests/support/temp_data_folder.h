@@ -27,6 +27,7 @@ public:
     QString configPath() const; // writableLocation(AppConfigLocation), created
     QString cachePath() const; // writableLocation(CacheLocation)
     QString downloadPath() const; // writableLocation(DownloadLocation) = <path>/Downloads, created
+    QString documentsPath() const; // writableLocation(DocumentsLocation) = <path>/Documents, created
     QString filePath(const QString &relative) const; // <path>/<relative>
 
 private:

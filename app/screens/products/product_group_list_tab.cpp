@@ -1,58 +1,498 @@
 #include "screens/products/product_group_list_tab.h"
 
+#include "core/app_scope.h"
+#include "core/console_log.h"
+#include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "providers/product_group_provider.h"
+#include "providers/product_provider.h"
+#include "screens/products/product_screen_kit.h"
+#include "screens/user_display.h"
 #include "theme/app_theme.h"
+#include "utils/image_url_helper.h"
+#include "utils/product_group_list_rules.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/list_page_kit.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-ProductGroupListTab::ProductGroupListTab(core::AppScope &, QWidget *parent)
+using productkit::Kind;
+using productkit::showSnack;
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("ProductGroupListTab") };
+enum Page { SpinnerPage, EmptyPage, NoMatchPage, ListPage };
+constexpr int kThumb = 50;
+
+QIcon icon(const QString &name, QRgb color = AppTheme::kTextMedium)
+{
+    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
+}
+
+QString failure()
+{
+    return userdisplay::failureText(std::current_exception());
+}
+
+// A wait that the user cannot dismiss; the tab closes it.
+class ProgressDialog final : public QDialog
+{
+public:
+    ProgressDialog(const QString &text, QWidget *parent)
+        : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    {
+        setObjectName(QStringLiteral("groupProgressDialog"));
+        setModal(true);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(
+            AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
+        row->setSpacing(AppTheme::kGapLarge);
+        row->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 28, this));
+        auto *label = new QLabel(text, this);
+        label->setObjectName(QStringLiteral("groupProgressText"));
+        label->setTextFormat(Qt::PlainText);
+        row->addWidget(label);
+    }
+    void reject() override { } // neither Esc nor the window's frame closes it
+};
+
+// A row's label in a variant of the theme, plain text.
+QLabel *line(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!variant.isEmpty())
+        AppTheme::setVariant(label, variant);
+    return label;
+}
+
+// A tag with its icon: "สร้างแล้ว" / "ร่าง", "เปิดใช้งาน" / "ปิดใช้งาน".
+QWidget *tag(const QString &iconName, const QString &text, const QString &tone, QRgb color, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppTheme::kGapSmall);
+    auto *mark = new QLabel(box);
+    mark->setPixmap(CustomIcons::materialIcon(iconName, 16, QColor::fromRgba(color)));
+    row->addWidget(mark);
+    row->addWidget(productkit::makeTag(text, tone, box));
+    return box;
+}
+
+} // namespace
+
+ProductGroupListTab::ProductGroupListTab(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
+    , m_groups(scope.get<ProductGroupProvider>())
+    , m_products(scope.get<ProductProvider>())
+    , m_thumbnails(new productkit::ThumbnailCache(kThumb, this))
 {
     setObjectName(QStringLiteral("ProductGroupListTab"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, AppTheme::kGapMedium, 0, 0);
-    auto *bar = new QHBoxLayout;
-    auto *attributes = new QPushButton(
-        QIcon(CustomIcons::materialIcon(QStringLiteral("tune"), AppTheme::kIconSize, QColor(AppTheme::kPrimary))),
-        QStringLiteral("คุณสมบัติสินค้า"), this);
+    column->setSpacing(AppTheme::kGapMedium);
+    column->addWidget(buildSearchBar());
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    AppTheme::setVariant(divider, QStringLiteral("divider"));
+    column->addWidget(divider);
+
+    m_content = new QStackedWidget(this);
+    auto *spinner = new QWidget(m_content);
+    auto *spinnerLayout = new QVBoxLayout(spinner);
+    spinnerLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 36, spinner), 0, Qt::AlignCenter);
+    m_content->addWidget(spinner);
+
+    m_emptyPage = new QWidget(m_content);
+    auto *empty = new QVBoxLayout(m_emptyPage);
+    empty->addStretch(1);
+    empty->addWidget(productkit::bigIcon(QStringLiteral("inventory_2"), AppTheme::kTextHint, m_emptyPage));
+    auto *title = line(grouplist::emptyTitle({}), QStringLiteral("subtitle"), m_emptyPage);
+    title->setObjectName(QStringLiteral("groupEmptyTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    empty->addWidget(title);
+    auto *hint = line(QStringLiteral("เริ่มต้นด้วยการสร้างกลุ่มสินค้าใหม่"), QStringLiteral("muted"), m_emptyPage);
+    hint->setAlignment(Qt::AlignCenter);
+    empty->addWidget(hint);
+    m_createButton = new QPushButton(
+        icon(QStringLiteral("add"), AppTheme::kOnPrimary), QStringLiteral("สร้างกลุ่มสินค้าแรก"), m_emptyPage);
+    m_createButton->setObjectName(QStringLiteral("groupCreateFirst"));
+    // The group's creation form is not in this build.
+    m_createButton->setEnabled(false);
+    empty->addWidget(m_createButton, 0, Qt::AlignCenter);
+    empty->addStretch(1);
+    m_content->addWidget(m_emptyPage);
+
+    m_content->addWidget(productkit::emptyPage(QStringLiteral("filter_alt_off"),
+        QStringLiteral("ไม่พบกลุ่มสินค้าที่ตรงกับเงื่อนไข"), QString(), QStringLiteral("groupNoMatch"), m_content));
+
+    auto *scroll = new QScrollArea(m_content);
+    scroll->setObjectName(QStringLiteral("groupList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *rows = new QWidget(scroll);
+    m_rows = new QVBoxLayout(rows);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(AppTheme::kGap);
+    scroll->setWidget(rows);
+    m_content->addWidget(scroll);
+    column->addWidget(m_content, 1);
+
+    connect(&m_groups, &ProductGroupProvider::changed, this, &ProductGroupListTab::refreshContent);
+    connect(m_thumbnails, &productkit::ThumbnailCache::loaded, this, &ProductGroupListTab::refreshContent);
+    refreshContent();
+    core::afterFrame(this, [this] { run(loadData()); });
+}
+
+ProductGroupListTab::~ProductGroupListTab()
+{
+    closeProgress();
+}
+
+void ProductGroupListTab::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kLog.className());
+}
+
+QWidget *ProductGroupListTab::buildSearchBar()
+{
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppTheme::kGap);
+    auto *attributes
+        = new QPushButton(icon(QStringLiteral("tune"), AppTheme::kPrimary), QStringLiteral("คุณสมบัติสินค้า"), bar);
     attributes->setObjectName(QStringLiteral("groupAttributesButton"));
     AppTheme::setVariant(attributes, QStringLiteral("secondary"));
     connect(attributes, &QPushButton::clicked, this, [this] {
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pushNamed(QStringLiteral("/attributes"));
     });
-    bar->addWidget(attributes);
-    bar->addStretch(1);
-    column->addLayout(bar);
-    column->addStretch(1);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("inventory"), 64, QColor(AppTheme::kTextHint)));
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
-    auto *title = new QLabel(QStringLiteral("ยังไม่มีกลุ่มสินค้า"), this);
-    title->setObjectName(QStringLiteral("groupEmptyTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    AppTheme::setVariant(title, QStringLiteral("subtitle"));
-    column->addWidget(title);
-    auto *hint = new QLabel(QStringLiteral("เริ่มต้นด้วยการสร้างกลุ่มสินค้าใหม่"), this);
-    hint->setAlignment(Qt::AlignCenter);
-    AppTheme::setVariant(hint, QStringLiteral("muted"));
-    column->addWidget(hint);
-    auto *create = new QPushButton(
-        QIcon(CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))),
-        QStringLiteral("สร้างกลุ่มสินค้าแรก"), this);
-    create->setObjectName(QStringLiteral("groupCreateFirst"));
-    connect(create, &QPushButton::clicked, this, &ProductGroupListTab::navigateToCreate);
-    column->addWidget(create, 0, Qt::AlignCenter);
-    column->addStretch(1);
+    row->addWidget(attributes);
+
+    row->addWidget(line(QStringLiteral("สถานะ:"), QString(), bar));
+    m_statusBox = new QComboBox(bar);
+    m_statusBox->setObjectName(QStringLiteral("groupStatusBox"));
+    for (const grouplist::Status &status : grouplist::statuses())
+        m_statusBox->addItem(status.label, status.value);
+    m_statusBox->setCurrentIndex(m_statusBox->findData(m_status));
+    connect(m_statusBox, &QComboBox::activated, this, [this](int index) {
+        m_status = m_statusBox->itemData(index).toString();
+        refreshContent();
+        run(loadData());
+    });
+    row->addWidget(m_statusBox);
+
+    m_searchField = listpage::makeSearchField(
+        bar, QStringLiteral("groupSearchField"), QStringLiteral("ค้นหากลุ่มสินค้า..."), [this] { onSearch(); });
+    m_searchField->setClearButtonEnabled(false); // the tab's own clear button follows the applied search
+    connect(m_searchField, &QLineEdit::returnPressed, this, &ProductGroupListTab::onSearch);
+    row->addWidget(m_searchField, 1);
+
+    auto *search = new QPushButton(icon(QStringLiteral("search"), AppTheme::kOnPrimary), QStringLiteral("ค้นหา"), bar);
+    search->setObjectName(QStringLiteral("groupSearchButton"));
+    connect(search, &QPushButton::clicked, this, &ProductGroupListTab::onSearch);
+    row->addWidget(search);
+
+    m_clearButton = new QToolButton(bar);
+    m_clearButton->setObjectName(QStringLiteral("groupClearSearch"));
+    m_clearButton->setIcon(icon(QStringLiteral("clear")));
+    m_clearButton->setToolTip(QStringLiteral("ล้างการค้นหา"));
+    m_clearButton->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
+    connect(m_clearButton, &QToolButton::clicked, this, [this] {
+        const QSignalBlocker quiet(m_searchField);
+        m_searchField->clear();
+        m_appliedSearch.clear();
+        refreshContent();
+        run(loadData());
+    });
+    row->addWidget(m_clearButton);
+
+    m_refreshButton = new QToolButton(bar);
+    m_refreshButton->setObjectName(QStringLiteral("groupRefreshButton"));
+    m_refreshButton->setIcon(icon(QStringLiteral("refresh")));
+    m_refreshButton->setToolTip(QStringLiteral("โหลดข้อมูลใหม่จาก API และอัปเดต cache"));
+    m_refreshButton->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(reloadWithCache()); });
+    row->addWidget(m_refreshButton);
+    return bar;
 }
 
-void ProductGroupListTab::navigateToCreate()
+QWidget *ProductGroupListTab::buildRow(const ProductGroup &group)
 {
-    if (core::Navigator *nav = core::Navigator::of(this))
-        nav->pushNamed(QStringLiteral("/product-group-form"));
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("groupRow_%1").arg(group.id));
+    AppTheme::setVariant(card, QStringLiteral("card"));
+    auto *row = new QHBoxLayout(card);
+    row->setSpacing(AppTheme::kGapMedium);
+
+    auto *thumb = new QLabel(card);
+    thumb->setFixedSize(kThumb, kThumb);
+    thumb->setAlignment(Qt::AlignCenter);
+    QPixmap picture;
+    if (group.imageUrl && !group.imageUrl->isEmpty())
+        picture = m_thumbnails->picture(ImageUrlHelper::getFullImageUrl(*group.imageUrl));
+    thumb->setPixmap(picture.isNull()
+            ? CustomIcons::materialIcon(QStringLiteral("grid_view"), 32, QColor::fromRgba(AppTheme::kPrimary))
+            : picture);
+    row->addWidget(thumb);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(AppTheme::kGapSmall);
+    texts->addWidget(line(group.name, QStringLiteral("strong"), card));
+    if (group.description && !group.description->isEmpty()) {
+        QLabel *description = line(*group.description, QStringLiteral("muted"), card);
+        description->setText(description->fontMetrics().elidedText(*group.description, Qt::ElideRight, 480));
+        texts->addWidget(description);
+    }
+    auto *priceRow = new QHBoxLayout;
+    QLabel *price = line(grouplist::basePriceLine(group), QString(), card);
+    AppTheme::setTextColor(price, QColor::fromRgba(AppTheme::kPrimary));
+    QFont bold = price->font();
+    bold.setBold(true);
+    price->setFont(bold);
+    priceRow->addWidget(price);
+    if (group.categoryName) {
+        auto *mark = new QLabel(card);
+        mark->setPixmap(
+            CustomIcons::materialIcon(QStringLiteral("category"), 16, QColor::fromRgba(AppTheme::kTextHint)));
+        priceRow->addSpacing(AppTheme::kGapMedium);
+        priceRow->addWidget(mark);
+        priceRow->addWidget(line(*group.categoryName, QStringLiteral("muted"), card));
+    }
+    priceRow->addStretch(1);
+    texts->addLayout(priceRow);
+    if (const std::optional<QString> variants = grouplist::variantLine(group))
+        texts->addWidget(line(*variants, QStringLiteral("caption"), card));
+    row->addLayout(texts, 1);
+
+    QWidget *made = group.isVariantsGenerated
+        ? tag(QStringLiteral("check_circle"), QStringLiteral("สร้างแล้ว"), QStringLiteral("success"), AppTheme::kSuccess,
+            card)
+        : tag(QStringLiteral("edit_note"), QStringLiteral("ร่าง"), QStringLiteral("warning"), AppTheme::kWarning, card);
+    QWidget *status = group.isActive
+        ? tag(QStringLiteral("check_circle_outline"), QStringLiteral("เปิดใช้งาน"), QStringLiteral("primary"),
+            AppTheme::kPrimary, card)
+        : tag(QStringLiteral("block"), QStringLiteral("ปิดใช้งาน"), QStringLiteral("neutral"), AppTheme::kTextHint, card);
+    row->addWidget(made, 0, Qt::AlignVCenter);
+    row->addWidget(status, 0, Qt::AlignVCenter);
+
+    auto *more = new QToolButton(card);
+    more->setObjectName(QStringLiteral("groupMenuButton"));
+    more->setIcon(icon(QStringLiteral("more_vert")));
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
+    auto *menu = new QMenu(more);
+    const auto add = [&](const QString &value, const QString &text, const QString &iconName, QRgb color) {
+        QAction *action = menu->addAction(icon(iconName, color), text);
+        action->setData(value);
+        return action;
+    };
+    for (const QString &value : grouplist::menuActions(group)) {
+        if (value == u"edit") {
+            // The group's edit screen is not in this build.
+            add(value, QStringLiteral("แก้ไข"), QStringLiteral("edit"), AppTheme::kTextMedium)->setEnabled(false);
+        } else if (value == u"disable") {
+            add(value, QStringLiteral("ปิดการใช้งาน"), QStringLiteral("block"), AppTheme::kWarning);
+        } else if (value == u"activate") {
+            add(value, QStringLiteral("เปิดการใช้งาน"), QStringLiteral("check_circle"), AppTheme::kSuccess);
+        } else {
+            menu->addSeparator();
+            add(value, QStringLiteral("ลบ"), QStringLiteral("delete"), AppTheme::kDanger);
+        }
+    }
+    connect(menu, &QMenu::triggered, this,
+        [this, group](QAction *chosen) { runRowAction(group, chosen->data().toString()); });
+    more->setMenu(menu);
+    row->addWidget(more);
+    return card;
+}
+
+void ProductGroupListTab::refreshContent()
+{
+    m_refreshButton->setEnabled(!m_groups.isLoading());
+    m_clearButton->setVisible(!m_appliedSearch.isEmpty());
+    const QList<ProductGroup> shown = grouplist::filtered(m_groups.productGroups(), m_status);
+    const grouplist::Content content = grouplist::contentFor(m_groups.isLoading(), m_groups.productGroups(), shown);
+    switch (content) {
+    case grouplist::Content::Spinner:
+        m_content->setCurrentIndex(SpinnerPage);
+        return;
+    case grouplist::Content::Empty:
+        m_emptyPage->findChild<QLabel *>(QStringLiteral("groupEmptyTitle"))
+            ->setText(grouplist::emptyTitle(m_appliedSearch));
+        m_content->setCurrentIndex(EmptyPage);
+        return;
+    case grouplist::Content::NoMatch:
+        m_content->setCurrentIndex(NoMatchPage);
+        return;
+    case grouplist::Content::List:
+        break;
+    }
+    listpage::clearLayout(m_rows);
+    for (const ProductGroup &group : shown)
+        m_rows->addWidget(buildRow(group));
+    m_rows->addStretch(1);
+    m_content->setCurrentIndex(ListPage);
+}
+
+void ProductGroupListTab::onSearch()
+{
+    m_appliedSearch = m_searchField->text().trimmed();
+    refreshContent();
+    run(loadData());
+}
+
+void ProductGroupListTab::runRowAction(const ProductGroup &group, const QString &action)
+{
+    if (action == u"disable")
+        run(confirmDisable(group));
+    else if (action == u"activate")
+        run(confirmActivate(group));
+    else if (action == u"delete")
+        run(confirmDelete(group));
+}
+
+QCoro::Task<void> ProductGroupListTab::loadData()
+{
+    const QPointer<ProductGroupListTab> alive(this);
+    const std::optional<QString> search
+        = m_appliedSearch.isEmpty() ? std::nullopt : std::optional<QString>(m_appliedSearch);
+    try {
+        co_await m_groups.loadProductGroups(search);
+    } catch (...) {
+        if (alive)
+            showSnack(this, grouplist::failureText(failure()), Kind::Error);
+    }
+    if (alive)
+        ++m_loadCount;
+}
+
+void ProductGroupListTab::showProgress(const QString &text)
+{
+    closeProgress();
+    m_progress = new ProgressDialog(text, window());
+    m_progress->setAttribute(Qt::WA_DeleteOnClose);
+    m_progress->open();
+}
+
+void ProductGroupListTab::closeProgress()
+{
+    if (m_progress) {
+        m_progress->accept();
+        m_progress->deleteLater();
+    }
+}
+
+QCoro::Task<void> ProductGroupListTab::reloadWithCache()
+{
+    const QPointer<ProductGroupListTab> alive(this);
+    const std::optional<QString> search
+        = m_appliedSearch.isEmpty() ? std::nullopt : std::optional<QString>(m_appliedSearch);
+    // The holders outlive the tab; the steps go on when the tab has gone.
+    ProductGroupProvider &groups = m_groups;
+    ProductProvider &products = m_products;
+    showProgress(QStringLiteral("กำลังโหลดกลุ่มสินค้าจาก API..."));
+    try {
+        co_await groups.reloadProductGroupsWithCache(search);
+        if (alive)
+            showProgress(QStringLiteral("กำลังโหลดสินค้าทั้งหมดจาก API..."));
+        co_await products.reloadAllProducts();
+        if (alive) {
+            closeProgress();
+            showSnack(this, QStringLiteral("โหลดกลุ่มสินค้าและสินค้าทั้งหมดสำเร็จ (cache อัปเดตแล้ว)"), Kind::Success, 3000);
+        }
+    } catch (...) {
+        if (alive) {
+            closeProgress();
+            showSnack(this, grouplist::failureText(failure()), Kind::Error, 3000);
+        }
+    }
+    if (alive)
+        ++m_loadCount;
+}
+
+QCoro::Task<void> ProductGroupListTab::confirmActivate(ProductGroup group)
+{
+    return confirmSwitch(std::move(group), true);
+}
+
+QCoro::Task<void> ProductGroupListTab::confirmDisable(ProductGroup group)
+{
+    return confirmSwitch(std::move(group), false);
+}
+
+namespace {
+
+productkit::Question questionOf(const QString &objectName, const grouplist::QuestionText &text)
+{
+    productkit::Question question;
+    question.objectName = objectName;
+    question.title = text.title;
+    question.text = text.text;
+    question.notice = text.notice;
+    question.confirmLabel = text.confirmLabel;
+    question.confirmVariant = text.confirmVariant;
+    return question;
+}
+
+} // namespace
+
+QCoro::Task<void> ProductGroupListTab::confirmSwitch(ProductGroup group, bool activate)
+{
+    const QPointer<ProductGroupListTab> alive(this);
+    const grouplist::QuestionText text
+        = activate ? grouplist::activateQuestion(group) : grouplist::disableQuestion(group);
+    const bool yes = co_await productkit::ask(this, questionOf(QStringLiteral("groupSwitchDialog"), text));
+    if (!yes || !alive)
+        co_return;
+    try {
+        if (activate)
+            co_await m_groups.activateProductGroup(group.id);
+        else
+            co_await m_groups.disableProductGroup(group.id);
+        if (!alive)
+            co_return;
+        showSnack(this, activate ? QStringLiteral("เปิดการใช้งานกลุ่มสินค้าสำเร็จ") : QStringLiteral("ปิดการใช้งานกลุ่มสินค้าสำเร็จ"),
+            Kind::Success, 4000);
+    } catch (...) {
+        if (alive)
+            showSnack(this, grouplist::failureText(failure()), Kind::Error);
+        co_return;
+    }
+    co_await reloadWithCache();
+}
+
+QCoro::Task<void> ProductGroupListTab::confirmDelete(ProductGroup group)
+{
+    const QPointer<ProductGroupListTab> alive(this);
+    const bool yes = co_await productkit::ask(
+        this, questionOf(QStringLiteral("groupDeleteDialog"), grouplist::deleteQuestion(group)));
+    if (!yes || !alive)
+        co_return;
+    try {
+        co_await m_groups.deleteProductGroup(group.id);
+        if (!alive)
+            co_return;
+        showSnack(this, QStringLiteral("ลบกลุ่มสินค้าสำเร็จ"), Kind::Success, 4000);
+    } catch (...) {
+        if (alive)
+            showSnack(this, grouplist::failureText(failure()), Kind::Error);
+        co_return;
+    }
+    co_await loadData();
 }

@@ -1,11 +1,31 @@
 #pragma once
-// The product groups' tab of the product list: the way to the attribute management and to a new
-// group. The groups' own list, search and switches come with the product-group subsystem.
+// The product groups' tab of the product list: the groups of the application-wide group holder
+// with a name search and a status filter, each group's row with its menu (switch on or off,
+// delete), the reload of the group and product caches, and the way to the attribute management.
+// The tab keeps only its search and filter; it redraws whenever the holder notifies. A group's
+// creation and edit screens are not in this build: the buttons that open them are disabled.
+#include "models/product_group.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 namespace core {
 class AppScope;
 }
+namespace productkit {
+class ThumbnailCache;
+}
+class ProductGroupProvider;
+class ProductProvider;
+class QComboBox;
+class QDialog;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
 
 class ProductGroupListTab final : public QWidget
 {
@@ -14,7 +34,50 @@ class ProductGroupListTab final : public QWidget
 
 public:
     explicit ProductGroupListTab(core::AppScope &scope, QWidget *parent = nullptr);
+    ~ProductGroupListTab() override;
 
-    // Opens the group form in create mode ("/product-group-form").
-    void navigateToCreate();
+    const QString &appliedSearch() const { return m_appliedSearch; }
+    const QString &statusFilter() const { return m_status; }
+    int loadCount() const { return m_loadCount; } // finished loads of either kind, for waiting on one
+    QLineEdit *searchField() const { return m_searchField; }
+    QComboBox *statusBox() const { return m_statusBox; }
+    QToolButton *clearButton() const { return m_clearButton; }
+    QToolButton *refreshButton() const { return m_refreshButton; }
+    QPushButton *createButton() const { return m_createButton; }
+
+    // The actions, run to their end (for the buttons, the rows' menus and the tests).
+    QCoro::Task<void> loadData();
+    QCoro::Task<void> reloadWithCache();
+    QCoro::Task<void> confirmActivate(ProductGroup group);
+    QCoro::Task<void> confirmDisable(ProductGroup group);
+    QCoro::Task<void> confirmDelete(ProductGroup group);
+    void onSearch();
+    // The action of a row's menu by its value ("edit", "disable", "activate", "delete").
+    void runRowAction(const ProductGroup &group, const QString &action);
+
+private:
+    QWidget *buildSearchBar();
+    QWidget *buildRow(const ProductGroup &group);
+    void refreshContent();
+    void showProgress(const QString &text);
+    void closeProgress();
+    QCoro::Task<void> confirmSwitch(ProductGroup group, bool activate);
+    void run(QCoro::Task<void> task);
+
+    ProductGroupProvider &m_groups;
+    ProductProvider &m_products;
+    productkit::ThumbnailCache *m_thumbnails = nullptr;
+    QString m_appliedSearch;
+    QString m_status = QStringLiteral("active");
+    int m_loadCount = 0;
+
+    QLineEdit *m_searchField = nullptr;
+    QComboBox *m_statusBox = nullptr;
+    QToolButton *m_clearButton = nullptr;
+    QToolButton *m_refreshButton = nullptr;
+    QPushButton *m_createButton = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QWidget *m_emptyPage = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+    QPointer<QDialog> m_progress;
 };

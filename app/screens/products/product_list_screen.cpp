@@ -14,6 +14,7 @@
 #include "screens/products/product_list_model.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/user_display.h"
+#include "services/scale_service.h"
 #include "theme/app_theme.h"
 #include "utils/download_files.h"
 #include "widgets/app_drawer.h"
@@ -92,16 +93,16 @@ ProductListScreen::ProductListScreen(core::AppScope &scope, QWidget *parent)
 
     m_addButton = listpage::makeAddButton(this, QStringLiteral("add"), QString(), QStringLiteral("productAddButton"));
     const auto followTab = [this] {
-        m_addButton->setToolTip(
-            m_tabs->currentIndex() == 0 ? QStringLiteral("เพิ่มสินค้าใหม่") : QStringLiteral("สร้างกลุ่มสินค้า"));
+        const bool products = m_tabs->currentIndex() == 0;
+        m_addButton->setToolTip(products ? QStringLiteral("เพิ่มสินค้าใหม่") : QStringLiteral("สร้างกลุ่มสินค้า"));
+        // The group's creation form is not in this build.
+        m_addButton->setEnabled(products);
     };
     followTab();
     connect(m_tabs, &QTabWidget::currentChanged, this, followTab);
-    connect(m_addButton, &QPushButton::clicked, this, [this, groups] {
+    connect(m_addButton, &QPushButton::clicked, this, [this] {
         if (m_tabs->currentIndex() == 0)
             run(openForm(std::nullopt));
-        else
-            groups->navigateToCreate();
     });
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_tabs);
     connect(&m_settings, &SettingsProvider::changed, this, [this] { m_view->viewport()->update(); });
@@ -412,9 +413,32 @@ QCoro::Task<void> ProductListScreen::loadProducts()
         m_error = QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + failure(std::current_exception());
         m_products.clear();
     }
+    const bool loaded = !m_error;
     m_model->setProducts(m_products);
     ++m_loadCount;
     refreshContent();
+    if (loaded)
+        run(updateScaleMapFile());
+}
+
+QCoro::Task<void> ProductListScreen::updateScaleMapFile()
+{
+    const std::optional<QString> address = m_settings.labelScaleIp();
+    if (!ScaleService::isScaleAvailable(address)) {
+        kLog.info(QStringLiteral("Scale IP not configured or disabled (") + address.value_or(QStringLiteral("null"))
+            + QStringLiteral(") - skip map.txt update"));
+        co_return;
+    }
+    kLog.info(QStringLiteral("🔄 Updating map.txt for scale IP: ") + *address);
+    try {
+        // Every product type: the scale service keeps only the weighed ones.
+        const PaginationResponse<Product> all = co_await m_productProvider.getProducts(1, 10000);
+        const int written = co_await ScaleService().updateMapFileFromProducts(all.data());
+        kLog.info(
+            QStringLiteral("✅ Updated map.txt with ") + QString::number(written) + QStringLiteral(" weight products"));
+    } catch (...) {
+        kLog.warning(QStringLiteral("Failed to update map.txt: ") + failure(std::current_exception()));
+    }
 }
 
 QCoro::Task<void> ProductListScreen::loadCategories()

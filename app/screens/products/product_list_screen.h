@@ -94,6 +94,8 @@ private:
     void onProductPicked(qint64 id, bool picked);
     void onRowClicked(const QModelIndex &index);
     QCoro::Task<void> loadCategories();
+    // Rewrites the label scale's key-code file from the whole catalogue when a scale is set.
+    QCoro::Task<void> updateScaleMapFile();
     void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
