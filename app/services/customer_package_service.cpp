@@ -147,13 +147,14 @@ QCoro::Task<QJsonObject> CustomerPackageService::getCustomerPackagesReport(
     if (useableStatus)
         query.append(
             { QStringLiteral("useable_status"), *useableStatus ? QStringLiteral("true") : QStringLiteral("false") });
+    // Named before the await: GCC 12 destroys a conditional's temporary inside a co_await twice.
+    const QString useable
+        = useableStatus ? (*useableStatus ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null");
     const QJsonObject body = co_await call(QStringLiteral("GET"), QStringLiteral("/customer-packages/report"), query,
         {}, op, QStringLiteral("Fetching customer packages report"),
         QStringLiteral("page: ") + QString::number(page) + QStringLiteral(", perPage: 20, customer: ")
-            + orNone(customerId) + QStringLiteral(", useable: ")
-            + (useableStatus ? (*useableStatus ? QStringLiteral("true") : QStringLiteral("false"))
-                             : QStringLiteral("null"))
-            + QStringLiteral(", expire: ") + QString::number(comingExpireDays),
+            + orNone(customerId) + QStringLiteral(", useable: ") + useable + QStringLiteral(", expire: ")
+            + QString::number(comingExpireDays),
         QStringLiteral("Failed to fetch customer packages report"));
     try {
         const QJsonObject data = dataOf(body);

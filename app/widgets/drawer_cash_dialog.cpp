@@ -222,10 +222,11 @@ QCoro::Task<void> DrawerCashDialog::_submit()
         co_return;
     }
     // The movement is recorded; the log entry that follows never undoes or blocks it.
+    // Named before the await: GCC 12 destroys a conditional's temporary inside a co_await twice.
+    const QString logKind = operation == u"in" ? QStringLiteral("cash_in") : QStringLiteral("cash_out");
     co_await m_dubiousLogs.logIfEnabled(&m_settings,
-        QStringLiteral("จำนวนเงิน ") + numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท"),
-        operation == u"in" ? QStringLiteral("cash_in") : QStringLiteral("cash_out"), shift->id, amount, std::nullopt,
-        QStringLiteral("Failed to log drawer cash: "));
+        QStringLiteral("จำนวนเงิน ") + numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท"), logKind, shift->id,
+        amount, std::nullopt, QStringLiteral("Failed to log drawer cash: "));
     if (!alive)
         co_return;
     accept();

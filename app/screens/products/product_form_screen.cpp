@@ -576,10 +576,12 @@ QCoro::Task<void> ProductFormScreen::saveProduct()
 
     try {
         ProductSaveResult result;
-        if (isEditing())
-            result = co_await m_products.updateProduct(
-                m_product->id, record, m_imageChanged ? m_selectedImage : std::nullopt);
-        else
+        if (isEditing()) {
+            // Named before the await: GCC 12 destroys a conditional's temporary inside a
+            // co_await expression twice.
+            const std::optional<QString> image = m_imageChanged ? m_selectedImage : std::nullopt;
+            result = co_await m_products.updateProduct(m_product->id, record, image);
+        } else
             result = co_await m_products.createProduct(record, m_selectedImage);
         if (!alive)
             co_return;
