@@ -103,7 +103,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
+        painter.fillRect(rect(), QColor(AppTheme::kQrQuietZone));
         if (m_code.isNull())
             return;
         const int side = std::min(width(), height());
@@ -337,7 +337,7 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplayState &state, BeamQR
     loadingLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 48, m_loading), 0, Qt::AlignCenter);
     m_pages->addWidget(m_loading);
 
-    m_idle = new Fill(0xFF000000, this);
+    m_idle = new Fill(AppTheme::kPictureBackdrop, this);
     m_idle->setObjectName(QStringLiteral("displayIdle"));
     auto *idleLayout = new QVBoxLayout(m_idle);
     idleLayout->setContentsMargins(0, 0, 0, 0);

@@ -87,6 +87,8 @@ public:
     static constexpr QRgb kScrim = 0x8A000000; // black at 54 %, under menus and drawers
     static constexpr QRgb kScrimStrong = 0xB2000000; // black at 70 %, under the connection-error layer
     static constexpr QRgb kShadow = 0xFF000000; // drawn at a low alpha under raised surfaces
+    static constexpr QRgb kQrQuietZone = 0xFFFFFFFF; // around a QR code's modules, whatever the theme
+    static constexpr QRgb kPictureBackdrop = 0xFF000000; // behind a full-screen picture
     // Accent colours of icons that tell kinds apart (feature switches, card titles).
     static constexpr QRgb kAccentGreen = 0xFF4CAF50;
     static constexpr QRgb kAccentRed = 0xFFF44336;
