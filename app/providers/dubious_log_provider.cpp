@@ -1,5 +1,7 @@
 #include "providers/dubious_log_provider.h"
 
+#include <QPointer>
+
 #include "core/console_log.h"
 #include "providers/settings_provider.h"
 #include "services/api_exceptions.h"
@@ -36,14 +38,20 @@ QCoro::Task<void> DubiousLogProvider::loadLogs(std::optional<QString> startDate,
 QCoro::Task<DubiousLog> DubiousLogProvider::createLog(QString notes, QString operationType,
     std::optional<qint64> shiftId, std::optional<double> amount, std::optional<qint64> relatedId)
 {
+    // The entry may be written after the holder is gone (a screen closed meanwhile): the answer
+    // still goes to the caller, but nothing of the holder is touched.
+    const QPointer<DubiousLogProvider> alive(this);
     try {
         DubiousLog log = co_await m_service.createDubiousLog(notes, operationType, amount, relatedId, shiftId);
+        if (!alive)
+            co_return log;
         if (!m_logs.isEmpty())
             m_logs.prepend(log);
         notifyListeners();
         co_return log;
     } catch (...) {
-        notifyListeners();
+        if (alive)
+            notifyListeners();
         throw;
     }
 }
