@@ -38,6 +38,7 @@
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_package_report_screen.h"
 #include "screens/database_management_screen.h"
+#include "screens/labels/label_dialogs.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_form_screen.h"
@@ -858,6 +859,20 @@ private Q_SLOTS:
         shootPushed(program, new ProductFormScreen(program.scope(), std::nullopt), u"product_form"_s);
         shootPushed(program, new ProductFormScreen(program.scope(), first), u"product_form_edit"_s);
         shootFormUnits(program, products->products());
+        showPrintBarcodeDialog(program.page(), first);
+        PrintBarcodeDialog *labels = nullptr;
+        QTRY_VERIFY((labels = program.page()->findChild<PrintBarcodeDialog *>()) && !labels->isLoading());
+        shootDialog(labels, u"dialog_print_barcode"_s);
+        ProductPackaging pack;
+        pack.name = u"แพ็ค 6 ขวด"_s;
+        pack.quantityPerPackage = 6;
+        pack.pricePerPackage = 150;
+        pack.barcode = u"8850123456787"_s;
+        showPrintPackagingBarcodeDialog(program.page(), first, pack);
+        PrintPackagingBarcodeDialog *packLabels = nullptr;
+        QTRY_VERIFY(
+            (packLabels = program.page()->findChild<PrintPackagingBarcodeDialog *>()) && !packLabels->isLoading());
+        shootDialog(packLabels, u"dialog_print_packaging_barcode"_s);
 
         program.nav().pushReplacementNamed(u"/categories"_s);
         CategoryListScreen *categories = nullptr;
