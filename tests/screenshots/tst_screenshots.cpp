@@ -588,8 +588,16 @@ private Q_SLOTS:
         catalogue.clearAllFilters();
         QTRY_VERIFY_WITH_TIMEOUT(pos->gridModel()->rowCount() > 0, 15000);
         shoot(program, u"selling_empty_cart"_s);
-        for (int row = 0; row < 30; ++row)
-            pos->productGrid()->tapRow(row % pos->gridModel()->rowCount());
+        // Products only: a group's tile opens its variant dialog, and the group cache may have
+        // come in by now.
+        QList<int> productRows;
+        for (int row = 0; row < pos->gridModel()->rowCount(); ++row) {
+            if (!pos->gridModel()->isGroupAt(row))
+                productRows << row;
+        }
+        QVERIFY(!productRows.isEmpty());
+        for (int tap = 0; tap < 30; ++tap)
+            pos->productGrid()->tapRow(productRows.at(tap % productRows.size()));
         QTRY_VERIFY_WITH_TIMEOUT(!program.scope().get<CartProvider>().isCalculating()
                 && program.scope().get<CartProvider>().lastCalculation().has_value(),
             15000);
