@@ -7,7 +7,11 @@
 # the libraries a test links and are tested by Qt Test's own headers, so a kind is the set of
 # those libraries: a donor target linking exactly them makes the header with the same definitions.
 # Definitions a test adds itself (ORDELO_SCREENSHOT_DIR, ...) appear in no precompiled header.
-option(ORDELO_TEST_PCH "Compile the tests with precompiled headers shared by each kind of test" ON)
+# Off by default: with GCC 12 and the tests compiled without debug information, loading a
+# kind's header (about 190 MB) cost as much as reading its headers as text (a test's compile:
+# 8.0-9.3 s with the header, 7.7-8.0 s without), and the 13 headers themselves cost more job time
+# than they saved. Worth trying again with another compiler or smaller headers.
+option(ORDELO_TEST_PCH "Compile the tests with precompiled headers shared by each kind of test" OFF)
 
 set(ORDELO_TEST_PCH_HEADERS
   <QTest> <QSignalSpy> <QObject> <QString> <QStringList> <QList> <QHash> <QJsonObject> <QJsonArray>
