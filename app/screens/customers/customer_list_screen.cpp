@@ -27,7 +27,7 @@
 namespace {
 const QString kOwner = QStringLiteral("CustomerListScreen");
 
-QString t(const QString &key)
+QString customerListT(const QString &key)
 {
     return TranslationExtension::tr(key);
 }
@@ -42,20 +42,21 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     setObjectName(QStringLiteral("CustomerListScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(t(QStringLiteral("customer_management")), this);
+    m_scaffold = new PageScaffold(customerListT(QStringLiteral("customer_management")), this);
     outer->addWidget(m_scaffold);
     listpage::addMenus(m_scaffold, this);
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), t(QStringLiteral("refresh_data")));
+    QToolButton *reload
+        = m_scaffold->addAction(QStringLiteral("refresh"), customerListT(QStringLiteral("refresh_data")));
     reload->setObjectName(QStringLiteral("customerRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { run(_refreshData()); });
 
     QVBoxLayout *body = m_scaffold->bodyLayout();
-    auto *label = new QLabel(t(QStringLiteral("search_customer_label")), m_scaffold->body());
+    auto *label = new QLabel(customerListT(QStringLiteral("search_customer_label")), m_scaffold->body());
     label->setTextFormat(Qt::PlainText);
     AppTheme::setVariant(label, QStringLiteral("fieldLabel"));
     body->addWidget(label);
     m_searchField = listpage::makeSearchField(m_scaffold->body(), QStringLiteral("customerSearchField"),
-        t(QStringLiteral("search_hint_text")), [this] { _onSearchChanged(m_searchField->text()); });
+        customerListT(QStringLiteral("search_hint_text")), [this] { _onSearchChanged(m_searchField->text()); });
     body->addWidget(m_searchField);
 
     m_model = new CustomerListModel(this);
@@ -79,8 +80,8 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
             run(_viewCustomerDetail(m_model->customers().at(row)));
     });
     m_faces = listpage::makeStateFaces(m_scaffold->body(), m_view,
-        { QStringLiteral("customerList"), QString(), t(QStringLiteral("try_again_button")), QStringLiteral("people"),
-            t(QStringLiteral("no_customer_data")) });
+        { QStringLiteral("customerList"), QString(), customerListT(QStringLiteral("try_again_button")),
+            QStringLiteral("people"), customerListT(QStringLiteral("no_customer_data")) });
     m_content = m_faces.stack;
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(_loadCustomers()); });
     body->addWidget(m_content, 1);
@@ -94,8 +95,8 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_paging, &PaginationControls::itemsPerPageChanged, this, &CustomerListScreen::_onItemsPerPageChanged);
     body->addWidget(m_paging);
 
-    m_addButton = listpage::makeAddButton(
-        this, QStringLiteral("add"), t(QStringLiteral("add_customer_title")), QStringLiteral("customerAddButton"));
+    m_addButton = listpage::makeAddButton(this, QStringLiteral("add"),
+        customerListT(QStringLiteral("add_customer_title")), QStringLiteral("customerAddButton"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { run(_openForm(std::nullopt)); });
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
 
@@ -168,7 +169,7 @@ QCoro::Task<void> CustomerListScreen::_loadCustomers()
         if (!alive)
             co_return;
         m_model->setCustomers({});
-        m_errorMessage = t(QStringLiteral("error_loading_customers"))
+        m_errorMessage = customerListT(QStringLiteral("error_loading_customers"))
                              .replace(QStringLiteral("{error}"), userdisplay::failureText(std::current_exception()));
     }
     m_isLoading = false;
