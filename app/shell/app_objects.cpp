@@ -10,6 +10,7 @@
 #include "providers/customer_import_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/dubious_log_provider.h"
+#include "providers/label_printer_provider.h"
 #include "providers/line_notification_provider.h"
 #include "providers/payment_method_provider.h"
 #include "providers/pos_terminal_provider.h"
@@ -229,7 +230,12 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<ProductPinProvider>(scope, QStringLiteral("ProductPinProvider"), makeDefault<ProductPinProvider>);
             } },
-        { u"LabelPrinterProvider", K::Holder, {} },
+        { u"LabelPrinterProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                // Loaded again after every build of the root (MyApp::afterRebuild).
+                add<LabelPrinterProvider>(
+                    scope, QStringLiteral("LabelPrinterProvider"), makeDefault<LabelPrinterProvider>);
+            } },
         { u"WeightScaleProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 // Reads the stored setting at creation, so the scale is in use after a restart.

@@ -7,6 +7,7 @@
 #include "models/menu_item.h"
 #include "providers/auth_provider.h"
 #include "providers/connection_error_provider.h"
+#include "providers/label_printer_provider.h"
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
 #include "providers/settings_provider.h"
@@ -100,12 +101,13 @@ void MyApp::afterRebuild()
 {
     // The language setting is copied into the translations again, and the print settings and
     // printers are read again without waiting for them, and the stock on hand is read back from
-    // its stored copy (synchronously, so it cannot land after a login's fill). The label printer
-    // cache is reloaded here once its holder is in the build.
+    // its stored copy (synchronously, so it cannot land after a login's fill), and the label
+    // printer setting is read again.
     m_scope->get<SettingsProvider>().setTranslationProvider(&m_scope->get<TranslationProvider>());
     m_scope->get<StockQuantityProvider>().loadFromStorage();
     core::runDetached(m_scope->get<PrintSettingsProvider>().loadSettings(), QStringLiteral("PrintSettingsProvider"));
     core::runDetached(m_scope->get<PrinterProvider>().loadPrinters(), QStringLiteral("PrinterProvider"));
+    core::runDetached(m_scope->get<LabelPrinterProvider>().loadSettings(), QStringLiteral("LabelPrinterProvider"));
     Q_EMIT reloadTaskRan();
 }
 

@@ -38,6 +38,7 @@
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_package_report_screen.h"
 #include "screens/database_management_screen.h"
+#include "screens/labels/label_dialogs.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_form_screen.h"
@@ -45,6 +46,8 @@
 #include "screens/print_settings_screen.h"
 #include "screens/products/category_form_screen.h"
 #include "screens/products/category_list_screen.h"
+#include "screens/products/packaging_form_dialog.h"
+#include "screens/products/packaging_management_section.h"
 #include "screens/products/product_detail_screen.h"
 #include "screens/products/product_form_screen.h"
 #include "screens/products/product_group_list_tab.h"
@@ -117,6 +120,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -223,6 +227,29 @@ private:
         for (const QString &fault : layoutcheck::faults(dialog))
             m_faults << name + u": "_s + fault;
         dialog->close();
+    }
+
+    // The form of the demo's first product scrolled down to its packaging units, then the unit
+    // dialog of its first unit.
+    void shootFormUnits(Program &program, const QList<Product> &shown)
+    {
+        const auto withUnits = std::find_if(shown.cbegin(), shown.cend(), [](const Product &p) { return p.id == 1; });
+        QVERIFY(withUnits != shown.cend());
+        auto *form = new ProductFormScreen(program.scope(), *withUnits);
+        program.nav().push(form);
+        PackagingManagementSection *section = form->packagingSection();
+        QTRY_VERIFY_WITH_TIMEOUT(section->loadCount() > 0 && !section->isLoading(), 30000);
+        QVERIFY(!section->packagings().isEmpty());
+        // Kept at the bottom, where the units are, through the window's resizes.
+        QScrollBar *bar = form->findChild<QScrollArea *>()->verticalScrollBar();
+        QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar](int, int max) { bar->setValue(max); });
+        bar->setValue(bar->maximum());
+        shoot(program, u"product_form_units"_s);
+        auto *dialog = new PackagingFormDialog(section->packagings().constFirst(), {}, &program.window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        shootDialog(dialog, u"packaging_unit_dialog"_s);
+        program.nav().pop();
     }
 
     // A page pushed on the program's navigator, shot, and popped again.
@@ -831,6 +858,21 @@ private Q_SLOTS:
         const Product first = products->products().constFirst();
         shootPushed(program, new ProductFormScreen(program.scope(), std::nullopt), u"product_form"_s);
         shootPushed(program, new ProductFormScreen(program.scope(), first), u"product_form_edit"_s);
+        shootFormUnits(program, products->products());
+        showPrintBarcodeDialog(program.page(), first);
+        PrintBarcodeDialog *labels = nullptr;
+        QTRY_VERIFY((labels = program.page()->findChild<PrintBarcodeDialog *>()) && !labels->isLoading());
+        shootDialog(labels, u"dialog_print_barcode"_s);
+        ProductPackaging pack;
+        pack.name = u"แพ็ค 6 ขวด"_s;
+        pack.quantityPerPackage = 6;
+        pack.pricePerPackage = 150;
+        pack.barcode = u"8850123456787"_s;
+        showPrintPackagingBarcodeDialog(program.page(), first, pack);
+        PrintPackagingBarcodeDialog *packLabels = nullptr;
+        QTRY_VERIFY(
+            (packLabels = program.page()->findChild<PrintPackagingBarcodeDialog *>()) && !packLabels->isLoading());
+        shootDialog(packLabels, u"dialog_print_packaging_barcode"_s);
 
         program.nav().pushReplacementNamed(u"/categories"_s);
         CategoryListScreen *categories = nullptr;
