@@ -18,18 +18,6 @@ constexpr int kLineHeight = 20;
 constexpr int kCustomerListMargin = AppTheme::kGapMedium;
 } // namespace
 
-void CustomerListModel::setCustomers(QList<Customer> customers)
-{
-    beginResetModel();
-    m_customers = std::move(customers);
-    endResetModel();
-}
-
-int CustomerListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_customers.size());
-}
-
 QString CustomerListModel::badgeText(const Customer &customer)
 {
     return customer.name.isEmpty() ? QStringLiteral("?") : customer.name.left(1).toUpper();
@@ -69,11 +57,8 @@ QPixmap CustomerListModel::badgePicture(const QString &text, int diameter)
     return picture;
 }
 
-QVariant CustomerListModel::data(const QModelIndex &index, int role) const
+QVariant CustomerListModel::dataOf(const Customer &customer, int role) const
 {
-    if (!index.isValid() || index.row() >= m_customers.size())
-        return {};
-    const Customer &customer = m_customers.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return customer.name;

@@ -72,12 +72,12 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     m_view->setUniformItemSizes(false);
     AppTheme::setVariant(m_view, QStringLiteral("page"));
     connect(m_delegate, &CustomerCardDelegate::editRequested, this, [this](int row) {
-        if (row < m_model->customers().size())
-            run(_openForm(m_model->customers().at(row)));
+        if (row < m_model->records().size())
+            run(_openForm(m_model->records().at(row)));
     });
     connect(m_delegate, &CustomerCardDelegate::detailRequested, this, [this](int row) {
-        if (row < m_model->customers().size())
-            run(_viewCustomerDetail(m_model->customers().at(row)));
+        if (row < m_model->records().size())
+            run(_viewCustomerDetail(m_model->records().at(row)));
     });
     m_faces = listpage::makeStateFaces(m_scaffold->body(), m_view,
         { QStringLiteral("customerList"), QString(), customerListT(QStringLiteral("try_again_button")),
@@ -109,7 +109,7 @@ CustomerListScreen::~CustomerListScreen() = default;
 
 const QList<Customer> &CustomerListScreen::customers() const
 {
-    return m_model->customers();
+    return m_model->records();
 }
 
 void CustomerListScreen::run(QCoro::Task<void> task)
@@ -161,14 +161,14 @@ QCoro::Task<void> CustomerListScreen::_loadCustomers()
             = co_await m_provider.getCustomersWithPagination(m_currentPage, m_itemsPerPage, search);
         if (!alive)
             co_return;
-        m_model->setCustomers(page.data());
+        m_model->setRecords(page.data());
         m_totalItems = page.pagination().total();
         m_totalPages = page.pagination().totalPages();
         m_currentPage = page.pagination().currentPage();
     } catch (...) {
         if (!alive)
             co_return;
-        m_model->setCustomers({});
+        m_model->setRecords({});
         m_errorMessage = customerListT(QStringLiteral("error_loading_customers"))
                              .replace(QStringLiteral("{error}"), userdisplay::failureText(std::current_exception()));
     }
@@ -179,7 +179,7 @@ QCoro::Task<void> CustomerListScreen::_loadCustomers()
 
 void CustomerListScreen::refresh()
 {
-    const bool hasRows = !m_model->customers().isEmpty();
+    const bool hasRows = !m_model->records().isEmpty();
     m_faces.show(m_isLoading, m_errorMessage, !hasRows);
     m_paging->setVisible(!m_isLoading && !m_errorMessage && hasRows);
     m_paging->setValues(m_currentPage, m_totalPages, m_totalItems, m_itemsPerPage);
