@@ -991,13 +991,13 @@ private Q_SLOTS:
         program.nav().pushNamed(u"/customer-package-report"_s);
         CustomerPackageReportScreen *report = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((report = program.page()->findChild<CustomerPackageReportScreen *>())
-                && report->isVisible() && report->state().packagesLoadCount() > 0
-                && !report->state().isLoadingPackages(),
+                && report->isVisible() && report->state().packagesTab().loads > 0
+                && !report->state().packagesTab().loading,
             30000);
         shoot(program, u"customer_package_report"_s);
         report->tabs()->setCurrentIndex(1);
         QTRY_VERIFY_WITH_TIMEOUT(
-            report->state().usageLogsLoadCount() > 0 && !report->state().isLoadingUsageLogs(), 30000);
+            report->state().usageLogsTab().loads > 0 && !report->state().usageLogsTab().loading, 30000);
         shoot(program, u"customer_usage_logs"_s);
         program.nav().pushNamed(u"/customer-import"_s);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<CustomerImportScreen *>(), 30000);
