@@ -30,6 +30,8 @@ public:
     bool listingThrows = false;
     int exitCode = 0;
     bool hold = false;
+    bool holdListing = false;
+    int listings = 0;
     int answered = 0;
     QString errorText;
     QList<RecordedJob> jobs;
@@ -37,8 +39,11 @@ public:
 
     QCoro::Task<std::optional<QStringList>> listPrinters() override
     {
+        ++listings;
         if (listingThrows)
             throw std::runtime_error("the printer listing could not start");
+        while (holdListing)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         co_return names;
     }
 

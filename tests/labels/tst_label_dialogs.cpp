@@ -249,6 +249,33 @@ private Q_SLOTS:
         QVERIFY(world.printers.runner->jobs.isEmpty());
     }
 
+    void loadsSettingsOnlyWhenNoneAreHeld()
+    {
+        World world;
+        LabelPrinterProvider &provider = world.app.scope().get<LabelPrinterProvider>();
+        QVERIFY(waitFor([&] { return provider.settings() && !provider.isLoading(); }));
+        // A provider that holds nothing yet: the dialog waits for its load.
+        auto *fresh = new LabelPrinterProvider(&world.app);
+        world.printers.runner->holdListing = true;
+        QPointer<PrintBarcodeDialog> waiting = new PrintBarcodeDialog(*fresh, milk(), &world.app);
+        waiting->open();
+        QVERIFY(waiting->isLoading());
+        QVERIFY(!waiting->printButton()->isVisible() && !waiting->cancelButton()->isVisible());
+        world.printers.runner->holdListing = false;
+        QVERIFY(waitFor([&] { return !waiting->isLoading(); }));
+        QVERIFY(fresh->settings());
+        QVERIFY(waiting->printButton()->isVisible());
+        waiting->close();
+
+        // Settings held: shown at once, nothing loaded again.
+        const int listings = world.printers.runner->listings;
+        showPrintBarcodeDialog(&world.app, milk());
+        PrintBarcodeDialog *shown = nullptr;
+        QVERIFY(waitFor([&] { return (shown = world.app.findChild<PrintBarcodeDialog *>()) && shown != waiting; }));
+        QVERIFY(!shown->isLoading());
+        QCOMPARE(world.printers.runner->listings, listings);
+    }
+
     void closedDuringAPrintDropsItsOutcome()
     {
         World world;

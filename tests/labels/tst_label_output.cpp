@@ -13,7 +13,7 @@
 #include "services/label_barcode_service.h"
 #include "services/system_printers.h"
 
-#include <QBuffer>
+#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QTest>
 
@@ -78,21 +78,24 @@ std::pair<QString, QString> readBarcode(const QImage &picture)
     return { QString::fromStdString(result.text()), QString::fromStdString(ZXing::ToString(result.format())) };
 }
 
-// Answers a page painter's device, as a spooler would, recording its page.
+// Prints into a PDF file, as a spooler handed a PDF would, recording its page.
 class PagePrinters final : public SystemPrinters
 {
 public:
+    explicit PagePrinters(QString file)
+        : pdfFile(std::move(file))
+    {
+    }
     QStringList printerNames() const override { return { u"Label Printer"_s }; }
     bool print(const QString &, const QString &, const PagePainter &pages) override
     {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
+        QPdfWriter writer(pdfFile);
         writer.setResolution(203);
         const bool painted = pages(writer);
         pageInches = writer.pageLayout().fullRect(QPageLayout::Inch).size();
         return painted;
     }
+    QString pdfFile;
     QSizeF pageInches;
 };
 
@@ -412,16 +415,24 @@ private Q_SLOTS:
     // ---- The program's own printer step
     void systemRunnerPrintsThePaperSize()
     {
-        auto pages = std::make_shared<PagePrinters>();
-        SystemPrinters::install(pages);
         QTemporaryDir folder;
+        auto pages = std::make_shared<PagePrinters>(folder.filePath(u"label.pdf"_s));
+        SystemPrinters::install(pages);
         const QString path = folder.filePath(u"label.png"_s);
-        QVERIFY(LabelImages::testImage(settingsOf(u"40"_s, u"30"_s, 2)).save(path));
+        const QImage label
+            = LabelImages::productImage(u"8850123456787"_s, u"Milk"_s, settingsOf(u"40"_s, u"30"_s, 2), 25);
+        QVERIFY(label.save(path));
         SystemLabelJobRunner runner;
         const auto printed = finish(runner.printImage(LabelPrintJob { path, u"Label Printer"_s, 331, 118 }));
         QCOMPARE(printed.value->exitCode, 0);
         QVERIFY(qAbs(pages->pageInches.width() - 3.31) < 0.01);
         QVERIFY(qAbs(pages->pageInches.height() - 1.18) < 0.01);
+        // The picture fills the page: rendered at 203 dpi it is the label again, and scans.
+        QPdfDocument document;
+        QCOMPARE(document.load(pages->pdfFile), QPdfDocument::Error::None);
+        QCOMPARE(document.pageCount(), 1);
+        const QImage page = document.render(0, QSize(672, 240));
+        QCOMPARE(readBarcode(page).first, u"8850123456787"_s);
         QCOMPARE(finish(runner.listPrinters()).value, std::optional(std::optional(QStringList { u"Label Printer"_s })));
 
         const auto unknown = finish(runner.printImage(LabelPrintJob { path, u"ไม่พบเครื่องพิมพ์"_s, 331, 118 }));
