@@ -40,7 +40,9 @@ QCoro::Task<WeightResult> WeightPacketReader::result()
 {
     if (!m_result)
         co_await qCoro(this, &WeightPacketReader::finished);
-    co_return *m_result;
+    // A copy: QCoro moves a returned lvalue, which would empty the kept result for the next caller.
+    const WeightResult answer = *m_result;
+    co_return answer;
 }
 
 QCoro::Task<void> WeightPacketReader::sourceEnd()

@@ -225,6 +225,12 @@ void TestWeightScale::packets()
         QVERIFY(!result->status);
     }
     QCOMPARE(result->rawData, raw == u"-" ? std::nullopt : std::optional<QString>(raw));
+    // The reading is kept: asking again gives the same one, not an emptied copy.
+    const std::optional<WeightResult> again = finish(reader.result());
+    QVERIFY(again);
+    QCOMPARE(again->status, result->status);
+    QCOMPARE(again->error, result->error);
+    QCOMPARE(again->rawData, result->rawData);
 }
 
 void TestWeightScale::silentPortTimesOut_data()
