@@ -44,7 +44,7 @@ public:
             throw std::runtime_error("the printer listing could not start");
         while (holdListing)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        co_return names;
+        co_return std::optional<QStringList>(names); // a copy: a returned lvalue would be moved out
     }
 
     QCoro::Task<LabelJobOutcome> printImage(LabelPrintJob job) override
