@@ -156,6 +156,42 @@ QHttpServerResponse deletePackaging(QSqlDatabase db, const RequestContext &conte
     return JsonReply::done(QStringLiteral("Packaging deleted"));
 }
 
+} // namespace
+
+QJsonArray ProductRoutes::packagingsOfProduct(QSqlDatabase db, qint64 productId)
+{
+    return packagingsWhere(db, QStringLiteral(" WHERE pk.product_id = ?"), { productId });
+}
+
+std::optional<QHttpServerResponse> ProductRoutes::writeNestedPackagings(
+    QSqlDatabase &db, qint64 productId, const QJsonObject &body)
+{
+    const QString key = QStringLiteral("packagings");
+    if (!body.contains(key) || body.value(key).isNull())
+        return std::nullopt;
+    if (!body.value(key).isArray())
+        return JsonReply::validationFailed({ { key, { QStringLiteral("packagings ต้องเป็นรายการ") } } });
+    const QString now = ResourceSql::nowText();
+    const QJsonArray units = body.value(key).toArray();
+    for (const QJsonValue &item : units) {
+        const UnitFields fields = readUnit(item.toObject());
+        if (!item.isObject() || !fields.error.isEmpty())
+            return JsonReply::validationFailed({ { key, { fields.error.isEmpty() ? key : fields.error } } });
+        QSqlQuery query(db);
+        QVariantList values { productId };
+        values << fields.values << now << now;
+        if (!ResourceSql::run(query,
+                QStringLiteral("INSERT INTO product_packagings (product_id, name, quantity_per_package,"
+                               " price_per_package, barcode, is_active, created_at, updated_at)"
+                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                values))
+            return JsonReply::failure(HttpStatus::InternalServerError, query.lastError().text());
+    }
+    return std::nullopt;
+}
+
+namespace {
+
 QHttpServerResponse bulkStatus(QSqlDatabase db, const RequestContext &context)
 {
     const std::optional<QJsonObject> body = context.jsonBody();

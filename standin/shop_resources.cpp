@@ -1,6 +1,7 @@
 #include "shop_resources.h"
 
 #include "json_reply.h"
+#include "product_routes.h"
 #include "resource_registry.h"
 #include "resource_sql.h"
 
@@ -202,8 +203,21 @@ ResourceDef ShopResources::products()
         QStringLiteral("product_type"), QStringLiteral("product_group_id") };
     def.ownedRows = { { QStringLiteral("product_pricelist_prices"), QStringLiteral("product_id") },
         { QStringLiteral("product_packagings"), QStringLiteral("product_id") } };
-    def.decorate = addPricelistPrices;
-    def.afterWrite = writePricelistPrices;
+    // One product (as a create, an update or a fetch answers it) also carries its packaging
+    // units; lists do not, so a catalogue page stays one query per chunk.
+    def.decorate = [](QSqlDatabase &db, QList<QJsonObject> &records, RecordScope scope) {
+        addPricelistPrices(db, records, scope);
+        if (scope == RecordScope::One)
+            for (QJsonObject &record : records)
+                record.insert(QStringLiteral("packagings"),
+                    ProductRoutes::packagingsOfProduct(db, record.value(QStringLiteral("id")).toInteger()));
+    };
+    // A new product's body may carry its packaging units; they are created with it.
+    def.afterWrite = [](QSqlDatabase &db, qint64 id, const QJsonObject &body) {
+        if (std::optional<QHttpServerResponse> refused = writePricelistPrices(db, id, body))
+            return refused;
+        return ProductRoutes::writeNestedPackagings(db, id, body);
+    };
     def.acceptsForm = true;
     return def;
 }

@@ -51,48 +51,50 @@ CustomerPackageReportState::CustomerPackageReportState(QObject *parent)
 
 CustomerPackageReportState::~CustomerPackageReportState() = default;
 
+template <class Tab> void CustomerPackageReportState::beginLoad(Tab &tab)
+{
+    tab.loading = true;
+    tab.error.reset();
+    ++tab.loads;
+    notifyListeners();
+}
+
 QCoro::Task<void> CustomerPackageReportState::_loadPackagesData()
 {
     auto alive = core::aliveGuard(this);
-    m_loadingPackages = true;
-    m_packagesError.reset();
-    ++m_packagesLoads;
-    notifyListeners();
-    const PackagesFilter filter = m_packagesFilter;
+    beginLoad(m_packages);
+    const PackagesFilter filter = m_packages.filter;
     try {
         const QJsonObject answer = co_await m_service.getCustomerPackagesReport(
-            m_packagesPage, filter.customerId, filter.useableStatus, filter.comingExpire);
+            m_packages.page, filter.customerId, filter.useableStatus, filter.comingExpire);
         if (!alive)
             co_return;
         QList<QJsonObject> rows;
         for (const QJsonValue &row : answer.value(u"data").toArray())
             rows.append(row.toObject());
-        m_packageRows = rows;
-        m_packagesPagination = paginationOf(answer);
+        m_packages.rows = rows;
+        m_packages.pagination = paginationOf(answer);
     } catch (...) {
         const QString text = describeCurrentFailure();
         if (!alive)
             co_return;
-        m_packagesError = text;
+        m_packages.error = text;
     }
-    m_loadingPackages = false;
+    m_packages.loading = false;
     notifyListeners();
 }
 
 QCoro::Task<void> CustomerPackageReportState::_loadUsageLogsData()
 {
     auto alive = core::aliveGuard(this);
-    m_loadingUsageLogs = true;
-    m_usageLogsError.reset();
-    ++m_usageLogsLoads;
-    notifyListeners();
-    const UsageLogsFilter filter = m_usageLogsFilter;
+    beginLoad(m_usageLogs);
+    const UsageLogsFilter filter = m_usageLogs.filter;
     const auto dateText = [](const std::optional<QDate> &date) {
         return date ? std::optional<QString>(datetime::toDateParam(*date)) : std::nullopt;
     };
     try {
         const QJsonObject answer = co_await m_service.getUsageLogsReport(
-            m_usageLogsPage, filter.customerId, dateText(filter.startDate), dateText(filter.endDate));
+            m_usageLogs.page, filter.customerId, dateText(filter.startDate), dateText(filter.endDate));
         if (!alive)
             co_return;
         // Unlike the packages, a missing list or an entry that cannot be read is a failure here.
@@ -105,29 +107,29 @@ QCoro::Task<void> CustomerPackageReportState::_loadUsageLogsData()
                 throw AppError(QStringLiteral("ข้อมูลประวัติการใช้สิทธิ์ไม่ถูกต้อง"));
             logs.append(CustomerPackageUsageLog::fromJson(entry.toObject()));
         }
-        m_usageLogs = logs;
-        m_usageLogsPagination = paginationOf(answer);
+        m_usageLogs.rows = logs;
+        m_usageLogs.pagination = paginationOf(answer);
     } catch (...) {
         const QString text = describeCurrentFailure();
         if (!alive)
             co_return;
-        m_usageLogsError = text;
+        m_usageLogs.error = text;
     }
-    m_loadingUsageLogs = false;
+    m_usageLogs.loading = false;
     notifyListeners();
 }
 
 QCoro::Task<void> CustomerPackageReportState::applyPackagesFilter(PackagesFilter filter)
 {
-    m_packagesFilter = filter;
-    m_packagesPage = 1;
+    m_packages.filter = filter;
+    m_packages.page = 1;
     return _loadPackagesData();
 }
 
 QCoro::Task<void> CustomerPackageReportState::applyUsageLogsFilter(UsageLogsFilter filter)
 {
-    m_usageLogsFilter = filter;
-    m_usageLogsPage = 1;
+    m_usageLogs.filter = filter;
+    m_usageLogs.page = 1;
     return _loadUsageLogsData();
 }
 
@@ -143,13 +145,13 @@ QCoro::Task<void> CustomerPackageReportState::_clearUsageLogsFilters()
 
 QCoro::Task<void> CustomerPackageReportState::turnPackagesPage(int step)
 {
-    m_packagesPage = std::clamp(m_packagesPage + step, 1, std::max(1, pageCount(m_packagesPagination)));
+    m_packages.page = std::clamp(m_packages.page + step, 1, std::max(1, pageCount(m_packages.pagination)));
     return _loadPackagesData();
 }
 
 QCoro::Task<void> CustomerPackageReportState::turnUsageLogsPage(int step)
 {
-    m_usageLogsPage = std::clamp(m_usageLogsPage + step, 1, std::max(1, pageCount(m_usageLogsPagination)));
+    m_usageLogs.page = std::clamp(m_usageLogs.page + step, 1, std::max(1, pageCount(m_usageLogs.pagination)));
     return _loadUsageLogsData();
 }
 

@@ -43,6 +43,24 @@ struct ReportPaging final
     static ReportPaging fromJson(const QJsonObject &pagination);
 };
 
+// One tab of the report: its rows, the last answer's page object, the loading flag, the failure
+// text, the filter, the page asked for and how many loads started.
+template <class Row, class Filter> struct ReportTab final
+{
+    QList<Row> rows;
+    std::optional<QJsonObject> pagination;
+    bool loading = false;
+    std::optional<QString> error;
+    Filter filter;
+    int page = 1;
+    int loads = 0;
+
+    // A tab shown with nothing in it and no load under way loads again.
+    bool wantsLoad() const { return rows.isEmpty() && !loading; }
+};
+using PackagesReportTab = ReportTab<QJsonObject, PackagesFilter>;
+using UsageLogsReportTab = ReportTab<CustomerPackageUsageLog, UsageLogsFilter>;
+
 class CustomerPackageReportState final : public core::ChangeNotifier
 {
     Q_OBJECT
@@ -52,23 +70,9 @@ public:
     explicit CustomerPackageReportState(QObject *parent = nullptr);
     ~CustomerPackageReportState() override;
 
-    // The packages tab.
-    const QList<QJsonObject> &packageRows() const { return m_packageRows; }
-    const std::optional<QJsonObject> &packagesPagination() const { return m_packagesPagination; }
-    bool isLoadingPackages() const { return m_loadingPackages; }
-    const std::optional<QString> &packagesError() const { return m_packagesError; }
-    const PackagesFilter &packagesFilter() const { return m_packagesFilter; }
-    int packagesPage() const { return m_packagesPage; }
-    int packagesLoadCount() const { return m_packagesLoads; }
-
-    // The usage-log tab.
-    const QList<CustomerPackageUsageLog> &usageLogs() const { return m_usageLogs; }
-    const std::optional<QJsonObject> &usageLogsPagination() const { return m_usageLogsPagination; }
-    bool isLoadingUsageLogs() const { return m_loadingUsageLogs; }
-    const std::optional<QString> &usageLogsError() const { return m_usageLogsError; }
-    const UsageLogsFilter &usageLogsFilter() const { return m_usageLogsFilter; }
-    int usageLogsPage() const { return m_usageLogsPage; }
-    int usageLogsLoadCount() const { return m_usageLogsLoads; }
+    // The packages tab (rows as the server sends them) and the usage-log tab.
+    const PackagesReportTab &packagesTab() const { return m_packages; }
+    const UsageLogsReportTab &usageLogsTab() const { return m_usageLogs; }
 
     CustomerPackageService &service() { return m_service; }
 
@@ -85,31 +89,17 @@ public:
     QCoro::Task<void> turnPackagesPage(int step);
     QCoro::Task<void> turnUsageLogsPage(int step);
 
-    // A tab shown with nothing in it and no load under way loads again.
-    bool packagesWantLoad() const { return m_packageRows.isEmpty() && !m_loadingPackages; }
-    bool usageLogsWantLoad() const { return m_usageLogs.isEmpty() && !m_loadingUsageLogs; }
-
     // "ตัวกรอง: " and the parts set, joined by ", "; empty while no filter is set.
     static QString packagesSummary(const PackagesFilter &filter);
     static QString usageLogsSummary(const UsageLogsFilter &filter);
 
 private:
-    CustomerPackageService m_service;
-    QList<QJsonObject> m_packageRows;
-    std::optional<QJsonObject> m_packagesPagination;
-    bool m_loadingPackages = false;
-    std::optional<QString> m_packagesError;
-    PackagesFilter m_packagesFilter;
-    int m_packagesPage = 1;
-    int m_packagesLoads = 0;
+    // A load's start on a tab: loading, no failure text, one more load; the listeners hear of it.
+    template <class Tab> void beginLoad(Tab &tab);
 
-    QList<CustomerPackageUsageLog> m_usageLogs;
-    std::optional<QJsonObject> m_usageLogsPagination;
-    bool m_loadingUsageLogs = false;
-    std::optional<QString> m_usageLogsError;
-    UsageLogsFilter m_usageLogsFilter;
-    int m_usageLogsPage = 1;
-    int m_usageLogsLoads = 0;
+    CustomerPackageService m_service;
+    PackagesReportTab m_packages;
+    UsageLogsReportTab m_usageLogs;
 };
 
 // How a package row of the report reads on its card.

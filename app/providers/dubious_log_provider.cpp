@@ -20,6 +20,7 @@ DubiousLogProvider::DubiousLogProvider(QObject *parent)
 QCoro::Task<void> DubiousLogProvider::loadLogs(std::optional<QString> startDate, std::optional<QString> endDate,
     std::optional<QString> operationType, std::optional<qint64> userId)
 {
+    const QPointer<DubiousLogProvider> alive(this); // the service is the holder's own (see the catch)
     m_isLoading = true;
     notifyListeners();
     try {
@@ -29,6 +30,8 @@ QCoro::Task<void> DubiousLogProvider::loadLogs(std::optional<QString> startDate,
         m_isLoading = false;
         notifyListeners();
     } catch (...) {
+        if (!alive)
+            throw;
         m_isLoading = false;
         notifyListeners();
         throw;

@@ -126,7 +126,8 @@ QCoro::Task<void> LabelPrinterProvider::testPrint()
     std::optional<QString> failure;
     std::exception_ptr raised;
     try {
-        co_await LabelBarcodeService::printTest(settings);
+        QCoro::Task<void> print = LabelBarcodeService::printTest(settings);
+        co_await std::move(print);
     } catch (const std::exception &error) {
         failure = LabelBarcodeService::failureText(error);
         raised = std::current_exception();

@@ -1,6 +1,7 @@
 #include "providers/pos_terminal_provider.h"
 
 #include "core/console_log.h"
+#include "core/coro.h"
 #include "services/api_exceptions.h"
 
 namespace {
@@ -14,14 +15,19 @@ POSTerminalProvider::POSTerminalProvider(QObject *parent)
 {
 }
 
+// The service is the holder's own: a holder destroyed mid-request ends the await with a failure,
+// and its catch blocks then touch nothing of it.
 QCoro::Task<void> POSTerminalProvider::loadTerminals()
 {
+    const auto alive = core::aliveGuard(this);
     notifyListeners();
     try {
         m_terminals = co_await m_service.getAllPOSTerminals();
         notifyListeners();
     } catch (...) {
         kLog.failure(QStringLiteral("Error loading POS terminals: ") + describeCurrentFailure());
+        if (!alive)
+            co_return;
     }
     notifyListeners();
 }
@@ -33,37 +39,43 @@ QCoro::Task<PaginationResponse<POSTerminal>> POSTerminalProvider::getTerminals(i
 
 QCoro::Task<POSTerminal> POSTerminalProvider::createTerminal(QJsonObject body)
 {
+    const auto alive = core::aliveGuard(this);
     notifyListeners();
     try {
         POSTerminal terminal = co_await m_service.createPOSTerminal(body);
         notifyListeners();
         co_return terminal;
     } catch (...) {
-        notifyListeners();
+        if (alive)
+            notifyListeners();
         throw;
     }
 }
 
 QCoro::Task<POSTerminal> POSTerminalProvider::updateTerminal(qint64 terminalId, QJsonObject body)
 {
+    const auto alive = core::aliveGuard(this);
     notifyListeners();
     try {
         POSTerminal terminal = co_await m_service.updatePOSTerminal(terminalId, body);
         notifyListeners();
         co_return terminal;
     } catch (...) {
-        notifyListeners();
+        if (alive)
+            notifyListeners();
         throw;
     }
 }
 
 QCoro::Task<void> POSTerminalProvider::deleteTerminal(qint64 terminalId)
 {
+    const auto alive = core::aliveGuard(this);
     notifyListeners();
     try {
         co_await m_service.deletePOSTerminal(terminalId);
     } catch (...) {
-        notifyListeners();
+        if (alive)
+            notifyListeners();
         throw;
     }
     notifyListeners();

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/clock.h"
 #include "core/console_log.h"
+#include "core/coro.h"
 #include "core/json_reader.h"
 #include "services/api_exceptions.h"
 #include "services/cache_manager.h"
@@ -142,6 +143,7 @@ void ShiftProvider::_setLoading(bool loading)
 
 QCoro::Task<Shift> ShiftProvider::openShift(std::optional<QString> notes, double openingAmount)
 {
+    const auto alive = core::aliveGuard(this); // the service is the holder's own (see the catch)
     _setLoading(true);
     try {
         Shift shift = co_await m_shiftService->openShift(notes, openingAmount);
@@ -155,6 +157,8 @@ QCoro::Task<Shift> ShiftProvider::openShift(std::optional<QString> notes, double
         co_return shift;
     } catch (...) {
         kLog.given(QStringLiteral("   ❌ Error opening shift: ") + describeCurrentFailure());
+        if (!alive)
+            throw;
         notifyListeners();
         _setLoading(false);
         throw;
@@ -165,6 +169,7 @@ QCoro::Task<Shift> ShiftProvider::closeShift(qint64 shiftId, double closingAmoun
 {
     if (!m_currentShift)
         throw AppError(QStringLiteral("No active shift to close"));
+    const auto alive = core::aliveGuard(this);
     _setLoading(true);
     try {
         Shift closed = co_await m_shiftService->closeShift(shiftId, closingAmount);
@@ -180,6 +185,8 @@ QCoro::Task<Shift> ShiftProvider::closeShift(qint64 shiftId, double closingAmoun
         co_return closed;
     } catch (...) {
         kLog.given(QStringLiteral("   ❌ Error closing shift: ") + describeCurrentFailure());
+        if (!alive)
+            throw;
         notifyListeners();
         _setLoading(false);
         throw;

@@ -72,6 +72,13 @@ ApiFailure ApiFailure::refused(Refusal refusal, QString message, ApiRequestInfo 
     return failure;
 }
 
+ApiFailure ApiFailure::ownerGone(ApiRequestInfo request)
+{
+    ApiFailure failure(Kind::Cancel, QStringLiteral("The owner of the request is gone"), std::move(request));
+    failure.m_ownerGone = true;
+    return failure;
+}
+
 ApiFailure::ApiFailure(Kind kind, QString message, ApiRequestInfo request, std::optional<ApiResponse> response)
     : m_kind(kind)
     , m_message(std::move(message))

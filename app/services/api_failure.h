@@ -72,6 +72,10 @@ public:
 
     ApiFailure(Kind kind, QString message, ApiRequestInfo request, std::optional<ApiResponse> response = {});
     static ApiFailure refused(Refusal refusal, QString message, ApiRequestInfo request);
+    // The object the request was tied to (ApiCall::cancelWith, a service's own) was destroyed
+    // while the request was under way. A cancellation (Kind::Cancel) that whoever handles it must
+    // let pass without touching that object: it is gone.
+    static ApiFailure ownerGone(ApiRequestInfo request);
 
     Kind kind() const { return m_kind; }
     QString message() const { return m_message; } // may be empty
@@ -80,6 +84,7 @@ public:
     std::optional<int> statusCode() const;
     bool isConnectionKind() const; // connection error or one of the three time-outs
     Refusal refusal() const { return m_refusal; }
+    bool isOwnerGone() const { return m_ownerGone; }
 
     // "connectionTimeout", "sendTimeout", ..., "unknown".
     static QString kindName(Kind kind);
@@ -90,6 +95,7 @@ public:
 private:
     Kind m_kind;
     Refusal m_refusal = Refusal::None;
+    bool m_ownerGone = false;
     QString m_message;
     ApiRequestInfo m_request;
     std::optional<ApiResponse> m_response;

@@ -419,6 +419,8 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
         limits.deadline = std::max(deadline(), limits.connect + limits.idle);
     limits.maxBodyBytes = call.options.maxBodyBytes.value_or(call.options.rawBytes ? fileBodyLimit() : jsonBodyLimit());
 
+    // Tied to an owner: once it is gone, the request ends as owner-gone whatever the reply did.
+    const bool owned = !call.cancelWith.isNull();
     ApiRequestInfo info;
     std::unique_ptr<QNetworkReply, LaterDeleter> reply;
     ReplyWatch *watch = nullptr;
@@ -443,6 +445,8 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
+        if (owned && !call.cancelWith)
+            throw ApiFailure::ownerGone(info);
         ClosingManager &manager = managerOfThread();
         if (manager.isClosing())
             throw ApiFailure(ApiFailure::Kind::Cancel, QStringLiteral("The client is shutting down"), info);
@@ -455,6 +459,8 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
                 [pending] { QMetaObject::invokeMethod(pending, &QNetworkReply::abort, Qt::QueuedConnection); });
         }
         co_await reply.get();
+        if (owned && !call.cancelWith)
+            throw ApiFailure::ownerGone(info);
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray location = reply->rawHeader("Location");

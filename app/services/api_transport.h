@@ -67,7 +67,9 @@ struct ApiCall final
     QJsonValue json = QJsonValue::Undefined; // the JSON body; null/undefined sends none
     QList<MultipartField> multipart; // non-empty: a multipart/form-data body instead
     RequestOptions options;
-    // When this object is destroyed the request is cancelled (it fails with Kind::Cancel).
+    // When this object is destroyed the request is cancelled: it fails with
+    // ApiFailure::ownerGone (Kind::Cancel), also when its answer had already arrived, so that
+    // nothing resumes as if the owner were still there.
     QPointer<QObject> cancelWith;
 };
 

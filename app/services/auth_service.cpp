@@ -70,13 +70,16 @@ QCoro::Task<QJsonObject> AuthService::login(QString shopName, QString username, 
         QCoro::Task<void> pricelists = _loadAndCachePricelists();
         QCoro::Task<void> categories = _loadAndCacheCategories();
         QCoro::Task<void> promotions = _loadAndCachePromotions();
+        const QPointer<QObject> alive = lifetime(); // the caches load through services of their own
         co_await std::move(pricelists);
         co_await std::move(categories);
         co_await std::move(promotions);
+        throwIfGone(alive);
 
         logSuccess(QStringLiteral("เข้าสู่ระบบสำเร็จ"), user.toObject().value(u"username").toString());
         co_return body;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -101,6 +104,7 @@ QCoro::Task<std::optional<User>> AuthService::fetchUserProfile() const
         logSuccess(QStringLiteral("ดึงข้อมูล profile สำเร็จ"), user.username());
         co_return user;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -114,6 +118,7 @@ std::optional<User> AuthService::getCurrentUser() const
             return std::nullopt;
         return User::fromJson(*stored);
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึงข้อมูลผู้ใช้จาก storage"));
     }
     return std::nullopt;
@@ -122,20 +127,27 @@ std::optional<User> AuthService::getCurrentUser() const
 QCoro::Task<void> AuthService::logout() const
 {
     logOperation(QStringLiteral("กำลังออกจากระบบ"));
+    std::exception_ptr gone;
     try {
         const QString path = QStringLiteral("/auth/logout");
         co_await post(path);
     } catch (...) {
-        // The device's session ends whether or not the server heard of it.
-        kLog.line(core::mark::warning, QStringLiteral("Server logout failed (ignored): ") + currentFailureText());
+        // The device's session ends whether or not the server heard of it, or the service is still there.
+        if (isOwnerGone(std::current_exception()))
+            gone = std::current_exception();
+        else
+            kLog.line(core::mark::warning, QStringLiteral("Server logout failed (ignored): ") + currentFailureText());
     }
     try {
         clearStoredData();
         StorageService::clearPricelists();
         StorageService::clearCategories();
         StorageService::clearPromotions();
+        if (gone)
+            std::rethrow_exception(gone);
         logSuccess(QStringLiteral("ออกจากระบบสำเร็จ"));
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ออกจากระบบ"));
         throw;
     }

@@ -149,8 +149,12 @@ QCoro::Task<ApiResponse> BaseApiService::sendWithHooks(ApiCall call)
     for (const auto &[name, value] : std::as_const(call.options.headers))
         ApiTransport::setHeader(headers, name, value);
 
-    // Request hook: the token, read up to three times 50 ms apart.
+    // Request hook: the token, read up to three times 50 ms apart. The service may go meanwhile.
+    const bool owned = !call.cancelWith.isNull();
     const SessionStore::TokenRead read = co_await SessionStore::readTokenForRequest();
+    if (owned && !call.cancelWith)
+        throw ApiFailure::ownerGone(ApiRequestInfo {
+            call.method, call.path, call.baseUrl, ApiTransport::buildUrl(call.baseUrl, call.path, call.query), {} });
     const QString target = call.method + QLatin1Char(' ') + call.path;
     if (read.readable) {
         if (read.token) {
@@ -168,6 +172,31 @@ QCoro::Task<ApiResponse> BaseApiService::sendWithHooks(ApiCall call)
         runFailureHook(failure);
         throw;
     }
+}
+
+bool BaseApiService::isOwnerGone(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiFailure &apiFailure) {
+        return apiFailure.isOwnerGone();
+    } catch (...) {
+        return false;
+    }
+}
+
+void BaseApiService::throwIfGone(const QPointer<QObject> &lifetime)
+{
+    if (!lifetime)
+        throw ApiFailure::ownerGone(ApiRequestInfo {});
+}
+
+void BaseApiService::rethrowIfOwnerGone()
+{
+    if (isOwnerGone(std::current_exception()))
+        throw;
 }
 
 void BaseApiService::runFailureHook(const ApiFailure &failure)

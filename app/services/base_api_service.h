@@ -16,17 +16,29 @@
 //             const ApiResponse answer = co_await get(QStringLiteral("/users/") + segment(...));
 //             ...
 //         } catch (...) {
+//             rethrowIfOwnerGone();                      // first: the service may be gone
 //             handleError(std::current_exception(), op); // throws the user's message ...
 //             throw;                                     // ... or returned after a 401
 //         }
 //     }
 // A delete runs its request through handleSmartDelete inside the same try.
+//
+// The service may be destroyed while an operation awaits (its screen or holder closed). Its
+// requests then end with ApiFailure::ownerGone, also a request whose answer had already come,
+// so an operation never resumes as if the service were still there: the only code of it that
+// runs is a catch block, and that block's first statement, rethrowIfOwnerGone(), is static and
+// passes the failure on to the caller before anything of the destroyed service is touched. The
+// caller's await ends with that failure (never hangs). So: every catch block of an operation
+// that can see an ApiFailure (catch (...), std::exception, ApiFailure) starts with
+// rethrowIfOwnerGone(); nothing else is awaited between the service's own requests (an await
+// of something the service does not own resumes whether or not the service is still there).
 #include "services/api_failure.h"
 #include "services/api_transport.h"
 
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <chrono>
@@ -43,8 +55,8 @@ class BaseApiService
 {
 public:
     // Requests still under way when a service is destroyed are cancelled: their awaiting callers
-    // resume with an ApiFailure of Kind::Cancel once the event loop runs again. A copy is a service
-    // of its own; its requests end with the copy.
+    // resume with ApiFailure::ownerGone (Kind::Cancel) once the event loop runs again. A copy is a
+    // service of its own; its requests end with the copy.
     BaseApiService(const BaseApiService &other);
     BaseApiService &operator=(const BaseApiService &other);
     virtual ~BaseApiService();
@@ -114,8 +126,20 @@ public:
     // other failure goes on unchanged.
     static QCoro::Task<ApiResponse> handleSmartDelete(QCoro::Task<ApiResponse> operation);
 
+    // --- A failure because the service was destroyed while an operation awaited (see above).
+    // rethrowIfOwnerGone is called inside a catch block, first; it rethrows that failure and
+    // returns for any other. Both are static: they never touch a service.
+    static bool isOwnerGone(const std::exception_ptr &failure);
+    static void rethrowIfOwnerGone();
+
 protected:
     explicit BaseApiService(QString className);
+
+    // For an operation that awaits something this service does not own (another service's
+    // operation, a timer): a guard taken before that await is null once this service is destroyed,
+    // and throwIfGone(guard), right after the await, then ends the operation as ownerGone.
+    QPointer<QObject> lifetime() const { return QPointer<QObject>(m_requests.get()); }
+    static void throwIfGone(const QPointer<QObject> &lifetime);
 
 private:
     void _initializeClient();

@@ -24,6 +24,7 @@ QCoro::Task<QList<Category>> CategoryService::getAllCategories() const
         logSuccess(op, categories.size());
         co_return categories;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -48,6 +49,7 @@ QCoro::Task<PaginationResponse<Category>> CategoryService::getCategories(int pag
         logSuccess(op, categories.size());
         co_return result;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -63,6 +65,7 @@ QCoro::Task<Category> CategoryService::createCategory(QJsonObject body) const
         logSuccess(op, created.name);
         co_return created;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -78,6 +81,7 @@ QCoro::Task<Category> CategoryService::updateCategory(qint64 id, QJsonObject bod
         logSuccess(op, updated.name);
         co_return updated;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -92,6 +96,7 @@ QCoro::Task<void> CategoryService::deleteCategory(qint64 id) const
         AnswerShape::accepted(co_await handleSmartDelete(del(path)), path);
         logSuccess(op);
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }

@@ -54,6 +54,7 @@ QCoro::Task<QJsonObject> CustomerPackageService::call(QString method, QString pa
         }
         co_return json;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -74,6 +75,7 @@ QCoro::Task<QList<CustomerPackage>> CustomerPackageService::getCustomerPackages(
             QString(QStringLiteral("Count: ") + QString::number(packages.size())));
         co_return packages;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -91,6 +93,7 @@ QCoro::Task<CustomerPackage> CustomerPackageService::getCustomerPackageDetail(qi
             QString(QStringLiteral("ID: ") + QString::number(package.id)));
         co_return package;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -112,6 +115,7 @@ QCoro::Task<CustomerPackage> CustomerPackageService::createCustomerPackage(qint6
             QStringLiteral("Customer package created"), QString(QStringLiteral("ID: ") + QString::number(package.id)));
         co_return package;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -131,6 +135,7 @@ QCoro::Task<QJsonObject> CustomerPackageService::usePackage(qint64 packageId, Pa
             QStringLiteral("Customer package used"), QString(QStringLiteral("ID: ") + QString::number(packageId)));
         co_return data;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -161,6 +166,7 @@ QCoro::Task<QJsonObject> CustomerPackageService::getCustomerPackagesReport(
         logSuccess(QStringLiteral("Fetched customer packages report"), countAndTotal(data));
         co_return data;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -189,6 +195,7 @@ QCoro::Task<QJsonObject> CustomerPackageService::getUsageLogsReport(
         logSuccess(QStringLiteral("Fetched usage logs report"), countAndTotal(data));
         co_return data;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -207,6 +214,7 @@ QCoro::Task<CustomerPackageUsageLogDetail> CustomerPackageService::getUsageLogDe
             QString(QStringLiteral("ID: ") + QString::number(detail.log.id)));
         co_return detail;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }

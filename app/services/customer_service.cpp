@@ -50,6 +50,7 @@ QCoro::Task<PaginationResponse<Customer>> CustomerService::getCustomers(
         logSuccess(QStringLiteral("ดึงรายการลูกค้าสำเร็จ"), totalOf(data));
         co_return result;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -65,6 +66,7 @@ QCoro::Task<Customer> CustomerService::getCustomer(qint64 id) const
         logSuccess(QStringLiteral("ดึงข้อมูลลูกค้าสำเร็จ"), QString(QStringLiteral("name: ") + customer.name));
         co_return customer;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -82,6 +84,7 @@ QCoro::Task<Customer> CustomerService::createCustomer(Customer customer) const
             QString(QStringLiteral("name: ") + created.name + QStringLiteral(", phone: ") + created.phone));
         co_return created;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -97,6 +100,7 @@ QCoro::Task<Customer> CustomerService::updateCustomer(qint64 id, Customer custom
         logSuccess(QStringLiteral("แก้ไขลูกค้าสำเร็จ"), QString(QStringLiteral("name: ") + changed.name));
         co_return changed;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -116,6 +120,7 @@ QCoro::Task<PaginationResponse<CustomerPoint>> CustomerService::getCustomerPoint
         logSuccess(QStringLiteral("ดึงประวัติแต้มลูกค้าสำเร็จ"), totalOf(data));
         co_return result;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -139,6 +144,7 @@ QCoro::Task<QJsonObject> CustomerService::dataCall(QString method, QString path,
                 + (shown.isDouble() ? numfmt::formatShortest(shown.toDouble()) : shown.toVariant().toString())));
         co_return data;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }

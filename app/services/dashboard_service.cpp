@@ -37,6 +37,7 @@ QCoro::Task<QJsonObject> DashboardService::getLowStockProducts(int threshold, in
             throw AppError(wrapped(QStringLiteral("data"), QStringLiteral("not an object")));
         co_return data.toObject();
     } catch (...) {
+        rethrowIfOwnerGone();
         throw AppError(wrapped(defaultText, describeCurrentFailure()));
     }
 }

@@ -35,6 +35,7 @@ QCoro::Task<DubiousLogPage> DubiousLogService::getDubiousLogs(std::optional<QStr
             QString(QStringLiteral("total: ") + QString::number(page.pagination.total())));
         co_return page;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึงรายการ dubious logs"));
         throw;
     }
@@ -58,6 +59,7 @@ QCoro::Task<DubiousLog> DubiousLogService::createDubiousLog(QString notes, QStri
         logSuccess(QStringLiteral("บันทึก dubious log สำเร็จ"), QString(QStringLiteral("ID: ") + QString::number(log.id)));
         co_return log;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("บันทึก dubious log"));
         throw;
     }

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cmath>
 
+// Every awaited call here is made on a named task, never with temporaries inside the awaited
+// expression: GCC 12 may destroy such temporaries twice.
 namespace {
 const core::Logger kLog { QStringLiteral("LabelBarcodeService") };
 
@@ -61,9 +63,9 @@ QCoro::Task<void> printLabelImage(QString path, LabelPrinterSettings settings, Q
     try {
         const QSize paper = LabelBarcodeService::paperHundredths(settings);
         const std::shared_ptr<LabelJobRunner> runner = LabelJobRunner::current();
-        // Named, not a temporary of the awaited expression: GCC 12 may destroy such temporaries twice.
         const LabelPrintJob job { path, settings.printerName, paper.width(), paper.height() };
-        const LabelJobOutcome outcome = co_await runner->printImage(job);
+        QCoro::Task<LabelJobOutcome> printing = runner->printImage(job);
+        const LabelJobOutcome outcome = co_await std::move(printing);
         if (outcome.exitCode != 0)
             LabelBarcodeService::fail(QStringLiteral("Print command failed: ") + outcome.errorText);
     } catch (const std::exception &error) {
@@ -97,7 +99,8 @@ QCoro::Task<void> runJob(
     std::optional<QString> failure;
     try {
         const QString path = LabelImages::saveToTemp(draw(), kind.imagePrefix);
-        co_await printLabelImage(path, settings, kind.deleteFailed);
+        QCoro::Task<void> print = printLabelImage(path, settings, kind.deleteFailed);
+        co_await std::move(print);
     } catch (const std::exception &error) {
         failure = LabelBarcodeService::failureText(error);
     }
@@ -111,7 +114,8 @@ QCoro::Task<void> runCopies(int count, LabelKind kind, LabelPrinterSettings sett
     for (int copy = 0; copy < count; ++copy) {
         if (copy > 0)
             co_await QCoro::sleepFor(std::chrono::milliseconds(gCopyPauseMs));
-        co_await runJob(kind, settings, draw, tspl);
+        QCoro::Task<void> job = runJob(kind, settings, draw, tspl);
+        co_await std::move(job);
     }
 }
 
@@ -159,7 +163,8 @@ QCoro::Task<void> LabelBarcodeService::printProductBarcode(Product product, int 
     const double price = product.price;
     std::function<QImage()> draw = [=] { return LabelImages::productImage(barcode, name, settings, price); };
     std::function<QString()> tspl = [=] { return LabelTspl::productText(name, barcode, price, settings); };
-    co_await runCopies(count, kProduct, settings, draw, tspl);
+    QCoro::Task<void> run = runCopies(count, kProduct, settings, draw, tspl);
+    co_await std::move(run);
 }
 
 QCoro::Task<void> LabelBarcodeService::printPackagingBarcode(
@@ -186,7 +191,8 @@ QCoro::Task<void> LabelBarcodeService::printPackagingBarcode(
         = [=] { return LabelImages::packagingImage(barcode, unitName, productName, settings, price); };
     std::function<QString()> tspl
         = [=] { return LabelTspl::packagingText(productName, barcode, unitName, price, settings); };
-    co_await runCopies(count, kPackaging, settings, draw, tspl);
+    QCoro::Task<void> run = runCopies(count, kPackaging, settings, draw, tspl);
+    co_await std::move(run);
 }
 
 QCoro::Task<void> LabelBarcodeService::printTest(LabelPrinterSettings settings)
@@ -195,7 +201,8 @@ QCoro::Task<void> LabelBarcodeService::printTest(LabelPrinterSettings settings)
         fail(QStringLiteral("การตั้งค่าเครื่องพิมพ์ไม่ถูกต้อง"));
     std::function<QImage()> draw = [=] { return LabelImages::testImage(settings); };
     std::function<QString()> tspl = [=] { return LabelTspl::testText(settings); };
-    co_await runJob(kTest, settings, draw, tspl);
+    QCoro::Task<void> job = runJob(kTest, settings, draw, tspl);
+    co_await std::move(job);
 }
 
 QCoro::Task<QStringList> LabelBarcodeService::getWindowsPrinters()

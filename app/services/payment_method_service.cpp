@@ -42,6 +42,7 @@ QCoro::Task<QList<PaymentMethod>> PaymentMethodService::fetchList(
         logSuccess(op + QStringLiteral("สำเร็จ"), QVariant(QStringLiteral("total: ") + QString::number(methods.size())));
         co_return methods;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -92,6 +93,7 @@ QCoro::Task<PaymentMethod> PaymentMethodService::write(
             QVariant(QStringLiteral("ID: ") + idText(saved.id) + QStringLiteral(", Name: ") + saved.name));
         co_return saved;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -121,6 +123,7 @@ QCoro::Task<void> PaymentMethodService::deletePaymentMethod(qint64 id) const
             AnswerShape::accepted(answer, QStringLiteral("payment method delete"));
         logSuccess(QStringLiteral("ลบวิธีการชำระเงินสำเร็จ"), QVariant(QStringLiteral("ID: ") + idText(id)));
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }

@@ -64,6 +64,7 @@ QCoro::Task<QList<Pricelist>> PricelistService::getPricelists(bool includeInacti
             QString(QStringLiteral("จำนวน: ") + QString::number(lists.size())));
         co_return lists;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -85,6 +86,7 @@ QCoro::Task<Pricelist> PricelistService::getPricelist(qint64 id) const
         logSuccess(QStringLiteral("ดึงรายละเอียด pricelist สำเร็จ"), QString(QStringLiteral("name: ") + list.name));
         co_return list;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึงรายละเอียด pricelist ID ") + QString::number(id));
         throw;
     }
@@ -100,6 +102,7 @@ QCoro::Task<Pricelist> PricelistService::createPricelist(Pricelist pricelist) co
             QString(idText(created.id) + QStringLiteral(", name: ") + created.name));
         co_return created;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("สร้าง pricelist"));
         throw;
     }
@@ -114,6 +117,7 @@ QCoro::Task<Pricelist> PricelistService::updatePricelist(qint64 id, Pricelist pr
         logSuccess(QStringLiteral("แก้ไข pricelist สำเร็จ"), idText(id));
         co_return updated;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("แก้ไข pricelist ID ") + QString::number(id));
         throw;
     }
@@ -130,6 +134,7 @@ QCoro::Task<Pricelist> PricelistService::togglePricelistStatus(qint64 id, bool i
         logSuccess(QStringLiteral("เปลี่ยนสถานะ pricelist สำเร็จ"), detail);
         co_return updated;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("เปลี่ยนสถานะ pricelist ID ") + QString::number(id));
         throw;
     }
@@ -145,6 +150,7 @@ QCoro::Task<void> PricelistService::deletePricelist(qint64 id) const
             AnswerShape::accepted(answer, path); // a refusal in a 2xx body is no delete
         logSuccess(QStringLiteral("ลบ pricelist สำเร็จ"), idText(id));
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ลบ pricelist ID ") + QString::number(id));
         throw;
     }
@@ -159,6 +165,7 @@ QCoro::Task<QList<Pricelist>> PricelistService::getActivePricelists() const
         kLog.given(QStringLiteral("📋 [PricelistService] Active pricelists: %1/%2").arg(active.size()).arg(all.size()));
         co_return active;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึง active pricelists"));
     }
     co_return QList<Pricelist>();
@@ -178,6 +185,7 @@ QCoro::Task<QList<QJsonObject>> PricelistService::getPricelistOptions() const
         kLog.given(QStringLiteral("📊 [PricelistService] Pricelist options: %1 active pricelists + default")
                        .arg(options.size() - 1));
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึงตัวเลือก pricelist"));
     }
     co_return options;

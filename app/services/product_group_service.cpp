@@ -19,6 +19,7 @@ QCoro::Task<QList<ProductGroup>> ProductGroupService::getProductGroups() const
         logSuccess(QStringLiteral("ดึงรายการกลุ่มสินค้าสำเร็จ"), QStringLiteral("จำนวน: %1").arg(groups.size()));
         co_return groups;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึงรายการกลุ่มสินค้า"));
         throw;
     }
@@ -35,6 +36,7 @@ QCoro::Task<ProductGroup> ProductGroupService::switchGroup(
         logSuccess(done);
         co_return group;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -60,6 +62,7 @@ QCoro::Task<void> ProductGroupService::deleteProductGroup(qint64 id) const
         AnswerShape::accepted(co_await del(path), path);
         logSuccess(QStringLiteral("ลบกลุ่มสินค้าสำเร็จ"));
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ลบกลุ่มสินค้า"));
         throw;
     }
@@ -78,6 +81,7 @@ QCoro::Task<QList<ProductGroup>> ProductGroupService::getProductGroupsWithAttrib
         logSuccess(op, groups.size());
         co_return groups;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -97,6 +101,7 @@ QCoro::Task<QJsonObject> ProductGroupService::getProductGroupStockReport(std::op
         logSuccess(op);
         co_return body;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }

@@ -33,6 +33,7 @@ QCoro::Task<QList<ProductNote>> ProductNoteService::getAllNotes() const
         logSuccess(QStringLiteral("ดึงรายการหมายเหตุสินค้าสำเร็จ"), notes.size());
         co_return notes;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึงรายการหมายเหตุสินค้า"));
     }
     co_return QList<ProductNote>();
@@ -48,6 +49,7 @@ QCoro::Task<std::optional<ProductNote>> ProductNoteService::createNote(QString n
         logSuccess(QStringLiteral("สร้างหมายเหตุสินค้าสำเร็จ"), note.noteMessage);
         co_return note;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("สร้างหมายเหตุสินค้า"));
     }
     co_return std::nullopt;
@@ -64,6 +66,7 @@ QCoro::Task<std::optional<ProductNote>> ProductNoteService::updateNote(
         logSuccess(QStringLiteral("อัปเดตหมายเหตุสินค้าสำเร็จ"), id);
         co_return note;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("อัปเดตหมายเหตุสินค้า"));
     }
     co_return std::nullopt;
@@ -80,6 +83,7 @@ QCoro::Task<bool> ProductNoteService::deleteNote(qint64 id) const
         logSuccess(QStringLiteral("ลบหมายเหตุสินค้าสำเร็จ"), id);
         co_return true;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ลบหมายเหตุสินค้า"));
     }
     co_return false;

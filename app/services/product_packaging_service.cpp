@@ -50,6 +50,7 @@ QCoro::Task<QList<ProductPackaging>> ProductPackagingService::getAllPackagings()
             QString(QString::number(units.size()) + QStringLiteral(" รายการ")));
         co_return units;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -68,6 +69,7 @@ QCoro::Task<QList<ProductPackaging>> ProductPackagingService::getPackagingByProd
             QStringLiteral("โหลด packaging สำเร็จ"), QString(QString::number(units.size()) + QStringLiteral(" รายการ")));
         co_return units;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -85,6 +87,7 @@ QCoro::Task<ProductPackaging> ProductPackagingService::createPackaging(ProductPa
         logSuccess(QStringLiteral("สร้าง packaging สำเร็จ"), created.name);
         co_return created;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -102,6 +105,7 @@ QCoro::Task<ProductPackaging> ProductPackagingService::updatePackaging(qint64 id
         logSuccess(QStringLiteral("อัปเดต packaging สำเร็จ"), updated.name);
         co_return updated;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -116,6 +120,7 @@ QCoro::Task<void> ProductPackagingService::deletePackaging(qint64 id) const
         successful(answer, QStringLiteral("Failed to delete packaging"));
         logSuccess(QStringLiteral("ลบ packaging สำเร็จ"), QString(QStringLiteral("ID: ") + QString::number(id)));
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }

@@ -29,6 +29,7 @@ QCoro::Task<QList<ProductPin>> ProductPinService::getProductPins() const
             QString(QStringLiteral("total: ") + QString::number(pins.size())));
         co_return pins;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ไม่สามารถดึงข้อมูล Product Pins ได้"));
         throw;
     }
@@ -48,6 +49,7 @@ QCoro::Task<ProductPin> ProductPinService::createOrUpdatePin(qint64 pinId, qint6
         logSuccess(QStringLiteral("สร้าง/อัปเดต Product Pin สำเร็จ"), pinDetail(pinId));
         co_return pin;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ไม่สามารถสร้าง/อัปเดต Product Pin ได้"));
         throw;
     }
@@ -63,6 +65,7 @@ QCoro::Task<void> ProductPinService::deletePin(qint64 pinId) const
             AnswerShape::accepted(answer, path); // a refusal in a 2xx body is no delete
         logSuccess(QStringLiteral("ลบ Product Pin สำเร็จ"), pinDetail(pinId));
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ไม่สามารถลบ Product Pin ได้"));
         throw;
     }

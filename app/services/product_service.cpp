@@ -122,6 +122,7 @@ QCoro::Task<QList<Product>> ProductService::getAllProducts(QString search) const
         logSuccess(op, products.size());
         co_return products;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -152,6 +153,7 @@ QCoro::Task<PaginationResponse<Product>> ProductService::getProducts(
         logSuccess(op, products.size());
         co_return result;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -170,6 +172,7 @@ QCoro::Task<QList<Product>> ProductService::getProductsByBarcode(QString barcode
         logSuccess(op, products.size());
         co_return products;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -214,6 +217,7 @@ QCoro::Task<std::optional<Product>> ProductService::putPricelistPrices(
         const ApiResponse answer = co_await put(path, body);
         co_return readProduct(answer, path);
     } catch (...) {
+        rethrowIfOwnerGone();
         const QString text = currentFailureText();
         kLog.line(core::mark::warning, QStringLiteral("ไม่สามารถอัพเดท pricelist_prices ได้: ") + text);
         failures->append(QStringLiteral("ราคาตามรายการราคา (") + text + u')');
@@ -238,14 +242,18 @@ QCoro::Task<ProductSaveResult> ProductService::createProduct(Product product, st
         }
         logSuccess(op, result.product.name);
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
     if (!imageFile)
         co_return result;
     const qint64 newId = result.product.id;
-    if (!product.packagings.isEmpty())
+    if (!product.packagings.isEmpty()) {
+        const QPointer<QObject> alive = lifetime(); // the packaging units go through a service of their own
         co_await createPackagingsOf(newId, product.packagings, &result.failures);
+        throwIfGone(alive);
+    }
     if (!product.pricelistPrices.isEmpty()) {
         const QJsonObject prices = product.toCreateJson();
         const QJsonObject body { { QStringLiteral("name"), result.product.name },
@@ -273,6 +281,7 @@ QCoro::Task<ProductSaveResult> ProductService::updateProduct(
             result.product = co_await sendProductForm(QStringLiteral("PUT"), path, body, *imageFile);
         logSuccess(op, result.product.name);
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -298,6 +307,7 @@ QCoro::Task<void> ProductService::deleteProduct(qint64 id) const
         AnswerShape::accepted(answer, path);
         logSuccess(op);
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -322,6 +332,7 @@ QCoro::Task<QJsonObject> ProductService::bulkUpdateStatus(QList<qint64> productI
                 .arg(reader.lenientInt(QStringLiteral("not_found_count"))));
         co_return data;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -343,6 +354,7 @@ QCoro::Task<ProductWorkbook> ProductService::downloadProductsExcel() const
             downloadfiles::exportFileName(
                 answer.header("content-disposition"), QStringLiteral("products_export.xlsx")) };
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -359,6 +371,7 @@ QCoro::Task<QJsonObject> ProductService::getProductStockLevels(qint64 productId)
         logSuccess(op);
         co_return data;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }

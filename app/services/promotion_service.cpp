@@ -106,6 +106,7 @@ QCoro::Task<PromotionListResult> PromotionService::getPromotions(
         result.success = true;
         co_return result;
     } catch (...) {
+        rethrowIfOwnerGone();
         failure = std::current_exception();
     }
     result = PromotionListResult {};
@@ -153,6 +154,7 @@ QCoro::Task<PromotionResult> PromotionService::_save(std::optional<qint64> id, P
         result.success = true;
         co_return result;
     } catch (...) {
+        rethrowIfOwnerGone();
         failure = std::current_exception();
     }
     result = PromotionResult {};
@@ -197,6 +199,7 @@ QCoro::Task<PromotionResult> PromotionService::togglePromotionStatus(qint64 id) 
         result.data = data.object();
         co_return result;
     } catch (...) {
+        rethrowIfOwnerGone();
         failure = std::current_exception();
     }
     result = PromotionResult {};
@@ -222,6 +225,7 @@ QCoro::Task<PromotionResult> PromotionService::deletePromotion(qint64 id) const
         result.message = replyMessage(reply, QStringLiteral("ลบโปรโมชั่นสำเร็จ"));
         co_return result;
     } catch (...) {
+        rethrowIfOwnerGone();
         failure = std::current_exception();
     }
     result = PromotionResult {};

@@ -61,6 +61,7 @@ QCoro::Task<PaginationResponse<Quotation>> QuotationService::getQuotations(int p
             QString(QStringLiteral("จำนวน: ") + QString::number(result.data().size())));
         co_return result;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("โหลดรายการใบเสนอราคา"));
         throw;
     }
@@ -78,6 +79,7 @@ QCoro::Task<Quotation> QuotationService::getQuotation(qint64 id) const
             QString(QStringLiteral("quotation: ") + quotation.quotationNumber.value_or(QStringLiteral("null"))));
         co_return quotation;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("โหลดรายละเอียดใบเสนอราคา"));
         throw;
     }
@@ -121,6 +123,7 @@ QCoro::Task<Quotation> QuotationService::createQuotation(std::optional<qint64> c
             QString(QStringLiteral("quotation: ") + quotation.quotationNumber.value_or(QStringLiteral("null"))));
         co_return quotation;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("สร้างใบเสนอราคา"));
         throw;
     }

@@ -54,6 +54,7 @@ QCoro::Task<CartCalculation> SaleService::calculateCart(QList<QJsonObject> items
         logSuccess(QStringLiteral("คำนวณ Cart สำเร็จ"), summaryText(calculation));
         co_return calculation;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), kOperation);
         throw;
     }
@@ -97,6 +98,7 @@ QCoro::Task<Sale> SaleService::createSale(SaleRequest request) const
         logSuccess(
             QStringLiteral("บันทึกการขายสำเร็จ"), QString(QStringLiteral("bill: ") + sale.billNumber.value_or(QString())));
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -115,6 +117,7 @@ QCoro::Task<Sale> SaleService::createSale(SaleRequest request) const
                 co_return page.data().first();
         }
     } catch (const std::exception &failure) {
+        rethrowIfOwnerGone();
         kSalesLog.failure(QStringLiteral("ดึงการขายที่บันทึกแล้วไม่สำเร็จ: ") + QString::fromUtf8(failure.what()));
     }
     co_return sale;
@@ -144,6 +147,7 @@ QCoro::Task<PaginationResponse<Sale>> SaleService::getSales(std::optional<QStrin
             QString(QStringLiteral("count: ") + QString::number(result.data().size())));
         co_return result;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -160,6 +164,7 @@ QCoro::Task<Sale> SaleService::getSale(qint64 id) const
         logSuccess(QStringLiteral("ดึงข้อมูลการขายสำเร็จ"));
         co_return sale;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -200,6 +205,7 @@ QCoro::Task<QJsonObject> SaleService::createRefund(qint64 saleId, QList<QJsonObj
             QString(QStringLiteral("bill: ") + bill.value(u"bill_number").toVariant().toString()));
         co_return bill;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -219,6 +225,7 @@ QCoro::Task<Sale> SaleService::assignCustomerToSale(qint64 customerId, qint64 sa
         logSuccess(QStringLiteral("ระบุลูกค้าสำเร็จ"));
         co_return sale;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }

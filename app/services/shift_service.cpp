@@ -38,6 +38,7 @@ QCoro::Task<std::optional<Shift>> ShiftService::getTerminalCurrentShift(qint64 t
             QStringLiteral("ดึง shift ปัจจุบันสำเร็จ"), detail(QStringLiteral("shift: ") + QString::number(shift.id)));
         co_return shift;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), operation);
         throw;
     }
@@ -70,6 +71,7 @@ QCoro::Task<Shift> ShiftService::openShift(std::optional<QString> notes, double 
         logSuccess(QStringLiteral("เปิด shift สำเร็จ"), detail(QStringLiteral("shift: ") + idText(shift.id)));
         co_return shift;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("เปิด shift"));
         throw;
     }
@@ -86,6 +88,7 @@ QCoro::Task<Shift> ShiftService::closeShift(qint64 shiftId, double closingBalanc
         logSuccess(QStringLiteral("ปิด shift สำเร็จ"), detail(QStringLiteral("shift: ") + idText(shift.id)));
         co_return shift;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ปิด shift ID ") + idText(shiftId));
         throw;
     }
@@ -109,6 +112,7 @@ QCoro::Task<QJsonObject> ShiftService::addDrawerCashRecord(
         logSuccess(QStringLiteral("บันทึกเงิน") + direction + QStringLiteral("ลิ้นชักสำเร็จ"));
         co_return data;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("บันทึกเงินเข้าออกลิ้นชัก"));
         throw;
     }
@@ -123,6 +127,7 @@ QCoro::Task<QJsonObject> ShiftService::dataOf(QString path, QString operation, Q
         logSuccess(done);
         co_return data;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), operation);
         throw;
     }
@@ -170,6 +175,7 @@ QCoro::Task<QJsonObject> ShiftService::getShiftHistory(int page, int perPage, Hi
         logSuccess(QStringLiteral("ดึงประวัติ shifts สำเร็จ"));
         co_return data;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึงประวัติ shifts"));
         throw;
     }

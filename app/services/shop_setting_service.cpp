@@ -261,6 +261,7 @@ QCoro::Task<QList<ShopSettings>> ShopSettingService::runGetAll(ShopSettingServic
         const ApiResponse answer = co_await self.get(QStringLiteral("/settings"));
         co_return settingsOf(answer);
     } catch (...) {
+        BaseApiService::rethrowIfOwnerGone();
         failure = std::current_exception();
     }
     if (isNotFound(failure)) {
@@ -336,6 +337,7 @@ QCoro::Task<ShopSettings> ShopSettingService::runGetByName(ShopSettingService se
             StorageService::saveLogoCache(setting.variableValue());
         co_return setting;
     } catch (...) {
+        BaseApiService::rethrowIfOwnerGone();
         failure = std::current_exception();
     }
     if (!isNotFound(failure)) {
@@ -383,6 +385,7 @@ QCoro::Task<ShopSettings> ShopSettingService::runUpdate(ShopSettingService self,
         const ApiResponse answer = co_await self.put(QStringLiteral("/settings/") + segment(name), body);
         co_return settingOf(answer, QStringLiteral("setting"));
     } catch (...) {
+        BaseApiService::rethrowIfOwnerGone();
         failure = std::current_exception();
     }
     if (isNewerOnlySetting(name)) {
@@ -415,6 +418,7 @@ QCoro::Task<ShopSettings> ShopSettingService::_updateShopSettingFallback(
         }
         co_return ShopSettings(_getIdForVariable(name), name, _getLabelForVariable(name), value);
     } catch (...) {
+        BaseApiService::rethrowIfOwnerGone();
         self.handleError(std::current_exception(), QStringLiteral("Fallback Update Shop Setting ") + name);
         throw;
     }
@@ -438,6 +442,7 @@ QCoro::Task<QJsonObject> ShopSettingService::runUploadLogo(ShopSettingService se
             co_return answer.object();
         }
     } catch (...) {
+        BaseApiService::rethrowIfOwnerGone();
         self.handleError(std::current_exception(), op);
         throw;
     }
@@ -458,6 +463,7 @@ QCoro::Task<QJsonObject> ShopSettingService::runDeleteLogo(ShopSettingService se
             co_return answer.object();
         }
     } catch (...) {
+        BaseApiService::rethrowIfOwnerGone();
         self.handleError(std::current_exception(), op);
         throw;
     }
@@ -485,6 +491,7 @@ QCoro::Task<QString> ShopSettingService::runUploadCustomerScreenImage(ShopSettin
             co_return url;
         }
     } catch (...) {
+        BaseApiService::rethrowIfOwnerGone();
         self.handleError(std::current_exception(), op);
         throw;
     }

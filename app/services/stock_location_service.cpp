@@ -101,6 +101,7 @@ QCoro::Task<PaginationResponse<StockLocation>> StockLocationService::getStockLoc
         logSuccess(QStringLiteral("ดึงรายการ Stock Locations สำเร็จ"), result.data().size());
         co_return result;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึงรายการ Stock Locations"));
         throw;
     }
@@ -122,6 +123,7 @@ QCoro::Task<StockLocation> StockLocationService::getDefaultStockLocation() const
         logSuccess(QStringLiteral("ดึง Stock Location default สำเร็จ"), location.name);
         co_return location;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึง Stock Location default"));
         throw;
     }
@@ -141,6 +143,7 @@ QCoro::Task<QList<StockLocation>> StockLocationService::getAllStockLocations(std
         logSuccess(QStringLiteral("ดึงรายการ Stock Locations ทั้งหมดสำเร็จ"), locations.size());
         co_return locations;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึงรายการ Stock Locations ทั้งหมด"));
         throw;
     }
@@ -157,6 +160,7 @@ QCoro::Task<StockLocation> StockLocationService::createStockLocation(StockLocati
         logSuccess(QStringLiteral("สร้าง Stock Location สำเร็จ"), created.id);
         co_return created;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("สร้าง Stock Location: ") + location.name);
         throw;
     }
@@ -173,6 +177,7 @@ QCoro::Task<StockLocation> StockLocationService::updateStockLocation(qint64 id, 
         logSuccess(QStringLiteral("แก้ไข Stock Location สำเร็จ"), id);
         co_return updated;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("แก้ไข Stock Location ID: ") + QString::number(id));
         throw;
     }
@@ -190,6 +195,7 @@ QCoro::Task<void> StockLocationService::deleteStockLocation(qint64 id) const
     } catch (const SmartDeleteException &) {
         throw; // the list screen shows the related records
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ลบ Stock Location ID: ") + QString::number(id));
         throw;
     }
@@ -213,6 +219,7 @@ QCoro::Task<StockLocationReport> StockLocationService::getStockLocationProducts(
         logSuccess(QStringLiteral("ดึงข้อมูลสินค้าใน Stock Location สำเร็จ"), report.products.size());
         co_return report;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(
             std::current_exception(), QStringLiteral("ดึงข้อมูลสินค้าใน Stock Location ID: ") + QString::number(locationId));
         throw;
@@ -229,6 +236,7 @@ QCoro::Task<QList<QJsonObject>> StockLocationService::getAllProductsInStockLocat
         logSuccess(QStringLiteral("ดึงรายการสินค้าทั้งหมดใน Stock Location สำเร็จ"), records.size());
         co_return records;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(),
             QStringLiteral("ดึงรายการสินค้าทั้งหมดใน Stock Location ID: ") + QString::number(stockLocationId));
         throw;
@@ -245,6 +253,7 @@ QCoro::Task<AllStockLocationReport> StockLocationService::getAllStockLocationPro
         logSuccess(QStringLiteral("ดึงข้อมูลสินค้าในทุก Stock Location สำเร็จ"), report.locations.size());
         co_return report;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึงข้อมูลสินค้าในทุก Stock Location"));
         throw;
     }
@@ -268,6 +277,7 @@ QCoro::Task<ApiResponse> StockLocationService::downloadStockLocationReport(std::
         logSuccess(QStringLiteral("ดาวน์โหลดรายงานสต็อก Stock Location สำเร็จ"), answer.rawBody.size());
         co_return answer;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(),
             QStringLiteral("ดาวน์โหลดรายงานสต็อก Stock Location ID: ") + QString::number(locationId));
         throw;

@@ -49,6 +49,7 @@ QCoro::Task<QList<POSTerminal>> TerminalService::getAllPOSTerminals(std::optiona
         logSuccess(QStringLiteral("ดึงรายการ POS terminals สำเร็จ"));
         co_return terminals;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), operation);
         throw;
     }
@@ -68,6 +69,7 @@ QCoro::Task<POSTerminal> TerminalService::getPOSTerminalById(qint64 terminalId)
         logSuccess(QStringLiteral("ดึงข้อมูล POS terminal สำเร็จ"), detail(terminal.name()));
         co_return terminal;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), operation);
         throw;
     }
@@ -91,6 +93,7 @@ QCoro::Task<PaginationResponse<POSTerminal>> TerminalService::getPOSTerminals(in
             detail(QStringLiteral("total: ") + (total.isDouble() ? QString::number(total.toInteger()) : QString())));
         co_return PaginationResponse<POSTerminal>(terminals, Pagination::fromJson(pagination));
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึงรายการ POS terminals"));
         throw;
     }
@@ -106,6 +109,7 @@ QCoro::Task<POSTerminal> TerminalService::save(
         logSuccess(done, detail(terminal.name()));
         co_return terminal;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), operation);
         throw;
     }
@@ -135,6 +139,7 @@ QCoro::Task<void> TerminalService::deletePOSTerminal(qint64 terminalId)
         AnswerShape::accepted(co_await handleSmartDelete(del(path)), path);
         logSuccess(QStringLiteral("ลบ POS terminal สำเร็จ"));
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ลบ POS terminal ID ") + id);
         throw;
     }

@@ -82,6 +82,7 @@ QCoro::Task<PaginationResponse<User>> UserService::getUsers(
             throw core::JsonError(QStringLiteral("Users page: \"pagination\" is missing"));
         co_return PaginationResponse<User>(users, Pagination::fromJson(pagination.toObject()));
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), operation);
         throw;
     }
@@ -102,6 +103,7 @@ QCoro::Task<QList<User>> UserService::getAllUsers()
             QVariant(QStringLiteral("จำนวน: ") + QString::number(users.size())));
         co_return users;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), operation);
         throw;
     }
@@ -125,6 +127,7 @@ QCoro::Task<User> UserService::createUser(
         logSuccess(QStringLiteral("สร้างผู้ใช้สำเร็จ"), QVariant(created.username()));
         co_return created;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), operation);
         throw;
     }
@@ -147,6 +150,7 @@ QCoro::Task<User> UserService::updateUser(
         logSuccess(QStringLiteral("แก้ไขผู้ใช้สำเร็จ"), QVariant(changed.username()));
         co_return changed;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), operation);
         throw;
     }
@@ -165,6 +169,7 @@ QCoro::Task<User> UserService::toggleUserStatus(qint64 id, bool isActive)
         logSuccess(QStringLiteral("เปลี่ยนสถานะผู้ใช้สำเร็จ"));
         co_return changed;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), operation);
         throw;
     }
@@ -184,6 +189,7 @@ QCoro::Task<void> UserService::changePassword(qint64 id, std::optional<QString> 
         AnswerShape::accepted(answer, QStringLiteral("password change"));
         logSuccess(QStringLiteral("เปลี่ยนรหัสผ่านสำเร็จ"));
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), operation);
         throw;
     }
@@ -199,6 +205,7 @@ QCoro::Task<void> UserService::deleteUser(qint64 id)
         AnswerShape::accepted(answer, QStringLiteral("user delete"));
         logSuccess(QStringLiteral("ลบผู้ใช้สำเร็จ"));
     } catch (...) {
+        rethrowIfOwnerGone();
         // A SmartDeleteException passes through handleError unchanged.
         handleError(std::current_exception(), operation);
         throw;

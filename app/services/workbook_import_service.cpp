@@ -55,6 +55,7 @@ QCoro::Task<QJsonObject> WorkbookImportService::uploadExcel(
                     data.value(u"failed").toVariant().toString()));
         co_return data;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -74,6 +75,7 @@ QCoro::Task<ApiResponse> WorkbookImportService::downloadTemplate() const
         logSuccess(op, answer.rawBody.size());
         co_return answer;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }

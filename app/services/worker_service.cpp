@@ -29,6 +29,7 @@ QCoro::Task<WorkerPage> WorkerService::getWorkers(
             QString(QStringLiteral("total: ") + (total.isDouble() ? QString::number(total.toInteger()) : QString())));
         co_return page;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }
@@ -41,6 +42,7 @@ QCoro::Task<QList<Worker>> WorkerService::getActiveWorkers() const
         const WorkerPage page = co_await getWorkers(100, 1, std::nullopt, true);
         co_return page.workers;
     } catch (...) {
+        rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
         throw;
     }

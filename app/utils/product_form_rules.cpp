@@ -15,11 +15,7 @@ namespace {
 
 std::optional<double> number(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return numberOf(text);
 }
 
 std::optional<qint64> wholeNumber(const QString &text)
@@ -30,6 +26,15 @@ std::optional<qint64> wholeNumber(const QString &text)
 }
 
 } // namespace
+
+std::optional<double> numberOf(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 Check nameError(const QString &name)
 {

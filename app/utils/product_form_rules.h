@@ -17,6 +17,9 @@ namespace productform {
 
 using Check = std::optional<QString>;
 
+// A field's text read as a finite number (blanks around it allowed); none otherwise.
+std::optional<double> numberOf(const QString &text);
+
 Check nameError(const QString &name);
 Check barcodeError(const QString &barcode, bool isWeight);
 Check priceError(const QString &price);

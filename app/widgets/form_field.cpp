@@ -55,10 +55,20 @@ FormField::FormField(Kind kind, const QString &label, QWidget *parent)
         m_progress->hide();
         row->addWidget(m_progress);
     } else {
+        m_prefix = new QLabel(this);
+        m_prefix->setObjectName(QStringLiteral("formFieldPrefix"));
+        m_prefix->setTextFormat(Qt::PlainText);
+        m_prefix->hide();
+        row->addWidget(m_prefix);
         m_lineEdit = new QLineEdit(this);
         m_lineEdit->setObjectName(QStringLiteral("formFieldEdit"));
         m_label->setBuddy(m_lineEdit);
         row->addWidget(m_lineEdit, 1);
+        m_suffix = new QLabel(this);
+        m_suffix->setObjectName(QStringLiteral("formFieldSuffix"));
+        m_suffix->setTextFormat(Qt::PlainText);
+        m_suffix->hide();
+        row->addWidget(m_suffix);
         connect(m_lineEdit, &QLineEdit::textEdited, this, &FormField::onUserEdit);
         if (kind == Kind::Password) {
             m_lineEdit->setEchoMode(QLineEdit::Password);
@@ -99,6 +109,16 @@ void FormField::setNote(const QString &note)
 {
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
+}
+
+void FormField::setAffixes(const QString &prefix, const QString &suffix)
+{
+    if (!m_prefix)
+        return;
+    m_prefix->setText(prefix);
+    m_prefix->setVisible(!prefix.isEmpty());
+    m_suffix->setText(suffix);
+    m_suffix->setVisible(!suffix.isEmpty());
 }
 
 void FormField::bindServerErrors(ServerFieldErrors *errors, const QString &serverField)

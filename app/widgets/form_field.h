@@ -30,6 +30,9 @@ public:
 
     void setIcon(const QString &materialName);
     void setNote(const QString &note);
+    // Fixed texts beside a text entry, such as "฿ " before an amount or "ชิ้น" after a count
+    // (an empty text hides its side).
+    void setAffixes(const QString &prefix, const QString &suffix);
     void setRule(Rule rule) { m_rule = std::move(rule); }
     // Ties the field to the form's server messages under `serverField`.
     void bindServerErrors(ServerFieldErrors *errors, const QString &serverField);
@@ -71,6 +74,8 @@ private:
     QToolButton *m_eye = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_note = nullptr;
+    QLabel *m_prefix = nullptr;
+    QLabel *m_suffix = nullptr;
     QLabel *m_error = nullptr;
     Rule m_rule;
     ServerFieldErrors *m_serverErrors = nullptr;

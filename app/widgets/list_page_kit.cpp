@@ -87,79 +87,6 @@ namespace {
 
 enum Face { LoadingFace, ErrorFace, EmptyFace, ListFace };
 
-QLabel *bigIcon(const QString &name, QRgb colour, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(CustomIcons::materialIcon(name, 64, QColor(colour)));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-} // namespace
-
-void StatePages::show(bool loading, const std::optional<QString> &error, bool empty) const
-{
-    if (loading)
-        stack->setCurrentIndex(LoadingFace);
-    else if (error) {
-        errorLabel->setText(*error);
-        stack->setCurrentIndex(ErrorFace);
-    } else
-        stack->setCurrentIndex(empty ? EmptyFace : ListFace);
-}
-
-StatePages makeStatePages(
-    QWidget *parent, const QString &name, const QString &retryText, QWidget *emptyPage, QWidget *listPage)
-{
-    StatePages pages;
-    pages.stack = new QStackedWidget(parent);
-    auto *loading = new QWidget(pages.stack);
-    (new QVBoxLayout(loading))
-        ->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
-    pages.stack->addWidget(loading);
-
-    auto *error = new QWidget(pages.stack);
-    auto *errorColumn = new QVBoxLayout(error);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
-    pages.errorLabel = new QLabel(error);
-    pages.errorLabel->setTextFormat(Qt::PlainText);
-    pages.errorLabel->setObjectName(name + QStringLiteral("Error"));
-    pages.errorLabel->setAlignment(Qt::AlignCenter);
-    pages.errorLabel->setWordWrap(true);
-    AppTheme::setVariant(pages.errorLabel, QStringLiteral("errorBody"));
-    errorColumn->addWidget(pages.errorLabel);
-    pages.retryButton = new QPushButton(retryText, error);
-    pages.retryButton->setObjectName(name + QStringLiteral("Retry"));
-    errorColumn->addWidget(pages.retryButton, 0, Qt::AlignCenter);
-    errorColumn->addStretch(1);
-    pages.stack->addWidget(error);
-
-    emptyPage->setParent(pages.stack);
-    pages.stack->addWidget(emptyPage);
-    listPage->setParent(pages.stack);
-    pages.stack->addWidget(listPage);
-    return pages;
-}
-
-QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QString &titleName, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(bigIcon(iconName, AppTheme::kTextHint, page));
-    auto *heading = new QLabel(title, page);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setObjectName(titleName);
-    heading->setAlignment(Qt::AlignCenter);
-    AppTheme::setVariant(heading, QStringLiteral("subtitle"));
-    column->addWidget(heading);
-    column->addStretch(1);
-    return page;
-}
-
-namespace {
-
 QLabel *centredText(const QString &text, const QString &variant, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -178,20 +105,8 @@ QLabel *centredIcon(const QString &name, QRgb color, QWidget *parent)
     return label;
 }
 
-} // namespace
-
-void StateFaces::show(bool loading, const std::optional<QString> &error, bool empty) const
-{
-    if (loading)
-        stack->setCurrentIndex(LoadingFace);
-    else if (error) {
-        errorText->setText(*error);
-        stack->setCurrentIndex(ErrorFace);
-    } else
-        stack->setCurrentIndex(empty ? EmptyFace : ListFace);
-}
-
-StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts)
+// The faces up to the failure; the caller adds the empty page and the list.
+StateFaces loadingAndFailureFaces(QWidget *parent, const StateTexts &texts)
 {
     StateFaces faces;
     faces.stack = new QStackedWidget(parent);
@@ -214,18 +129,59 @@ StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &t
     errorColumn->addWidget(faces.retry, 0, Qt::AlignCenter);
     errorColumn->addStretch(1);
     faces.stack->addWidget(error);
+    return faces;
+}
 
-    auto *empty = new QWidget(faces.stack);
+} // namespace
+
+QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QString &titleName, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(centredIcon(iconName, AppTheme::kTextHint, page));
+    auto *heading = new QLabel(title, page);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setObjectName(titleName);
+    heading->setAlignment(Qt::AlignCenter);
+    AppTheme::setVariant(heading, QStringLiteral("subtitle"));
+    column->addWidget(heading);
+    column->addStretch(1);
+    return page;
+}
+
+void StateFaces::show(bool loading, const std::optional<QString> &error, bool empty) const
+{
+    if (loading)
+        stack->setCurrentIndex(LoadingFace);
+    else if (error) {
+        errorText->setText(*error);
+        stack->setCurrentIndex(ErrorFace);
+    } else
+        stack->setCurrentIndex(empty ? EmptyFace : ListFace);
+}
+
+StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts)
+{
+    auto *empty = new QWidget(parent);
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     if (!texts.emptyIcon.isEmpty())
         emptyColumn->addWidget(centredIcon(texts.emptyIcon, AppTheme::kTextHint, empty));
-    faces.emptyText = centredText(texts.emptyText, QStringLiteral("muted"), empty);
-    faces.emptyText->setObjectName(texts.name + QStringLiteral("Empty"));
-    emptyColumn->addWidget(faces.emptyText);
+    QLabel *emptyText = centredText(texts.emptyText, QStringLiteral("muted"), empty);
+    emptyText->setObjectName(texts.name + QStringLiteral("Empty"));
+    emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch(1);
-    faces.stack->addWidget(empty);
+    StateFaces faces = makeStateFaces(parent, content, texts, empty);
+    faces.emptyText = emptyText;
+    return faces;
+}
 
+StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts, QWidget *emptyPage)
+{
+    StateFaces faces = loadingAndFailureFaces(parent, texts);
+    emptyPage->setParent(faces.stack);
+    faces.stack->addWidget(emptyPage);
     content->setParent(faces.stack);
     faces.stack->addWidget(content);
     return faces;

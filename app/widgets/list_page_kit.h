@@ -43,23 +43,6 @@ QLineEdit *makeSearchField(
 // only the new ones) and deleted later.
 void clearLayout(QLayout *layout);
 
-// A loaded list's faces in one stack: a progress indicator while loading; after a failure an
-// error icon, the message centred and a retry button; the empty page; the list itself.
-struct StatePages
-{
-    QStackedWidget *stack = nullptr;
-    QLabel *errorLabel = nullptr;
-    QPushButton *retryButton = nullptr;
-
-    // The face for this state, in that order of precedence (the error text goes into the label).
-    void show(bool loading, const std::optional<QString> &error, bool empty) const;
-};
-
-// The stack takes `emptyPage` and `listPage`; the label and the button get `name` + "Error" and
-// `name` + "Retry" as object names.
-StatePages makeStatePages(
-    QWidget *parent, const QString &name, const QString &retryText, QWidget *emptyPage, QWidget *listPage);
-
 // A centred grey icon over a title (named `titleName`) in the "subtitle" look.
 QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QString &titleName, QWidget *parent);
 
@@ -85,5 +68,8 @@ struct StateTexts
     QString emptyText;
 };
 StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts);
+// The same with a page of the caller's shown without rows (emptyIcon and emptyText are not used;
+// emptyText stays null).
+StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts, QWidget *emptyPage);
 
 } // namespace listpage

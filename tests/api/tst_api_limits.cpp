@@ -8,10 +8,14 @@
 #include "scripted_http_server.h"
 #include "services/api_exceptions.h"
 #include "services/auth_service.h"
+#include "services/promotion_service.h"
 #include "services/public_json_call.h"
+#include "services/user_service.h"
+#include "services/worker_service.h"
 #include "temp_data_folder.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QTest>
 
@@ -60,6 +64,11 @@ ScriptedResponse chunked(const QByteArray &body)
         200, QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n", "application/json");
     response.withHeader("Transfer-Encoding", "chunked");
     return response;
+}
+
+template <class T> QCoro::Task<void> withoutValue(QCoro::Task<T> task)
+{
+    co_await std::move(task);
 }
 
 } // namespace
@@ -310,6 +319,7 @@ private Q_SLOTS:
         const auto failure = out->apiFailure();
         QVERIFY2(failure, qPrintable(out->failureText()));
         QCOMPARE(failure->kind(), Kind::Cancel);
+        QCOMPARE(failure->isOwnerGone(), !managerGoes);
 
         // A service that stays, and a fresh manager, carry on as before.
         m_server->respondJson("GET", "/api/ping", 200, QJsonObject {});
@@ -330,6 +340,78 @@ private Q_SLOTS:
         QVERIFY2(ended->apiFailure(), qPrintable(ended->failureText()));
         QCOMPARE(ended->apiFailure()->kind(), Kind::Cancel);
         QVERIFY2(kept->response, qPrintable(kept->failureText()));
+    }
+
+    // A service destroyed while one of its operations awaits: the caller's await ends with the
+    // owner-gone failure, and no code of the operation that would touch the destroyed service runs
+    // (each row's text is a console line only that code writes). The services sit in optionals, so
+    // their storage outlives them and such a touch shows as that line instead of a crash.
+    void teardown_operationsOfAGoneServiceTouchNothing_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("requestsBeforeTeardown");
+        QTest::addColumn<QString>("forbidden");
+        QTest::newRow("a read whose failures are mapped")
+            << QStringLiteral("users") << 1 << QStringLiteral("cancelled");
+        QTest::newRow("a read that answers a result, not a failure")
+            << QStringLiteral("promotions") << 1 << QStringLiteral("เกิดข้อผิดพลาด");
+        QTest::newRow("a read through another operation of the service")
+            << QStringLiteral("workers") << 1 << QStringLiteral("cancelled");
+        QTest::newRow("the login, gone while its caches load through services of their own")
+            << QStringLiteral("login") << 2 << QStringLiteral("เข้าสู่ระบบสำเร็จ");
+    }
+
+    void teardown_operationsOfAGoneServiceTouchNothing()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, requestsBeforeTeardown);
+        QFETCH(QString, forbidden);
+        std::optional<UserService> users;
+        std::optional<PromotionService> promotions;
+        std::optional<WorkerService> workers;
+        std::optional<AuthService> auth;
+        std::shared_ptr<tasktest::Outcome<void>> out;
+        m_server->setFallback(ScriptedResponse::hang());
+        if (operation == QLatin1String("users")) {
+            users.emplace();
+            out = tasktest::start(withoutValue(users->getUsers(1, 20)));
+        } else if (operation == QLatin1String("promotions")) {
+            promotions.emplace();
+            out = tasktest::start(withoutValue(promotions->getPromotions(20, true)));
+        } else if (operation == QLatin1String("workers")) {
+            workers.emplace();
+            out = tasktest::start(withoutValue(workers->getActiveWorkers()));
+        } else {
+            const QJsonObject user { { QStringLiteral("id"), 1 },
+                { QStringLiteral("username"), QStringLiteral("admin") } };
+            const QJsonObject data { { QStringLiteral("token"), kToken }, { QStringLiteral("user"), user } };
+            m_server->respondJson("POST", "/api/auth/login", 200,
+                QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), data } });
+            // The caches' answers come after the service is gone.
+            m_server->setFallback(ScriptedResponse::json(
+                200, QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), QJsonArray {} } })
+                                      .withDelay(300));
+            auth.emplace();
+            out = tasktest::start(
+                withoutValue(auth->login(QStringLiteral("demo"), QStringLiteral("admin"), kPassword)));
+        }
+        QVERIFY(m_server->waitForRequests(requestsBeforeTeardown));
+        QVERIFY(!out->done);
+        capturedLines().clear();
+        users.reset();
+        promotions.reset();
+        workers.reset();
+        auth.reset();
+        QVERIFY(tasktest::finish(out));
+        QVERIFY2(out->failedWith<ApiFailure>(), qPrintable(out->failureText()));
+        try {
+            std::rethrow_exception(out->failure);
+        } catch (const ApiFailure &failure) {
+            QVERIFY(failure.isOwnerGone());
+            QCOMPARE(failure.kind(), Kind::Cancel);
+        }
+        testsupport::deliverQueued();
+        QCOMPARE(linesContaining(forbidden), QStringList {});
     }
 
     // --- Console lines of failed answers -------------------------------------------------------

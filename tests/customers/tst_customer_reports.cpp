@@ -146,7 +146,7 @@ private:
         CustomerPackageReportScreen *screen = nullptr;
         [&] {
             QTRY_VERIFY_WITH_TIMEOUT((screen = m_world->host->page()->findChild<CustomerPackageReportScreen *>())
-                    && screen->state().packagesLoadCount() > 0 && !screen->state().isLoadingPackages(),
+                    && screen->state().packagesTab().loads > 0 && !screen->state().packagesTab().loading,
                 kWait);
         }();
         return screen;
@@ -185,8 +185,8 @@ private Q_SLOTS:
         CustomerPackageReportScreen *screen = openReport();
         QVERIFY(screen);
         CustomerPackageReportState &state = screen->state();
-        QCOMPARE(state.usageLogsLoadCount(), 0); // the usage log waits to be shown
-        QCOMPARE(state.packageRows().size(), 3);
+        QCOMPARE(state.usageLogsTab().loads, 0); // the usage log waits to be shown
+        QCOMPARE(state.packagesTab().rows.size(), 3);
         QCOMPARE(screen->cards(0).size(), 3);
         QVERIFY(!screen->summaryBox(0)->isVisibleTo(screen)); // 365 days is no filter
 
@@ -266,9 +266,9 @@ private Q_SLOTS:
         filter->statusBox()->setCurrentIndex(2);
         filter->windowBox()->setCurrentIndex(filter->windowBox()->findData(60));
         QTest::mouseClick(filter->applyButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(state.packagesLoadCount() == 2 && !state.isLoadingPackages(), kWait);
-        QCOMPARE(state.packageRows().size(), 1);
-        QCOMPARE(state.packageRows().constFirst().value(u"promotion_name").toString(), u"ปิดไว้"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(state.packagesTab().loads == 2 && !state.packagesTab().loading, kWait);
+        QCOMPARE(state.packagesTab().rows.size(), 1);
+        QCOMPARE(state.packagesTab().rows.constFirst().value(u"promotion_name").toString(), u"ปิดไว้"_s);
         QVERIFY(screen->summaryBox(0)->isVisibleTo(screen));
         QCOMPARE(textOf(screen, u"packagesSummaryText"_s), u"ตัวกรอง: ลูกค้า ID: 1, ใช้งานไม่ได้, หมดอายุภายใน 60 วัน"_s);
         QTRY_VERIFY(laidOut(screen->cards(0)));
@@ -276,7 +276,7 @@ private Q_SLOTS:
 
         // The usage log loads when first shown; its card names the sale it has no bill for.
         screen->tabs()->setCurrentIndex(1);
-        QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsLoadCount() == 1 && !state.isLoadingUsageLogs(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().loads == 1 && !state.usageLogsTab().loading, kWait);
         QCOMPARE(screen->cards(1).size(), 1);
         QTRY_VERIFY(laidOut(screen->cards(1)));
         m_world->host->screenshot(u"customer_usage_logs"_s);
@@ -296,11 +296,11 @@ private Q_SLOTS:
 
         // The refresh reloads only the tab on screen; going back does not reload a tab with rows.
         QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsLoadCount() == 2 && !state.isLoadingUsageLogs(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().loads == 2 && !state.usageLogsTab().loading, kWait);
         screen->tabs()->setCurrentIndex(0);
         screen->tabs()->setCurrentIndex(1);
-        QCOMPARE(state.packagesLoadCount(), 2);
-        QCOMPARE(state.usageLogsLoadCount(), 2);
+        QCOMPARE(state.packagesTab().loads, 2);
+        QCOMPARE(state.usageLogsTab().loads, 2);
 
         // Only an end date, before the use: "end_date" alone, an empty page under its paging bar.
         QTest::mouseClick(screen->filterButton(), Qt::LeftButton);
@@ -313,28 +313,28 @@ private Q_SLOTS:
         QVERIFY(usageFilter->clearEndButton()->isVisibleTo(usageFilter));
         QCOMPARE(usageFilter->startButton()->text(), u"เลือกวันที่"_s);
         QTest::mouseClick(usageFilter->applyButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsLoadCount() == 3 && !state.isLoadingUsageLogs(), kWait);
-        QVERIFY(state.usageLogs().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().loads == 3 && !state.usageLogsTab().loading, kWait);
+        QVERIFY(state.usageLogsTab().rows.isEmpty());
         QCOMPARE(textOf(screen, u"usageLogsSummaryText"_s), u"ตัวกรอง: ถึงวันที่: 14/01/2026"_s);
         QVERIFY(screen->findChild<QLabel *>(u"usageLogsEmpty"_s)->isVisibleTo(screen));
         QVERIFY(screen->pagingBar(1)->isVisibleTo(screen));
 
         // Clearing one tab's filter leaves the other's.
         QTest::mouseClick(screen->findChild<QToolButton *>(u"usageLogsClearFilter"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(state.usageLogs().size() == 1 && !state.isLoadingUsageLogs(), kWait);
-        QCOMPARE(state.usageLogsFilter(), UsageLogsFilter());
-        QCOMPARE(state.packagesFilter().comingExpire, 60);
+        QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().rows.size() == 1 && !state.usageLogsTab().loading, kWait);
+        QCOMPARE(state.usageLogsTab().filter, UsageLogsFilter());
+        QCOMPARE(state.packagesTab().filter.comingExpire, 60);
 
         // The shop gone: the error face; its retry repeats the request.
         m_world->shop.reset();
         QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsError() && !state.isLoadingUsageLogs(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().error && !state.usageLogsTab().loading, kWait);
         QVERIFY(screen->findChild<QLabel *>(u"usageLogsError"_s)->isVisibleTo(screen));
         QVERIFY(!screen->pagingBar(1)->isVisibleTo(screen));
-        const int loads = state.usageLogsLoadCount();
+        const int loads = state.usageLogsTab().loads;
         QTest::mouseClick(screen->findChild<QPushButton *>(u"usageLogsRetry"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsLoadCount() == loads + 1 && !state.isLoadingUsageLogs(), kWait);
-        QCOMPARE(state.usageLogsFilter(), UsageLogsFilter());
+        QTRY_VERIFY_WITH_TIMEOUT(state.usageLogsTab().loads == loads + 1 && !state.usageLogsTab().loading, kWait);
+        QCOMPARE(state.usageLogsTab().filter, UsageLogsFilter());
     }
 
     void aManagerImportsCustomers()

@@ -1,9 +1,11 @@
 #pragma once
 // The label printers as the tests see them: a runner that lists the names it is given, records
 // every job (image path, printer, paper in hundredths of an inch, a copy of the picture) and the
-// time each ended, and answers the exit code and error text the test set.
+// time each started, and answers the exit code and error text the test set. While `hold` is set a
+// job waits before it answers, as a slow spooler would.
 #include "services/label_job_runner.h"
 
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -27,6 +29,8 @@ public:
     std::optional<QStringList> names = QStringList { QStringLiteral("Label Printer") };
     bool listingThrows = false;
     int exitCode = 0;
+    bool hold = false;
+    int answered = 0;
     QString errorText;
     QList<RecordedJob> jobs;
     QElapsedTimer clock;
@@ -42,6 +46,9 @@ public:
     {
         RecordedJob recorded { job, QImage(job.imagePath), QFile::exists(job.imagePath), clock.elapsed() };
         jobs.append(recorded);
+        while (hold)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        ++answered;
         co_return LabelJobOutcome { exitCode, errorText };
     }
 };

@@ -183,7 +183,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             program.page() && (list = program.page()->findChild<SalesListScreen *>()) != nullptr, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->model()->rowCount() == 2, 20000);
-        QCOMPARE(list->model()->sales().first().billNumber, today.billNumber);
+        QCOMPARE(list->model()->records().first().billNumber, today.billNumber);
         program.screenshot(u"sales_list"_s);
 
         // A bill number narrows the list; the field's clear button brings every sale back at once.
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QTest::keyClicks(list->billField(), *sale.billNumber);
         QTest::keyClick(list->billField(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->model()->rowCount() == 1, 20000);
-        QCOMPARE(list->model()->sales().first().id, sale.id);
+        QCOMPARE(list->model()->records().first().id, sale.id);
         auto *clear = list->billField()->findChild<QAction *>(u"_q_qlineeditclearaction"_s);
         QVERIFY(clear);
         QToolButton *clearButton = nullptr;
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QTest::mouseClick(dates->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             !list->isLoading() && list->model()->rowCount() == 1 && list->filter().startDate == yesterday, 20000);
-        QCOMPARE(list->model()->sales().first().id, sale.id);
+        QCOMPARE(list->model()->records().first().id, sale.id);
 
         // The row opens the detail, which reprints the receipt on the network printer.
         const QRect row = list->listView()->visualRect(list->model()->index(0));
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<SalesListScreen *>()) != nullptr
                 && !list->isLoading() && list->model()->rowCount() == 3,
             20000);
-        const Sale refunded = list->model()->sales().first();
+        const Sale refunded = list->model()->records().first();
         QVERIFY(refunded.billNumber && refunded.billNumber->startsWith(u"RF"_s));
         QVERIFY(refunded.isRefund);
         QCOMPARE(refunded.total, -50.0);

@@ -38,6 +38,7 @@
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_package_report_screen.h"
 #include "screens/database_management_screen.h"
+#include "screens/labels/label_dialogs.h"
 #include "screens/labels/label_printer_settings_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
@@ -46,6 +47,8 @@
 #include "screens/print_settings_screen.h"
 #include "screens/products/category_form_screen.h"
 #include "screens/products/category_list_screen.h"
+#include "screens/products/packaging_form_dialog.h"
+#include "screens/products/packaging_management_section.h"
 #include "screens/products/product_detail_screen.h"
 #include "screens/products/product_form_screen.h"
 #include "screens/products/product_group_list_tab.h"
@@ -118,6 +121,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -225,6 +229,29 @@ private:
         for (const QString &fault : layoutcheck::faults(dialog))
             m_faults << name + u": "_s + fault;
         dialog->close();
+    }
+
+    // The form of the demo's first product scrolled down to its packaging units, then the unit
+    // dialog of its first unit.
+    void shootFormUnits(Program &program, const QList<Product> &shown)
+    {
+        const auto withUnits = std::find_if(shown.cbegin(), shown.cend(), [](const Product &p) { return p.id == 1; });
+        QVERIFY(withUnits != shown.cend());
+        auto *form = new ProductFormScreen(program.scope(), *withUnits);
+        program.nav().push(form);
+        PackagingManagementSection *section = form->packagingSection();
+        QTRY_VERIFY_WITH_TIMEOUT(section->loadCount() > 0 && !section->isLoading(), 30000);
+        QVERIFY(!section->packagings().isEmpty());
+        // Kept at the bottom, where the units are, through the window's resizes.
+        QScrollBar *bar = form->findChild<QScrollArea *>()->verticalScrollBar();
+        QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar](int, int max) { bar->setValue(max); });
+        bar->setValue(bar->maximum());
+        shoot(program, u"product_form_units"_s);
+        auto *dialog = new PackagingFormDialog(section->packagings().constFirst(), {}, &program.window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        shootDialog(dialog, u"packaging_unit_dialog"_s);
+        program.nav().pop();
     }
 
     // A page pushed on the program's navigator, shot, and popped again.
@@ -603,8 +630,16 @@ private Q_SLOTS:
         catalogue.clearAllFilters();
         QTRY_VERIFY_WITH_TIMEOUT(pos->gridModel()->rowCount() > 0, 15000);
         shoot(program, u"selling_empty_cart"_s);
-        for (int row = 0; row < 30; ++row)
-            pos->productGrid()->tapRow(row % pos->gridModel()->rowCount());
+        // Products only: a group's tile opens its variant dialog, and the group cache may have
+        // come in by now.
+        QList<int> productRows;
+        for (int row = 0; row < pos->gridModel()->rowCount(); ++row) {
+            if (!pos->gridModel()->isGroupAt(row))
+                productRows << row;
+        }
+        QVERIFY(!productRows.isEmpty());
+        for (int tap = 0; tap < 30; ++tap)
+            pos->productGrid()->tapRow(productRows.at(tap % productRows.size()));
         QTRY_VERIFY_WITH_TIMEOUT(!program.scope().get<CartProvider>().isCalculating()
                 && program.scope().get<CartProvider>().lastCalculation().has_value(),
             15000);
@@ -838,6 +873,21 @@ private Q_SLOTS:
         const Product first = products->products().constFirst();
         shootPushed(program, new ProductFormScreen(program.scope(), std::nullopt), u"product_form"_s);
         shootPushed(program, new ProductFormScreen(program.scope(), first), u"product_form_edit"_s);
+        shootFormUnits(program, products->products());
+        showPrintBarcodeDialog(program.page(), first);
+        PrintBarcodeDialog *labels = nullptr;
+        QTRY_VERIFY((labels = program.page()->findChild<PrintBarcodeDialog *>()) && !labels->isLoading());
+        shootDialog(labels, u"dialog_print_barcode"_s);
+        ProductPackaging pack;
+        pack.name = u"แพ็ค 6 ขวด"_s;
+        pack.quantityPerPackage = 6;
+        pack.pricePerPackage = 150;
+        pack.barcode = u"8850123456787"_s;
+        showPrintPackagingBarcodeDialog(program.page(), first, pack);
+        PrintPackagingBarcodeDialog *packLabels = nullptr;
+        QTRY_VERIFY(
+            (packLabels = program.page()->findChild<PrintPackagingBarcodeDialog *>()) && !packLabels->isLoading());
+        shootDialog(packLabels, u"dialog_print_packaging_barcode"_s);
 
         program.nav().pushReplacementNamed(u"/categories"_s);
         CategoryListScreen *categories = nullptr;
@@ -956,13 +1006,13 @@ private Q_SLOTS:
         program.nav().pushNamed(u"/customer-package-report"_s);
         CustomerPackageReportScreen *report = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((report = program.page()->findChild<CustomerPackageReportScreen *>())
-                && report->isVisible() && report->state().packagesLoadCount() > 0
-                && !report->state().isLoadingPackages(),
+                && report->isVisible() && report->state().packagesTab().loads > 0
+                && !report->state().packagesTab().loading,
             30000);
         shoot(program, u"customer_package_report"_s);
         report->tabs()->setCurrentIndex(1);
         QTRY_VERIFY_WITH_TIMEOUT(
-            report->state().usageLogsLoadCount() > 0 && !report->state().isLoadingUsageLogs(), 30000);
+            report->state().usageLogsTab().loads > 0 && !report->state().usageLogsTab().loading, 30000);
         shoot(program, u"customer_usage_logs"_s);
         program.nav().pushNamed(u"/customer-import"_s);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<CustomerImportScreen *>(), 30000);

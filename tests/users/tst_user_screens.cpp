@@ -89,6 +89,14 @@ QFrame *cardOf(QWidget *page, qint64 id)
     return nullptr;
 }
 
+// The status line of a user's card, or nothing while the list is rebuilding its cards.
+QString statusOf(QWidget *page, qint64 id)
+{
+    QFrame *card = cardOf(page, id);
+    auto *status = card ? card->findChild<QLabel *>(u"userCardStatus"_s) : nullptr;
+    return status ? status->text() : QString();
+}
+
 QStringList entriesOf(QFrame *card)
 {
     QStringList values;
@@ -323,9 +331,8 @@ private Q_SLOTS:
         UserListScreen *list = openList();
         chooseEntry(cardOf(list, demoId(u"cashier"_s)), u"toggle_status"_s);
         QTRY_VERIFY(!m_shop->requestsTo(u"/api/users/3/status"_s).isEmpty());
+        QTRY_COMPARE(statusOf(list, demoId(u"cashier"_s)), u"ปิดการใช้งาน"_s);
         QTRY_VERIFY(!list->isLoading() && cardOf(list, demoId(u"cashier"_s)));
-        QTRY_COMPARE(
-            cardOf(list, demoId(u"cashier"_s))->findChild<QLabel *>(u"userCardStatus"_s)->text(), u"ปิดการใช้งาน"_s);
         QVERIFY(!openDialog(&m_host->window, u"userDeleteDialog"_s));
         QVERIFY(!m_host->snackBars->isShowing());
         QCOMPARE(entriesOf(cardOf(list, demoId(u"cashier"_s))).value(2), u"toggle_status"_s);

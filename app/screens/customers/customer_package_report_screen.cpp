@@ -205,9 +205,9 @@ QFrame *CustomerPackageReportScreen::summaryBox(int tab) const
 
 void CustomerPackageReportScreen::_onTabChanged(int index)
 {
-    if (index == PackagesTab && m_state.packagesWantLoad())
+    if (index == PackagesTab && m_state.packagesTab().wantsLoad())
         run(m_state._loadPackagesData());
-    else if (index == UsageLogsTab && m_state.usageLogsWantLoad())
+    else if (index == UsageLogsTab && m_state.usageLogsTab().wantsLoad())
         run(m_state._loadUsageLogsData());
 }
 
@@ -223,12 +223,12 @@ void CustomerPackageReportScreen::_showFilterDialog()
     auto &customers = m_scope.get<CustomerProvider>();
     QDialog *dialog = nullptr;
     if (m_tabs->currentIndex() == PackagesTab) {
-        auto *filter = new PackagesFilterDialog(customers, m_state.packagesFilter(), this);
+        auto *filter = new PackagesFilterDialog(customers, m_state.packagesTab().filter, this);
         connect(
             filter, &QDialog::accepted, this, [this, filter] { run(m_state.applyPackagesFilter(filter->chosen())); });
         dialog = filter;
     } else {
-        auto *filter = new UsageLogsFilterDialog(customers, m_state.usageLogsFilter(), this);
+        auto *filter = new UsageLogsFilterDialog(customers, m_state.usageLogsTab().filter, this);
         connect(
             filter, &QDialog::accepted, this, [this, filter] { run(m_state.applyUsageLogsFilter(filter->chosen())); });
         dialog = filter;
@@ -313,12 +313,12 @@ void CustomerPackageReportScreen::showTab(
 void CustomerPackageReportScreen::rebuildPackages()
 {
     TabView &view = *m_views[PackagesTab];
+    const PackagesReportTab &tab = m_state.packagesTab();
     showTab(view,
-        { m_state.isLoadingPackages(), m_state.packagesError(),
-            CustomerPackageReportState::packagesSummary(m_state.packagesFilter()), m_state.packageRows().isEmpty(),
-            m_state.packagesPagination(), m_state.packagesPage() },
-        [this, &view](QWidget *list) {
-            for (const QJsonObject &row : m_state.packageRows())
+        { tab.loading, tab.error, CustomerPackageReportState::packagesSummary(tab.filter), tab.rows.isEmpty(),
+            tab.pagination, tab.page },
+        [this, &view, &tab](QWidget *list) {
+            for (const QJsonObject &row : tab.rows)
                 view.cards->addWidget(packageCard(row, list));
         });
 }
@@ -326,12 +326,12 @@ void CustomerPackageReportScreen::rebuildPackages()
 void CustomerPackageReportScreen::rebuildUsageLogs()
 {
     TabView &view = *m_views[UsageLogsTab];
+    const UsageLogsReportTab &tab = m_state.usageLogsTab();
     showTab(view,
-        { m_state.isLoadingUsageLogs(), m_state.usageLogsError(),
-            CustomerPackageReportState::usageLogsSummary(m_state.usageLogsFilter()), m_state.usageLogs().isEmpty(),
-            m_state.usageLogsPagination(), m_state.usageLogsPage() },
-        [this, &view](QWidget *list) {
-            for (const CustomerPackageUsageLog &log : m_state.usageLogs())
+        { tab.loading, tab.error, CustomerPackageReportState::usageLogsSummary(tab.filter), tab.rows.isEmpty(),
+            tab.pagination, tab.page },
+        [this, &view, &tab](QWidget *list) {
+            for (const CustomerPackageUsageLog &log : tab.rows)
                 view.cards->addWidget(usageLogCard(log, list));
         });
 }

@@ -8,6 +8,7 @@
 #include "providers/category_provider.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
+#include "screens/products/packaging_management_section.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/user_display.h"
 #include "services/api_exceptions.h"
@@ -340,6 +341,13 @@ void ProductFormScreen::buildFields(QVBoxLayout *column)
     serialNote->setWordWrap(true);
     AppTheme::setVariant(serialNote, QStringLiteral("caption"));
     column->addWidget(serialNote);
+
+    // A saved product's units are kept on the server by the section itself; a new product's
+    // wait in m_packagings until the product is created.
+    m_packagingSection = new PackagingManagementSection(
+        m_product, isEditing() ? std::optional<qint64>(m_product->id) : std::nullopt, m_packagings,
+        [this](const QList<ProductPackaging> &units) { m_packagings = units; }, parent);
+    column->addWidget(m_packagingSection);
 
     m_submit = new QPushButton(parent);
     m_submit->setObjectName(QStringLiteral("productSubmitButton"));

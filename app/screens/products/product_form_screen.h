@@ -17,6 +17,7 @@
 
 class CategoryProvider;
 class FormField;
+class PackagingManagementSection;
 class PageScaffold;
 class ProductProvider;
 class SettingsProvider;
@@ -71,6 +72,8 @@ public:
     QToolButton *bomButton() const { return m_bomButton; }
     QToolButton *deleteButton() const { return m_deleteButton; }
     QLabel *imagePreview() const { return m_preview; }
+    PackagingManagementSection *packagingSection() const { return m_packagingSection; }
+    const QList<ProductPackaging> &pendingPackagings() const { return m_packagings; }
 
     // Every field's check at once; true when all pass.
     bool validateForm();
@@ -130,6 +133,7 @@ private:
     QCheckBox *m_tax = nullptr;
     QCheckBox *m_weight = nullptr;
     QCheckBox *m_serial = nullptr;
+    PackagingManagementSection *m_packagingSection = nullptr;
     QPushButton *m_submit = nullptr;
     QToolButton *m_stockButton = nullptr;
     QToolButton *m_bomButton = nullptr;

@@ -27,28 +27,8 @@ QString linesText(const Quotation &q)
 
 } // namespace
 
-QuotationListModel::QuotationListModel(QObject *parent)
-    : QAbstractListModel(parent)
+QVariant QuotationListModel::dataOf(const Quotation &q, int role) const
 {
-}
-
-void QuotationListModel::setQuotations(QList<Quotation> quotations)
-{
-    beginResetModel();
-    m_quotations = std::move(quotations);
-    endResetModel();
-}
-
-int QuotationListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_quotations.size());
-}
-
-QVariant QuotationListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_quotations.size())
-        return {};
-    const Quotation &q = m_quotations.at(index.row());
     if (role == Qt::DisplayRole)
         return quotationlook::numberText(q);
     if (role == Qt::AccessibleTextRole)

@@ -3,12 +3,11 @@
 // one card each (number and status badge, customer, creation time, validity date in its colour,
 // the number of lines and the total). The whole card is the tap target.
 #include "models/quotation.h"
+#include "widgets/record_list_model.h"
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QStyledItemDelegate>
 
-class QuotationListModel final : public QAbstractListModel
+class QuotationListModel final : public RecordListModel<Quotation>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QuotationListModel)
@@ -16,18 +15,11 @@ class QuotationListModel final : public QAbstractListModel
 public:
     enum Role { QuotationIdRole = Qt::UserRole + 1 };
 
-    explicit QuotationListModel(QObject *parent = nullptr);
+    using RecordListModel::RecordListModel;
 
-    void setQuotations(QList<Quotation> quotations);
-    const QList<Quotation> &quotations() const { return m_quotations; }
-    const Quotation &at(int row) const { return m_quotations.at(row); }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
+protected:
     // Display: the quotation number ("N/A" without one); QuotationIdRole: its id, when it has one.
-    QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<Quotation> m_quotations;
+    QVariant dataOf(const Quotation &quotation, int role) const override;
 };
 
 class QuotationCardDelegate final : public QStyledItemDelegate

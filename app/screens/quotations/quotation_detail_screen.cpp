@@ -115,9 +115,9 @@ QuotationDetailScreen::QuotationDetailScreen(core::AppScope &scope, qint64 quota
     m_cardsLayout = new QVBoxLayout(m_cards);
     m_cardsLayout->setSpacing(AppTheme::kGapLarge);
     scroll->setWidget(m_cards);
-    m_pages = listpage::makeStatePages(
-        body, QStringLiteral("quotationDetail"), QStringLiteral("ลองอีกครั้ง"), nothing, scroll);
-    connect(m_pages.retryButton, &QPushButton::clicked, this, [this] { run(loadQuotation()); });
+    m_pages = listpage::makeStateFaces(body, scroll,
+        listpage::StateTexts { QStringLiteral("quotationDetail"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, nothing);
+    connect(m_pages.retry, &QPushButton::clicked, this, [this] { run(loadQuotation()); });
     m_scaffold->bodyLayout()->addWidget(m_pages.stack, 1);
 
     refresh();

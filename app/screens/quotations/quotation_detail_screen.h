@@ -62,7 +62,7 @@ private:
 
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_barPrint = nullptr;
-    listpage::StatePages m_pages;
+    listpage::StateFaces m_pages;
     QToolButton *m_barDotMatrix = nullptr;
     QWidget *m_cards = nullptr;
     QVBoxLayout *m_cardsLayout = nullptr;

@@ -91,11 +91,11 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     m_list->setCursor(Qt::PointingHandCursor);
     connect(m_list, &QListView::clicked, this, &QuotationListScreen::onCardClicked);
     listColumn->addWidget(m_list, 1);
-    m_pages = listpage::makeStatePages(body, QStringLiteral("quotationList"), QStringLiteral("ลองอีกครั้ง"),
+    m_pages = listpage::makeStateFaces(body, listPage,
+        listpage::StateTexts { QStringLiteral("quotationList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} },
         listpage::makeEmptyPage(QStringLiteral("description"), QStringLiteral("ไม่พบใบเสนอราคา"),
-            QStringLiteral("quotationListEmpty"), body),
-        listPage);
-    connect(m_pages.retryButton, &QPushButton::clicked, this, [this] { run(loadQuotations()); });
+            QStringLiteral("quotationListEmpty"), body));
+    connect(m_pages.retry, &QPushButton::clicked, this, [this] { run(loadQuotations()); });
     m_scaffold->bodyLayout()->addWidget(m_pages.stack, 1);
 
     m_pagingBar = new QFrame(body);
@@ -133,7 +133,7 @@ QuotationListScreen::~QuotationListScreen() = default;
 
 const QList<Quotation> &QuotationListScreen::quotations() const
 {
-    return m_model->quotations();
+    return m_model->records();
 }
 
 void QuotationListScreen::run(QCoro::Task<void> task)
@@ -152,7 +152,7 @@ QCoro::Task<void> QuotationListScreen::loadQuotations()
             m_currentPage, m_filters.status, m_filters.customerId, m_filters.startDate, m_filters.endDate);
         if (!alive)
             co_return;
-        m_model->setQuotations(page.data());
+        m_model->setRecords(page.data());
         m_totalRecords = page.pagination().total();
         m_totalPages = page.pagination().totalPages();
         m_currentPage = page.pagination().currentPage();

@@ -92,7 +92,7 @@ private:
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_filterButton = nullptr;
     QToolButton *m_refreshButton = nullptr;
-    listpage::StatePages m_pages;
+    listpage::StateFaces m_pages;
     QLabel *m_totalLabel = nullptr;
     QLabel *m_pageLabel = nullptr;
     QuotationListModel *m_model = nullptr;

@@ -37,28 +37,8 @@ CardLines cardLines(const Sale &sale)
 
 } // namespace
 
-SaleListModel::SaleListModel(QObject *parent)
-    : QAbstractListModel(parent)
+QVariant SaleListModel::dataOf(const Sale &sale, int role) const
 {
-}
-
-void SaleListModel::setSales(QList<Sale> sales)
-{
-    beginResetModel();
-    m_sales = std::move(sales);
-    endResetModel();
-}
-
-int SaleListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_sales.size());
-}
-
-QVariant SaleListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_sales.size())
-        return {};
-    const Sale &sale = m_sales.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:

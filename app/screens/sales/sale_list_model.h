@@ -3,12 +3,11 @@
 // each as a sale card (receipt or refund icon, bill number with the refund badge, time, customer,
 // status, total). Owned by the sales list screen.
 #include "models/sale.h"
+#include "widgets/record_list_model.h"
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QStyledItemDelegate>
 
-class SaleListModel final : public QAbstractListModel
+class SaleListModel final : public RecordListModel<Sale>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SaleListModel)
@@ -16,16 +15,10 @@ class SaleListModel final : public QAbstractListModel
 public:
     enum Role { SaleRole = Qt::UserRole + 1 };
 
-    explicit SaleListModel(QObject *parent = nullptr);
+    using RecordListModel::RecordListModel;
 
-    void setSales(QList<Sale> sales);
-    const QList<Sale> &sales() const { return m_sales; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<Sale> m_sales;
+protected:
+    QVariant dataOf(const Sale &sale, int role) const override;
 };
 
 // Paints one sale card; the texts are plain text drawn by the painter.

@@ -235,7 +235,7 @@ QCoro::Task<void> SalesListScreen::_loadSales()
             m_filter.perPage, m_filter.startText(), m_filter.endText(), m_filter.userIdFor(me));
         if (!alive || request != m_latestRequest)
             co_return;
-        m_model->setSales(page.data());
+        m_model->setRecords(page.data());
         m_totalRecords = page.pagination().total();
         m_totalPages = page.pagination().totalPages();
         m_filter.page = page.pagination().currentPage();
@@ -321,9 +321,9 @@ void SalesListScreen::_clearDateFilter()
 
 void SalesListScreen::_openSale(const QModelIndex &index)
 {
-    if (!index.isValid() || index.row() >= m_model->sales().size())
+    if (!index.isValid() || index.row() >= m_model->records().size())
         return;
-    const std::optional<qint64> id = m_model->sales().at(index.row()).id;
+    const std::optional<qint64> id = m_model->records().at(index.row()).id;
     if (!id)
         return;
     if (auto *navigator = core::Navigator::of(this))

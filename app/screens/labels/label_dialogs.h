@@ -1,0 +1,112 @@
+#pragma once
+// The two small modal dialogs that print a chosen number of identical labels: PrintBarcodeDialog
+// for one product and PrintPackagingBarcodeDialog for one packaging unit of a product. Both take
+// the label printer setting held by the application's LabelPrinterProvider (loading it first
+// when it holds none) and leave drawing and printing to LabelBarcodeService. Each deletes itself
+// when it closes; a print it started runs to its end even then, and its outcome is dropped.
+#include "models/label_printer_settings.h"
+#include "models/product.h"
+#include "models/product_packaging.h"
+#include "utils/label_dialog_rules.h"
+
+#include <QCoroTask>
+#include <QDialog>
+
+class BusyIndicator;
+class FormField;
+class LabelPrinterProvider;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+// Opened by the product form for the product on it; modal, a tap outside does not close it.
+void showPrintBarcodeDialog(QWidget *parent, const Product &product);
+// Opened by the form's packaging section for one of the product's units.
+void showPrintPackagingBarcodeDialog(QWidget *parent, const Product &product, const ProductPackaging &unit);
+
+// The provider the dialogs opened over `widget` use: the application's (found through the window
+// that holds it), else one shared by the whole process.
+LabelPrinterProvider &labelPrinterProviderFor(QWidget *widget);
+
+// What both dialogs share: the loading view, the record box, the count field, the buttons and
+// the print run.
+class LabelPrintDialog : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LabelPrintDialog)
+
+public:
+    FormField *countField() const { return m_count; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    bool isLoading() const { return m_loading; }
+    bool isPrinting() const { return m_printing; }
+
+protected:
+    struct Texts
+    {
+        QString title;
+        QString fieldLabel;
+        QString hint;
+        QString fieldIcon;
+        QString note; // empty: none
+    };
+    LabelPrintDialog(LabelPrinterProvider &provider, labeldialog::Kind kind, QWidget *parent);
+    // Builds the dialog around the record lines; starts loading the settings.
+    void build(const Texts &texts, QWidget *recordBox);
+
+    // The print of `count` labels; the task touches nothing of the dialog.
+    virtual QCoro::Task<void> startPrint(int count, const LabelPrinterSettings &settings) const = 0;
+    virtual QString printedMessage(int count) const = 0;
+
+private:
+    QCoro::Task<void> _loadSettings();
+    QCoro::Task<void> _printBarcode();
+    void setPrinting(bool printing);
+
+    LabelPrinterProvider &m_provider;
+    labeldialog::Kind m_kind;
+    QStackedWidget *m_pages = nullptr;
+    FormField *m_count = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_print = nullptr;
+    QLabel *m_printIcon = nullptr;
+    QLabel *m_printText = nullptr;
+    BusyIndicator *m_printSpinner = nullptr;
+    bool m_loading = true;
+    bool m_printing = false;
+};
+
+class PrintBarcodeDialog final : public LabelPrintDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PrintBarcodeDialog)
+
+public:
+    PrintBarcodeDialog(LabelPrinterProvider &provider, Product product, QWidget *parent = nullptr);
+
+protected:
+    QCoro::Task<void> startPrint(int count, const LabelPrinterSettings &settings) const override;
+    QString printedMessage(int count) const override;
+
+private:
+    Product m_product;
+};
+
+class PrintPackagingBarcodeDialog final : public LabelPrintDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PrintPackagingBarcodeDialog)
+
+public:
+    PrintPackagingBarcodeDialog(
+        LabelPrinterProvider &provider, Product product, ProductPackaging unit, QWidget *parent = nullptr);
+
+protected:
+    QCoro::Task<void> startPrint(int count, const LabelPrinterSettings &settings) const override;
+    QString printedMessage(int count) const override;
+
+private:
+    Product m_product;
+    ProductPackaging m_unit;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The editor of one packaging unit of a product: its name, pieces per unit, price, own barcode
+// and active flag. Closes with the unit built from the fields, or with nothing when cancelled.
+#include "models/product_packaging.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QStringList>
+#include <optional>
+
+class FormField;
+class QCheckBox;
+class QPushButton;
+
+class PackagingFormDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PackagingFormDialog)
+
+public:
+    // `unit` is the unit to edit (none to add); `usedBarcodes` those of the product's other units.
+    PackagingFormDialog(std::optional<ProductPackaging> unit, QStringList usedBarcodes, QWidget *parent = nullptr);
+
+    // Opens the dialog over `parent`'s window and waits for it: the built unit, or none when it
+    // was cancelled or went away unanswered.
+    static QCoro::Task<std::optional<ProductPackaging>> ask(
+        QWidget *parent, std::optional<ProductPackaging> unit, QStringList usedBarcodes);
+
+    // Checks every field; when all pass, keeps the built unit and closes accepted.
+    bool save();
+    const std::optional<ProductPackaging> &result() const { return m_result; }
+
+    FormField *nameField() const { return m_name; }
+    FormField *quantityField() const { return m_quantity; }
+    FormField *priceField() const { return m_price; }
+    FormField *barcodeField() const { return m_barcode; }
+    QCheckBox *activeSwitch() const { return m_active; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+private:
+    std::optional<ProductPackaging> m_unit;
+    QStringList m_used;
+    std::optional<ProductPackaging> m_result;
+    FormField *m_name = nullptr;
+    FormField *m_quantity = nullptr;
+    FormField *m_price = nullptr;
+    FormField *m_barcode = nullptr;
+    QCheckBox *m_active = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_cancel = nullptr;
+};

@@ -1,0 +1,320 @@
+// The packaging units of the product form over the stand-in shop, driven through their widgets:
+// the unit dialog's checks and amount filter; a new product's pending units edited and deleted
+// one by one and created with the product; a saved product's units created, updated and
+// deleted on the server and in the device's packaging cache, and a refusal that changes nothing.
+#include "products_world.h"
+
+#include "core/ui/snack_bar_host.h"
+#include "screens/products/packaging_form_dialog.h"
+#include "screens/products/packaging_management_section.h"
+#include "screens/products/product_form_screen.h"
+#include "screens/products/product_list_screen.h"
+#include "services/packaging_cache_service.h"
+#include "services/product_packaging_service.h"
+#include "services/product_service.h"
+#include "widgets/form_field.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace productstest;
+
+namespace {
+
+constexpr int kWait = 20000;
+
+QStringList names(const QList<ProductPackaging> &units)
+{
+    QStringList out;
+    for (const ProductPackaging &u : units)
+        out << u.name;
+    return out;
+}
+
+std::optional<ProductPackaging> byId(const QList<ProductPackaging> &units, qint64 id)
+{
+    for (const ProductPackaging &u : units)
+        if (u.id == id)
+            return u;
+    return std::nullopt;
+}
+
+QList<ProductPackaging> serverUnits(qint64 productId)
+{
+    const auto answer = run(ProductPackagingService().getPackagingByProductId(productId));
+    return answer.value ? *answer.value : QList<ProductPackaging>();
+}
+
+using Text = std::optional<QString>;
+const Text keep; // leaves a field as it is
+
+// Fills the open unit dialog's fields, as typed.
+void fill(PackagingFormDialog *dialog, const Text &name, const Text &quantity, const Text &price, const Text &barcode)
+{
+    const std::pair<FormField *, Text> entries[] = { { dialog->nameField(), name },
+        { dialog->quantityField(), quantity }, { dialog->priceField(), price }, { dialog->barcodeField(), barcode } };
+    for (const auto &[field, text] : entries)
+        if (text)
+            typeInto(field->lineEdit(), *text);
+}
+
+} // namespace
+
+class TstPackagingSection final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<World> m_world;
+
+    PackagingFormDialog *unitDialog() const
+    {
+        PackagingFormDialog *dialog = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    return (
+                        dialog = qobject_cast<PackagingFormDialog *>(m_world->openDialog(u"packagingFormDialog"_s)));
+                },
+                kWait))
+            qWarning("the unit dialog did not open");
+        return dialog;
+    }
+
+    void answerDelete(bool yes)
+    {
+        QDialog *question = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (question = m_world->openDialog(u"packagingDeleteDialog"_s)); }, kWait));
+        QTest::mouseClick(
+            question->findChild<QPushButton *>(yes ? u"confirmButton"_s : u"cancelButton"_s), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return !m_world->openDialog(u"packagingDeleteDialog"_s); }, kWait));
+    }
+
+    ProductListScreen *openList()
+    {
+        auto *list = m_world->openRoute<ProductListScreen>(u"/products"_s);
+        if (!list || !QTest::qWaitFor([list] { return list->loadCount() > 0 && !list->isLoading(); }, kWait))
+            qWarning("the product list did not load");
+        return list;
+    }
+
+    ProductFormScreen *formPage() const
+    {
+        ProductFormScreen *form = nullptr;
+        QTest::qWaitFor([&] { return (form = qobject_cast<ProductFormScreen *>(m_world->host->page())); }, kWait);
+        return form;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { screentest::applyLook(); }
+    void init()
+    {
+        m_world = std::make_unique<World>();
+        QVERIFY2(m_world->started, qPrintable(m_world->shop->errorString()));
+        QVERIFY(m_world->signIn());
+    }
+    void cleanup() { m_world.reset(); }
+
+    void unitDialogChecksAndFilter()
+    {
+        ProductPackaging stored;
+        stored.id = 9;
+        stored.name = u"ลัง"_s;
+        stored.quantityPerPackage = 12;
+        stored.pricePerPackage = 150;
+        stored.barcode = u"222"_s;
+        stored.isActive = false;
+        {
+            PackagingFormDialog edit(stored, { u"111"_s }, nullptr);
+            QCOMPARE(edit.windowTitle(), u"แก้ไขหน่วยนับ"_s);
+            QCOMPARE(edit.quantityField()->value(), u"12.0"_s);
+            QCOMPARE(edit.priceField()->value(), u"150.0"_s);
+            QVERIFY(!edit.activeSwitch()->isChecked());
+            // Its own barcode passes; another unit's does not.
+            QVERIFY(edit.save());
+            QCOMPARE(edit.result()->barcode, std::optional<QString>(u"222"_s));
+        }
+
+        PackagingFormDialog dialog(std::nullopt, { u"111"_s }, nullptr);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), u"เพิ่มหน่วยนับ"_s);
+        QVERIFY(dialog.activeSwitch()->isChecked());
+        // Typed key by key: a third decimal has no effect, a letter first leaves the field empty.
+        QLineEdit *quantity = dialog.quantityField()->lineEdit();
+        quantity->setFocus();
+        QTest::keyClicks(quantity, u"12.345"_s);
+        QCOMPARE(quantity->text(), u"12.34"_s);
+        QLineEdit *price = dialog.priceField()->lineEdit();
+        price->setFocus();
+        QTest::keyClick(price, Qt::Key_A);
+        QCOMPARE(price->text(), QString());
+        QTest::keyClicks(price, u"0x"_s);
+        QCOMPARE(price->text(), u"0"_s);
+
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QVERIFY(dialog.isVisible() && !dialog.result());
+        QCOMPARE(dialog.nameField()->errorText(), std::optional<QString>(u"กรุณากรอกชื่อ"_s));
+        QVERIFY(!dialog.quantityField()->errorText());
+        QVERIFY(!dialog.priceField()->errorText()); // a price of 0 is accepted
+        fill(&dialog, QString(101, u'x'), u"0"_s, keep, u"111"_s);
+        QVERIFY(!dialog.save());
+        QCOMPARE(dialog.nameField()->errorText(), std::optional<QString>(u"ชื่อยาวเกิน 100 ตัวอักษร"_s));
+        QCOMPARE(dialog.quantityField()->errorText(), std::optional<QString>(u"จำนวนต้องมากกว่า 0"_s));
+        QCOMPARE(dialog.barcodeField()->errorText(), std::optional<QString>(u"บาร์โค้ดนี้มีอยู่แล้ว"_s));
+        QCOMPARE(dialog.barcodeField()->lineEdit()->maxLength(), 50);
+
+        fill(&dialog, u" แพ็ค 6 "_s, u"6"_s, keep, u" 333 "_s);
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result()->name, u"แพ็ค 6"_s);
+        QCOMPARE(dialog.result()->quantityPerPackage, 6.0);
+        QCOMPARE(dialog.result()->pricePerPackage, 0.0);
+        QCOMPARE(dialog.result()->barcode, std::optional<QString>(u"333"_s));
+        QCOMPARE(dialog.result()->id, 0);
+    }
+
+    // A new product's units live in the form until it is saved; the product's creation then
+    // makes them on the server, and the counter's cache has them.
+    void newProductKeepsUnitsAndCreatesThem()
+    {
+        ProductListScreen *list = openList();
+        QVERIFY(list);
+        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        ProductFormScreen *form = formPage();
+        QVERIFY(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->pricelistsReady() && form->categoryField()->comboBox()->count() > 0, kWait);
+        PackagingManagementSection *section = form->packagingSection();
+        QVERIFY(section && section->isCreateMode());
+        QVERIFY(section->findChild<QLabel *>(u"packagingEmpty"_s));
+
+        const QStringList added { u"แพ็ค 6"_s, u"ลัง 24"_s, u"โหล"_s };
+        const QStringList codes { u"PK-0006"_s, u"PK-0024"_s, QString() };
+        for (int i = 0; i < 3; ++i) {
+            QTest::mouseClick(section->addButton(), Qt::LeftButton);
+            PackagingFormDialog *dialog = unitDialog();
+            QVERIFY(dialog);
+            fill(dialog, added[i], QString::number(6 * (i + 1)), QString::number(90 * (i + 1)), codes[i]);
+            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+            QTRY_COMPARE(form->pendingPackagings().size(), i + 1);
+        }
+        QCOMPARE(names(form->pendingPackagings()), added);
+        QCOMPARE(names(section->packagings()), added);
+
+        // The second, edited on its own; the third may not take the first one's barcode.
+        QTest::mouseClick(section->rowButton(1, u"edit"_s), Qt::LeftButton);
+        PackagingFormDialog *dialog = unitDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->nameField()->value(), u"ลัง 24"_s);
+        fill(dialog, u"ลังใหญ่"_s, keep, keep, keep);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(names(form->pendingPackagings()), (QStringList { u"แพ็ค 6"_s, u"ลังใหญ่"_s, u"โหล"_s }));
+        QTest::mouseClick(section->rowButton(2, u"edit"_s), Qt::LeftButton);
+        QVERIFY((dialog = unitDialog()));
+        fill(dialog, keep, keep, keep, u"PK-0006"_s);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QCOMPARE(dialog->barcodeField()->errorText(), std::optional<QString>(u"บาร์โค้ดนี้มีอยู่แล้ว"_s));
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!m_world->openDialog(u"packagingFormDialog"_s));
+        QVERIFY(!form->pendingPackagings()[2].barcode);
+
+        // The first one deleted, after a "no" that changed nothing.
+        QTest::mouseClick(section->rowButton(0, u"delete"_s), Qt::LeftButton);
+        answerDelete(false);
+        QCOMPARE(form->pendingPackagings().size(), 3);
+        QTest::mouseClick(section->rowButton(0, u"delete"_s), Qt::LeftButton);
+        answerDelete(true);
+        QTRY_COMPARE(names(form->pendingPackagings()), (QStringList { u"ลังใหญ่"_s, u"โหล"_s }));
+        QVERIFY(!section->rowButton(0, u"print"_s)); // nothing to print before the product exists
+
+        typeInto(form->nameField()->lineEdit(), u"น้ำแร่ทดสอบ"_s);
+        typeInto(form->barcodeField()->lineEdit(), u"PACK-NEW-1"_s);
+        typeInto(form->priceField()->lineEdit(), u"15"_s);
+        form->categoryField()->comboBox()->setCurrentIndex(0);
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->host->page()->findChild<ProductListScreen *>(), list, kWait);
+        QCOMPARE(m_world->snackText(), u"Product created successfully!"_s);
+
+        const auto found = run(ProductService().getProductsByBarcode(u"PACK-NEW-1"_s));
+        QVERIFY(found.value && found.value->size() == 1);
+        const qint64 id = found.value->constFirst().id;
+        const QList<ProductPackaging> onServer = serverUnits(id);
+        QCOMPARE(names(onServer), (QStringList { u"ลังใหญ่"_s, u"โหล"_s }));
+        QCOMPARE(onServer[0].barcode, std::optional<QString>(u"PK-0024"_s));
+        QCOMPARE(onServer[0].quantityPerPackage, 12.0);
+        QVERIFY(!onServer[1].barcode);
+        QCOMPARE(names(PackagingCacheService().getPackagingsForProduct(id)), names(onServer));
+    }
+
+    // A saved product's units change on the server at once, and the device cache follows; a
+    // refused change leaves both the list and the cache as they were.
+    void savedProductChangesReachServerAndCache()
+    {
+        const PackagingCacheService cache;
+        run(cache.loadPackagings());
+        ProductListScreen *list = openList();
+        QVERIFY(list);
+        const auto first = std::find_if(
+            list->products().cbegin(), list->products().cend(), [](const Product &p) { return p.id == 1; });
+        QVERIFY(first != list->products().cend());
+        list->runRowAction(*first, u"edit"_s);
+        ProductFormScreen *form = formPage();
+        QVERIFY(form);
+        PackagingManagementSection *section = form->packagingSection();
+        QVERIFY(section && !section->isCreateMode());
+        QTRY_VERIFY_WITH_TIMEOUT(section->loadCount() > 0 && !section->isLoading(), kWait);
+        QCOMPARE(names(section->packagings()), names(serverUnits(1)));
+        QCOMPARE(section->packagings().size(), 2);
+        const qint64 caseId = section->packagings()[1].id;
+        QVERIFY(byId(cache.getPackagingsForProduct(1), caseId));
+
+        QTest::mouseClick(section->addButton(), Qt::LeftButton);
+        PackagingFormDialog *dialog = unitDialog();
+        QVERIFY(dialog);
+        fill(dialog, u"โหล"_s, u"12"_s, u"150"_s, u"8850000001211"_s);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"เพิ่มหน่วยนับสำเร็จ"_s, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(section->packagings().size() == 3 && !section->isLoading(), kWait);
+        const ProductPackaging dozen = section->packagings()[2];
+        QCOMPARE(dozen.productId, 1);
+        QCOMPARE(byId(serverUnits(1), dozen.id)->barcode, std::optional<QString>(u"8850000001211"_s));
+        QCOMPARE(byId(cache.getPackagingsForProduct(1), dozen.id)->name, u"โหล"_s);
+
+        QTest::mouseClick(section->rowButton(2, u"edit"_s), Qt::LeftButton);
+        QVERIFY((dialog = unitDialog()));
+        fill(dialog, keep, keep, u"155.5"_s, QString());
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"อัปเดตหน่วยนับสำเร็จ"_s, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!section->isLoading() && section->packagings()[2].pricePerPackage == 155.5, kWait);
+        const ProductPackaging updated = *byId(serverUnits(1), dozen.id);
+        QCOMPARE(updated.pricePerPackage, 155.5);
+        QVERIFY(!updated.barcode); // blanked: sent as null
+        QCOMPARE(byId(cache.getPackagingsForProduct(1), dozen.id)->pricePerPackage, 155.5);
+
+        // Gone from the server behind the form's back: the update is refused with its message.
+        QVERIFY(!run(ProductPackagingService().deletePackaging(dozen.id)).failure);
+        QTest::mouseClick(section->rowButton(2, u"edit"_s), Qt::LeftButton);
+        QVERIFY((dialog = unitDialog()));
+        fill(dialog, keep, keep, u"160"_s, keep);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"เกิดข้อผิดพลาด: Packaging not found"_s, kWait);
+        QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Error);
+        QTRY_VERIFY(!section->isLoading());
+        QCOMPARE(section->packagings().size(), 3);
+        QCOMPARE(section->packagings()[2].pricePerPackage, 155.5);
+        QCOMPARE(byId(cache.getPackagingsForProduct(1), dozen.id)->pricePerPackage, 155.5);
+
+        QTest::mouseClick(section->rowButton(1, u"delete"_s), Qt::LeftButton);
+        answerDelete(true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"ลบหน่วยนับสำเร็จ"_s, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!section->isLoading() && section->packagings().size() == 1, kWait);
+        QVERIFY(!byId(serverUnits(1), caseId));
+        QVERIFY(!byId(cache.getPackagingsForProduct(1), caseId));
+    }
+};
+
+QTEST_MAIN(TstPackagingSection)
+#include "tst_packaging_section.moc"
