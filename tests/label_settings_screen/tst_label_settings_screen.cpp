@@ -33,29 +33,20 @@ namespace {
 
 constexpr int kWait = 20000;
 
-// The recording printer step, with a print that can be held until the test lets it go.
-struct HeldRunner final : LabelJobRunner
+// The recording printer step (which can hold a print until the test lets it go), listing the
+// names from a copy: QCoro moves a co_returned lvalue, so the recording runner's own list would
+// be empty from the second listing on.
+struct ListingRunner final : LabelJobRunner
 {
     std::shared_ptr<labeltest::RecordingLabelRunner> inner = std::make_shared<labeltest::RecordingLabelRunner>();
-    bool hold = false;
-    int started = 0;
-
     QStringList names { u"Office Laser"_s, u"Zebra ZD220"_s };
 
-    // Listed from a copy: QCoro moves a co_returned lvalue, so the recording runner's own list
-    // would be empty from the second listing on.
     QCoro::Task<std::optional<QStringList>> listPrinters() override
     {
         std::optional<QStringList> listed = names;
         co_return listed;
     }
-    QCoro::Task<LabelJobOutcome> printImage(LabelPrintJob job) override
-    {
-        ++started;
-        while (hold)
-            co_await QCoro::sleepFor(10ms);
-        co_return co_await inner->printImage(job);
-    }
+    QCoro::Task<LabelJobOutcome> printImage(LabelPrintJob job) override { return inner->printImage(job); }
 };
 
 std::optional<LabelPrinterSettings> stored()
@@ -95,7 +86,7 @@ class TestLabelSettingsScreen final : public QObject
     Q_OBJECT
 
     std::unique_ptr<productstest::World> m_world;
-    std::shared_ptr<HeldRunner> m_runner;
+    std::shared_ptr<ListingRunner> m_runner;
 
     // Opens the page through its route as a manager and waits until it shows the loaded form.
     LabelPrinterSettingsScreen *open()
@@ -121,7 +112,7 @@ private Q_SLOTS:
     {
         m_world = std::make_unique<productstest::World>();
         QVERIFY2(m_world->started, "the stand-in shop did not start");
-        m_runner = std::make_shared<HeldRunner>();
+        m_runner = std::make_shared<ListingRunner>();
         LabelJobRunner::install(m_runner);
     }
 
@@ -364,11 +355,11 @@ private Q_SLOTS:
         QVERIFY(screen);
         typeInto(screen->widthField(), u"55"_s);
         typeInto(screen->columnsField(), u"2"_s);
-        m_runner->hold = true;
+        m_runner->inner->hold = true;
         QTest::mouseClick(screen->testButton(), Qt::LeftButton);
         // While the print runs the spinner stands in for the form.
         QTRY_VERIFY_WITH_TIMEOUT(screen->body()->currentIndex() == 0 && !screen->testButton()->isEnabled(), kWait);
-        m_runner->hold = false;
+        m_runner->inner->hold = false;
         QTRY_VERIFY_WITH_TIMEOUT(screen->body()->currentIndex() == 1 && screen->testButton()->isEnabled(), kWait);
         QCOMPARE(screen->widthField()->text(), u"55"_s);
         QCOMPARE(screen->columnsField()->text(), u"2"_s);
@@ -376,14 +367,14 @@ private Q_SLOTS:
 
         // Closed while printing: the print still ends, and nothing is reported.
         m_world->host->snackBars->dismiss();
-        m_runner->hold = true;
+        m_runner->inner->hold = true;
         QTest::mouseClick(screen->testButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_runner->started, 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_runner->inner->jobs.size(), 2, kWait);
         QPointer<LabelPrinterSettingsScreen> gone(screen);
         m_world->host->nav.pushReplacement(new QLabel(u"elsewhere"_s), core::RouteSettings { u"/elsewhere"_s, {} });
         QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), kWait);
-        m_runner->hold = false;
-        QTRY_COMPARE_WITH_TIMEOUT(m_runner->inner->jobs.size(), 2, kWait);
+        m_runner->inner->hold = false;
+        QTRY_COMPARE_WITH_TIMEOUT(m_runner->inner->answered, 2, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!m_world->scope.get<LabelPrinterProvider>().isLoading(), kWait);
         QVERIFY(testsupport::holdsFor([this] { return snack().isEmpty(); }, 300));
     }
