@@ -6,6 +6,7 @@
 #include "request_context.h"
 #include "resource_def.h"
 #include "resource_sql.h"
+#include "route_kit.h"
 #include "router.h"
 #include "standin_server.h"
 
@@ -25,11 +26,6 @@ const char *const kSchema
       " id INTEGER PRIMARY KEY AUTOINCREMENT, customer_id INTEGER NOT NULL REFERENCES customers(id),"
       " sale_id INTEGER, points REAL NOT NULL, type TEXT NOT NULL, description TEXT, expires_at TEXT,"
       " bill_number TEXT, created_at TEXT NOT NULL)";
-
-QHttpServerResponse databaseFailure()
-{
-    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลของเซิร์ฟเวอร์ทำงานผิดพลาด"));
-}
 
 QHttpServerResponse forbidden(const QString &message)
 {

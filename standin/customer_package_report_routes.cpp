@@ -4,6 +4,7 @@
 #include "page_request.h"
 #include "request_context.h"
 #include "resource_sql.h"
+#include "route_kit.h"
 #include "router.h"
 #include "standin_server.h"
 
@@ -18,16 +19,6 @@
 namespace standin {
 
 namespace {
-
-QHttpServerResponse databaseFailure()
-{
-    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลของเซิร์ฟเวอร์ทำงานผิดพลาด"));
-}
-
-QJsonValue textOrNull(const QVariant &value)
-{
-    return value.isNull() ? QJsonValue() : QJsonValue(value.toString());
-}
 
 QJsonObject pagination(const PageRequest &page, qint64 total)
 {

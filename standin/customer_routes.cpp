@@ -7,6 +7,7 @@
 #include "request_context.h"
 #include "resource_registry.h"
 #include "resource_sql.h"
+#include "route_kit.h"
 #include "router.h"
 #include "standin_server.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 using F = ColumnFlag;
 
-const char *const kSchema[] = {
+const char *const kCustomerSchema[] = {
     "CREATE TABLE IF NOT EXISTS customers ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, phone TEXT NOT NULL DEFAULT '', email TEXT,"
     " address TEXT, birth_date TEXT, tax_id TEXT, total_points REAL NOT NULL DEFAULT 0,"
@@ -49,11 +50,6 @@ const char *const kSchema[] = {
     " id INTEGER PRIMARY KEY AUTOINCREMENT, customer_package_id INTEGER NOT NULL, sale_id INTEGER NOT NULL,"
     " products TEXT NOT NULL, created_at TEXT NOT NULL)",
 };
-
-QHttpServerResponse databaseFailure()
-{
-    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลของเซิร์ฟเวอร์ทำงานผิดพลาด"));
-}
 
 ResourceDef customers()
 {
@@ -224,7 +220,7 @@ QHttpServerResponse usePackage(QSqlDatabase &db, qint64 packageId, const QJsonOb
 bool CustomerRoutes::ensureSchema(QSqlDatabase &db, QString *error)
 {
     QSqlQuery query(db);
-    for (const char *statement : kSchema) {
+    for (const char *statement : kCustomerSchema) {
         if (!query.exec(QString::fromUtf8(statement))) {
             if (error)
                 *error = query.lastError().text();

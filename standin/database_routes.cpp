@@ -4,6 +4,7 @@
 #include "json_reply.h"
 #include "multipart_form.h"
 #include "resource_sql.h"
+#include "route_kit.h"
 #include "router.h"
 #include "standin_server.h"
 #include "zip_archive.h"
@@ -25,11 +26,6 @@ namespace {
 const QByteArray kSqliteMagic("SQLite format 3\0", 16);
 // Kept by a restore and a reset: wiping them would sign the administrator out mid-command.
 const QString kSessions = QStringLiteral("sessions");
-
-QHttpServerResponse databaseFailure(const QString &error)
-{
-    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Database error: ") + error);
-}
 
 QString performer(const RequestContext &ctx)
 {

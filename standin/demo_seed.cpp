@@ -65,7 +65,7 @@ double roundSatang(double value)
     return std::round(value * 100.0) / 100.0;
 }
 
-bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values, QString *error)
+bool seedExec(QSqlQuery &query, const QString &sql, const QVariantList &values, QString *error)
 {
     if (ResourceSql::run(query, sql, values))
         return true;
@@ -89,7 +89,7 @@ public:
     bool prepare(QString *error)
     {
         QSqlQuery lists(m_db);
-        if (!exec(lists, QStringLiteral("SELECT id FROM pricelists ORDER BY id"), {}, error))
+        if (!seedExec(lists, QStringLiteral("SELECT id FROM pricelists ORDER BY id"), {}, error))
             return false;
         while (lists.next())
             m_pricelistIds.append(lists.value(0).toLongLong());
@@ -143,12 +143,12 @@ private:
 bool seedFixedRows(QSqlDatabase &db, const QString &shopName, const QString &now, QString *error)
 {
     QSqlQuery q(db);
-    if (!exec(q,
+    if (!seedExec(q,
             QStringLiteral("INSERT INTO stock_locations (name, description, is_default, created_at, updated_at)"
                            " VALUES (?, ?, 1, ?, ?)"),
             { QStringLiteral("คลังหน้าร้าน"), QStringLiteral("สต็อกของหน้าร้าน"), now, now }, error))
         return false;
-    if (!exec(q,
+    if (!seedExec(q,
             QStringLiteral("INSERT INTO pos_terminals (name, description, stock_location_id, printer_name,"
                            " created_at, updated_at) VALUES (?, ?, 1, NULL, ?, ?)"),
             { QStringLiteral("POS-01"), QStringLiteral("เครื่องขายหน้าร้าน"), now, now }, error))
@@ -156,7 +156,7 @@ bool seedFixedRows(QSqlDatabase &db, const QString &shopName, const QString &now
 
     for (const DemoUser &user : DemoSeed::users()) {
         const QString salt = PasswordHash::newSalt();
-        if (!exec(q,
+        if (!seedExec(q,
                 QStringLiteral("INSERT INTO users (username, password_hash, password_salt, role, shop_name,"
                                " default_pos_terminal_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, ?, ?)"),
                 { user.username, PasswordHash::hash(salt, user.password), salt, user.role, shopName, now, now }, error))
@@ -164,12 +164,12 @@ bool seedFixedRows(QSqlDatabase &db, const QString &shopName, const QString &now
     }
 
     for (const char *name : kCategories) {
-        if (!exec(q, QStringLiteral("INSERT INTO categories (name, created_at, updated_at) VALUES (?, ?, ?)"),
+        if (!seedExec(q, QStringLiteral("INSERT INTO categories (name, created_at, updated_at) VALUES (?, ?, ?)"),
                 { QString::fromUtf8(name), now, now }, error))
             return false;
     }
     for (const DemoPricelist &list : kPricelists) {
-        if (!exec(q,
+        if (!seedExec(q,
                 QStringLiteral("INSERT INTO pricelists (name, description, is_default, created_at, updated_at)"
                                " VALUES (?, ?, ?, ?, ?)"),
                 { QString::fromUtf8(list.name), QString::fromUtf8(list.description), qint64(list.isDefault ? 1 : 0),
@@ -188,7 +188,7 @@ bool seedFixedRows(QSqlDatabase &db, const QString &shopName, const QString &now
         = { { "เงินสด", "cash", true }, { "โอนเงิน", "transfer", false }, { "QR พร้อมเพย์", "qr", false } };
     qint64 order = 1;
     for (const Method &method : methods) {
-        if (!exec(q,
+        if (!seedExec(q,
                 QStringLiteral("INSERT INTO payment_methods (name, code, is_system, display_order, created_at,"
                                " updated_at) VALUES (?, ?, ?, ?, ?, ?)"),
                 { QString::fromUtf8(method.name), QString::fromUtf8(method.code), qint64(method.system ? 1 : 0),
@@ -219,7 +219,7 @@ bool seedFixedRows(QSqlDatabase &db, const QString &shopName, const QString &now
     const Unit units[] = { { 1, "แพ็ค 6", 6, 90, true, "8850000000601" }, { 1, "ลัง 24", 24, 340, true, "8850000002407" },
         { 2, "แพ็ค 12 (เลิกขาย)", 12, 150, false, "8850000001204" } };
     for (const Unit &unit : units) {
-        if (!exec(q,
+        if (!seedExec(q,
                 QStringLiteral("INSERT INTO product_packagings (product_id, name, quantity_per_package,"
                                " price_per_package, barcode, is_active, created_at, updated_at)"
                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -237,7 +237,7 @@ bool writeGenerated(QSqlDatabase &db, int count, const QString &now, QString *er
         return true;
     QSqlQuery q(db);
     // Continue after the highest generated number already stored.
-    if (!exec(q,
+    if (!seedExec(q,
             QStringLiteral(
                 "SELECT MAX(CAST(substr(barcode, 4, 9) AS INTEGER)) FROM products"
                 " WHERE length(barcode) = 13 AND barcode GLOB '8851[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'"),
@@ -251,7 +251,7 @@ bool writeGenerated(QSqlDatabase &db, int count, const QString &now, QString *er
         return false;
     }
     QList<qint64> categoryIds;
-    if (!exec(q, QStringLiteral("SELECT id FROM categories ORDER BY id"), {}, error))
+    if (!seedExec(q, QStringLiteral("SELECT id FROM categories ORDER BY id"), {}, error))
         return false;
     while (q.next())
         categoryIds.append(q.value(0).toLongLong());

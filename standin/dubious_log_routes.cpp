@@ -3,6 +3,7 @@
 #include "json_reply.h"
 #include "page_request.h"
 #include "resource_sql.h"
+#include "route_kit.h"
 #include "shift_routes.h"
 
 #include <QJsonArray>
@@ -46,11 +47,6 @@ QJsonObject readLog(const QSqlQuery &q)
         { QStringLiteral("shift_start_time"), nullable(q.value(10)) },
         { QStringLiteral("pos_terminal_name"), nullable(q.value(11)) },
     };
-}
-
-QHttpServerResponse databaseFailure()
-{
-    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลของเซิร์ฟเวอร์ทำงานผิดพลาด"));
 }
 
 bool isWholeNumber(const QJsonValue &value)

@@ -20,7 +20,7 @@ const QStringList kColumns { QStringLiteral("name"), QStringLiteral("barcode"), 
     QStringLiteral("cost"), QStringLiteral("category_id") };
 
 // One data row saved; an empty text when it was, else why not.
-QString importRow(QSqlDatabase &db, const QStringList &cells, bool *updated)
+QString importProductRow(QSqlDatabase &db, const QStringList &cells, bool *updated)
 {
     const auto at = [&cells](int i) { return i < cells.size() ? cells.at(i).trimmed() : QString(); };
     const QString name = at(0);
@@ -67,7 +67,7 @@ QString importRow(QSqlDatabase &db, const QStringList &cells, bool *updated)
 
 WorkbookImport productImport()
 {
-    return WorkbookImport { QStringLiteral("product-import"), kColumns, false, importRow };
+    return WorkbookImport { QStringLiteral("product-import"), kColumns, false, importProductRow };
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "page_request.h"
 #include "request_context.h"
 #include "resource_sql.h"
+#include "route_kit.h"
 #include "router.h"
 #include "standin_server.h"
 #include "warmup_routes.h"
@@ -24,16 +25,6 @@ namespace {
 const QStringList kStatuses { QStringLiteral("draft"), QStringLiteral("sent"), QStringLiteral("accepted"),
     QStringLiteral("rejected"), QStringLiteral("expired") };
 
-QHttpServerResponse databaseFailure()
-{
-    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลของเซิร์ฟเวอร์ทำงานผิดพลาด"));
-}
-
-bool finiteNumber(const QJsonValue &value)
-{
-    return value.isDouble() && std::isfinite(value.toDouble());
-}
-
 bool wholeNumber(const QJsonValue &value)
 {
     return finiteNumber(value) && value.toDouble() == std::floor(value.toDouble());
@@ -42,11 +33,6 @@ bool wholeNumber(const QJsonValue &value)
 bool absent(const QJsonValue &value)
 {
     return value.isUndefined() || value.isNull();
-}
-
-double money(double value)
-{
-    return std::round(value * 100) / 100;
 }
 
 std::optional<QJsonObject> customerOf(QSqlQuery &query, qint64 id)
@@ -86,11 +72,6 @@ QJsonObject withRelations(QSqlQuery &query, QJsonObject record)
             record.insert(QStringLiteral("worker"), *worker);
     }
     return record;
-}
-
-QJsonObject recordOf(const QVariant &text)
-{
-    return QJsonDocument::fromJson(text.toString().toUtf8()).object();
 }
 
 // The lines of a create body checked and priced; a refusal text when one is malformed.

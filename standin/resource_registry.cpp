@@ -19,7 +19,7 @@ namespace {
 const QString kCreatedAt = QStringLiteral("created_at");
 const QString kUpdatedAt = QStringLiteral("updated_at");
 
-QHttpServerResponse databaseFailure(const QSqlError &error)
+QHttpServerResponse sqlFailure(const QSqlError &error)
 {
     qWarning().noquote() << QStringLiteral("❌ [ResourceRegistry] SQL failure:") << error.text();
     return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลผิดพลาด: ") + error.text());
@@ -192,7 +192,7 @@ QHttpServerResponse ResourceRegistry::handleList(const ResourceDef &def, const R
     QSqlQuery count(database());
     if (!ResourceSql::run(count, QStringLiteral("SELECT COUNT(*) FROM ") + def.table + where.sql(), where.values)
         || !count.next())
-        return databaseFailure(count.lastError());
+        return sqlFailure(count.lastError());
     const qint64 total = count.value(0).toLongLong();
     const qint64 totalPages = qMax<qint64>(1, (total + perPage - 1) / perPage);
 
@@ -202,7 +202,7 @@ QHttpServerResponse ResourceRegistry::handleList(const ResourceDef &def, const R
     const std::optional<QByteArray> records
         = recordsJson(def, where.sql() + orderSql(def) + QStringLiteral(" LIMIT ? OFFSET ?"), values, &error);
     if (!records)
-        return databaseFailure(error);
+        return sqlFailure(error);
 
     const QJsonObject pagination {
         { QStringLiteral("current_page"), page },
@@ -226,7 +226,7 @@ QHttpServerResponse ResourceRegistry::handleAll(const ResourceDef &def, const Re
     QSqlError error;
     const std::optional<QByteArray> records = recordsJson(def, where.sql() + orderSql(def), where.values, &error);
     if (!records)
-        return databaseFailure(error);
+        return sqlFailure(error);
     return JsonReply::raw(QByteArrayLiteral(R"({"success":true,"data":)") + *records + QByteArrayLiteral("}"));
 }
 
@@ -335,7 +335,7 @@ QHttpServerResponse ResourceRegistry::writeBody(
 
     QSqlDatabase db = database();
     if (!db.transaction())
-        return databaseFailure(db.lastError());
+        return sqlFailure(db.lastError());
     QSqlQuery query(db);
     QString sql;
     if (id) {
@@ -358,7 +358,7 @@ QHttpServerResponse ResourceRegistry::writeBody(
     if (!ResourceSql::run(query, sql, values)) {
         const QSqlError error = query.lastError();
         db.rollback();
-        return databaseFailure(error);
+        return sqlFailure(error);
     }
     const qint64 recordId = id ? *id : query.lastInsertId().toLongLong();
     if (def.afterWrite) {
@@ -370,11 +370,11 @@ QHttpServerResponse ResourceRegistry::writeBody(
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         db.rollback();
-        return databaseFailure(error);
+        return sqlFailure(error);
     }
     const std::optional<QJsonObject> record = fetchRecord(def, recordId);
     if (!record)
-        return databaseFailure(db.lastError());
+        return sqlFailure(db.lastError());
     const QJsonValue answer
         = def.nestedWriteAnswer ? QJsonValue(QJsonObject { { QStringLiteral("data"), *record } }) : QJsonValue(*record);
     return JsonReply::success(answer, id ? HttpStatus::Ok : HttpStatus::Created);
@@ -420,7 +420,7 @@ QHttpServerResponse ResourceRegistry::handleDelete(const ResourceDef &def, const
                     + QStringLiteral(" = ?"),
                 { *id })
             || !count.next())
-            return databaseFailure(count.lastError());
+            return sqlFailure(count.lastError());
         const qint64 n = count.value(0).toLongLong();
         if (n == 0)
             continue;
@@ -434,7 +434,7 @@ QHttpServerResponse ResourceRegistry::handleDelete(const ResourceDef &def, const
     }
 
     if (!db.transaction())
-        return databaseFailure(db.lastError());
+        return sqlFailure(db.lastError());
     QList<Reference> steps = def.ownedRows;
     steps.append(Reference { def.table, QStringLiteral("id") });
     for (const Reference &step : std::as_const(steps)) {
@@ -445,13 +445,13 @@ QHttpServerResponse ResourceRegistry::handleDelete(const ResourceDef &def, const
                 { *id })) {
             const QSqlError error = remove.lastError();
             db.rollback();
-            return databaseFailure(error);
+            return sqlFailure(error);
         }
     }
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         db.rollback();
-        return databaseFailure(error);
+        return sqlFailure(error);
     }
     return JsonReply::done(QStringLiteral("ลบ") + def.title + QStringLiteral("สำเร็จ"));
 }

@@ -3,6 +3,7 @@
 #include "json_reply.h"
 #include "request_context.h"
 #include "resource_sql.h"
+#include "route_kit.h"
 #include "router.h"
 #include "sale_routes.h"
 #include "standin_server.h"
@@ -21,17 +22,7 @@ namespace {
 
 constexpr double kEpsilon = 1e-9;
 
-QHttpServerResponse databaseFailure()
-{
-    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลของเซิร์ฟเวอร์ทำงานผิดพลาด"));
-}
-
-double money(double value)
-{
-    return std::round(value * 100) / 100;
-}
-
-QString textOf(const QJsonObject &record)
+QString compactText(const QJsonObject &record)
 {
     return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
 }
@@ -46,7 +37,7 @@ std::optional<QJsonObject> saleRecord(QSqlQuery &query, qint64 id)
 bool storeRecord(QSqlQuery &query, qint64 id, const QJsonObject &record)
 {
     return ResourceSql::run(query, QStringLiteral("UPDATE sales SET record = ?, customer_id = ? WHERE id = ?"),
-        { textOf(record),
+        { compactText(record),
             record.value(u"customer_id").isDouble() ? QVariant(record.value(u"customer_id").toInteger()) : QVariant(),
             id });
 }
@@ -199,7 +190,7 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
                            " created_at, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
             { next, billNumber, bill.value(u"user_id").toInteger(),
                 sale->value(u"customer_id").isDouble() ? QVariant(sale->value(u"customer_id").toInteger()) : QVariant(),
-                QVariant(), -total, now, textOf(bill) });
+                QVariant(), -total, now, compactText(bill) });
     if (!ok || !db.commit()) {
         db.rollback();
         return databaseFailure();

@@ -4,6 +4,7 @@
 #include "page_request.h"
 #include "request_context.h"
 #include "resource_sql.h"
+#include "route_kit.h"
 #include "router.h"
 #include "standin_server.h"
 
@@ -20,7 +21,7 @@ namespace standin {
 
 namespace {
 
-const char *const kSchema[] = {
+const char *const kSaleSchema[] = {
     // The shift reports read "shift_id", "total_amount" and the payments per method.
     "CREATE TABLE IF NOT EXISTS sales ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, bill_number TEXT NOT NULL UNIQUE, user_id INTEGER NOT NULL,"
@@ -31,21 +32,6 @@ const char *const kSchema[] = {
     " payment_method_id INTEGER, amount REAL NOT NULL, received_amount REAL NOT NULL DEFAULT 0,"
     " change_amount REAL NOT NULL DEFAULT 0)",
 };
-
-QHttpServerResponse databaseFailure()
-{
-    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลของเซิร์ฟเวอร์ทำงานผิดพลาด"));
-}
-
-bool finiteNumber(const QJsonValue &value)
-{
-    return value.isDouble() && std::isfinite(value.toDouble());
-}
-
-double money(double value)
-{
-    return std::round(value * 100) / 100;
-}
 
 } // namespace
 
@@ -238,11 +224,6 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
     return JsonReply::success(sale, HttpStatus::Created);
 }
 
-QJsonObject recordOf(const QVariant &text)
-{
-    return QJsonDocument::fromJson(text.toString().toUtf8()).object();
-}
-
 QHttpServerResponse listSales(QSqlDatabase &db, const RequestContext &ctx)
 {
     const PageRequest page = PageRequest::read(ctx, 20);
@@ -285,7 +266,7 @@ QHttpServerResponse listSales(QSqlDatabase &db, const RequestContext &ctx)
 bool SaleRoutes::ensureSchema(QSqlDatabase &db, QString *error)
 {
     QSqlQuery query(db);
-    for (const char *statement : kSchema) {
+    for (const char *statement : kSaleSchema) {
         if (!query.exec(QString::fromUtf8(statement))) {
             if (error)
                 *error = query.lastError().text();

@@ -3,6 +3,7 @@
 #include "json_reply.h"
 #include "page_request.h"
 #include "resource_sql.h"
+#include "route_kit.h"
 #include "shift_routes.h"
 #include "shift_sales.h"
 
@@ -16,11 +17,6 @@
 namespace standin {
 
 namespace {
-
-QHttpServerResponse databaseFailure()
-{
-    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลของเซิร์ฟเวอร์ทำงานผิดพลาด"));
-}
 
 bool ensureDrawerSchema(QSqlDatabase &db)
 {

@@ -2,6 +2,7 @@
 
 #include "json_reply.h"
 #include "resource_sql.h"
+#include "route_kit.h"
 
 #include <QJsonObject>
 #include <QSqlError>
@@ -14,7 +15,7 @@ namespace standin {
 
 namespace {
 
-const char *const kSchema[] = {
+const char *const kShiftSchema[] = {
     "CREATE TABLE IF NOT EXISTS shifts ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " pos_terminal_id INTEGER NOT NULL REFERENCES pos_terminals(id),"
@@ -27,17 +28,12 @@ const char *const kSchema[] = {
     "CREATE UNIQUE INDEX IF NOT EXISTS shifts_open_terminal ON shifts(pos_terminal_id) WHERE status = 'open'",
 };
 
-const QString kSelect = QStringLiteral(
+const QString kShiftRowSelect = QStringLiteral(
     "SELECT shifts.id, shifts.pos_terminal_id, pos_terminals.name, shifts.user_id, users.username,"
     " shifts.start_time, shifts.end_time, shifts.opening_balance, shifts.closing_balance, shifts.total_sales,"
     " shifts.notes, shifts.status, shifts.created_at, shifts.machine_timestamp"
     " FROM shifts LEFT JOIN pos_terminals ON pos_terminals.id = shifts.pos_terminal_id"
     " LEFT JOIN users ON users.id = shifts.user_id");
-
-QJsonValue textOrNull(const QVariant &value)
-{
-    return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
-}
 
 QJsonValue realOrNull(const QVariant &value)
 {
@@ -70,15 +66,10 @@ std::optional<QJsonObject> findShift(
 {
     QSqlQuery query(db);
     *failed = !ResourceSql::run(
-        query, kSelect + QStringLiteral(" WHERE ") + condition + QStringLiteral(" LIMIT 1"), values);
+        query, kShiftRowSelect + QStringLiteral(" WHERE ") + condition + QStringLiteral(" LIMIT 1"), values);
     if (*failed || !query.next())
         return std::nullopt;
     return readShift(query);
-}
-
-QHttpServerResponse databaseFailure()
-{
-    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลของเซิร์ฟเวอร์ทำงานผิดพลาด"));
 }
 
 bool terminalExists(QSqlDatabase &db, qint64 terminalId, bool *failed)
@@ -216,7 +207,7 @@ QHttpServerResponse handleClose(const QString &connectionName, const RequestCont
 
 bool ShiftRoutes::ensureSchema(QSqlDatabase &db, QString *error)
 {
-    for (const char *statement : kSchema) {
+    for (const char *statement : kShiftSchema) {
         QSqlQuery query(db);
         if (!query.exec(QString::fromUtf8(statement))) {
             if (error)

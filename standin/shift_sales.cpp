@@ -10,7 +10,7 @@ namespace standin {
 namespace {
 
 // The columns of a table; empty when it does not exist.
-QSet<QString> columnsOf(QSqlDatabase &db, const QString &table)
+QSet<QString> columnSetOf(QSqlDatabase &db, const QString &table)
 {
     QSet<QString> columns;
     QSqlQuery query(db);
@@ -25,8 +25,8 @@ QSet<QString> columnsOf(QSqlDatabase &db, const QString &table)
 std::optional<ShiftSales> ShiftSales::of(QSqlDatabase &db, qint64 shiftId)
 {
     ShiftSales sales;
-    const QSet<QString> saleColumns = columnsOf(db, QStringLiteral("sales"));
-    const QSet<QString> paymentColumns = columnsOf(db, QStringLiteral("sale_payments"));
+    const QSet<QString> saleColumns = columnSetOf(db, QStringLiteral("sales"));
+    const QSet<QString> paymentColumns = columnSetOf(db, QStringLiteral("sale_payments"));
     if (!saleColumns.contains(QStringLiteral("shift_id")) || !saleColumns.contains(QStringLiteral("total_amount"))
         || !paymentColumns.contains(QStringLiteral("sale_id")))
         return sales;

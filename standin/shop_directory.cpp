@@ -1,6 +1,7 @@
 #include "shop_directory.h"
 
 #include "json_reply.h"
+#include "route_kit.h"
 #include "router.h"
 
 #include <QJsonObject>
@@ -10,13 +11,6 @@
 namespace standin {
 
 namespace {
-
-QHttpServerResponse refuse(HttpStatus status, const QString &message, const QString &code)
-{
-    return JsonReply::object(QJsonObject { { QStringLiteral("success"), false }, { QStringLiteral("error"), message },
-                                 { QStringLiteral("error_code"), code } },
-        status);
-}
 
 bool isNameCharacter(QChar c)
 {
@@ -64,10 +58,11 @@ QHttpServerResponse ShopDirectory::handleInfo(const RequestContext &context) con
     // The router has already percent-decoded the segment.
     const QString name = context.param(QStringLiteral("shop_name"));
     if (!isValidShopName(name))
-        return refuse(HttpStatus::BadRequest, QStringLiteral("Invalid shop name"), QStringLiteral("INVALID_SHOP_NAME"));
+        return codedRefusal(
+            HttpStatus::BadRequest, QStringLiteral("Invalid shop name"), QStringLiteral("INVALID_SHOP_NAME"));
     const std::optional<DirectoryShop> shop = find(name);
     if (!shop)
-        return refuse(HttpStatus::NotFound, QStringLiteral("Shop not found"), QStringLiteral("SHOP_NOT_FOUND"));
+        return codedRefusal(HttpStatus::NotFound, QStringLiteral("Shop not found"), QStringLiteral("SHOP_NOT_FOUND"));
     return JsonReply::success(QJsonObject { { QStringLiteral("shop_name"), shop->shopName },
         { QStringLiteral("server_ip"), shop->serverIp }, { QStringLiteral("created_date"), shop->createdDate } });
 }

@@ -3,6 +3,7 @@
 #include "json_reply.h"
 #include "multipart_form.h"
 #include "resource_sql.h"
+#include "route_kit.h"
 #include "router.h"
 #include "standin_server.h"
 
@@ -221,11 +222,6 @@ private:
 };
 
 using State = std::shared_ptr<SettingsState>;
-
-QHttpServerResponse databaseFailure(const QString &error)
-{
-    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Database error: ") + error);
-}
 
 QHttpServerResponse endpointMissing()
 {

@@ -1,6 +1,7 @@
 #include "signup_routes.h"
 
 #include "json_reply.h"
+#include "route_kit.h"
 #include "router.h"
 #include "shop_directory.h"
 
@@ -14,14 +15,7 @@ namespace standin {
 
 namespace {
 
-QHttpServerResponse refuse(HttpStatus status, const QString &message, const QString &code)
-{
-    return JsonReply::object(QJsonObject { { QStringLiteral("success"), false }, { QStringLiteral("error"), message },
-                                 { QStringLiteral("error_code"), code } },
-        status);
-}
-
-QString textOf(const QJsonObject &body, const QString &key)
+QString trimmedText(const QJsonObject &body, const QString &key)
 {
     const QJsonValue value = body.value(key);
     return value.isString() ? value.toString().trimmed() : QString();
@@ -101,15 +95,18 @@ QHttpServerResponse SignupRoutes::handleRequest(const RequestContext &context)
 {
     const std::optional<QJsonObject> body = context.jsonBody();
     if (!body)
-        return refuse(HttpStatus::BadRequest, QStringLiteral("Invalid request body"), QStringLiteral("INVALID_BODY"));
-    const QString phone = textOf(*body, QStringLiteral("phone_number"));
-    const QString shop = textOf(*body, QStringLiteral("shop_name"));
+        return codedRefusal(
+            HttpStatus::BadRequest, QStringLiteral("Invalid request body"), QStringLiteral("INVALID_BODY"));
+    const QString phone = trimmedText(*body, QStringLiteral("phone_number"));
+    const QString shop = trimmedText(*body, QStringLiteral("shop_name"));
     if (!isPhoneNumber(phone))
-        return refuse(HttpStatus::BadRequest, QStringLiteral("เบอร์โทรศัพท์ไม่ถูกต้อง"), QStringLiteral("INVALID_PHONE"));
+        return codedRefusal(
+            HttpStatus::BadRequest, QStringLiteral("เบอร์โทรศัพท์ไม่ถูกต้อง"), QStringLiteral("INVALID_PHONE"));
     if (!isShopName(shop))
-        return refuse(HttpStatus::BadRequest, QStringLiteral("ชื่อร้านค้าไม่ถูกต้อง"), QStringLiteral("INVALID_SHOP_NAME"));
+        return codedRefusal(
+            HttpStatus::BadRequest, QStringLiteral("ชื่อร้านค้าไม่ถูกต้อง"), QStringLiteral("INVALID_SHOP_NAME"));
     if (m_shops.find(shop))
-        return refuse(HttpStatus::Conflict, QStringLiteral("ชื่อร้านค้านี้ถูกใช้แล้ว"), QStringLiteral("SHOP_EXISTS"));
+        return codedRefusal(HttpStatus::Conflict, QStringLiteral("ชื่อร้านค้านี้ถูกใช้แล้ว"), QStringLiteral("SHOP_EXISTS"));
 
     Pending pending;
     pending.code = randomDigits(6);
@@ -132,29 +129,33 @@ QHttpServerResponse SignupRoutes::handleVerify(const RequestContext &context)
 {
     const std::optional<QJsonObject> body = context.jsonBody();
     if (!body)
-        return refuse(HttpStatus::BadRequest, QStringLiteral("Invalid request body"), QStringLiteral("INVALID_BODY"));
-    const QString token = textOf(*body, QStringLiteral("token"));
+        return codedRefusal(
+            HttpStatus::BadRequest, QStringLiteral("Invalid request body"), QStringLiteral("INVALID_BODY"));
+    const QString token = trimmedText(*body, QStringLiteral("token"));
     const auto it = m_pending.find(token);
     if (token.isEmpty() || it == m_pending.end())
-        return refuse(HttpStatus::BadRequest, QStringLiteral("OTP หมดอายุหรือไม่ถูกต้อง กรุณาขอรหัสใหม่"),
+        return codedRefusal(HttpStatus::BadRequest, QStringLiteral("OTP หมดอายุหรือไม่ถูกต้อง กรุณาขอรหัสใหม่"),
             QStringLiteral("INVALID_TOKEN"));
     if (it->expires < QDateTime::currentDateTimeUtc()) {
         m_pending.erase(it);
-        return refuse(HttpStatus::BadRequest, QStringLiteral("OTP หมดอายุ กรุณาขอรหัสใหม่"), QStringLiteral("OTP_EXPIRED"));
+        return codedRefusal(
+            HttpStatus::BadRequest, QStringLiteral("OTP หมดอายุ กรุณาขอรหัสใหม่"), QStringLiteral("OTP_EXPIRED"));
     }
-    if (textOf(*body, QStringLiteral("shop_name")) != it->shopName
-        || textOf(*body, QStringLiteral("phone_number")) != it->phoneNumber)
-        return refuse(HttpStatus::BadRequest, QStringLiteral("ข้อมูลไม่ตรงกับที่ขอ OTP"), QStringLiteral("DATA_MISMATCH"));
-    if (textOf(*body, QStringLiteral("otp_code")) != it->code) {
+    if (trimmedText(*body, QStringLiteral("shop_name")) != it->shopName
+        || trimmedText(*body, QStringLiteral("phone_number")) != it->phoneNumber)
+        return codedRefusal(
+            HttpStatus::BadRequest, QStringLiteral("ข้อมูลไม่ตรงกับที่ขอ OTP"), QStringLiteral("DATA_MISMATCH"));
+    if (trimmedText(*body, QStringLiteral("otp_code")) != it->code) {
         if (++it->attempts >= kMaxAttempts)
             m_pending.erase(it);
-        return refuse(HttpStatus::BadRequest, QStringLiteral("รหัส OTP ไม่ถูกต้อง"), QStringLiteral("INVALID_OTP"));
+        return codedRefusal(HttpStatus::BadRequest, QStringLiteral("รหัส OTP ไม่ถูกต้อง"), QStringLiteral("INVALID_OTP"));
     }
-    if (!textOf(*body, QStringLiteral("email")).contains(u'@'))
-        return refuse(HttpStatus::BadRequest, QStringLiteral("รูปแบบอีเมลไม่ถูกต้อง"), QStringLiteral("INVALID_EMAIL"));
+    if (!trimmedText(*body, QStringLiteral("email")).contains(u'@'))
+        return codedRefusal(
+            HttpStatus::BadRequest, QStringLiteral("รูปแบบอีเมลไม่ถูกต้อง"), QStringLiteral("INVALID_EMAIL"));
     if (m_shops.find(it->shopName)) {
         m_pending.erase(it);
-        return refuse(HttpStatus::Conflict, QStringLiteral("ชื่อร้านค้านี้ถูกใช้แล้ว"), QStringLiteral("SHOP_EXISTS"));
+        return codedRefusal(HttpStatus::Conflict, QStringLiteral("ชื่อร้านค้านี้ถูกใช้แล้ว"), QStringLiteral("SHOP_EXISTS"));
     }
 
     const QString shopName = it->shopName;
@@ -172,9 +173,10 @@ QHttpServerResponse SignupRoutes::handleStaffCheck(const RequestContext &context
 {
     const std::optional<QJsonObject> body = context.jsonBody();
     if (!body || !body->value(u"password").isString())
-        return refuse(HttpStatus::BadRequest, QStringLiteral("Invalid request body"), QStringLiteral("INVALID_BODY"));
+        return codedRefusal(
+            HttpStatus::BadRequest, QStringLiteral("Invalid request body"), QStringLiteral("INVALID_BODY"));
     if (m_staffCode.isEmpty() || body->value(u"password").toString() != m_staffCode)
-        return refuse(
+        return codedRefusal(
             HttpStatus::Unauthorized, QStringLiteral("รหัสพนักงานไม่ถูกต้อง"), QStringLiteral("INVALID_STAFF_CODE"));
     return JsonReply::object(QJsonObject {
         { QStringLiteral("success"), true }, { QStringLiteral("message"), QStringLiteral("Staff verified") } });

@@ -11,7 +11,7 @@ namespace standin {
 
 namespace {
 
-QHttpServerResponse refusal(HttpStatus status, int code, const QString &description)
+QHttpServerResponse telegramRefusal(HttpStatus status, int code, const QString &description)
 {
     return JsonReply::object({ { QStringLiteral("ok"), false }, { QStringLiteral("error_code"), code },
                                  { QStringLiteral("description"), description } },
@@ -28,14 +28,15 @@ void TelegramRoutes::install(Router &router, TelegramInbox &inbox)
             static const QRegularExpression tokenForm(QStringLiteral("^bot([0-9]+:[A-Za-z0-9_-]+)$"));
             const QRegularExpressionMatch match = tokenForm.match(ctx.param(QStringLiteral("bot")));
             if (!match.hasMatch())
-                return refusal(HttpStatus::Unauthorized, 401, QStringLiteral("Unauthorized"));
+                return telegramRefusal(HttpStatus::Unauthorized, 401, QStringLiteral("Unauthorized"));
             const QJsonObject body = ctx.jsonBody().value_or(QJsonObject());
             const QString chatId = body.value(QStringLiteral("chat_id")).toVariant().toString();
             const QString text = body.value(QStringLiteral("text")).toString();
             if (chatId.isEmpty())
-                return refusal(HttpStatus::BadRequest, 400, QStringLiteral("Bad Request: chat not found"));
+                return telegramRefusal(HttpStatus::BadRequest, 400, QStringLiteral("Bad Request: chat not found"));
             if (text.isEmpty())
-                return refusal(HttpStatus::BadRequest, 400, QStringLiteral("Bad Request: message text is empty"));
+                return telegramRefusal(
+                    HttpStatus::BadRequest, 400, QStringLiteral("Bad Request: message text is empty"));
             inbox.add({ match.captured(1), chatId, text, body.value(QStringLiteral("parse_mode")).toString() });
             return JsonReply::object({ { QStringLiteral("ok"), true },
                 { QStringLiteral("result"),

@@ -4,6 +4,7 @@
 #include "page_request.h"
 #include "password_hash.h"
 #include "resource_sql.h"
+#include "route_kit.h"
 #include "router.h"
 #include "shop_auth.h"
 
@@ -21,10 +22,10 @@ namespace {
 
 using Errors = QMap<QString, QStringList>;
 
-const QString kAdmin = QStringLiteral("admin");
-const QString kManager = QStringLiteral("manager");
-const QString kCashier = QStringLiteral("cashier");
-const QStringList kKnownRoles { kAdmin, kManager, kCashier, QStringLiteral("supervisor") };
+const QString kAdminRole = QStringLiteral("admin");
+const QString kManagerRole = QStringLiteral("manager");
+const QString kCashierRole = QStringLiteral("cashier");
+const QStringList kKnownRoles { kAdminRole, kManagerRole, kCashierRole, QStringLiteral("supervisor") };
 
 // Columns outside declared foreign keys that still name a user.
 struct UserReference
@@ -41,11 +42,6 @@ const QList<UserReference> kReferences {
 QSqlDatabase databaseOf(const QString &connectionName)
 {
     return QSqlDatabase::database(connectionName, false);
-}
-
-QHttpServerResponse databaseFailure()
-{
-    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("ฐานข้อมูลของเซิร์ฟเวอร์ทำงานผิดพลาด"));
 }
 
 QHttpServerResponse userNotFound()
@@ -245,7 +241,7 @@ QJsonObject paginationOf(qint64 page, qint64 perPage, qint64 total)
     };
 }
 
-QHttpServerResponse handleList(const QString &connection, const RequestContext &ctx)
+QHttpServerResponse handleUserList(const QString &connection, const RequestContext &ctx)
 {
     SqlWhere where;
     where.add(QStringLiteral("deleted_at IS NULL"), {});
@@ -309,7 +305,7 @@ QHttpServerResponse handleOne(const QString &connection, const RequestContext &c
     return userReply(db, *id);
 }
 
-QHttpServerResponse handleCreate(const QString &connection, const RequestContext &ctx)
+QHttpServerResponse handleUserCreate(const QString &connection, const RequestContext &ctx)
 {
     const std::optional<QJsonObject> body = ctx.jsonBody();
     if (!body)
@@ -404,7 +400,7 @@ QHttpServerResponse handlePassword(const QString &connection, const RequestConte
         return missingUser(failed);
 
     // Only an administrator setting somebody else's password goes without the current one.
-    const bool needCurrent = ctx.user()->id == target->id || !ctx.hasAnyRole({ kAdmin });
+    const bool needCurrent = ctx.user()->id == target->id || !ctx.hasAnyRole({ kAdminRole });
 
     Errors errors;
     const QJsonValue current = body->value(QStringLiteral("current_password"));
@@ -457,13 +453,13 @@ void UserRoutes::install(Router &router, const QString &connectionName)
 {
     const QString c = connectionName;
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/users"),
-        [c](const RequestContext &ctx) -> QHttpServerResponse { return handleList(c, ctx); });
+        [c](const RequestContext &ctx) -> QHttpServerResponse { return handleUserList(c, ctx); });
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/users/all"),
         [c](const RequestContext &ctx) -> QHttpServerResponse { return handleAll(c, ctx); });
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/users/:id"),
         [c](const RequestContext &ctx) -> QHttpServerResponse { return handleOne(c, ctx); });
     router.addRoute(HttpMethod::Post, QStringLiteral("/api/users"),
-        [c](const RequestContext &ctx) -> QHttpServerResponse { return handleCreate(c, ctx); });
+        [c](const RequestContext &ctx) -> QHttpServerResponse { return handleUserCreate(c, ctx); });
     router.addRoute(HttpMethod::Put, QStringLiteral("/api/users/:id"),
         [c](const RequestContext &ctx) -> QHttpServerResponse { return handleUpdate(c, ctx); });
     router.addRoute(HttpMethod::Put, QStringLiteral("/api/users/:id/status"),

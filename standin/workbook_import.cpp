@@ -15,7 +15,7 @@ namespace standin {
 
 namespace {
 
-QHttpServerResponse refusal(const QString &error)
+QHttpServerResponse importRefusal(const QString &error)
 {
     return JsonReply::object(QJsonObject { { QStringLiteral("success"), false }, { QStringLiteral("error"), error } },
         HttpStatus::BadRequest);
@@ -50,21 +50,21 @@ QHttpServerResponse uploadWorkbook(QSqlDatabase db, const RequestContext &contex
             break;
         }
     if (!file)
-        return refusal(QStringLiteral("ไม่พบไฟล์"));
+        return importRefusal(QStringLiteral("ไม่พบไฟล์"));
     QSqlQuery query(db);
     if (!ensureImportSchema(db)
         || !ResourceSql::run(query,
             QStringLiteral("INSERT INTO import_uploads (resource, file_name, created_at) VALUES (?, ?, ?)"),
             { import.resource, QString::fromUtf8(file->fileName), ResourceSql::nowText() }))
-        return refusal(QStringLiteral("บันทึกไฟล์ไม่ได้"));
+        return importRefusal(QStringLiteral("บันทึกไฟล์ไม่ได้"));
     QTemporaryFile copy;
     if (!copy.open() || copy.write(file->body) != file->body.size() || !copy.flush())
-        return refusal(QStringLiteral("บันทึกไฟล์ไม่ได้"));
+        return importRefusal(QStringLiteral("บันทึกไฟล์ไม่ได้"));
     QList<QList<QStringList>> sheets;
     try {
         sheets = workbook::readSheets(copy.fileName());
     } catch (const workbook::ReadError &error) {
-        return refusal(QString::fromStdString(error.what()));
+        return importRefusal(QString::fromStdString(error.what()));
     }
     if (!import.allSheets)
         sheets = sheets.mid(0, 1);

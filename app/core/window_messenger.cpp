@@ -14,7 +14,7 @@ struct MessengerState
     QList<WindowMessenger::Message> sent;
 };
 
-MessengerState &state()
+MessengerState &messengerState()
 {
     static MessengerState s;
     return s;
@@ -22,7 +22,7 @@ MessengerState &state()
 
 void remember(WindowMessenger::Message message)
 {
-    MessengerState &s = state();
+    MessengerState &s = messengerState();
     QMutexLocker lock(&s.mutex);
     s.sent.append(std::move(message));
     while (s.sent.size() > WindowMessenger::kRemembered)
@@ -44,7 +44,7 @@ void WindowMessenger::send(int windowId, const QString &method, const QString &j
 {
     Delivery delivery;
     {
-        MessengerState &s = state();
+        MessengerState &s = messengerState();
         QMutexLocker lock(&s.mutex);
         delivery = s.delivery;
     }
@@ -65,28 +65,28 @@ void WindowMessenger::send(int windowId, const QString &method, const QString &j
 
 void WindowMessenger::setDelivery(Delivery delivery)
 {
-    MessengerState &s = state();
+    MessengerState &s = messengerState();
     QMutexLocker lock(&s.mutex);
     s.delivery = std::move(delivery);
 }
 
 bool WindowMessenger::hasDelivery()
 {
-    MessengerState &s = state();
+    MessengerState &s = messengerState();
     QMutexLocker lock(&s.mutex);
     return static_cast<bool>(s.delivery);
 }
 
 QList<WindowMessenger::Message> WindowMessenger::sentMessages()
 {
-    MessengerState &s = state();
+    MessengerState &s = messengerState();
     QMutexLocker lock(&s.mutex);
     return s.sent;
 }
 
 void WindowMessenger::clearSentMessages()
 {
-    MessengerState &s = state();
+    MessengerState &s = messengerState();
     QMutexLocker lock(&s.mutex);
     s.sent.clear();
 }

@@ -13,7 +13,7 @@ bool absent(const QJsonValue &value)
     return value.isUndefined() || value.isNull();
 }
 
-double numberOf(const QJsonObject &map, const QString &key, double missing)
+double configNumber(const QJsonObject &map, const QString &key, double missing)
 {
     const QJsonValue value = map.value(key);
     if (absent(value))
@@ -38,7 +38,7 @@ bool flagOf(const QJsonObject &map, const QString &key, bool missing)
 DotMatrixConfig DotMatrixConfig::fromMap(const QJsonObject &map)
 {
     DotMatrixConfig config;
-#define ORDELO_DM_READ(name, fresh, missing) config.name = numberOf(map, QStringLiteral(#name), missing);
+#define ORDELO_DM_READ(name, fresh, missing) config.name = configNumber(map, QStringLiteral(#name), missing);
     ORDELO_DOT_MATRIX_NUMBERS(ORDELO_DM_READ)
 #undef ORDELO_DM_READ
 #define ORDELO_DM_READ(name, fresh, missing) config.name = flagOf(map, QStringLiteral(#name), missing);

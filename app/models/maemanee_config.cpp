@@ -7,8 +7,8 @@
 
 namespace {
 
-const QString kBillerId = QStringLiteral("BILLER_ID");
-const QString kShopId = QStringLiteral("SHOP_ID");
+const QString kMaemaneeBillerId = QStringLiteral("BILLER_ID");
+const QString kMaemaneeShopId = QStringLiteral("SHOP_ID");
 const QString kReferenceId = QStringLiteral("REFERENCE_ID");
 
 } // namespace
@@ -23,7 +23,8 @@ MaeMaNeeConfig::MaeMaNeeConfig(QString billerId, QString shopId, QString referen
 MaeMaNeeConfig MaeMaNeeConfig::fromJson(const QJsonObject &json)
 {
     const core::JsonReader reader(json, QStringLiteral("maemanee_config"));
-    return MaeMaNeeConfig(reader.optString(kBillerId), reader.optString(kShopId), reader.optString(kReferenceId));
+    return MaeMaNeeConfig(
+        reader.optString(kMaemaneeBillerId), reader.optString(kMaemaneeShopId), reader.optString(kReferenceId));
 }
 
 MaeMaNeeConfig MaeMaNeeConfig::fromJsonString(const QString &text)
@@ -37,7 +38,8 @@ MaeMaNeeConfig MaeMaNeeConfig::fromJsonString(const QString &text)
 
 QJsonObject MaeMaNeeConfig::toJson() const
 {
-    return QJsonObject { { kBillerId, m_billerId }, { kShopId, m_shopId }, { kReferenceId, m_referenceId } };
+    return QJsonObject { { kMaemaneeBillerId, m_billerId }, { kMaemaneeShopId, m_shopId },
+        { kReferenceId, m_referenceId } };
 }
 
 MaeMaNeeConfig MaeMaNeeConfig::copyWith(

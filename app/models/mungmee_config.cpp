@@ -7,9 +7,9 @@
 
 namespace {
 
-const QString kMerchantId = QStringLiteral("MERCHANT_ID");
+const QString kMungmeeMerchantId = QStringLiteral("MERCHANT_ID");
 const QString kReference1 = QStringLiteral("REFERENCE_1");
-const QString kReference2 = QStringLiteral("REFERENCE_2");
+const QString kMungmeeReference2 = QStringLiteral("REFERENCE_2");
 const QString kBillNumber = QStringLiteral("BILL_NUMBER");
 
 } // namespace
@@ -26,8 +26,8 @@ MungmeeConfig::MungmeeConfig(
 MungmeeConfig MungmeeConfig::fromJson(const QJsonObject &json)
 {
     const core::JsonReader reader(json, QStringLiteral("mungmee_config"));
-    return MungmeeConfig(reader.optString(kMerchantId), reader.optString(kReference1), reader.optString(kReference2),
-        reader.maybeString(kBillNumber));
+    return MungmeeConfig(reader.optString(kMungmeeMerchantId), reader.optString(kReference1),
+        reader.optString(kMungmeeReference2), reader.maybeString(kBillNumber));
 }
 
 MungmeeConfig MungmeeConfig::fromJsonString(const QString &text)
@@ -41,7 +41,8 @@ MungmeeConfig MungmeeConfig::fromJsonString(const QString &text)
 
 QJsonObject MungmeeConfig::toJson() const
 {
-    QJsonObject json { { kMerchantId, m_merchantId }, { kReference1, m_reference1 }, { kReference2, m_reference2 } };
+    QJsonObject json { { kMungmeeMerchantId, m_merchantId }, { kReference1, m_reference1 },
+        { kMungmeeReference2, m_reference2 } };
     if (m_billNumber)
         json.insert(kBillNumber, *m_billNumber);
     return json;

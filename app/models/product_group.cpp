@@ -6,7 +6,7 @@
 
 namespace {
 
-QJsonValue orNull(const std::optional<QString> &text)
+QJsonValue groupTextOrNull(const std::optional<QString> &text)
 {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
@@ -38,8 +38,9 @@ ProductGroup ProductGroup::fromJson(const QJsonObject &json)
 QJsonObject ProductGroup::toJson() const
 {
     QJsonObject own { { QStringLiteral("id"), id }, { QStringLiteral("name"), name },
-        { QStringLiteral("description"), orNull(description) }, { QStringLiteral("base_price"), basePrice },
-        { QStringLiteral("category_id"), categoryId }, { QStringLiteral("category_name"), orNull(categoryName) },
+        { QStringLiteral("description"), groupTextOrNull(description) }, { QStringLiteral("base_price"), basePrice },
+        { QStringLiteral("category_id"), categoryId },
+        { QStringLiteral("category_name"), groupTextOrNull(categoryName) },
         { QStringLiteral("is_variants_generated"), isVariantsGenerated }, { QStringLiteral("is_active"), isActive } };
     if (imageUrl)
         own.insert(QStringLiteral("image_url"), *imageUrl);

@@ -118,14 +118,14 @@ bool wholeNumber(const Value &v, qint64 &out)
     return false;
 }
 
-bool absent(const Value &v)
+bool rowAbsent(const Value &v)
 {
     return v.kind == Kind::Missing || v.kind == Kind::Null;
 }
 
 bool optionalInteger(const Value &v, std::optional<qint64> &out)
 {
-    if (absent(v)) {
+    if (rowAbsent(v)) {
         out.reset();
         return true;
     }
@@ -138,7 +138,7 @@ bool optionalInteger(const Value &v, std::optional<qint64> &out)
 
 bool integerOr(const Value &v, qint64 fallback, qint64 &out)
 {
-    if (absent(v)) {
+    if (rowAbsent(v)) {
         out = fallback;
         return true;
     }
@@ -147,7 +147,7 @@ bool integerOr(const Value &v, qint64 fallback, qint64 &out)
 
 bool flagOr(const Value &v, bool fallback, bool &out)
 {
-    if (absent(v)) {
+    if (rowAbsent(v)) {
         out = fallback;
         return true;
     }
@@ -348,7 +348,7 @@ private:
 
     bool optionalString(const Value &v, std::optional<QString> &out) const
     {
-        if (absent(v)) {
+        if (rowAbsent(v)) {
             out.reset();
             return true;
         }
@@ -360,7 +360,7 @@ private:
 
     bool sharedStringOr(const Value &v, QString &out)
     {
-        if (absent(v)) {
+        if (rowAbsent(v)) {
             out = QString();
             return true;
         }
@@ -487,7 +487,7 @@ bool ProductRowParser::product(Product &out)
     });
     skipBlanks();
     // The price list may also be null or missing; any other kind is the full reader's error.
-    if (!read || m_p != m_end || (!listRead && !absent(v[kPricelistPrices])))
+    if (!read || m_p != m_end || (!listRead && !rowAbsent(v[kPricelistPrices])))
         return false;
     return wholeNumber(v[kId], out.id) && string(v[kName], out.name) && optionalString(v[kBarcode], out.barcode)
         && amount(v[kPrice], out.price) && amount(v[kCost], out.cost) && integerOr(v[kMinStock], 0, out.minStock)

@@ -6,7 +6,7 @@
 namespace {
 
 // A required ISO-8601 member; an unreadable text fails like a mistyped member.
-QDateTime requireTime(const core::JsonReader &reader, const QString &key)
+QDateTime requireRestoreTime(const core::JsonReader &reader, const QString &key)
 {
     const QDateTime time = datetime::parseIso(reader.requireString(key));
     if (!time.isValid())
@@ -23,7 +23,7 @@ RestoreResult RestoreResult::fromJson(const QJsonObject &json)
     result.shopName = reader.requireString(QStringLiteral("shop_name"));
     result.sqlFile = reader.requireString(QStringLiteral("sql_file"));
     result.uploadsRestored = reader.requireBool(QStringLiteral("uploads_restored"));
-    result.timestamp = requireTime(reader, QStringLiteral("timestamp"));
+    result.timestamp = requireRestoreTime(reader, QStringLiteral("timestamp"));
     result.performedBy = reader.requireString(QStringLiteral("performed_by"));
     return result;
 }

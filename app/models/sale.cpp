@@ -109,7 +109,7 @@ std::optional<QString> nonEmpty(const std::optional<QString> &value)
     return value && !value->isEmpty() ? value : std::nullopt;
 }
 
-template <class T> QList<T> objectList(const QJsonObject &json, const QString &key)
+template <class T> QList<T> saleObjectList(const QJsonObject &json, const QString &key)
 {
     const QJsonValue value = json.value(key);
     if (value.isNull() || value.isUndefined())
@@ -117,7 +117,7 @@ template <class T> QList<T> objectList(const QJsonObject &json, const QString &k
     return recordjson::listOf<T>(value, key);
 }
 
-template <class T> QJsonArray arrayOf(const QList<T> &records, QJsonObject (T::*form)() const)
+template <class T> QJsonArray saleArrayOf(const QList<T> &records, QJsonObject (T::*form)() const)
 {
     QJsonArray array;
     for (const T &record : records)
@@ -278,8 +278,8 @@ Sale Sale::fromJson(const QJsonObject &json)
     Sale sale;
     sale.id = lenientInt(json.value(QLatin1StringView("id")));
     sale.billNumber = text(json.value(QLatin1StringView("bill_number")));
-    sale.items = objectList<CartItem>(json, QStringLiteral("items"));
-    sale.payments = objectList<Payment>(json, QStringLiteral("payments"));
+    sale.items = saleObjectList<CartItem>(json, QStringLiteral("items"));
+    sale.payments = saleObjectList<Payment>(json, QStringLiteral("payments"));
     sale.subtotal = realOr(json, QLatin1StringView("subtotal"));
     sale.tax = realOr(json, QLatin1StringView("tax"));
     sale.total = realOr(json, QLatin1StringView("total"));
@@ -300,7 +300,7 @@ Sale Sale::fromJson(const QJsonObject &json)
     sale.pointsEarned = _parseDoubleSafely(json.value(QLatin1StringView("points_earned")));
     sale.pricelistId = lenientInt(json.value(QLatin1StringView("pricelist_id")));
     sale.hasDiscount = trueFlag(json, QLatin1StringView("has_discount"));
-    sale.discounts = objectList<Discount>(json, QStringLiteral("discounts"));
+    sale.discounts = saleObjectList<Discount>(json, QStringLiteral("discounts"));
     sale.isRefund = trueFlag(json, QLatin1StringView("is_refund"));
     const QJsonValue refund = json.value(QLatin1StringView("refund_info"));
     if (!refund.isNull() && !refund.isUndefined()) {
@@ -322,8 +322,8 @@ QJsonObject Sale::toJson() const
 {
     QJsonObject json { { QStringLiteral("total"), total }, { QStringLiteral("received_amount"), receivedAmount },
         { QStringLiteral("change_amount"), changeAmount },
-        { QStringLiteral("items"), arrayOf(items, &CartItem::toJson) },
-        { QStringLiteral("payments"), arrayOf(payments, &Payment::toJson) } };
+        { QStringLiteral("items"), saleArrayOf(items, &CartItem::toJson) },
+        { QStringLiteral("payments"), saleArrayOf(payments, &Payment::toJson) } };
     if (customerId)
         json.insert(QStringLiteral("customer_id"), *customerId);
     if (pricelistId)
@@ -331,7 +331,7 @@ QJsonObject Sale::toJson() const
     if (hasDiscount)
         json.insert(QStringLiteral("has_discount"), true);
     if (!discounts.isEmpty())
-        json.insert(QStringLiteral("discount_list"), arrayOf(discounts, &Discount::toJson));
+        json.insert(QStringLiteral("discount_list"), saleArrayOf(discounts, &Discount::toJson));
     return json;
 }
 

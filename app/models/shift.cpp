@@ -17,7 +17,7 @@ QDateTime parseTime(const QString &text, const QString &key)
     return time;
 }
 
-QDateTime requireTime(const core::JsonReader &reader, const QString &key)
+QDateTime requireShiftTime(const core::JsonReader &reader, const QString &key)
 {
     return parseTime(reader.requireString(key), key);
 }
@@ -30,12 +30,12 @@ std::optional<QDateTime> maybeTime(const core::JsonReader &reader, const QString
     return parseTime(*text, key);
 }
 
-QString isoText(const QDateTime &time)
+QString shiftIsoText(const QDateTime &time)
 {
     return time.timeSpec() == Qt::UTC ? datetime::toIsoUtc(time) : datetime::toIsoLocal(time);
 }
 
-template <typename T> QJsonValue orNull(const std::optional<T> &value)
+template <typename T> QJsonValue shiftOrNull(const std::optional<T> &value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
@@ -64,14 +64,14 @@ Shift Shift::fromJson(const QJsonObject &json)
     shift.posTerminalName = reader.maybeString(QStringLiteral("pos_terminal_name"));
     shift.userId = reader.requireInt(QStringLiteral("user_id"));
     shift.username = reader.maybeString(QStringLiteral("username"));
-    shift.startTime = requireTime(reader, QStringLiteral("start_time"));
+    shift.startTime = requireShiftTime(reader, QStringLiteral("start_time"));
     shift.endTime = maybeTime(reader, QStringLiteral("end_time"));
     shift.openingBalance = _parseToDouble(json.value(QStringLiteral("opening_balance"))).value_or(0.0);
     shift.closingBalance = _parseToDouble(json.value(QStringLiteral("closing_balance")));
     shift.totalSales = _parseToDouble(json.value(QStringLiteral("total_sales")));
     shift.notes = reader.maybeString(QStringLiteral("notes"));
     shift.status = reader.requireString(QStringLiteral("status"));
-    shift.createdAt = requireTime(reader, QStringLiteral("created_at"));
+    shift.createdAt = requireShiftTime(reader, QStringLiteral("created_at"));
     shift.machineTimestamp = maybeTime(reader, QStringLiteral("machine_timestamp"));
     return shift;
 }
@@ -81,19 +81,20 @@ QJsonObject Shift::toJson() const
     QJsonObject json;
     json.insert(QStringLiteral("id"), id);
     json.insert(QStringLiteral("pos_terminal_id"), posTerminalId);
-    json.insert(QStringLiteral("pos_terminal_name"), orNull(posTerminalName));
+    json.insert(QStringLiteral("pos_terminal_name"), shiftOrNull(posTerminalName));
     json.insert(QStringLiteral("user_id"), userId);
-    json.insert(QStringLiteral("username"), orNull(username));
-    json.insert(QStringLiteral("start_time"), isoText(startTime));
-    json.insert(QStringLiteral("end_time"), endTime ? QJsonValue(isoText(*endTime)) : QJsonValue(QJsonValue::Null));
+    json.insert(QStringLiteral("username"), shiftOrNull(username));
+    json.insert(QStringLiteral("start_time"), shiftIsoText(startTime));
+    json.insert(
+        QStringLiteral("end_time"), endTime ? QJsonValue(shiftIsoText(*endTime)) : QJsonValue(QJsonValue::Null));
     json.insert(QStringLiteral("opening_balance"), openingBalance);
-    json.insert(QStringLiteral("closing_balance"), orNull(closingBalance));
-    json.insert(QStringLiteral("total_sales"), orNull(totalSales));
-    json.insert(QStringLiteral("notes"), orNull(notes));
+    json.insert(QStringLiteral("closing_balance"), shiftOrNull(closingBalance));
+    json.insert(QStringLiteral("total_sales"), shiftOrNull(totalSales));
+    json.insert(QStringLiteral("notes"), shiftOrNull(notes));
     json.insert(QStringLiteral("status"), status);
-    json.insert(QStringLiteral("created_at"), isoText(createdAt));
+    json.insert(QStringLiteral("created_at"), shiftIsoText(createdAt));
     if (machineTimestamp)
-        json.insert(QStringLiteral("machine_timestamp"), isoText(*machineTimestamp));
+        json.insert(QStringLiteral("machine_timestamp"), shiftIsoText(*machineTimestamp));
     return json;
 }
 

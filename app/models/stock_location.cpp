@@ -11,7 +11,7 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("StockLocationProduct") };
 
-QString flag(bool value)
+QString locationFlag(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -89,7 +89,8 @@ QJsonObject StockLocation::toCreateJson() const
 QString StockLocation::toString() const
 {
     return QStringLiteral("StockLocation(id: ") + QString::number(id) + QStringLiteral(", name: ") + name
-        + QStringLiteral(", isDefault: ") + flag(isDefault) + QStringLiteral(", isActive: ") + flag(isActive) + u')';
+        + QStringLiteral(", isDefault: ") + locationFlag(isDefault) + QStringLiteral(", isActive: ")
+        + locationFlag(isActive) + u')';
 }
 
 QString toString(StockLocationFilter filter)

@@ -11,12 +11,12 @@ namespace {
 const QString kParities[] = { QStringLiteral("none"), QStringLiteral("even"), QStringLiteral("odd"),
     QStringLiteral("mark"), QStringLiteral("space") };
 
-QString flag(bool value)
+QString scaleFlag(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QString orNull(const std::optional<QString> &text)
+QString scaleTextOrNull(const std::optional<QString> &text)
 {
     return text ? *text : QStringLiteral("null");
 }
@@ -75,7 +75,7 @@ QString WeightScaleConfig::toString() const
     return QStringLiteral("WeightScaleConfig(comPort: ") + comPort + QStringLiteral(", baudRate: ")
         + QString::number(baudRate) + QStringLiteral(", parity: ") + parity + QStringLiteral(", stopBits: ")
         + QString::number(stopBits) + QStringLiteral(", dataBits: ") + QString::number(dataBits)
-        + QStringLiteral(", timeout: ") + QString::number(timeout) + QStringLiteral(", enabled: ") + flag(enabled)
+        + QStringLiteral(", timeout: ") + QString::number(timeout) + QStringLiteral(", enabled: ") + scaleFlag(enabled)
         + u')';
 }
 
@@ -95,12 +95,12 @@ WeightResult WeightResult::failure(const QString &error, std::optional<QString> 
 QString WeightResult::toString() const
 {
     return QStringLiteral("WeightResult(weight: ") + QString::number(weight) + QStringLiteral(" kg, success: ")
-        + flag(success) + QStringLiteral(", status: ") + orNull(status) + QStringLiteral(", error: ") + orNull(error)
-        + u')';
+        + scaleFlag(success) + QStringLiteral(", status: ") + scaleTextOrNull(status) + QStringLiteral(", error: ")
+        + scaleTextOrNull(error) + u')';
 }
 
 QString ConnectionTestResult::toString() const
 {
-    return QStringLiteral("ConnectionTestResult(success: ") + flag(success) + QStringLiteral(", message: ") + message
-        + QStringLiteral(", port: ") + orNull(port) + u')';
+    return QStringLiteral("ConnectionTestResult(success: ") + scaleFlag(success) + QStringLiteral(", message: ")
+        + message + QStringLiteral(", port: ") + scaleTextOrNull(port) + u')';
 }

@@ -8,7 +8,7 @@
 namespace {
 
 // The first of two keys that holds a text, parsed; none when neither does.
-std::optional<QDateTime> dateOf(const QJsonObject &json, const QString &camel, const QString &snake)
+std::optional<QDateTime> workerDateOf(const QJsonObject &json, const QString &camel, const QString &snake)
 {
     for (const QString &key : { camel, snake }) {
         const QJsonValue value = json.value(key);
@@ -38,9 +38,9 @@ Worker Worker::fromJson(const QJsonObject &json)
     worker.phone = reader.optString(QStringLiteral("phone"));
     worker.isActive = reader.maybeBoolOf({ QStringLiteral("isActive"), QStringLiteral("is_active") }).value_or(true);
     const QDateTime now = core::Clock::now();
-    worker.createdAt = dateOf(json, QStringLiteral("createdAt"), QStringLiteral("created_at")).value_or(now);
-    worker.updatedAt = dateOf(json, QStringLiteral("updatedAt"), QStringLiteral("updated_at")).value_or(now);
-    worker.deletedAt = dateOf(json, QStringLiteral("deletedAt"), QStringLiteral("deleted_at"));
+    worker.createdAt = workerDateOf(json, QStringLiteral("createdAt"), QStringLiteral("created_at")).value_or(now);
+    worker.updatedAt = workerDateOf(json, QStringLiteral("updatedAt"), QStringLiteral("updated_at")).value_or(now);
+    worker.deletedAt = workerDateOf(json, QStringLiteral("deletedAt"), QStringLiteral("deleted_at"));
     return worker;
 }
 

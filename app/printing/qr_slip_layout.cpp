@@ -5,7 +5,7 @@
 #include "utils/number_format.h"
 
 namespace {
-constexpr double kMargin = 16;
+constexpr double kSlipMargin = 16;
 const QColor kGrey(0x9e, 0x9e, 0x9e);
 const QColor kTint(0xf0, 0xf0, 0xf0);
 const QColor kTintBorder(0xbd, 0xbd, 0xbd);
@@ -27,7 +27,7 @@ QString QrSlipLayout::amountText(double amount)
 print::Column QrSlipLayout::build() const
 {
     print::Column slip(kWidth);
-    print::Column column(kWidth - 2 * kMargin);
+    print::Column column(kWidth - 2 * kSlipMargin);
     auto style = [](double size, bool bold) {
         print::TextStyle s;
         s.size = size;
@@ -70,8 +70,8 @@ print::Column QrSlipLayout::build() const
     note.italic = true;
     column.text(QStringLiteral("กรุณาชำระภายใน 15 นาที"), note, Qt::AlignHCenter);
 
-    slip.gap(kMargin);
-    slip.row({ { &column, kMargin } });
-    slip.gap(kMargin);
+    slip.gap(kSlipMargin);
+    slip.row({ { &column, kSlipMargin } });
+    slip.gap(kSlipMargin);
     return slip;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
+constexpr double kWidgetMmPerInch = 25.4;
 // The body and the header and footer blocks sit this far in from the column's sides.
 const print::Insets kBodyInsets { 24, 8 };
 
@@ -104,7 +104,7 @@ ReceiptWidget::ReceiptWidget(ReceiptContent content, PrintSettings settings, QIm
 
 double ReceiptWidget::columnWidth(const PrintSettings &settings)
 {
-    return (settings.paperWidthMm - 4) * double(settings.dpi) / kMmPerInch - 16;
+    return (settings.paperWidthMm - 4) * double(settings.dpi) / kWidgetMmPerInch - 16;
 }
 
 print::TextStyle ReceiptWidget::_orderLineStyle() const
@@ -143,7 +143,7 @@ print::TextStyle ReceiptWidget::footerStyle() const
 print::Column ReceiptWidget::build() const
 {
     using print::present;
-    const double dotsPerMm = m_settings.dpi / kMmPerInch;
+    const double dotsPerMm = m_settings.dpi / kWidgetMmPerInch;
     print::Column column(columnWidth(m_settings));
 
     // 1. The logo, fitted into its box keeping its proportions; one that did not load takes no space.

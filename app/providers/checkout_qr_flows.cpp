@@ -24,7 +24,7 @@ QString bahtText(double amount)
     return numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท");
 }
 
-std::optional<QString> textOf(const QJsonObject &object, const char *key)
+std::optional<QString> qrTextOf(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
@@ -178,8 +178,8 @@ QCoro::Task<void> CheckoutQrFlows::_connectBeamWebSocketForPayment(double amount
         _show(QStringLiteral("ข้อมูล Beam Payment ไม่ถูกต้อง"), CheckoutState::MessageKind::Error, 5000);
         co_return;
     }
-    const std::optional<QString> merchantId = textOf(document.object(), "MERCHANT_ID");
-    const std::optional<QString> apiKey = textOf(document.object(), "API_KEY");
+    const std::optional<QString> merchantId = qrTextOf(document.object(), "MERCHANT_ID");
+    const std::optional<QString> apiKey = qrTextOf(document.object(), "API_KEY");
     if (!BeamWebSocketService::isBeamConfigValid(merchantId, apiKey)) {
         _show(QStringLiteral("กรุณาตั้งค่า Merchant ID และ API Key ใน Settings"), CheckoutState::MessageKind::Error, 5000);
         co_return;

@@ -4,7 +4,7 @@
 
 namespace {
 
-QString failureText(const std::exception &failure)
+QString customerFailureText(const std::exception &failure)
 {
     return QString::fromUtf8(failure.what());
 }
@@ -32,7 +32,7 @@ QCoro::Task<void> CustomerProvider::loadCustomers()
     } catch (const std::exception &failure) {
         if (!alive)
             co_return;
-        _setError(QStringLiteral("ไม่สามารถดึงรายการลูกค้าได้: ") + failureText(failure));
+        _setError(QStringLiteral("ไม่สามารถดึงรายการลูกค้าได้: ") + customerFailureText(failure));
         notifyListeners();
     }
 }
@@ -59,7 +59,7 @@ QCoro::Task<void> CustomerProvider::loadCustomer(qint64 id)
     } catch (const std::exception &failure) {
         if (!alive)
             co_return;
-        _setError(QStringLiteral("ไม่สามารถดึงข้อมูลลูกค้าได้: ") + failureText(failure));
+        _setError(QStringLiteral("ไม่สามารถดึงข้อมูลลูกค้าได้: ") + customerFailureText(failure));
         notifyListeners();
     }
 }
@@ -89,7 +89,7 @@ QCoro::Task<void> CustomerProvider::loadCustomerPoints(qint64 id, int page)
     } catch (const std::exception &failure) {
         if (!alive)
             co_return;
-        _setError(QStringLiteral("ไม่สามารถดึงประวัติแต้มได้: ") + failureText(failure));
+        _setError(QStringLiteral("ไม่สามารถดึงประวัติแต้มได้: ") + customerFailureText(failure));
         _setLoadingPoints(false);
     }
 }

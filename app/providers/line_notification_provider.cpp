@@ -12,7 +12,7 @@ namespace {
 const core::Logger kLog { QStringLiteral("LineNotificationProvider") };
 const QString kSeparator = QString(51, QChar(0x2550));
 
-QString flag(bool value)
+QString lineFlag(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -53,8 +53,8 @@ bool LineNotificationProvider::hasActiveExpectedPayment() const
 void LineNotificationProvider::onSettingsChanged()
 {
     kLog.given(QStringLiteral("[LINE NOTIFICATION] Settings changed, re-evaluating feature status"));
-    kLog.given(QStringLiteral("   Feature enabled: ") + flag(isFeatureEnabled()));
-    kLog.given(QStringLiteral("   Is listening: ") + flag(m_listening));
+    kLog.given(QStringLiteral("   Feature enabled: ") + lineFlag(isFeatureEnabled()));
+    kLog.given(QStringLiteral("   Is listening: ") + lineFlag(m_listening));
     if (isFeatureEnabled() && m_permission && !m_listening) {
         kLog.given(QStringLiteral("   → Starting listener (feature enabled)"));
         core::runDetached(startListening(), kLog.className());
@@ -131,8 +131,8 @@ void LineNotificationProvider::logExpectation() const
     kLog.given(QStringLiteral("   Amount: ") + baht(*m_expectedAmount));
     kLog.given(QStringLiteral("   Set at: ") + m_setAt->toString(Qt::ISODateWithMs));
     kLog.given(QStringLiteral("   Timeout: 5 minutes"));
-    kLog.given(QStringLiteral("   Listening: ") + flag(m_listening));
-    kLog.given(QStringLiteral("   Feature enabled: ") + flag(isFeatureEnabled()));
+    kLog.given(QStringLiteral("   Listening: ") + lineFlag(m_listening));
+    kLog.given(QStringLiteral("   Feature enabled: ") + lineFlag(isFeatureEnabled()));
     kLog.given(kSeparator);
 }
 

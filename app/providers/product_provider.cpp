@@ -26,7 +26,7 @@ QString currentFailure()
     }
 }
 
-QJsonObject notFound(const QString &barcode, const QString &message)
+QJsonObject productNotFound(const QString &barcode, const QString &message)
 {
     return QJsonObject { { QStringLiteral("product"), QJsonValue::Null }, { QStringLiteral("found"), false },
         { QStringLiteral("total_found"), 0 }, { QStringLiteral("message"), message },
@@ -121,12 +121,12 @@ QCoro::Task<QJsonObject> ProductProvider::_askServer(QString barcode, bool fallb
     if (!self)
         throw AppError(QStringLiteral("ProductProvider is gone"));
     if (answer.isEmpty())
-        co_return notFound(
+        co_return productNotFound(
             barcode, fallback ? QStringLiteral("ไม่พบสินค้าที่มีบาร์โค้ด ") + barcode : QStringLiteral("ไม่พบสินค้าที่มีบาร์โค้ดนี้"));
     const Product &first = answer.first();
     if (!first.isActive) {
         print(QStringLiteral("⚠️ Product found but INACTIVE: ") + first.name);
-        co_return notFound(barcode, kInactive);
+        co_return productNotFound(barcode, kInactive);
     }
     m_catalogue.upsert(first);
     print(QStringLiteral("💾 Product cached: ") + first.name);
@@ -155,7 +155,7 @@ QCoro::Task<QJsonObject> ProductProvider::findProductByBarcodeDetailed(QString b
         failure = currentFailure();
     }
     if (!self)
-        co_return notFound(barcode, QStringLiteral("เกิดข้อผิดพลาดในการค้นหา: ") + failure);
+        co_return productNotFound(barcode, QStringLiteral("เกิดข้อผิดพลาดในการค้นหา: ") + failure);
     print(QStringLiteral("⚠️ Method 2 API failed, fallback to Method 1: ") + failure);
     try {
         co_return co_await _askServer(barcode, true);
@@ -164,7 +164,7 @@ QCoro::Task<QJsonObject> ProductProvider::findProductByBarcodeDetailed(QString b
     }
     if (self)
         notifyListeners();
-    co_return notFound(barcode, QStringLiteral("เกิดข้อผิดพลาดในการค้นหา: ") + failure);
+    co_return productNotFound(barcode, QStringLiteral("เกิดข้อผิดพลาดในการค้นหา: ") + failure);
 }
 
 QList<Product> ProductProvider::filteredProducts() const

@@ -16,12 +16,12 @@ namespace {
 
 const QString kOwner = QStringLiteral("QuotationDetailScreen");
 
-std::optional<QString> nonEmpty(const std::optional<QString> &text)
+std::optional<QString> quotationNonEmpty(const std::optional<QString> &text)
 {
     return text && !text->isEmpty() ? text : std::nullopt;
 }
 
-QString failureText(const std::exception_ptr &failure)
+QString documentFailureText(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -39,7 +39,7 @@ QCoro::Task<std::optional<QString>> optionalSetting(ShopSettingService service, 
 {
     try {
         const ShopSettings setting = co_await service.getShopSettingByName(name);
-        if (const std::optional<QString> value = nonEmpty(setting.variableValue()))
+        if (const std::optional<QString> value = quotationNonEmpty(setting.variableValue()))
             co_return value;
     } catch (...) {
     }
@@ -70,13 +70,13 @@ QCoro::Task<quotationdocs::CustomerDetails> quotationdocs::customerDetails(Quota
             core::Logger(kOwner).success(loadedLine + customer->name);
         } catch (...) {
             core::Logger(kOwner).warning(
-                QStringLiteral("Failed to load customer: ") + failureText(std::current_exception()));
+                QStringLiteral("Failed to load customer: ") + documentFailureText(std::current_exception()));
         }
     }
     if (!customer)
         co_return CustomerDetails {};
-    co_return CustomerDetails { nonEmpty(customer->name), nonEmpty(customer->phone), nonEmpty(customer->address),
-        nonEmpty(customer->taxId) };
+    co_return CustomerDetails { quotationNonEmpty(customer->name), quotationNonEmpty(customer->phone),
+        quotationNonEmpty(customer->address), quotationNonEmpty(customer->taxId) };
 }
 
 QCoro::Task<QByteArray> quotationdocs::a4Pdf(Quotation quotation, double vatRate, QString assetRoot)
@@ -99,7 +99,7 @@ QCoro::Task<QByteArray> quotationdocs::a4Pdf(Quotation quotation, double vatRate
             core::Logger(kOwner).info(QStringLiteral("Logo URL: ") + *logo);
     } catch (...) {
         core::Logger(kOwner).warning(
-            QStringLiteral("Shop logo not available: ") + failureText(std::current_exception()));
+            QStringLiteral("Shop logo not available: ") + documentFailureText(std::current_exception()));
     }
     A4ReceiptConfig layout;
     try {
@@ -135,7 +135,7 @@ QCoro::Task<QByteArray> quotationdocs::dotMatrixPdf(Quotation quotation, double 
         layout = DotMatrixConfig::fromSetting(setting.variableValue(), kOwner);
     } catch (...) {
         core::Logger(kOwner).warning(
-            QStringLiteral("Dot matrix layout not available: ") + failureText(std::current_exception()));
+            QStringLiteral("Dot matrix layout not available: ") + documentFailureText(std::current_exception()));
     }
     const CustomerDetails customer
         = co_await customerDetails(quotation, QStringLiteral("Loaded customer data (DotMatrix): name="));

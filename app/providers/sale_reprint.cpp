@@ -89,7 +89,7 @@ std::optional<QString> SaleReprint::a4LogoUrl(const QString &logo, const QString
 
 namespace {
 
-std::optional<QString> nonEmpty(const QString &text)
+std::optional<QString> reprintNonEmpty(const QString &text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
@@ -116,9 +116,10 @@ QCoro::Task<QByteArray> SaleReprint::receiptPdf(Sale sale, QPointer<SettingsProv
     if (!shop)
         throw std::runtime_error("the shop settings are gone");
     const QString shopName = shop->getSettingValue(QStringLiteral("shop_name")).value_or(QString());
-    const std::optional<QString> address = nonEmpty(shop->address());
-    const std::optional<QString> phone = nonEmpty(shop->phone());
-    const std::optional<QString> taxId = nonEmpty(shop->getSettingValue(QStringLiteral("tax_id")).value_or(QString()));
+    const std::optional<QString> address = reprintNonEmpty(shop->address());
+    const std::optional<QString> phone = reprintNonEmpty(shop->phone());
+    const std::optional<QString> taxId
+        = reprintNonEmpty(shop->getSettingValue(QStringLiteral("tax_id")).value_or(QString()));
     const std::optional<QString> logo = a4LogoUrl(shop->logo(), BaseApiService::baseUrl());
     if (!logo)
         kLog.warning(QStringLiteral("Logo setting is empty"));

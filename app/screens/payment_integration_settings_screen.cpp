@@ -80,7 +80,7 @@ QLabel *heading(const QString &text, const QString &icon, QWidget *parent, QVBox
     return label;
 }
 
-QFrame *panel(QWidget *parent, QVBoxLayout **column)
+QFrame *paymentIntegrationPanel(QWidget *parent, QVBoxLayout **column)
 {
     auto *frame = new QFrame(parent);
     AppTheme::setVariant(frame, QStringLiteral("card"));
@@ -171,7 +171,7 @@ void PaymentIntegrationSettingsScreen::showMessage(const QString &text, int kind
 QWidget *PaymentIntegrationSettingsScreen::buildModePanel()
 {
     QVBoxLayout *column = nullptr;
-    QFrame *frame = panel(this, &column);
+    QFrame *frame = paymentIntegrationPanel(this, &column);
     frame->setObjectName(QStringLiteral("qrModePanel"));
     QLabel *title = heading(m_translations.translate(QStringLiteral("qr_code_payment_mode")), QString(), frame, column);
     AppTheme::setVariant(title, QStringLiteral("strong"));
@@ -201,7 +201,7 @@ QWidget *PaymentIntegrationSettingsScreen::buildModePanel()
 QWidget *PaymentIntegrationSettingsScreen::buildPromptPayPanel()
 {
     QVBoxLayout *column = nullptr;
-    QFrame *frame = panel(this, &column);
+    QFrame *frame = paymentIntegrationPanel(this, &column);
     frame->setObjectName(QStringLiteral("promptPayPanel"));
     heading(QStringLiteral("ตั้งค่า PromptPay"), QStringLiteral("qr_code_scanner"), frame, column);
     column->addWidget(muted(QStringLiteral("สำหรับแสดง QR Code ชำระเงินผ่าน PromptPay บนจอลูกค้า"), frame));
@@ -305,7 +305,7 @@ QWidget *PaymentIntegrationSettingsScreen::buildImportPanel(App app)
 {
     const ImportTexts texts = textsOf(app);
     QVBoxLayout *column = nullptr;
-    QFrame *frame = panel(this, &column);
+    QFrame *frame = paymentIntegrationPanel(this, &column);
     frame->setObjectName(MerchantQrImport::qrType(app) + QStringLiteral("Panel"));
     heading(texts.heading, QStringLiteral("qr_code_scanner"), frame, column);
     column->addWidget(muted(texts.note, frame));
@@ -368,7 +368,7 @@ void PaymentIntegrationSettingsScreen::refreshImport(App app)
 QWidget *PaymentIntegrationSettingsScreen::buildBeamPanel()
 {
     QVBoxLayout *column = nullptr;
-    QFrame *frame = panel(this, &column);
+    QFrame *frame = paymentIntegrationPanel(this, &column);
     frame->setObjectName(QStringLiteral("beamPanel"));
     heading(QStringLiteral("ตั้งค่า Beam Checkout"), QStringLiteral("qr_code"), frame, column);
     column->addWidget(muted(QStringLiteral("สำหรับรับชำระเงินผ่าน QR Code ด้วย Beam Payment Gateway"), frame));
@@ -416,7 +416,7 @@ QWidget *PaymentIntegrationSettingsScreen::buildBeamPanel()
 QWidget *PaymentIntegrationSettingsScreen::buildSocketPanel()
 {
     QVBoxLayout *column = nullptr;
-    QFrame *frame = panel(this, &column);
+    QFrame *frame = paymentIntegrationPanel(this, &column);
     frame->setObjectName(QStringLiteral("socketPanel"));
     QLabel *title = heading(QStringLiteral("Payment Socket Client ID"), QString(), frame, column);
     AppTheme::setVariant(title, QStringLiteral("strong"));

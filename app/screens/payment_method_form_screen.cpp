@@ -26,7 +26,7 @@ using Kind = core::SnackBarHost::Kind;
 namespace {
 constexpr int kNameMax = 255;
 
-std::optional<int> wholeNumber(const QString &text)
+std::optional<int> paymentMethodWholeNumber(const QString &text)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
@@ -141,7 +141,7 @@ std::optional<QString> PaymentMethodFormScreen::nameError(const QString &name)
 std::optional<QString> PaymentMethodFormScreen::orderError(const QString &order)
 {
     const QString trimmed = order.trimmed();
-    if (!trimmed.isEmpty() && !wholeNumber(trimmed))
+    if (!trimmed.isEmpty() && !paymentMethodWholeNumber(trimmed))
         return QStringLiteral("Please enter a valid number");
     return std::nullopt;
 }
@@ -172,7 +172,7 @@ QCoro::Task<void> PaymentMethodFormScreen::save()
     setSaving(true);
     const QPointer<PaymentMethodFormScreen> alive(this);
     const QString orderText = m_order->value().trimmed();
-    const int order = orderText.isEmpty() ? 0 : wholeNumber(orderText).value_or(0);
+    const int order = orderText.isEmpty() ? 0 : paymentMethodWholeNumber(orderText).value_or(0);
     const QString name = m_name->value().trimmed();
     const bool active = m_active->isChecked();
     std::exception_ptr failure;

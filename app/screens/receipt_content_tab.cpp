@@ -36,7 +36,7 @@ QSlider *newSizeSlider(QWidget *parent)
     return slider;
 }
 
-QString whole(double value)
+QString receiptContentWhole(double value)
 {
     return QString::number(qint64(std::floor(value + 0.5)));
 }
@@ -126,7 +126,8 @@ void FontStyleEditor::redraw()
 {
     const QSignalBlocker blockSlider(m_slider);
     m_slider->setValue(int(std::lround(m_style.size)));
-    m_sizeLabel->setText(TE::tr(QStringLiteral("font_size")) + QStringLiteral(": ") + whole(m_style.size));
+    m_sizeLabel->setText(
+        TE::tr(QStringLiteral("font_size")) + QStringLiteral(": ") + receiptContentWhole(m_style.size));
     {
         const QSignalBlocker blockFamily(m_family);
         m_family->clear();
@@ -253,7 +254,7 @@ void ReceiptContentTab::redrawShopPreview()
     for (int line = 0; line < 3; ++line) {
         const QSignalBlocker block(m_shopSliders[line]);
         m_shopSliders[line]->setValue(int(std::lround(m_shopSizes[line])));
-        m_shopSizeLabels[line]->setText(labels.at(line) + whole(m_shopSizes[line]));
+        m_shopSizeLabels[line]->setText(labels.at(line) + receiptContentWhole(m_shopSizes[line]));
         QFont font;
         font.setFamilies(PrintFonts::defaultFamilies());
         font.setPixelSize(std::max(1, int(std::lround(m_shopSizes[line]))));

@@ -24,7 +24,7 @@
 namespace {
 
 const QString kClass = QStringLiteral("RegisterShopScreen");
-constexpr int kCardWidth = 450;
+constexpr int kRegisterShopCardWidth = 450;
 
 // A step's circle or the line between them, blue once the step is reached.
 void markStep(QWidget *widget, const QString &variant, bool active)
@@ -78,7 +78,7 @@ void RegisterShopScreen::buildUi()
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("registerCard"));
     AppTheme::setVariant(card, QStringLiteral("card"));
-    card->setFixedWidth(kCardWidth);
+    card->setFixedWidth(kRegisterShopCardWidth);
     auto *column = new QVBoxLayout(card);
     const int padding = AppTheme::kGapXLarge + AppTheme::kGapSmall;
     column->setContentsMargins(padding, padding, padding, padding);

@@ -48,7 +48,7 @@ const QList<std::pair<QString, QString>> kRoundings {
     { QStringLiteral("half"), QStringLiteral("เกินครึ่งปัดขึ้น น้อยกว่าครึ่งปัดลง") },
 };
 
-QLabel *fieldLabel(const QString &text, QWidget *parent)
+QLabel *serviceSettingsFieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     AppTheme::setVariant(label, QStringLiteral("fieldLabel"));
@@ -124,19 +124,19 @@ QWidget *ServiceSettingsScreen::_buildResourceWorkingHoursSettings()
     AppTheme::setVariant(subheading, QStringLiteral("muted"));
     layout->addWidget(subheading);
 
-    layout->addWidget(fieldLabel(QStringLiteral("เวลาเริ่มต้น"), card));
+    layout->addWidget(serviceSettingsFieldLabel(QStringLiteral("เวลาเริ่มต้น"), card));
     layout->addWidget(timeRow(QStringLiteral("startTimeRow"), true));
-    layout->addWidget(fieldLabel(QStringLiteral("เวลาสิ้นสุด"), card));
+    layout->addWidget(serviceSettingsFieldLabel(QStringLiteral("เวลาสิ้นสุด"), card));
     layout->addWidget(timeRow(QStringLiteral("endTimeRow"), false));
 
-    layout->addWidget(fieldLabel(QStringLiteral("ความละเอียดของเวลา"), card));
+    layout->addWidget(serviceSettingsFieldLabel(QStringLiteral("ความละเอียดของเวลา"), card));
     m_precisionBox = new QComboBox(card);
     m_precisionBox->setObjectName(QStringLiteral("precisionBox"));
     connect(m_precisionBox, &QComboBox::activated, this,
         [this](int index) { setPrecision(m_precisionBox->itemData(index).toInt()); });
     layout->addWidget(m_precisionBox);
 
-    layout->addWidget(fieldLabel(QStringLiteral("การปัดเศษเวลา"), card));
+    layout->addWidget(serviceSettingsFieldLabel(QStringLiteral("การปัดเศษเวลา"), card));
     m_roundingBox = new QComboBox(card);
     m_roundingBox->setObjectName(QStringLiteral("roundingBox"));
     connect(m_roundingBox, &QComboBox::activated, this,

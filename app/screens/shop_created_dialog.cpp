@@ -24,7 +24,7 @@ QString shopValue(const QJsonObject &shop, const QString &key)
     return QStringLiteral("-");
 }
 
-QFrame *panel(const QString &name, const QString &tone)
+QFrame *shopCreatedPanel(const QString &name, const QString &tone)
 {
     auto *frame = new QFrame;
     frame->setObjectName(name);
@@ -32,7 +32,7 @@ QFrame *panel(const QString &name, const QString &tone)
     return frame;
 }
 
-QLabel *heading(const QString &text)
+QLabel *shopCreatedHeading(const QString &text)
 {
     auto *label = new QLabel(text);
     AppTheme::setVariant(label, QStringLiteral("strong"));
@@ -77,27 +77,27 @@ ShopCreatedDialog::ShopCreatedDialog(
     text->setWordWrap(true);
 
     const QString shopName = shopValue(shop, QStringLiteral("shop_name"));
-    auto *shopPanel = panel(QStringLiteral("shopCreatedShopPanel"), QStringLiteral("success"));
+    auto *shopPanel = shopCreatedPanel(QStringLiteral("shopCreatedShopPanel"), QStringLiteral("success"));
     auto *shopRows = new QVBoxLayout(shopPanel);
-    shopRows->addWidget(heading(QStringLiteral("✅ ข้อมูลร้านค้า")));
+    shopRows->addWidget(shopCreatedHeading(QStringLiteral("✅ ข้อมูลร้านค้า")));
     shopRows->addWidget(row(QStringLiteral("ชื่อร้าน:"), shopName));
     shopRows->addWidget(row(QStringLiteral("สถานะ:"), shopValue(shop, QStringLiteral("status_name"))));
 
-    auto *loginPanel = panel(QStringLiteral("shopCreatedLoginPanel"), QStringLiteral("info"));
+    auto *loginPanel = shopCreatedPanel(QStringLiteral("shopCreatedLoginPanel"), QStringLiteral("info"));
     auto *loginRows = new QVBoxLayout(loginPanel);
-    loginRows->addWidget(heading(QStringLiteral("ข้อมูลสำหรับ Login")));
+    loginRows->addWidget(shopCreatedHeading(QStringLiteral("ข้อมูลสำหรับ Login")));
     loginRows->addWidget(row(QStringLiteral("Shop Name:"), shopName));
     loginRows->addWidget(row(QStringLiteral("Username:"), QStringLiteral("admin"), true));
     loginRows->addWidget(row(QStringLiteral("Password:"), phoneNumber, true));
 
-    auto *mailPanel = panel(QStringLiteral("shopCreatedMailPanel"), QStringLiteral("warning"));
+    auto *mailPanel = shopCreatedPanel(QStringLiteral("shopCreatedMailPanel"), QStringLiteral("warning"));
     auto *mailRows = new QVBoxLayout(mailPanel);
     auto *mailHead = new QHBoxLayout;
     auto *mailIcon = new QLabel;
     mailIcon->setPixmap(
         CustomIcons::materialIcon(QStringLiteral("email"), AppTheme::kIconSize, QColor(AppTheme::kAccentAmber)));
     mailHead->addWidget(mailIcon);
-    mailHead->addWidget(heading(QStringLiteral("📧 ตรวจสอบอีเมลของคุณ")), 1);
+    mailHead->addWidget(shopCreatedHeading(QStringLiteral("📧 ตรวจสอบอีเมลของคุณ")), 1);
     mailRows->addLayout(mailHead);
     auto *sent = new QLabel(QStringLiteral("ระบบได้ส่งข้อมูลการเข้าใช้งานไปยัง ") + email + QStringLiteral(" แล้ว"));
     sent->setWordWrap(true);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kContentWidth = 520;
 
-QFrame *divider(QWidget *parent)
+QFrame *terminalBlockedDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     AppTheme::setVariant(line, QStringLiteral("divider"));
@@ -89,10 +89,10 @@ TerminalBlockedScreen::TerminalBlockedScreen(
         AppTheme::kCardPadding, AppTheme::kGapMedium, AppTheme::kCardPadding, AppTheme::kGapMedium);
     rows->addWidget(buildRow(QStringLiteral("point_of_sale"), kTerminalLabel,
         _currentStatus.terminalName().value_or(kUnknown), QStringLiteral("terminalBlockedTerminal"), false, card));
-    rows->addWidget(divider(card));
+    rows->addWidget(terminalBlockedDivider(card));
     rows->addWidget(buildRow(QStringLiteral("person"), kUserLabel, _currentStatus.blockingUsername().value_or(kUnknown),
         QStringLiteral("terminalBlockedUser"), true, card));
-    rows->addWidget(divider(card));
+    rows->addWidget(terminalBlockedDivider(card));
     rows->addWidget(buildRow(QStringLiteral("schedule"), kDurationLabel,
         _formatDuration(_currentStatus.shiftDuration()), QStringLiteral("terminalBlockedDuration"), false, card));
     column->addWidget(card);

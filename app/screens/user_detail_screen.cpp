@@ -22,9 +22,9 @@
 namespace {
 
 const QString kOwner = QStringLiteral("UserDetailScreen");
-const QColor kIconGrey(AppTheme::kTextSecondary);
+const QColor kUserDetailIconGrey(AppTheme::kTextSecondary);
 
-QFrame *card(QWidget *parent)
+QFrame *userDetailCard(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     AppTheme::setVariant(frame, QStringLiteral("card"));
@@ -53,7 +53,7 @@ UserDetailScreen::UserDetailScreen(core::AppScope &scope, User user, QWidget *pa
     m_menuAction->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(m_menuAction);
     QAction *change = menu->addAction(
-        QIcon(CustomIcons::materialIcon(QStringLiteral("lock_reset"), AppTheme::kIconSize, kIconGrey)),
+        QIcon(CustomIcons::materialIcon(QStringLiteral("lock_reset"), AppTheme::kIconSize, kUserDetailIconGrey)),
         QStringLiteral("เปลี่ยนรหัสผ่าน"));
     change->setData(QStringLiteral("change_password"));
     connect(menu, &QMenu::triggered, this, [this](QAction *action) {
@@ -101,7 +101,7 @@ void UserDetailScreen::rebuild()
     m_editAction->setVisible(canAct);
 
     // The heading card.
-    QFrame *head = card(m_content);
+    QFrame *head = userDetailCard(m_content);
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(
         AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
@@ -128,7 +128,7 @@ void UserDetailScreen::rebuild()
     m_contentLayout->addWidget(head);
 
     // The details card.
-    QFrame *details = card(m_content);
+    QFrame *details = userDetailCard(m_content);
     details->setObjectName(QStringLiteral("userDetailRows"));
     auto *rows = new QVBoxLayout(details);
     rows->setContentsMargins(
@@ -144,8 +144,8 @@ void UserDetailScreen::rebuild()
         rows->addWidget(
             _buildDetailRow(QStringLiteral("computer"), QStringLiteral("Terminal"), *m_user.terminalName()));
     else
-        rows->addWidget(_buildDetailRow(
-            QStringLiteral("computer"), QStringLiteral("Terminal"), QStringLiteral("ไม่ได้กำหนด"), kIconGrey, true));
+        rows->addWidget(_buildDetailRow(QStringLiteral("computer"), QStringLiteral("Terminal"),
+            QStringLiteral("ไม่ได้กำหนด"), kUserDetailIconGrey, true));
     rows->addWidget(_buildDetailRow(QStringLiteral("toggle_on"), QStringLiteral("สถานะการใช้งาน"),
         userdisplay::statusLabel(active), userdisplay::statusColor(active)));
     m_contentLayout->addWidget(details);
@@ -182,7 +182,7 @@ QWidget *UserDetailScreen::_buildDetailRow(const QString &icon, const QString &l
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppTheme::kGapMedium);
     auto *picture = new QLabel(row);
-    picture->setPixmap(CustomIcons::materialIcon(icon, AppTheme::kIconSize, kIconGrey));
+    picture->setPixmap(CustomIcons::materialIcon(icon, AppTheme::kIconSize, kUserDetailIconGrey));
     layout->addWidget(picture);
     auto *name = new QLabel(label, row);
     name->setMinimumWidth(140);

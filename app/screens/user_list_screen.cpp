@@ -64,13 +64,13 @@ private:
     std::function<void()> m_onClick;
 };
 
-void showSnack(QWidget *from, const QString &text, Kind kind)
+void userListShowSnack(QWidget *from, const QString &text, Kind kind)
 {
     if (auto *host = core::SnackBarHost::of(from))
         host->show(text, kind);
 }
 
-QIcon menuIcon(const QString &name, const QColor &color = QColor(AppTheme::kTextMedium))
+QIcon userListMenuIcon(const QString &name, const QColor &color = QColor(AppTheme::kTextMedium))
 {
     return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, color));
 }
@@ -172,7 +172,7 @@ QCoro::Task<void> UserListScreen::_loadUsers()
             co_return;
         m_loading = false;
         rebuild();
-        showSnack(this,
+        userListShowSnack(this,
             QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + userdisplay::failureText(std::current_exception()),
             Kind::Error);
     }
@@ -335,11 +335,11 @@ QWidget *UserListScreen::_buildUserCard(const User &user)
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     AppTheme::setVariant(menuButton, QStringLiteral("icon"));
-    menuButton->setIcon(menuIcon(QStringLiteral("more_vert")));
+    menuButton->setIcon(userListMenuIcon(QStringLiteral("more_vert")));
     menuButton->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
     auto *menu = new QMenu(menuButton);
     const auto addEntry = [menu](const QString &icon, const QString &text, const QString &value, const QColor &color) {
-        QAction *action = menu->addAction(menuIcon(icon, color), text);
+        QAction *action = menu->addAction(userListMenuIcon(icon, color), text);
         action->setData(value);
         return action;
     };
@@ -427,7 +427,7 @@ QCoro::Task<void> UserListScreen::_changePassword(User user)
         co_return;
     const QVariant result = co_await nav->pushForResult(new ChangePasswordScreen(m_scope, user));
     if (alive && result.toBool())
-        showSnack(this, QStringLiteral("เปลี่ยนรหัสผ่านเรียบร้อยแล้ว"), Kind::Success);
+        userListShowSnack(this, QStringLiteral("เปลี่ยนรหัสผ่านเรียบร้อยแล้ว"), Kind::Success);
 }
 
 QCoro::Task<void> UserListScreen::_toggleUserStatus(User user)
@@ -437,8 +437,8 @@ QCoro::Task<void> UserListScreen::_toggleUserStatus(User user)
         co_await m_userProvider.toggleUserStatus(user.id(), !user.isActive());
     } catch (...) {
         if (alive)
-            showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
-                Kind::Error);
+            userListShowSnack(this,
+                QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()), Kind::Error);
         co_return;
     }
     if (alive)
@@ -486,13 +486,13 @@ QCoro::Task<void> UserListScreen::_deleteUser(User user)
         co_await m_userProvider.deleteUser(user.id());
     } catch (...) {
         if (alive)
-            showSnack(this,
+            userListShowSnack(this,
                 QStringLiteral("เกิดข้อผิดพลาดในการลบผู้ใช้: ") + userdisplay::failureText(std::current_exception()),
                 Kind::Error);
         co_return;
     }
     if (!alive)
         co_return;
-    showSnack(this, QStringLiteral("ลบผู้ใช้เรียบร้อยแล้ว"), Kind::Success);
+    userListShowSnack(this, QStringLiteral("ลบผู้ใช้เรียบร้อยแล้ว"), Kind::Success);
     co_await _loadUsers();
 }

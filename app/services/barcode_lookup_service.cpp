@@ -34,7 +34,7 @@ QString bodyText(const ApiResponse &answer)
     return QString::fromUtf8(answer.rawBody);
 }
 
-QString textOf(const QJsonValue &value)
+QString lookupTextOf(const QJsonValue &value)
 {
     if (value.isString())
         return value.toString();
@@ -88,7 +88,7 @@ QCoro::Task<BarcodeLookupResult> BarcodeLookupService::searchBarcode(QString cod
             throw BarcodeLookupError(description, false);
         }
         const QJsonObject o = doc.object();
-        const QString name = textOf(o.value(u"product_name"));
+        const QString name = lookupTextOf(o.value(u"product_name"));
         if (name.isEmpty()) {
             kLog.given(QStringLiteral("ℹ️ [BarcodeLookup] Product not found in external database"));
             co_return notFound(code);
@@ -97,10 +97,10 @@ QCoro::Task<BarcodeLookupResult> BarcodeLookupService::searchBarcode(QString cod
         BarcodeLookupResult r;
         r.found = true;
         r.productName = name;
-        const QString barcode = textOf(o.value(u"barcode"));
+        const QString barcode = lookupTextOf(o.value(u"barcode"));
         r.barcode = barcode.isEmpty() ? code : barcode;
         const QJsonValue price = o.value(u"price");
-        r.price = (price.isString() || price.isDouble()) ? textOf(price) : QStringLiteral("0");
+        r.price = (price.isString() || price.isDouble()) ? lookupTextOf(price) : QStringLiteral("0");
         co_return r;
     }
     if (answer.statusCode == 404) {

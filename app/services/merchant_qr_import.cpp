@@ -122,7 +122,7 @@ QStringList memberOrder(const QByteArray &json)
 }
 
 // One JSON value as text ("a" -> "\"a\"", null -> "null").
-QString jsonText(const QJsonValue &value)
+QString importJsonText(const QJsonValue &value)
 {
     const QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
@@ -135,7 +135,7 @@ QString objectText(const QList<QPair<QString, QJsonValue>> &members)
     for (qsizetype i = 0; i < members.size(); ++i) {
         if (i > 0)
             text += u',';
-        text += jsonText(members[i].first) + u':' + jsonText(members[i].second);
+        text += importJsonText(members[i].first) + u':' + importJsonText(members[i].second);
     }
     return text + u'}';
 }

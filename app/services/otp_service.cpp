@@ -15,7 +15,7 @@ const QString kMessage = QStringLiteral("message");
 const QString kErrorCode = QStringLiteral("error_code");
 
 // A non-empty text of the body under `key`, or an empty text.
-QString textOf(const QJsonObject &body, const QString &key)
+QString otpTextOf(const QJsonObject &body, const QString &key)
 {
     const QJsonValue value = body.value(key);
     return value.isString() ? value.toString() : QString();
@@ -29,12 +29,12 @@ QJsonObject failed(const QString &message, const QString &code)
 // The failure result from an answer body: its "error", else its "message", else `fallback`.
 QJsonObject failedFromBody(const QJsonObject &body, const QString &fallback, const QString &fallbackCode)
 {
-    QString message = textOf(body, QStringLiteral("error"));
+    QString message = otpTextOf(body, QStringLiteral("error"));
     if (message.isEmpty())
-        message = textOf(body, kMessage);
+        message = otpTextOf(body, kMessage);
     if (message.isEmpty())
         message = fallback;
-    const QString code = textOf(body, kErrorCode);
+    const QString code = otpTextOf(body, kErrorCode);
     return failed(message, code.isEmpty() ? fallbackCode : code);
 }
 

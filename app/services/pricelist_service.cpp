@@ -9,7 +9,7 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("PricelistService") };
 
-QString idText(qint64 id)
+QString pricelistIdText(qint64 id)
 {
     return QStringLiteral("id: ") + QString::number(id);
 }
@@ -79,7 +79,7 @@ QCoro::Task<Pricelist> PricelistService::sendForOne(QString method, QString path
 QCoro::Task<Pricelist> PricelistService::getPricelist(qint64 id) const
 {
     try {
-        logOperation(QStringLiteral("กำลังดึงรายละเอียด pricelist"), idText(id));
+        logOperation(QStringLiteral("กำลังดึงรายละเอียด pricelist"), pricelistIdText(id));
         const QString path = listPath(id);
         const ApiResponse answer = co_await get(path);
         Pricelist list = Pricelist::fromJson(AnswerShape::dataObject(answer, path));
@@ -99,7 +99,7 @@ QCoro::Task<Pricelist> PricelistService::createPricelist(Pricelist pricelist) co
         const QString path = QStringLiteral("/pricelists");
         Pricelist created = co_await sendForOne(QStringLiteral("POST"), path, pricelist.toCreateJson());
         logSuccess(QStringLiteral("สร้าง pricelist สำเร็จ"),
-            QString(idText(created.id) + QStringLiteral(", name: ") + created.name));
+            QString(pricelistIdText(created.id) + QStringLiteral(", name: ") + created.name));
         co_return created;
     } catch (...) {
         rethrowIfOwnerGone();
@@ -111,10 +111,10 @@ QCoro::Task<Pricelist> PricelistService::createPricelist(Pricelist pricelist) co
 QCoro::Task<Pricelist> PricelistService::updatePricelist(qint64 id, Pricelist pricelist) const
 {
     try {
-        logOperation(
-            QStringLiteral("กำลังแก้ไข pricelist"), QString(idText(id) + QStringLiteral(", name: ") + pricelist.name));
+        logOperation(QStringLiteral("กำลังแก้ไข pricelist"),
+            QString(pricelistIdText(id) + QStringLiteral(", name: ") + pricelist.name));
         Pricelist updated = co_await sendForOne(QStringLiteral("PUT"), listPath(id), pricelist.toUpdateJson());
-        logSuccess(QStringLiteral("แก้ไข pricelist สำเร็จ"), idText(id));
+        logSuccess(QStringLiteral("แก้ไข pricelist สำเร็จ"), pricelistIdText(id));
         co_return updated;
     } catch (...) {
         rethrowIfOwnerGone();
@@ -126,7 +126,7 @@ QCoro::Task<Pricelist> PricelistService::updatePricelist(qint64 id, Pricelist pr
 QCoro::Task<Pricelist> PricelistService::togglePricelistStatus(qint64 id, bool isActive) const
 {
     try {
-        const QString detail = idText(id) + QStringLiteral(", active: ") + flagText(isActive);
+        const QString detail = pricelistIdText(id) + QStringLiteral(", active: ") + flagText(isActive);
         logOperation(QStringLiteral("กำลังเปลี่ยนสถานะ pricelist"), detail);
         const QString path = listPath(id) + QStringLiteral("/status");
         const QJsonObject body { { QStringLiteral("is_active"), isActive } };
@@ -143,12 +143,12 @@ QCoro::Task<Pricelist> PricelistService::togglePricelistStatus(qint64 id, bool i
 QCoro::Task<void> PricelistService::deletePricelist(qint64 id) const
 {
     try {
-        logOperation(QStringLiteral("กำลังลบ pricelist"), idText(id));
+        logOperation(QStringLiteral("กำลังลบ pricelist"), pricelistIdText(id));
         const QString path = listPath(id);
         const ApiResponse answer = co_await del(path);
         if (answer.isJsonObject())
             AnswerShape::accepted(answer, path); // a refusal in a 2xx body is no delete
-        logSuccess(QStringLiteral("ลบ pricelist สำเร็จ"), idText(id));
+        logSuccess(QStringLiteral("ลบ pricelist สำเร็จ"), pricelistIdText(id));
     } catch (...) {
         rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ลบ pricelist ID ") + QString::number(id));

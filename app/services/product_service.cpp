@@ -59,7 +59,7 @@ Product readProduct(const ApiResponse &answer, const QString &path)
     return Product::fromJson(AnswerShape::dataObject(answer, path));
 }
 
-QString idPath(qint64 id)
+QString productIdPath(qint64 id)
 {
     return QStringLiteral("/products/") + QString::number(id);
 }
@@ -213,7 +213,7 @@ QCoro::Task<std::optional<Product>> ProductService::putPricelistPrices(
     qint64 productId, QJsonObject body, QStringList *failures) const
 {
     try {
-        const QString path = idPath(productId);
+        const QString path = productIdPath(productId);
         const ApiResponse answer = co_await put(path, body);
         co_return readProduct(answer, path);
     } catch (...) {
@@ -271,7 +271,7 @@ QCoro::Task<ProductSaveResult> ProductService::updateProduct(
 {
     const QString op = QStringLiteral("แก้ไขสินค้า ID ") + QString::number(id);
     ProductSaveResult result;
-    const QString path = idPath(id);
+    const QString path = productIdPath(id);
     const QJsonObject body = product.toUpdateJson();
     try {
         logOperation(op, product.name);
@@ -302,7 +302,7 @@ QCoro::Task<void> ProductService::deleteProduct(qint64 id) const
     const QString op = QStringLiteral("ลบสินค้า ID ") + QString::number(id);
     try {
         logOperation(op);
-        const QString path = idPath(id);
+        const QString path = productIdPath(id);
         const ApiResponse answer = co_await handleSmartDelete(del(path));
         AnswerShape::accepted(answer, path);
         logSuccess(op);
@@ -365,7 +365,7 @@ QCoro::Task<QJsonObject> ProductService::getProductStockLevels(qint64 productId)
     const QString op = QStringLiteral("ดึงข้อมูล stock levels");
     try {
         logOperation(op, productId);
-        const QString path = idPath(productId) + QStringLiteral("/stock-levels");
+        const QString path = productIdPath(productId) + QStringLiteral("/stock-levels");
         const QJsonObject data = AnswerShape::dataObject(co_await get(path), path);
         ProductStockLevels::fromJson(data); // its shape is checked before anyone reads it
         logSuccess(op);

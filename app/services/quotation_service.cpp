@@ -7,7 +7,7 @@
 
 namespace {
 
-QString idText(const std::optional<qint64> &id)
+QString quotationIdText(const std::optional<qint64> &id)
 {
     return id ? QString::number(*id) : QStringLiteral("null");
 }
@@ -113,8 +113,8 @@ QCoro::Task<Quotation> QuotationService::createQuotation(std::optional<qint64> c
 {
     try {
         logOperation(QStringLiteral("กำลังสร้างใบเสนอราคา"),
-            QString(QStringLiteral("customer: ") + idText(customerId) + QStringLiteral(", worker: ") + idText(workerId)
-                + QStringLiteral(", items: ") + QString::number(items.size())));
+            QString(QStringLiteral("customer: ") + quotationIdText(customerId) + QStringLiteral(", worker: ")
+                + quotationIdText(workerId) + QStringLiteral(", items: ") + QString::number(items.size())));
         const QString path = QStringLiteral("/quotations");
         const ApiResponse answer
             = co_await post(path, createBody(customerId, hasDiscount, items, notes, shiftId, validUntil, workerId));

@@ -14,7 +14,7 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("CheckoutScreen") };
 
-std::optional<QString> nonEmpty(const QString &text)
+std::optional<QString> receiptNonEmpty(const QString &text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
@@ -54,9 +54,9 @@ ReceiptContent SaleReceipt::build(const Sale &sale, const SettingsProvider &sett
     receipt.subtotal = sale.subtotal;
     receipt.vatAmount = sale.tax;
     receipt.total = sale.total;
-    receipt.shopAddress = nonEmpty(settings.address());
-    receipt.shopName = nonEmpty(settings.getSettingValue(QStringLiteral("shop_name")).value_or(QString()));
-    receipt.shopPhone = nonEmpty(settings.phone());
+    receipt.shopAddress = receiptNonEmpty(settings.address());
+    receipt.shopName = receiptNonEmpty(settings.getSettingValue(QStringLiteral("shop_name")).value_or(QString()));
+    receipt.shopPhone = receiptNonEmpty(settings.phone());
     receipt.cashierName = sale.cashierName.value_or(QStringLiteral("ไม่ทราบ"));
     receipt.customerName = sale.customerName;
     receipt.customerPoints = sale.customerTotalPoints;

@@ -45,7 +45,7 @@ void writeBcd6(QByteArray &record, int offset, int value)
 }
 
 // A whole number from a value's text form: a JSON whole number or a text of digits.
-std::optional<int> wholeNumber(const QJsonValue &value)
+std::optional<int> scaleWholeNumber(const QJsonValue &value)
 {
     if (value.isDouble()) {
         const double number = value.toDouble();
@@ -202,7 +202,7 @@ QList<int> ScaleService::_loadKeys() const
         return {};
     QList<int> codes;
     for (const QJsonValue &value : values)
-        if (const std::optional<int> code = wholeNumber(value))
+        if (const std::optional<int> code = scaleWholeNumber(value))
             codes << *code;
     return codes;
 }
@@ -293,7 +293,7 @@ QCoro::Task<int> ScaleService::updateMapFileFromProducts(QJsonArray products) co
         const QJsonValue barcode = product.value(QStringLiteral("barcode"));
         if (barcode.isString())
             barcodes << barcode.toString();
-        else if (const std::optional<int> number = wholeNumber(barcode))
+        else if (const std::optional<int> number = scaleWholeNumber(barcode))
             barcodes << QString::number(*number);
         else
             barcodes << std::nullopt;

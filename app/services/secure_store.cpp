@@ -50,15 +50,15 @@ struct KeyState
 QMutex g_keyMutex;
 KeyState g_keyState;
 
-QMutex g_hookMutex;
-SecureStore::FailureHook g_hook;
+QMutex g_storeHookMutex;
+SecureStore::FailureHook g_storeHook;
 
-void checkHook(SecureStore::Operation operation, const QString &key)
+void checkStoreHook(SecureStore::Operation operation, const QString &key)
 {
     SecureStore::FailureHook hook;
     {
-        QMutexLocker lock(&g_hookMutex);
-        hook = g_hook;
+        QMutexLocker lock(&g_storeHookMutex);
+        hook = g_storeHook;
     }
     if (hook)
         hook(operation, key);
@@ -310,7 +310,7 @@ QCoro::Task<bool> SecureStore::initialize(std::shared_ptr<SecureStoreKeychain> k
 
 std::optional<QString> SecureStore::read(const QString &key)
 {
-    checkHook(Operation::Read, key);
+    checkStoreHook(Operation::Read, key);
     QSqlQuery query
         = LocalDatabase::run(QStringLiteral("SELECT nonce, ciphertext FROM secrets WHERE key = ?"), { key });
     if (!query.next())
@@ -345,7 +345,7 @@ void SecureStore::write(const QString &key, const QString &value)
 
 void SecureStore::writeUtf8(const QString &key, QByteArrayView plain)
 {
-    checkHook(Operation::Write, key);
+    checkStoreHook(Operation::Write, key);
     const QByteArray sealingKey = currentKey();
     const QByteArray associated = key.toUtf8();
     QByteArray nonce(kNonceBytes, Qt::Uninitialized);
@@ -370,19 +370,19 @@ void SecureStore::writeUtf8(const QString &key, QByteArrayView plain)
 
 void SecureStore::remove(const QString &key)
 {
-    checkHook(Operation::Remove, key);
+    checkStoreHook(Operation::Remove, key);
     LocalDatabase::run(QStringLiteral("DELETE FROM secrets WHERE key = ?"), { key });
 }
 
 void SecureStore::removeAll()
 {
-    checkHook(Operation::RemoveAll, QString());
+    checkStoreHook(Operation::RemoveAll, QString());
     LocalDatabase::run(QStringLiteral("DELETE FROM secrets"));
 }
 
 QStringList SecureStore::keys()
 {
-    checkHook(Operation::Read, QString());
+    checkStoreHook(Operation::Read, QString());
     QSqlQuery query = LocalDatabase::run(QStringLiteral("SELECT key FROM secrets ORDER BY key"));
     QStringList result;
     while (query.next())
@@ -392,8 +392,8 @@ QStringList SecureStore::keys()
 
 void SecureStore::setFailureHook(FailureHook hook)
 {
-    QMutexLocker lock(&g_hookMutex);
-    g_hook = std::move(hook);
+    QMutexLocker lock(&g_storeHookMutex);
+    g_storeHook = std::move(hook);
 }
 
 void SecureStore::resetForTests()

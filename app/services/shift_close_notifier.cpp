@@ -16,7 +16,7 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("ShiftCloseNotifier") };
 
-QString textOr(const QJsonValue &value, const QString &fallback)
+QString notifierTextOr(const QJsonValue &value, const QString &fallback)
 {
     return value.isString() ? value.toString() : fallback;
 }
@@ -58,7 +58,8 @@ QString paymentLines(const std::optional<QJsonObject> &paymentsReport)
         if (!(net > 0 || count > 0))
             continue;
         lines += QStringLiteral("  • ")
-            + ShiftCloseNotifier::escape(textOr(payment.value(QStringLiteral("method_name")), QStringLiteral("N/A")))
+            + ShiftCloseNotifier::escape(
+                notifierTextOr(payment.value(QStringLiteral("method_name")), QStringLiteral("N/A")))
             + QStringLiteral(": ") + shifttext::money(net) + QStringLiteral(" บาท (") + QString::number(qint64(count))
             + QStringLiteral(" รายการ)\n");
     }
@@ -70,7 +71,8 @@ QString productLines(const QList<QJsonObject> &products)
     QString lines;
     for (const QJsonObject &product : products)
         lines += QStringLiteral("  • ")
-            + ShiftCloseNotifier::escape(textOr(product.value(QStringLiteral("product_name")), QStringLiteral("N/A")))
+            + ShiftCloseNotifier::escape(
+                notifierTextOr(product.value(QStringLiteral("product_name")), QStringLiteral("N/A")))
             + QStringLiteral(" (") + ShiftCloseNotifier::escape(asItComes(product.value(QStringLiteral("total_stock"))))
             + QStringLiteral(")\n");
     return lines;

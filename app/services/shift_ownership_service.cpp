@@ -35,7 +35,7 @@ QString limitText(std::chrono::milliseconds limit)
     return QString::number(limit.count()) + QStringLiteral(" ms");
 }
 
-QString flagText(bool flag)
+QString ownershipFlagText(bool flag)
 {
     return flag ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -134,7 +134,7 @@ QCoro::Task<ShiftOwnershipResult> ShiftOwnershipService::validateShiftOwnership(
     const QString key = ownershipKey(userId, terminalId);
     logOperation(QStringLiteral("กำลังตรวจสอบความเป็นเจ้าของ shift"),
         detail(QStringLiteral("user: ") + QString::number(userId) + QStringLiteral(", terminal: ")
-            + QString::number(terminalId) + QStringLiteral(", forceRefresh: ") + flagText(forceRefresh)));
+            + QString::number(terminalId) + QStringLiteral(", forceRefresh: ") + ownershipFlagText(forceRefresh)));
 
     if (!forceRefresh && _isCacheValid(key)) {
         logOperation(QStringLiteral("ใช้ข้อมูลจาก cache"), detail(QStringLiteral("key: ") + key));
@@ -325,7 +325,7 @@ ShiftOwnershipService::MachineAccess ShiftOwnershipService::checkMachineAccess(c
 {
     const StorageService::ShiftAccessInfo grant = StorageService::getShiftAccessInfo();
     kLog.given(core::mark::closedLock,
-        QStringLiteral("Machine Access: cached_success=") + flagText(grant.successAccessShift)
+        QStringLiteral("Machine Access: cached_success=") + ownershipFlagText(grant.successAccessShift)
             + QStringLiteral(", cached_shift_id=")
             + (grant.shiftId ? QString::number(*grant.shiftId) : QStringLiteral("null"))
             + QStringLiteral(", current_shift_id=") + QString::number(shift.id));

@@ -5,7 +5,7 @@
 
 namespace {
 
-QVariant detail(const QString &text)
+QVariant shiftDetail(const QString &text)
 {
     return text;
 }
@@ -22,20 +22,20 @@ QCoro::Task<std::optional<Shift>> ShiftService::getTerminalCurrentShift(qint64 t
     const QString id = QString::number(terminalId);
     const QString operation = QStringLiteral("ดึง shift ปัจจุบันของ terminal ") + id;
     try {
-        logOperation(QStringLiteral("กำลังดึง shift ปัจจุบันของ terminal"), detail(QStringLiteral("terminal: ") + id));
+        logOperation(QStringLiteral("กำลังดึง shift ปัจจุบันของ terminal"), shiftDetail(QStringLiteral("terminal: ") + id));
         const ApiResponse answer
             = co_await get(QStringLiteral("/pos-terminals/") + segment(id) + QStringLiteral("/current-shift"));
         const QJsonValue data
             = AnswerShape::accepted(answer, QStringLiteral("current shift")).value(QStringLiteral("data"));
         if (data.isNull() || data.isUndefined()) {
-            logSuccess(QStringLiteral("ไม่มี shift ที่เปิดอยู่"), detail(QStringLiteral("terminal: ") + id));
+            logSuccess(QStringLiteral("ไม่มี shift ที่เปิดอยู่"), shiftDetail(QStringLiteral("terminal: ") + id));
             co_return std::nullopt;
         }
         if (!data.isObject())
             throw core::JsonError(QStringLiteral("current shift: \"data\" is not an object"));
         Shift shift = Shift::fromJson(data.toObject());
         logSuccess(
-            QStringLiteral("ดึง shift ปัจจุบันสำเร็จ"), detail(QStringLiteral("shift: ") + QString::number(shift.id)));
+            QStringLiteral("ดึง shift ปัจจุบันสำเร็จ"), shiftDetail(QStringLiteral("shift: ") + QString::number(shift.id)));
         co_return shift;
     } catch (...) {
         rethrowIfOwnerGone();
@@ -46,7 +46,7 @@ QCoro::Task<std::optional<Shift>> ShiftService::getTerminalCurrentShift(qint64 t
 
 namespace {
 
-QString idText(qint64 id)
+QString shiftIdText(qint64 id)
 {
     return QString::number(id);
 }
@@ -61,14 +61,14 @@ Shift shiftOf(const ApiResponse &answer, const QString &context)
 QCoro::Task<Shift> ShiftService::openShift(std::optional<QString> notes, double openingBalance)
 {
     try {
-        logOperation(
-            QStringLiteral("กำลังเปิด shift"), detail(QStringLiteral("opening: ") + QString::number(openingBalance)));
+        logOperation(QStringLiteral("กำลังเปิด shift"),
+            shiftDetail(QStringLiteral("opening: ") + QString::number(openingBalance)));
         QJsonObject body { { QStringLiteral("opening_balance"), openingBalance } };
         if (notes)
             body.insert(QStringLiteral("notes"), *notes);
         const ApiResponse answer = co_await post(QStringLiteral("/shifts/open"), body);
         Shift shift = shiftOf(answer, QStringLiteral("open shift"));
-        logSuccess(QStringLiteral("เปิด shift สำเร็จ"), detail(QStringLiteral("shift: ") + idText(shift.id)));
+        logSuccess(QStringLiteral("เปิด shift สำเร็จ"), shiftDetail(QStringLiteral("shift: ") + shiftIdText(shift.id)));
         co_return shift;
     } catch (...) {
         rethrowIfOwnerGone();
@@ -80,16 +80,16 @@ QCoro::Task<Shift> ShiftService::openShift(std::optional<QString> notes, double 
 QCoro::Task<Shift> ShiftService::closeShift(qint64 shiftId, double closingBalance)
 {
     try {
-        logOperation(QStringLiteral("กำลังปิด shift"), detail(QStringLiteral("shift: ") + idText(shiftId)));
-        const QString path = QStringLiteral("/shifts/") + idText(shiftId) + QStringLiteral("/close");
+        logOperation(QStringLiteral("กำลังปิด shift"), shiftDetail(QStringLiteral("shift: ") + shiftIdText(shiftId)));
+        const QString path = QStringLiteral("/shifts/") + shiftIdText(shiftId) + QStringLiteral("/close");
         const QJsonObject body { { QStringLiteral("closing_balance"), closingBalance } };
         const ApiResponse answer = co_await post(path, body);
         Shift shift = shiftOf(answer, QStringLiteral("close shift"));
-        logSuccess(QStringLiteral("ปิด shift สำเร็จ"), detail(QStringLiteral("shift: ") + idText(shift.id)));
+        logSuccess(QStringLiteral("ปิด shift สำเร็จ"), shiftDetail(QStringLiteral("shift: ") + shiftIdText(shift.id)));
         co_return shift;
     } catch (...) {
         rethrowIfOwnerGone();
-        handleError(std::current_exception(), QStringLiteral("ปิด shift ID ") + idText(shiftId));
+        handleError(std::current_exception(), QStringLiteral("ปิด shift ID ") + shiftIdText(shiftId));
         throw;
     }
 }
@@ -100,14 +100,14 @@ QCoro::Task<QJsonObject> ShiftService::addDrawerCashRecord(
     const QString direction = operation == u"in" ? QStringLiteral("เข้า") : QStringLiteral("ออก");
     try {
         logOperation(QStringLiteral("กำลังบันทึกเงิน") + direction + QStringLiteral("ลิ้นชัก"),
-            detail(
-                QStringLiteral("shift: ") + idText(shiftId) + QStringLiteral(", amount: ") + QString::number(amount)));
+            shiftDetail(QStringLiteral("shift: ") + shiftIdText(shiftId) + QStringLiteral(", amount: ")
+                + QString::number(amount)));
         QJsonObject body;
         body.insert(QStringLiteral("operation"), operation);
         body.insert(QStringLiteral("amount"), amount);
         body.insert(QStringLiteral("reason"), reason);
         const ApiResponse answer
-            = co_await post(QStringLiteral("/shifts/") + idText(shiftId) + QStringLiteral("/drawer-cash"), body);
+            = co_await post(QStringLiteral("/shifts/") + shiftIdText(shiftId) + QStringLiteral("/drawer-cash"), body);
         QJsonObject data = AnswerShape::dataObject(answer, QStringLiteral("drawer cash"));
         logSuccess(QStringLiteral("บันทึกเงิน") + direction + QStringLiteral("ลิ้นชักสำเร็จ"));
         co_return data;
@@ -135,31 +135,32 @@ QCoro::Task<QJsonObject> ShiftService::dataOf(QString path, QString operation, Q
 
 QCoro::Task<QJsonObject> ShiftService::getShiftDrawerCashRecords(qint64 shiftId)
 {
-    return dataOf(QStringLiteral("/shifts/") + idText(shiftId) + QStringLiteral("/drawer-cash"),
-        QStringLiteral("ดึงประวัติเงินเข้าออกลิ้นชักของ shift ID ") + idText(shiftId),
-        QStringLiteral("กำลังดึงประวัติเงินเข้าออกลิ้นชัก: shift ") + idText(shiftId),
+    return dataOf(QStringLiteral("/shifts/") + shiftIdText(shiftId) + QStringLiteral("/drawer-cash"),
+        QStringLiteral("ดึงประวัติเงินเข้าออกลิ้นชักของ shift ID ") + shiftIdText(shiftId),
+        QStringLiteral("กำลังดึงประวัติเงินเข้าออกลิ้นชัก: shift ") + shiftIdText(shiftId),
         QStringLiteral("ดึงประวัติเงินเข้าออกลิ้นชักสำเร็จ"));
 }
 
 QCoro::Task<QJsonObject> ShiftService::getShiftPaymentsReport(qint64 shiftId)
 {
-    return dataOf(QStringLiteral("/shifts/") + idText(shiftId) + QStringLiteral("/payments"),
-        QStringLiteral("ดึงรายงานการชำระเงินของ shift ID ") + idText(shiftId),
-        QStringLiteral("กำลังดึงรายงานการชำระเงิน: shift ") + idText(shiftId), QStringLiteral("ดึงรายงานการชำระเงินสำเร็จ"));
+    return dataOf(QStringLiteral("/shifts/") + shiftIdText(shiftId) + QStringLiteral("/payments"),
+        QStringLiteral("ดึงรายงานการชำระเงินของ shift ID ") + shiftIdText(shiftId),
+        QStringLiteral("กำลังดึงรายงานการชำระเงิน: shift ") + shiftIdText(shiftId),
+        QStringLiteral("ดึงรายงานการชำระเงินสำเร็จ"));
 }
 
 QCoro::Task<QJsonObject> ShiftService::getShiftReport(qint64 shiftId)
 {
-    return dataOf(QStringLiteral("/shifts/") + idText(shiftId) + QStringLiteral("/report"),
-        QStringLiteral("ดึงรายงาน shift ID ") + idText(shiftId),
-        QStringLiteral("กำลังดึงรายงาน shift: ") + idText(shiftId), QStringLiteral("ดึงรายงาน shift สำเร็จ"));
+    return dataOf(QStringLiteral("/shifts/") + shiftIdText(shiftId) + QStringLiteral("/report"),
+        QStringLiteral("ดึงรายงาน shift ID ") + shiftIdText(shiftId),
+        QStringLiteral("กำลังดึงรายงาน shift: ") + shiftIdText(shiftId), QStringLiteral("ดึงรายงาน shift สำเร็จ"));
 }
 
 QCoro::Task<QJsonObject> ShiftService::getShiftHistory(int page, int perPage, HistoryFilters filters)
 {
     try {
         logOperation(QStringLiteral("กำลังดึงประวัติ shifts"),
-            detail(QStringLiteral("page: ") + QString::number(page) + QStringLiteral(", per_page: ")
+            shiftDetail(QStringLiteral("page: ") + QString::number(page) + QStringLiteral(", per_page: ")
                 + QString::number(perPage)));
         ApiQuery query { { QStringLiteral("page"), page }, { QStringLiteral("per_page"), perPage } };
         if (filters.userId)

@@ -181,7 +181,7 @@ std::optional<QString> refusalOf(const ApiResponse &answer, const QString &fallb
 }
 
 // The content type of an upload from its file name's extension; throws for any other kind.
-QByteArray imageContentType(const QString &fileName)
+QByteArray settingImageContentType(const QString &fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(u'.');
     const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
@@ -198,7 +198,7 @@ QByteArray imageContentType(const QString &fileName)
 
 MultipartField imagePart(const QString &field, const PickedFile &file)
 {
-    const QByteArray contentType = imageContentType(file.name);
+    const QByteArray contentType = settingImageContentType(file.name);
     QByteArray bytes;
     if (file.bytes) {
         bytes = *file.bytes;

@@ -25,7 +25,7 @@ void addIfText(ApiQuery &query, const QString &key, const std::optional<QString>
         query.append({ key, *value });
 }
 
-QString kindName(const QJsonValue &value)
+QString locationKindName(const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::Null:
@@ -63,7 +63,7 @@ QList<QJsonObject> StockLocationService::readStockData(const QJsonValue &data)
     if (data.isArray())
         return fromList(data.toArray());
     if (!data.isObject())
-        throw core::JsonError(QStringLiteral("Unexpected response format: ") + kindName(data));
+        throw core::JsonError(QStringLiteral("Unexpected response format: ") + locationKindName(data));
     const QJsonObject map = data.toObject();
     if (map.contains(u"products")) {
         if (!map.value(u"products").isArray())

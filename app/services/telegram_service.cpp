@@ -15,7 +15,7 @@ const core::Logger kLog { QStringLiteral("TelegramService") };
 
 QString g_apiBase;
 std::chrono::milliseconds g_timeout { 0 };
-constexpr std::chrono::milliseconds kDefaultTimeout { 15000 };
+constexpr std::chrono::milliseconds kTelegramTimeout { 15000 };
 
 // A transport message may quote the address, which holds the token: show only its masked form.
 QString withoutToken(QString text, const TelegramConfig &config)
@@ -68,7 +68,7 @@ QString TelegramService::apiBaseUrl()
 
 std::chrono::milliseconds TelegramService::timeout()
 {
-    return g_timeout.count() > 0 ? g_timeout : kDefaultTimeout;
+    return g_timeout.count() > 0 ? g_timeout : kTelegramTimeout;
 }
 
 void TelegramService::setForTests(const QString &apiBaseUrl, std::chrono::milliseconds timeout)

@@ -8,12 +8,12 @@
 
 namespace {
 
-QVariant detail(const QString &text)
+QVariant terminalDetail(const QString &text)
 {
     return text;
 }
 
-QJsonValue dataOf(const ApiResponse &answer)
+QJsonValue terminalDataOf(const ApiResponse &answer)
 {
     return AnswerShape::accepted(answer, QStringLiteral("/pos-terminals")).value(QStringLiteral("data"));
 }
@@ -30,14 +30,14 @@ QCoro::Task<QList<POSTerminal>> TerminalService::getAllPOSTerminals(std::optiona
     const QString operation = QStringLiteral("ดึงรายการ POS terminals ทั้งหมด");
     try {
         logOperation(QStringLiteral("กำลังดึงรายการ POS terminals ทั้งหมด"),
-            detail(QStringLiteral("is_active: ")
+            terminalDetail(QStringLiteral("is_active: ")
                 + (isActive ? (*isActive ? QStringLiteral("true") : QStringLiteral("false"))
                             : QStringLiteral("null"))));
         ApiQuery query;
         if (isActive)
             query.append({ QStringLiteral("is_active"), QVariant(*isActive) });
         const ApiResponse answer = co_await get(QStringLiteral("/pos-terminals/all"), query);
-        const QJsonValue data = dataOf(answer);
+        const QJsonValue data = terminalDataOf(answer);
         if (!data.isArray())
             throw core::JsonError(QStringLiteral("POS terminals: \"data\" is not a list"));
         QList<POSTerminal> terminals;
@@ -60,13 +60,13 @@ QCoro::Task<POSTerminal> TerminalService::getPOSTerminalById(qint64 terminalId)
     const QString id = QString::number(terminalId);
     const QString operation = QStringLiteral("ดึงข้อมูล POS terminal ID ") + id;
     try {
-        logOperation(QStringLiteral("กำลังดึงข้อมูล POS terminal"), detail(QStringLiteral("ID: ") + id));
+        logOperation(QStringLiteral("กำลังดึงข้อมูล POS terminal"), terminalDetail(QStringLiteral("ID: ") + id));
         const ApiResponse answer = co_await get(QStringLiteral("/pos-terminals/") + segment(id));
-        const QJsonValue data = dataOf(answer);
+        const QJsonValue data = terminalDataOf(answer);
         if (!data.isObject())
             throw core::JsonError(QStringLiteral("POS terminal: \"data\" is not an object"));
         const POSTerminal terminal = POSTerminal::fromJson(data.toObject());
-        logSuccess(QStringLiteral("ดึงข้อมูล POS terminal สำเร็จ"), detail(terminal.name()));
+        logSuccess(QStringLiteral("ดึงข้อมูล POS terminal สำเร็จ"), terminalDetail(terminal.name()));
         co_return terminal;
     } catch (...) {
         rethrowIfOwnerGone();
@@ -79,7 +79,7 @@ QCoro::Task<PaginationResponse<POSTerminal>> TerminalService::getPOSTerminals(in
 {
     try {
         logOperation(QStringLiteral("กำลังดึงรายการ POS terminals"),
-            detail(QStringLiteral("page: ") + QString::number(page) + QStringLiteral(", per_page: ")
+            terminalDetail(QStringLiteral("page: ") + QString::number(page) + QStringLiteral(", per_page: ")
                 + QString::number(perPage)));
         ApiQuery query { { QStringLiteral("page"), page }, { QStringLiteral("per_page"), perPage } };
         const ApiResponse answer = co_await get(QStringLiteral("/pos-terminals"), query);
@@ -90,7 +90,8 @@ QCoro::Task<PaginationResponse<POSTerminal>> TerminalService::getPOSTerminals(in
             = recordjson::listOf<POSTerminal>(reader.requireArray(QStringLiteral("data")), QStringLiteral("data"));
         const QJsonValue total = pagination.value(QStringLiteral("total"));
         logSuccess(QStringLiteral("ดึงรายการ POS terminals สำเร็จ"),
-            detail(QStringLiteral("total: ") + (total.isDouble() ? QString::number(total.toInteger()) : QString())));
+            terminalDetail(
+                QStringLiteral("total: ") + (total.isDouble() ? QString::number(total.toInteger()) : QString())));
         co_return PaginationResponse<POSTerminal>(terminals, Pagination::fromJson(pagination));
     } catch (...) {
         rethrowIfOwnerGone();
@@ -103,10 +104,10 @@ QCoro::Task<POSTerminal> TerminalService::save(
     QString method, QString path, QJsonObject body, QString start, QString startDetail, QString done, QString operation)
 {
     try {
-        logOperation(start, detail(startDetail));
+        logOperation(start, terminalDetail(startDetail));
         const ApiResponse answer = co_await request(method, path, {}, body);
         const POSTerminal terminal = POSTerminal::fromJson(AnswerShape::dataObject(answer, path));
-        logSuccess(done, detail(terminal.name()));
+        logSuccess(done, terminalDetail(terminal.name()));
         co_return terminal;
     } catch (...) {
         rethrowIfOwnerGone();
@@ -135,7 +136,7 @@ QCoro::Task<void> TerminalService::deletePOSTerminal(qint64 terminalId)
     const QString id = QString::number(terminalId);
     const QString path = QStringLiteral("/pos-terminals/") + id;
     try {
-        logOperation(QStringLiteral("กำลังลบ POS terminal"), detail(QStringLiteral("ID: ") + id));
+        logOperation(QStringLiteral("กำลังลบ POS terminal"), terminalDetail(QStringLiteral("ID: ") + id));
         AnswerShape::accepted(co_await handleSmartDelete(del(path)), path);
         logSuccess(QStringLiteral("ลบ POS terminal สำเร็จ"));
     } catch (...) {

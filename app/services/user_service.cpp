@@ -8,12 +8,12 @@
 
 namespace {
 
-QString idText(qint64 id)
+QString userIdText(qint64 id)
 {
     return QString::number(id);
 }
 
-QString flagText(bool flag)
+QString userFlagText(bool flag)
 {
     return flag ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -136,16 +136,16 @@ QCoro::Task<User> UserService::createUser(
 QCoro::Task<User> UserService::updateUser(
     qint64 id, QString username, QString role, std::optional<qint64> defaultPosTerminalId)
 {
-    const QString operation = QStringLiteral("แก้ไขผู้ใช้ ID ") + idText(id);
+    const QString operation = QStringLiteral("แก้ไขผู้ใช้ ID ") + userIdText(id);
     try {
-        logOperation(QStringLiteral("กำลังแก้ไขผู้ใช้"), QVariant(QStringLiteral("ID: ") + idText(id)));
+        logOperation(QStringLiteral("กำลังแก้ไขผู้ใช้"), QVariant(QStringLiteral("ID: ") + userIdText(id)));
         QJsonObject body {
             { QStringLiteral("username"), username },
             { QStringLiteral("role"), role },
         };
         if (defaultPosTerminalId)
             body.insert(QStringLiteral("default_pos_terminal_id"), *defaultPosTerminalId);
-        const ApiResponse answer = co_await put(QStringLiteral("/users/") + segment(idText(id)), body);
+        const ApiResponse answer = co_await put(QStringLiteral("/users/") + segment(userIdText(id)), body);
         const User changed = userOf(answer);
         logSuccess(QStringLiteral("แก้ไขผู้ใช้สำเร็จ"), QVariant(changed.username()));
         co_return changed;
@@ -158,11 +158,11 @@ QCoro::Task<User> UserService::updateUser(
 
 QCoro::Task<User> UserService::toggleUserStatus(qint64 id, bool isActive)
 {
-    const QString operation = QStringLiteral("เปลี่ยนสถานะผู้ใช้ ID ") + idText(id);
+    const QString operation = QStringLiteral("เปลี่ยนสถานะผู้ใช้ ID ") + userIdText(id);
     try {
         logOperation(QStringLiteral("กำลังเปลี่ยนสถานะผู้ใช้"),
-            QVariant(QStringLiteral("ID: ") + idText(id) + QStringLiteral(" -> ") + flagText(isActive)));
-        const QString path = QStringLiteral("/users/") + segment(idText(id)) + QStringLiteral("/status");
+            QVariant(QStringLiteral("ID: ") + userIdText(id) + QStringLiteral(" -> ") + userFlagText(isActive)));
+        const QString path = QStringLiteral("/users/") + segment(userIdText(id)) + QStringLiteral("/status");
         const QJsonObject body { { QStringLiteral("is_active"), isActive } };
         const ApiResponse answer = co_await put(path, body);
         const User changed = userOf(answer);
@@ -177,14 +177,14 @@ QCoro::Task<User> UserService::toggleUserStatus(qint64 id, bool isActive)
 
 QCoro::Task<void> UserService::changePassword(qint64 id, std::optional<QString> currentPassword, QString newPassword)
 {
-    const QString operation = QStringLiteral("เปลี่ยนรหัสผ่าน ID ") + idText(id);
+    const QString operation = QStringLiteral("เปลี่ยนรหัสผ่าน ID ") + userIdText(id);
     try {
         // The passwords travel only in the body: no console line names them.
-        logOperation(QStringLiteral("กำลังเปลี่ยนรหัสผ่านผู้ใช้"), QVariant(QStringLiteral("ID: ") + idText(id)));
+        logOperation(QStringLiteral("กำลังเปลี่ยนรหัสผ่านผู้ใช้"), QVariant(QStringLiteral("ID: ") + userIdText(id)));
         QJsonObject body { { QStringLiteral("new_password"), newPassword } };
         if (currentPassword)
             body.insert(QStringLiteral("current_password"), *currentPassword);
-        const QString path = QStringLiteral("/users/") + segment(idText(id)) + QStringLiteral("/password");
+        const QString path = QStringLiteral("/users/") + segment(userIdText(id)) + QStringLiteral("/password");
         const ApiResponse answer = co_await put(path, body);
         AnswerShape::accepted(answer, QStringLiteral("password change"));
         logSuccess(QStringLiteral("เปลี่ยนรหัสผ่านสำเร็จ"));
@@ -197,10 +197,10 @@ QCoro::Task<void> UserService::changePassword(qint64 id, std::optional<QString> 
 
 QCoro::Task<void> UserService::deleteUser(qint64 id)
 {
-    const QString operation = QStringLiteral("ลบผู้ใช้ ID ") + idText(id);
+    const QString operation = QStringLiteral("ลบผู้ใช้ ID ") + userIdText(id);
     try {
-        logOperation(QStringLiteral("กำลังลบผู้ใช้"), QVariant(QStringLiteral("ID: ") + idText(id)));
-        const QString path = QStringLiteral("/users/") + segment(idText(id));
+        logOperation(QStringLiteral("กำลังลบผู้ใช้"), QVariant(QStringLiteral("ID: ") + userIdText(id)));
+        const QString path = QStringLiteral("/users/") + segment(userIdText(id));
         const ApiResponse answer = co_await handleSmartDelete(del(path));
         AnswerShape::accepted(answer, QStringLiteral("user delete"));
         logSuccess(QStringLiteral("ลบผู้ใช้สำเร็จ"));

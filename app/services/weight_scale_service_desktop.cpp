@@ -35,7 +35,7 @@ LibraryError lastError()
 }
 
 // The words for a refused library call, as the library means its return codes.
-QString failureText(sp_return code)
+QString portFailureText(sp_return code)
 {
     switch (code) {
     case SP_ERR_ARG:
@@ -53,7 +53,7 @@ QString failureText(sp_return code)
 void check(sp_return code, const char *what)
 {
     if (code < SP_OK)
-        throw std::runtime_error(std::string(what) + ": " + failureText(code).toStdString());
+        throw std::runtime_error(std::string(what) + ": " + portFailureText(code).toStdString());
 }
 
 // A port handle that is closed (when open) and released on every way out.
@@ -121,7 +121,7 @@ void readLoop(sp_port *port, int waitMs, WeightChunkSource *source)
         sp_wait(events, unsigned(waitMs));
         const int waiting = sp_input_waiting(port);
         if (waiting < 0) {
-            Q_EMIT source->readFailed(failureText(sp_return(waiting)));
+            Q_EMIT source->readFailed(portFailureText(sp_return(waiting)));
             break;
         }
         if (waiting == 0)
@@ -129,7 +129,7 @@ void readLoop(sp_port *port, int waitMs, WeightChunkSource *source)
         QByteArray chunk(waiting, Qt::Uninitialized);
         const int got = sp_nonblocking_read(port, chunk.data(), size_t(waiting));
         if (got < 0) {
-            Q_EMIT source->readFailed(failureText(sp_return(got)));
+            Q_EMIT source->readFailed(portFailureText(sp_return(got)));
             break;
         }
         if (got > 0) {
@@ -252,7 +252,7 @@ QStringList WeightScaleServiceDesktop::getAvailablePorts()
     sp_port **ports = nullptr;
     const sp_return listed = sp_list_ports(&ports);
     if (listed != SP_OK) {
-        kLog.given(core::mark::cross, QStringLiteral("Error getting available ports: ") + failureText(listed));
+        kLog.given(core::mark::cross, QStringLiteral("Error getting available ports: ") + portFailureText(listed));
         return {};
     }
     for (int i = 0; ports[i]; ++i)

@@ -12,10 +12,10 @@
 namespace {
 
 const core::Logger kLog { QStringLiteral("WindowsPrinterService") };
-constexpr double kMmPerInch = 25.4;
+constexpr double kPrinterMmPerInch = 25.4;
 constexpr double kFeedLineMm = 5;
 
-QPageLayout pageOf(const QSizeF &sizeMm)
+QPageLayout printerPageOf(const QSizeF &sizeMm)
 {
     return QPageLayout(QPageSize(sizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
@@ -37,7 +37,7 @@ QList<QSizeF> WindowsPrinterService::pageSizesMm(
     const double dpi = settings.dpi > 0 ? double(settings.dpi) : double(PrintSettings::kHigherDpi);
     QList<QSizeF> sizes;
     for (const QImage &strip : strips)
-        sizes.append(QSizeF(strip.width() / dpi * kMmPerInch, strip.height() / dpi * kMmPerInch));
+        sizes.append(QSizeF(strip.width() / dpi * kPrinterMmPerInch, strip.height() / dpi * kPrinterMmPerInch));
     if (feedLines > 0)
         sizes.append(QSizeF(settings.paperWidthMm, feedLines * kFeedLineMm));
     return sizes;
@@ -53,13 +53,13 @@ SystemPrinters::PagePainter WindowsPrinterService::_buildReceiptPdf(
     return [pictures, sizes](QPagedPaintDevice &device) {
         if (sizes.isEmpty())
             return true;
-        if (!device.setPageLayout(pageOf(sizes.constFirst())))
+        if (!device.setPageLayout(printerPageOf(sizes.constFirst())))
             return false;
         QPainter painter;
         if (!painter.begin(&device))
             return false;
         for (qsizetype page = 0; page < sizes.size(); ++page) {
-            if (page > 0 && (!device.setPageLayout(pageOf(sizes.at(page))) || !device.newPage()))
+            if (page > 0 && (!device.setPageLayout(printerPageOf(sizes.at(page))) || !device.newPage()))
                 return false;
             if (page < pictures.size()) {
                 // The strip fills the page exactly, whatever the device's own resolution.

@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr AppTranslationEntry kEnglish[] = {
+constexpr AppTranslationEntry kEnglishEntries[] = {
     { u"pos", u"POS" },
     { u"product_list", u"Product List" },
     { u"shopping_cart", u"Shopping Cart" },
@@ -631,5 +631,5 @@ constexpr AppTranslationEntry kEnglish[] = {
 
 std::span<const AppTranslationEntry> appTranslationsEnglish()
 {
-    return kEnglish;
+    return kEnglishEntries;
 }

@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr AppTranslationEntry kThai[] = {
+constexpr AppTranslationEntry kThaiEntries[] = {
     { u"pos", u"หน้าขาย" },
     { u"product_list", u"รายการสินค้า" },
     { u"shopping_cart", u"ตะกร้าสินค้า" },
@@ -632,5 +632,5 @@ constexpr AppTranslationEntry kThai[] = {
 
 std::span<const AppTranslationEntry> appTranslationsThai()
 {
-    return kThai;
+    return kThaiEntries;
 }

@@ -9,7 +9,7 @@ struct PlaybackState
     bool initialized = false;
     MediaPlayback::Check check;
 };
-PlaybackState &state()
+PlaybackState &playbackState()
 {
     static PlaybackState s;
     return s;
@@ -28,7 +28,7 @@ QString realCheck()
 
 void MediaPlayback::ensureInitialized()
 {
-    PlaybackState &s = state();
+    PlaybackState &s = playbackState();
     if (s.initialized)
         return;
     const QString failure = s.check ? s.check() : realCheck();
@@ -39,16 +39,16 @@ void MediaPlayback::ensureInitialized()
 
 bool MediaPlayback::isInitialized()
 {
-    return state().initialized;
+    return playbackState().initialized;
 }
 
 void MediaPlayback::setCheckForTests(Check check)
 {
-    state().check = std::move(check);
-    state().initialized = false;
+    playbackState().check = std::move(check);
+    playbackState().initialized = false;
 }
 
 void MediaPlayback::resetForTests()
 {
-    state() = PlaybackState {};
+    playbackState() = PlaybackState {};
 }

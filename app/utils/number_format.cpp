@@ -101,7 +101,7 @@ DecimalText rounded(double value, int decimals)
     return roundDigits(snapped(value), clampDecimals(decimals));
 }
 
-QString grouped(const QString &whole)
+QString groupedDigits(const QString &whole)
 {
     QString out;
     const qsizetype n = whole.size();
@@ -177,14 +177,14 @@ QString formatShortest(double value)
 QString formatGrouped(double value, int decimals)
 {
     DecimalText d = rounded(value, decimals);
-    d.whole = grouped(d.whole);
+    d.whole = groupedDigits(d.whole);
     return d.toString();
 }
 
 QString formatBaht(double value)
 {
     const DecimalText d = rounded(value, 2);
-    const QString digits = grouped(d.whole) + u'.' + d.fraction;
+    const QString digits = groupedDigits(d.whole) + u'.' + d.fraction;
     return (d.negative && !d.isZero() ? QStringLiteral("-") : QString()) + QChar(0x0E3F) + digits;
 }
 

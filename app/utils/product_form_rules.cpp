@@ -18,7 +18,7 @@ std::optional<double> number(const QString &text)
     return numberOf(text);
 }
 
-std::optional<qint64> wholeNumber(const QString &text)
+std::optional<qint64> formWholeNumber(const QString &text)
 {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
@@ -100,7 +100,7 @@ Check minStockError(const QString &minimum)
 {
     if (minimum.trimmed().isEmpty())
         return std::nullopt;
-    const auto value = wholeNumber(minimum);
+    const auto value = formWholeNumber(minimum);
     if (!value || *value < 0)
         return QStringLiteral("Enter valid number");
     return std::nullopt;
@@ -110,10 +110,10 @@ Check maxStockError(const QString &maximum, const QString &minimum)
 {
     if (maximum.trimmed().isEmpty())
         return std::nullopt;
-    const auto value = wholeNumber(maximum);
+    const auto value = formWholeNumber(maximum);
     if (!value || *value < 0)
         return QStringLiteral("Enter valid number");
-    if (*value < wholeNumber(minimum).value_or(0))
+    if (*value < formWholeNumber(minimum).value_or(0))
         return QStringLiteral("Must be ≥ min stock");
     return std::nullopt;
 }
@@ -159,9 +159,9 @@ Product buildProduct(const Values &values, const std::optional<Product> &edited,
     product.description = values.description.trimmed();
     product.price = number(values.price).value_or(0.0);
     product.cost = number(values.cost).value_or(0.0);
-    product.minStock = wholeNumber(values.minStock).value_or(0);
+    product.minStock = formWholeNumber(values.minStock).value_or(0);
     if (!values.maxStock.trimmed().isEmpty())
-        product.maxStock = wholeNumber(values.maxStock);
+        product.maxStock = formWholeNumber(values.maxStock);
     product.useTax = values.useTax;
     product.productType = values.productType;
     product.isWeight = values.isWeight;

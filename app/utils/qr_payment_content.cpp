@@ -18,7 +18,7 @@ QrPaymentContent code(const QString &payload, QrCodeImage::ErrorCorrection level
     return content;
 }
 
-QrPaymentContent failure(const QString &message)
+QrPaymentContent contentFailure(const QString &message)
 {
     QrPaymentContent content;
     content.kind = QrPaymentContent::Kind::Error;
@@ -64,14 +64,14 @@ QrPaymentContent QrPaymentContent::decide(const QrPaymentInputs &in)
     if (mode == u"maemanee") {
         // Only the shop's own Mae Manee ids: no fall-back merchant is built in.
         if (!in.maeManee)
-            return failure(QStringLiteral("Mae Manee config not found or invalid"));
+            return contentFailure(QStringLiteral("Mae Manee config not found or invalid"));
         return code(MaeMaNeeQRGenerator::generatePayload(
                         in.maeManee->billerId(), in.maeManee->referenceId(), in.maeManee->shopId(), in.amount),
             EC::L);
     }
     if (mode == u"kshop") {
         if (!in.kshop || !in.kshop->isValid() || !in.kshopFixed.isComplete())
-            return failure(QStringLiteral("KShop config not found or invalid"));
+            return contentFailure(QStringLiteral("KShop config not found or invalid"));
         return code(KShopQRGenerator::generatePayload(in.kshop->billerId(),
                         in.kshop->merchantName().value_or(QStringLiteral("SHOP")),
                         in.kshop->reference2().value_or(QString()), in.kshop->shopId(), in.amount, in.kshopFixed),
@@ -79,7 +79,7 @@ QrPaymentContent QrPaymentContent::decide(const QrPaymentInputs &in)
     }
     if (mode == u"mungmee") {
         if (!in.mungmee || !in.mungmee->isValid())
-            return failure(QStringLiteral("Mungmee config not found or invalid"));
+            return contentFailure(QStringLiteral("Mungmee config not found or invalid"));
         return code(MungmeeQRGenerator::generatePayload(in.mungmee->billNumber(), in.mungmee->merchantId(),
                         in.mungmee->reference1(), in.mungmee->reference2()),
             EC::L);

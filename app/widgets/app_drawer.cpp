@@ -31,7 +31,7 @@ constexpr int kItemIcon = AppTheme::kBarIconSize;
 constexpr int kAvatar = 48;
 constexpr int kSlideMs = 200;
 
-const QColor kBlue(AppTheme::kPrimary);
+const QColor kAppDrawerBlue(AppTheme::kPrimary);
 const QColor kItemGrey(AppTheme::kTextSecondary);
 const QColor kLogoutRed(AppTheme::kError);
 
@@ -99,7 +99,7 @@ void fillRow(QAbstractButton *row, const QPixmap &picture, const QString &text, 
     row->setText(text);
 }
 
-QFrame *divider()
+QFrame *appDrawerDivider()
 {
     auto *line = new QFrame;
     AppTheme::setVariant(line, QStringLiteral("divider"));
@@ -221,15 +221,15 @@ void AppDrawer::rebuild()
     // Shown to every role, also with no user.
     auto *api = new DrawerRow(false);
     api->setObjectName(QStringLiteral("drawer_api_config"));
-    fillRow(
-        api, CustomIcons::materialIcon(QStringLiteral("api"), kItemIcon, kBlue), QStringLiteral("API Config"), false);
+    fillRow(api, CustomIcons::materialIcon(QStringLiteral("api"), kItemIcon, kAppDrawerBlue),
+        QStringLiteral("API Config"), false);
     connect(api, &QAbstractButton::clicked, this, &AppDrawer::onApiConfigTapped);
     rows->addWidget(api);
     rows->addStretch();
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
-    column->addWidget(divider());
+    column->addWidget(appDrawerDivider());
     auto *logout = new DrawerRow(false);
     logout->setObjectName(QStringLiteral("drawer_logout"));
     fillRow(logout, CustomIcons::materialIcon(QStringLiteral("logout"), kItemIcon, kLogoutRed),
@@ -258,7 +258,7 @@ QWidget *AppDrawer::buildHeader()
     avatar->setObjectName(QStringLiteral("drawer_avatar"));
     avatar->setFixedSize(kAvatar, kAvatar);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setPixmap(CustomIcons::materialIcon(QStringLiteral("person"), 30, kBlue));
+    avatar->setPixmap(CustomIcons::materialIcon(QStringLiteral("person"), 30, kAppDrawerBlue));
     userRow->addWidget(avatar);
 
     const QString userName = m_menu.userName.isEmpty() ? trKey(QStringLiteral("user")) : m_menu.userName;
@@ -305,7 +305,7 @@ QWidget *AppDrawer::_buildMenuSection(const QString &role, const MenuSection &se
             item.route, item.titleKey, item.route == currentRoute));
     }
     column->addSpacing(AppTheme::kGapSmall);
-    column->addWidget(divider());
+    column->addWidget(appDrawerDivider());
     return box;
 }
 
@@ -318,7 +318,7 @@ QWidget *AppDrawer::_buildDrawerItem(const std::optional<QString> &iconAsset, co
     row->setProperty("selected", selected);
     const QPixmap picture = iconAsset
         ? CustomIcons::getIcon(*iconAsset, kItemIcon)
-        : CustomIcons::materialIcon(icon.value_or(QString()), kItemIcon, selected ? kBlue : kItemGrey);
+        : CustomIcons::materialIcon(icon.value_or(QString()), kItemIcon, selected ? kAppDrawerBlue : kItemGrey);
     fillRow(row, picture, trKey(titleKey), selected);
     connect(row, &QAbstractButton::clicked, this, [this, route, selected] { onItemTapped(route, selected); });
     return row;

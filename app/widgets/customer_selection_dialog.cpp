@@ -27,34 +27,35 @@
 namespace {
 const QString kOwner = QStringLiteral("CustomerSelectionDialog");
 enum Area { LoadingArea, EmptyArea, ListArea };
-constexpr int kAvatar = 40;
+constexpr int kCustomerSelectionAvatar = 40;
 
-QString t(const QString &key)
+QString customerSelectionT(const QString &key)
 {
     return TranslationExtension::tr(key);
 }
 
 QIcon avatar(const QString &name)
 {
-    QPixmap picture(kAvatar, kAvatar);
+    QPixmap picture(kCustomerSelectionAvatar, kCustomerSelectionAvatar);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(AppTheme::kPrimaryTint));
-    painter.drawEllipse(0, 0, kAvatar, kAvatar);
+    painter.drawEllipse(0, 0, kCustomerSelectionAvatar, kCustomerSelectionAvatar);
     painter.setPen(QColor(AppTheme::kPrimaryDark));
     QFont font = painter.font();
     font.setPixelSize(AppTheme::kSubtitlePx);
     font.setBold(true);
     painter.setFont(font);
-    painter.drawText(QRect(0, 0, kAvatar, kAvatar), Qt::AlignCenter, name.left(1).toUpper());
+    painter.drawText(
+        QRect(0, 0, kCustomerSelectionAvatar, kCustomerSelectionAvatar), Qt::AlignCenter, name.left(1).toUpper());
     return QIcon(picture);
 }
 
 QPushButton *addCustomerButton(QWidget *parent, const QString &variant)
 {
-    auto *button = new QPushButton(t(QStringLiteral("add_new_customer")), parent);
+    auto *button = new QPushButton(customerSelectionT(QStringLiteral("add_new_customer")), parent);
     button->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("person_add"), AppTheme::kIconSize,
         QColor(variant.isEmpty() ? AppTheme::kOnPrimary : AppTheme::kPrimary))));
     if (!variant.isEmpty())
@@ -74,7 +75,7 @@ CustomerSelectionDialog::CustomerSelectionDialog(core::AppScope &scope, QWidget 
     auto *column = new QVBoxLayout(this);
 
     auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(t(QStringLiteral("select_customer")), this);
+    auto *title = new QLabel(customerSelectionT(QStringLiteral("select_customer")), this);
     title->setTextFormat(Qt::PlainText);
     AppTheme::setVariant(title, QStringLiteral("title"));
     titleRow->addWidget(title, 1);
@@ -90,7 +91,7 @@ CustomerSelectionDialog::CustomerSelectionDialog(core::AppScope &scope, QWidget 
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("customerSelectionSearch"));
-    m_search->setPlaceholderText(t(QStringLiteral("search_customer")));
+    m_search->setPlaceholderText(customerSelectionT(QStringLiteral("search_customer")));
     m_search->addAction(
         QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
         QLineEdit::LeadingPosition);
@@ -108,7 +109,7 @@ CustomerSelectionDialog::CustomerSelectionDialog(core::AppScope &scope, QWidget 
     auto *emptyIcon = new QLabel(empty);
     emptyIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("person_off"), 64, QColor(AppTheme::kTextHint)));
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignCenter);
-    auto *emptyText = new QLabel(t(QStringLiteral("no_customers_found")), empty);
+    auto *emptyText = new QLabel(customerSelectionT(QStringLiteral("no_customers_found")), empty);
     emptyText->setObjectName(QStringLiteral("customerSelectionEmpty"));
     emptyText->setTextFormat(Qt::PlainText);
     AppTheme::setVariant(emptyText, QStringLiteral("muted"));
@@ -121,7 +122,7 @@ CustomerSelectionDialog::CustomerSelectionDialog(core::AppScope &scope, QWidget 
     m_area->addWidget(empty);
     m_list = new QListWidget(m_area);
     m_list->setObjectName(QStringLiteral("customerSelectionList"));
-    m_list->setIconSize(QSize(kAvatar, kAvatar));
+    m_list->setIconSize(QSize(kCustomerSelectionAvatar, kCustomerSelectionAvatar));
     m_list->setSpacing(AppTheme::kGapSmall);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(m_list, &QListWidget::itemClicked, this,
@@ -135,7 +136,7 @@ CustomerSelectionDialog::CustomerSelectionDialog(core::AppScope &scope, QWidget 
     m_add->setObjectName(QStringLiteral("customerSelectionAdd"));
     connect(m_add, &QPushButton::clicked, this, &CustomerSelectionDialog::openCustomerList);
     buttons->addWidget(m_add, 1);
-    auto *cancel = new QPushButton(t(QStringLiteral("cancel")), this);
+    auto *cancel = new QPushButton(customerSelectionT(QStringLiteral("cancel")), this);
     cancel->setObjectName(QStringLiteral("customerSelectionCancel"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel, 1);
@@ -170,12 +171,12 @@ void CustomerSelectionDialog::refresh()
     const QSignalBlocker quiet(m_list->verticalScrollBar());
     m_list->clear();
     for (const Customer &customer : customers) {
-        const QString points = t(QStringLiteral("total_points"))
+        const QString points = customerSelectionT(QStringLiteral("total_points"))
                                    .replace(QStringLiteral("{points}"), numfmt::formatShortest(customer.totalPoints));
         auto *item = new QListWidgetItem(
             avatar(customer.name), customer.name + u'\n' + customer.phone + QStringLiteral(" • ") + points, m_list);
         item->setData(Qt::UserRole, customer.id);
-        item->setSizeHint(QSize(0, kAvatar + 2 * AppTheme::kGap));
+        item->setSizeHint(QSize(0, kCustomerSelectionAvatar + 2 * AppTheme::kGap));
     }
     if (m_selection.hasMorePages()) {
         auto *more = new QListWidgetItem(QStringLiteral("กำลังโหลด..."), m_list);
@@ -204,7 +205,7 @@ QCoro::Task<void> CustomerSelectionDialog::chooseRow(int row)
     co_await m_selection.choose(customer);
     if (!alive)
         co_return;
-    const QString text = t(QStringLiteral("customer_selected"))
+    const QString text = customerSelectionT(QStringLiteral("customer_selected"))
                              .replace(QStringLiteral("{name}"), customer.name)
                              .replace(QStringLiteral("{phone}"), customer.phone);
     core::SnackBarHost *host = core::SnackBarHost::of(this);

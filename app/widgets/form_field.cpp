@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kIconPx = AppTheme::kIconSize;
+constexpr int kFormFieldIconPx = AppTheme::kIconSize;
 
 QColor secondaryText()
 {
@@ -38,7 +38,7 @@ FormField::FormField(Kind kind, const QString &label, QWidget *parent)
     auto *row = new QHBoxLayout;
     row->setSpacing(AppTheme::kGap);
     m_icon = new QLabel(this);
-    m_icon->setFixedSize(kIconPx, kIconPx);
+    m_icon->setFixedSize(kFormFieldIconPx, kFormFieldIconPx);
     m_icon->hide();
     row->addWidget(m_icon);
 
@@ -77,8 +77,8 @@ FormField::FormField(Kind kind, const QString &label, QWidget *parent)
             m_eye->setAutoRaise(true);
             AppTheme::setVariant(m_eye, QStringLiteral("icon"));
             m_eye->setCursor(Qt::PointingHandCursor);
-            m_eye->setIconSize(QSize(kIconPx, kIconPx));
-            m_eye->setIcon(CustomIcons::materialIcon(QStringLiteral("visibility"), kIconPx, secondaryText()));
+            m_eye->setIconSize(QSize(kFormFieldIconPx, kFormFieldIconPx));
+            m_eye->setIcon(CustomIcons::materialIcon(QStringLiteral("visibility"), kFormFieldIconPx, secondaryText()));
             connect(m_eye, &QToolButton::clicked, this, &FormField::toggleVisibility);
             row->addWidget(m_eye);
         }
@@ -101,7 +101,7 @@ FormField::FormField(Kind kind, const QString &label, QWidget *parent)
 
 void FormField::setIcon(const QString &materialName)
 {
-    m_icon->setPixmap(CustomIcons::materialIcon(materialName, kIconPx, secondaryText()));
+    m_icon->setPixmap(CustomIcons::materialIcon(materialName, kFormFieldIconPx, secondaryText()));
     m_icon->show();
 }
 
@@ -196,5 +196,5 @@ void FormField::toggleVisibility()
     m_shown = !m_shown;
     m_lineEdit->setEchoMode(m_shown ? QLineEdit::Normal : QLineEdit::Password);
     m_eye->setIcon(CustomIcons::materialIcon(
-        m_shown ? QStringLiteral("visibility_off") : QStringLiteral("visibility"), kIconPx, secondaryText()));
+        m_shown ? QStringLiteral("visibility_off") : QStringLiteral("visibility"), kFormFieldIconPx, secondaryText()));
 }

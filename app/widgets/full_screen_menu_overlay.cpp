@@ -42,7 +42,7 @@ constexpr int kStripHeight = 80;
 constexpr int kStripButton = 60;
 constexpr int kStripIcon = 28;
 
-const QColor kBlue(AppTheme::kPrimary);
+const QColor kFullMenuBlue(AppTheme::kPrimary);
 const QColor kWhite(AppTheme::kOnPrimary);
 
 // White at `alpha` (0..1), the fills of the section buttons on the blue gradient.
@@ -60,12 +60,12 @@ QColor shadowAt(int alpha)
     return colour;
 }
 
-QString trKey(const QString &key)
+QString fullMenuTrKey(const QString &key)
 {
     return TranslationExtension::tr(key);
 }
 
-QLabel *iconLabel(const QString &icon, int px, const QColor &color)
+QLabel *fullMenuIconLabel(const QString &icon, int px, const QColor &color)
 {
     auto *label = new QLabel;
     label->setPixmap(CustomIcons::materialIcon(icon, px, color));
@@ -122,12 +122,13 @@ public:
     {
         setObjectName(QStringLiteral("menu_item_") + item.titleKey);
         setProperty("route", item.route);
-        setText(trKey(item.titleKey));
+        setText(fullMenuTrKey(item.titleKey));
         setToolTip(text());
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        m_picture = item.iconAsset ? CustomIcons::getIcon(*item.iconAsset, kCellPicture)
-                                   : CustomIcons::materialIcon(item.icon.value_or(QString()), kCellPicture, kBlue);
+        m_picture = item.iconAsset
+            ? CustomIcons::getIcon(*item.iconAsset, kCellPicture)
+            : CustomIcons::materialIcon(item.icon.value_or(QString()), kCellPicture, kFullMenuBlue);
         QFont labelFont = font();
         labelFont.setWeight(QFont::Medium);
         setFont(labelFont);
@@ -157,7 +158,7 @@ protected:
         int y = std::max(8, (height() - contentHeight) / 2);
         painter.drawPixmap(QPoint((width() - kCellPicture) / 2, y), m_picture);
         y += kCellPicture + 10;
-        painter.setPen(kBlue);
+        painter.setPen(kFullMenuBlue);
         for (const QString &line : lines) {
             painter.drawText(QRect(8, y, textWidth, lineHeight), Qt::AlignHCenter | Qt::AlignTop, line);
             y += lineHeight;
@@ -533,14 +534,14 @@ QWidget *FullScreenMenuOverlay::buildHeader()
     row->setContentsMargins(
         AppTheme::kGapLarge + AppTheme::kGapSmall, AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium);
     row->setSpacing(AppTheme::kGapMedium);
-    row->addWidget(iconLabel(QStringLiteral("apps"), 28, kWhite));
-    auto *title = new QLabel(trKey(QStringLiteral("menu")));
+    row->addWidget(fullMenuIconLabel(QStringLiteral("apps"), 28, kWhite));
+    auto *title = new QLabel(fullMenuTrKey(QStringLiteral("menu")));
     title->setObjectName(QStringLiteral("menu_title"));
     row->addWidget(title);
     row->addStretch();
 
-    QToolButton *logout
-        = headerButton(QStringLiteral("menu_logout"), QStringLiteral("logout"), trKey(QStringLiteral("logout")));
+    QToolButton *logout = headerButton(
+        QStringLiteral("menu_logout"), QStringLiteral("logout"), fullMenuTrKey(QStringLiteral("logout")));
     connect(logout, &QToolButton::clicked, this, &FullScreenMenuOverlay::onLogout);
     row->addWidget(logout);
     QToolButton *close = headerButton(QStringLiteral("menu_close"), QStringLiteral("close"), QString());
@@ -582,7 +583,7 @@ QWidget *FullScreenMenuOverlay::buildSectionColumn(const QList<MenuSectionDescri
         square->setAttribute(Qt::WA_TransparentForMouseEvents);
         AppTheme::setVariant(square, QStringLiteral("menuSectionIcon"));
         line->addWidget(square);
-        auto *name = new QLabel(trKey(section.key));
+        auto *name = new QLabel(fullMenuTrKey(section.key));
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         QFont nameFont = name->font();
         nameFont.setBold(selected);
@@ -590,7 +591,7 @@ QWidget *FullScreenMenuOverlay::buildSectionColumn(const QList<MenuSectionDescri
         name->setWordWrap(true);
         line->addWidget(name, 1);
         if (selected)
-            line->addWidget(iconLabel(QStringLiteral("chevron_right"), AppTheme::kIconSize, kWhite));
+            line->addWidget(fullMenuIconLabel(QStringLiteral("chevron_right"), AppTheme::kIconSize, kWhite));
         connect(button, &QAbstractButton::clicked, this, [this, key = section.key] { selectSection(key); });
         rows->addWidget(button);
     }
@@ -624,12 +625,12 @@ QWidget *FullScreenMenuOverlay::buildSectionStrip(const QList<MenuSectionDescrip
         auto *button = new FillButton(whiteAt(0.2), whiteAt(0.1), AppTheme::kCardRadius);
         button->setObjectName(QStringLiteral("menu_section_") + section.key);
         button->setProperty("sectionKey", section.key);
-        button->setToolTip(trKey(section.key));
+        button->setToolTip(fullMenuTrKey(section.key));
         button->setChecked(section.key == m_selectedSection);
         button->setFixedSize(kStripButton, kStripButton);
         auto *centre = new QVBoxLayout(button);
         centre->setContentsMargins(0, 0, 0, 0);
-        QLabel *icon = iconLabel(section.icon, kStripIcon, kWhite);
+        QLabel *icon = fullMenuIconLabel(section.icon, kStripIcon, kWhite);
         centre->addWidget(icon, 0, Qt::AlignCenter);
         connect(button, &QAbstractButton::clicked, this, [this, key = section.key] { selectSection(key); });
         row->addWidget(button);
@@ -645,7 +646,7 @@ QWidget *FullScreenMenuOverlay::buildContent()
 {
     const QList<MenuItem> items = shownItems();
     if (items.isEmpty()) {
-        auto *empty = new QLabel(trKey(QStringLiteral("no_menu_available")));
+        auto *empty = new QLabel(fullMenuTrKey(QStringLiteral("no_menu_available")));
         empty->setObjectName(QStringLiteral("menu_empty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);

@@ -27,12 +27,12 @@ namespace {
 const core::Logger kLog { QStringLiteral("ClearCache") };
 const QString kLocalModeKey = QStringLiteral("local_mode_data");
 constexpr int kCardMaxWidth = 400;
-constexpr int kMargin = 24;
+constexpr int kServerErrorMargin = 24;
 constexpr int kBadgeSize = 64;
 constexpr int kBadgeIconSize = 36;
 
-const QColor kRed(AppTheme::kDanger);
-const QColor kOrange(AppTheme::kWarning);
+const QColor kServerErrorRed(AppTheme::kDanger);
+const QColor kServerErrorOrange(AppTheme::kWarning);
 
 // Empties both stores of the device, keeping only the local-mode record. Throws on a failure;
 // what was cleared before it stays cleared.
@@ -55,7 +55,7 @@ QFrame *makeCard(const QString &objectName)
     card->setObjectName(objectName);
     card->setAttribute(Qt::WA_StyledBackground);
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setContentsMargins(kServerErrorMargin, kServerErrorMargin, kServerErrorMargin, kServerErrorMargin);
     layout->setSpacing(AppTheme::kGapMedium);
     return card;
 }
@@ -92,7 +92,7 @@ ServerErrorOverlay::ServerErrorOverlay(const QString &message, std::function<voi
     m_confirmationPanel->hide();
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setContentsMargins(kServerErrorMargin, kServerErrorMargin, kServerErrorMargin, kServerErrorMargin);
     layout->addWidget(m_errorPanel, 0, Qt::AlignCenter);
     layout->addWidget(m_confirmationPanel, 0, Qt::AlignCenter);
 
@@ -110,7 +110,7 @@ QFrame *ServerErrorOverlay::buildErrorPanel()
     auto *badge = new QToolButton;
     badge->setObjectName(QStringLiteral("serverErrorBadge"));
     badge->setFixedSize(kBadgeSize, kBadgeSize);
-    badge->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("cloud_off"), kBadgeIconSize, kRed)));
+    badge->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("cloud_off"), kBadgeIconSize, kServerErrorRed)));
     badge->setIconSize(QSize(kBadgeIconSize, kBadgeIconSize));
     badge->setFocusPolicy(Qt::NoFocus);
     connect(badge, &QToolButton::clicked, this, &ServerErrorOverlay::onBadgeTapped);
@@ -140,7 +140,7 @@ QFrame *ServerErrorOverlay::buildConfirmationPanel()
     badge->setObjectName(QStringLiteral("confirmationBadge"));
     badge->setFixedSize(kBadgeSize, kBadgeSize);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(CustomIcons::materialIcon(QStringLiteral("warning"), kBadgeIconSize, kOrange));
+    badge->setPixmap(CustomIcons::materialIcon(QStringLiteral("warning"), kBadgeIconSize, kServerErrorOrange));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
 
     layout->addWidget(makeTitle(QStringLiteral("ยืนยันการลบข้อมูล")));
@@ -220,7 +220,7 @@ void ServerErrorOverlay::followParent()
     if (!parent)
         return;
     setGeometry(parent->rect());
-    const int cardWidth = qMax(0, qMin(kCardMaxWidth, parent->width() - 2 * kMargin));
+    const int cardWidth = qMax(0, qMin(kCardMaxWidth, parent->width() - 2 * kServerErrorMargin));
     m_errorPanel->setFixedWidth(cardWidth);
     m_confirmationPanel->setFixedWidth(cardWidth);
     raise();

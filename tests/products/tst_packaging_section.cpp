@@ -1,7 +1,8 @@
 // The packaging units of the product form over the stand-in shop, driven through their widgets:
 // the unit dialog's checks and amount filter; a new product's pending units edited and deleted
 // one by one and created with the product; a saved product's units created, updated and
-// deleted on the server and in the device's packaging cache, and a refusal that changes nothing.
+// deleted on the server and in the device's packaging cache, a refusal that changes nothing, and
+// the label dialogs of the product and of its units with a barcode.
 #include "products_world.h"
 
 #include "core/ui/snack_bar_host.h"
@@ -189,6 +190,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(form->pricelistsReady() && form->categoryField()->comboBox()->count() > 0, kWait);
         PackagingManagementSection *section = form->packagingSection();
         QVERIFY(section && section->isCreateMode());
+        QVERIFY(!form->labelButton()); // no labels for a product that does not exist yet
         QVERIFY(section->findChild<QLabel *>(u"packagingEmpty"_s));
 
         const QStringList added { u"แพ็ค 6"_s, u"ลัง 24"_s, u"โหล"_s };
@@ -271,6 +273,22 @@ private Q_SLOTS:
         const qint64 caseId = section->packagings()[1].id;
         QVERIFY(byId(cache.getPackagingsForProduct(1), caseId));
 
+        // The product's labels and a unit's labels, each for the record the form was opened with.
+        QVERIFY(form->labelButton());
+        QTest::mouseClick(form->labelButton(), Qt::LeftButton);
+        QDialog *labels = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((labels = m_world->openDialog(u"PrintBarcodeDialog"_s)), kWait);
+        QCOMPARE(labels->findChild<QLabel *>(u"labelRecordName"_s)->text(), first->name);
+        labels->reject();
+        QTRY_VERIFY(!m_world->openDialog(u"PrintBarcodeDialog"_s));
+        QVERIFY(section->rowButton(0, u"print"_s) && section->rowButton(1, u"print"_s));
+        QTest::mouseClick(section->rowButton(1, u"print"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT((labels = m_world->openDialog(u"PrintPackagingBarcodeDialog"_s)), kWait);
+        QVERIFY(labels->findChild<QLabel *>(u"labelRecordUnitName"_s)->text().contains(section->packagings()[1].name));
+        QCOMPARE(labels->findChild<QLabel *>(u"labelRecordName"_s)->text(), first->name);
+        labels->reject();
+        QTRY_VERIFY(!m_world->openDialog(u"PrintPackagingBarcodeDialog"_s));
+
         QTest::mouseClick(section->addButton(), Qt::LeftButton);
         PackagingFormDialog *dialog = unitDialog();
         QVERIFY(dialog);
@@ -293,6 +311,7 @@ private Q_SLOTS:
         QCOMPARE(updated.pricePerPackage, 155.5);
         QVERIFY(!updated.barcode); // blanked: sent as null
         QCOMPARE(byId(cache.getPackagingsForProduct(1), dozen.id)->pricePerPackage, 155.5);
+        QVERIFY(!section->rowButton(2, u"print"_s)); // without a barcode there is no label
 
         // Gone from the server behind the form's back: the update is refused with its message.
         QVERIFY(!run(ProductPackagingService().deletePackaging(dozen.id)).failure);

@@ -43,7 +43,7 @@ QString baht(double value)
     return QStringLiteral("฿") + numfmt::formatFixed(value, 2);
 }
 
-QLabel *label(const QString &text, const QString &variant, QWidget *parent)
+QLabel *checkoutLabel(const QString &text, const QString &variant, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -51,7 +51,7 @@ QLabel *label(const QString &text, const QString &variant, QWidget *parent)
     return l;
 }
 
-void clearLayout(QLayout *layout)
+void checkoutClearLayout(QLayout *layout)
 {
     // Hidden at once, deleted later: the button that asked for the rebuild may be among them.
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -191,7 +191,7 @@ void CheckoutScreen::buildLayout()
     auto *leftCard = new QFrame(content);
     AppTheme::setVariant(leftCard, QStringLiteral("card"));
     m_left = new QVBoxLayout(leftCard);
-    m_left->addWidget(label(QStringLiteral("วิธีการชำระ"), QStringLiteral("title"), leftCard));
+    m_left->addWidget(checkoutLabel(QStringLiteral("วิธีการชำระ"), QStringLiteral("title"), leftCard));
     m_methods = new QWidget(leftCard);
     m_methods->setObjectName(QStringLiteral("checkoutMethods"));
     new QVBoxLayout(m_methods);
@@ -205,16 +205,16 @@ void CheckoutScreen::buildLayout()
     auto *summary = new QFrame(right);
     AppTheme::setVariant(summary, QStringLiteral("card"));
     auto *summaryLayout = new QVBoxLayout(summary);
-    summaryLayout->addWidget(label(QStringLiteral("ยอดชำระทั้งหมด"), QStringLiteral("subtitle"), summary));
-    m_due = label(QString(), QStringLiteral("headline"), summary);
+    summaryLayout->addWidget(checkoutLabel(QStringLiteral("ยอดชำระทั้งหมด"), QStringLiteral("subtitle"), summary));
+    m_due = checkoutLabel(QString(), QStringLiteral("headline"), summary);
     m_due->setObjectName(QStringLiteral("checkoutDue"));
     summaryLayout->addWidget(m_due);
-    m_paidLine = label(QString(), QStringLiteral("muted"), summary);
+    m_paidLine = checkoutLabel(QString(), QStringLiteral("muted"), summary);
     m_paidLine->setObjectName(QStringLiteral("checkoutPaid"));
     summaryLayout->addWidget(m_paidLine);
     m_right->addWidget(summary);
 
-    m_right->addWidget(label(QStringLiteral("ยอดกดด่วน"), QStringLiteral("section"), right));
+    m_right->addWidget(checkoutLabel(QStringLiteral("ยอดกดด่วน"), QStringLiteral("section"), right));
     m_presets = new QWidget(right);
     m_presets->setObjectName(QStringLiteral("checkoutPresets"));
     new QGridLayout(m_presets);
@@ -234,11 +234,11 @@ void CheckoutScreen::buildLayout()
     amountRow->addWidget(m_addPayment);
     m_right->addLayout(amountRow);
 
-    m_change = label(QString(), QStringLiteral("success"), right);
+    m_change = checkoutLabel(QString(), QStringLiteral("success"), right);
     m_change->setObjectName(QStringLiteral("checkoutChange"));
     m_right->addWidget(m_change);
 
-    m_right->addWidget(label(QStringLiteral("Added Payments"), QStringLiteral("section"), right));
+    m_right->addWidget(checkoutLabel(QStringLiteral("Added Payments"), QStringLiteral("section"), right));
     m_paymentsPanel = new QWidget(right);
     m_paymentsPanel->setObjectName(QStringLiteral("checkoutPayments"));
     new QVBoxLayout(m_paymentsPanel);
@@ -299,9 +299,10 @@ void CheckoutScreen::rebuildMethods()
     if (m_methodGroup->buttons().size() != methods.size() || methods.isEmpty()) {
         for (QAbstractButton *button : m_methodGroup->buttons())
             m_methodGroup->removeButton(button);
-        clearLayout(layout);
+        checkoutClearLayout(layout);
         if (methods.isEmpty())
-            layout->addWidget(label(QStringLiteral("ไม่มีวิธีการชำระที่สามารถใช้ได้"), QStringLiteral("muted"), m_methods));
+            layout->addWidget(
+                checkoutLabel(QStringLiteral("ไม่มีวิธีการชำระที่สามารถใช้ได้"), QStringLiteral("muted"), m_methods));
         for (const PaymentMethod &method : methods) {
             auto *choice = new QRadioButton(method.name, m_methods);
             choice->setEnabled(method.isActive);
@@ -319,7 +320,7 @@ void CheckoutScreen::rebuildMethods()
 void CheckoutScreen::rebuildPresets()
 {
     auto *grid = static_cast<QGridLayout *>(m_presets->layout());
-    clearLayout(grid);
+    checkoutClearLayout(grid);
     const double due = m_state->amountDue();
     m_presetsFor = due;
     const QList<double> amounts = m_state->presetAmounts();
@@ -336,14 +337,14 @@ void CheckoutScreen::rebuildPresets()
 void CheckoutScreen::rebuildPayments()
 {
     QLayout *layout = m_paymentsPanel->layout();
-    clearLayout(layout);
+    checkoutClearLayout(layout);
     const QList<Payment> &payments = m_cart.payments();
     for (qsizetype i = 0; i < payments.size(); ++i) {
         auto *card = new QFrame(m_paymentsPanel);
         AppTheme::setVariant(card, QStringLiteral("card"));
         auto *row = new QHBoxLayout(card);
-        row->addWidget(label(payments[i].methodName, QStringLiteral("strong"), card), 1);
-        row->addWidget(label(baht(payments[i].amount), QStringLiteral("value"), card));
+        row->addWidget(checkoutLabel(payments[i].methodName, QStringLiteral("strong"), card), 1);
+        row->addWidget(checkoutLabel(baht(payments[i].amount), QStringLiteral("value"), card));
         auto *remove = new QPushButton(QStringLiteral("ลบ"), card);
         remove->setObjectName(QStringLiteral("checkoutRemovePayment"));
         AppTheme::setVariant(remove, QStringLiteral("danger-outlined"));

@@ -44,8 +44,8 @@ const QString kOwner = QStringLiteral("CustomerDetailScreen");
 enum PointsArea { PointsEmpty, PointsList };
 
 // One labelled row: the icon on a tinted square, the label small and grey, the value under it.
-QWidget *infoRow(QRgb accent, const QString &icon, const QString &label, const QString &value, QWidget *parent,
-    bool isMultiline = false)
+QWidget *customerDetailInfoRow(QRgb accent, const QString &icon, const QString &label, const QString &value,
+    QWidget *parent, bool isMultiline = false)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -68,7 +68,7 @@ QWidget *infoRow(QRgb accent, const QString &icon, const QString &label, const Q
     return row;
 }
 
-QFrame *card(QWidget *parent, const QString &heading = QString())
+QFrame *customerDetailCard(QWidget *parent, const QString &heading = QString())
 {
     auto *frame = new QFrame(parent);
     AppTheme::setVariant(frame, QStringLiteral("card"));
@@ -383,7 +383,7 @@ void CustomerDetailScreen::rebuildInfo(const Customer &customer)
     }
     const bool hasPricelist = customer.pricelistId && customer.pricelistName;
 
-    QFrame *profile = card(m_info);
+    QFrame *profile = customerDetailCard(m_info);
     auto *profileColumn = static_cast<QVBoxLayout *>(profile->layout());
     auto *avatar = new QLabel(profile);
     avatar->setObjectName(QStringLiteral("customerAvatar"));
@@ -423,13 +423,14 @@ void CustomerDetailScreen::rebuildInfo(const Customer &customer)
     pointsRow->addLayout(pointsTexts, 1);
     m_infoLayout->addWidget(points);
 
-    QFrame *contact = card(m_info, QStringLiteral("ข้อมูลติดต่อ"));
-    contact->layout()->addWidget(
-        infoRow(AppTheme::kPrimary, QStringLiteral("phone"), QStringLiteral("เบอร์โทรศัพท์"), customer.phone, contact));
+    QFrame *contact = customerDetailCard(m_info, QStringLiteral("ข้อมูลติดต่อ"));
+    contact->layout()->addWidget(customerDetailInfoRow(
+        AppTheme::kPrimary, QStringLiteral("phone"), QStringLiteral("เบอร์โทรศัพท์"), customer.phone, contact));
     const auto optionalRow
         = [&](const std::optional<QString> &value, const QString &icon, const QString &label, bool multiline = false) {
               if (value && !value->isEmpty())
-                  contact->layout()->addWidget(infoRow(AppTheme::kPrimary, icon, label, *value, contact, multiline));
+                  contact->layout()->addWidget(
+                      customerDetailInfoRow(AppTheme::kPrimary, icon, label, *value, contact, multiline));
           };
     optionalRow(customer.email, QStringLiteral("email"), QStringLiteral("อีเมล"));
     optionalRow(customer.taxId, QStringLiteral("badge"), QStringLiteral("เลขผู้เสียภาษี"));
@@ -438,25 +439,25 @@ void CustomerDetailScreen::rebuildInfo(const Customer &customer)
         optionalRow(_formatDateFromString(*customer.birthDate), QStringLiteral("cake"), QStringLiteral("วันเกิด"));
     m_infoLayout->addWidget(contact);
 
-    QFrame *membership = card(m_info, QStringLiteral("ข้อมูลสมาชิก"));
+    QFrame *membership = customerDetailCard(m_info, QStringLiteral("ข้อมูลสมาชิก"));
     QLayout *rows = membership->layout();
-    rows->addWidget(infoRow(AppTheme::kPrimary, QStringLiteral("event"), QStringLiteral("สมาชิกตั้งแต่"),
+    rows->addWidget(customerDetailInfoRow(AppTheme::kPrimary, QStringLiteral("event"), QStringLiteral("สมาชิกตั้งแต่"),
         _formatDateTime(customer.createdAt), membership));
-    rows->addWidget(infoRow(AppTheme::kPrimary, QStringLiteral("update"), QStringLiteral("อัปเดตล่าสุด"),
+    rows->addWidget(customerDetailInfoRow(AppTheme::kPrimary, QStringLiteral("update"), QStringLiteral("อัปเดตล่าสุด"),
         _formatDateTime(customer.updatedAt), membership));
-    rows->addWidget(infoRow(
+    rows->addWidget(customerDetailInfoRow(
         AppTheme::kPrimary, QStringLiteral("badge"), QStringLiteral("รหัสสมาชิก"), memberCode(customer.id), membership));
-    rows->addWidget(infoRow(customer.pricelistId ? AppTheme::kAccentOrange : AppTheme::kTextHint,
+    rows->addWidget(customerDetailInfoRow(customer.pricelistId ? AppTheme::kAccentOrange : AppTheme::kTextHint,
         QStringLiteral("local_offer"), QStringLiteral("รายการราคา"),
         hasPricelist ? QString(QStringLiteral("\U0001F3F7\uFE0F ") + *customer.pricelistName)
                      : QStringLiteral("ราคาปกติ"),
         membership));
-    rows->addWidget(infoRow(customer.maxDebt ? AppTheme::kSuccess : AppTheme::kTextHint,
+    rows->addWidget(customerDetailInfoRow(customer.maxDebt ? AppTheme::kSuccess : AppTheme::kTextHint,
         QStringLiteral("account_balance_wallet"), QStringLiteral("วงเงินเครดิตสูงสุด"),
         customer.maxDebt ? QString(QStringLiteral("฿") + numfmt::formatFixed(*customer.maxDebt, 2))
                          : QStringLiteral("ไม่จำกัด"),
         membership));
-    rows->addWidget(infoRow(customer.defaultPaymentTerm ? AppTheme::kPrimary : AppTheme::kTextHint,
+    rows->addWidget(customerDetailInfoRow(customer.defaultPaymentTerm ? AppTheme::kPrimary : AppTheme::kTextHint,
         QStringLiteral("timer"), QStringLiteral("ระยะเวลาค้างชำระ"),
         customer.defaultPaymentTerm ? QString(QString::number(*customer.defaultPaymentTerm) + QStringLiteral(" วัน"))
                                     : QStringLiteral("ไม่กำหนด"),

@@ -35,7 +35,7 @@
 namespace {
 using Kind = core::SnackBarHost::Kind;
 
-QString t(const QString &key)
+QString customerFormT(const QString &key)
 {
     return TranslationExtension::tr(key);
 }
@@ -46,7 +46,7 @@ void snack(const QWidget *from, const QString &text, Kind kind)
         host->show(text, kind);
 }
 
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
+QLabel *customerFormPlain(const QString &text, const QString &variant, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -65,7 +65,8 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
 {
     setObjectName(QStringLiteral("CustomerFormScreen"));
     const bool editing = _isEditing();
-    const QString title = t(editing ? QStringLiteral("edit_customer_title") : QStringLiteral("add_customer_title"));
+    const QString title
+        = customerFormT(editing ? QStringLiteral("edit_customer_title") : QStringLiteral("add_customer_title"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scaffold = new PageScaffold(title, this);
@@ -87,10 +88,10 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
         editing ? QStringLiteral("edit") : QStringLiteral("person_add"), 40, QColor(AppTheme::kPrimary)));
     headingRow->addWidget(headingIcon);
     auto *headingTexts = new QVBoxLayout;
-    headingTexts->addWidget(plain(title, QStringLiteral("strong"), heading));
-    headingTexts->addWidget(
-        plain(t(editing ? QStringLiteral("edit_customer_subtitle") : QStringLiteral("add_customer_subtitle")),
-            QStringLiteral("muted"), heading));
+    headingTexts->addWidget(customerFormPlain(title, QStringLiteral("strong"), heading));
+    headingTexts->addWidget(customerFormPlain(
+        customerFormT(editing ? QStringLiteral("edit_customer_subtitle") : QStringLiteral("add_customer_subtitle")),
+        QStringLiteral("muted"), heading));
     headingRow->addLayout(headingTexts, 1);
     column->addWidget(heading);
 
@@ -106,12 +107,13 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
         fields->addWidget(field);
         return field;
     };
-    m_name = addField(FormField::Kind::Text, t(QStringLiteral("name_required_field")),
-        t(QStringLiteral("customer_name_helper")), QStringLiteral("person"), QStringLiteral("customerNameField"));
+    m_name = addField(FormField::Kind::Text, customerFormT(QStringLiteral("name_required_field")),
+        customerFormT(QStringLiteral("customer_name_helper")), QStringLiteral("person"),
+        QStringLiteral("customerNameField"));
     m_name->bindServerErrors(&m_fieldErrors, QStringLiteral("name"));
     m_name->setRule(customerform::checkName);
-    m_phone = addField(FormField::Kind::Text, t(QStringLiteral("phone_required_field")),
-        t(QStringLiteral("phone_helper")), QStringLiteral("phone"), QStringLiteral("customerPhoneField"));
+    m_phone = addField(FormField::Kind::Text, customerFormT(QStringLiteral("phone_required_field")),
+        customerFormT(QStringLiteral("phone_helper")), QStringLiteral("phone"), QStringLiteral("customerPhoneField"));
     m_phone->bindServerErrors(&m_fieldErrors, QStringLiteral("phone"));
     m_phone->setRule(customerform::checkPhone);
     m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -123,7 +125,7 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
             return m_fieldErrors.first(key);
         };
     };
-    m_email = addField(FormField::Kind::Text, t(QStringLiteral("email_label")),
+    m_email = addField(FormField::Kind::Text, customerFormT(QStringLiteral("email_label")),
         QStringLiteral("อีเมลสำหรับติดต่อ (ไม่บังคับ)"), QStringLiteral("email"), QStringLiteral("customerEmailField"));
     m_email->setRule(ownThenServer(customerform::checkEmail, QStringLiteral("email")));
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -133,23 +135,25 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     m_taxId->setRule(ownThenServer(customerform::checkTaxId, QStringLiteral("tax_id")));
     m_taxId->lineEdit()->setMaxLength(13);
     m_taxId->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_pricelist = addField(FormField::Kind::Choice, t(QStringLiteral("customer_pricelist")), QString(),
+    m_pricelist = addField(FormField::Kind::Choice, customerFormT(QStringLiteral("customer_pricelist")), QString(),
         QStringLiteral("local_offer"), QStringLiteral("customerPricelistField"));
     connect(m_pricelist->comboBox(), &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_pricelist->comboBox()->itemData(index);
         m_selectedPricelistId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
-    fields->addWidget(plain(t(QStringLiteral("address_label")), QStringLiteral("fieldLabel"), card));
+    fields->addWidget(
+        customerFormPlain(customerFormT(QStringLiteral("address_label")), QStringLiteral("fieldLabel"), card));
     m_address = new QPlainTextEdit(card);
     m_address->setObjectName(QStringLiteral("customerAddressEdit"));
     m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 3 + 2 * AppTheme::kGapMedium);
     fields->addWidget(m_address);
-    fields->addWidget(plain(QStringLiteral("ที่อยู่สำหรับจัดส่ง (ไม่บังคับ)"), QStringLiteral("caption"), card));
-    m_addressError = plain(QString(), QStringLiteral("error"), card);
+    fields->addWidget(customerFormPlain(QStringLiteral("ที่อยู่สำหรับจัดส่ง (ไม่บังคับ)"), QStringLiteral("caption"), card));
+    m_addressError = customerFormPlain(QString(), QStringLiteral("error"), card);
     m_addressError->setObjectName(QStringLiteral("customerAddressError"));
     m_addressError->hide();
     fields->addWidget(m_addressError);
-    fields->addWidget(plain(t(QStringLiteral("birthday_label")), QStringLiteral("fieldLabel"), card));
+    fields->addWidget(
+        customerFormPlain(customerFormT(QStringLiteral("birthday_label")), QStringLiteral("fieldLabel"), card));
     m_birthDate = new QLineEdit(card);
     m_birthDate->setObjectName(QStringLiteral("customerBirthDateEdit"));
     m_birthDate->setReadOnly(true);
@@ -159,9 +163,9 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
         QLineEdit::LeadingPosition);
     m_birthDate->installEventFilter(this);
     fields->addWidget(m_birthDate);
-    fields->addWidget(plain(QStringLiteral("วันเกิดของลูกค้า (ไม่บังคับ)"), QStringLiteral("caption"), card));
+    fields->addWidget(customerFormPlain(QStringLiteral("วันเกิดของลูกค้า (ไม่บังคับ)"), QStringLiteral("caption"), card));
 
-    auto *creditHeading = plain(QStringLiteral("การจัดการเครดิต"), QStringLiteral("strong"), card);
+    auto *creditHeading = customerFormPlain(QStringLiteral("การจัดการเครดิต"), QStringLiteral("strong"), card);
     fields->addSpacing(AppTheme::kGap);
     fields->addWidget(creditHeading);
     auto *rule = new QFrame(card);
@@ -183,7 +187,7 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     column->addWidget(card);
 
     auto *buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(t(QStringLiteral("cancel")), page);
+    m_cancel = new QPushButton(customerFormT(QStringLiteral("cancel")), page);
     m_cancel->setObjectName(QStringLiteral("customerFormCancel"));
     AppTheme::setVariant(m_cancel, QStringLiteral("secondary"));
     connect(m_cancel, &QPushButton::clicked, this, [this] {
@@ -206,13 +210,15 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
         star->setPixmap(
             CustomIcons::materialIcon(QStringLiteral("star"), AppTheme::kIconSize, QColor(AppTheme::kAccentOrange)));
         pointsTitle->addWidget(star);
-        pointsTitle->addWidget(plain(t(QStringLiteral("current_points")), QStringLiteral("strong"), points), 1);
+        pointsTitle->addWidget(
+            customerFormPlain(customerFormT(QStringLiteral("current_points")), QStringLiteral("strong"), points), 1);
         pointsColumn->addLayout(pointsTitle);
-        auto *value = plain(numfmt::formatFixed(m_customer->totalPoints, 2) + QStringLiteral(" แต้ม"),
+        auto *value = customerFormPlain(numfmt::formatFixed(m_customer->totalPoints, 2) + QStringLiteral(" แต้ม"),
             QStringLiteral("warningStrong"), points);
         value->setObjectName(QStringLiteral("customerFormPoints"));
         pointsColumn->addWidget(value);
-        auto *note = plain(t(QStringLiteral("points_auto_update")), QStringLiteral("caption"), points);
+        auto *note
+            = customerFormPlain(customerFormT(QStringLiteral("points_auto_update")), QStringLiteral("caption"), points);
         note->setAlignment(Qt::AlignCenter);
         pointsColumn->addWidget(note);
         column->addWidget(points);
@@ -260,7 +266,7 @@ void CustomerFormScreen::rebuildPricelists()
 {
     const bool loading = m_pricelists.isLoading();
     m_pricelist->setNote(
-        loading ? QStringLiteral("กำลังโหลดรายการราคา...") : t(QStringLiteral("no_pricelist_assigned")));
+        loading ? QStringLiteral("กำลังโหลดรายการราคา...") : customerFormT(QStringLiteral("no_pricelist_assigned")));
     m_pricelist->setBusy(loading);
     QComboBox *box = m_pricelist->comboBox();
     box->setEnabled(!loading && !m_saving);
@@ -272,7 +278,7 @@ void CustomerFormScreen::rebuildPricelists()
     box->clear();
     if (loading)
         return;
-    box->addItem(t(QStringLiteral("default_pricing")));
+    box->addItem(customerFormT(QStringLiteral("default_pricing")));
     for (const Pricelist &list : m_pricelists.pricelists()) {
         box->addItem(list.name, list.id);
         if (m_selectedPricelistId && list.id == *m_selectedPricelistId)
@@ -285,8 +291,8 @@ void CustomerFormScreen::refreshBusy()
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving);
     m_save->setText(m_saving ? QStringLiteral("กำลังบันทึก...")
-            : _isEditing()   ? t(QStringLiteral("save_changes"))
-                             : t(QStringLiteral("add_customer_button")));
+            : _isEditing()   ? customerFormT(QStringLiteral("save_changes"))
+                             : customerFormT(QStringLiteral("add_customer_button")));
 }
 
 bool CustomerFormScreen::validateAll()
@@ -306,9 +312,10 @@ QCoro::Task<void> CustomerFormScreen::_selectBirthDate()
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("customerBirthDatePicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(t(QStringLiteral("select_birthday")));
+    dialog->setWindowTitle(customerFormT(QStringLiteral("select_birthday")));
     auto *column = new QVBoxLayout(dialog);
-    column->addWidget(plain(t(QStringLiteral("select_birthday")), QStringLiteral("title"), dialog));
+    column->addWidget(
+        customerFormPlain(customerFormT(QStringLiteral("select_birthday")), QStringLiteral("title"), dialog));
     auto *calendar = new QCalendarWidget(dialog);
     calendar->setObjectName(QStringLiteral("customerBirthDateCalendar"));
     const QDate today = QDate::currentDate();
@@ -316,9 +323,9 @@ QCoro::Task<void> CustomerFormScreen::_selectBirthDate()
     calendar->setSelectedDate(m_selectedBirthDate.value_or(today.addDays(-9125)));
     column->addWidget(calendar);
     auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *cancel = buttons->addButton(t(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = buttons->addButton(customerFormT(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("customerBirthDateCancel"));
-    QPushButton *ok = buttons->addButton(t(QStringLiteral("ok_button")), QDialogButtonBox::AcceptRole);
+    QPushButton *ok = buttons->addButton(customerFormT(QStringLiteral("ok_button")), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("customerBirthDateOk"));
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);

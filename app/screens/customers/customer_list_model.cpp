@@ -15,20 +15,8 @@ namespace {
 constexpr int kBadge = 44;
 constexpr int kButton = 36;
 constexpr int kLineHeight = 20;
-constexpr int kMargin = AppTheme::kGapMedium;
+constexpr int kCustomerListMargin = AppTheme::kGapMedium;
 } // namespace
-
-void CustomerListModel::setCustomers(QList<Customer> customers)
-{
-    beginResetModel();
-    m_customers = std::move(customers);
-    endResetModel();
-}
-
-int CustomerListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_customers.size());
-}
 
 QString CustomerListModel::badgeText(const Customer &customer)
 {
@@ -69,11 +57,8 @@ QPixmap CustomerListModel::badgePicture(const QString &text, int diameter)
     return picture;
 }
 
-QVariant CustomerListModel::data(const QModelIndex &index, int role) const
+QVariant CustomerListModel::dataOf(const Customer &customer, int role) const
 {
-    if (!index.isValid() || index.row() >= m_customers.size())
-        return {};
-    const Customer &customer = m_customers.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return customer.name;
@@ -90,7 +75,8 @@ QVariant CustomerListModel::data(const QModelIndex &index, int role) const
 
 QRect CustomerCardDelegate::detailButtonRect(const QRect &card)
 {
-    const QRect inner = card.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QRect inner
+        = card.adjusted(kCustomerListMargin, kCustomerListMargin, -kCustomerListMargin, -kCustomerListMargin);
     return QRect(inner.right() - kButton + 1, card.center().y() - kButton / 2, kButton, kButton);
 }
 
@@ -104,7 +90,7 @@ QSize CustomerCardDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     int lines = int(index.data(CustomerListModel::LinesRole).toStringList().size()) + 1;
     if (!index.data(CustomerListModel::PricelistRole).toString().isEmpty())
         ++lines;
-    return QSize(option.rect.width(), qMax(kBadge, lines * kLineHeight) + 2 * kMargin + AppTheme::kGap);
+    return QSize(option.rect.width(), qMax(kBadge, lines * kLineHeight) + 2 * kCustomerListMargin + AppTheme::kGap);
 }
 
 void CustomerCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -116,7 +102,8 @@ void CustomerCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setBrush(QColor((option.state & QStyle::State_MouseOver) ? AppTheme::kSurfaceMuted : AppTheme::kSurface));
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), AppTheme::kCardRadius, AppTheme::kCardRadius);
 
-    const QRect inner = card.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QRect inner
+        = card.adjusted(kCustomerListMargin, kCustomerListMargin, -kCustomerListMargin, -kCustomerListMargin);
     const QRect badge(inner.left(), card.center().y() - kBadge / 2, kBadge, kBadge);
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(AppTheme::kPrimary));

@@ -3,13 +3,12 @@
 // a badge with the first letter, the name, the phone, e-mail, points and price-list lines, and
 // the edit and detail buttons at the end. One row per customer; no widget per record.
 #include "models/customer.h"
+#include "widgets/record_list_model.h"
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
-class CustomerListModel final : public QAbstractListModel
+class CustomerListModel final : public RecordListModel<Customer>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CustomerListModel)
@@ -19,13 +18,7 @@ public:
     // price list's name by PricelistRole (empty when the card shows none).
     enum Role { LinesRole = Qt::UserRole + 1, PricelistRole, BadgeRole };
 
-    using QAbstractListModel::QAbstractListModel;
-
-    void setCustomers(QList<Customer> customers);
-    const QList<Customer> &customers() const { return m_customers; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
+    using RecordListModel::RecordListModel;
 
     // The texts of a card, as the view shows them.
     static QString badgeText(const Customer &customer);
@@ -34,8 +27,8 @@ public:
     // The round badge of a customer: `text` in white bold on the theme's primary colour.
     static QPixmap badgePicture(const QString &text, int diameter);
 
-private:
-    QList<Customer> m_customers;
+protected:
+    QVariant dataOf(const Customer &customer, int role) const override;
 };
 
 // Draws a customer's card; a release on its edit button asks for the form, anywhere else on the

@@ -27,7 +27,7 @@
 namespace {
 const QString kOwner = QStringLiteral("CustomerListScreen");
 
-QString t(const QString &key)
+QString customerListT(const QString &key)
 {
     return TranslationExtension::tr(key);
 }
@@ -42,20 +42,21 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     setObjectName(QStringLiteral("CustomerListScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(t(QStringLiteral("customer_management")), this);
+    m_scaffold = new PageScaffold(customerListT(QStringLiteral("customer_management")), this);
     outer->addWidget(m_scaffold);
     listpage::addMenus(m_scaffold, this);
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), t(QStringLiteral("refresh_data")));
+    QToolButton *reload
+        = m_scaffold->addAction(QStringLiteral("refresh"), customerListT(QStringLiteral("refresh_data")));
     reload->setObjectName(QStringLiteral("customerRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { run(_refreshData()); });
 
     QVBoxLayout *body = m_scaffold->bodyLayout();
-    auto *label = new QLabel(t(QStringLiteral("search_customer_label")), m_scaffold->body());
+    auto *label = new QLabel(customerListT(QStringLiteral("search_customer_label")), m_scaffold->body());
     label->setTextFormat(Qt::PlainText);
     AppTheme::setVariant(label, QStringLiteral("fieldLabel"));
     body->addWidget(label);
     m_searchField = listpage::makeSearchField(m_scaffold->body(), QStringLiteral("customerSearchField"),
-        t(QStringLiteral("search_hint_text")), [this] { _onSearchChanged(m_searchField->text()); });
+        customerListT(QStringLiteral("search_hint_text")), [this] { _onSearchChanged(m_searchField->text()); });
     body->addWidget(m_searchField);
 
     m_model = new CustomerListModel(this);
@@ -71,16 +72,16 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     m_view->setUniformItemSizes(false);
     AppTheme::setVariant(m_view, QStringLiteral("page"));
     connect(m_delegate, &CustomerCardDelegate::editRequested, this, [this](int row) {
-        if (row < m_model->customers().size())
-            run(_openForm(m_model->customers().at(row)));
+        if (row < m_model->records().size())
+            run(_openForm(m_model->records().at(row)));
     });
     connect(m_delegate, &CustomerCardDelegate::detailRequested, this, [this](int row) {
-        if (row < m_model->customers().size())
-            run(_viewCustomerDetail(m_model->customers().at(row)));
+        if (row < m_model->records().size())
+            run(_viewCustomerDetail(m_model->records().at(row)));
     });
     m_faces = listpage::makeStateFaces(m_scaffold->body(), m_view,
-        { QStringLiteral("customerList"), QString(), t(QStringLiteral("try_again_button")), QStringLiteral("people"),
-            t(QStringLiteral("no_customer_data")) });
+        { QStringLiteral("customerList"), QString(), customerListT(QStringLiteral("try_again_button")),
+            QStringLiteral("people"), customerListT(QStringLiteral("no_customer_data")) });
     m_content = m_faces.stack;
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(_loadCustomers()); });
     body->addWidget(m_content, 1);
@@ -94,8 +95,8 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_paging, &PaginationControls::itemsPerPageChanged, this, &CustomerListScreen::_onItemsPerPageChanged);
     body->addWidget(m_paging);
 
-    m_addButton = listpage::makeAddButton(
-        this, QStringLiteral("add"), t(QStringLiteral("add_customer_title")), QStringLiteral("customerAddButton"));
+    m_addButton = listpage::makeAddButton(this, QStringLiteral("add"),
+        customerListT(QStringLiteral("add_customer_title")), QStringLiteral("customerAddButton"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { run(_openForm(std::nullopt)); });
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
 
@@ -108,7 +109,7 @@ CustomerListScreen::~CustomerListScreen() = default;
 
 const QList<Customer> &CustomerListScreen::customers() const
 {
-    return m_model->customers();
+    return m_model->records();
 }
 
 void CustomerListScreen::run(QCoro::Task<void> task)
@@ -160,15 +161,15 @@ QCoro::Task<void> CustomerListScreen::_loadCustomers()
             = co_await m_provider.getCustomersWithPagination(m_currentPage, m_itemsPerPage, search);
         if (!alive)
             co_return;
-        m_model->setCustomers(page.data());
+        m_model->setRecords(page.data());
         m_totalItems = page.pagination().total();
         m_totalPages = page.pagination().totalPages();
         m_currentPage = page.pagination().currentPage();
     } catch (...) {
         if (!alive)
             co_return;
-        m_model->setCustomers({});
-        m_errorMessage = t(QStringLiteral("error_loading_customers"))
+        m_model->setRecords({});
+        m_errorMessage = customerListT(QStringLiteral("error_loading_customers"))
                              .replace(QStringLiteral("{error}"), userdisplay::failureText(std::current_exception()));
     }
     m_isLoading = false;
@@ -178,7 +179,7 @@ QCoro::Task<void> CustomerListScreen::_loadCustomers()
 
 void CustomerListScreen::refresh()
 {
-    const bool hasRows = !m_model->customers().isEmpty();
+    const bool hasRows = !m_model->records().isEmpty();
     m_faces.show(m_isLoading, m_errorMessage, !hasRows);
     m_paging->setVisible(!m_isLoading && !m_errorMessage && hasRows);
     m_paging->setValues(m_currentPage, m_totalPages, m_totalItems, m_itemsPerPage);

@@ -27,7 +27,7 @@ using detailkit::iconLabel;
 using detailkit::plain;
 
 namespace {
-enum Area { LoadingArea, ErrorArea, EmptyArea, ListArea };
+enum CustomerPackagesArea { LoadingArea, ErrorArea, EmptyArea, ListArea };
 
 } // namespace
 
@@ -55,7 +55,7 @@ CustomerPackagesTab::CustomerPackagesTab(qint64 customerId, QWidget *parent)
         core::runDetached(
             _showPackageDetailDialog(item->data(Qt::UserRole).toLongLong()), QStringLiteral("CustomerPackagesTab"));
     });
-    // The faces' order is this tab's Area order.
+    // The faces' order is this tab's CustomerPackagesArea order.
     const listpage::StateFaces faces = listpage::makeStateFaces(this, m_list,
         { QStringLiteral("packages"), QString(), QStringLiteral("ลองใหม่"), QStringLiteral("inbox"),
             QStringLiteral("ไม่มีแพคเกจโปรโมชั่น") });

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-void snack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind)
+void manualPointsSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind)
 {
     if (core::SnackBarHost *host = core::SnackBarHost::of(from))
         host->show(text, kind);
@@ -102,12 +102,12 @@ QCoro::Task<void> ManualPointsDialog::save()
         refreshBusy();
         m_points->validate();
         m_reason->validate();
-        snack(this, refusal.errorMessage(), core::SnackBarHost::Kind::Warning);
+        manualPointsSnack(this, refusal.errorMessage(), core::SnackBarHost::Kind::Warning);
         co_return;
     } catch (...) {
         if (!alive)
             co_return;
-        snack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
+        manualPointsSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
             core::SnackBarHost::Kind::Error);
     }
     m_saving = false;

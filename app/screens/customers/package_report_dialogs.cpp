@@ -26,8 +26,8 @@ const QString kOwner = QStringLiteral("CustomerPackageReportScreen");
 constexpr int kLabelColumn = 110;
 
 // A light card of one right or one product: an icon, the name over small grey lines, a badge.
-QFrame *lineCard(QWidget *parent, const QString &tone, const QString &iconName, QRgb iconColor, const QString &name,
-    const QStringList &smallLines, const QString &badge, const QString &badgeTone)
+QFrame *packageReportLineCard(QWidget *parent, const QString &tone, const QString &iconName, QRgb iconColor,
+    const QString &name, const QStringList &smallLines, const QString &badge, const QString &badgeTone)
 {
     auto *card = new QFrame(parent);
     AppTheme::setVariant(card, QStringLiteral("panel"), tone);
@@ -49,7 +49,7 @@ QFrame *lineCard(QWidget *parent, const QString &tone, const QString &iconName, 
     return card;
 }
 
-QLabel *heading(const QString &text, QWidget *parent)
+QLabel *packageReportHeading(const QString &text, QWidget *parent)
 {
     QLabel *label = plain(text, QStringLiteral("subtitle"), parent);
     label->setContentsMargins(0, AppTheme::kGap, 0, 0);
@@ -131,7 +131,7 @@ QDialog *packageDetailDialog(const CustomerPackage &package, const QDateTime &no
         QStringLiteral("event"), expired ? AppTheme::kDanger : AppTheme::kPrimary, body, kLabelColumn));
     frame.rows->addWidget(detailkit::detailRow(QStringLiteral("วันที่สร้าง"), packagerow::formatDate(package.createdAt),
         QStringLiteral("calendar_today"), std::nullopt, body, kLabelColumn));
-    frame.rows->addWidget(heading(QStringLiteral("สิทธิ์ที่เหลือ"), body));
+    frame.rows->addWidget(packageReportHeading(QStringLiteral("สิทธิ์ที่เหลือ"), body));
     if (!package.items || package.items->isEmpty())
         frame.rows->addWidget(none(QStringLiteral("ไม่มีข้อมูลสิทธิ์"), QStringLiteral("packageReportNoItems"), body));
     else
@@ -140,12 +140,13 @@ QDialog *packageDetailDialog(const CustomerPackage &package, const QDateTime &no
             QStringList lines;
             if (item.barcode)
                 lines << *item.barcode;
-            frame.rows->addWidget(lineCard(body, left ? QStringLiteral("success") : QStringLiteral("neutral"),
-                left ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
-                left ? AppTheme::kSuccess : AppTheme::kTextHint,
-                item.productName.value_or(QStringLiteral("สินค้า ID: ") + QString::number(item.productId)), lines,
-                QStringLiteral("เหลือ ") + packagerow::wholeQuantity(item.qty),
-                left ? QStringLiteral("success") : QStringLiteral("neutral")));
+            frame.rows->addWidget(
+                packageReportLineCard(body, left ? QStringLiteral("success") : QStringLiteral("neutral"),
+                    left ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
+                    left ? AppTheme::kSuccess : AppTheme::kTextHint,
+                    item.productName.value_or(QStringLiteral("สินค้า ID: ") + QString::number(item.productId)), lines,
+                    QStringLiteral("เหลือ ") + packagerow::wholeQuantity(item.qty),
+                    left ? QStringLiteral("success") : QStringLiteral("neutral")));
         }
     frame.rows->addStretch(1);
     return frame.dialog;
@@ -170,7 +171,7 @@ QDialog *usageLogDetailDialog(const CustomerPackageUsageLogDetail &detail, QWidg
             QStringLiteral("card_giftcard"), AppTheme::kAccentPurple, body, kLabelColumn));
     frame.rows->addWidget(detailkit::detailRow(QStringLiteral("วันที่ใช้สิทธิ์"), packagerow::formatDateTime(log.createdAt),
         QStringLiteral("event"), std::nullopt, body, kLabelColumn));
-    frame.rows->addWidget(heading(QStringLiteral("สินค้าที่ใช้สิทธิ์"), body));
+    frame.rows->addWidget(packageReportHeading(QStringLiteral("สินค้าที่ใช้สิทธิ์"), body));
     if (detail.productsUsed.isEmpty())
         frame.rows->addWidget(none(QStringLiteral("ไม่มีข้อมูลสินค้า"), QStringLiteral("usageLogNoProducts"), body));
     for (const UsageLogProductDetail &product : detail.productsUsed) {
@@ -179,7 +180,7 @@ QDialog *usageLogDetailDialog(const CustomerPackageUsageLogDetail &detail, QWidg
             lines << *product.barcode;
         if (product.unit)
             lines << QStringLiteral("หน่วย: ") + *product.unit;
-        frame.rows->addWidget(lineCard(body, QStringLiteral("info"), QStringLiteral("shopping_basket"),
+        frame.rows->addWidget(packageReportLineCard(body, QStringLiteral("info"), QStringLiteral("shopping_basket"),
             AppTheme::kPrimary, product.productName.value_or(QStringLiteral("Unknown Product")), lines,
             QStringLiteral("ใช้ ") + packagerow::wholeQuantity(product.qty), QString()));
     }

@@ -3,6 +3,7 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "screens/labels/label_dialogs.h"
 #include "screens/products/packaging_form_dialog.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/user_display.h"
@@ -182,6 +183,13 @@ QWidget *PackagingManagementSection::buildRow(qsizetype index, const ProductPack
     }
     line->addLayout(texts, 1);
 
+    // A unit's label carries its own barcode, and the unit must exist on the server.
+    if (!isCreateMode() && unit.barcode && !unit.barcode->isEmpty()) {
+        auto *print = rowAction(QStringLiteral("packaging_print"), QStringLiteral("print"), AppTheme::kTextSecondary,
+            QStringLiteral("พิมพ์บาร์โค้ด"), row);
+        connect(print, &QToolButton::clicked, this, [this, index] { showPrintBarcodeDialog(index); });
+        line->addWidget(print);
+    }
     auto *edit = rowAction(
         QStringLiteral("packaging_edit"), QStringLiteral("edit"), AppTheme::kPrimary, QStringLiteral("แก้ไข"), row);
     edit->setEnabled(!m_isLoading);
@@ -311,4 +319,11 @@ void PackagingManagementSection::finishChange(const std::optional<QString> &fail
     showSnack(this, success, Kind::Success);
     m_isLoading = false;
     run(loadPackagings());
+}
+
+void PackagingManagementSection::showPrintBarcodeDialog(qsizetype index)
+{
+    if (!m_product || index < 0 || index >= m_packagings.size())
+        return;
+    showPrintPackagingBarcodeDialog(this, *m_product, m_packagings[index]);
 }

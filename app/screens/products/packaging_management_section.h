@@ -45,6 +45,7 @@ public:
     QCoro::Task<void> loadPackagings();
     QCoro::Task<void> showPackagingDialog(std::optional<qsizetype> index);
     QCoro::Task<void> deletePackaging(qsizetype index);
+    // Opens the label dialog of that unit for the product the form was opened with.
     void showPrintBarcodeDialog(qsizetype index);
 
 private:

@@ -122,6 +122,9 @@ ProductFormScreen::ProductFormScreen(core::AppScope &scope, std::optional<Produc
             if (core::Navigator *nav = core::Navigator::of(this))
                 nav->pushNamed(QStringLiteral("/bom-management"), m_product->toJson().toVariantMap());
         });
+        m_labelButton = m_scaffold->addAction(QStringLiteral("qr_code_scanner"), QStringLiteral("พิมพ์บาร์โค้ด"));
+        m_labelButton->setObjectName(QStringLiteral("productLabelButton"));
+        connect(m_labelButton, &QToolButton::clicked, this, [this] { run(showPrintDialog()); });
         m_deleteButton = m_scaffold->addAction(QStringLiteral("delete"), QString());
         m_deleteButton->setObjectName(QStringLiteral("productDeleteButton"));
         m_deleteButton->setAccessibleName(QStringLiteral("Delete Product"));
@@ -404,7 +407,7 @@ void ProductFormScreen::refreshBusy()
         m_submit->setText(QStringLiteral("เพิ่มสินค้า"));
         m_submit->setIcon(whiteIcon(QStringLiteral("add")));
     }
-    for (QToolButton *action : { m_stockButton, m_bomButton, m_deleteButton })
+    for (QToolButton *action : { m_stockButton, m_bomButton, m_labelButton, m_deleteButton })
         if (action)
             action->setEnabled(!m_isLoading);
 }

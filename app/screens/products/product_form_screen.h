@@ -70,6 +70,7 @@ public:
     QPushButton *submitButton() const { return m_submit; }
     QToolButton *stockButton() const { return m_stockButton; }
     QToolButton *bomButton() const { return m_bomButton; }
+    QToolButton *labelButton() const { return m_labelButton; }
     QToolButton *deleteButton() const { return m_deleteButton; }
     QLabel *imagePreview() const { return m_preview; }
     PackagingManagementSection *packagingSection() const { return m_packagingSection; }
@@ -83,6 +84,8 @@ public:
     void removeImage();
     QCoro::Task<void> showStockLevels();
     QCoro::Task<void> deleteProduct();
+    // The label dialog of the product as the form was opened with it (unsaved edits aside).
+    QCoro::Task<void> showPrintDialog();
 
 private:
     void buildFields(QVBoxLayout *column);
@@ -137,5 +140,6 @@ private:
     QPushButton *m_submit = nullptr;
     QToolButton *m_stockButton = nullptr;
     QToolButton *m_bomButton = nullptr;
+    QToolButton *m_labelButton = nullptr;
     QToolButton *m_deleteButton = nullptr;
 };

@@ -1,10 +1,12 @@
-// The title-bar actions of an existing product's form: its stock per location and its deletion.
+// The title-bar actions of an existing product's form: its stock per location, its labels and its
+// deletion.
 #include "screens/products/product_form_screen.h"
 
 #include "core/ui/dialog_end.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/product_provider.h"
+#include "screens/labels/label_dialogs.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/user_display.h"
 #include "theme/app_theme.h"
@@ -155,6 +157,17 @@ QCoro::Task<void> ProductFormScreen::showStockLevels()
             showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
                 Kind::Error);
     }
+}
+
+QCoro::Task<void> ProductFormScreen::showPrintDialog()
+{
+    const QPointer<ProductFormScreen> alive(this);
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+    if (!alive)
+        co_return;
+    showPrintBarcodeDialog(this, *m_product);
 }
 
 QCoro::Task<void> ProductFormScreen::deleteProduct()

@@ -34,7 +34,7 @@ namespace {
 
 const QString kOwner = QStringLiteral("CreateQuotationDialog");
 
-QIcon icon(const QString &name, QRgb colour)
+QIcon createQuotationIcon(const QString &name, QRgb colour)
 {
     return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor(colour)));
 }
@@ -62,7 +62,7 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
     close->setObjectName(QStringLiteral("createQuotationClose"));
     close->setAutoRaise(true);
     close->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
-    close->setIcon(icon(QStringLiteral("close"), AppTheme::kTextMedium));
+    close->setIcon(createQuotationIcon(QStringLiteral("close"), AppTheme::kTextMedium));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     titleRow->addWidget(close);
     outer->addLayout(titleRow);
@@ -122,7 +122,7 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
     layout->addLayout(chips);
     m_date = new QPushButton(content);
     m_date->setObjectName(QStringLiteral("createQuotationDate"));
-    m_date->setIcon(icon(QStringLiteral("calendar_today"), AppTheme::kTextMedium));
+    m_date->setIcon(createQuotationIcon(QStringLiteral("calendar_today"), AppTheme::kTextMedium));
     AppTheme::setVariant(m_date, QStringLiteral("secondary"));
     connect(m_date, &QPushButton::clicked, this, [this] { run(selectDate()); });
     layout->addWidget(m_date);
@@ -353,7 +353,7 @@ void CreateQuotationDialog::refresh()
     m_date->setText(until ? datetime::formatDate(*until) : QStringLiteral("เลือกวันที่เอง"));
     AppTheme::setVariant(m_date, until ? QStringLiteral("secondary") : QStringLiteral("neutral"));
     m_create->setText(m_creating ? QStringLiteral("กำลังสร้าง...") : QStringLiteral("สร้างใบเสนอราคา"));
-    m_create->setIcon(m_creating ? QIcon() : icon(QStringLiteral("check"), AppTheme::kOnPrimary));
+    m_create->setIcon(m_creating ? QIcon() : createQuotationIcon(QStringLiteral("check"), AppTheme::kOnPrimary));
     m_create->setEnabled(!m_creating);
     m_cancel->setEnabled(!m_creating);
 }

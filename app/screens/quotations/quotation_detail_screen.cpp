@@ -38,49 +38,52 @@ namespace {
 const QString kOwner = QStringLiteral("QuotationDetailScreen");
 
 // The detail's texts wrap.
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
+QLabel *quotationDetailPlain(const QString &text, const QString &variant, QWidget *parent)
 {
     QLabel *label = quotationlook::plainLabel(text, variant, parent);
     label->setWordWrap(true);
     return label;
 }
 
-QString baht(double value)
+QString quotationDetailBaht(double value)
 {
     return QStringLiteral("฿") + numfmt::formatGrouped(value, 2);
 }
 
-QFrame *card(const QString &title, QWidget *parent, QVBoxLayout **column)
+QFrame *quotationDetailCard(const QString &title, QWidget *parent, QVBoxLayout **column)
 {
     auto *frame = new QFrame(parent);
     AppTheme::setVariant(frame, QStringLiteral("card"));
     *column = new QVBoxLayout(frame);
     (*column)->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapLarge, AppTheme::kGapLarge, AppTheme::kGapLarge);
     if (!title.isEmpty())
-        (*column)->addWidget(plain(title, QStringLiteral("title"), frame));
+        (*column)->addWidget(quotationDetailPlain(title, QStringLiteral("title"), frame));
     return frame;
 }
 
 // A grey label of fixed width and its value, in the theme's variant for values unless given one.
-void infoRow(QVBoxLayout *column, const QString &label, const QString &value, const QString &name = {},
+void quotationDetailInfoRow(QVBoxLayout *column, const QString &label, const QString &value, const QString &name = {},
     const QString &variant = QStringLiteral("value"))
 {
     auto *row = new QHBoxLayout();
-    QLabel *key = plain(label, QStringLiteral("muted"), column->parentWidget());
+    QLabel *key = quotationDetailPlain(label, QStringLiteral("muted"), column->parentWidget());
     key->setFixedWidth(120);
     row->addWidget(key);
-    QLabel *shown = plain(value, variant, column->parentWidget());
+    QLabel *shown = quotationDetailPlain(value, variant, column->parentWidget());
     shown->setObjectName(name);
     row->addWidget(shown, 1);
     column->addLayout(row);
 }
 
-void summaryRow(QVBoxLayout *column, const QString &label, const QString &amount, bool bold, const QString &name)
+void quotationDetailSummaryRow(
+    QVBoxLayout *column, const QString &label, const QString &amount, bool bold, const QString &name)
 {
     auto *row = new QHBoxLayout();
-    row->addWidget(plain(label, bold ? QStringLiteral("strong") : QStringLiteral("text"), column->parentWidget()), 1);
-    QLabel *value
-        = plain(amount, bold ? QStringLiteral("accentTitle") : QStringLiteral("value"), column->parentWidget());
+    row->addWidget(
+        quotationDetailPlain(label, bold ? QStringLiteral("strong") : QStringLiteral("text"), column->parentWidget()),
+        1);
+    QLabel *value = quotationDetailPlain(
+        amount, bold ? QStringLiteral("accentTitle") : QStringLiteral("value"), column->parentWidget());
     value->setObjectName(name);
     row->addWidget(value);
     column->addLayout(row);
@@ -106,7 +109,7 @@ QuotationDetailScreen::QuotationDetailScreen(core::AppScope &scope, qint64 quota
     connect(m_barDotMatrix, &QToolButton::clicked, this, [this] { run(printDotmatrix()); });
 
     QWidget *body = m_scaffold->body();
-    auto *nothing = plain(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("subtitle"), body);
+    auto *nothing = quotationDetailPlain(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("subtitle"), body);
     nothing->setAlignment(Qt::AlignCenter);
     auto *scroll = new QScrollArea(body);
     scroll->setWidgetResizable(true);
@@ -184,37 +187,38 @@ void QuotationDetailScreen::rebuildBody()
     const Quotation &q = *m_quotation;
     QVBoxLayout *column = nullptr;
 
-    QFrame *header = card(QString(), m_cards, &column);
+    QFrame *header = quotationDetailCard(QString(), m_cards, &column);
     header->setObjectName(QStringLiteral("quotationHeaderCard"));
     auto *titleRow = new QHBoxLayout();
-    titleRow->addWidget(plain(QStringLiteral("ใบเสนอราคา"), QStringLiteral("headline"), header), 1);
+    titleRow->addWidget(quotationDetailPlain(QStringLiteral("ใบเสนอราคา"), QStringLiteral("headline"), header), 1);
     titleRow->addWidget(quotationlook::statusBadge(q.status, header));
     column->addLayout(titleRow);
-    infoRow(column, QStringLiteral("เลขที่"), quotationlook::numberText(q), QStringLiteral("quotationNumber"));
-    infoRow(column, QStringLiteral("วันที่สร้าง"), quotationlook::createdText(q));
+    quotationDetailInfoRow(
+        column, QStringLiteral("เลขที่"), quotationlook::numberText(q), QStringLiteral("quotationNumber"));
+    quotationDetailInfoRow(column, QStringLiteral("วันที่สร้าง"), quotationlook::createdText(q));
     if (q.validUntil)
-        infoRow(column, QStringLiteral("ยืนราคาถึง"), datetime::formatDate(*q.validUntil),
+        quotationDetailInfoRow(column, QStringLiteral("ยืนราคาถึง"), datetime::formatDate(*q.validUntil),
             QStringLiteral("quotationValidUntil"), q.isExpired() ? QStringLiteral("error") : QStringLiteral("success"));
     if (q.userName)
-        infoRow(column, QStringLiteral("ผู้สร้าง"), *q.userName);
+        quotationDetailInfoRow(column, QStringLiteral("ผู้สร้าง"), *q.userName);
     if (q.worker)
-        infoRow(column, QStringLiteral("ผู้รับผิดชอบ"), q.worker->name);
+        quotationDetailInfoRow(column, QStringLiteral("ผู้รับผิดชอบ"), q.worker->name);
     m_cardsLayout->addWidget(header);
 
     if (q.customer) {
-        QFrame *customer = card(QStringLiteral("ข้อมูลลูกค้า"), m_cards, &column);
+        QFrame *customer = quotationDetailCard(QStringLiteral("ข้อมูลลูกค้า"), m_cards, &column);
         customer->setObjectName(QStringLiteral("quotationCustomerCard"));
-        infoRow(column, QStringLiteral("ชื่อ"), q.customer->name);
+        quotationDetailInfoRow(column, QStringLiteral("ชื่อ"), q.customer->name);
         if (!q.customer->phone.isEmpty())
-            infoRow(column, QStringLiteral("เบอร์โทร"), q.customer->phone);
+            quotationDetailInfoRow(column, QStringLiteral("เบอร์โทร"), q.customer->phone);
         if (q.customer->address && !q.customer->address->isEmpty())
-            infoRow(column, QStringLiteral("ที่อยู่"), *q.customer->address);
+            quotationDetailInfoRow(column, QStringLiteral("ที่อยู่"), *q.customer->address);
         if (q.customer->taxId && !q.customer->taxId->isEmpty())
-            infoRow(column, QStringLiteral("Tax ID"), *q.customer->taxId);
+            quotationDetailInfoRow(column, QStringLiteral("Tax ID"), *q.customer->taxId);
         m_cardsLayout->addWidget(customer);
     }
 
-    QFrame *lines = card(QStringLiteral("รายการสินค้า"), m_cards, &column);
+    QFrame *lines = quotationDetailCard(QStringLiteral("รายการสินค้า"), m_cards, &column);
     lines->setObjectName(QStringLiteral("quotationLinesCard"));
     for (qsizetype i = 0; i < q.items.size(); ++i) {
         const QuotationItem &item = q.items.at(i);
@@ -225,43 +229,47 @@ void QuotationDetailScreen::rebuildBody()
             column->addWidget(rule);
         }
         auto *row = new QHBoxLayout();
-        QLabel *position = plain(QString::number(i + 1), QStringLiteral("chip"), lines);
+        QLabel *position = quotationDetailPlain(QString::number(i + 1), QStringLiteral("chip"), lines);
         position->setAlignment(Qt::AlignCenter);
         position->setFixedWidth(32);
         row->addWidget(position, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout();
-        texts->addWidget(plain(item.productName, QStringLiteral("strong"), lines));
+        texts->addWidget(quotationDetailPlain(item.productName, QStringLiteral("strong"), lines));
         auto *detail = new QHBoxLayout();
-        detail->addWidget(plain(
+        detail->addWidget(quotationDetailPlain(
             numfmt::formatGrouped(item.quantity, 2) + QStringLiteral(" × ฿") + numfmt::formatGrouped(item.price, 2),
             QStringLiteral("muted"), lines));
         if (item.packagingId > 0)
-            detail->addWidget(plain(item.packagingName.value_or(QString()), QStringLiteral("chip"), lines));
+            detail->addWidget(
+                quotationDetailPlain(item.packagingName.value_or(QString()), QStringLiteral("chip"), lines));
         detail->addStretch(1);
         texts->addLayout(detail);
         row->addLayout(texts, 1);
-        QLabel *total = plain(baht(item.total), QStringLiteral("valueStrong"), lines);
+        QLabel *total = quotationDetailPlain(quotationDetailBaht(item.total), QStringLiteral("valueStrong"), lines);
         total->setObjectName(QStringLiteral("quotationLineTotal"));
         row->addWidget(total, 0, Qt::AlignTop);
         column->addLayout(row);
     }
     m_cardsLayout->addWidget(lines);
 
-    QFrame *summary = card(QString(), m_cards, &column);
+    QFrame *summary = quotationDetailCard(QString(), m_cards, &column);
     summary->setObjectName(QStringLiteral("quotationSummaryCard"));
-    summaryRow(column, QStringLiteral("ยอดรวมสินค้า"), baht(q.subtotal), false, QStringLiteral("quotationSubtotal"));
-    summaryRow(column, QStringLiteral("ภาษี"), baht(q.tax), false, QStringLiteral("quotationTax"));
+    quotationDetailSummaryRow(column, QStringLiteral("ยอดรวมสินค้า"), quotationDetailBaht(q.subtotal), false,
+        QStringLiteral("quotationSubtotal"));
+    quotationDetailSummaryRow(
+        column, QStringLiteral("ภาษี"), quotationDetailBaht(q.tax), false, QStringLiteral("quotationTax"));
     auto *rule = new QFrame(summary);
     AppTheme::setVariant(rule, QStringLiteral("divider"));
     rule->setFixedHeight(1);
     column->addWidget(rule);
-    summaryRow(column, QStringLiteral("ยอดรวมทั้งสิ้น"), baht(q.total), true, QStringLiteral("quotationTotal"));
+    quotationDetailSummaryRow(
+        column, QStringLiteral("ยอดรวมทั้งสิ้น"), quotationDetailBaht(q.total), true, QStringLiteral("quotationTotal"));
     m_cardsLayout->addWidget(summary);
 
     if (q.notes && !q.notes->isEmpty()) {
-        QFrame *notes = card(QStringLiteral("หมายเหตุ"), m_cards, &column);
+        QFrame *notes = quotationDetailCard(QStringLiteral("หมายเหตุ"), m_cards, &column);
         notes->setObjectName(QStringLiteral("quotationNotesCard"));
-        column->addWidget(plain(*q.notes, QStringLiteral("text"), notes));
+        column->addWidget(quotationDetailPlain(*q.notes, QStringLiteral("text"), notes));
         m_cardsLayout->addWidget(notes);
     }
 
@@ -389,7 +397,8 @@ QCoro::Task<void> QuotationDetailScreen::loadToPos()
     modal->setWindowFlag(Qt::FramelessWindowHint);
     auto *modalColumn = new QVBoxLayout(modal);
     modalColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 32, modal), 0, Qt::AlignCenter);
-    modalColumn->addWidget(plain(QStringLiteral("กำลังโหลดรายการสินค้า..."), QStringLiteral("text"), modal));
+    modalColumn->addWidget(
+        quotationDetailPlain(QStringLiteral("กำลังโหลดรายการสินค้า..."), QStringLiteral("text"), modal));
     modal->open();
     const QPointer<QDialog> modalGuard(modal);
     const Quotation quotation = *m_quotation;

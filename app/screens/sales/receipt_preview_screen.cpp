@@ -37,7 +37,7 @@ QString tx(const QString &key)
     return TranslationExtension::tr(key);
 }
 
-std::optional<QString> nonEmpty(const QString &text)
+std::optional<QString> receiptPreviewNonEmpty(const QString &text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
@@ -112,7 +112,7 @@ QCoro::Task<void> ReceiptPreviewScreen::_loadShopInfo()
             const ShopSettings setting = co_await service.getShopSettingByName(name);
             if (!alive)
                 co_return;
-            found.append(nonEmpty(setting.variableValue()));
+            found.append(receiptPreviewNonEmpty(setting.variableValue()));
         }
         for (qsizetype i = 0; i < found.size(); ++i)
             *targets[i] = found.at(i);

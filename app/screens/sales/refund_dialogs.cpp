@@ -33,7 +33,7 @@ const QString kOwner = QStringLiteral("RefundScreen");
 
 using saledetail::text;
 
-void snack(QWidget *from, const QString &message, Kind kind)
+void refundDialogsSnack(QWidget *from, const QString &message, Kind kind)
 {
     if (auto *host = core::SnackBarHost::of(from))
         host->show(message, kind);
@@ -169,10 +169,10 @@ QCoro::Task<void> RefundScreen::_processRefund(PaymentMethod method)
     if (!alive)
         co_return;
     if (!outcome.success) {
-        snack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.error, Kind::Error);
+        refundDialogsSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.error, Kind::Error);
         co_return;
     }
-    snack(this, QStringLiteral("คืนเงินสำเร็จ: ") + outcome.billNumber, Kind::Success);
+    refundDialogsSnack(this, QStringLiteral("คืนเงินสำเร็จ: ") + outcome.billNumber, Kind::Success);
     // No page before the refund (its detail, this screen) can be gone back to.
     if (auto *navigator = core::Navigator::of(this))
         navigator->removeAllAndPush(QStringLiteral("/sales"));

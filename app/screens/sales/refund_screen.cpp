@@ -37,12 +37,12 @@ namespace {
 
 const QString kOwner = QStringLiteral("RefundScreen");
 
-QString tx(const QString &key)
+QString refundTx(const QString &key)
 {
     return TranslationExtension::tr(key);
 }
 
-void snack(QWidget *from, const QString &text, Kind kind)
+void refundSnack(QWidget *from, const QString &text, Kind kind)
 {
     if (auto *host = core::SnackBarHost::of(from))
         host->show(text, kind);
@@ -87,7 +87,8 @@ QWidget *amountRow(const QString &label, const QString &amount, QWidget *parent,
 }
 
 // `_buildSummaryRow`: two decimals; a negative row shows "-" and red.
-QWidget *summaryRow(const QString &label, double amount, QWidget *parent, bool bold = false, bool negative = false)
+QWidget *refundSummaryRow(
+    const QString &label, double amount, QWidget *parent, bool bold = false, bool negative = false)
 {
     const QString value = (negative ? QStringLiteral("-") : QString()) + numfmt::formatFixed(amount, 2);
     return amountRow(label, value, parent,
@@ -117,7 +118,7 @@ RefundScreen::RefundScreen(core::AppScope &scope, Sale sale, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     const Sale &s = m_state->sale();
-    m_scaffold = new PageScaffold(tx(QStringLiteral("refund")) + QStringLiteral(" #")
+    m_scaffold = new PageScaffold(refundTx(QStringLiteral("refund")) + QStringLiteral(" #")
             + (s.billNumber ? *s.billNumber : QString::number(s.id.value_or(0))),
         this);
     m_scaffold->setBarTone(QStringLiteral("warning"));
@@ -127,7 +128,7 @@ RefundScreen::RefundScreen(core::AppScope &scope, Sale sale, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scaffold->bodyLayout()->addWidget(m_scroll, 1);
 
-    m_confirm = new QPushButton(tx(QStringLiteral("refund_confirm")), this);
+    m_confirm = new QPushButton(refundTx(QStringLiteral("refund_confirm")), this);
     m_confirm->setObjectName(QStringLiteral("refundConfirm"));
     m_confirm->setIcon(
         CustomIcons::materialIcon(QStringLiteral("check"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
@@ -157,7 +158,7 @@ QString RefundScreen::shopName() const
 {
     const QString name
         = m_scope.get<SettingsProvider>().getSettingValue(QStringLiteral("shop_name")).value_or(QString());
-    return name.isEmpty() ? tx(QStringLiteral("shop_name")) : name;
+    return name.isEmpty() ? refundTx(QStringLiteral("shop_name")) : name;
 }
 
 void RefundScreen::resizeEvent(QResizeEvent *event)
@@ -200,7 +201,7 @@ QWidget *RefundScreen::_buildOriginalReceipt()
     box->setObjectName(QStringLiteral("refundOriginal"));
     AppTheme::setVariant(box, QStringLiteral("card"));
     auto *layout = new QVBoxLayout(box);
-    layout->addWidget(text(tx(QStringLiteral("refund_original_bill")), box, QStringLiteral("title")));
+    layout->addWidget(text(refundTx(QStringLiteral("refund_original_bill")), box, QStringLiteral("title")));
     layout->addWidget(text(shopName(), box, QStringLiteral("strong")));
     if (sale.createdAt)
         layout->addWidget(text(dateText(sale), box, QStringLiteral("muted")));
@@ -241,12 +242,12 @@ QWidget *RefundScreen::_buildOriginalReceipt()
         rowLayout->addWidget(total);
         layout->addWidget(row);
     }
-    layout->addWidget(summaryRow(tx(QStringLiteral("subtotal")), sale.subtotal, box));
+    layout->addWidget(refundSummaryRow(refundTx(QStringLiteral("subtotal")), sale.subtotal, box));
     // No percentage can be worked out of a subtotal of 0.
     const QString rate = sale.subtotal != 0
         ? QStringLiteral(" ") + QString::number(std::llround(sale.tax / sale.subtotal * 100)) + QStringLiteral("%")
         : QString();
-    layout->addWidget(summaryRow(tx(QStringLiteral("tax")) + rate, sale.tax, box));
+    layout->addWidget(refundSummaryRow(refundTx(QStringLiteral("tax")) + rate, sale.tax, box));
     if (sale.hasDiscount) {
         for (const Discount &discount : sale.discounts) {
             const bool selected = m_state->isDiscountSelected(discount);
@@ -262,7 +263,7 @@ QWidget *RefundScreen::_buildOriginalReceipt()
             layout->addWidget(row);
         }
     }
-    layout->addWidget(summaryRow(tx(QStringLiteral("total")), sale.total, box, true));
+    layout->addWidget(refundSummaryRow(refundTx(QStringLiteral("total")), sale.total, box, true));
     layout->addStretch(1);
     return box;
 }
@@ -273,7 +274,7 @@ QWidget *RefundScreen::_buildRefundReceipt()
     box->setObjectName(QStringLiteral("refundBill"));
     AppTheme::setVariant(box, QStringLiteral("card"));
     auto *layout = new QVBoxLayout(box);
-    layout->addWidget(text(tx(QStringLiteral("refund_bill")), box, QStringLiteral("title"), QString()));
+    layout->addWidget(text(refundTx(QStringLiteral("refund_bill")), box, QStringLiteral("title"), QString()));
     AppTheme::setVariant(layout->itemAt(0)->widget(), QStringLiteral("warningStrong"));
     layout->addWidget(text(shopName(), box, QStringLiteral("strong")));
     if (m_state->sale().createdAt)
@@ -282,9 +283,9 @@ QWidget *RefundScreen::_buildRefundReceipt()
     layout->addWidget(text(QStringLiteral("พนักงาน: ") + (user ? user->username() : QStringLiteral("Unknown")), box,
         QStringLiteral("muted")));
     layout->addWidget(
-        text(tx(QStringLiteral("refund_items")) + QStringLiteral(":"), box, QStringLiteral("warningStrong")));
+        text(refundTx(QStringLiteral("refund_items")) + QStringLiteral(":"), box, QStringLiteral("warningStrong")));
     if (m_state->quantities().isEmpty()) {
-        QLabel *hint = text(tx(QStringLiteral("refund_click_to_select")), box, QStringLiteral("hint"));
+        QLabel *hint = text(refundTx(QStringLiteral("refund_click_to_select")), box, QStringLiteral("hint"));
         hint->setObjectName(QStringLiteral("refundEmptyHint"));
         hint->setAlignment(Qt::AlignCenter);
         layout->addWidget(hint);
@@ -308,12 +309,12 @@ QWidget *RefundScreen::_buildRefundReceipt()
     }
     if (!m_state->quantities().isEmpty() && m_state->calculation()) {
         const CartSummary &summary = m_state->calculation()->summary;
-        layout->addWidget(summaryRow(tx(QStringLiteral("subtotal")), summary.subtotal, box, false, true));
-        layout->addWidget(summaryRow(tx(QStringLiteral("tax")), summary.tax, box, false, true));
+        layout->addWidget(refundSummaryRow(refundTx(QStringLiteral("subtotal")), summary.subtotal, box, false, true));
+        layout->addWidget(refundSummaryRow(refundTx(QStringLiteral("tax")), summary.tax, box, false, true));
         for (const Discount &discount : m_state->selectedDiscounts())
             layout->addWidget(amountRow(discount.description,
                 QStringLiteral("+") + numfmt::formatFixed(discount.amount, 2), box, QStringLiteral("success")));
-        QWidget *total = summaryRow(tx(QStringLiteral("total")), m_state->refundAmount(), box, true, true);
+        QWidget *total = refundSummaryRow(refundTx(QStringLiteral("total")), m_state->refundAmount(), box, true, true);
         total->setObjectName(QStringLiteral("refundTotal"));
         layout->addWidget(total);
     }
@@ -332,14 +333,14 @@ QCoro::Task<void> RefundScreen::_calculateRefund()
     const QPointer<RefundScreen> alive(this);
     const std::optional<QString> failure = co_await m_state->calculate();
     if (alive && failure)
-        snack(this, QStringLiteral("ไม่สามารถคำนวณภาษีได้: ") + *failure, Kind::Error);
+        refundSnack(this, QStringLiteral("ไม่สามารถคำนวณภาษีได้: ") + *failure, Kind::Error);
 }
 
 QCoro::Task<void> RefundScreen::_submitRefund()
 {
     const RefundState::Blocker blocker = m_state->blocker();
     if (blocker != RefundState::Blocker::none) {
-        snack(this, RefundState::blockerText(blocker), Kind::Warning);
+        refundSnack(this, RefundState::blockerText(blocker), Kind::Warning);
         co_return;
     }
     co_await _showRefundConfirmationDialog();

@@ -42,12 +42,12 @@ namespace {
 const QString kOwner = QStringLiteral("SaleDetailScreen");
 const core::Logger kLog { kOwner };
 
-QString tx(const QString &key)
+QString saleDetailTx(const QString &key)
 {
     return TranslationExtension::tr(key);
 }
 
-void snack(QWidget *from, const QString &text, Kind kind, int durationMs = 4000)
+void saleDetailSnack(QWidget *from, const QString &text, Kind kind, int durationMs = 4000)
 {
     if (auto *host = core::SnackBarHost::of(from))
         host->show(text, kind, durationMs);
@@ -59,7 +59,7 @@ void dismissSnack(QWidget *from)
         host->dismiss();
 }
 
-Kind kindOf(SaleReprint::Notice::Kind kind)
+Kind saleDetailKindOf(SaleReprint::Notice::Kind kind)
 {
     switch (kind) {
     case SaleReprint::Notice::Kind::success:
@@ -174,12 +174,12 @@ SaleDetailScreen::SaleDetailScreen(core::AppScope &scope, qint64 saleId, QWidget
     setObjectName(QStringLiteral("SaleDetailScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(tx(QStringLiteral("sale_details")), this);
+    m_scaffold = new PageScaffold(saleDetailTx(QStringLiteral("sale_details")), this);
     outer->addWidget(m_scaffold);
     m_assign = m_scaffold->addAction(QStringLiteral("person_add"), QStringLiteral("ระบุลูกค้า"));
     m_assign->setObjectName(QStringLiteral("saleAssignCustomer"));
     connect(m_assign, &QToolButton::clicked, this, &SaleDetailScreen::_showAssignCustomerDialog);
-    m_print = m_scaffold->addAction(QStringLiteral("print"), tx(QStringLiteral("print_receipt")));
+    m_print = m_scaffold->addAction(QStringLiteral("print"), saleDetailTx(QStringLiteral("print_receipt")));
     m_print->setObjectName(QStringLiteral("salePrintReceipt"));
     connect(m_print, &QToolButton::clicked, this, [this] { core::runDetached(_printReceipt(), kOwner); });
     m_pdf = m_scaffold->addAction(QStringLiteral("picture_as_pdf"), QStringLiteral("พิมพ์ PDF"));
@@ -188,9 +188,9 @@ SaleDetailScreen::SaleDetailScreen(core::AppScope &scope, qint64 saleId, QWidget
     m_dotMatrix = m_scaffold->addAction(QStringLiteral("local_printshop"), QStringLiteral("พิมพ์ Dot Matrix"));
     m_dotMatrix->setObjectName(QStringLiteral("salePrintDotMatrix"));
     connect(m_dotMatrix, &QToolButton::clicked, this, [this] { core::runDetached(_printDotMatrix(), kOwner); });
-    m_refund = m_scaffold->addAction(QStringLiteral("undo"), tx(QStringLiteral("refund")));
+    m_refund = m_scaffold->addAction(QStringLiteral("undo"), saleDetailTx(QStringLiteral("refund")));
     m_refund->setObjectName(QStringLiteral("saleRefund"));
-    m_refund->setText(tx(QStringLiteral("refund")));
+    m_refund->setText(saleDetailTx(QStringLiteral("refund")));
     m_refund->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     AppTheme::setVariant(m_refund, QStringLiteral("warning"));
     connect(m_refund, &QToolButton::clicked, this, &SaleDetailScreen::_handleRefund);
@@ -213,7 +213,7 @@ void SaleDetailScreen::rebuild()
     const bool actions = m_sale && saleshistory::hasActionStatus(*m_sale);
     m_scaffold->setTitle(m_sale && m_sale->billNumber && !m_sale->billNumber->isEmpty()
             ? *m_sale->billNumber
-            : tx(QStringLiteral("sale_details")));
+            : saleDetailTx(QStringLiteral("sale_details")));
     m_assign->setVisible(actions && !saleshistory::hasCustomer(*m_sale));
     m_print->setVisible(actions);
     m_print->setEnabled(!m_printing);
@@ -248,7 +248,7 @@ QWidget *SaleDetailScreen::_buildBody()
         AppTheme::setVariant(text, QStringLiteral("error"));
         layout->addStretch(1);
         layout->addWidget(text);
-        auto *retry = new QPushButton(tx(QStringLiteral("retry")), body);
+        auto *retry = new QPushButton(saleDetailTx(QStringLiteral("retry")), body);
         retry->setObjectName(QStringLiteral("saleRetry"));
         connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadSaleDetails(), kOwner); });
         layout->addWidget(retry, 0, Qt::AlignCenter);
@@ -306,7 +306,7 @@ QCoro::Task<void> SaleDetailScreen::_printReceipt()
     const QPointer<SaleDetailScreen> alive(this);
     m_printing = true;
     rebuild();
-    snack(this, tx(QStringLiteral("printing_historical_receipt")), Kind::Info, 10000);
+    saleDetailSnack(this, saleDetailTx(QStringLiteral("printing_historical_receipt")), Kind::Info, 10000);
     const SaleReprint::Notice notice
         = co_await SaleReprint::printReceipt(*m_sale, &m_scope.get<PrintSettingsProvider>(),
             &m_scope.get<PrinterProvider>(), &m_scope.get<SettingsProvider>(), core::Clock::now());
@@ -314,7 +314,7 @@ QCoro::Task<void> SaleDetailScreen::_printReceipt()
         co_return;
     dismissSnack(this);
     if (notice.kind != SaleReprint::Notice::Kind::none)
-        snack(this, notice.text, kindOf(notice.kind));
+        saleDetailSnack(this, notice.text, saleDetailKindOf(notice.kind));
     m_printing = false;
     rebuild();
 }
@@ -325,7 +325,7 @@ QCoro::Task<void> SaleDetailScreen::_printPdf()
         co_return;
     const QPointer<SaleDetailScreen> alive(this);
     const Sale sale = *m_sale;
-    snack(this, QStringLiteral("กำลังสร้าง PDF..."), Kind::Info, 5000);
+    saleDetailSnack(this, QStringLiteral("กำลังสร้าง PDF..."), Kind::Info, 5000);
     try {
         const QByteArray pdf
             = co_await SaleReprint::receiptPdf(sale, &m_scope.get<SettingsProvider>(), CustomIcons::assetRoot());
@@ -337,9 +337,9 @@ QCoro::Task<void> SaleDetailScreen::_printPdf()
                 if (!alive)
                     return;
                 if (path)
-                    snack(alive, QStringLiteral("✅ สร้าง PDF สำเร็จ"), Kind::Success, 2000);
+                    saleDetailSnack(alive, QStringLiteral("✅ สร้าง PDF สำเร็จ"), Kind::Success, 2000);
                 else if (!error.isEmpty())
-                    snack(alive, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error, Kind::Error, 3000);
+                    saleDetailSnack(alive, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error, Kind::Error, 3000);
             });
     } catch (...) {
         const QString text = describeCurrentFailure();
@@ -347,7 +347,7 @@ QCoro::Task<void> SaleDetailScreen::_printPdf()
         if (!alive)
             co_return;
         dismissSnack(this);
-        snack(this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + text, Kind::Error, 3000);
+        saleDetailSnack(this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + text, Kind::Error, 3000);
     }
 }
 
@@ -357,7 +357,7 @@ QCoro::Task<void> SaleDetailScreen::_printDotMatrix()
         co_return;
     const QPointer<SaleDetailScreen> alive(this);
     const Sale sale = *m_sale;
-    snack(this, QStringLiteral("กำลังสร้าง Dot Matrix PDF..."), Kind::Info, 5000);
+    saleDetailSnack(this, QStringLiteral("กำลังสร้าง Dot Matrix PDF..."), Kind::Info, 5000);
     const QString failurePrefix = QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง Dot Matrix PDF: ");
     try {
         const QByteArray pdf
@@ -370,9 +370,9 @@ QCoro::Task<void> SaleDetailScreen::_printDotMatrix()
                 if (!alive)
                     return;
                 if (path)
-                    snack(alive, QStringLiteral("✅ สร้าง Dot Matrix PDF สำเร็จ"), Kind::Success, 2000);
+                    saleDetailSnack(alive, QStringLiteral("✅ สร้าง Dot Matrix PDF สำเร็จ"), Kind::Success, 2000);
                 else if (!error.isEmpty())
-                    snack(alive, failurePrefix + error, Kind::Error, 3000);
+                    saleDetailSnack(alive, failurePrefix + error, Kind::Error, 3000);
             });
     } catch (...) {
         const QString text = describeCurrentFailure();
@@ -380,7 +380,7 @@ QCoro::Task<void> SaleDetailScreen::_printDotMatrix()
         if (!alive)
             co_return;
         dismissSnack(this);
-        snack(this, failurePrefix + text, Kind::Error, 3000);
+        saleDetailSnack(this, failurePrefix + text, Kind::Error, 3000);
     }
 }
 
@@ -421,11 +421,11 @@ QCoro::Task<void> SaleDetailScreen::_assignCustomerToSale(Customer customer)
         if (updated.pointsEarned && *updated.pointsEarned > 0)
             text += QStringLiteral("\n🎉 ลูกค้าได้รับคะแนน ") + numfmt::formatFixed(*updated.pointsEarned, 2)
                 + QStringLiteral(" แต้ม");
-        snack(this, text, Kind::Success, 3000);
+        saleDetailSnack(this, text, Kind::Success, 3000);
     } catch (...) {
         const QString text = describeCurrentFailure();
         if (alive)
-            snack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + text, Kind::Error);
+            saleDetailSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + text, Kind::Error);
         kLog.failure(QStringLiteral("Error assigning customer: ") + text);
     }
 }

@@ -20,12 +20,12 @@ QString tr(const QString &key)
     return TranslationExtension::tr(key);
 }
 
-QString baht(double amount)
+QString saleDetailBaht(double amount)
 {
     return QStringLiteral("฿") + numfmt::formatFixed(amount, 2);
 }
 
-QFrame *card(QWidget *parent, QVBoxLayout **layout, const QString &tone = QString())
+QFrame *saleDetailCard(QWidget *parent, QVBoxLayout **layout, const QString &tone = QString())
 {
     auto *frame = new QFrame(parent);
     AppTheme::setVariant(frame, tone.isEmpty() ? QStringLiteral("card") : QStringLiteral("panel"), tone);
@@ -34,7 +34,7 @@ QFrame *card(QWidget *parent, QVBoxLayout **layout, const QString &tone = QStrin
 }
 
 // A label on the left and an amount on the right, both in the row's colour variant.
-QWidget *row(const QString &label, const QString &amount, QWidget *parent, const QString &variant = QString(),
+QWidget *saleDetailRow(const QString &label, const QString &amount, QWidget *parent, const QString &variant = QString(),
     bool total = false)
 {
     auto *line = new QWidget(parent);
@@ -74,7 +74,7 @@ QLabel *text(const QString &value, QWidget *parent, const QString &variant, cons
 QWidget *header(const Sale &sale, QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
-    QFrame *frame = card(parent, &layout);
+    QFrame *frame = saleDetailCard(parent, &layout);
     frame->setObjectName(QStringLiteral("saleHeader"));
     auto *top = new QHBoxLayout;
     auto *bill = new QVBoxLayout;
@@ -105,7 +105,7 @@ QWidget *header(const Sale &sale, QWidget *parent)
 QWidget *customer(const Sale &sale, QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
-    QFrame *frame = card(nullptr, &layout);
+    QFrame *frame = saleDetailCard(nullptr, &layout);
     frame->setObjectName(QStringLiteral("saleCustomer"));
     layout->addWidget(text(sale.customerName.value_or(QString()), frame, QStringLiteral("accentTitle")));
     layout->addWidget(text(tr(QStringLiteral("customer_name")), frame, QStringLiteral("caption")));
@@ -125,7 +125,7 @@ QWidget *customer(const Sale &sale, QWidget *parent)
 QWidget *items(const Sale &sale, const QSet<qint64> &weighed, QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
-    QFrame *frame = card(nullptr, &layout);
+    QFrame *frame = saleDetailCard(nullptr, &layout);
     frame->setObjectName(QStringLiteral("saleItems"));
     auto *grid = new QGridLayout;
     const QStringList heads { tr(QStringLiteral("product")), tr(QStringLiteral("qty")), tr(QStringLiteral("price")),
@@ -147,10 +147,10 @@ QWidget *items(const Sale &sale, const QSet<qint64> &weighed, QWidget *parent)
         QLabel *q = text(quantity, frame);
         q->setAlignment(Qt::AlignHCenter);
         grid->addWidget(q, r, 1);
-        QLabel *p = text(baht(line.price), frame);
+        QLabel *p = text(saleDetailBaht(line.price), frame);
         p->setAlignment(Qt::AlignRight);
         grid->addWidget(p, r, 2);
-        QLabel *t = text(baht(line.total()), frame, QStringLiteral("strong"));
+        QLabel *t = text(saleDetailBaht(line.total()), frame, QStringLiteral("strong"));
         t->setAlignment(Qt::AlignRight);
         grid->addWidget(t, r, 3);
     }
@@ -171,14 +171,14 @@ QWidget *payments(const Sale &sale, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     for (const Payment &payment : sale.payments) {
         QVBoxLayout *inner = nullptr;
-        QFrame *frame = card(box, &inner);
+        QFrame *frame = saleDetailCard(box, &inner);
         auto *line = new QHBoxLayout;
         auto *left = new QVBoxLayout;
         left->addWidget(text(payment.methodName, frame, QStringLiteral("strong")));
         left->addWidget(text(tr(QStringLiteral("amount_received")), frame, QStringLiteral("caption")));
         line->addLayout(left, 1);
         auto *right = new QVBoxLayout;
-        QLabel *amount = text(baht(payment.amount), frame, QStringLiteral("accentTitle"));
+        QLabel *amount = text(saleDetailBaht(payment.amount), frame, QStringLiteral("accentTitle"));
         amount->setAlignment(Qt::AlignRight);
         right->addWidget(amount);
         QLabel *received = text(tr(QStringLiteral("received")), frame, QStringLiteral("caption"));
@@ -190,12 +190,12 @@ QWidget *payments(const Sale &sale, QWidget *parent)
     }
     if (sale.payments.size() >= 2) {
         QVBoxLayout *inner = nullptr;
-        QFrame *frame = card(box, &inner, QStringLiteral("info"));
+        QFrame *frame = saleDetailCard(box, &inner, QStringLiteral("info"));
         frame->setObjectName(QStringLiteral("saleTotalReceived"));
-        inner->addWidget(
-            row(tr(QStringLiteral("total_received")) + QStringLiteral(" (") + QString::number(sale.payments.size())
-                    + QStringLiteral(" ") + tr(QStringLiteral("methods")) + QStringLiteral(")"),
-                baht(saleshistory::totalReceived(sale)), frame, QStringLiteral("valueStrong")));
+        inner->addWidget(saleDetailRow(tr(QStringLiteral("total_received")) + QStringLiteral(" (")
+                + QString::number(sale.payments.size()) + QStringLiteral(" ") + tr(QStringLiteral("methods"))
+                + QStringLiteral(")"),
+            saleDetailBaht(saleshistory::totalReceived(sale)), frame, QStringLiteral("valueStrong")));
         layout->addWidget(frame);
     }
     return section(tr(QStringLiteral("payment_methods")), box, parent);
@@ -204,29 +204,30 @@ QWidget *payments(const Sale &sale, QWidget *parent)
 QWidget *summary(const Sale &sale, double vatRate, QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
-    QFrame *frame = card(parent, &layout);
+    QFrame *frame = saleDetailCard(parent, &layout);
     frame->setObjectName(QStringLiteral("saleSummary"));
     layout->addWidget(text(tr(QStringLiteral("summary")), frame, QStringLiteral("section")));
-    layout->addWidget(row(tr(QStringLiteral("subtotal")), baht(sale.subtotal), frame));
+    layout->addWidget(saleDetailRow(tr(QStringLiteral("subtotal")), saleDetailBaht(sale.subtotal), frame));
     if (sale.hasDiscount) {
         layout->addWidget(text(QStringLiteral("ส่วนลด"), frame, QStringLiteral("warningStrong")));
         for (const Discount &discount : sale.discounts)
-            layout->addWidget(row(QStringLiteral("  • ") + discount.description,
+            layout->addWidget(saleDetailRow(QStringLiteral("  • ") + discount.description,
                 QStringLiteral("-฿") + numfmt::formatFixed(discount.amount, 2), frame, QStringLiteral("error")));
-        layout->addWidget(
-            row(tr(QStringLiteral("total_discount")), baht(sale.totalDiscount()), frame, QStringLiteral("error")));
+        layout->addWidget(saleDetailRow(tr(QStringLiteral("total_discount")), saleDetailBaht(sale.totalDiscount()),
+            frame, QStringLiteral("error")));
     }
     // The shop's own VAT rate names the tax row.
-    layout->addWidget(row(saleshistory::taxLabel(tr(QStringLiteral("tax")), vatRate), baht(sale.tax), frame));
-    layout->addWidget(row(tr(QStringLiteral("total")), baht(sale.total), frame, QString(), true));
-    layout->addWidget(text(tr(QStringLiteral("payment_details")), frame, QStringLiteral("section")));
     layout->addWidget(
-        row(tr(QStringLiteral("received_amount")), baht(sale.receivedAmount), frame, QStringLiteral("success")));
+        saleDetailRow(saleshistory::taxLabel(tr(QStringLiteral("tax")), vatRate), saleDetailBaht(sale.tax), frame));
+    layout->addWidget(saleDetailRow(tr(QStringLiteral("total")), saleDetailBaht(sale.total), frame, QString(), true));
+    layout->addWidget(text(tr(QStringLiteral("payment_details")), frame, QStringLiteral("section")));
+    layout->addWidget(saleDetailRow(
+        tr(QStringLiteral("received_amount")), saleDetailBaht(sale.receivedAmount), frame, QStringLiteral("success")));
     if (sale.changeAmount > 0) {
-        layout->addWidget(
-            row(tr(QStringLiteral("change_amount")), baht(sale.changeAmount), frame, QStringLiteral("warning")));
-        layout->addWidget(row(tr(QStringLiteral("net_collected")), baht(saleshistory::netCollected(sale)), frame,
-            QStringLiteral("valueStrong")));
+        layout->addWidget(saleDetailRow(
+            tr(QStringLiteral("change_amount")), saleDetailBaht(sale.changeAmount), frame, QStringLiteral("warning")));
+        layout->addWidget(saleDetailRow(tr(QStringLiteral("net_collected")),
+            saleDetailBaht(saleshistory::netCollected(sale)), frame, QStringLiteral("valueStrong")));
     } else {
         layout->addWidget(text(QStringLiteral("✔ ") + tr(QStringLiteral("exact_payment_no_change")), frame,
             QStringLiteral("panel"), QStringLiteral("success")));
@@ -234,14 +235,14 @@ QWidget *summary(const Sale &sale, double vatRate, QWidget *parent)
     if (sale.isDebt) {
         layout->addWidget(text(QStringLiteral("ข้อมูลเครดิต/หนี้"), frame, QStringLiteral("warningStrong")));
         if (sale.dueDate)
-            layout->addWidget(
-                row(QStringLiteral("วันกำหนดชำระ"), sale.dueDate->toString(QStringLiteral("dd/MM/yyyy")), frame));
+            layout->addWidget(saleDetailRow(
+                QStringLiteral("วันกำหนดชำระ"), sale.dueDate->toString(QStringLiteral("dd/MM/yyyy")), frame));
         if (sale.paidAmount)
-            layout->addWidget(
-                row(QStringLiteral("จำนวนเงินที่ชำระ"), baht(*sale.paidAmount), frame, QStringLiteral("success")));
+            layout->addWidget(saleDetailRow(
+                QStringLiteral("จำนวนเงินที่ชำระ"), saleDetailBaht(*sale.paidAmount), frame, QStringLiteral("success")));
         if (sale.remainingAmount)
-            layout->addWidget(
-                row(QStringLiteral("⚠ จำนวนเงินคงค้าง"), baht(*sale.remainingAmount), frame, QStringLiteral("error")));
+            layout->addWidget(saleDetailRow(QStringLiteral("⚠ จำนวนเงินคงค้าง"), saleDetailBaht(*sale.remainingAmount),
+                frame, QStringLiteral("error")));
     }
     return frame;
 }

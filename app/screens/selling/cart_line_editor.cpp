@@ -36,7 +36,7 @@ QString t(const QString &key)
     return TranslationExtension::tr(key);
 }
 
-QLabel *plain(const QString &text, QWidget *parent)
+QLabel *cartLinePlain(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -103,7 +103,7 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
     const CartItem &line = m_edit->line();
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(AppTheme::kGap);
-    auto *name = plain(line.productName, this);
+    auto *name = cartLinePlain(line.productName, this);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
@@ -131,7 +131,7 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
         quantityLabel += QStringLiteral(" (kg)");
     else if (line.productType == 2)
         quantityLabel += QStringLiteral(" (ชั่วโมง)");
-    auto *qtyLabel = plain(quantityLabel + u':', this);
+    auto *qtyLabel = cartLinePlain(quantityLabel + u':', this);
     qtyLabel->setObjectName(QStringLiteral("quantityLabel"));
     layout->addWidget(qtyLabel);
     m_quantity = new QLineEdit(m_edit->quantityText(), this);
@@ -143,7 +143,7 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
         auto *row = new QHBoxLayout;
         row->addWidget(m_quantity, 1);
         if (line.isWeight)
-            row->addWidget(plain(QStringLiteral("kg"), this));
+            row->addWidget(cartLinePlain(QStringLiteral("kg"), this));
         layout->addLayout(row);
     } else {
         m_minus = new QPushButton(QStringLiteral("−"), this);
@@ -179,7 +179,7 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
     });
 
     if (!m_edit->units().isEmpty()) {
-        layout->addWidget(plain(QStringLiteral("หน่วยสินค้า:"), this));
+        layout->addWidget(cartLinePlain(QStringLiteral("หน่วยสินค้า:"), this));
         m_units = new QComboBox(this);
         m_units->setObjectName(QStringLiteral("unitBox"));
         m_units->addItem(QStringLiteral("หน่วยปกติ  ")
@@ -195,9 +195,9 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
         layout->addWidget(m_units);
     }
 
-    layout->addWidget(plain(QStringLiteral("กำหนดราคา:"), this));
+    layout->addWidget(cartLinePlain(QStringLiteral("กำหนดราคา:"), this));
     auto *priceRow = new QHBoxLayout;
-    priceRow->addWidget(plain(QStringLiteral("฿ "), this));
+    priceRow->addWidget(cartLinePlain(QStringLiteral("฿ "), this));
     m_price = new QLineEdit(m_edit->priceText(), this);
     m_price->setObjectName(QStringLiteral("priceField"));
     m_price->setPlaceholderText(QStringLiteral("ใส่ราคาต่อหน่วย"));
@@ -210,15 +210,15 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
     });
 
     auto *unitRow = new QHBoxLayout;
-    unitRow->addWidget(plain(t(QStringLiteral("unit_price")) + u':', this));
+    unitRow->addWidget(cartLinePlain(t(QStringLiteral("unit_price")) + u':', this));
     unitRow->addStretch();
-    m_unitPrice = plain(QString(), this);
+    m_unitPrice = cartLinePlain(QString(), this);
     unitRow->addWidget(m_unitPrice);
     layout->addLayout(unitRow);
     auto *totalRow = new QHBoxLayout;
-    totalRow->addWidget(plain(t(QStringLiteral("total")) + u':', this));
+    totalRow->addWidget(cartLinePlain(t(QStringLiteral("total")) + u':', this));
     totalRow->addStretch();
-    m_total = plain(QString(), this);
+    m_total = cartLinePlain(QString(), this);
     m_total->setObjectName(QStringLiteral("editorTotal"));
     QFont big = m_total->font();
     big.setBold(true);
@@ -236,7 +236,7 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
         auto *rule = new QFrame(m_notesSection);
         rule->setFrameShape(QFrame::HLine);
         notesLayout->addWidget(rule);
-        auto *title = plain(QStringLiteral("หมายเหตุออเดอร์:"), m_notesSection);
+        auto *title = cartLinePlain(QStringLiteral("หมายเหตุออเดอร์:"), m_notesSection);
         QFont f = title->font();
         f.setBold(true);
         title->setFont(f);
@@ -339,7 +339,7 @@ void CartLineEditor::rebuildNotes()
     if (m_noteProvider->isLoading()) {
         place(new BusyIndicator(QColor(AppTheme::kPrimary), 16, m_noteChips));
     } else if (m_noteProvider->notes().isEmpty()) {
-        auto *none = plain(QStringLiteral("ยังไม่มีโน๊ตสำเร็จ สามารถพิมพ์หมายเหตุด้านล่างได้เลย"), m_noteChips);
+        auto *none = cartLinePlain(QStringLiteral("ยังไม่มีโน๊ตสำเร็จ สามารถพิมพ์หมายเหตุด้านล่างได้เลย"), m_noteChips);
         AppTheme::setTextColor(none, QColor(AppTheme::kTextHint));
         grid->addWidget(none, row, 0, 1, 3);
     } else {

@@ -30,12 +30,12 @@
 
 namespace {
 
-QString t(const QString &key)
+QString cartPanelT(const QString &key)
 {
     return TranslationExtension::tr(key);
 }
 
-QLabel *plain(const QString &text, QWidget *parent)
+QLabel *cartPanelPlain(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -62,7 +62,7 @@ CartItemCard::CartItemCard(const CartItem &item, qsizetype index, std::function<
     layout->setContentsMargins(AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium, AppTheme::kGap);
     layout->setSpacing(AppTheme::kGapSmall);
     auto *top = new QHBoxLayout;
-    auto *name = plain(item.productName, this);
+    auto *name = cartPanelPlain(item.productName, this);
     name->setObjectName(QStringLiteral("cartItemName"));
     name->setWordWrap(true);
     QFont bold = name->font();
@@ -75,12 +75,12 @@ CartItemCard::CartItemCard(const CartItem &item, qsizetype index, std::function<
     top->addWidget(edit, 0, Qt::AlignTop);
     layout->addLayout(top);
     if (!item.serialNumbers.isEmpty()) {
-        auto *serials = plain(QString::number(item.serialNumbers.size()) + QStringLiteral(" Serial"), this);
+        auto *serials = cartPanelPlain(QString::number(item.serialNumbers.size()) + QStringLiteral(" Serial"), this);
         AppTheme::setTextColor(serials, QColor(AppTheme::kPrimaryDark));
         layout->addWidget(serials);
     }
     auto *bottom = new QHBoxLayout;
-    auto *chip = plain(quantityChipText(), this);
+    auto *chip = cartPanelPlain(quantityChipText(), this);
     chip->setObjectName(QStringLiteral("cartItemQuantity"));
     AppTheme::setVariant(chip, QStringLiteral("chip"), QStringLiteral("info"));
     bottom->addWidget(chip, 0, Qt::AlignBottom);
@@ -101,7 +101,7 @@ CartItemCard::CartItemCard(const CartItem &item, qsizetype index, std::function<
         unit->setText(unitPriceText());
         AppTheme::setTextColor(unit, QColor(AppTheme::kTextSecondary));
     }
-    auto *total = plain(totalText(), this);
+    auto *total = cartPanelPlain(totalText(), this);
     total->setObjectName(QStringLiteral("cartItemTotal"));
     total->setAlignment(Qt::AlignRight);
     QFont big = total->font();
@@ -117,7 +117,7 @@ CartItemCard::CartItemCard(const CartItem &item, qsizetype index, std::function<
 
 QString CartItemCard::quantityChipText() const
 {
-    QString text = t(QStringLiteral("qty")) + QStringLiteral(": ") + CartLineEdit::quantityLabel(m_item);
+    QString text = cartPanelT(QStringLiteral("qty")) + QStringLiteral(": ") + CartLineEdit::quantityLabel(m_item);
     if (m_item.packagingId >= 1 && m_item.packagingName)
         text += u' ' + *m_item.packagingName;
     return text;
@@ -175,7 +175,7 @@ CartPanel::CartPanel(core::AppScope &scope, std::function<void()> onCheckout, QW
     icon->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(icon);
     for (const QString &key : { QStringLiteral("cart_is_empty_message"), QStringLiteral("add_products_to_start") }) {
-        auto *text = plain(t(key), m_emptyState);
+        auto *text = cartPanelPlain(cartPanelT(key), m_emptyState);
         text->setAlignment(Qt::AlignCenter);
         AppTheme::setTextColor(text, QColor(AppTheme::kTextHint));
         emptyLayout->addWidget(text);
@@ -231,7 +231,7 @@ void CartPanel::rebuild()
     m_linesLayout->addStretch();
     m_scroll->setVisible(!items.isEmpty());
     m_emptyState->setVisible(items.isEmpty());
-    m_checkout->setText(CartTotalsRows::checkoutLabel(t(QStringLiteral("checkout")), items.size()));
+    m_checkout->setText(CartTotalsRows::checkoutLabel(cartPanelT(QStringLiteral("checkout")), items.size()));
     m_checkout->setEnabled(!items.isEmpty());
     rebuildTotals();
     if (!items.isEmpty())
@@ -272,11 +272,11 @@ void CartPanel::rebuildTotals()
             continue;
         }
         const bool keyed = row.kind == K::Subtotal || row.kind == K::Vat || row.kind == K::Total;
-        const QString label = (keyed ? t(row.label) : row.label) + row.suffix;
+        const QString label = (keyed ? cartPanelT(row.label) : row.label) + row.suffix;
         m_rows.append(label + u'|' + row.amount);
         auto *line = new QHBoxLayout;
-        auto *left = plain(label, m_totals);
-        auto *right = plain(row.amount, m_totals);
+        auto *left = cartPanelPlain(label, m_totals);
+        auto *right = cartPanelPlain(row.amount, m_totals);
         right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (row.kind == K::Total) {
             QFont f = right->font();
@@ -307,14 +307,14 @@ void CartPanel::confirmRemove(qsizetype index)
 {
     if (index < 0 || index >= m_cart.items().size())
         return;
-    auto *box = new QMessageBox(QMessageBox::NoIcon, t(QStringLiteral("remove_item_title")),
-        t(QStringLiteral("remove")) + u' ' + m_cart.items().at(index).productName + u' '
-            + t(QStringLiteral("from_cart")) + u'?',
+    auto *box = new QMessageBox(QMessageBox::NoIcon, cartPanelT(QStringLiteral("remove_item_title")),
+        cartPanelT(QStringLiteral("remove")) + u' ' + m_cart.items().at(index).productName + u' '
+            + cartPanelT(QStringLiteral("from_cart")) + u'?',
         QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("removeItemDialog"));
     box->setTextFormat(Qt::PlainText);
-    box->addButton(t(QStringLiteral("cancel")), QMessageBox::RejectRole);
-    QPushButton *remove = box->addButton(t(QStringLiteral("remove")), QMessageBox::AcceptRole);
+    box->addButton(cartPanelT(QStringLiteral("cancel")), QMessageBox::RejectRole);
+    QPushButton *remove = box->addButton(cartPanelT(QStringLiteral("remove")), QMessageBox::AcceptRole);
     remove->setObjectName(QStringLiteral("confirmRemoveButton"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, index, remove](QAbstractButton *b) {

@@ -25,7 +25,7 @@
 
 namespace {
 
-QString t(const QString &key)
+QString heldBillsT(const QString &key)
 {
     return TranslationExtension::tr(key);
 }
@@ -47,7 +47,8 @@ HeldBillCard::HeldBillCard(
     column->setSpacing(AppTheme::kGap);
 
     auto *first = new QHBoxLayout;
-    auto *number = shiftui::label(t(QStringLiteral("hold_number")) + QString::number(bill.holdNumber), QString(), this);
+    auto *number
+        = shiftui::label(heldBillsT(QStringLiteral("hold_number")) + QString::number(bill.holdNumber), QString(), this);
     number->setObjectName(QStringLiteral("holdNumber"));
     AppTheme::setVariant(number, QStringLiteral("accentStrong"));
     first->addWidget(number, 1);
@@ -59,7 +60,7 @@ HeldBillCard::HeldBillCard(
 
     auto *second = new QHBoxLayout;
     auto *chip = shiftui::label(
-        numfmt::formatShortest(bill.itemsCount()) + u' ' + t(QStringLiteral("items_count")), QString(), this);
+        numfmt::formatShortest(bill.itemsCount()) + u' ' + heldBillsT(QStringLiteral("items_count")), QString(), this);
     chip->setObjectName(QStringLiteral("itemsChip"));
     chip->setWordWrap(false);
     AppTheme::setVariant(chip, QStringLiteral("chip"), QStringLiteral("neutral"));
@@ -88,14 +89,14 @@ HeldBillCard::HeldBillCard(
     }
 
     auto *buttons = new QHBoxLayout;
-    m_resume = new QPushButton(t(QStringLiteral("resume_bill")), this);
+    m_resume = new QPushButton(heldBillsT(QStringLiteral("resume_bill")), this);
     m_resume->setObjectName(QStringLiteral("resumeBillButton"));
     m_resume->setIcon(
         CustomIcons::materialIcon(QStringLiteral("play_arrow"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     AppTheme::setVariant(m_resume, QStringLiteral("success"));
     connect(m_resume, &QPushButton::clicked, this, [onResume = std::move(onResume)] { onResume(); });
     buttons->addWidget(m_resume, 3);
-    m_delete = new QPushButton(t(QStringLiteral("delete")), this);
+    m_delete = new QPushButton(heldBillsT(QStringLiteral("delete")), this);
     m_delete->setObjectName(QStringLiteral("deleteBillButton"));
     m_delete->setIcon(
         CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
@@ -124,7 +125,7 @@ HeldBillsScreen::HeldBillsScreen(core::AppScope &scope, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scaffold = new PageScaffold(
-        QStringLiteral("📋 ") + t(QStringLiteral("held_bills")), PageScaffold::Options { true, false });
+        QStringLiteral("📋 ") + heldBillsT(QStringLiteral("held_bills")), PageScaffold::Options { true, false });
     outer->addWidget(scaffold);
     QVBoxLayout *body = scaffold->bodyLayout();
     body->setContentsMargins(0, 0, 0, 0);
@@ -137,11 +138,12 @@ HeldBillsScreen::HeldBillsScreen(core::AppScope &scope, QWidget *parent)
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("receipt_long"), 80, QColor(AppTheme::kTextHint)));
     emptyColumn->addWidget(icon);
-    auto *none = shiftui::label(t(QStringLiteral("no_held_bills")), QStringLiteral("headline"), m_empty);
+    auto *none = shiftui::label(heldBillsT(QStringLiteral("no_held_bills")), QStringLiteral("headline"), m_empty);
     none->setAlignment(Qt::AlignCenter);
     AppTheme::setTextColor(none, QColor(AppTheme::kTextHint));
     emptyColumn->addWidget(none);
-    auto *subtitle = shiftui::label(t(QStringLiteral("hold_bills_subtitle")), QStringLiteral("muted"), m_empty);
+    auto *subtitle
+        = shiftui::label(heldBillsT(QStringLiteral("hold_bills_subtitle")), QStringLiteral("muted"), m_empty);
     subtitle->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(subtitle);
     emptyColumn->addStretch(1);
@@ -184,7 +186,8 @@ void HeldBillsScreen::rebuild()
     const QList<HeldBill> &bills = m_cart.heldBills();
     m_empty->setVisible(bills.isEmpty());
     m_listArea->setVisible(!bills.isEmpty());
-    m_count->setText(t(QStringLiteral("total_held_bills")) + QStringLiteral(": ") + QString::number(bills.size()));
+    m_count->setText(
+        heldBillsT(QStringLiteral("total_held_bills")) + QStringLiteral(": ") + QString::number(bills.size()));
     for (const HeldBill &bill : bills) {
         const qint64 number = bill.holdNumber;
         auto *card = new HeldBillCard(
@@ -205,7 +208,7 @@ QCoro::Task<bool> HeldBillsScreen::_confirm(
     content.iconColor = QColor(AppTheme::kPrimary);
     content.title = std::move(title);
     content.text = std::move(text);
-    content.cancelLabel = t(QStringLiteral("cancel"));
+    content.cancelLabel = heldBillsT(QStringLiteral("cancel"));
     content.confirmLabel = std::move(yes);
     content.confirmVariant = std::move(variant);
     QPointer<WarningConfirmDialog> dialog = new WarningConfirmDialog(content, this);
@@ -217,9 +220,10 @@ QCoro::Task<bool> HeldBillsScreen::_confirm(
 QCoro::Task<void> HeldBillsScreen::resumeBill(qint64 holdNumber)
 {
     const QPointer<HeldBillsScreen> self(this);
-    const bool yes = co_await _confirm(QStringLiteral("resumeBillDialog"), t(QStringLiteral("resume_bill_title")),
-        counterrules::withHoldNumber(t(QStringLiteral("resume_bill_confirm")), holdNumber),
-        t(QStringLiteral("resume_bill")), QStringLiteral("success"));
+    const bool yes
+        = co_await _confirm(QStringLiteral("resumeBillDialog"), heldBillsT(QStringLiteral("resume_bill_title")),
+            counterrules::withHoldNumber(heldBillsT(QStringLiteral("resume_bill_confirm")), holdNumber),
+            heldBillsT(QStringLiteral("resume_bill")), QStringLiteral("success"));
     if (!self || !yes)
         co_return;
     CartProvider &cart = m_cart;
@@ -235,15 +239,16 @@ QCoro::Task<void> HeldBillsScreen::resumeBill(qint64 holdNumber)
     if (core::Navigator *navigator = core::Navigator::of(this))
         navigator->pop();
     if (bar)
-        bar->show(t(QStringLiteral("bill_resumed_success")), Kind::Success, 2000);
+        bar->show(heldBillsT(QStringLiteral("bill_resumed_success")), Kind::Success, 2000);
 }
 
 QCoro::Task<void> HeldBillsScreen::deleteBill(qint64 holdNumber)
 {
     const QPointer<HeldBillsScreen> self(this);
-    const bool yes = co_await _confirm(QStringLiteral("deleteBillDialog"), t(QStringLiteral("delete_bill_title")),
-        counterrules::withHoldNumber(t(QStringLiteral("delete_bill_confirm")), holdNumber), t(QStringLiteral("delete")),
-        QStringLiteral("danger"));
+    const bool yes
+        = co_await _confirm(QStringLiteral("deleteBillDialog"), heldBillsT(QStringLiteral("delete_bill_title")),
+            counterrules::withHoldNumber(heldBillsT(QStringLiteral("delete_bill_confirm")), holdNumber),
+            heldBillsT(QStringLiteral("delete")), QStringLiteral("danger"));
     if (!self || !yes)
         co_return;
     CartProvider &cart = m_cart;
@@ -252,7 +257,7 @@ QCoro::Task<void> HeldBillsScreen::deleteBill(qint64 holdNumber)
         co_return;
     if (auto *bar = core::SnackBarHost::of(this)) {
         if (deleted)
-            bar->show(t(QStringLiteral("bill_deleted_success")), Kind::Warning, 2000);
+            bar->show(heldBillsT(QStringLiteral("bill_deleted_success")), Kind::Warning, 2000);
         else
             bar->show(cart.errorMessage().value_or(QStringLiteral("Error occurred")), Kind::Error, 3000);
     }

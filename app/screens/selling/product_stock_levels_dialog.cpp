@@ -29,7 +29,7 @@ QWidget *infoRow(const stockview::Line &line, QWidget *parent)
     return row;
 }
 
-QString textOf(const QJsonObject &location, const QString &key)
+QString productStockTextOf(const QJsonObject &location, const QString &key)
 {
     const QJsonValue value = location.value(key);
     return value.isUndefined() || value.isNull() ? QString() : stockview::shownValue(value);
@@ -73,15 +73,15 @@ ProductStockLevelsDialog::ProductStockLevelsDialog(const QJsonObject &levels, QW
         for (int row = 0; row < locations.size(); ++row) {
             const QJsonObject location = locations.at(row).toObject();
             QString name = stockview::locationName(location);
-            const QString description = textOf(location, QStringLiteral("location_description"));
+            const QString description = productStockTextOf(location, QStringLiteral("location_description"));
             if (!description.isEmpty())
                 name += u'\n' + description;
             m_table->setItem(row, 0, new QTableWidgetItem(name));
-            const QString quantity = textOf(location, QStringLiteral("quantity"));
+            const QString quantity = productStockTextOf(location, QStringLiteral("quantity"));
             auto *amount = new QTableWidgetItem(quantity.isEmpty() ? QStringLiteral("0") : quantity);
             amount->setTextAlignment(Qt::AlignCenter);
             m_table->setItem(row, 1, amount);
-            const QString updated = textOf(location, QStringLiteral("last_updated"));
+            const QString updated = productStockTextOf(location, QStringLiteral("last_updated"));
             auto *when
                 = new QTableWidgetItem(updated.isEmpty() ? QStringLiteral("-") : stockview::formatDateTime(updated));
             when->setTextAlignment(Qt::AlignCenter);
@@ -96,13 +96,13 @@ ProductStockLevelsDialog::ProductStockLevelsDialog(const QJsonObject &levels, QW
         rule->setFrameShape(QFrame::HLine);
         content->addWidget(rule);
         content->addWidget(infoRow({ QStringLiteral("Location"), stockview::locationName(only), false }, inner));
-        const QString description = textOf(only, QStringLiteral("location_description"));
+        const QString description = productStockTextOf(only, QStringLiteral("location_description"));
         if (!description.isEmpty())
             content->addWidget(infoRow({ QStringLiteral("รายละเอียด"), description, false }, inner));
-        const QString quantity = textOf(only, QStringLiteral("quantity"));
+        const QString quantity = productStockTextOf(only, QStringLiteral("quantity"));
         content->addWidget(
             infoRow({ QStringLiteral("จำนวน"), quantity.isEmpty() ? QStringLiteral("0") : quantity, false }, inner));
-        const QString updated = textOf(only, QStringLiteral("last_updated"));
+        const QString updated = productStockTextOf(only, QStringLiteral("last_updated"));
         if (!updated.isEmpty())
             content->addWidget(
                 infoRow({ QStringLiteral("อัปเดตล่าสุด"), stockview::formatDateTime(updated), false }, inner));

@@ -42,7 +42,7 @@ namespace {
 const core::Logger kLog { QStringLiteral("SpecialToolPanel") };
 using Kind = core::SnackBarHost::Kind;
 
-QString t(const QString &key)
+QString specialToolT(const QString &key)
 {
     return TranslationExtension::tr(key);
 }
@@ -88,12 +88,12 @@ SpecialToolPanel::SpecialToolPanel(core::AppScope &scope, QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setSpacing(AppTheme::kGap);
-    m_hold = toolButton(
-        t(QStringLiteral("hold_bill")), QStringLiteral("pause_circle"), QStringLiteral("holdBillButton"), upper);
+    m_hold = toolButton(specialToolT(QStringLiteral("hold_bill")), QStringLiteral("pause_circle"),
+        QStringLiteral("holdBillButton"), upper);
     AppTheme::setVariant(m_hold, QStringLiteral("warning"));
     connect(m_hold, &QPushButton::clicked, this, [this] { core::runDetached(_holdCurrentBill(), kLog.className()); });
-    m_heldBills = toolButton(
-        t(QStringLiteral("held_bills")), QStringLiteral("bookmark"), QStringLiteral("heldBillsButton"), upper);
+    m_heldBills = toolButton(specialToolT(QStringLiteral("held_bills")), QStringLiteral("bookmark"),
+        QStringLiteral("heldBillsButton"), upper);
     connect(m_heldBills, &QPushButton::clicked, this, &SpecialToolPanel::_navigateToHeldBills);
     m_badge = new QLabel(m_heldBills);
     m_badge->setObjectName(QStringLiteral("heldBillsBadge"));
@@ -101,8 +101,8 @@ SpecialToolPanel::SpecialToolPanel(core::AppScope &scope, QWidget *parent)
     m_badge->setMinimumSize(20, 20);
     AppTheme::setVariant(m_badge, QStringLiteral("badge"), QStringLiteral("error"));
     m_heldBills->installEventFilter(this);
-    m_clear = toolButton(
-        t(QStringLiteral("clear_cart")), QStringLiteral("delete_sweep"), QStringLiteral("clearCartButton"), upper);
+    m_clear = toolButton(specialToolT(QStringLiteral("clear_cart")), QStringLiteral("delete_sweep"),
+        QStringLiteral("clearCartButton"), upper);
     AppTheme::setVariant(m_clear, QStringLiteral("danger"));
     connect(
         m_clear, &QPushButton::clicked, this, [this] { core::runDetached(_showClearCartDialog(), kLog.className()); });
@@ -288,7 +288,7 @@ QCoro::Task<void> SpecialToolPanel::_holdCurrentBill()
         co_return;
     if (auto *bar = core::SnackBarHost::of(this)) {
         if (held)
-            bar->show(t(QStringLiteral("bill_held_success")), Kind::Success, 2000);
+            bar->show(specialToolT(QStringLiteral("bill_held_success")), Kind::Success, 2000);
         else
             bar->show(cart.errorMessage().value_or(QStringLiteral("Error occurred")), Kind::Error, 3000);
     }
@@ -304,10 +304,10 @@ QCoro::Task<void> SpecialToolPanel::_showClearCartDialog()
 {
     WarningConfirmDialog::Content content;
     content.objectName = QStringLiteral("clearCartDialog");
-    content.title = t(QStringLiteral("clear_cart_title"));
-    content.text = t(QStringLiteral("clear_cart_confirm"));
-    content.cancelLabel = t(QStringLiteral("cancel"));
-    content.confirmLabel = t(QStringLiteral("clear"));
+    content.title = specialToolT(QStringLiteral("clear_cart_title"));
+    content.text = specialToolT(QStringLiteral("clear_cart_confirm"));
+    content.cancelLabel = specialToolT(QStringLiteral("cancel"));
+    content.confirmLabel = specialToolT(QStringLiteral("clear"));
     QPointer<WarningConfirmDialog> dialog = new WarningConfirmDialog(content, this);
     dialog->open();
     const QPointer<SpecialToolPanel> self(this);

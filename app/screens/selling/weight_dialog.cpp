@@ -21,7 +21,7 @@ QString say(const char *key)
     return TranslationExtension::tr(QString::fromLatin1(key));
 }
 
-QLabel *plain(const QString &text, QWidget *parent)
+QLabel *weightDialogPlain(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -44,7 +44,7 @@ WeightDialog::WeightDialog(WeightScaleProvider &scale, const QString &productNam
     auto *scaleIcon = new QLabel(this);
     scaleIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("scale"), 28, QColor(AppTheme::kPrimary)));
     titleRow->addWidget(scaleIcon);
-    QLabel *title = plain(say("weight_scale_reading"), this);
+    QLabel *title = weightDialogPlain(say("weight_scale_reading"), this);
     AppTheme::setVariant(title, QStringLiteral("title"));
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
@@ -53,7 +53,7 @@ WeightDialog::WeightDialog(WeightScaleProvider &scale, const QString &productNam
     content->setFixedWidth(400);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    QLabel *name = plain(productName, content);
+    QLabel *name = weightDialogPlain(productName, content);
     name->setObjectName(QStringLiteral("productName"));
     AppTheme::setVariant(name, QStringLiteral("subtitle"));
     name->setAlignment(Qt::AlignCenter);
@@ -64,7 +64,7 @@ WeightDialog::WeightDialog(WeightScaleProvider &scale, const QString &productNam
     panel->setObjectName(QStringLiteral("weightDisplay"));
     AppTheme::setVariant(panel, QStringLiteral("panel"), QStringLiteral("info"));
     auto *panelLayout = new QVBoxLayout(panel);
-    QLabel *caption = plain(say("current_weight"), panel);
+    QLabel *caption = weightDialogPlain(say("current_weight"), panel);
     AppTheme::setVariant(caption, QStringLiteral("muted"));
     caption->setAlignment(Qt::AlignCenter);
     panelLayout->addWidget(caption);
@@ -73,12 +73,12 @@ WeightDialog::WeightDialog(WeightScaleProvider &scale, const QString &productNam
     m_spinnerView = new QWidget(m_panel);
     auto *spinnerLayout = new QHBoxLayout(m_spinnerView);
     spinnerLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 60, m_spinnerView), 0, Qt::AlignCenter);
-    m_error = plain(QString(), m_panel);
+    m_error = weightDialogPlain(QString(), m_panel);
     m_error->setObjectName(QStringLiteral("weightError"));
     AppTheme::setVariant(m_error, QStringLiteral("errorBody"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
-    m_figure = plain(QString(), m_panel);
+    m_figure = weightDialogPlain(QString(), m_panel);
     m_figure->setObjectName(QStringLiteral("weightFigure"));
     m_figure->setAlignment(Qt::AlignCenter);
     m_panel->addWidget(m_spinnerView);
@@ -91,7 +91,7 @@ WeightDialog::WeightDialog(WeightScaleProvider &scale, const QString &productNam
     autoRow->addStretch(1);
     m_autoIcon = new QLabel(content);
     autoRow->addWidget(m_autoIcon);
-    m_autoLabel = plain(QString(), content);
+    m_autoLabel = weightDialogPlain(QString(), content);
     m_autoLabel->setObjectName(QStringLiteral("autoReadingLabel"));
     autoRow->addWidget(m_autoLabel);
     m_autoSwitch = new ToggleSwitch(content);
@@ -101,7 +101,7 @@ WeightDialog::WeightDialog(WeightScaleProvider &scale, const QString &productNam
     autoRow->addStretch(1);
     column->addLayout(autoRow);
 
-    m_disabled = plain(say("weight_scale_disabled"), content);
+    m_disabled = weightDialogPlain(say("weight_scale_disabled"), content);
     m_disabled->setObjectName(QStringLiteral("scaleDisabledNotice"));
     AppTheme::setVariant(m_disabled, QStringLiteral("warning"));
     m_disabled->setAlignment(Qt::AlignCenter);

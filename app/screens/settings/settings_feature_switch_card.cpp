@@ -14,10 +14,10 @@
 
 namespace {
 
-const QColor kGreen(AppTheme::kAccentGreen);
-const QColor kBlue(AppTheme::kPrimary);
-const QColor kRed(AppTheme::kAccentRed);
-const QColor kOrange(AppTheme::kAccentOrange);
+const QColor kSettingsFeatureGreen(AppTheme::kAccentGreen);
+const QColor kSettingsFeatureBlue(AppTheme::kPrimary);
+const QColor kSettingsFeatureRed(AppTheme::kAccentRed);
+const QColor kSettingsFeatureOrange(AppTheme::kAccentOrange);
 const QColor kGrey(AppTheme::kTextHint);
 
 } // namespace
@@ -27,37 +27,38 @@ const QList<FeatureSwitchDef> &SettingsFeatureSwitchCard::definitions()
     static const QList<FeatureSwitchDef> all {
         { QStringLiteral("front_qr_payment"), QStringLiteral("แสดง QR Code บนหน้าจอ POS"),
             QStringLiteral("✅ แสดง QR code สำหรับชำระเงินบนหน้าจอฝั่งคนขาย"),
-            QStringLiteral("ไม่แสดง QR บนหน้าจอ POS (แสดงเฉพาะจอลูกค้า)"), QStringLiteral("qr_code"), kGreen, kDisabled,
-            QString() },
+            QStringLiteral("ไม่แสดง QR บนหน้าจอ POS (แสดงเฉพาะจอลูกค้า)"), QStringLiteral("qr_code"), kSettingsFeatureGreen,
+            kDisabled, QString() },
         { QStringLiteral("enable_qr_print"), QStringLiteral("พิมพ์ QR Code บนใบเสร็จ"),
             QStringLiteral("✅ พิมพ์ QR code สำหรับชำระเงินบนใบเสร็จกระดาษ"), QStringLiteral("ไม่พิมพ์ QR code บนใบเสร็จ"),
-            QStringLiteral("print"), kBlue, kDisabled, QStringLiteral("front_qr_payment") },
+            QStringLiteral("print"), kSettingsFeatureBlue, kDisabled, QStringLiteral("front_qr_payment") },
         { QStringLiteral("worker_mode"), QStringLiteral("เปิดใช้งานโหมดผู้ปฏิบัติงาน"),
             QStringLiteral("✅ เปิดใช้งานระบบติดตามผู้ปฏิบัติงานสำหรับคำนวณค่าคอมมิชชัน"), QStringLiteral("ปิดการติดตามผู้ปฏิบัติงาน"),
-            QStringLiteral("people"), kGreen, kDisabled, QString() },
+            QStringLiteral("people"), kSettingsFeatureGreen, kDisabled, QString() },
         { QStringLiteral("show_pos_stock"), QStringLiteral("แสดงจำนวนสต็อกในหน้า POS"),
             QStringLiteral("✅ แสดงจำนวนสต็อกสินค้าขณะขายในหน้า POS"), QStringLiteral("ไม่แสดงจำนวนสต็อกสินค้า"),
-            QStringLiteral("inventory_2"), kGreen, kDisabled, QString() },
+            QStringLiteral("inventory_2"), kSettingsFeatureGreen, kDisabled, QString() },
         { QStringLiteral("lock_zero_product"), QStringLiteral("ล็อกการขายสินค้าที่หมดสต็อก"),
             QStringLiteral("🔒 ไม่สามารถขายสินค้าที่สต็อกเป็น 0 ได้"), QStringLiteral("สามารถขายสินค้าที่สต็อกเป็น 0 ได้"),
-            QStringLiteral("lock"), kRed, kDisabled, QStringLiteral("show_pos_stock") },
+            QStringLiteral("lock"), kSettingsFeatureRed, kDisabled, QStringLiteral("show_pos_stock") },
         { QStringLiteral("cafe_mode"), QStringLiteral("โหมดร้านกาแฟ"), QStringLiteral("✅ เปิดใช้งานโหมดร้านกาแฟ/ร้านอาหาร"),
-            QStringLiteral("ปิดโหมดร้านกาแฟ"), QStringLiteral("local_cafe"), kGreen, kDisabled, QString() },
+            QStringLiteral("ปิดโหมดร้านกาแฟ"), QStringLiteral("local_cafe"), kSettingsFeatureGreen, kDisabled,
+            QString() },
         { QStringLiteral("show_bom"), QStringLiteral("เปิดใช้งานฟีเจอร์การผลิต (BOM)"),
             QStringLiteral("✅ เปิดใช้งานระบบจัดการการผลิตและ Bill of Materials"), QStringLiteral("ปิดใช้งานฟีเจอร์การผลิต"),
-            QStringLiteral("precision_manufacturing"), kGreen, kDisabled, QString() },
+            QStringLiteral("precision_manufacturing"), kSettingsFeatureGreen, kDisabled, QString() },
         { QStringLiteral("cart_check_promotion_product"), QStringLiteral("ตรวจสอบสินค้าโปรโมชั่นในตะกร้า"),
             QStringLiteral("✅ ตรวจสอบสินค้าที่ได้รับโปรโมชั่นในตะกร้า"), QStringLiteral("ปิดการตรวจสอบสินค้าโปรโมชั่น"),
-            QStringLiteral("local_offer"), kOrange, kDisabled, QString() },
+            QStringLiteral("local_offer"), kSettingsFeatureOrange, kDisabled, QString() },
         { QStringLiteral("instant_stock_mode"), QStringLiteral("โหมดอัปเดตสต็อกทันที"),
             QStringLiteral("✅ อัปเดตสต็อกทันทีเมื่อมีการขาย"), QStringLiteral("ไม่อัปเดตสต็อกทันที (อัปเดตภายหลัง)"),
-            QStringLiteral("inventory"), kBlue, kEnabled, QString() },
+            QStringLiteral("inventory"), kSettingsFeatureBlue, kEnabled, QString() },
         { QStringLiteral("log_dubious"), QStringLiteral("บันทึกพฤติกรรมน่าสงสัย"),
             QStringLiteral("✅ บันทึกพฤติกรรมน่าสงสัยของพนักงาน"), QStringLiteral("ปิดการบันทึกพฤติกรรมน่าสงสัย"),
-            QStringLiteral("shield"), kOrange, kDisabled, QString() },
+            QStringLiteral("shield"), kSettingsFeatureOrange, kDisabled, QString() },
         { QStringLiteral("use_quotation"), QStringLiteral("เปิดใช้งานฟีเจอร์ใบเสนอราคา"),
             QStringLiteral("✅ แสดงปุ่มสร้างใบเสนอราคาในหน้า POS"), QStringLiteral("ปิดการใช้งานปุ่มสร้างใบเสนอราคา"),
-            QStringLiteral("description"), kBlue, kDisabled, QString() },
+            QStringLiteral("description"), kSettingsFeatureBlue, kDisabled, QString() },
     };
     return all;
 }

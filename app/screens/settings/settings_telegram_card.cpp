@@ -19,8 +19,8 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("SettingsTelegramCard") };
 
-const QColor kBlue(AppTheme::kPrimary);
-const QColor kOrange(AppTheme::kWarning);
+const QColor kSettingsTelegramBlue(AppTheme::kPrimary);
+const QColor kSettingsTelegramOrange(AppTheme::kWarning);
 const QString kTokenForm = QStringLiteral("123456:ABC-DEF1234");
 
 // A label with an icon beside it, then the entry, then the note and the entry's message.
@@ -29,7 +29,7 @@ QLineEdit *labelledEntry(QVBoxLayout *layout, QWidget *parent, const QString &ic
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(AppTheme::kGap);
-    row->addWidget(settingsui::iconLabel(icon, AppTheme::kIconSize, kBlue, parent));
+    row->addWidget(settingsui::iconLabel(icon, AppTheme::kIconSize, kSettingsTelegramBlue, parent));
     row->addWidget(settingsui::heading(label, AppTheme::kBodyPx, parent, false), 1);
     layout->addLayout(row);
     auto *entry = new QLineEdit(parent);
@@ -50,7 +50,7 @@ SettingsTelegramCard::SettingsTelegramCard(SettingsCardHost &host, QWidget *pare
 
     auto *top = new QHBoxLayout;
     top->setSpacing(AppTheme::kGapMedium);
-    top->addWidget(settingsui::tintedIcon(QStringLiteral("send"), kBlue, QString(), this));
+    top->addWidget(settingsui::tintedIcon(QStringLiteral("send"), kSettingsTelegramBlue, QString(), this));
     top->addWidget(settingsui::heading(QStringLiteral("ตั้งค่า Telegram Bot"), AppTheme::kSubtitlePx, this), 1);
     layout->addLayout(top);
     layout->addWidget(settingsui::note(QStringLiteral("สำหรับส่งการแจ้งเตือนผ่าน Telegram Bot"), AppTheme::kBodyPx, this));
@@ -74,7 +74,8 @@ SettingsTelegramCard::SettingsTelegramCard(SettingsCardHost &host, QWidget *pare
     m_notice->setObjectName(QStringLiteral("telegramLockNotice"));
     AppTheme::setVariant(m_notice, QStringLiteral("panel"), QStringLiteral("warning"));
     auto *noticeRow = new QHBoxLayout(m_notice);
-    noticeRow->addWidget(settingsui::iconLabel(QStringLiteral("lock"), AppTheme::kIconSize, kOrange, m_notice));
+    noticeRow->addWidget(
+        settingsui::iconLabel(QStringLiteral("lock"), AppTheme::kIconSize, kSettingsTelegramOrange, m_notice));
     auto *noticeText = new QLabel(QStringLiteral("เฉพาะ Admin และ Manager เท่านั้นที่แก้ไขได้"), m_notice);
     AppTheme::setVariant(noticeText, QStringLiteral("warning"));
     noticeText->setWordWrap(true);

@@ -22,9 +22,9 @@
 
 namespace {
 
-const QColor kGrey(AppTheme::kTextSecondary);
+const QColor kCachedDataGrey(AppTheme::kTextSecondary);
 
-QLabel *iconLabel(const QString &name, int px, const QColor &color, QWidget *parent)
+QLabel *cachedDataIconLabel(const QString &name, int px, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setPixmap(CustomIcons::materialIcon(name, px, color));
@@ -71,11 +71,11 @@ CacheDataItem::CacheDataItem(QString key, QString valueText, bool encrypted, QWi
     keyLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     head->addWidget(keyLabel);
     if (m_encrypted) {
-        head->addWidget(iconLabel(QStringLiteral("lock"), 14, QColor(AppTheme::kWarning), this));
+        head->addWidget(cachedDataIconLabel(QStringLiteral("lock"), 14, QColor(AppTheme::kWarning), this));
     } else {
         auto *copy = new QToolButton(this);
         copy->setObjectName(QStringLiteral("copyValueButton"));
-        copy->setIcon(CustomIcons::materialIcon(QStringLiteral("content_copy"), 16, kGrey));
+        copy->setIcon(CustomIcons::materialIcon(QStringLiteral("content_copy"), 16, kCachedDataGrey));
         AppTheme::setVariant(copy, QStringLiteral("icon"));
         copy->setToolTip(QStringLiteral("Copy value"));
         copy->setAutoRaise(true);
@@ -182,7 +182,7 @@ CachedDataDialog::CachedDataDialog(
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGap, AppTheme::kGap, AppTheme::kGap);
     headerRow->addWidget(
-        iconLabel(QStringLiteral("storage"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary), header));
+        cachedDataIconLabel(QStringLiteral("storage"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary), header));
     auto *title = new QLabel(QStringLiteral("Cached Data"), header);
     AppTheme::setVariant(title, QStringLiteral("dialogTitle"));
     headerRow->addWidget(title, 1);
@@ -198,7 +198,8 @@ CachedDataDialog::CachedDataDialog(
     m_searchField = new QLineEdit(this);
     m_searchField->setObjectName(QStringLiteral("cachedDataSearch"));
     m_searchField->setPlaceholderText(QStringLiteral("Search by key..."));
-    m_searchField->addAction(QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, kGrey)),
+    m_searchField->addAction(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, kCachedDataGrey)),
         QLineEdit::LeadingPosition);
     connect(m_searchField, &QLineEdit::textChanged, this, &CachedDataDialog::setSearchText);
     auto *searchRow = new QVBoxLayout;
@@ -293,7 +294,7 @@ void CachedDataDialog::fillList(QVBoxLayout *list, const QStringList &keys, bool
     }
     if (keys.isEmpty()) {
         list->addStretch(1);
-        auto *icon = iconLabel(
+        auto *icon = cachedDataIconLabel(
             encrypted ? QStringLiteral("lock") : QStringLiteral("inbox"), 64, QColor(AppTheme::kBorder), owner);
         list->addWidget(icon, 0, Qt::AlignHCenter);
         auto *empty = new QLabel(

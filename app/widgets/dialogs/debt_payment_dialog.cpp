@@ -19,7 +19,7 @@
 
 namespace {
 
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
+QLabel *debtPaymentPlain(const QString &text, const QString &variant, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -27,7 +27,7 @@ QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
     return label;
 }
 
-QString baht(double value)
+QString debtPaymentBaht(double value)
 {
     return QStringLiteral("฿") + numfmt::formatFixed(value, 2);
 }
@@ -43,14 +43,14 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
     setMinimumWidth(500);
     setWindowTitle(QStringLiteral("ชำระแบบเครดิต/หนี้"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(plain(QStringLiteral("ชำระแบบเครดิต/หนี้"), QStringLiteral("dialogTitle"), this));
+    layout->addWidget(debtPaymentPlain(QStringLiteral("ชำระแบบเครดิต/หนี้"), QStringLiteral("dialogTitle"), this));
     auto *amountRow = new QHBoxLayout();
-    amountRow->addWidget(plain(QStringLiteral("ยอดเงินที่ติดหนี้:"), QStringLiteral("strong"), this));
+    amountRow->addWidget(debtPaymentPlain(QStringLiteral("ยอดเงินที่ติดหนี้:"), QStringLiteral("strong"), this));
     amountRow->addStretch();
-    amountRow->addWidget(plain(baht(amount), QStringLiteral("errorStrong"), this));
+    amountRow->addWidget(debtPaymentPlain(debtPaymentBaht(amount), QStringLiteral("errorStrong"), this));
     layout->addLayout(amountRow);
 
-    layout->addWidget(plain(QStringLiteral("ลูกค้า *"), QStringLiteral("fieldLabel"), this));
+    layout->addWidget(debtPaymentPlain(QStringLiteral("ลูกค้า *"), QStringLiteral("fieldLabel"), this));
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("ค้นหาชื่อลูกค้า..."));
     connect(m_search, &QLineEdit::textEdited, this, [this] { rebuildChoices(); });
@@ -68,11 +68,11 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
         refreshDetails();
     });
     layout->addWidget(m_customers);
-    m_customerError = plain(QStringLiteral("กรุณาเลือกลูกค้า"), QStringLiteral("error"), this);
+    m_customerError = debtPaymentPlain(QStringLiteral("กรุณาเลือกลูกค้า"), QStringLiteral("error"), this);
     m_customerError->hide();
     layout->addWidget(m_customerError);
 
-    layout->addWidget(plain(QStringLiteral("วันที่กำหนดชำระ *"), QStringLiteral("fieldLabel"), this));
+    layout->addWidget(debtPaymentPlain(QStringLiteral("วันที่กำหนดชำระ *"), QStringLiteral("fieldLabel"), this));
     auto *dueRow = new QHBoxLayout();
     m_dueDate = new QDateEdit(this);
     m_dueDate->setObjectName(QStringLiteral("debtDueDate"));
@@ -86,18 +86,18 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
         m_days->setText(m_form.daysText(core::Clock::now()));
     });
     dueRow->addWidget(m_dueDate, 1);
-    m_days = plain(QString(), QStringLiteral("badge"), this);
+    m_days = debtPaymentPlain(QString(), QStringLiteral("badge"), this);
     m_days->setObjectName(QStringLiteral("debtDays"));
     dueRow->addWidget(m_days);
     layout->addLayout(dueRow);
 
-    layout->addWidget(plain(QStringLiteral("หมายเลข PO ลูกค้า"), QStringLiteral("fieldLabel"), this));
+    layout->addWidget(debtPaymentPlain(QStringLiteral("หมายเลข PO ลูกค้า"), QStringLiteral("fieldLabel"), this));
     m_purchaseOrder = new QLineEdit(this);
     m_purchaseOrder->setObjectName(QStringLiteral("debtPurchaseOrder"));
     m_purchaseOrder->setPlaceholderText(QStringLiteral("ระบุหมายเลข PO (ถ้ามี)"));
     m_purchaseOrder->setMaxLength(100);
     layout->addWidget(m_purchaseOrder);
-    layout->addWidget(plain(QStringLiteral("หมายเหตุเพิ่มเติม"), QStringLiteral("fieldLabel"), this));
+    layout->addWidget(debtPaymentPlain(QStringLiteral("หมายเหตุเพิ่มเติม"), QStringLiteral("fieldLabel"), this));
     m_note = new QPlainTextEdit(this);
     m_note->setObjectName(QStringLiteral("debtNote"));
     m_note->setPlaceholderText(QStringLiteral("บันทึกหมายเหตุเพิ่มเติม (ถ้ามี)"));
@@ -107,7 +107,7 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
             m_note->setPlainText(m_note->toPlainText().left(500));
     });
     layout->addWidget(m_note);
-    m_details = plain(QString(), QStringLiteral("info"), this);
+    m_details = debtPaymentPlain(QString(), QStringLiteral("info"), this);
     m_details->setObjectName(QStringLiteral("debtCustomerDetails"));
     layout->addWidget(m_details);
 
@@ -185,9 +185,9 @@ void DebtPaymentDialog::refreshDetails()
         return;
     QStringList lines { QStringLiteral("ข้อมูลลูกค้า:"), customer->phone };
     if (customer->maxDebt)
-        lines << QStringLiteral("วงเงินเครดิต: ") + baht(*customer->maxDebt);
+        lines << QStringLiteral("วงเงินเครดิต: ") + debtPaymentBaht(*customer->maxDebt);
     if (customer->creditBalance < 0)
-        lines << QStringLiteral("หนี้คงค้าง: ") + baht(-customer->creditBalance);
+        lines << QStringLiteral("หนี้คงค้าง: ") + debtPaymentBaht(-customer->creditBalance);
     m_details->setText(lines.join(u'\n'));
 }
 

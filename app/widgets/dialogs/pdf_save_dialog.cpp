@@ -7,7 +7,7 @@
 
 namespace {
 
-std::optional<std::optional<QString>> &nextAnswer()
+std::optional<std::optional<QString>> &pdfSaveNextAnswer()
 {
     static std::optional<std::optional<QString>> answer;
     return answer;
@@ -32,14 +32,14 @@ void writeTo(
 
 void PdfSaveDialog::setNextAnswer(std::optional<QString> path)
 {
-    nextAnswer() = std::move(path);
+    pdfSaveNextAnswer() = std::move(path);
 }
 
 void PdfSaveDialog::save(QWidget *parent, const QByteArray &pdf, const QString &fileName,
     std::function<void(std::optional<QString> path, QString error)> done)
 {
-    if (nextAnswer()) {
-        const std::optional<QString> answer = *std::exchange(nextAnswer(), std::nullopt);
+    if (pdfSaveNextAnswer()) {
+        const std::optional<QString> answer = *std::exchange(pdfSaveNextAnswer(), std::nullopt);
         writeTo(answer.value_or(QString()), pdf, done);
         return;
     }

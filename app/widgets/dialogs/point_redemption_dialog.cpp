@@ -27,7 +27,7 @@ namespace {
 
 const QString kOwner = QStringLiteral("PointRedemptionDialog");
 
-QLabel *label(const QString &text, const QString &variant, QWidget *parent)
+QLabel *pointRedemptionLabel(const QString &text, const QString &variant, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -58,10 +58,11 @@ bool showLoadingOrMessage(QVBoxLayout *layout, QWidget *tab, bool loading, const
         return true;
     }
     if (message) {
-        auto *text = label(*message, QStringLiteral("empty"), tab);
+        auto *text = pointRedemptionLabel(*message, QStringLiteral("empty"), tab);
         text->setAlignment(Qt::AlignCenter);
         layout->addStretch();
-        layout->addWidget(label(QStringLiteral("ⓘ"), QStringLiteral("headline"), tab), 0, Qt::AlignCenter);
+        layout->addWidget(
+            pointRedemptionLabel(QStringLiteral("ⓘ"), QStringLiteral("headline"), tab), 0, Qt::AlignCenter);
         layout->addWidget(text);
         layout->addStretch();
         return true;
@@ -69,7 +70,7 @@ bool showLoadingOrMessage(QVBoxLayout *layout, QWidget *tab, bool loading, const
     return false;
 }
 
-QString whole(double value)
+QString pointRedemptionWhole(double value)
 {
     return QString::number(qint64(std::trunc(value)));
 }
@@ -105,7 +106,7 @@ PointRedemptionDialog::PointRedemptionDialog(core::AppScope &scope, QWidget *par
     auto *gift = new QLabel(this);
     gift->setPixmap(CustomIcons::materialIcon(QStringLiteral("card_giftcard"), 24, QColor(AppTheme::kPrimary)));
     titleRow->addWidget(gift);
-    titleRow->addWidget(label(QStringLiteral("ใช้แต้มแลกส่วนลด"), QStringLiteral("title"), this), 1);
+    titleRow->addWidget(pointRedemptionLabel(QStringLiteral("ใช้แต้มแลกส่วนลด"), QStringLiteral("title"), this), 1);
     auto *close = new QPushButton(QStringLiteral("✕"), this);
     close->setObjectName(QStringLiteral("pointRedemptionClose"));
     AppTheme::setVariant(close, QStringLiteral("text"));
@@ -200,13 +201,14 @@ void PointRedemptionDialog::fillPointsTab(QWidget *page, QString &key, const Poi
     auto *card = new QFrame(page);
     AppTheme::setVariant(card, QStringLiteral("panel"), QStringLiteral("info"));
     auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->addWidget(label(view.promotion->promotionName, QStringLiteral("strong"), card));
-    cardLayout->addWidget(label(PointRedemptionState::period(*view.promotion), QStringLiteral("muted"), card));
+    cardLayout->addWidget(pointRedemptionLabel(view.promotion->promotionName, QStringLiteral("strong"), card));
+    cardLayout->addWidget(
+        pointRedemptionLabel(PointRedemptionState::period(*view.promotion), QStringLiteral("muted"), card));
     layout->addWidget(card);
-    layout->addWidget(
-        label(QStringLiteral("แต้มสะสมของคุณ: ") + whole(m_state->customerPoints()) + QStringLiteral(" แต้ม"),
-            QStringLiteral("value"), page));
-    layout->addWidget(label(QStringLiteral("เลือกรายการแลกแต้ม"), QStringLiteral("section"), page));
+    layout->addWidget(pointRedemptionLabel(
+        QStringLiteral("แต้มสะสมของคุณ: ") + pointRedemptionWhole(m_state->customerPoints()) + QStringLiteral(" แต้ม"),
+        QStringLiteral("value"), page));
+    layout->addWidget(pointRedemptionLabel(QStringLiteral("เลือกรายการแลกแต้ม"), QStringLiteral("section"), page));
     choice = new QComboBox(page);
     choice->setPlaceholderText(QStringLiteral("เลือกรายการ..."));
     choice->addItems(view.labels);
@@ -260,7 +262,7 @@ void PointRedemptionDialog::fillPackageTab()
     }
     const QList<PointRedemptionState::UsageRow> rows = m_state->usageRows();
     if (rows.isEmpty()) {
-        auto *empty = label(QStringLiteral("ไม่มีสินค้าในแพ็คเกจนี้"), QStringLiteral("empty"), m_packageTab);
+        auto *empty = pointRedemptionLabel(QStringLiteral("ไม่มีสินค้าในแพ็คเกจนี้"), QStringLiteral("empty"), m_packageTab);
         empty->setAlignment(Qt::AlignCenter);
         layout->addWidget(empty, 1);
         return;
@@ -269,21 +271,22 @@ void PointRedemptionDialog::fillPackageTab()
     AppTheme::setVariant(back, QStringLiteral("text"));
     connect(back, &QPushButton::clicked, this, [this] { m_state->clearSelection(); });
     layout->addWidget(back, 0, Qt::AlignLeft);
-    layout->addWidget(label(PointRedemptionState::packageTitle(*selected), QStringLiteral("title"), m_packageTab));
+    layout->addWidget(
+        pointRedemptionLabel(PointRedemptionState::packageTitle(*selected), QStringLiteral("title"), m_packageTab));
     auto *grid = new QGridLayout();
     const QStringList headers { QStringLiteral("ชื่อสินค้า"), QStringLiteral("ใน Cart"), QStringLiteral("สิทธิ์คงเหลือ"),
         QStringLiteral("ใช้สิทธิ์") };
     for (int c = 0; c < headers.size(); ++c)
-        grid->addWidget(label(headers[c], QStringLiteral("fieldLabel"), m_packageTab), 0, c);
+        grid->addWidget(pointRedemptionLabel(headers[c], QStringLiteral("fieldLabel"), m_packageTab), 0, c);
     const int stretch[] = { 6, 3, 3, 4 };
     for (int c = 0; c < 4; ++c)
         grid->setColumnStretch(c, stretch[c]);
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const PointRedemptionState::UsageRow &row = rows[r];
-        grid->addWidget(label(row.name, QString(), m_packageTab), int(r + 1), 0);
-        grid->addWidget(label(whole(row.inCart), QString(), m_packageTab), int(r + 1), 1);
-        grid->addWidget(label(whole(row.rights), QString(), m_packageTab), int(r + 1), 2);
-        auto *field = new QLineEdit(whole(row.usage), m_packageTab);
+        grid->addWidget(pointRedemptionLabel(row.name, QString(), m_packageTab), int(r + 1), 0);
+        grid->addWidget(pointRedemptionLabel(pointRedemptionWhole(row.inCart), QString(), m_packageTab), int(r + 1), 1);
+        grid->addWidget(pointRedemptionLabel(pointRedemptionWhole(row.rights), QString(), m_packageTab), int(r + 1), 2);
+        auto *field = new QLineEdit(pointRedemptionWhole(row.usage), m_packageTab);
         field->setValidator(new QIntValidator(0, 1'000'000, field));
         field->setInputMethodHints(Qt::ImhDigitsOnly);
         const qint64 productId = row.productId;

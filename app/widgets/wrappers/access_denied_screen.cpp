@@ -12,7 +12,7 @@
 namespace {
 
 // A centred line in the theme's label look `variant`.
-QLabel *line(const QString &text, const QString &name, const QString &variant, QWidget *parent)
+QLabel *accessDeniedLine(const QString &text, const QString &name, const QString &variant, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -52,7 +52,7 @@ AccessDeniedScreen::AccessDeniedScreen(
     bar->setFixedHeight(AppTheme::kAppBarHeight);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(AppTheme::kGapLarge, 0, AppTheme::kGapLarge, 0);
-    barRow->addWidget(line(kTitle, QStringLiteral("accessDeniedTitle"), QString(), bar));
+    barRow->addWidget(accessDeniedLine(kTitle, QStringLiteral("accessDeniedTitle"), QString(), bar));
     outer->addWidget(bar);
 
     auto *body = new QWidget(this);
@@ -68,13 +68,14 @@ AccessDeniedScreen::AccessDeniedScreen(
     column->addWidget(icon);
 
     const QString grey = QStringLiteral("muted");
-    column->addWidget(line(kHeading, QStringLiteral("accessDeniedHeading"), QStringLiteral("errorHeadline"), body));
     column->addWidget(
-        line(kPageLinePrefix + pageName, QStringLiteral("accessDeniedPage"), QStringLiteral("value"), body));
-    column->addWidget(line(
+        accessDeniedLine(kHeading, QStringLiteral("accessDeniedHeading"), QStringLiteral("errorHeadline"), body));
+    column->addWidget(accessDeniedLine(
+        kPageLinePrefix + pageName, QStringLiteral("accessDeniedPage"), QStringLiteral("value"), body));
+    column->addWidget(accessDeniedLine(
         kRequiredPrefix + allowedRoles.join(QStringLiteral(", ")), QStringLiteral("accessDeniedRequired"), grey, body));
     if (role)
-        column->addWidget(line(kCurrentPrefix + *role, QStringLiteral("accessDeniedCurrent"), grey, body));
+        column->addWidget(accessDeniedLine(kCurrentPrefix + *role, QStringLiteral("accessDeniedCurrent"), grey, body));
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(AppTheme::kGapLarge);
@@ -90,7 +91,8 @@ AccessDeniedScreen::AccessDeniedScreen(
     column->addSpacing(AppTheme::kGapMedium);
     column->addLayout(buttons);
     column->addSpacing(AppTheme::kGapMedium);
-    column->addWidget(line(kContactLine, QStringLiteral("accessDeniedContact"), QStringLiteral("captionItalic"), body));
+    column->addWidget(
+        accessDeniedLine(kContactLine, QStringLiteral("accessDeniedContact"), QStringLiteral("captionItalic"), body));
     column->addStretch(1);
     outer->addWidget(body, 1);
 }

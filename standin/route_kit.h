@@ -1,0 +1,31 @@
+#pragma once
+// Answers that many stand-in routes give alike.
+#include "json_reply.h"
+
+#include <QHttpServerResponse>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QVariant>
+
+namespace standin {
+
+// 500 when the shop's database failed under a route, with the text the shop server shows.
+QHttpServerResponse databaseFailure();
+// 500 naming the database's own error ("Database error: ..."), as the settings and database
+// routes answer.
+QHttpServerResponse databaseFailure(const QString &error);
+// {"success":false,"error":message,"error_code":code} with `status`, the refusal form of the
+// central directory's and sign-up routes.
+QHttpServerResponse codedRefusal(HttpStatus status, const QString &message, const QString &code);
+
+// An amount rounded to satang.
+double money(double value);
+// A JSON number that is neither infinite nor NaN.
+bool finiteNumber(const QJsonValue &value);
+// The object a column holding JSON text stores (empty when the text is no object).
+QJsonObject recordOf(const QVariant &text);
+// A column's text, or JSON null for SQL NULL.
+QJsonValue textOrNull(const QVariant &value);
+
+} // namespace standin
