@@ -6,6 +6,7 @@
 #include "screens/customers/customer_import_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_package_report_screen.h"
+#include "screens/labels/label_printer_settings_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_list_screen.h"
@@ -263,7 +264,7 @@ const QList<Route> &routes()
                  screenOf<WeightScaleConfigScreen>())
           << route(u"/weight-barcode-print"_s, u"WeightBarcodePrintScreen"_s, kManagement, u"Weight Barcode Print"_s)
           << route(u"/label-printer-settings"_s, u"LabelPrinterSettingsScreen"_s, kManagement,
-                 u"Label Printer Settings"_s)
+                 u"Label Printer Settings"_s, screenOf<LabelPrinterSettingsScreen>())
           << route(u"/a4-receipt-settings"_s, u"A4ReceiptSettingsScreen"_s, kManagement, u"A4 Receipt Settings"_s,
                  screenOf<A4ReceiptSettingsScreen>())
           << route(u"/dotmatrix-settings"_s, u"DotMatrixSettingsScreen"_s, kManagement, u"Dotmatrix Settings"_s)

@@ -39,6 +39,7 @@
 #include "screens/customers/customer_package_report_screen.h"
 #include "screens/database_management_screen.h"
 #include "screens/labels/label_dialogs.h"
+#include "screens/labels/label_printer_settings_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_form_screen.h"
@@ -121,6 +122,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -600,6 +602,19 @@ private Q_SLOTS:
         shoot(program, u"print_settings_content"_s);
         print->showTab(PrintSettingsScreen::Advanced);
         shoot(program, u"print_settings_advanced"_s);
+        program.nav().pushReplacementNamed(u"/label-printer-settings"_s);
+        LabelPrinterSettingsScreen *labelSettings = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((labelSettings = program.page()->findChild<LabelPrinterSettingsScreen *>())
+                && labelSettings->isVisible() && labelSettings->fields().printer.has_value()
+                && labelSettings->body()->currentIndex() == 1,
+            10000);
+        shoot(program, u"label_printer_settings"_s);
+        auto *labelForm = labelSettings->findChild<QScrollArea *>(u"labelSettingsForm"_s);
+        QVERIFY(labelForm);
+        labelForm->widget()->grab().save(
+            QStringLiteral("%1/label_printer_settings_form-%2.png").arg(shotFolder(), m_language));
+        for (const QString &fault : layoutcheck::faults(labelForm->widget()))
+            m_faults << u"label printer settings: "_s + fault;
         program.nav().pushReplacementNamed(u"/a4-receipt-settings"_s);
         A4ReceiptSettingsScreen *a4 = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
