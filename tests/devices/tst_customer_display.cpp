@@ -9,6 +9,7 @@
 #include "wait_for.h"
 
 #include "core/app_scope.h"
+#include "core/coro.h"
 #include "core/window_host.h"
 #include "core/window_messenger.h"
 #include "providers/cart_provider.h"
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -304,6 +306,19 @@ private Q_SLOTS:
         QCOMPARE(
             storetest::linesStartingWith(u"⚠️ [CustomerDisplayManager] Customer display is not open"_s).size(), 1);
         QVERIFY(core::WindowMessenger::sentMessages().isEmpty());
+    }
+
+    void theSlipDelayEndsWithItsProvider()
+    {
+        // The gateway's QR slip waits 12 s; a provider that goes meanwhile ends that wait, so
+        // the waiting frame (and what it holds) is freed rather than left suspended.
+        auto token = std::make_shared<int>(0);
+        {
+            CartProvider cartProvider;
+            core::runDetached(cartProvider.sendBeamQRCodeToDisplay(u"qr"_s, 10, [token] { return true; }), u"test"_s);
+            QCOMPARE(token.use_count(), 2);
+        }
+        QCOMPARE(token.use_count(), 1);
     }
 
     void openingWithoutTheFacilityFailsOnTheScreen()
