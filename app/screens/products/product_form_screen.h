@@ -88,6 +88,9 @@ public:
     QCoro::Task<void> showPrintDialog();
 
 private:
+    // A title-bar action's start: the focused entry lets go, and a short pause lets the tap end
+    // before a dialog opens. False when the form went meanwhile.
+    QCoro::Task<bool> settleBeforeAction();
     void buildFields(QVBoxLayout *column);
     QWidget *buildImageCard();
     void refreshImage();

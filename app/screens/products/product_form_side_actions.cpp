@@ -131,13 +131,20 @@ QDialog *stockDialog(QWidget *parent, const QString &productName, const QJsonObj
 
 } // namespace
 
-QCoro::Task<void> ProductFormScreen::showStockLevels()
+QCoro::Task<bool> ProductFormScreen::settleBeforeAction()
 {
     const QPointer<ProductFormScreen> alive(this);
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
     co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-    if (!alive)
+    co_return !alive.isNull();
+}
+
+QCoro::Task<void> ProductFormScreen::showStockLevels()
+{
+    const QPointer<ProductFormScreen> alive(this);
+    const bool stillOpen = co_await settleBeforeAction();
+    if (!stillOpen)
         co_return;
     const QPointer<QDialog> loading = loadingBox(this);
     loading->open();
@@ -161,22 +168,16 @@ QCoro::Task<void> ProductFormScreen::showStockLevels()
 
 QCoro::Task<void> ProductFormScreen::showPrintDialog()
 {
-    const QPointer<ProductFormScreen> alive(this);
-    if (QWidget *focused = focusWidget())
-        focused->clearFocus();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-    if (!alive)
-        co_return;
-    showPrintBarcodeDialog(this, *m_product);
+    const bool stillOpen = co_await settleBeforeAction();
+    if (stillOpen)
+        showPrintBarcodeDialog(this, *m_product);
 }
 
 QCoro::Task<void> ProductFormScreen::deleteProduct()
 {
     const QPointer<ProductFormScreen> alive(this);
-    if (QWidget *focused = focusWidget())
-        focused->clearFocus();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-    if (!alive)
+    const bool stillOpen = co_await settleBeforeAction();
+    if (!stillOpen)
         co_return;
     const productkit::Question question = productkit::deleteQuestion(
         QStringLiteral("productDeleteDialog"), QStringLiteral("Delete Product"), m_product->name);
