@@ -291,11 +291,15 @@ struct RefundState::Posting
     std::optional<qint64> shiftId;
 };
 
-QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method)
+QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method, std::optional<double> confirmedAmount)
 {
     Outcome outcome;
     if (blocker() != Blocker::none) {
         outcome.error = blockerText(blocker());
+        co_return outcome;
+    }
+    if (confirmedAmount && satang(*confirmedAmount) != satang(refundAmount())) {
+        outcome.error = QStringLiteral("ยอดเงินคืนเปลี่ยนไป กรุณายืนยันอีกครั้ง");
         co_return outcome;
     }
     Posting posting;

@@ -117,9 +117,10 @@ public:
     QList<QJsonObject> refundItems() const;
     // Posts the refund with one payment of the refund amount in `method`; then, when the shop logs
     // dubious operations, a "cancel_bill" record whose failure only reaches the console. Refused
-    // unless the calculation is of the current quantities. Once posted, the refund and its record
+    // unless the calculation is of the current quantities, and, when given the amount the user
+    // confirmed, unless that is still the refund amount. Once posted, the refund and its record
     // go on to their end even when this state (its screen) is destroyed meanwhile.
-    QCoro::Task<Outcome> process(PaymentMethod method);
+    QCoro::Task<Outcome> process(PaymentMethod method, std::optional<double> confirmedAmount = std::nullopt);
 
     SaleService &service() { return m_service; }
 

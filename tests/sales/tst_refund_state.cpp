@@ -49,6 +49,15 @@ PaymentMethod method(qint64 id, const QString &name, bool active = true)
     return m;
 }
 
+// The shop's pricing of a refund: its summary, no lines.
+QJsonObject calculationAnswer(double subtotal, double tax, double total)
+{
+    const QJsonObject summary { { u"subtotal"_s, subtotal }, { u"tax"_s, tax }, { u"total"_s, total } };
+    const QJsonObject data { { u"items"_s, QJsonArray() }, { u"summary"_s, summary },
+        { u"vat_info"_s, QJsonObject { { u"rate"_s, 7 }, { u"mode"_s, u"inclusive"_s } } } };
+    return QJsonObject { { u"success"_s, true }, { u"data"_s, data } };
+}
+
 Sale saleOf(QList<CartItem> items, QList<Discount> discounts = {}, qint64 id = 5)
 {
     Sale sale;
@@ -224,7 +233,10 @@ private Q_SLOTS:
         QVERIFY(!run(state.settleCalculation()).value->has_value());
         QCOMPARE(state.blocker(), RefundState::Blocker::none);
         QCOMPARE(state.refundAmount(), 50.0);
-        const auto posted = run(state.process(RefundState::builtInCash()));
+        // An amount confirmed before the change is no longer what would be posted.
+        const auto stale = run(state.process(RefundState::builtInCash(), 150.0));
+        QVERIFY(stale.value && !stale.value->success && !stale.value->error.isEmpty());
+        const auto posted = run(state.process(RefundState::builtInCash(), 50.0));
         QVERIFY(posted.value && posted.value->success);
         QSqlQuery rows(shop.server.database());
         QVERIFY(rows.exec(u"SELECT COUNT(*), SUM(total_amount) FROM sales WHERE bill_number LIKE 'RF%'"_s));
@@ -258,14 +270,7 @@ private Q_SLOTS:
         testsupport::ScriptedHttpServer server;
         QVERIFY(server.isListening());
         LocalModeConfig::setLocalMode(server.url(u"/api"_s).toString(), u"demo"_s);
-        server.respondJson("POST", "/api/sales/calculate", 200,
-            QJsonObject { { u"success"_s, true },
-                { u"data"_s,
-                    QJsonObject { { u"items"_s, QJsonArray() },
-                        { u"summary"_s,
-                            QJsonObject {
-                                { u"subtotal"_s, 93.46 }, { u"tax"_s, 6.54 }, { u"total"_s, answeredTotal } } },
-                        { u"vat_info"_s, QJsonObject { { u"rate"_s, 7 }, { u"mode"_s, u"inclusive"_s } } } } } });
+        server.respondJson("POST", "/api/sales/calculate", 200, calculationAnswer(93.46, 6.54, answeredTotal));
         const QList<Discount> discounts { discount(1, 20), discount(2, 80), discount(std::nullopt, 0.01) };
         RefundState state(saleOf({ line(1, 2, 50) }, discounts), {});
         QCOMPARE(state.blocker(), RefundState::Blocker::noItems);
@@ -402,13 +407,7 @@ private Q_SLOTS:
         server.respondJson("GET", "/api/settings", 200,
             QJsonObject { { u"success"_s, true },
                 { u"data"_s, QJsonArray { ShopSettings(1, u"log_dubious"_s, u"log"_s, u"enabled"_s).toJson() } } });
-        server.respondJson("POST", "/api/sales/calculate", 200,
-            QJsonObject { { u"success"_s, true },
-                { u"data"_s,
-                    QJsonObject { { u"items"_s, QJsonArray() },
-                        { u"summary"_s,
-                            QJsonObject { { u"subtotal"_s, 46.73 }, { u"tax"_s, 3.27 }, { u"total"_s, 50 } } },
-                        { u"vat_info"_s, QJsonObject {} } } } });
+        server.respondJson("POST", "/api/sales/calculate", 200, calculationAnswer(46.73, 3.27, 50));
         QJsonObject bill { { u"id"_s, 9 }, { u"total"_s, -50 } };
         if (withNumber)
             bill.insert(u"bill_number"_s, u"RF-9"_s);

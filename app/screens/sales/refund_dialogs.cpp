@@ -117,8 +117,10 @@ QCoro::Task<void> RefundScreen::_showRefundConfirmationDialog()
     AppTheme::setVariant(panel, QStringLiteral("panel"), QStringLiteral("warning"));
     auto *panelLayout = new QHBoxLayout(panel);
     panelLayout->addWidget(text(QStringLiteral("ยอดเงินคืน:"), panel), 1);
-    QLabel *amount = text(
-        QStringLiteral("฿") + numfmt::formatFixed(m_state->refundAmount(), 2), panel, QStringLiteral("warningStrong"));
+    // The amount shown is the amount posted: the posting refuses any other.
+    const double shownAmount = m_state->refundAmount();
+    QLabel *amount
+        = text(QStringLiteral("฿") + numfmt::formatFixed(shownAmount, 2), panel, QStringLiteral("warningStrong"));
     amount->setObjectName(QStringLiteral("refundConfirmAmount"));
     panelLayout->addWidget(amount);
     layout->addWidget(panel);
@@ -156,10 +158,10 @@ QCoro::Task<void> RefundScreen::_showRefundConfirmationDialog()
     dialog->deleteLater();
     if (answer != QDialog::Accepted)
         co_return;
-    co_await _processRefund(chosen);
+    co_await _processRefund(chosen, shownAmount);
 }
 
-QCoro::Task<void> RefundScreen::_processRefund(PaymentMethod method)
+QCoro::Task<void> RefundScreen::_processRefund(PaymentMethod method, double shownAmount)
 {
     const QPointer<RefundScreen> alive(this);
     auto *progress = new QProgressDialog(QStringLiteral("กำลังคืนเงิน..."), QString(), 0, 0, this);
@@ -169,7 +171,7 @@ QCoro::Task<void> RefundScreen::_processRefund(PaymentMethod method)
     progress->setMinimumDuration(0);
     progress->show();
     const QPointer<QProgressDialog> shown(progress);
-    const RefundState::Outcome outcome = co_await m_state->process(method);
+    const RefundState::Outcome outcome = co_await m_state->process(method, shownAmount);
     if (shown)
         shown->deleteLater();
     if (!alive)

@@ -49,7 +49,7 @@ protected:
 private:
     QCoro::Task<void> _calculateRefund();
     QCoro::Task<void> _showRefundConfirmationDialog();
-    QCoro::Task<void> _processRefund(PaymentMethod method);
+    QCoro::Task<void> _processRefund(PaymentMethod method, double shownAmount);
     QWidget *_buildOriginalReceipt();
     QWidget *_buildRefundReceipt();
     QString shopName() const;
