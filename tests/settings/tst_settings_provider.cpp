@@ -382,11 +382,16 @@ private Q_SLOTS:
 
         SettingsProvider provider;
         run(provider.loadSettings(path == u"forced"_s));
+        // The background refresh ends either keeping the list or (wrongly) storing another.
+        const auto refreshed = [] {
+            return apitest::countLinesContaining(u"server gave no settings"_s)
+                + apitest::countLinesContaining(u"SettingsProvider: อัพเดท cache แล้ว"_s);
+        };
         if (path == u"refresh"_s)
-            QTRY_VERIFY(apitest::countLinesContaining(u"server gave no settings"_s) == 1);
+            QTRY_COMPARE(refreshed(), 1);
         QList<ShopSettings> expected = known;
         if (path == u"update"_s) {
-            QTRY_VERIFY(apitest::countLinesContaining(u"server gave no settings"_s) == 1);
+            QTRY_COMPARE(refreshed(), 1);
             QCOMPARE(run(provider.updateSetting(u"shop_name"_s, u"ร้านใหม่"_s)).value, std::optional<bool>(true));
             expected[0] = ShopSettings(1, u"shop_name"_s, u"l"_s, u"ร้านใหม่"_s);
         }
