@@ -333,6 +333,7 @@ private Q_SLOTS:
             billTexts << label->text();
         QVERIFY2(billTexts.contains(u"-340.00"_s), qPrintable(billTexts.join(u" | ")));
         QVERIFY2(billTexts.join(u" ").contains(u"(ลัง 24)"_s), qPrintable(billTexts.join(u" | ")));
+        program.screenshot(u"sale_refund_carton"_s);
         choose(0, u"3"_s, true);
         QCOMPARE(refund->state().refundAmount(), 490.0);
         choose(0, u"1"_s, false);
