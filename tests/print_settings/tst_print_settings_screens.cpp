@@ -555,7 +555,7 @@ private Q_SLOTS:
         QPdfDocument sample;
         QCOMPARE(sample.load(path), QPdfDocument::Error::None);
         const QString sampleText = sample.getAllText(0).text();
-        QVERIFY2(sampleText.contains(u"10%:"_s) && sampleText.contains(u"35.00"_s), qPrintable(sampleText));
+        QVERIFY2(sampleText.contains(QRegularExpression(u"10%:\\s*35\\.00"_s)), qPrintable(sampleText));
         QVERIFY(!sampleText.contains(u"25.19"_s));
 
         // A failed save says so in red and keeps the form as it is.
