@@ -413,8 +413,10 @@ private Q_SLOTS:
         const QImage receipt
             = ReceiptRendererService::drawReceipt(samplereceipt::receipt(8), settings, samplereceipt::logo());
         QVERIFY(receipt.save(outputFolder() + u"/receipt-80mm.png"_s));
+        ReceiptContent longName = samplereceipt::receipt(4);
+        longName.shopName = u"ร้านค้าปลีกและค้าส่งสินค้าอุปโภคบริโภคตัวอย่าง สาขาถนนสุขุมวิท"_s;
         const QImage narrow = ReceiptRendererService::drawReceipt(
-            samplereceipt::receipt(4), settings.copyWith({ .paperWidthMm = 58 }), samplereceipt::logo());
+            longName, settings.copyWith({ .shopNameFontSize = 28, .paperWidthMm = 58 }), samplereceipt::logo());
         QVERIFY(narrow.save(outputFolder() + u"/receipt-58mm.png"_s));
         ReceiptContent cafe = samplereceipt::receipt(4);
         const QImage ticket = ReceiptRendererService::drawOrderTicket(cafe.dateText, cafe.items, 27, settings);
