@@ -27,9 +27,10 @@ public:
         std::optional<QString> startDate = std::nullopt, std::optional<QString> endDate = std::nullopt,
         std::optional<qint64> userId = std::nullopt) const;
     QCoro::Task<Sale> getSale(qint64 id) const;
-    // POST "/sales/{id}/refund" with the refund lines ({"product_id", "quantity"}), the payments
-    // ({"method_id", "amount"}), the selected discounts (sent only when there are any) and the
-    // reason "คืนสินค้า". The refund bill from "data"; one without a "bill_number" is a failure.
+    // POST "/sales/{id}/refund" with the refund lines ({"product_id", "quantity"}, and the sale
+    // line's "price" and "packaging_id"), the payments ({"method_id", "amount"}), the selected
+    // discounts (sent only when there are any) and the reason "คืนสินค้า". The refund bill from
+    // "data"; one without a "bill_number" is still the recorded refund (a console warning).
     QCoro::Task<QJsonObject> createRefund(qint64 saleId, QList<QJsonObject> items, QList<QJsonObject> payments,
         std::optional<QList<Discount>> discounts = std::nullopt) const;
     // PATCH "/sales/{id}/customer" with {"customer_id"}; the updated sale.
