@@ -274,7 +274,11 @@ QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method)
         const QList<QJsonObject> payments { payment };
         const std::optional<QList<Discount>> sent
             = discounts.isEmpty() ? std::nullopt : std::optional<QList<Discount>>(discounts);
-        const QJsonObject bill = co_await m_service.createRefund(saleId, items, payments, sent);
+        const QByteArray body
+            = QJsonDocument(SaleService::refundBody(items, payments, sent)).toJson(QJsonDocument::Compact);
+        const QString key
+            = QUuid::createUuidV5(m_refundKeys, QString::number(saleId).toUtf8() + body).toString(QUuid::WithoutBraces);
+        const QJsonObject bill = co_await m_service.createRefund(saleId, items, payments, sent, key);
         outcome.billNumber = bill.value(u"bill_number").toVariant().toString();
     } catch (...) {
         outcome.error = describeCurrentFailure();

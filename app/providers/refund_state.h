@@ -16,6 +16,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QSet>
+#include <QUuid>
 #include <optional>
 
 #include "providers/cart_provider.h"
@@ -113,6 +114,8 @@ private:
     Sale m_sale;
     Links m_links;
     SaleService m_service;
+    // Keys of this opening's refunds: the same refund sent again carries the same key.
+    QUuid m_refundKeys = QUuid::createUuid();
     QSet<qint64> m_weighed;
     QList<QPair<qint64, double>> m_quantities;
     QHash<qint64, bool> m_selected;
