@@ -93,10 +93,10 @@ void CartProvider::finishPendingSale()
 
 QCoro::Task<std::optional<Sale>> CartProvider::_lookUpPendingSale(PendingSale pending)
 {
-    // The cashier's sales from the day before the record (the server may count days in another
-    // zone) to today; the newest first.
+    // The cashier's sales from the day before the record to the day after today (the server may
+    // count days in another zone, its clock may differ); the newest first.
     const QDate from = pending.createdAt.toLocalTime().date().addDays(-1);
-    const QDate to = core::Clock::now().date();
+    const QDate to = std::max(core::Clock::now().date(), pending.createdAt.toLocalTime().date()).addDays(1);
     const std::shared_ptr<SaleService> service = m_saleService;
     const PaginationResponse<Sale> page = co_await service->getSales(
         std::nullopt, 1, kLookUpPageSize, datetime::toDateParam(from), datetime::toDateParam(to), pending.userId);
@@ -129,26 +129,8 @@ QCoro::Task<Sale> CartProvider::_postPendingSale(SaleRequest request)
         if (earlier == PendingOutcome::Unresolved)
             throw AppError(m_errorMessage.value_or(kLookUpFailed));
     }
-    if (m_pending) {
-        // The same cart after an answer that was not definite: looked up before any post.
-        std::optional<Sale> found;
-        QString failure;
-        try {
-            found = co_await _lookUpPendingSale(*m_pending);
-        } catch (const std::exception &error) {
-            failure = describeFailure(error);
-        }
-        if (!alive)
-            throw AppError(QStringLiteral("the cart is gone"));
-        if (!failure.isEmpty())
-            throw AppError(kLookUpFailed + failure);
-        if (found) {
-            _noteRecorded(*found);
-            m_saleNotice = QStringLiteral("พบว่าการขายถูกบันทึกแล้ว (") + found->billNumber.value_or(QString())
-                + QStringLiteral(") จึงไม่ส่งซ้ำ");
-            co_return *found;
-        }
-    } else {
+    const bool lookUpFirst = m_pending.has_value(); // the same cart after an answer that was not definite
+    if (!m_pending) {
         m_pending = PendingSale::make(body, _cartSnapshot(), cashierId(), core::Clock::now());
         try {
             PendingSaleStore::save(*m_pending);
@@ -158,19 +140,41 @@ QCoro::Task<Sale> CartProvider::_postPendingSale(SaleRequest request)
         }
         m_pendingIsThisCart = true;
     }
-    co_return co_await _postWithKey();
+    co_return co_await _postWithKey(lookUpFirst);
 }
 
-QCoro::Task<Sale> CartProvider::_postWithKey()
+QCoro::Task<Sale> CartProvider::_postWithKey(bool lookUpFirst)
 {
     auto alive = core::aliveGuard(this);
     const std::shared_ptr<SaleService> service = m_saleService;
-    for (int attempt = 0;; ++attempt) {
+    bool lookUp = lookUpFirst;
+    for (int posts = 0;;) {
         const PendingSale pending = *m_pending;
+        if (lookUp) {
+            // Never a plain second post: the server is asked first whether it has the sale.
+            std::optional<Sale> found;
+            QString lookUpFailure;
+            try {
+                found = co_await _lookUpPendingSale(pending);
+            } catch (const std::exception &error) {
+                lookUpFailure = describeFailure(error);
+            }
+            if (!alive)
+                throw AppError(QStringLiteral("the cart is gone"));
+            if (!lookUpFailure.isEmpty())
+                throw AppError(kLookUpFailed + lookUpFailure);
+            if (found) {
+                _noteRecorded(*found);
+                m_saleNotice = QStringLiteral("พบว่าการขายถูกบันทึกแล้ว (") + found->billNumber.value_or(QString())
+                    + QStringLiteral(") จึงไม่ส่งซ้ำ");
+                co_return *found;
+            }
+        }
         std::optional<Sale> sale;
         SalePostFailure::Kind kind = SalePostFailure::Kind::Ambiguous;
         QString failure;
         try {
+            ++posts;
             sale = co_await service->recordSale(pending.body, pending.key);
         } catch (...) {
             kind = SalePostFailure::kindOf(std::current_exception());
@@ -180,7 +184,7 @@ QCoro::Task<Sale> CartProvider::_postWithKey()
             throw AppError(QStringLiteral("the cart is gone"));
         if (sale) {
             _noteRecorded(*sale);
-            if (attempt > 0)
+            if (lookUp)
                 m_saleNotice
                     = QStringLiteral("ส่งการขายอีกครั้งด้วยรหัสเดิมแล้ว: บันทึกเป็น ") + sale->billNumber.value_or(QString());
             co_return *sale;
@@ -190,27 +194,10 @@ QCoro::Task<Sale> CartProvider::_postWithKey()
             throw AppError(failure);
         }
         // Not reached or silent: the connection layer is up until a restart; the record waits for it.
-        if (kind == SalePostFailure::Kind::Unreachable || attempt > 0)
+        if (kind == SalePostFailure::Kind::Unreachable || posts > 1)
             throw AppError(kStillOpen + failure);
         kPendingLog.warning(QStringLiteral("Sale answer not definite, looking it up: ") + failure);
-        std::optional<Sale> found;
-        QString lookUpFailure;
-        try {
-            found = co_await _lookUpPendingSale(pending);
-        } catch (const std::exception &error) {
-            lookUpFailure = describeFailure(error);
-        }
-        if (!alive)
-            throw AppError(QStringLiteral("the cart is gone"));
-        if (!lookUpFailure.isEmpty())
-            throw AppError(kLookUpFailed + lookUpFailure);
-        if (found) {
-            _noteRecorded(*found);
-            m_saleNotice = QStringLiteral("พบว่าการขายถูกบันทึกแล้ว (") + found->billNumber.value_or(QString())
-                + QStringLiteral(") จึงไม่ส่งซ้ำ");
-            co_return *found;
-        }
-        // Not recorded: once more with the same key.
+        lookUp = true;
     }
 }
 

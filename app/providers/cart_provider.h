@@ -275,7 +275,7 @@ private:
     QCoro::Task<void> _sendTelegramOutOfStockAlert(QList<QJsonObject> warnings);
 
     QCoro::Task<Sale> _postPendingSale(SaleRequest request);
-    QCoro::Task<Sale> _postWithKey();
+    QCoro::Task<Sale> _postWithKey(bool lookUpFirst);
     QCoro::Task<std::optional<Sale>> _lookUpPendingSale(PendingSale pending);
     QCoro::Task<PendingOutcome> _settlePendingSale();
     QCoro::Task<QStringList> _runAfterEffects();

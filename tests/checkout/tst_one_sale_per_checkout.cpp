@@ -11,6 +11,7 @@
 #include "core/coro.h"
 #include "forwarding_proxy.h"
 #include "providers/cart_provider.h"
+#include "providers/refund_state.h"
 #include "providers/shift_provider.h"
 #include "services/auth_service.h"
 #include "services/cache_manager.h"
@@ -310,6 +311,36 @@ private Q_SLOTS:
         QCOMPARE(m_proxy->answeredCount("POST", "/api/customer-packages/5/use"), usageDone ? 0 : 1);
         QCOMPARE(m_proxy->answeredCount("POST", "/api/sales"), 1);
         QVERIFY(!PendingSaleStore::load());
+    }
+
+    void aRefundSentAgainAfterALostAnswer_isRecordedOnce()
+    {
+        SaleRequest request;
+        CartItem item;
+        item.productId = 1;
+        item.quantity = 3;
+        item.price = 12;
+        request.items = { item };
+        request.payments = { Payment { 1, u"เงินสด"_s, kTotal } };
+        request.total = kTotal;
+        request.receivedAmount = kTotal;
+        const auto sale = run(SaleService().createSale(request));
+        QVERIFY2(sale.value && sale.value->id, qPrintable(sale.failureText()));
+        const double stock = stockOfFirstProduct();
+        const QByteArray path = "/api/sales/" + QByteArray::number(*sale.value->id) + "/refund";
+        m_proxy->enqueue("POST", path, Action::replace(504, "<html>504</html>", "text/html"));
+        RefundState state(*sale.value, {});
+        state.setQuantity(1, 1);
+        QVERIFY(!run(state.calculate()).value->has_value());
+        const auto lost = run(state.process(RefundState::builtInCash()));
+        QVERIFY(lost.value && !lost.value->success);
+        // The same refund again: its key answers the refund already recorded.
+        const auto again = run(state.process(RefundState::builtInCash()));
+        QVERIFY2(
+            again.value && again.value->success, qPrintable(again.value ? again.value->error : again.failureText()));
+        QCOMPARE(m_proxy->answeredCount("POST", path), 2);
+        QCOMPARE(stockOfFirstProduct(), stock + 1);
+        QCOMPARE(salesRecorded(), 2); // the sale and one refund bill
     }
 
     void wipes_keepTheRecordButTheCompleteClearRemovesIt()
