@@ -688,6 +688,7 @@ QCoro::Task<void> CartProvider::clearCart()
     m_selectedPricelistName.reset();
     m_lastCalculation.reset();
     _storePackageUsage(std::nullopt);
+    m_pendingIsThisCart = false; // a pending sale stays, but no later cart takes its place
     notifyListeners();
     _hidePaymentOnCustomerDisplay();
     _syncToCustomerDisplay();
@@ -876,21 +877,8 @@ QCoro::Task<bool> CartProvider::holdCurrentBill()
     }
     const qint64 number = m_nextHoldNumber++;
     try {
-        HeldBill bill;
+        HeldBill bill = _cartSnapshot();
         bill.holdNumber = number;
-        bill.createdAt = core::Clock::now();
-        bill.items = m_items;
-        bill.payments = m_payments;
-        bill.discounts = m_discounts;
-        bill.subtotal = subtotal();
-        bill.tax = tax();
-        bill.total = subtotalAfterDiscount() + taxAfterDiscount();
-        bill.totalPayments = totalPayments();
-        bill.customer = m_selectedCustomer;
-        bill.pricelistId = effectivePricelistId();
-        bill.pricelistName = effectivePricelistName();
-        bill.pointsToDeduct = m_pointsToDeduct;
-        bill.packageUsage = m_packageUsage;
         m_heldBills.append(bill);
         _saveHeldBills();
         StorageService::saveNextHoldNumber(int(m_nextHoldNumber));
