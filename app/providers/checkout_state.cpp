@@ -275,7 +275,8 @@ QCoro::Task<bool> CheckoutState::_checkout()
     }
     m_cart.setReceivedAmount(received);
     if (!m_cart.canCheckout()) {
-        _show(QStringLiteral("ไม่สามารถทำการขายได้ โปรดตรวจสอบยอดการชำระเงิน"), MessageKind::Error, 4000);
+        _show(m_cart.checkoutRefusal().value_or(QStringLiteral("ไม่สามารถทำการขายได้ โปรดตรวจสอบยอดการชำระเงิน")),
+            MessageKind::Error, 4000);
         co_return false;
     }
     const bool creditOk = co_await m_cart.validateCreditBalance();
