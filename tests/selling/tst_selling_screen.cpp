@@ -46,6 +46,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -174,6 +175,38 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((checkout = qobject_cast<CheckoutScreen *>(m_host->page())) != nullptr, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(checkout->isVisible() && checkout->state().selectedMethod(), 15000);
         QCOMPARE(cart.items().size(), 1);
+    }
+
+    // The cashier types "201.90" at a scanner's pace into the checkout's amount field: the keys
+    // are the field's, no code is looked up and no product dialog opens; a scan with the focus
+    // elsewhere on the same page still reaches the cart.
+    void anAmountTypedAtTheCheckoutIsNoScan()
+    {
+        CartProvider &cart = m_scope->get<CartProvider>();
+        const QList<Product> &products = m_scope->get<ProductProvider>().products();
+        const Product first = products.at(0);
+        const Product second = products.at(1);
+        scanInto(m_screen->productGrid()->view(), *first.barcode);
+        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->cartPanel()->checkoutButton()->isEnabled(), 15000);
+        m_screen->cartPanel()->checkoutButton()->click();
+        CheckoutScreen *checkout = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((checkout = qobject_cast<CheckoutScreen *>(m_host->page())) != nullptr, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(checkout->isVisible() && checkout->state().selectedMethod(), 15000);
+
+        checkout->amountField()->setFocus();
+        QTest::keyClicks(checkout->amountField(), u"201.90"_s, Qt::NoModifier, 40);
+        QCOMPARE(checkout->amountField()->text(), u"201.90"_s);
+        auto *method = checkout->findChild<QRadioButton *>();
+        QVERIFY(method);
+        method->setFocus();
+        QTRY_VERIFY(method->hasFocus());
+        QTest::keyClicks(method, *second.barcode);
+        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 2, 15000);
+        QCOMPARE(cart.items().at(1).productId, second.id);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!qobject_cast<AutoProductCreationDialog *>(window) || !window->isVisible(), "a product dialog");
+        QCOMPARE(checkout->amountField()->text(), u"201.90"_s);
     }
 
     void aScanIntoTheSearchFieldIsTypedAndResolved()

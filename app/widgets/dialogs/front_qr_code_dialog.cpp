@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr int kSmallestQrSide = 160; // still scanned from a phone at the counter
+
 QLabel *plainLabel(const QString &text, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -131,6 +133,17 @@ FrontQRCodeDialog::FrontQRCodeDialog(double amount, core::AppScope &scope, QWidg
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(m_close);
     cardLayout->addLayout(footer);
+
+    // A low window (768 px) cannot hold the full-size QR and the amount under it: the QR gives
+    // way, so the amount to pay stays in sight without scrolling. (Polished first: the sheet's
+    // fonts decide the heights.)
+    ensurePolished();
+    const int overflow = header->sizeHint().height() + body->sizeHint().height() + footer->sizeHint().height()
+        - m_card->maximumHeight();
+    if (overflow > 0) {
+        const int fitted = std::max(kSmallestQrSide, side - overflow);
+        m_qr->setFixedSize(fitted, fitted);
+    }
 
     refreshLineWait();
     if (m_line)
