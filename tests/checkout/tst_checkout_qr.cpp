@@ -29,9 +29,12 @@
 #include "widgets/dialogs/front_qr_code_dialog.h"
 #include "widgets/universal_qr_code.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -376,6 +379,26 @@ private Q_SLOTS:
         QCOMPARE(FrontQrSlip::paymentTitle(mode), title);
         QCOMPARE(FrontQrSlip::qrSide(width), side);
         QCOMPARE(FrontQrSlip::amountText(1500), u"1,500.00 ฿"_s);
+    }
+
+    // On a 1024 x 768 counter the amount to pay stays in sight under the QR, with no scrolling.
+    void theAmountFitsALowWindow()
+    {
+        setShopSettings({ { u"front_qr_payment"_s, u"enabled"_s }, { u"promptpay_config"_s, kPromptPayConfig } });
+        m_host = std::make_unique<screentest::ScreenHost>(QSize(1024, 768));
+        m_host->show(new QLabel(u"counter"_s), u"/pos"_s);
+        QPointer<FrontQRCodeDialog> dialog = FrontQRCodeDialog::open(m_host->page(), *m_scope, 1500);
+        QTRY_VERIFY(dialog->isVisible());
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->widget()->height() > 0);
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QVERIFY(dialog->qrView()->width() >= 160);
+        const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
+        QDir().mkpath(dir);
+        dialog->grab().save(dir + u"/front-qr-dialog-768.png"_s);
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
     }
 
     void theSlipPrintsOnceAndOnlyWithAQrToPay()

@@ -223,8 +223,11 @@ private Q_SLOTS:
         if (change > 0)
             QVERIFY2(changeBox->text().contains(numfmt::formatFixed(change, 2)), qPrintable(changeBox->text()));
         QCOMPARE(state.remaining(), 0.0); // overpaid is no debt
-        if (QTest::currentDataTag() == QByteArray("QR then a 500 note"))
+        if (QTest::currentDataTag() == QByteArray("QR then a 500 note")) {
+            QTRY_COMPARE(screen->findChildren<QPushButton *>(u"checkoutRemovePayment"_s).size(), 2);
+            QTRY_VERIFY(screen->findChildren<QPushButton *>(u"checkoutRemovePayment"_s).constLast()->isVisible());
             m_host->screenshot(u"checkout-split-change"_s);
+        }
 
         QPointer<CheckoutScreen> alive(screen);
         QTest::mouseClick(screen->confirmButton(), Qt::LeftButton);

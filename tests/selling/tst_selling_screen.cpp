@@ -144,6 +144,12 @@ private Q_SLOTS:
         QWidget *grid = m_screen->productGrid()->view();
         scanInto(grid, *first.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
+        // The message after the scan leaves the total and the pay button in sight.
+        core::SnackBarHost *bar = m_host->snackBars;
+        QTRY_VERIFY(bar->isShowing() && bar->isVisible());
+        const QRect cartArea(m_screen->cartPanel()->mapTo(&m_host->window, QPoint(0, 0)), m_screen->cartPanel()->size());
+        QVERIFY2(!bar->geometry().intersects(cartArea), qPrintable(bar->currentText()));
+        m_host->screenshot(u"selling-scan-message"_s);
         scanInto(grid, *second.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 2, 15000);
         scanInto(grid, u"8850000000601"_s);
