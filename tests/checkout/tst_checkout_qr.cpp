@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -379,6 +380,35 @@ private Q_SLOTS:
         QCOMPARE(FrontQrSlip::paymentTitle(mode), title);
         QCOMPARE(FrontQrSlip::qrSide(width), side);
         QCOMPARE(FrontQrSlip::amountText(1500), u"1,500.00 ฿"_s);
+    }
+
+    // A device with no printer set up says so after the sale; the demo device (its printer given
+    // by ORDELO_RECEIPT_PRINTER and no printer saved) prints on that network printer.
+    void withoutAPrinterTheSaleSaysSoAndTheDemoPrinterPrints()
+    {
+        fillCart();
+        CheckoutScreen *screen = openCheckout();
+        QTest::keyClicks(screen->amountField(), u"120"_s);
+        QTRY_COMPARE(cart().payments().size(), 1);
+        QTest::mouseClick(screen->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(cart().items().isEmpty(), 20000);
+        QTRY_VERIFY(m_host->snackBars->isShowing()
+            && m_host->snackBars->currentText()
+                == u"บันทึกการขายแล้ว แต่ยังไม่ได้ตั้งค่าเครื่องพิมพ์ใบเสร็จ จึงไม่ได้พิมพ์ใบเสร็จ"_s);
+
+        standin::EscPosPrinterOptions options;
+        options.folder = m_temp.filePath(u"demo-printed"_s);
+        m_printer = std::make_unique<standin::EscPosPrinterServer>(options);
+        QVERIFY2(m_printer->start(), qPrintable(m_printer->errorString()));
+        m_channel = std::make_unique<ChannelFixture>(PrinterSdk::create());
+        qputenv("ORDELO_RECEIPT_PRINTER", "127.0.0.1:" + QByteArray::number(m_printer->port()));
+        const auto restore = qScopeGuard([] { qunsetenv("ORDELO_RECEIPT_PRINTER"); });
+        fillCart();
+        CheckoutScreen *second = openCheckout();
+        QTest::keyClicks(second->amountField(), u"120"_s);
+        QTRY_COMPARE(cart().payments().size(), 1);
+        QTest::mouseClick(second->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(printedJobs().size(), 1, 20000);
     }
 
     // On a 1024 x 768 counter the amount to pay stays in sight under the QR, with no scrolling.
