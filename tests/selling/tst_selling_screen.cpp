@@ -73,6 +73,26 @@ class TstSellingScreen final : public QObject
         QTest::keyClick(target, Qt::Key_Return);
     }
 
+    // Scans the first product and taps the pay button: the checkout page, once it shows on the
+    // window's own navigator (null when it did not).
+    CheckoutScreen *scanAndPay()
+    {
+        CartProvider &cart = m_scope->get<CartProvider>();
+        scanInto(m_screen->productGrid()->view(), *m_scope->get<ProductProvider>().products().at(0).barcode);
+        if (!QTest::qWaitFor([&] { return cart.items().size() == 1; }, 15000)
+            || !QTest::qWaitFor([&] { return m_screen->cartPanel()->checkoutButton()->isEnabled(); }, 15000))
+            return nullptr;
+        m_screen->cartPanel()->checkoutButton()->click();
+        CheckoutScreen *checkout = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                checkout = qobject_cast<CheckoutScreen *>(m_host->page());
+                return checkout && checkout->isVisible() && checkout->state().selectedMethod();
+            },
+            15000);
+        return shown ? checkout : nullptr;
+    }
+
     // Dialogs are windows of their own: saved beside the window's pictures.
     static void saveDialog(QWidget *dialog, const QString &name)
     {
@@ -147,7 +167,8 @@ private Q_SLOTS:
         // The message after the scan leaves the total and the pay button in sight.
         core::SnackBarHost *bar = m_host->snackBars;
         QTRY_VERIFY(bar->isShowing() && bar->isVisible());
-        const QRect cartArea(m_screen->cartPanel()->mapTo(&m_host->window, QPoint(0, 0)), m_screen->cartPanel()->size());
+        const QRect cartArea(
+            m_screen->cartPanel()->mapTo(&m_host->window, QPoint(0, 0)), m_screen->cartPanel()->size());
         QVERIFY2(!bar->geometry().intersects(cartArea), qPrintable(bar->currentText()));
         m_host->screenshot(u"selling-scan-message"_s);
         scanInto(grid, *second.barcode);
@@ -171,16 +192,8 @@ private Q_SLOTS:
     // The pay button takes the filled cart to the checkout page on the window's own navigator.
     void thePayButtonOpensTheCheckout()
     {
-        CartProvider &cart = m_scope->get<CartProvider>();
-        const Product first = m_scope->get<ProductProvider>().products().at(0);
-        scanInto(m_screen->productGrid()->view(), *first.barcode);
-        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_screen->cartPanel()->checkoutButton()->isEnabled(), 15000);
-        m_screen->cartPanel()->checkoutButton()->click();
-        CheckoutScreen *checkout = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((checkout = qobject_cast<CheckoutScreen *>(m_host->page())) != nullptr, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(checkout->isVisible() && checkout->state().selectedMethod(), 15000);
-        QCOMPARE(cart.items().size(), 1);
+        QVERIFY(scanAndPay());
+        QCOMPARE(m_scope->get<CartProvider>().items().size(), 1);
     }
 
     // The cashier types "201.90" at a scanner's pace into the checkout's amount field: the keys
@@ -189,16 +202,9 @@ private Q_SLOTS:
     void anAmountTypedAtTheCheckoutIsNoScan()
     {
         CartProvider &cart = m_scope->get<CartProvider>();
-        const QList<Product> &products = m_scope->get<ProductProvider>().products();
-        const Product first = products.at(0);
-        const Product second = products.at(1);
-        scanInto(m_screen->productGrid()->view(), *first.barcode);
-        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_screen->cartPanel()->checkoutButton()->isEnabled(), 15000);
-        m_screen->cartPanel()->checkoutButton()->click();
-        CheckoutScreen *checkout = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((checkout = qobject_cast<CheckoutScreen *>(m_host->page())) != nullptr, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(checkout->isVisible() && checkout->state().selectedMethod(), 15000);
+        const Product second = m_scope->get<ProductProvider>().products().at(1);
+        CheckoutScreen *checkout = scanAndPay();
+        QVERIFY(checkout);
 
         checkout->amountField()->setFocus();
         QTest::keyClicks(checkout->amountField(), u"201.90"_s, Qt::NoModifier, 40);
