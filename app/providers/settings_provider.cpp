@@ -336,6 +336,12 @@ QString SettingsProvider::address() const
     return getSettingValue(QStringLiteral("shop_address")).value_or(QString());
 }
 
+QString SettingsProvider::addressSettingName() const
+{
+    const std::optional<QString> value = getSettingValue(QStringLiteral("address"));
+    return value && !value->isEmpty() ? QStringLiteral("address") : QStringLiteral("shop_address");
+}
+
 QString SettingsProvider::shopAddress() const
 {
     return getSettingValue(QStringLiteral("address")).value_or(QString());

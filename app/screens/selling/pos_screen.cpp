@@ -392,8 +392,11 @@ void POSScreen::_showNext()
     if (m_queue.isEmpty())
         return;
     m_shown = m_queue.takeFirst();
-    if (auto *bar = core::SnackBarHost::of(this))
+    if (auto *bar = core::SnackBarHost::of(this)) {
+        // A message after each scan must leave the total and the pay button in sight.
+        bar->keepClearOf(m_cartPanel);
         bar->show(m_shown->text, Kind(m_shown->kind), m_shown->durationMs);
+    }
     m_messageTimer.start(m_shown->durationMs);
 }
 
