@@ -1,7 +1,10 @@
-// The paged list state every list screen keeps: what a load asks for, the faces it shows, and
-// that only the latest request's answer (or failure) is taken, however the answers are ordered.
+// The states the pages keep: the paged list every list screen keeps (what a load asks for, the
+// faces it shows, and that only the latest request's answer or failure is taken, however the
+// answers are ordered) and the form page's opening and saving.
 #include "core/coro.h"
+#include "providers/form_page.h"
 #include "providers/paged_list.h"
+#include "services/api_exceptions.h"
 
 #include <QCoroSignal>
 #include <QTest>
@@ -79,13 +82,27 @@ QCoro::Task<void> keepReply(QCoro::Task<Reply> loading, std::shared_ptr<std::opt
 std::shared_ptr<std::optional<Reply>> start(PagedList<QString> &list)
 {
     auto reply = std::make_shared<std::optional<Reply>>();
-    core::runDetached(keepReply(list.load(), reply), u"TstPagedList"_s);
+    core::runDetached(keepReply(list.load(), reply), u"TstPageStates"_s);
     return reply;
+}
+
+QCoro::Task<void> heldSave(std::shared_ptr<Gate> gate, std::exception_ptr failure)
+{
+    if (!gate->isOpen)
+        co_await qCoro(gate.get(), &Gate::opened);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> keepOutcome(
+    QCoro::Task<FormPage::Outcome> saving, std::shared_ptr<std::optional<FormPage::Outcome>> out)
+{
+    *out = co_await std::move(saving);
 }
 
 } // namespace
 
-class TstPagedList final : public QObject
+class TstPageStates final : public QObject
 {
     Q_OBJECT
 
@@ -220,7 +237,74 @@ private Q_SLOTS:
         server.answer(0, { u"a"_s });
         QTRY_COMPARE(*reply, std::optional<Reply>(Reply::dropped));
     }
+
+    // How a form request ends, by what its request throws, for a save and for another change.
+    void formRequestEndings_data()
+    {
+        QTest::addColumn<QString>("thrown");
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("fieldsKept");
+        using E = FormPage::Ending;
+        QTest::newRow("save done") << QString() << true << int(E::done) << QString() << false;
+        QTest::newRow("save refused") << u"refusal"_s << true << int(E::refused) << u"ข้อมูลไม่ถูกต้อง"_s << true;
+        QTest::newRow("save failed") << u"failure"_s << true << int(E::failed) << u"down"_s << false;
+        // A refused delete reads as any failure does, with its kind.
+        QTest::newRow("delete refused") << u"refusal"_s << false << int(E::failed)
+                                        << u"ValidationException: ข้อมูลไม่ถูกต้อง"_s << false;
+        QTest::newRow("delete failed") << u"failure"_s << false << int(E::failed) << u"down"_s << false;
+    }
+    void formRequestEndings()
+    {
+        QFETCH(QString, thrown);
+        QFETCH(bool, saving);
+        QFETCH(int, ending);
+        QFETCH(QString, message);
+        QFETCH(bool, fieldsKept);
+        FormPage form;
+        form.fieldErrors().set({ { u"old"_s, { u"earlier"_s } } });
+        std::exception_ptr failure;
+        if (thrown == u"refusal")
+            failure = std::make_exception_ptr(ValidationException(u"ข้อมูลไม่ถูกต้อง"_s, { { u"name"_s, { u"ซ้ำ"_s } } }));
+        else if (thrown == u"failure")
+            failure = std::make_exception_ptr(std::runtime_error("down"));
+        auto gate = std::make_shared<Gate>();
+        const FormPage::Request request = [gate, failure] { return heldSave(gate, failure); };
+        auto outcome = std::make_shared<std::optional<FormPage::Outcome>>();
+        core::runDetached(keepOutcome(saving ? form.save(request) : form.act(request), outcome), u"TstPageStates"_s);
+        QVERIFY(form.isBusy());
+        QVERIFY(!form.isOpening());
+        // A second request while one runs does not start.
+        auto second = std::make_shared<std::optional<FormPage::Outcome>>();
+        core::runDetached(keepOutcome(form.save(request), second), u"TstPageStates"_s);
+        QTRY_VERIFY(second->has_value());
+        QCOMPARE(int((*second)->ending), int(FormPage::Ending::busy));
+
+        gate->open();
+        QTRY_VERIFY(outcome->has_value());
+        QCOMPARE(int((*outcome)->ending), ending);
+        QCOMPARE((*outcome)->message, message);
+        QVERIFY(!form.isBusy());
+        // A save forgets the last refusal's fields as it starts; only a refused save keeps new ones.
+        QCOMPARE(form.fieldErrors().first(u"name"_s).has_value(), fieldsKept);
+        QCOMPARE(form.fieldErrors().first(u"old"_s).has_value(), !saving);
+    }
+
+    void aFormGoneMidRequestDropsTheEnding()
+    {
+        auto form = std::make_unique<FormPage>();
+        auto gate = std::make_shared<Gate>();
+        auto outcome = std::make_shared<std::optional<FormPage::Outcome>>();
+        core::runDetached(
+            keepOutcome(form->open([gate] { return heldSave(gate, nullptr); }), outcome), u"TstPageStates"_s);
+        QVERIFY(form->isOpening());
+        form.reset();
+        gate->open();
+        QTRY_VERIFY(outcome->has_value());
+        QCOMPARE(int((*outcome)->ending), int(FormPage::Ending::dropped));
+    }
 };
 
-QTEST_GUILESS_MAIN(TstPagedList)
-#include "tst_paged_list.moc"
+QTEST_GUILESS_MAIN(TstPageStates)
+#include "tst_page_states.moc"
