@@ -4,6 +4,7 @@
 #include "core/coro.h"
 #include "core/json_reader.h"
 #include "providers/translation_provider.h"
+#include "providers/working_hours.h"
 #include "services/api_exceptions.h"
 #include "services/storage_service.h"
 
@@ -15,7 +16,6 @@ namespace {
 const core::Logger kLog { QStringLiteral("SettingsProvider") };
 const QString kPromptPay = QStringLiteral("promptpay");
 const QString kCustomerScreenConfig = QStringLiteral("customer_screen_config");
-const QString kResourceWorkingHour = QStringLiteral("resource_working_hour");
 // What a look-up that found no record reports as its cause.
 const QString kNoElement = QStringLiteral("Bad state: No element");
 constexpr double kDefaultVatRate = 7.0;
@@ -575,7 +575,7 @@ std::optional<QString> SettingsProvider::idleScreenImageUrl() const
 
 int SettingsProvider::resourceTimePrecision() const
 {
-    const QString value = getSettingValue(kResourceWorkingHour).value_or(QString());
+    const QString value = getSettingValue(WorkingHours::kSettingName).value_or(QString());
     if (value.isEmpty())
         return kDefaultTimePrecision;
     static const QRegularExpression pattern(QStringLiteral("\"time_precision\":(\\d+)"));
@@ -595,7 +595,7 @@ int SettingsProvider::resourceTimePrecision() const
 
 TimeOfDay SettingsProvider::workingTime(const QString &member, TimeOfDay fallback, const QString &failureLine) const
 {
-    const QString value = getSettingValue(kResourceWorkingHour).value_or(QString());
+    const QString value = getSettingValue(WorkingHours::kSettingName).value_or(QString());
     if (value.isEmpty())
         return fallback;
     const QRegularExpression pattern(u'"' + member + QStringLiteral("\":\"(\\d{2}):(\\d{2})\""));
