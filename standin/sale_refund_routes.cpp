@@ -5,7 +5,9 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "sale_figures.h"
 #include "sale_routes.h"
+#include "shift_routes.h"
 #include "standin_server.h"
 
 #include <QDateTime>
@@ -119,6 +121,44 @@ void markRefunded(QJsonObject &sale, const QJsonObject &item, double quantity)
             { QStringLiteral("has_partial_refund"), partial && !full }, { QStringLiteral("refundable"), !full } });
 }
 
+// The open shift a refund belongs to, as a shop server files it: the cashier's own open shift,
+// else the open shift of the cashier's terminal; none when neither is open.
+QVariant openShiftOf(QSqlDatabase &db, const RequestContext &ctx)
+{
+    if (!ctx.user() || !ShiftRoutes::ensureSchema(db))
+        return {};
+    const QVariant terminal
+        = ctx.user()->defaultPosTerminalId ? QVariant(*ctx.user()->defaultPosTerminalId) : QVariant();
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT id FROM shifts WHERE status = 'open' AND (user_id = ? OR pos_terminal_id = ?)"
+                           " ORDER BY (user_id = ?) DESC, id DESC LIMIT 1"),
+            { ctx.user()->id, terminal, ctx.user()->id })
+        || !query.next())
+        return {};
+    return query.value(0).toLongLong();
+}
+
+// The money paid back, one row per payment of the body (negative, as the shift reports count
+// refunds); without payments the whole refund with no method.
+bool storeRefundPayments(QSqlQuery &query, qint64 bill, const QJsonArray &payments, double total)
+{
+    if (payments.isEmpty())
+        return ResourceSql::run(query,
+            QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, NULL, ?)"),
+            { bill, -total });
+    for (const QJsonValue &value : payments) {
+        const QJsonObject payment = value.toObject();
+        const QVariant method
+            = payment.value(u"method_id").isDouble() ? QVariant(payment.value(u"method_id").toInteger()) : QVariant();
+        if (!ResourceSql::run(query,
+                QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, ?, ?)"),
+                { bill, method, -money(std::abs(payment.value(u"amount").toDouble())) }))
+            return false;
+    }
+    return true;
+}
+
 QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
 {
     QSqlQuery query(db);
@@ -172,11 +212,12 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
     for (const QJsonValue &discount : body.value(u"discounts").toArray())
         discounts += discount.toObject().value(u"amount").toDouble();
     const double total = money(gross - discounts);
-    const double tax = money(total * 7 / 107);
+    const double tax = SaleFigures::of(refundLines, discounts, total, SaleFigures::ratesOf(db)).tax;
 
     const std::optional<qint64> location = SaleRoutes::stockLocation(query, ctx);
     if (!location)
         return JsonReply::badRequest(QStringLiteral("ไม่พบคลังสินค้า"));
+    const QVariant shift = openShiftOf(db, ctx);
     const QString now = ResourceSql::nowText();
     if (!db.transaction())
         return databaseFailure();
@@ -214,7 +255,8 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
                            " created_at, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
             { next, billNumber, bill.value(u"user_id").toInteger(),
                 sale->value(u"customer_id").isDouble() ? QVariant(sale->value(u"customer_id").toInteger()) : QVariant(),
-                QVariant(), -total, now, compactText(bill) });
+                shift, -total, now, compactText(bill) })
+        && storeRefundPayments(query, next, body.value(u"payments").toArray(), total);
     if (!ok || !db.commit()) {
         db.rollback();
         return databaseFailure();

@@ -187,7 +187,7 @@ QCoro::Task<QJsonObject> ProductProvider::findProductByBarcodeDetailed(QString b
 
 QList<Product> ProductProvider::filteredProducts() const
 {
-    const auto sellable = [](const Product &p) { return p.isActive && p.productType != Product::kRawMaterial; };
+    const auto sellable = &ProductProvider::isSoldAtCounter;
     QList<Product> result;
     if (m_searchQuery.isEmpty()) {
         if (m_filterMode == u"favorites" && !m_favoritePins.isEmpty()) {

@@ -44,6 +44,11 @@ public:
     QCoro::Task<QJsonObject> findProductByBarcodeDetailed(QString barcode);
     // Computed on each call from the current state.
     QList<Product> filteredProducts() const;
+    // What the counter's search and grid offer for sale: active products that are not raw materials.
+    static bool isSoldAtCounter(const Product &product)
+    {
+        return product.isActive && product.productType != Product::kRawMaterial;
+    }
 
     void setSearchQuery(const QString &query);
     void setSelectedCategory(const Category &category);

@@ -289,6 +289,8 @@ struct RefundState::Posting
     QPointer<SettingsProvider> settings;
     QPointer<DubiousLogProvider> dubiousLog;
     std::optional<qint64> shiftId;
+    // The same refund sent again (after a failure that said nothing definite) carries the same key.
+    QString idempotencyKey;
 };
 
 QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method, std::optional<double> confirmedAmount)
@@ -313,6 +315,12 @@ QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method, std
     posting.dubiousLog = m_links.dubiousLog;
     if (m_links.shift && m_links.shift->currentShift())
         posting.shiftId = m_links.shift->currentShift()->id;
+    const std::optional<QList<Discount>> sent
+        = posting.discounts.isEmpty() ? std::nullopt : std::optional<QList<Discount>>(posting.discounts);
+    const QByteArray body
+        = QJsonDocument(SaleService::refundBody(posting.items, { posting.payment }, sent)).toJson(QJsonDocument::Compact);
+    posting.idempotencyKey = QUuid::createUuidV5(m_refundKeys, QString::number(posting.saleId).toUtf8() + body)
+                                 .toString(QUuid::WithoutBraces);
     const Outcome posted = co_await post(std::move(posting));
     co_return posted;
 }
@@ -331,7 +339,8 @@ QCoro::Task<RefundState::Outcome> RefundState::post(Posting posting)
         const QList<QJsonObject> payments { posting.payment };
         const std::optional<QList<Discount>> sent
             = posting.discounts.isEmpty() ? std::nullopt : std::optional<QList<Discount>>(posting.discounts);
-        const QJsonObject bill = co_await service.createRefund(posting.saleId, posting.items, payments, sent);
+        const QJsonObject bill
+            = co_await service.createRefund(posting.saleId, posting.items, payments, sent, posting.idempotencyKey);
         const QJsonValue number = bill.value(u"bill_number");
         outcome.billNumber = number.isNull() ? QString() : number.toVariant().toString();
     } catch (...) {

@@ -16,6 +16,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QSet>
+#include <QUuid>
 #include <optional>
 
 #include "providers/cart_provider.h"
@@ -128,6 +129,8 @@ private:
     Sale m_sale;
     Links m_links;
     SaleService m_service;
+    // Keys of this opening's refunds: the same refund sent again carries the same key.
+    QUuid m_refundKeys = QUuid::createUuid();
     QSet<qint64> m_weighed;
     struct Posting;
     static QCoro::Task<Outcome> post(Posting posting);

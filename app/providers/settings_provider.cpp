@@ -4,6 +4,7 @@
 #include "core/coro.h"
 #include "core/json_reader.h"
 #include "providers/translation_provider.h"
+#include "providers/working_hours.h"
 #include "services/api_exceptions.h"
 #include "services/storage_service.h"
 
@@ -15,7 +16,6 @@ namespace {
 const core::Logger kLog { QStringLiteral("SettingsProvider") };
 const QString kPromptPay = QStringLiteral("promptpay");
 const QString kCustomerScreenConfig = QStringLiteral("customer_screen_config");
-const QString kResourceWorkingHour = QStringLiteral("resource_working_hour");
 // What a look-up that found no record reports as its cause.
 const QString kNoElement = QStringLiteral("Bad state: No element");
 constexpr double kDefaultVatRate = 7.0;
@@ -336,6 +336,12 @@ QString SettingsProvider::address() const
     return getSettingValue(QStringLiteral("shop_address")).value_or(QString());
 }
 
+QString SettingsProvider::addressSettingName() const
+{
+    const std::optional<QString> value = getSettingValue(QStringLiteral("address"));
+    return value && !value->isEmpty() ? QStringLiteral("address") : QStringLiteral("shop_address");
+}
+
 QString SettingsProvider::shopAddress() const
 {
     return getSettingValue(QStringLiteral("address")).value_or(QString());
@@ -569,7 +575,7 @@ std::optional<QString> SettingsProvider::idleScreenImageUrl() const
 
 int SettingsProvider::resourceTimePrecision() const
 {
-    const QString value = getSettingValue(kResourceWorkingHour).value_or(QString());
+    const QString value = getSettingValue(WorkingHours::kSettingName).value_or(QString());
     if (value.isEmpty())
         return kDefaultTimePrecision;
     static const QRegularExpression pattern(QStringLiteral("\"time_precision\":(\\d+)"));
@@ -589,7 +595,7 @@ int SettingsProvider::resourceTimePrecision() const
 
 TimeOfDay SettingsProvider::workingTime(const QString &member, TimeOfDay fallback, const QString &failureLine) const
 {
-    const QString value = getSettingValue(kResourceWorkingHour).value_or(QString());
+    const QString value = getSettingValue(WorkingHours::kSettingName).value_or(QString());
     if (value.isEmpty())
         return fallback;
     const QRegularExpression pattern(u'"' + member + QStringLiteral("\":\"(\\d{2}):(\\d{2})\""));

@@ -130,6 +130,18 @@ private Q_SLOTS:
         QVERIFY(provider.products().isEmpty());
     }
 
+    void oneUnreadableProductIsLeftOutOfTheCatalogue()
+    {
+        const qsizetype all = run(ProductService().getAllProducts()).value->size();
+        shopSql(u"UPDATE products SET created_at = 'not a date' WHERE id = 3"_s);
+        ProductProvider provider;
+        run(provider.loadProducts());
+        QCOMPARE(provider.products().size(), all - 1);
+        for (const Product &p : provider.products())
+            QVERIFY(p.id != 3);
+        QCOMPARE(ProductCacheStore::rowCount(), all - 1);
+    }
+
     void barcodeLookupOrder()
     {
         ProductProvider provider;
