@@ -1,29 +1,20 @@
-// The counter's catalogue with 100,000 products: the server's whole-catalogue answer fetched over
-// loopback, parsed into the catalogue and stored; loading the cached rows into records with their
+// The counter's catalogue with 100,000 products: loading the cached rows into records with their
 // barcode index (against reading and parsing the same bytes, nothing else), a barcode look-up, a
 // three-letter search of the grid, and one edited product written into the cache.
 #include "core/console_log.h"
-#include "models/record_json.h"
 #include "providers/product_provider.h"
-#include "services/answer_shape.h"
-#include "services/api_transport.h"
 #include "services/local_database.h"
 #include "services/product_cache_store.h"
 #include "services/storage_service.h"
 #include "store_bench_main.h"
 
 #include <QCoreApplication>
-#include <QCoroTask>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +22,8 @@ namespace {
 
 const char *const kWords[] = { "Coke", "Pepsi", "Water", "Chips", "Noodle", "Rice", "Soap", "Milk", "Tea", "Beer" };
 
-// `count` products in the server's form, each with two price-list prices.
-QJsonArray catalogueRows(int count)
+// Stores `count` products in the cache form, each with two price-list prices.
+void generateCatalogue(int count)
 {
     const QDateTime created = QDateTime::fromString(QStringLiteral("2024-01-01T08:00:00.000Z"), Qt::ISODate);
     QJsonArray rows;
@@ -61,102 +52,7 @@ QJsonArray catalogueRows(int count)
         }
         rows.append(product.toJson());
     }
-    return rows;
-}
-
-// Stores `count` products in the cache form.
-void generateCatalogue(int count)
-{
-    StorageService::saveProducts(catalogueRows(count));
-}
-
-// A shop server in a child process that answers every request with the whole catalogue of
-// `count` products, so its bytes never count in this process's memory. Gives its port.
-struct CatalogueServer
-{
-    pid_t pid = -1;
-    quint16 port = 0;
-
-    explicit CatalogueServer(int count)
-    {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0)
-            qFatal("no pipe for the catalogue server");
-        pid = fork();
-        if (pid == 0) {
-            close(pipeFds[0]);
-            serve(count, pipeFds[1]);
-            _exit(0);
-        }
-        close(pipeFds[1]);
-        if (pid < 0 || read(pipeFds[0], &port, sizeof port) != sizeof port)
-            qFatal("the catalogue server did not start");
-        close(pipeFds[0]);
-    }
-    ~CatalogueServer()
-    {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    CatalogueServer(const CatalogueServer &) = delete;
-    CatalogueServer &operator=(const CatalogueServer &) = delete;
-
-    static void serve(int count, int portPipe)
-    {
-        const QByteArray body = QJsonDocument(
-            QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), catalogueRows(count) } })
-                                    .toJson(QJsonDocument::Compact);
-        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
-        const int listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(listener, 4) != 0
-            || getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            _exit(1);
-        const quint16 port = ntohs(address.sin_port);
-        if (write(portPipe, &port, sizeof port) != sizeof port)
-            _exit(1);
-        close(portPipe);
-        for (;;) {
-            const int client = accept(listener, nullptr, nullptr);
-            if (client < 0)
-                continue;
-            QByteArray request;
-            char buffer[4096];
-            while (!request.contains("\r\n\r\n")) {
-                const ssize_t n = read(client, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                request.append(buffer, n);
-            }
-            const QByteArray answer = head + body;
-            qsizetype sent = 0;
-            while (sent < answer.size()) {
-                const ssize_t n = write(client, answer.constData() + sent, size_t(answer.size() - sent));
-                if (n <= 0)
-                    break;
-                sent += n;
-            }
-            close(client);
-        }
-    }
-};
-
-// One fetch as the counter's catalogue refresh makes it: the answer read and parsed by the
-// transport (off the UI thread), turned into records and stored as the catalogue.
-QCoro::Task<qsizetype> fetchCatalogue(QString baseUrl, ProductCatalogue *catalogue)
-{
-    ApiCall call;
-    call.baseUrl = baseUrl;
-    call.path = QStringLiteral("/products/all");
-    const ApiResponse answer = co_await ApiTransport::send(call);
-    const QList<Product> products
-        = recordjson::listOf<Product>(AnswerShape::dataArray(answer, call.path), QStringLiteral("data"));
-    catalogue->replaceAll(products);
-    co_return products.size();
+    StorageService::saveProducts(rows);
 }
 
 // The catalogue is generated once, in a child process, before this process opens the device
@@ -222,20 +118,6 @@ void BM_CatalogueLoad(benchmark::State &state)
     state.counters["peak_rss_mb"] = peakResidentMb();
 }
 
-void BM_CatalogueFetch(benchmark::State &state)
-{
-    const CatalogueServer server(int(state.range(0)));
-    const QString baseUrl = QStringLiteral("http://127.0.0.1:") + QString::number(server.port);
-    resetPeakResident();
-    for (auto _ : state) {
-        ProductCatalogue catalogue;
-        QCoro::Task<qsizetype> fetch = fetchCatalogue(baseUrl, &catalogue);
-        if (QCoro::waitFor(fetch) != state.range(0) || catalogue.products().size() != state.range(0))
-            state.SkipWithError("the catalogue did not arrive whole");
-    }
-    state.counters["peak_rss_mb"] = peakResidentMb();
-}
-
 void BM_BarcodeLookup(benchmark::State &state)
 {
     storeCatalogue(int(state.range(0)));
@@ -276,7 +158,6 @@ void BM_ProductCacheUpdate(benchmark::State &state)
 
 BENCHMARK(BM_CatalogueLoadBaseline)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatalogueFetch)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BarcodeLookup)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilterProducts)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductCacheUpdate)->Arg(100000)->Unit(benchmark::kMillisecond);
