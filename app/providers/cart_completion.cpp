@@ -125,6 +125,9 @@ std::optional<QString> CartProvider::_checkPromotionPackageBeforeCheckout() cons
 
 std::optional<QString> CartProvider::_refusalBeforeSale(double total, double received) const
 {
+    if (!m_items.isEmpty())
+        if (const std::optional<QString> refusal = checkoutRefusal())
+            return refusal;
     if (!canCheckout())
         return QStringLiteral("Cannot complete sale. Check cart and payments.");
     if (const std::optional<QString> refusal = _checkPromotionPackageBeforeCheckout())
@@ -300,19 +303,41 @@ QCoro::Task<QStringList> CartProvider::_usePackageRightsAfterSale(Sale sale)
         kLog.warning(QStringLiteral("Package usage skipped: it was chosen for another customer"));
         co_return failed;
     }
-    if (!sale.id)
+    // Rights the sale used but could not send stay stored, marked, for the customer's next sale.
+    const auto keepForNextSale = [&record, &sale] {
+        QJsonObject kept = *record;
+        if (!kept.contains(kUsedInRecordedSale))
+            kept.insert(kUsedInRecordedSale, sale.id ? QJsonValue(*sale.id) : QJsonValue(QJsonValue::Null));
+        try {
+            StorageService::savePackageUsageTemp(kept);
+        } catch (const std::exception &failure) {
+            kLog.failure(QStringLiteral("Package usage not kept: ") + describeFailure(failure));
+        }
+    };
+    if (!sale.id) {
+        keepForNextSale();
         co_return failed;
+    }
     PackageUsageRequest request;
     request.saleId = *sale.id;
     for (const QJsonValue &item : usage) {
         request.products.append({ _parseInt(item[u"product_id"]).value_or(0), _parseDouble(item[u"qty"]).value_or(0) });
     }
+    bool sent = false;
     try {
         co_await service->usePackage(_parseInt(record->value(u"package_id")).value_or(0), request);
-        StorageService::clearPackageUsageTemp();
+        sent = true;
     } catch (const std::exception &failure) {
         kLog.failure(QStringLiteral("Package usage failed: ") + describeFailure(failure));
         failed << QStringLiteral("ใช้สิทธิ์แพ็คเกจ");
+        keepForNextSale();
+    }
+    if (sent) {
+        try {
+            StorageService::clearPackageUsageTemp();
+        } catch (const std::exception &failure) {
+            kLog.failure(QStringLiteral("Sent package usage not cleared: ") + describeFailure(failure));
+        }
     }
     co_return failed;
 }

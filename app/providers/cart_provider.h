@@ -19,6 +19,7 @@
 #include "services/stored_list_memo.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -66,6 +67,10 @@ public:
     const QList<PaymentMethod> &paymentMethods() const { return m_paymentMethods; }
     // The package rights chosen for the point-discount lines, parked until the sale completes.
     const std::optional<QJsonObject> &packageUsage() const { return m_packageUsage; }
+    // The key a stored package-usage record gains when the sale that used the rights was
+    // recorded but their post failed (the sale's id, or null): clearing a cart keeps such a
+    // record for the customer's next sale.
+    static inline const QString kUsedInRecordedSale = QStringLiteral("used_in_sale_id");
 
     std::optional<qint64> effectivePricelistId() const;
     std::optional<QString> effectivePricelistName() const;
@@ -81,6 +86,9 @@ public:
     double grandTotal() const { return subtotalAfterDiscount() + taxAfterDiscount(); }
     double totalPayments() const;
     bool canCheckout() const;
+    // Why the cart cannot be checked out whatever is paid: a grand total below 0 (discounts beyond
+    // what the lines leave, after a line was removed or lowered); none otherwise.
+    std::optional<QString> checkoutRefusal() const;
     bool hasVatItems() const { return tax() > 0; }
 
     // ---- What the selling screen hands in when it loads (the stock check and the hints need
@@ -98,6 +106,10 @@ public:
     // Always a new line carrying those serial numbers.
     void addProductWithSerialNumbers(const Product &product, const QStringList &serialNumbers, double quantity);
     void addItem(qint64 productId, const QString &productName, bool useTax, double price);
+    // True, with the cashier told (errorMessage and the red message) and a console line, when a
+    // line at this price may not be added: below 0 or not a number. The add operations ask it;
+    // code that appends lines itself asks it first.
+    bool refusesPrice(const QString &productName, double price);
     void updateItemQuantity(qint64 productId, double quantity);
     void removeItem(qint64 productId);
     void updateItemQuantityAt(qsizetype index, double quantity);
@@ -105,6 +117,9 @@ public:
     void updateItemPackagingAt(qsizetype index, std::optional<double> price, qint64 packagingId,
         std::optional<QString> packagingName, double pricePerPackage, double quantityPerPackage);
     void updateItemSerialNumbers(qint64 productId, const QStringList &serialNumbers);
+    // The line itself gets the serial numbers and their count as its quantity: two lines of one
+    // serial product are edited one by one.
+    void updateItemSerialNumbersAt(qsizetype index, const QStringList &serialNumbers);
     void updateItemOrderNoteAt(qsizetype index, std::optional<QString> note);
 
     // ---- Customer, price list, points, payments ----
@@ -127,6 +142,19 @@ public:
     // Packaging lines keep their package price.
     QCoro::Task<void> recalculateCartPricesWithProducts(QList<Product> products);
     void addDeductPoints(qint64 points);
+    // The line a points-for-a-product redemption adds (one unit, merged as addItem merges).
+    struct RedeemedLine
+    {
+        qint64 productId = 0;
+        QString productName;
+        bool useTax = true;
+        double price = 0;
+    };
+    // A points redemption, all or nothing: the line (when given), the promotion's discount and the
+    // points to deduct. The discount must be above 0 and within the total that includes the
+    // line, less the discounts already given; otherwise nothing changes and errorMessage says why.
+    bool redeemPoints(const QString &description, qint64 promotionId, double amount, qint64 points,
+        std::optional<RedeemedLine> line = std::nullopt);
     void setReceivedAmount(double amount);
     void setPackageUsage(std::optional<QJsonObject> usage);
     void addPayment(qint64 methodId, const QString &methodName, double amount);
@@ -218,6 +246,7 @@ private:
     QCoro::Task<void> _performApiCalculation();
     void _calculateAutomaticPromotion();
     double _discountBase() const; // the gross total before any discount
+    double _grossWith(const std::optional<RedeemedLine> &line); // calculated afresh, the line included
     bool _refuseDiscount(double amount);
     void _setError(const QString &message);
     void _storePackageUsage(std::optional<QJsonObject> usage);
@@ -257,6 +286,7 @@ private:
     std::optional<CartCalculation> m_lastCalculation;
     QTimer m_recalculationTimer;
     QList<HeldBill> m_heldBills;
+    QJsonArray m_unreadableHeldBills; // stored bills that cannot be read, written back as they were
     qint64 m_nextHoldNumber = 1;
     bool m_heldBillsInitialized = false;
     std::function<std::optional<QString>(qint64)> m_productName;

@@ -250,10 +250,12 @@ QCoro::Task<QJsonObject> SaleService::createRefund(qint64 saleId, QList<QJsonObj
         const QString path = QStringLiteral("/sales/") + QString::number(saleId) + QStringLiteral("/refund");
         const ApiResponse answer = co_await post(path, refundBody(items, payments, discounts), options);
         const QJsonObject bill = saleData(answer, path);
-        if (bill.value(u"bill_number").toVariant().toString().isEmpty())
-            throw core::JsonError(QStringLiteral("the refund bill has no \"bill_number\""));
-        logSuccess(QStringLiteral("สร้างการคืนเงินสำเร็จ"),
-            QString(QStringLiteral("bill: ") + bill.value(u"bill_number").toVariant().toString()));
+        // The server recorded the refund: an answer without its number is still that refund,
+        // never a failure that would invite the user to refund again.
+        const QString number = bill.value(u"bill_number").toVariant().toString();
+        if (number.isEmpty())
+            kSalesLog.warning(QStringLiteral("The recorded refund came without \"bill_number\""));
+        logSuccess(QStringLiteral("สร้างการคืนเงินสำเร็จ"), QString(QStringLiteral("bill: ") + number));
         co_return bill;
     } catch (...) {
         rethrowIfOwnerGone();

@@ -49,9 +49,10 @@ public:
         std::optional<QString> startDate = std::nullopt, std::optional<QString> endDate = std::nullopt,
         std::optional<qint64> userId = std::nullopt) const;
     QCoro::Task<Sale> getSale(qint64 id) const;
-    // POST "/sales/{id}/refund" with the refund lines ({"product_id", "quantity"}), the payments
-    // ({"method_id", "amount"}), the selected discounts (sent only when there are any) and the
-    // reason "คืนสินค้า". The refund bill from "data"; one without a "bill_number" is a failure.
+    // POST "/sales/{id}/refund" with the refund lines ({"product_id", "quantity"}, and the sale
+    // line's "price" and "packaging_id"), the payments ({"method_id", "amount"}), the selected
+    // discounts (sent only when there are any) and the reason "คืนสินค้า". The refund bill from
+    // "data"; one without a "bill_number" is still the recorded refund (a console warning).
     // It carries an "Idempotency-Key": the one given (the same refund sent again after a failure
     // that said nothing definite), else a new one.
     QCoro::Task<QJsonObject> createRefund(qint64 saleId, QList<QJsonObject> items, QList<QJsonObject> payments,

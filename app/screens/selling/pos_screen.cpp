@@ -333,6 +333,11 @@ void POSScreen::onCheckout()
             bar->show(posT(QStringLiteral("message_on_checkout")));
         return;
     }
+    if (const std::optional<QString> refusal = m_cart.checkoutRefusal()) {
+        if (auto *bar = core::SnackBarHost::of(this))
+            bar->show(*refusal, core::SnackBarHost::Kind::Error);
+        return;
+    }
     QStringList missing;
     for (const CartItem &line : m_cart.items()) {
         const qint64 whole = qint64(std::trunc(line.quantity));
@@ -364,7 +369,7 @@ QCoro::Task<void> POSScreen::onBarcodeScanned(QString code)
 
 void POSScreen::openProductSearch()
 {
-    auto *dialog = new ProductSearchDialog(this);
+    auto *dialog = new ProductSearchDialog(ProductSearchDialog::Offer::Counter, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         if (dialog->chosen())
@@ -387,8 +392,11 @@ void POSScreen::_showNext()
     if (m_queue.isEmpty())
         return;
     m_shown = m_queue.takeFirst();
-    if (auto *bar = core::SnackBarHost::of(this))
+    if (auto *bar = core::SnackBarHost::of(this)) {
+        // A message after each scan must leave the total and the pay button in sight.
+        bar->keepClearOf(m_cartPanel);
         bar->show(m_shown->text, Kind(m_shown->kind), m_shown->durationMs);
+    }
     m_messageTimer.start(m_shown->durationMs);
 }
 
@@ -480,8 +488,10 @@ QCoro::Task<bool> POSScreen::showWeightDialog(Product product)
             co_return true;
         }
     }
+    // The cart may refuse the line (its stock lock, the price): only a line that came counts.
+    const qsizetype before = m_cart.items().size();
     m_cart.addProductWithQuantity(product, *weight);
-    co_return true;
+    co_return m_cart.items().size() > before;
 }
 
 QCoro::Task<std::optional<Product>> POSScreen::showAutoProductCreationDialog(
