@@ -292,7 +292,8 @@ QCoro::Task<bool> CheckoutState::_checkout()
     }
     m_cart.setReceivedAmount(received);
     if (!m_cart.canCheckout()) {
-        _show(QStringLiteral("ไม่สามารถทำการขายได้ โปรดตรวจสอบยอดการชำระเงิน"), MessageKind::Error, 4000);
+        _show(m_cart.checkoutRefusal().value_or(QStringLiteral("ไม่สามารถทำการขายได้ โปรดตรวจสอบยอดการชำระเงิน")),
+            MessageKind::Error, 4000);
         co_return false;
     }
     const bool creditOk = co_await m_cart.validateCreditBalance();
@@ -316,13 +317,22 @@ QCoro::Task<bool> CheckoutState::_checkout()
         _show(m_cart.errorMessage().value_or(QStringLiteral("Failed to complete sale")), MessageKind::Error, 5000);
         co_return false;
     }
+    // After an answer that was not definite: whether the sale was found or posted again.
+    if (m_cart.saleNotice())
+        _show(*m_cart.saleNotice(), MessageKind::Info, 6000);
     // The sale stands; after-effects that failed are listed for the cashier to follow up.
     if (!m_cart.afterEffectFailures().isEmpty())
         _show(QStringLiteral("บันทึกการขายแล้ว แต่ขั้นตอนต่อไปนี้ไม่สำเร็จ: ")
                 + m_cart.afterEffectFailures().join(QStringLiteral(", ")),
             MessageKind::Error, 8000);
     if (m_hooks.printReceipt) {
+        // The cart is application-wide: it outlives this state, and its record goes after the print.
+        QPointer<CartProvider> cart(&m_cart);
         co_await m_hooks.printReceipt(*sale);
+        if (cart)
+            cart->finishPendingSale();
+    } else {
+        m_cart.finishPendingSale();
     }
     co_return true;
 }

@@ -470,6 +470,43 @@ private Q_SLOTS:
         dialog->choose(0);
         QTRY_COMPARE_WITH_TIMEOUT(m_scope->get<CartProvider>().items().size(), 1, 15000);
     }
+
+    void theCountersSearchOffersOnlyWhatItSells()
+    {
+        // Stored beside the catalogue: an inactive product, a raw material and a service.
+        QJsonArray stored = StorageService::loadProductsJson();
+        QJsonObject base = stored.at(0).toObject();
+        const auto extra = [&base](qint64 id, const QString &name, bool active, qint64 type) {
+            QJsonObject o = base;
+            o[u"id"_s] = id;
+            o[u"name"_s] = name;
+            o[u"barcode"_s] = QString(u"ZZ"_s + QString::number(id));
+            o[u"is_active"_s] = active;
+            o[u"product_type"_s] = type;
+            return o;
+        };
+        stored.append(extra(9001, u"ZZ เลิกขาย"_s, false, 1));
+        stored.append(extra(9002, u"ZZ วัตถุดิบ"_s, true, 5));
+        stored.append(extra(9003, u"ZZ บริการ"_s, true, 2));
+        StorageService::saveProducts(stored);
+        const auto namesFound = [](ProductSearchDialog &dialog) {
+            dialog.searchField()->setText(u"zz"_s);
+            QStringList names;
+            for (const Product &p : dialog.shown())
+                names << p.name;
+            return names;
+        };
+
+        m_screen->openProductSearch();
+        ProductSearchDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_screen->findChild<ProductSearchDialog *>()) != nullptr, 15000);
+        QCOMPARE(namesFound(*dialog), QStringList { u"ZZ บริการ"_s });
+        dialog->reject();
+
+        // The stock-counting form counts inactive products and raw materials, never services.
+        ProductSearchDialog counting(ProductSearchDialog::Offer::StockCount);
+        QCOMPARE(namesFound(counting), QStringList({ u"ZZ เลิกขาย"_s, u"ZZ วัตถุดิบ"_s }));
+    }
 };
 
 QTEST_MAIN(TstSellingScreen)
