@@ -168,7 +168,7 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
     double discount = 0;
     for (const QJsonValue &entry : body.value(u"discount_list").toArray())
         discount += entry[u"amount"].toDouble();
-    const SaleFigures tax = SaleFigures::of(draft.items, discount, total, SaleFigures::ratesOf(db));
+    const SaleFigures figures = SaleFigures::of(draft.items, discount, total, SaleFigures::ratesOf(db));
     const QString now = ResourceSql::nowText();
     if (!db.transaction())
         return databaseFailure();
@@ -185,8 +185,9 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
     sale.insert(QStringLiteral("payments"), draft.payments);
     sale.insert(QStringLiteral("discounts"),
         body.value(u"discount_list").isArray() ? body.value(u"discount_list") : QJsonValue(QJsonArray()));
-    sale.insert(QStringLiteral("subtotal"), tax.subtotal);
-    sale.insert(QStringLiteral("tax"), tax.tax);
+    sale.insert(QStringLiteral("total"), total);
+    sale.insert(QStringLiteral("subtotal"), figures.subtotal);
+    sale.insert(QStringLiteral("tax"), figures.tax);
     sale.insert(QStringLiteral("status"),
         body.value(u"due_date").isString() ? QStringLiteral("debt") : QStringLiteral("completed"));
     sale.insert(QStringLiteral("user_id"), ctx.user() ? ctx.user()->id : 0);
