@@ -4,6 +4,7 @@
 #include "core/json_reader.h"
 #include "services/api_exceptions.h"
 #include "services/preference_store.h"
+#include "services/storage_service.h"
 #include "services/store_error.h"
 
 #include <QJsonDocument>
@@ -13,7 +14,6 @@
 namespace {
 
 const core::Logger kLog { QStringLiteral("LocalModeConfig") };
-const QString kRecordKey = QStringLiteral("local_mode_data");
 // The demo script starts the program against a local stand-in server through this variable.
 
 bool g_localMode = false;
@@ -67,18 +67,42 @@ QString pathPart(const QString &path)
 
 } // namespace
 
+std::optional<LocalModeConfig::Record> LocalModeConfig::storedRecord()
+{
+    const std::optional<QJsonValue> stored = PreferenceStore::value(StorageService::Keys::localModeData);
+    if (!stored)
+        return std::nullopt;
+    const core::JsonReader record(decodeRecord(*stored), StorageService::Keys::localModeData);
+    return Record { record.requireString(QStringLiteral("api_base_url")),
+        record.requireString(QStringLiteral("database_name")) };
+}
+
+void LocalModeConfig::storeRecord(const Record &record)
+{
+    PreferenceStore::setValue(StorageService::Keys::localModeData,
+        QJsonObject { { QStringLiteral("api_base_url"), record.apiBaseUrl },
+            { QStringLiteral("database_name"), record.databaseName } });
+}
+
+std::optional<LocalModeConfig::Record> LocalModeConfig::switchToStored()
+{
+    const std::optional<Record> record = storedRecord();
+    if (record)
+        setLocalMode(record->apiBaseUrl, record->databaseName);
+    else
+        disable();
+    return record;
+}
+
 void LocalModeConfig::initializeFromStorage()
 {
     try {
-        const std::optional<QJsonValue> stored = PreferenceStore::value(kRecordKey);
-        if (!stored) {
+        const std::optional<Record> record = storedRecord();
+        if (!record) {
             kLog.line(core::mark::clipboard, QStringLiteral("No local mode data found in storage"));
             return;
         }
-        const core::JsonReader record(decodeRecord(*stored), kRecordKey);
-        const QString apiBaseUrl = record.requireString(QStringLiteral("api_base_url"));
-        const QString databaseName = record.requireString(QStringLiteral("database_name"));
-        setLocalMode(apiBaseUrl, databaseName);
+        setLocalMode(record->apiBaseUrl, record->databaseName);
         kLog.success(QStringLiteral("Loaded from storage"));
         printConfiguration();
     } catch (const std::exception &e) {

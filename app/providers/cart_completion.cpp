@@ -194,21 +194,14 @@ QCoro::Task<std::optional<Sale>> CartProvider::completeSale(std::optional<qint64
     m_isProcessing = true;
     m_errorMessage.reset();
     m_afterEffectFailures.clear();
+    m_saleNotice.reset();
     notifyListeners();
     try {
-        const QList<CartItem> cartLines = m_items;
-        const std::optional<Customer> customer = m_selectedCustomer;
-        const Sale sale = co_await m_saleService->createSale(_saleRequest(shiftId, total, received));
+        // Written to the device before the post and settled by its answer (cart_pending_sale.cpp).
+        const Sale sale = co_await _postPendingSale(_saleRequest(shiftId, total, received));
         if (!alive)
             co_return sale;
-        QStringList failed;
-        failed << co_await _handleCreditBalanceTopUp(sale);
-        failed << co_await _handleCreditBalanceDeduction(sale);
-        failed << co_await _createCustomerPackageAfterSale(sale, customer.has_value());
-        failed << co_await _usePackageRightsAfterSale(sale);
-        if (!alive)
-            co_return sale;
-        failed << co_await _deductStockAfterSale(cartLines);
+        const QStringList failed = co_await _runAfterEffects();
         if (!alive)
             co_return sale;
         m_afterEffectFailures = failed;

@@ -124,21 +124,8 @@ QCoro::Task<bool> CartProvider::holdCurrentBill()
     }
     const qint64 number = m_nextHoldNumber++;
     try {
-        HeldBill bill;
+        HeldBill bill = _cartSnapshot();
         bill.holdNumber = number;
-        bill.createdAt = core::Clock::now();
-        bill.items = m_items;
-        bill.payments = m_payments;
-        bill.discounts = m_discounts;
-        bill.subtotal = subtotal();
-        bill.tax = tax();
-        bill.total = subtotalAfterDiscount() + taxAfterDiscount();
-        bill.totalPayments = totalPayments();
-        bill.customer = m_selectedCustomer;
-        bill.pricelistId = effectivePricelistId();
-        bill.pricelistName = effectivePricelistName();
-        bill.pointsToDeduct = m_pointsToDeduct;
-        bill.packageUsage = m_packageUsage;
         m_heldBills.append(bill);
         _saveHeldBills();
         StorageService::saveNextHoldNumber(int(m_nextHoldNumber));

@@ -723,6 +723,7 @@ QCoro::Task<void> CartProvider::clearCart()
     m_selectedPricelistName.reset();
     m_lastCalculation.reset();
     _storePackageUsage(std::nullopt);
+    m_pendingIsThisCart = false; // a pending sale stays, but no later cart takes its place
     notifyListeners();
     _hidePaymentOnCustomerDisplay();
     _syncToCustomerDisplay();

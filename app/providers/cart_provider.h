@@ -8,6 +8,7 @@
 #include "models/customer.h"
 #include "models/held_bill.h"
 #include "models/payment_method.h"
+#include "models/pending_sale.h"
 #include "models/product.h"
 #include "models/promotion.h"
 #include "models/sale.h"
@@ -198,6 +199,26 @@ public:
     static std::optional<qint64> _parseInt(const QJsonValue &value);
     static std::optional<double> _parseDouble(const QJsonValue &value);
 
+    // ---- The pending sale: one checkout ends as exactly one sale, across lost answers and
+    // restarts. completeSale writes it before posting and settles it as the answer says. ----
+    enum class PendingOutcome { None, Recorded, Restored, Unresolved };
+    // How long the device's and the server's clocks may differ when a sale is looked up.
+    static constexpr std::chrono::seconds kClockDrift { 120 };
+    // Settles a sale left pending by an earlier run, before the counter takes a new one:
+    // recorded -> its remaining after-effects run once and it becomes recoveredSale (for its
+    // receipt); not recorded -> its cart comes back (parked as a held bill when another cart is in
+    // progress); not known (the look-up failed) -> it stays, errorMessage says so.
+    QCoro::Task<PendingOutcome> resolvePendingSale();
+    bool hasPendingSale() const { return m_pending.has_value(); }
+    // The sale an earlier run recorded, whose receipt was not yet printed.
+    const std::optional<Sale> &recoveredSale() const { return m_recoveredSale; }
+    void forgetRecoveredSale() { m_recoveredSale.reset(); }
+    // After an answer that was not definite: what the checkout did about it (found the sale
+    // recorded, or posted it again with its key), for the cashier.
+    const std::optional<QString> &saleNotice() const { return m_saleNotice; }
+    // The completed sale's receipt is done (printed, or none to print): its record goes.
+    void finishPendingSale();
+
     // Product names for the promotions' descriptions (the selling screen's catalogue); none
     // until the screen hands one in.
     void setProductNameLookup(std::function<std::optional<QString>(qint64)> lookup);
@@ -287,6 +308,22 @@ private:
     static PackageUsageRequest _packageUsageRequest(const QJsonObject &record, qint64 saleId);
     QCoro::Task<QStringList> _deductStockAfterSale(QList<CartItem> lines);
     QCoro::Task<void> _sendTelegramOutOfStockAlert(QList<QJsonObject> warnings);
+
+    QCoro::Task<Sale> _postPendingSale(SaleRequest request);
+    QCoro::Task<Sale> _postWithKey(bool lookUpFirst);
+    QCoro::Task<std::optional<Sale>> _lookUpPendingSale(PendingSale pending);
+    QCoro::Task<PendingOutcome> _settlePendingSale();
+    QCoro::Task<QStringList> _runAfterEffects();
+    void _noteRecorded(const Sale &sale);
+    void _dropPendingSale();
+    HeldBill _cartSnapshot() const;
+    QCoro::Task<void> _restoreCart(HeldBill cart);
+    std::optional<PendingSale> m_pending;
+    bool m_pendingLoaded = false;
+    bool m_pendingIsThisCart = false; // the cart on the counter is the pending sale's, untouched since
+    std::optional<Sale> m_recoveredSale;
+    std::optional<QString> m_saleNotice;
+    QList<qint64> m_recordedSaleIds; // sales this run recorded: never taken for a pending one
 
     std::shared_ptr<CustomerService> m_customerService;
     std::shared_ptr<CustomerPackageService> m_packageService;

@@ -3,6 +3,7 @@
 #include "core/coro.h"
 #include "services/api_exceptions.h"
 #include "services/storage_service.h"
+#include "utils/product_form_rules.h"
 
 namespace {
 
@@ -25,6 +26,29 @@ void PricelistProvider::_setError(const QString &message)
 {
     kLog.failure(message);
     notifyListeners();
+}
+
+QCoro::Task<QList<Pricelist>> PricelistProvider::productFormPricelists()
+{
+    QList<Pricelist> lists;
+    try {
+        lists = StorageService::loadList<Pricelist>(StorageService::Family::Pricelists);
+        if (productform::pricelistsNeedFetch(lists.isEmpty(), StorageService::getPricelistsCacheAge())) {
+            try {
+                const PricelistService service;
+                QList<Pricelist> fetched = co_await service.getPricelists(true);
+                fetched.removeIf([](const Pricelist &list) { return !list.isActive; });
+                StorageService::saveList(StorageService::Family::Pricelists, fetched);
+                lists = fetched;
+            } catch (...) {
+                // The cached lists stay.
+            }
+        }
+    } catch (...) {
+        lists.clear(); // unreadable cache: no price section
+    }
+    lists.removeIf([](const Pricelist &list) { return !list.isActive; });
+    co_return lists;
 }
 
 QCoro::Task<void> PricelistProvider::loadPricelists()

@@ -23,6 +23,11 @@ public:
     // The cache's active lists when a cache exists, otherwise the server's (then saved as the
     // cache). Never fails: on a failure the list keeps its content.
     QCoro::Task<void> loadPricelists();
+    // The active lists a product form prices by: the cached lists while there are some and the
+    // cache is at most 24 hours old, else the server's active lists, saved as the cache (a failed
+    // fetch keeps the cached ones); none when the cache cannot be read. It asks the server
+    // straight, as the service would answer the cache it is replacing. Never fails.
+    static QCoro::Task<QList<Pricelist>> productFormPricelists();
 
     // These neither change the holder nor notify. Failures of the server reach the caller; once
     // the server has taken a change, a failed cache write is only logged (and the cache removed,

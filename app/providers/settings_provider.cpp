@@ -4,6 +4,7 @@
 #include "core/coro.h"
 #include "core/json_reader.h"
 #include "providers/translation_provider.h"
+#include "providers/working_hours.h"
 #include "services/api_exceptions.h"
 #include "services/storage_service.h"
 
@@ -15,7 +16,6 @@ namespace {
 const core::Logger kLog { QStringLiteral("SettingsProvider") };
 const QString kPromptPay = QStringLiteral("promptpay");
 const QString kCustomerScreenConfig = QStringLiteral("customer_screen_config");
-const QString kResourceWorkingHour = QStringLiteral("resource_working_hour");
 // What a look-up that found no record reports as its cause.
 const QString kNoElement = QStringLiteral("Bad state: No element");
 constexpr double kDefaultVatRate = 7.0;
@@ -96,10 +96,26 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool forceRefresh)
 QCoro::Task<void> SettingsProvider::_loadFromApi()
 {
     auto alive = core::aliveGuard(this);
-    QList<ShopSettings> fresh = co_await m_service.getAllShopSettings();
+    ShopSettingsAnswer fresh = co_await m_service.fetchAllShopSettings();
     if (!alive)
         co_return;
-    m_settings = std::move(fresh);
+    if (fresh.builtInDefaults) {
+        // The server gave no list of the shop's own: the defaults stand in only while nothing is
+        // known, and are never stored over the last known list.
+        const QList<ShopSettings> known = m_settings.isEmpty() ? StorageService::loadShopSettings() : m_settings;
+        if (!known.isEmpty()) {
+            kLog.named(core::mark::warning, QStringLiteral("Server gave no settings: keeping the last known list"));
+            m_settings = known;
+        } else {
+            m_settings = std::move(fresh.settings);
+            logReceived(m_settings);
+        }
+        m_isLoaded = true;
+        m_error.reset();
+        _syncLanguageToTranslation();
+        co_return;
+    }
+    m_settings = std::move(fresh.settings);
     logReceived(m_settings);
     if (!m_settings.isEmpty()) {
         StorageService::saveShopSettings(m_settings);
@@ -148,8 +164,16 @@ QCoro::Task<void> SettingsProvider::_refreshSettingsInBackground()
     auto alive = core::aliveGuard(this);
     try {
         kLog.named(core::mark::refresh, QStringLiteral("Refreshing settings in background..."));
-        const QList<ShopSettings> fresh = co_await m_service.getAllShopSettings();
-        if (!alive || fresh.isEmpty())
+        const ShopSettingsAnswer answer = co_await m_service.fetchAllShopSettings();
+        if (!alive)
+            co_return;
+        if (answer.builtInDefaults) {
+            kLog.named(
+                core::mark::warning, QStringLiteral("Background refresh: server gave no settings, keeping ours"));
+            co_return;
+        }
+        const QList<ShopSettings> &fresh = answer.settings;
+        if (fresh.isEmpty())
             co_return;
         StorageService::saveShopSettings(fresh);
         kLog.named(core::mark::disk, QStringLiteral("อัพเดท cache แล้ว"));
@@ -200,10 +224,13 @@ QCoro::Task<bool> SettingsProvider::updateSetting(QString name, QString value)
         std::exception_ptr reloadFailure;
         try {
             kLog.named(core::mark::refresh, QStringLiteral("Reloading all settings from API..."));
-            QList<ShopSettings> all = co_await m_service.getAllShopSettings();
+            ShopSettingsAnswer all = co_await m_service.fetchAllShopSettings();
             if (!alive)
                 co_return true;
-            m_settings = std::move(all);
+            // Defaults standing in for a list are no reload: keep ours with the server's answer.
+            if (all.builtInDefaults)
+                throw AppError(QStringLiteral("the server gave no settings list"));
+            m_settings = std::move(all.settings);
             kLog.named(core::mark::check,
                 QStringLiteral("All settings reloaded: ") + QString::number(m_settings.size())
                     + QStringLiteral(" items"));
@@ -307,6 +334,12 @@ QString SettingsProvider::address() const
     if (value && !value->isEmpty())
         return *value;
     return getSettingValue(QStringLiteral("shop_address")).value_or(QString());
+}
+
+QString SettingsProvider::addressSettingName() const
+{
+    const std::optional<QString> value = getSettingValue(QStringLiteral("address"));
+    return value && !value->isEmpty() ? QStringLiteral("address") : QStringLiteral("shop_address");
 }
 
 QString SettingsProvider::shopAddress() const
@@ -542,7 +575,7 @@ std::optional<QString> SettingsProvider::idleScreenImageUrl() const
 
 int SettingsProvider::resourceTimePrecision() const
 {
-    const QString value = getSettingValue(kResourceWorkingHour).value_or(QString());
+    const QString value = getSettingValue(WorkingHours::kSettingName).value_or(QString());
     if (value.isEmpty())
         return kDefaultTimePrecision;
     static const QRegularExpression pattern(QStringLiteral("\"time_precision\":(\\d+)"));
@@ -562,7 +595,7 @@ int SettingsProvider::resourceTimePrecision() const
 
 TimeOfDay SettingsProvider::workingTime(const QString &member, TimeOfDay fallback, const QString &failureLine) const
 {
-    const QString value = getSettingValue(kResourceWorkingHour).value_or(QString());
+    const QString value = getSettingValue(WorkingHours::kSettingName).value_or(QString());
     if (value.isEmpty())
         return fallback;
     const QRegularExpression pattern(u'"' + member + QStringLiteral("\":\"(\\d{2}):(\\d{2})\""));

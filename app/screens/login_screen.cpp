@@ -5,7 +5,6 @@
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
-#include "core/json_reader.h"
 #include "core/ui/dialog_end.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
@@ -13,7 +12,6 @@
 #include "screens/register_shop_screen.h"
 #include "screens/staff_verification_dialog.h"
 #include "services/auth_service.h"
-#include "services/preference_store.h"
 #include "services/shop_server_chooser.h"
 #include "services/staff_code_service.h"
 #include "services/storage_service.h"
@@ -24,7 +22,6 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,22 +40,6 @@ constexpr int kCardWidth = 400;
 constexpr int kIconPx = 20;
 const QColor kIconGrey(AppTheme::kTextSecondary);
 const QString kLocalModeFailure = QStringLiteral("Failed to load local mode configuration");
-
-// The local-mode record is a JSON object; one kept as its JSON text is decoded first.
-QJsonObject decodeLocalModeRecord(const QJsonValue &stored)
-{
-    if (stored.isObject())
-        return stored.toObject();
-    if (stored.isString()) {
-        QJsonParseError error {};
-        const QJsonDocument document = QJsonDocument::fromJson(stored.toString().toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError)
-            throw core::JsonError(QStringLiteral("cannot decode local mode data: ") + error.errorString());
-        if (document.isObject())
-            return document.object();
-    }
-    throw core::JsonError(QStringLiteral("local mode data is not a JSON object"));
-}
 
 QLabel *fieldLabel(const QString &text, QLineEdit *buddy)
 {
@@ -376,9 +357,8 @@ bool LoginScreen::validate()
 void LoginScreen::_checkLocalMode()
 {
     try {
-        const std::optional<QJsonValue> stored = PreferenceStore::value(StorageService::Keys::localModeData);
-        if (!stored) {
-            LocalModeConfig::disable();
+        const std::optional<LocalModeConfig::Record> record = LocalModeConfig::switchToStored();
+        if (!record) {
             const std::optional<QString> storedName = StorageService::getShopName();
             m_localMode = false;
             m_checkingMode = false;
@@ -388,10 +368,7 @@ void LoginScreen::_checkLocalMode()
             kLog.info(storedName && !storedName->isEmpty() ? QStringLiteral("Stored shop name: ") + *storedName
                                                            : QStringLiteral("No stored shop name"));
         } else {
-            const core::JsonReader record(decodeLocalModeRecord(*stored), StorageService::Keys::localModeData);
-            const QString apiBaseUrl = record.requireString(QStringLiteral("api_base_url"));
-            const QString databaseName = record.requireString(QStringLiteral("database_name"));
-            LocalModeConfig::setLocalMode(apiBaseUrl, databaseName);
+            const QString databaseName = record->databaseName;
             m_auth.reinitializeClient();
             m_localMode = true;
             m_checkingMode = false;

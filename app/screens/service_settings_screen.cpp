@@ -1,13 +1,13 @@
 #include "screens/service_settings_screen.h"
 
 #include "core/app_scope.h"
-#include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/translation_provider.h"
+#include "providers/working_hours.h"
 #include "theme/app_theme.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
@@ -21,7 +21,6 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimeEdit>
@@ -34,7 +33,6 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("ServiceSettingsScreen") };
 
-const QString kSettingName = QStringLiteral("resource_working_hour");
 const QList<std::pair<int, QString>> kPrecisions {
     { 1, QStringLiteral("1 นาที") },
     { 10, QStringLiteral("10 นาที") },
@@ -189,7 +187,7 @@ QWidget *ServiceSettingsScreen::timeRow(const QString &name, bool start)
 
 void ServiceSettingsScreen::pickTime(bool start)
 {
-    const TimeOfDay current = start ? m_start : m_end;
+    const TimeOfDay current = start ? m_hours.start : m_hours.end;
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("timePickerDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -213,33 +211,6 @@ void ServiceSettingsScreen::pickTime(bool start)
 // ---------------------------------------------------------------------------------------------
 // Values
 
-TimeOfDay ServiceSettingsScreen::_parseTimeString(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char(':'));
-    bool hourOk = false;
-    bool minuteOk = false;
-    const int hour = parts.value(0).toInt(&hourOk);
-    const int minute = parts.size() > 1 ? parts.at(1).toInt(&minuteOk) : 0;
-    if (!hourOk || !minuteOk) {
-        const QTime now = core::Clock::now().time();
-        return TimeOfDay { now.hour(), now.minute() };
-    }
-    return TimeOfDay { hour, minute };
-}
-
-QString ServiceSettingsScreen::_timeToString(const TimeOfDay &time)
-{
-    return QStringLiteral("%1:%2").arg(time.hour, 2, 10, QLatin1Char('0')).arg(time.minute, 2, 10, QLatin1Char('0'));
-}
-
-QString ServiceSettingsScreen::settingText(
-    const TimeOfDay &start, const TimeOfDay &end, int precision, const QString &rounding)
-{
-    return QStringLiteral("{\"start\":\"") + _timeToString(start) + QStringLiteral("\",\"end\":\"") + _timeToString(end)
-        + QStringLiteral("\",\"time_precision\":") + QString::number(precision)
-        + QStringLiteral(",\"time_rounding\":\"") + rounding + QStringLiteral("\"}");
-}
-
 QString ServiceSettingsScreen::roundingLabel(const QString &rounding)
 {
     if (rounding == QLatin1String("up"))
@@ -251,33 +222,33 @@ QString ServiceSettingsScreen::roundingLabel(const QString &rounding)
 
 void ServiceSettingsScreen::setStartTime(TimeOfDay time)
 {
-    m_start = time;
+    m_hours.start = time;
     redraw();
 }
 
 void ServiceSettingsScreen::setEndTime(TimeOfDay time)
 {
-    m_end = time;
+    m_hours.end = time;
     redraw();
 }
 
 void ServiceSettingsScreen::setPrecision(int minutes)
 {
-    m_precision = minutes;
+    m_hours.precision = minutes;
     redraw();
 }
 
 void ServiceSettingsScreen::setRounding(const QString &rounding)
 {
-    m_rounding = rounding;
+    m_hours.rounding = rounding;
     redraw();
 }
 
 QString ServiceSettingsScreen::summaryText() const
 {
-    return QStringLiteral("ทรัพยากรสามารถจองได้ระหว่าง ") + _timeToString(m_start) + QStringLiteral(" - ")
-        + _timeToString(m_end) + QStringLiteral("\nความละเอียดเวลา: ") + QString::number(m_precision)
-        + QStringLiteral(" นาที\nการปัดเศษ: ") + roundingLabel(m_rounding);
+    return QStringLiteral("ทรัพยากรสามารถจองได้ระหว่าง ") + WorkingHours::timeText(m_hours.start) + QStringLiteral(" - ")
+        + WorkingHours::timeText(m_hours.end) + QStringLiteral("\nความละเอียดเวลา: ")
+        + QString::number(m_hours.precision) + QStringLiteral(" นาที\nการปัดเศษ: ") + roundingLabel(m_hours.rounding);
 }
 
 // A stored precision outside the five entries gets an entry of its own, in numeric order, so the
@@ -286,37 +257,37 @@ void ServiceSettingsScreen::syncPrecisionBox()
 {
     QList<std::pair<int, QString>> entries = kPrecisions;
     const bool known
-        = std::any_of(entries.cbegin(), entries.cend(), [this](const auto &e) { return e.first == m_precision; });
+        = std::any_of(entries.cbegin(), entries.cend(), [this](const auto &e) { return e.first == m_hours.precision; });
     if (!known) {
-        const auto at
-            = std::find_if(entries.begin(), entries.end(), [this](const auto &e) { return e.first > m_precision; });
-        entries.insert(at, { m_precision, QString::number(m_precision) + QStringLiteral(" นาที") });
+        const auto at = std::find_if(
+            entries.begin(), entries.end(), [this](const auto &e) { return e.first > m_hours.precision; });
+        entries.insert(at, { m_hours.precision, QString::number(m_hours.precision) + QStringLiteral(" นาที") });
     }
     const QSignalBlocker block(m_precisionBox);
     m_precisionBox->clear();
     for (const auto &[minutes, label] : std::as_const(entries))
         m_precisionBox->addItem(label, minutes);
-    m_precisionBox->setCurrentIndex(m_precisionBox->findData(m_precision));
+    m_precisionBox->setCurrentIndex(m_precisionBox->findData(m_hours.precision));
 }
 
 void ServiceSettingsScreen::syncRoundingBox()
 {
     QList<std::pair<QString, QString>> entries = kRoundings;
     const bool known
-        = std::any_of(entries.cbegin(), entries.cend(), [this](const auto &e) { return e.first == m_rounding; });
+        = std::any_of(entries.cbegin(), entries.cend(), [this](const auto &e) { return e.first == m_hours.rounding; });
     if (!known)
-        entries.append({ m_rounding, m_rounding });
+        entries.append({ m_hours.rounding, m_hours.rounding });
     const QSignalBlocker block(m_roundingBox);
     m_roundingBox->clear();
     for (const auto &[word, label] : std::as_const(entries))
         m_roundingBox->addItem(label, word);
-    m_roundingBox->setCurrentIndex(m_roundingBox->findData(m_rounding));
+    m_roundingBox->setCurrentIndex(m_roundingBox->findData(m_hours.rounding));
 }
 
 void ServiceSettingsScreen::redraw()
 {
-    m_startText->setText(_timeToString(m_start));
-    m_endText->setText(_timeToString(m_end));
+    m_startText->setText(WorkingHours::timeText(m_hours.start));
+    m_endText->setText(WorkingHours::timeText(m_hours.end));
     syncPrecisionBox();
     syncRoundingBox();
     m_summary->setText(summaryText());
@@ -344,29 +315,8 @@ QCoro::Task<void> ServiceSettingsScreen::_loadSettings()
             if (!alive)
                 co_return;
         }
-        const std::optional<ShopSettings> record = m_settings.getSettingByName(kSettingName);
-        const QString value = record ? record->variableValue() : QString();
-        if (record && !value.isEmpty() && value.contains(QLatin1String("start"))
-            && value.contains(QLatin1String("end"))) {
-            static const QRegularExpression startPattern(QStringLiteral("\"start\":\"(\\d{2}:\\d{2})\""));
-            static const QRegularExpression endPattern(QStringLiteral("\"end\":\"(\\d{2}:\\d{2})\""));
-            static const QRegularExpression precisionPattern(QStringLiteral("\"time_precision\":(\\d+)"));
-            static const QRegularExpression roundingPattern(QStringLiteral("\"time_rounding\":\"(\\w+)\""));
-            const QRegularExpressionMatch start = startPattern.match(value);
-            const QRegularExpressionMatch end = endPattern.match(value);
-            if (start.hasMatch() && end.hasMatch()) {
-                m_start = _parseTimeString(start.captured(1));
-                m_end = _parseTimeString(end.captured(1));
-            }
-            bool ok = false;
-            const QRegularExpressionMatch precision = precisionPattern.match(value);
-            const int minutes = precision.hasMatch() ? precision.captured(1).toInt(&ok) : 0;
-            if (ok)
-                m_precision = minutes;
-            const QRegularExpressionMatch rounding = roundingPattern.match(value);
-            if (rounding.hasMatch())
-                m_rounding = rounding.captured(1);
-        }
+        const std::optional<ShopSettings> record = m_settings.getSettingByName(WorkingHours::kSettingName);
+        m_hours = WorkingHours::read(record ? record->variableValue() : QString(), m_hours);
     } catch (const std::exception &e) {
         kLog.given(
             core::mark::warning, QStringLiteral("Error loading service settings: ") + QString::fromUtf8(e.what()));
@@ -380,13 +330,14 @@ QCoro::Task<void> ServiceSettingsScreen::_loadSettings()
 QCoro::Task<void> ServiceSettingsScreen::_saveResourceWorkingHours()
 {
     auto alive = core::aliveGuard(this);
-    const QString text = settingText(m_start, m_end, m_precision, m_rounding);
-    const QString range = _timeToString(m_start) + QStringLiteral(" - ") + _timeToString(m_end);
+    const QString text = m_hours.settingText();
+    const QString range
+        = WorkingHours::timeText(m_hours.start) + QStringLiteral(" - ") + WorkingHours::timeText(m_hours.end);
     SettingsProvider *settings = &m_settings; // application-wide: outlives the page
     std::optional<bool> saved;
     QString failure;
     try {
-        saved = co_await settings->updateSetting(kSettingName, text);
+        saved = co_await settings->updateSetting(WorkingHours::kSettingName, text);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }

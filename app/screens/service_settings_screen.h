@@ -4,6 +4,7 @@
 // "resource_working_hour", read and written through SettingsProvider. Changes stay on the page
 // until saved.
 #include "providers/settings_provider.h"
+#include "providers/working_hours.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -27,14 +28,11 @@ public:
     explicit ServiceSettingsScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~ServiceSettingsScreen() override;
 
-    // {"start":"S","end":"E","time_precision":P,"time_rounding":"R"}.
-    static QString settingText(const TimeOfDay &start, const TimeOfDay &end, int precision, const QString &rounding);
-
     bool isLoading() const { return m_loading; }
-    TimeOfDay startTime() const { return m_start; }
-    TimeOfDay endTime() const { return m_end; }
-    int precision() const { return m_precision; }
-    QString rounding() const { return m_rounding; }
+    TimeOfDay startTime() const { return m_hours.start; }
+    TimeOfDay endTime() const { return m_hours.end; }
+    int precision() const { return m_hours.precision; }
+    QString rounding() const { return m_hours.rounding; }
     // Page edits, as the pickers and drop-downs make them.
     void setStartTime(TimeOfDay time);
     void setEndTime(TimeOfDay time);
@@ -52,11 +50,6 @@ private:
     QCoro::Task<void> _loadSettings();
     // Writes the page's values as the setting's compact JSON text.
     QCoro::Task<void> _saveResourceWorkingHours();
-
-    // "H:M..." read as whole numbers; the current time of day when that fails.
-    static TimeOfDay _parseTimeString(const QString &text);
-    // Hour and minute, each padded to two digits, joined by ":".
-    static QString _timeToString(const TimeOfDay &time);
 
     QWidget *_buildResourceWorkingHoursSettings();
     QWidget *timeRow(const QString &name, bool start);
@@ -78,8 +71,5 @@ private:
     QPushButton *m_saveButton = nullptr;
 
     bool m_loading = true;
-    TimeOfDay m_start { 8, 0 };
-    TimeOfDay m_end { 20, 0 };
-    int m_precision = 15;
-    QString m_rounding = QStringLiteral("half");
+    WorkingHours m_hours;
 };

@@ -2,9 +2,8 @@
 
 #include "core/console_log.h"
 #include "icons/custom_icons.h"
+#include "providers/device_data.h"
 #include "services/api_exceptions.h"
-#include "services/preference_store.h"
-#include "services/secure_store.h"
 #include "services/store_error.h"
 #include "theme/app_theme.h"
 
@@ -25,7 +24,6 @@
 namespace {
 
 const core::Logger kLog { QStringLiteral("ClearCache") };
-const QString kLocalModeKey = QStringLiteral("local_mode_data");
 constexpr int kCardMaxWidth = 400;
 constexpr int kServerErrorMargin = 24;
 constexpr int kBadgeSize = 64;
@@ -33,21 +31,6 @@ constexpr int kBadgeIconSize = 36;
 
 const QColor kServerErrorRed(AppTheme::kDanger);
 const QColor kServerErrorOrange(AppTheme::kWarning);
-
-// Empties both stores of the device, keeping only the local-mode record. Throws on a failure;
-// what was cleared before it stays cleared.
-void clearDeviceData()
-{
-    const std::optional<QJsonValue> localMode = PreferenceStore::value(kLocalModeKey);
-    PreferenceStore::removeAll();
-    kLog.success(QStringLiteral("Preference store cleared"));
-    if (localMode) {
-        PreferenceStore::setValue(kLocalModeKey, *localMode);
-        kLog.line(core::mark::disk, QStringLiteral("Local Mode data preserved"));
-    }
-    SecureStore::removeAll();
-    kLog.success(QStringLiteral("Secure Storage cleared (JWT token + shop_info removed)"));
-}
 
 QFrame *makeCard(const QString &objectName)
 {
@@ -197,7 +180,7 @@ void ServerErrorOverlay::startClear()
     // the overlay are skipped then.
     QTimer::singleShot(0, QCoreApplication::instance(), [self = QPointer<ServerErrorOverlay>(this)] {
         try {
-            clearDeviceData();
+            devicedata::clearKeepingLocalMode();
             if (self) {
                 self->setConfirmationShowing(false);
                 // The dismiss action may delete the overlay; keep a copy to call.

@@ -3,6 +3,7 @@
 // does to the cart; a manager adding, editing and giving points through the pages as the server
 // records them; a cashier refused points and credit limits; the form's server refusals and the
 // detail's one snack bar per failure.
+#include "config/local_mode_config.h"
 #include "core/clock.h"
 #include "customer_world.h"
 #include "providers/cart_provider.h"
@@ -16,6 +17,7 @@
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_packages_tab.h"
 #include "screens/customers/manual_points_dialog.h"
+#include "scripted_http_server.h"
 #include "services/customer_service.h"
 #include "widgets/customer_selection_dialog.h"
 #include "widgets/customer_selection_dropdown_new.h"
@@ -288,6 +290,41 @@ private Q_SLOTS:
         QCOMPARE(provider.pointsHistory().constFirst().type, u"manual"_s);
         QCOMPARE(detail->pointsList()->count(), 1);
         QVERIFY(detail->pointsList()->item(0)->text().contains(u"+25.00"_s));
+    }
+
+    // Two searches answered out of order: the list shows what the newer one found, and the
+    // older one's late answer does not replace it.
+    void aSlowOlderSearchDoesNotOverwriteTheNewer()
+    {
+        signIn(u"manager"_s, u"manager1234"_s);
+        CustomerListScreen *list = openList();
+        testsupport::ScriptedHttpServer server;
+        server.respondWith("GET", "/api/customers", [](const testsupport::RecordedRequest &request) {
+            const QString search = request.queryValue(u"search"_s);
+            const int id = search == u"old"_s ? 1 : 2;
+            const QString name = u"found "_s + search;
+            const QJsonObject customer { { u"id"_s, id }, { u"name"_s, name }, { u"phone"_s, u"0810000000"_s } };
+            const QJsonObject page { { u"data"_s, QJsonArray { customer } },
+                { u"pagination"_s,
+                    QJsonObject { { u"current_page"_s, 1 }, { u"total_pages"_s, 1 }, { u"total_records"_s, 1 } } } };
+            testsupport::ScriptedResponse answer
+                = testsupport::ScriptedResponse::json(200, QJsonObject { { u"success"_s, true }, { u"data"_s, page } });
+            return search == u"old"_s ? answer.withDelay(1500) : answer;
+        });
+        LocalModeConfig::setLocalMode(server.baseUrl().toString() + u"/api"_s, u"demo"_s);
+
+        list->searchField()->setText(u"old"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 1, 5000);
+        list->searchField()->setText(u"new"_s);
+        const auto showsNewer = [list] {
+            return !list->isLoading() && list->customers().size() == 1
+                && list->customers().constFirst().name == u"found new"_s;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(showsNewer(), 5000);
+        QCOMPARE(server.requestCount(), 2);
+        // The older answer comes about a second later; the list still shows the newer one after it.
+        QVERIFY(testsupport::holdsFor(showsNewer, 2500));
+        QCOMPARE(list->view()->model()->rowCount(), 1);
     }
 
     void aCashierIsRefusedPointsAndCreditLimits()

@@ -8,6 +8,7 @@
 #include "models/mungmee_config.h"
 #include "models/promptpay_config.h"
 #include "models/telegram_config.h"
+#include "providers/working_hours.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -238,6 +239,51 @@ private Q_SLOTS:
         QCOMPARE(TelegramConfig::fromJsonString(u"{\"token\":\"1:a\",\"chat_id\":-100}"_s), TelegramConfig());
         QCOMPARE(TelegramConfig::fromJsonString(u"not json"_s), TelegramConfig());
         QVERIFY_THROWS_EXCEPTION(core::JsonError, TelegramConfig::fromJson(QJsonObject { { u"chat_id"_s, 5 } }));
+    }
+
+    // The service settings page's reading of the working-hours setting over what it shows: the
+    // span only when the text names both ends, the precision and the rounding each when present.
+    void workingHoursRead_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<QString>("rounding");
+        QTest::newRow("none stored") << QString() << u"08:00"_s << u"20:00"_s << 15 << u"half"_s;
+        QTest::newRow("whole")
+            << u"{\"start\":\"09:30\",\"end\":\"17:45\",\"time_precision\":30,\"time_rounding\":\"up\"}"_s << u"09:30"_s
+            << u"17:45"_s << 30 << u"up"_s;
+        QTest::newRow("no end: nothing read")
+            << u"{\"start\":\"09:30\",\"time_precision\":30}"_s << u"08:00"_s << u"20:00"_s << 15 << u"half"_s;
+        QTest::newRow("span unreadable, rest read")
+            << u"{\"start\":\"9:30\",\"end\":\"17:45\",\"time_precision\":60,\"time_rounding\":\"down\"}"_s
+            << u"08:00"_s << u"20:00"_s << 60 << u"down"_s;
+        QTest::newRow("span only") << u"{\"start\":\"06:00\",\"end\":\"23:59\"}"_s << u"06:00"_s << u"23:59"_s << 15
+                                   << u"half"_s;
+    }
+    void workingHoursRead()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(int, precision);
+        QFETCH(QString, rounding);
+        const WorkingHours read = WorkingHours::read(value, WorkingHours());
+        QCOMPARE(WorkingHours::timeText(read.start), start);
+        QCOMPARE(WorkingHours::timeText(read.end), end);
+        QCOMPARE(read.precision, precision);
+        QCOMPARE(read.rounding, rounding);
+        // What is written reads back the same.
+        QCOMPARE(WorkingHours::read(read.settingText(), WorkingHours { { 1, 1 }, { 2, 2 }, 1, u"x"_s }), read);
+    }
+
+    void workingHoursWritten()
+    {
+        const WorkingHours hours { { 7, 5 }, { 19, 0 }, 10, u"down"_s };
+        QCOMPARE(hours.settingText(),
+            u"{\"start\":\"07:05\",\"end\":\"19:00\",\"time_precision\":10,\"time_rounding\":\"down\"}"_s);
+        QCOMPARE(WorkingHours::parseTime(u"7:5"_s), (TimeOfDay { 7, 5 }));
     }
 };
 

@@ -38,7 +38,14 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
     , m_provider(scope.get<CustomerProvider>())
+    , m_list([this](PageRequest request) {
+        return m_provider.getCustomersWithPagination(request.page, request.perPage, request.searchOrNone());
+    })
 {
+    m_list.setFailureText([](const std::exception_ptr &failure) {
+        return customerListT(QStringLiteral("error_loading_customers"))
+            .replace(QStringLiteral("{error}"), userdisplay::failureText(failure));
+    });
     setObjectName(QStringLiteral("CustomerListScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -100,7 +107,7 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_addButton, &QPushButton::clicked, this, [this] { run(_openForm(std::nullopt)); });
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
 
-    m_isLoading = true; // the indicator shows from the first drawing
+    m_list.setLoading(true); // the indicator shows from the first drawing
     refresh();
     run(_loadCustomers());
 }
@@ -125,64 +132,46 @@ void CustomerListScreen::resizeEvent(QResizeEvent *event)
 
 void CustomerListScreen::_onSearchChanged(const QString &text)
 {
-    m_searchText = text;
-    m_currentPage = 1;
+    m_list.setSearch(text);
     run(_loadCustomers());
 }
 
 void CustomerListScreen::_onPageChanged(int page)
 {
-    m_currentPage = page;
+    m_list.setPage(page);
     run(_loadCustomers());
 }
 
 void CustomerListScreen::_onItemsPerPageChanged(int size)
 {
-    m_itemsPerPage = size;
-    m_currentPage = 1;
+    m_list.setPerPage(size);
     run(_loadCustomers());
 }
 
 QCoro::Task<void> CustomerListScreen::_refreshData()
 {
-    m_currentPage = 1;
+    m_list.setPage(1);
     co_await _loadCustomers();
 }
 
 QCoro::Task<void> CustomerListScreen::_loadCustomers()
 {
     const QPointer<CustomerListScreen> alive(this);
-    m_isLoading = true;
-    m_errorMessage.reset();
+    QCoro::Task<PagedListBase::Reply> loading = m_list.load();
     refresh();
-    const std::optional<QString> search = m_searchText.isEmpty() ? std::nullopt : std::optional<QString>(m_searchText);
-    try {
-        const PaginationResponse<Customer> page
-            = co_await m_provider.getCustomersWithPagination(m_currentPage, m_itemsPerPage, search);
-        if (!alive)
-            co_return;
-        m_model->setRecords(page.data());
-        m_totalItems = page.pagination().total();
-        m_totalPages = page.pagination().totalPages();
-        m_currentPage = page.pagination().currentPage();
-    } catch (...) {
-        if (!alive)
-            co_return;
-        m_model->setRecords({});
-        m_errorMessage = customerListT(QStringLiteral("error_loading_customers"))
-                             .replace(QStringLiteral("{error}"), userdisplay::failureText(std::current_exception()));
-    }
-    m_isLoading = false;
-    ++m_loadCount;
+    const PagedListBase::Reply reply = co_await std::move(loading);
+    if (!alive || reply == PagedListBase::Reply::dropped)
+        co_return;
+    m_model->setRecords(m_list.records());
     refresh();
 }
 
 void CustomerListScreen::refresh()
 {
     const bool hasRows = !m_model->records().isEmpty();
-    m_faces.show(m_isLoading, m_errorMessage, !hasRows);
-    m_paging->setVisible(!m_isLoading && !m_errorMessage && hasRows);
-    m_paging->setValues(m_currentPage, m_totalPages, m_totalItems, m_itemsPerPage);
+    m_faces.show(m_list.isLoading(), m_list.error(), !hasRows);
+    m_paging->setVisible(!m_list.isLoading() && !m_list.error() && hasRows);
+    m_paging->setValues(m_list.page(), m_list.totalPages(), m_list.totalRecords(), m_list.perPage());
     m_addAnchor->place();
 }
 

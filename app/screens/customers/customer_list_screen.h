@@ -3,6 +3,7 @@
 // paging under the list, the form to add or edit one and the detail of one. It keeps its own page
 // and reloads page 1 when the form or the detail closes with true.
 #include "models/customer.h"
+#include "providers/paged_list.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
@@ -37,12 +38,12 @@ public:
     ~CustomerListScreen() override;
 
     const QList<Customer> &customers() const;
-    bool isLoading() const { return m_isLoading; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    int currentPage() const { return m_currentPage; }
-    int itemsPerPage() const { return m_itemsPerPage; }
-    const QString &searchText() const { return m_searchText; }
-    int loadCount() const { return m_loadCount; }
+    bool isLoading() const { return m_list.isLoading(); }
+    const std::optional<QString> &errorMessage() const { return m_list.error(); }
+    int currentPage() const { return m_list.page(); }
+    int itemsPerPage() const { return m_list.perPage(); }
+    const QString &searchText() const { return m_list.search(); }
+    int loadCount() const { return m_list.loadCount(); }
     QLineEdit *searchField() const { return m_searchField; }
     QListView *view() const { return m_view; }
     PaginationControls *paging() const { return m_paging; }
@@ -65,14 +66,7 @@ private:
 
     core::AppScope &m_scope;
     CustomerProvider &m_provider;
-    QString m_searchText;
-    int m_currentPage = 1;
-    int m_itemsPerPage = 10;
-    int m_totalItems = 0;
-    int m_totalPages = 0;
-    bool m_isLoading = false;
-    std::optional<QString> m_errorMessage;
-    int m_loadCount = 0;
+    PagedList<Customer> m_list;
 
     PageScaffold *m_scaffold = nullptr;
     QLineEdit *m_searchField = nullptr;

@@ -55,7 +55,7 @@ CategoryFormScreen::CategoryFormScreen(core::AppScope &scope, std::optional<Cate
     m_name->lineEdit()->setObjectName(QStringLiteral("category_name_field"));
     m_name->lineEdit()->setPlaceholderText(QStringLiteral("Enter category name"));
     m_name->setIcon(QStringLiteral("label"));
-    m_name->bindServerErrors(&m_fieldErrors, QStringLiteral("name"));
+    m_name->bindServerErrors(&m_form.fieldErrors(), QStringLiteral("name"));
     m_name->setRule([](const QString &v) { return productform::categoryNameError(v); });
     body->addWidget(m_name);
     if (isEditing()) {
@@ -94,54 +94,53 @@ void CategoryFormScreen::run(QCoro::Task<void> task)
 
 void CategoryFormScreen::refreshBusy()
 {
-    m_save->setEnabled(!m_isLoading);
+    const bool busy = m_form.isBusy();
+    m_save->setEnabled(!busy);
     if (m_delete)
-        m_delete->setEnabled(!m_isLoading);
+        m_delete->setEnabled(!busy);
     const QString iconName = isEditing() ? QStringLiteral("save") : QStringLiteral("add");
-    m_save->setIcon(m_isLoading
-            ? QIcon()
-            : QIcon(CustomIcons::materialIcon(iconName, AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
-    m_save->setText(m_isLoading ? QStringLiteral("กำลังบันทึก...")
-            : isEditing()       ? QStringLiteral("Update Category")
-                                : QStringLiteral("Create Category"));
+    m_save->setIcon(
+        busy ? QIcon() : QIcon(CustomIcons::materialIcon(iconName, AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
+    m_save->setText(busy  ? QStringLiteral("กำลังบันทึก...")
+            : isEditing() ? QStringLiteral("Update Category")
+                          : QStringLiteral("Create Category"));
 }
 
 QCoro::Task<void> CategoryFormScreen::saveCategory()
 {
-    if (m_isLoading || !m_name->validate())
+    if (m_form.isBusy() || !m_name->validate())
         co_return;
     const QPointer<CategoryFormScreen> alive(this);
-    m_fieldErrors.clear();
-    m_isLoading = true;
-    refreshBusy();
     const QJsonObject body { { QStringLiteral("name"), m_name->value().trimmed() } };
-    try {
-        if (isEditing())
-            co_await m_provider.updateCategory(m_category->id, body);
-        else
-            co_await m_provider.createCategory(body);
-        if (!alive)
-            co_return;
+    const std::optional<qint64> id = isEditing() ? std::optional<qint64>(m_category->id) : std::nullopt;
+    QCoro::Task<FormPage::Outcome> saving = m_form.save([this, id, body] {
+        if (id)
+            return formpage::answerUnread(m_provider.updateCategory(*id, body));
+        return formpage::answerUnread(m_provider.createCategory(body));
+    });
+    refreshBusy();
+    const FormPage::Outcome outcome = co_await std::move(saving);
+    if (!alive || outcome.ending == FormPage::Ending::dropped)
+        co_return;
+    switch (outcome.ending) {
+    case FormPage::Ending::done:
         showSnack(this,
             isEditing() ? QStringLiteral("Category updated successfully!")
                         : QStringLiteral("Category created successfully!"),
             Kind::Success);
-        m_isLoading = false;
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pop(true);
         co_return;
-    } catch (const ValidationException &refusal) {
-        if (!alive)
-            co_return;
-        m_fieldErrors.set(refusal.fieldErrors());
+    case FormPage::Ending::refused:
         m_name->validate();
-        showSnack(this, refusal.errorMessage(), Kind::Warning);
-    } catch (...) {
-        if (!alive)
-            co_return;
-        showSnack(this, QStringLiteral("Error: ") + userdisplay::failureText(std::current_exception()), Kind::Error);
+        showSnack(this, outcome.message, Kind::Warning);
+        break;
+    case FormPage::Ending::failed:
+        showSnack(this, QStringLiteral("Error: ") + outcome.message, Kind::Error);
+        break;
+    default:
+        break;
     }
-    m_isLoading = false;
     refreshBusy();
 }
 
@@ -161,25 +160,18 @@ QCoro::Task<void> CategoryFormScreen::deleteCategory()
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)
         co_return;
-    m_isLoading = true;
+    const qint64 id = m_category->id;
+    QCoro::Task<FormPage::Outcome> deleting = m_form.act([this, id] { return m_provider.deleteCategory(id); });
     refreshBusy();
-    try {
-        co_await m_provider.deleteCategory(m_category->id);
-        if (!alive)
-            co_return;
+    const FormPage::Outcome outcome = co_await std::move(deleting);
+    if (!alive || outcome.ending == FormPage::Ending::dropped || outcome.ending == FormPage::Ending::busy)
+        co_return;
+    if (outcome.ending == FormPage::Ending::done) {
         showSnack(this, QStringLiteral("Category deleted successfully!"), Kind::Success);
-        m_isLoading = false;
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pop(true);
         co_return;
-    } catch (...) {
-        if (alive)
-            showSnack(this,
-                QStringLiteral("Error deleting category: ") + userdisplay::failureText(std::current_exception()),
-                Kind::Error);
     }
-    if (!alive)
-        co_return;
-    m_isLoading = false;
+    showSnack(this, QStringLiteral("Error deleting category: ") + outcome.message, Kind::Error);
     refreshBusy();
 }

@@ -2,7 +2,7 @@
 // The form of one category, new (no category) or existing: its name, and for an existing one
 // its product count and its deletion while it holds no products. Pops with true after a change.
 #include "models/category.h"
-#include "widgets/server_field_errors.h"
+#include "providers/form_page.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -28,7 +28,7 @@ public:
     ~CategoryFormScreen() override;
 
     bool isEditing() const { return m_category.has_value(); }
-    bool isLoading() const { return m_isLoading; }
+    bool isLoading() const { return m_form.isBusy(); }
     FormField *nameField() const { return m_name; }
     QPushButton *saveButton() const { return m_save; }
     QToolButton *deleteButton() const { return m_delete; }
@@ -42,8 +42,7 @@ private:
 
     CategoryProvider &m_provider;
     std::optional<Category> m_category;
-    bool m_isLoading = false;
-    ServerFieldErrors m_fieldErrors;
+    FormPage m_form;
     PageScaffold *m_scaffold = nullptr;
     FormField *m_name = nullptr;
     QPushButton *m_save = nullptr;

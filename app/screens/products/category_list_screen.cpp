@@ -43,7 +43,13 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
     , m_provider(scope.get<CategoryProvider>())
+    , m_list([this](PageRequest request) {
+        return m_provider.getCategories(request.page, request.perPage, request.search);
+    })
 {
+    m_list.setFailureText([](const std::exception_ptr &failure) {
+        return QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + userdisplay::failureText(failure);
+    });
     setObjectName(QStringLiteral("CategoryListScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -91,23 +97,22 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
     auto *scroll = new QScrollArea(m_content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    m_list = new QWidget(scroll);
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
-    m_listLayout->setSpacing(AppTheme::kGap);
-    scroll->setWidget(m_list);
+    m_rows = new QWidget(scroll);
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
+    m_rowsLayout->setSpacing(AppTheme::kGap);
+    scroll->setWidget(m_rows);
     m_content->addWidget(scroll);
     body->addWidget(m_content, 1);
 
     m_paging = new PaginationControls(m_scaffold->body());
     m_paging->setObjectName(QStringLiteral("categoryPaging"));
     connect(m_paging, &PaginationControls::pageChanged, this, [this](int page) {
-        m_currentPage = page;
+        m_list.setPage(page);
         run(loadCategories());
     });
     connect(m_paging, &PaginationControls::itemsPerPageChanged, this, [this](int size) {
-        m_itemsPerPage = size;
-        m_currentPage = 1;
+        m_list.setPerPage(size);
         run(loadCategories());
     });
     body->addWidget(m_paging);
@@ -138,7 +143,7 @@ bool CategoryListScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         const QVariant id = watched->property("categoryId");
-        for (const Category &category : std::as_const(m_categories)) {
+        for (const Category &category : m_list.records()) {
             if (id.isValid() && category.id == id.toLongLong()) {
                 run(openForm(category));
                 return true;
@@ -150,56 +155,38 @@ bool CategoryListScreen::eventFilter(QObject *watched, QEvent *event)
 
 void CategoryListScreen::onSearchChanged()
 {
-    m_searchQuery = m_searchField->text().trimmed();
-    m_currentPage = 1;
+    m_list.setSearch(m_searchField->text().trimmed());
     run(loadCategories());
 }
 
 QCoro::Task<void> CategoryListScreen::loadCategories()
 {
     const QPointer<CategoryListScreen> alive(this);
-    m_isLoading = true;
-    m_errorMessage.reset();
+    QCoro::Task<PagedListBase::Reply> loading = m_list.load();
     refresh();
-    try {
-        const PaginationResponse<Category> page
-            = co_await m_provider.getCategories(m_currentPage, m_itemsPerPage, m_searchQuery);
-        if (!alive)
-            co_return;
-        m_categories = page.data();
-        m_totalItems = page.pagination().total();
-        m_totalPages = page.pagination().totalPages();
-        m_currentPage = page.pagination().currentPage();
-    } catch (...) {
-        if (!alive)
-            co_return;
-        m_errorMessage
-            = QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + userdisplay::failureText(std::current_exception());
-        m_categories.clear();
-    }
-    m_isLoading = false;
-    ++m_loadCount;
-    refresh();
+    const PagedListBase::Reply reply = co_await std::move(loading);
+    if (alive && reply != PagedListBase::Reply::dropped)
+        refresh();
 }
 
 void CategoryListScreen::refresh()
 {
-    listpage::clearLayout(m_listLayout);
-    if (m_isLoading)
+    listpage::clearLayout(m_rowsLayout);
+    if (m_list.isLoading())
         m_content->setCurrentIndex(LoadingPage);
-    else if (m_errorMessage) {
-        m_errorLabel->setText(*m_errorMessage);
+    else if (m_list.error()) {
+        m_errorLabel->setText(*m_list.error());
         m_content->setCurrentIndex(ErrorPage);
-    } else if (m_categories.isEmpty())
+    } else if (m_list.isEmpty())
         m_content->setCurrentIndex(EmptyPage);
     else {
-        for (const Category &category : std::as_const(m_categories))
-            m_listLayout->addWidget(buildRow(category, m_list));
-        m_listLayout->addStretch(1);
+        for (const Category &category : m_list.records())
+            m_rowsLayout->addWidget(buildRow(category, m_rows));
+        m_rowsLayout->addStretch(1);
         m_content->setCurrentIndex(ListPage);
     }
-    m_paging->setVisible(!m_isLoading && !m_categories.isEmpty());
-    m_paging->setValues(m_currentPage, m_totalPages, m_totalItems, m_itemsPerPage);
+    m_paging->setVisible(!m_list.isLoading() && !m_list.isEmpty());
+    m_paging->setValues(m_list.page(), m_list.totalPages(), m_list.totalRecords(), m_list.perPage());
     m_addAnchor->place();
 }
 

@@ -2,6 +2,7 @@
 // The back-office category list ("/categories"): pages of categories with a name search, and
 // the category form for a new or a chosen category; a category without products may be deleted.
 #include "models/category.h"
+#include "providers/paged_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -32,12 +33,12 @@ public:
     explicit CategoryListScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~CategoryListScreen() override;
 
-    const QList<Category> &categories() const { return m_categories; }
-    bool isLoading() const { return m_isLoading; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    int currentPage() const { return m_currentPage; }
-    int itemsPerPage() const { return m_itemsPerPage; }
-    int loadCount() const { return m_loadCount; }
+    const QList<Category> &categories() const { return m_list.records(); }
+    bool isLoading() const { return m_list.isLoading(); }
+    const std::optional<QString> &errorMessage() const { return m_list.error(); }
+    int currentPage() const { return m_list.page(); }
+    int itemsPerPage() const { return m_list.perPage(); }
+    int loadCount() const { return m_list.loadCount(); }
     QLineEdit *searchField() const { return m_searchField; }
     PaginationControls *paging() const { return m_paging; }
 
@@ -57,22 +58,14 @@ private:
 
     core::AppScope &m_scope;
     CategoryProvider &m_provider;
-    QString m_searchQuery;
-    int m_currentPage = 1;
-    int m_itemsPerPage = 10;
-    int m_totalItems = 0;
-    int m_totalPages = 0;
-    QList<Category> m_categories;
-    bool m_isLoading = false;
-    std::optional<QString> m_errorMessage;
-    int m_loadCount = 0;
+    PagedList<Category> m_list;
 
     PageScaffold *m_scaffold = nullptr;
     QLineEdit *m_searchField = nullptr;
     QStackedWidget *m_content = nullptr;
     QLabel *m_errorLabel = nullptr;
-    QWidget *m_list = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
+    QWidget *m_rows = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
     PaginationControls *m_paging = nullptr;
     QPushButton *m_addButton = nullptr;
     FloatingButtonAnchor *m_addAnchor = nullptr;

@@ -6,6 +6,7 @@
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/category_provider.h"
+#include "providers/pricelist_provider.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/products/packaging_management_section.h"
@@ -13,9 +14,7 @@
 #include "screens/user_display.h"
 #include "services/api_exceptions.h"
 #include "services/label_scale_upload.h"
-#include "services/pricelist_service.h"
 #include "services/scale_service.h"
-#include "services/storage_service.h"
 #include "theme/app_theme.h"
 #include "utils/image_url_helper.h"
 #include "utils/product_form_rules.h"
@@ -477,27 +476,9 @@ QCoro::Task<void> ProductFormScreen::loadAfterFirstFrame()
         const int index = m_category->comboBox()->findData(m_product->categoryId);
         m_category->comboBox()->setCurrentIndex(index);
     }
-    QList<Pricelist> lists;
-    try {
-        lists = StorageService::loadList<Pricelist>(StorageService::Family::Pricelists);
-        if (productform::pricelistsNeedFetch(lists.isEmpty(), StorageService::getPricelistsCacheAge())) {
-            // Straight from the server: the service would answer the cache it is replacing.
-            try {
-                const PricelistService service;
-                QList<Pricelist> fetched = co_await service.getPricelists(true);
-                fetched.removeIf([](const Pricelist &list) { return !list.isActive; });
-                StorageService::saveList(StorageService::Family::Pricelists, fetched);
-                lists = fetched;
-            } catch (...) {
-                // The cached lists stay.
-            }
-        }
-    } catch (...) {
-        lists.clear(); // unreadable cache: no price section
-    }
+    const QList<Pricelist> lists = co_await PricelistProvider::productFormPricelists();
     if (!alive)
         co_return;
-    lists.removeIf([](const Pricelist &list) { return !list.isActive; });
     addPricelistFields(lists);
     m_pricelistsReady = true;
 }

@@ -105,7 +105,7 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     m_previous = pageButton(
         QStringLiteral("chevron_left"), QStringLiteral("หน้าก่อนหน้า"), QStringLiteral("quotationPrevious"), m_pagingBar);
     connect(m_previous, &QToolButton::clicked, this, [this] {
-        --m_currentPage;
+        m_state.list().setPage(m_state.list().page() - 1);
         refresh();
         run(loadQuotations());
     });
@@ -113,7 +113,7 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     m_next = pageButton(
         QStringLiteral("chevron_right"), QStringLiteral("หน้าถัดไป"), QStringLiteral("quotationNext"), m_pagingBar);
     connect(m_next, &QToolButton::clicked, this, [this] {
-        ++m_currentPage;
+        m_state.list().setPage(m_state.list().page() + 1);
         refresh();
         run(loadQuotations());
     });
@@ -144,52 +144,31 @@ void QuotationListScreen::run(QCoro::Task<void> task)
 QCoro::Task<void> QuotationListScreen::loadQuotations()
 {
     const QPointer<QuotationListScreen> alive(this);
-    m_isLoading = true;
-    m_errorMessage.reset();
+    QCoro::Task<PagedListBase::Reply> loading = m_state.load();
     refresh();
-    try {
-        const PaginationResponse<Quotation> page = co_await m_service.getQuotations(
-            m_currentPage, m_filters.status, m_filters.customerId, m_filters.startDate, m_filters.endDate);
-        if (!alive)
-            co_return;
-        m_model->setRecords(page.data());
-        m_totalRecords = page.pagination().total();
-        m_totalPages = page.pagination().totalPages();
-        m_currentPage = page.pagination().currentPage();
-    } catch (...) {
-        if (!alive)
-            co_return;
-        m_errorMessage = QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + userdisplay::failureText(std::current_exception());
-    }
-    m_isLoading = false;
-    ++m_loadCount;
+    const PagedListBase::Reply reply = co_await std::move(loading);
+    if (!alive || reply == PagedListBase::Reply::dropped)
+        co_return;
+    m_model->setRecords(m_state.list().records());
     refresh();
 }
 
 QCoro::Task<void> QuotationListScreen::loadCustomers()
 {
-    const QPointer<QuotationListScreen> alive(this);
-    try {
-        const PaginationResponse<Customer> page = co_await m_customerService.getCustomers(1, 1000);
-        if (alive)
-            m_customers = page.data();
-    } catch (...) {
-        if (alive)
-            core::Logger(kOwner).failure(
-                QStringLiteral("Error loading customers: ") + userdisplay::failureText(std::current_exception()));
-    }
+    co_await m_state.loadCustomers();
 }
 
 void QuotationListScreen::refresh()
 {
-    m_pages.show(m_isLoading, m_errorMessage, m_model->rowCount() == 0);
-    m_totalLabel->setText(QStringLiteral("ทั้งหมด ") + QString::number(m_totalRecords) + QStringLiteral(" รายการ"));
-    m_pageLabel->setText(pageText(m_currentPage, m_totalPages));
-    m_pagingLabel->setText(pageText(m_currentPage, m_totalPages));
-    const bool listed = !m_isLoading && !m_errorMessage && m_model->rowCount() > 0;
-    m_pagingBar->setVisible(listed && m_totalPages > 1);
-    m_previous->setEnabled(m_currentPage > 1);
-    m_next->setEnabled(m_currentPage < m_totalPages);
+    const PagedList<Quotation> &list = m_state.list();
+    m_pages.show(list.isLoading(), list.error(), m_model->rowCount() == 0);
+    m_totalLabel->setText(QStringLiteral("ทั้งหมด ") + QString::number(list.totalRecords()) + QStringLiteral(" รายการ"));
+    m_pageLabel->setText(pageText(list.page(), list.totalPages()));
+    m_pagingLabel->setText(pageText(list.page(), list.totalPages()));
+    const bool listed = !list.isLoading() && !list.error() && m_model->rowCount() > 0;
+    m_pagingBar->setVisible(listed && list.totalPages() > 1);
+    m_previous->setEnabled(list.hasPrevious());
+    m_next->setEnabled(list.hasNext());
 }
 
 void QuotationListScreen::onCardClicked(const QModelIndex &index)
@@ -223,11 +202,11 @@ QCoro::Task<void> QuotationListScreen::pickFilterDate(QPointer<QPushButton> fiel
 {
     const QDateTime now = core::Clock::now();
     const std::optional<QDate> picked = co_await DatePickerDialog::pick(
-        field, (m_filters.*member).value_or(now).date(), QDate(2020, 1, 1), now.addDays(365).date());
+        field, (m_state.filters().*member).value_or(now).date(), QDate(2020, 1, 1), now.addDays(365).date());
     if (!field || !picked)
         co_return;
-    m_filters.*member = QDateTime(*picked, QTime(0, 0));
-    field->setText(filterDateText(m_filters.*member));
+    m_state.filters().*member = QDateTime(*picked, QTime(0, 0));
+    field->setText(filterDateText(m_state.filters().*member));
 }
 
 QCoro::Task<void> QuotationListScreen::showFilterDialog()
@@ -249,10 +228,10 @@ QCoro::Task<void> QuotationListScreen::showFilterDialog()
     status->addItem(QStringLiteral("ทั้งหมด"));
     for (const QuotationStatus value : quotationstatus::all())
         status->addItem(quotationstatus::label(value), quotationstatus::wireText(value));
-    status->setCurrentIndex(m_filters.status ? status->findData(*m_filters.status) : 0);
+    status->setCurrentIndex(m_state.filters().status ? status->findData(*m_state.filters().status) : 0);
     connect(status, &QComboBox::activated, dialog, [this, status](int index) {
         const QVariant wire = status->itemData(index);
-        m_filters.status = wire.isValid() ? std::optional<QString>(wire.toString()) : std::nullopt;
+        m_state.filters().status = wire.isValid() ? std::optional<QString>(wire.toString()) : std::nullopt;
     });
     layout->addWidget(status);
 
@@ -260,18 +239,19 @@ QCoro::Task<void> QuotationListScreen::showFilterDialog()
     auto *customer = new QComboBox(dialog);
     customer->setObjectName(QStringLiteral("quotationFilterCustomer"));
     customer->addItem(QStringLiteral("ทั้งหมด"));
-    for (const Customer &c : std::as_const(m_customers))
+    for (const Customer &c : m_state.customers())
         customer->addItem(c.name, c.id);
-    customer->setCurrentIndex(m_filters.customerId ? qMax(0, customer->findData(*m_filters.customerId)) : 0);
+    customer->setCurrentIndex(
+        m_state.filters().customerId ? qMax(0, customer->findData(*m_state.filters().customerId)) : 0);
     connect(customer, &QComboBox::activated, dialog, [this, customer](int index) {
         const QVariant id = customer->itemData(index);
-        m_filters.customerId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+        m_state.filters().customerId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
     layout->addWidget(customer);
 
     const auto dateField = [this, dialog, layout](const QString &label, const QString &name, DateFilter member) {
         layout->addWidget(plainLabel(label, QStringLiteral("fieldLabel"), dialog));
-        auto *field = new QPushButton(filterDateText(m_filters.*member), dialog);
+        auto *field = new QPushButton(filterDateText(m_state.filters().*member), dialog);
         field->setObjectName(name);
         field->setIcon(CustomIcons::materialIcon(
             QStringLiteral("calendar_today"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
@@ -305,11 +285,11 @@ QCoro::Task<void> QuotationListScreen::showFilterDialog()
     if (!alive || !choice)
         co_return;
     if (*choice == Cleared) {
-        m_filters = Filters();
+        m_state.filters() = Filters();
         refresh();
         co_await loadQuotations();
     } else if (*choice == Searched) {
-        m_currentPage = 1;
+        m_state.list().setPage(1);
         refresh();
         co_await loadQuotations();
     }

@@ -4,8 +4,7 @@
 // quotation's detail, and the page is loaded again when the detail is gone.
 #include "models/customer.h"
 #include "models/quotation.h"
-#include "services/customer_service.h"
-#include "services/quotation_service.h"
+#include "providers/quotation_list_state.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
@@ -33,27 +32,20 @@ class QuotationListScreen final : public QWidget
     Q_DISABLE_COPY_MOVE(QuotationListScreen)
 
 public:
-    // The values the filter dialog writes; each optional.
-    struct Filters
-    {
-        std::optional<QString> status; // wire text
-        std::optional<qint64> customerId;
-        std::optional<QDateTime> startDate;
-        std::optional<QDateTime> endDate;
-    };
+    using Filters = QuotationListState::Filters;
 
     explicit QuotationListScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~QuotationListScreen() override;
 
-    bool isLoading() const { return m_isLoading; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    bool isLoading() const { return m_state.list().isLoading(); }
+    const std::optional<QString> &errorMessage() const { return m_state.list().error(); }
     const QList<Quotation> &quotations() const;
-    const QList<Customer> &customers() const { return m_customers; }
-    int currentPage() const { return m_currentPage; }
-    int totalRecords() const { return m_totalRecords; }
-    int totalPages() const { return m_totalPages; }
-    int loadCount() const { return m_loadCount; }
-    Filters &filters() { return m_filters; }
+    const QList<Customer> &customers() const { return m_state.customers(); }
+    int currentPage() const { return m_state.list().page(); }
+    int totalRecords() const { return m_state.list().totalRecords(); }
+    int totalPages() const { return m_state.list().totalPages(); }
+    int loadCount() const { return m_state.list().loadCount(); }
+    Filters &filters() { return m_state.filters(); }
     QListView *listView() const { return m_list; }
     QToolButton *previousButton() const { return m_previous; }
     QToolButton *nextButton() const { return m_next; }
@@ -78,16 +70,7 @@ private:
     void onCardClicked(const QModelIndex &index);
 
     core::AppScope &m_scope;
-    QuotationService m_service;
-    CustomerService m_customerService;
-    QList<Customer> m_customers;
-    Filters m_filters;
-    int m_currentPage = 1;
-    int m_totalRecords = 0;
-    int m_totalPages = 1;
-    bool m_isLoading = true;
-    std::optional<QString> m_errorMessage;
-    int m_loadCount = 0;
+    QuotationListState m_state;
 
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_filterButton = nullptr;

@@ -4,11 +4,8 @@
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "icons/custom_icons.h"
+#include "providers/device_data.h"
 #include "services/api_exceptions.h"
-#include "services/cache_manager.h"
-#include "services/preference_store.h"
-#include "services/secure_store.h"
-#include "services/storage_service.h"
 #include "services/store_error.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
@@ -366,9 +363,7 @@ void LocalModeDialog::_handleCreate()
     const QString address = m_apiUrl->text().trimmed();
     const QString databaseName = m_databaseName->text().trimmed();
     try {
-        PreferenceStore::setValue(StorageService::Keys::localModeData,
-            QJsonObject {
-                { QStringLiteral("api_base_url"), address }, { QStringLiteral("database_name"), databaseName } });
+        LocalModeConfig::storeRecord({ address, databaseName });
     } catch (const std::exception &e) {
         snack(QStringLiteral("Error: ") + describeFailure(e), Kind::Error, 4000);
         setCreating(false);
@@ -424,9 +419,8 @@ void LocalModeDialog::_handleClearCache()
 void LocalModeDialog::runClear()
 {
     setClearing(true);
-    CacheContext fallback;
     try {
-        CacheManager::clearCompletelyAllLocalStorage(m_cacheContext ? *m_cacheContext : fallback);
+        devicedata::clearEverything(m_cacheContext);
     } catch (const std::exception &e) {
         setClearing(false);
         snack(QStringLiteral("Error clearing cache: ") + describeFailure(e), Kind::Error, 5000);
@@ -446,23 +440,16 @@ void LocalModeDialog::setClearing(bool clearing)
 
 void LocalModeDialog::_handleViewCachedData()
 {
-    QMap<QString, QJsonValue> preferences;
-    QMap<QString, QString> secure;
+    devicedata::StoredEntries entries;
     try {
-        for (const QString &key : PreferenceStore::keys())
-            preferences.insert(key, PreferenceStore::value(key).value_or(QJsonValue(QJsonValue::Undefined)));
-        // Every entry is read (a damaged one fails the viewing), but no clear value is handed on.
-        for (const QString &key : SecureStore::keys()) {
-            SecureStore::read(key);
-            secure.insert(key, QString());
-        }
+        entries = devicedata::readForViewing();
     } catch (const std::exception &e) {
         snack(QStringLiteral("Error loading cached data: ") + describeFailure(e), Kind::Error, 5000);
         return;
     }
     if (!isVisible())
         return;
-    auto *viewer = new CachedDataDialog(std::move(preferences), std::move(secure), this);
+    auto *viewer = new CachedDataDialog(std::move(entries.preferences), std::move(entries.secure), this);
     viewer->open();
 }
 
