@@ -7,6 +7,12 @@ namespace core {
 
 namespace {
 
+std::optional<std::chrono::milliseconds> &testLimit()
+{
+    static std::optional<std::chrono::milliseconds> limit;
+    return limit;
+}
+
 std::string platformText(const QString &code, const QString &message, const QCborValue &details)
 {
     QString text = QStringLiteral("PlatformException(") + code + QStringLiteral(", ") + message;
@@ -32,21 +38,37 @@ MissingPluginException::MissingPluginException(const QString &method, const QStr
 {
 }
 
-MethodChannel::MethodChannel(QString name)
+MethodChannel::MethodChannel(QString name, Limits limits, std::chrono::milliseconds fallback)
     : m_name(std::move(name))
+    , m_limits(std::move(limits))
+    , m_fallback(fallback)
 {
+}
+
+void MethodChannel::setLimitForTests(std::optional<std::chrono::milliseconds> limit)
+{
+    testLimit() = limit;
+}
+
+std::chrono::milliseconds MethodChannel::limitFor(const QString &method) const
+{
+    if (testLimit())
+        return *testLimit();
+    return m_limits.value(method, m_fallback);
 }
 
 QCoro::Task<QCborValue> MethodChannel::invokeMethod(QString method, QCborValue arguments) const
 {
     // The name is copied before the first wait: the channel object may go while the call runs.
-    return call(m_name, std::move(method), std::move(arguments));
+    const std::chrono::milliseconds limit = limitFor(method);
+    return call(m_name, std::move(method), std::move(arguments), limit);
 }
 
-QCoro::Task<QCborValue> MethodChannel::call(QString channel, QString method, QCborValue arguments)
+QCoro::Task<QCborValue> MethodChannel::call(
+    QString channel, QString method, QCborValue arguments, std::chrono::milliseconds limit)
 {
-    const std::optional<QByteArray> bytes
-        = co_await PlatformMessenger::send(channel, MethodCodec::encodeCall(method, arguments));
+    const QByteArray message = MethodCodec::encodeCall(method, arguments);
+    const std::optional<QByteArray> bytes = co_await PlatformMessenger::send(channel, message, limit);
     if (!bytes)
         throw MissingPluginException(method, channel);
     const std::optional<MethodReply> reply = MethodCodec::decodeReply(*bytes);

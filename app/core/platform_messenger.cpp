@@ -56,7 +56,8 @@ bool PlatformMessenger::isInstalled()
     return g_messenger != nullptr;
 }
 
-QCoro::Task<std::optional<QByteArray>> PlatformMessenger::send(QString channel, QByteArray message)
+QCoro::Task<std::optional<QByteArray>> PlatformMessenger::send(
+    QString channel, QByteArray message, std::chrono::milliseconds limit)
 {
     const OrdeloMessenger *messenger = g_messenger;
     if (!messenger)
@@ -67,7 +68,11 @@ QCoro::Task<std::optional<QByteArray>> PlatformMessenger::send(QString channel, 
         reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()), &deliverReply,
         new ReplySlot { pending.get() });
     if (!pending->answered)
-        co_await qCoro(pending.get(), &PendingReply::arrived);
+        co_await qCoro(pending.get(), &PendingReply::arrived, limit);
+    if (!pending->answered)
+        throw ChannelTimeout(QString(QStringLiteral("No answer on ") + channel + QStringLiteral(" within ")
+            + QString::number(limit.count()) + QStringLiteral(" ms"))
+                                 .toStdString());
     co_return pending->bytes;
 }
 

@@ -4,11 +4,20 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
+#include <chrono>
 #include <optional>
+#include <stdexcept>
 
 struct OrdeloMessenger;
 
 namespace core {
+
+// The host did not answer a message within its time limit; a late answer is dropped.
+class ChannelTimeout final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class PlatformMessenger final
 {
@@ -21,8 +30,10 @@ public:
     static bool isInstalled();
 
     // Sends `message` on `channel` and gives the reply's bytes, or nothing when no messenger is
-    // installed or nothing on the host answers that channel.
-    static QCoro::Task<std::optional<QByteArray>> send(QString channel, QByteArray message);
+    // installed or nothing on the host answers that channel. Throws ChannelTimeout when no reply
+    // came within `limit`.
+    static QCoro::Task<std::optional<QByteArray>> send(
+        QString channel, QByteArray message, std::chrono::milliseconds limit);
 };
 
 } // namespace core

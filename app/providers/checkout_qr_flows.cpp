@@ -115,10 +115,10 @@ QCoro::Task<void> CheckoutQrFlows::_connectWebSocketForPayment(double amount)
     auto alive = core::aliveGuard(this);
     // The confirmation runs after the socket's own message handling: the socket is closed at
     // its end, and closing it inside its own signal would delete it under its caller.
-    const bool connected = co_await m_paymentSocket.connect(
-        receiver,
-        [this] { QTimer::singleShot(0, this, [this] { core::runDetached(_onNotificationMatched(), kOwner); }); },
-        amount);
+    // Named before the await: GCC 12 mishandles a lambda turned into std::function inside a co_await.
+    const std::function<void()> onMatched
+        = [this] { QTimer::singleShot(0, this, [this] { core::runDetached(_onNotificationMatched(), kOwner); }); };
+    const bool connected = co_await m_paymentSocket.connect(receiver, onMatched, amount);
     if (!alive)
         co_return;
     if (!connected) {

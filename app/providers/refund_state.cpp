@@ -313,8 +313,8 @@ QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method)
         posting.shiftId = m_links.shift->currentShift()->id;
     const std::optional<QList<Discount>> sent
         = posting.discounts.isEmpty() ? std::nullopt : std::optional<QList<Discount>>(posting.discounts);
-    const QByteArray body
-        = QJsonDocument(SaleService::refundBody(posting.items, { posting.payment }, sent)).toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(SaleService::refundBody(posting.items, { posting.payment }, sent))
+                                .toJson(QJsonDocument::Compact);
     posting.idempotencyKey = QUuid::createUuidV5(m_refundKeys, QString::number(posting.saleId).toUtf8() + body)
                                  .toString(QUuid::WithoutBraces);
     const Outcome posted = co_await post(std::move(posting));

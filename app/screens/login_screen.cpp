@@ -429,8 +429,10 @@ QCoro::Task<void> LoginScreen::_login()
 QCoro::Task<bool> LoginScreen::chooseShopServer(QString shopName)
 {
     auto alive = core::aliveGuard(this);
-    const std::optional<QString> failure = co_await ShopServerChooser::choose(
-        shopName, [this] { showSnack(ShopServerChooser::kLookingUpText, Kind::Info, 2000); });
+    // Named before the await: GCC 12 mishandles a lambda turned into std::function inside a co_await.
+    const std::function<void()> beforeLookUp
+        = [this] { showSnack(ShopServerChooser::kLookingUpText, Kind::Info, 2000); };
+    const std::optional<QString> failure = co_await ShopServerChooser::choose(shopName, beforeLookUp);
     if (!alive)
         co_return false;
     if (failure) {

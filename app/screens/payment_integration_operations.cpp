@@ -2,7 +2,7 @@
 // payment_integration_settings_screen.cpp).
 #include "core/console_log.h"
 #include "core/coro.h"
-#include "core/ui/dialog_end.h"
+#include "core/ui/dialog_answer.h"
 #include "core/ui/snack_bar_host.h"
 #include "models/beam_payment_config.h"
 #include "models/promptpay_config.h"
@@ -283,15 +283,9 @@ QCoro::Task<std::optional<QString>> PaymentIntegrationSettingsScreen::askTypedPa
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    dialog->open();
-    const QPointer<QDialog> asked(dialog);
-    const QPointer<QPlainTextEdit> field(entry);
-    const std::optional<int> answer = co_await core::dialogEnd(dialog);
-    std::optional<QString> typed;
-    if (answer == QDialog::Accepted && field)
-        typed = field->toPlainText();
-    if (asked)
-        asked->deleteLater();
+    const std::function<std::optional<QString>()> read
+        = [entry] { return std::optional<QString>(entry->toPlainText()); };
+    std::optional<QString> typed = co_await core::askDialog<QString>(dialog, read);
     co_return typed;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
+#include <QCoroThread>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,12 +24,16 @@ namespace {
 
 constexpr std::chrono::milliseconds kDefaultTimeout = 30s;
 constexpr std::chrono::milliseconds kDefaultDeadline = 120s;
+constexpr std::chrono::milliseconds kDefaultDownloadDeadline = 300s;
+// Answers at least this large are decoded on a thread of their own, so the window keeps answering.
+constexpr qsizetype kDecodeAsideBytes = 512 * 1024;
 constexpr qint64 kDefaultJsonBodyLimit = qint64(64) * 1024 * 1024;
 constexpr qint64 kDefaultFileBodyLimit = qint64(1024) * 1024 * 1024;
 
 std::atomic<qint64> g_connectTimeoutMs { kDefaultTimeout.count() };
 std::atomic<qint64> g_receiveTimeoutMs { kDefaultTimeout.count() };
 std::atomic<qint64> g_deadlineMs { kDefaultDeadline.count() };
+std::atomic<qint64> g_downloadDeadlineMs { kDefaultDownloadDeadline.count() };
 std::atomic<qint64> g_jsonBodyLimit { kDefaultJsonBodyLimit };
 std::atomic<qint64> g_fileBodyLimit { kDefaultFileBodyLimit };
 
@@ -223,16 +228,29 @@ QJsonValue decodeBody(const QByteArray &body, const QByteArray &contentType)
     return QString::fromUtf8(body);
 }
 
-ApiResponse readAnswer(QNetworkReply &reply, int status, bool rawBytes)
+// The answer as it arrived; its body is decoded by decodeAnswerBody.
+ApiResponse readAnswer(QNetworkReply &reply, int status, QByteArray body)
 {
     ApiResponse answer;
     answer.statusCode = status;
     answer.url = reply.url();
     answer.headers = reply.rawHeaderPairs();
-    answer.rawBody = reply.readAll();
-    if (!rawBytes)
-        answer.data = decodeBody(answer.rawBody, reply.header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    answer.rawBody = std::move(body);
     return answer;
+}
+
+// A large body is parsed on a worker thread while the event loop goes on.
+QCoro::Task<QJsonValue> decodeAnswerBody(QByteArray body, QByteArray contentType)
+{
+    if (body.size() < kDecodeAsideBytes)
+        co_return decodeBody(body, contentType);
+    auto decoded = std::make_shared<QJsonValue>();
+    const std::unique_ptr<QThread> worker(
+        QThread::create([body, contentType, decoded] { *decoded = decodeBody(body, contentType); }));
+    worker->setObjectName(QStringLiteral("AnswerDecoder"));
+    worker->start();
+    co_await qCoro(worker.get()).waitForFinished();
+    co_return *decoded;
 }
 
 // Errors Qt reports for an answer that arrived with a failing status, as opposed to a transfer
@@ -436,10 +454,21 @@ void ApiTransport::setDeadline(std::chrono::milliseconds deadline)
     g_deadlineMs.store(deadline.count());
 }
 
+std::chrono::milliseconds ApiTransport::downloadDeadline()
+{
+    return std::chrono::milliseconds(g_downloadDeadlineMs.load());
+}
+
+void ApiTransport::setDownloadDeadline(std::chrono::milliseconds deadline)
+{
+    g_downloadDeadlineMs.store(deadline.count());
+}
+
 void ApiTransport::resetTimeouts()
 {
     setTimeouts(kDefaultTimeout, kDefaultTimeout);
     setDeadline(kDefaultDeadline);
+    setDownloadDeadline(kDefaultDownloadDeadline);
 }
 
 qint64 ApiTransport::jsonBodyLimit()
@@ -471,8 +500,9 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
     limits.connect = call.options.connectTimeout.value_or(connectTimeout());
     limits.idle = call.options.receiveTimeout.value_or(receiveTimeout());
     limits.deadline = call.options.deadline;
-    if (!limits.deadline && !multipart && !call.options.rawBytes)
-        limits.deadline = std::max(deadline(), limits.connect + limits.idle);
+    if (!limits.deadline && !multipart)
+        limits.deadline = call.options.rawBytes ? std::max(downloadDeadline(), limits.connect + limits.idle)
+                                                : std::max(deadline(), limits.connect + limits.idle);
     limits.maxBodyBytes = call.options.maxBodyBytes.value_or(call.options.rawBytes ? fileBodyLimit() : jsonBodyLimit());
 
     // Tied to an owner: once it is gone, the request ends as owner-gone whatever the reply did.
@@ -557,8 +587,15 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     std::optional<ApiResponse> answer;
-    if (status > 0)
-        answer = readAnswer(*reply, status, call.options.rawBytes);
+    if (status > 0) {
+        answer = readAnswer(*reply, status, watch->takeBody());
+        if (!call.options.rawBytes) {
+            const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+            answer->data = co_await decodeAnswerBody(answer->rawBody, contentType);
+            if (owned && !call.cancelWith)
+                throw ApiFailure::ownerGone(info);
+        }
+    }
     if (answer && isStatusLevel(error)) {
         if ((error == QNetworkReply::NoError && status >= 200 && status < 300) || call.options.anyStatusIsAnswer)
             co_return std::move(*answer);

@@ -45,8 +45,9 @@ struct RequestOptions final
     // Longest silence while the request is sent and while the answer arrives.
     std::optional<std::chrono::milliseconds> receiveTimeout;
     // The whole request, queueing included. Unset: the client's deadline, extended to the
-    // request's own connect and receive limits when those are longer; uploads and raw-byte
-    // downloads, which may run long while they make progress, have none.
+    // request's own connect and receive limits when those are longer; raw-byte downloads (exports,
+    // backups) have the longer download deadline; uploads, which may run long while they make
+    // progress, have none.
     std::optional<std::chrono::milliseconds> deadline;
     // The largest body accepted: unset, the JSON limit, or the file limit for raw bytes.
     std::optional<qint64> maxBodyBytes;
@@ -99,10 +100,14 @@ public:
     static std::chrono::milliseconds deadline();
     static void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive);
     static void setDeadline(std::chrono::milliseconds deadline);
-    static void resetTimeouts(); // all three
+    // The whole of a raw-byte download (300 s).
+    static std::chrono::milliseconds downloadDeadline();
+    static void setDownloadDeadline(std::chrono::milliseconds deadline);
+    static void resetTimeouts(); // all of them
 
     // --- Body limits: 64 MiB for answers read as JSON or text, 1 GiB for raw-byte downloads
-    // (files); tests make them small.
+    // (files); tests make them small. They bound memory: an answer is read as it arrives and
+    // refused once it passes its limit. JSON answers of 512 KiB and more are parsed off this thread.
     static qint64 jsonBodyLimit();
     static qint64 fileBodyLimit();
     static void setBodyLimits(qint64 json, qint64 file);

@@ -11,10 +11,28 @@
 namespace {
 const core::Logger kPrinterServiceLog { QStringLiteral("PrinterService") };
 
+using std::chrono::milliseconds;
+
+// How long each call may take before the printer counts as not answering: a strip or a test page
+// is printed within seconds; a connect may wait for a network printer; a network scan probes for
+// its whole search time. A call that runs out fails as a printer answering no, so the job ends and
+// the queue moves on.
+core::MethodChannel::Limits printerLimits()
+{
+    return {
+        { QStringLiteral("connectPrinter"), milliseconds(15000) },
+        { QStringLiteral("printImage"), milliseconds(30000) },
+        { QStringLiteral("testPrint"), milliseconds(30000) },
+        { QStringLiteral("testConnection"), milliseconds(30000) },
+        { QStringLiteral("openCashDrawer"), milliseconds(10000) },
+        { QStringLiteral("scanPrinters"), milliseconds(60000) },
+    };
+}
+
 } // namespace
 
 PrinterService::PrinterService()
-    : m_channel(kChannelName)
+    : m_channel(kChannelName, printerLimits(), milliseconds(10000))
 {
 }
 

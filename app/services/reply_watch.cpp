@@ -2,6 +2,7 @@
 
 #include <QNetworkReply>
 #include <QSslError>
+#include <utility>
 
 namespace {
 
@@ -38,7 +39,8 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, ReplyLimits limits, std::function<v
     connect(reply, &QNetworkReply::requestSent, this, &ReplyWatch::enterReceiving);
     connect(reply, &QNetworkReply::uploadProgress, this, &ReplyWatch::onUploadProgress);
     connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWatch::onMetaData);
-    connect(reply, &QNetworkReply::readyRead, this, &ReplyWatch::enterReceiving);
+    reply->setReadBufferSize(kReadBufferBytes);
+    connect(reply, &QNetworkReply::readyRead, this, &ReplyWatch::onReadyRead);
     connect(reply, &QNetworkReply::downloadProgress, this, &ReplyWatch::onDownloadProgress);
     connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &) { m_certificateErrors = true; });
     connect(reply, &QNetworkReply::finished, this, [this] {
@@ -101,6 +103,26 @@ void ReplyWatch::onDownloadProgress(qint64 received, qint64 total)
     enterReceiving();
     if (received > m_limits.maxBodyBytes || total > m_limits.maxBodyBytes)
         refuseTooLarge();
+}
+
+void ReplyWatch::onReadyRead()
+{
+    enterReceiving();
+    if (m_answerTooLarge || m_phase == Phase::Done)
+        return;
+    m_body.append(m_reply->readAll());
+    if (m_body.size() > m_limits.maxBodyBytes) {
+        m_body.clear();
+        m_body.squeeze();
+        refuseTooLarge();
+    }
+}
+
+QByteArray ReplyWatch::takeBody()
+{
+    if (!m_answerTooLarge)
+        m_body.append(m_reply->readAll());
+    return std::exchange(m_body, QByteArray());
 }
 
 void ReplyWatch::refuseTooLarge()

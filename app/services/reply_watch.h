@@ -3,9 +3,11 @@
 // connection of the manager: no phase limit), connecting (from the first connection attempt until
 // the request starts going out), sending (until the whole request went out) and receiving
 // (between chunks of the answer); each of the last three has its silence limit. Over all phases
-// an optional deadline bounds the whole request, and the answer's body has a size limit. Lives as
-// a child of the reply, which is deleted later, so it is still there when the awaiting request
-// reads the outcome.
+// an optional deadline bounds the whole request, and the answer's body has a size limit. The body is
+// taken from the reply as it arrives, through a bounded read buffer, so the limit bounds memory:
+// Qt stops reading from the network while the buffer is full, and the reply is aborted as soon as
+// more than the limit has come. Lives as a child of the reply, which is deleted later, so it is
+// still there when the awaiting request reads the outcome.
 #include "services/api_failure.h"
 
 #include <QObject>
@@ -37,6 +39,11 @@ public:
     bool answerTooLarge() const { return m_answerTooLarge; }
     bool requestSent() const { return m_phase == Phase::Receiving || m_phase == Phase::Done; }
     bool sawCertificateErrors() const { return m_certificateErrors; }
+    // The answer's body as it has arrived (with whatever the reply still holds); once only.
+    QByteArray takeBody();
+
+    // The most bytes Qt holds for the reply before it stops reading from the network.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
     // The failure text of a time-out of `kind` after `after`.
     static QString timeoutMessage(ApiFailure::Kind kind, std::chrono::milliseconds after);
@@ -53,6 +60,7 @@ private:
     void enterReceiving();
     void onMetaData();
     void onDownloadProgress(qint64 received, qint64 total);
+    void onReadyRead();
     void refuseTooLarge();
     void onTimeout();
     void onDeadline();
@@ -69,4 +77,5 @@ private:
     bool m_deadlinePassed = false;
     bool m_answerTooLarge = false;
     bool m_certificateErrors = false;
+    QByteArray m_body;
 };

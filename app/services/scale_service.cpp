@@ -249,7 +249,9 @@ QCoro::Task<void> ScaleService::_send(QList<QByteArray> datagrams, QString addre
     for (int i = 0; i < datagrams.size(); ++i) {
         if (socket.writeDatagram(datagrams.at(i), host, kPort) != datagrams.at(i).size())
             fail(QStringLiteral("Cannot send to the label scale: ") + socket.errorString());
-        co_await QCoro::sleepFor(i == 0 ? kAfterHeader : i == 1 ? kAfterRecord : kAfterKeyPage);
+        // Named before the await: GCC 12 destroys a conditional's temporary inside a co_await twice.
+        const auto pause = i == 0 ? kAfterHeader : i == 1 ? kAfterRecord : kAfterKeyPage;
+        co_await QCoro::sleepFor(pause);
     }
     socket.close();
 }

@@ -33,7 +33,7 @@ const core::Logger kLog { QStringLiteral("DrawerCashDialog") };
 } // namespace
 
 DrawerCashDialog::DrawerCashDialog(core::AppScope &scope, QWidget *parent)
-    : QDialog(parent)
+    : core::AnswerDialog(parent)
     , m_shifts(scope.get<ShiftProvider>())
     , m_dubiousLogs(scope.get<DubiousLogProvider>())
     , m_settings(scope.get<SettingsProvider>())
@@ -179,6 +179,7 @@ bool DrawerCashDialog::validateReason()
 void DrawerCashDialog::setSubmitting(bool submitting)
 {
     m_submitting = submitting;
+    setBusy(submitting);
     for (QWidget *widget :
         { static_cast<QWidget *>(m_in), static_cast<QWidget *>(m_out), static_cast<QWidget *>(m_amount),
             static_cast<QWidget *>(m_reason), static_cast<QWidget *>(m_cancel), static_cast<QWidget *>(m_submit) })
@@ -208,15 +209,19 @@ QCoro::Task<void> DrawerCashDialog::_submit()
     const QString operation = m_operation;
     const double amount = shiftrules::parseAmount(m_amount->value()).value_or(0.0);
     const QString reason = m_reason->toPlainText().trimmed();
+    const qint64 shiftId = shift->id;
+    // Only these are touched after the first wait: the dialog refuses to close while it records,
+    // but its window may still go, and a recorded movement must be reported all the same.
     const QPointer<DrawerCashDialog> alive(this);
     const QPointer<core::SnackBarHost> bar(snack);
+    const QPointer<DubiousLogProvider> logs(&m_dubiousLogs);
+    const QPointer<SettingsProvider> settings(&m_settings);
     try {
-        co_await m_shifts.addDrawerCashRecord(operation, reason, shift->id, amount);
+        co_await m_shifts.addDrawerCashRecord(operation, reason, shiftId, amount);
     } catch (...) {
         const QString text = describeCurrentFailure();
-        if (!alive)
-            co_return;
-        setSubmitting(false);
+        if (alive)
+            setSubmitting(false);
         if (bar)
             bar->show(QStringLiteral("เกิดข้อผิดพลาด: ") + text, core::SnackBarHost::Kind::Error);
         co_return;
@@ -224,12 +229,14 @@ QCoro::Task<void> DrawerCashDialog::_submit()
     // The movement is recorded; the log entry that follows never undoes or blocks it.
     // Named before the await: GCC 12 destroys a conditional's temporary inside a co_await twice.
     const QString logKind = operation == u"in" ? QStringLiteral("cash_in") : QStringLiteral("cash_out");
-    co_await m_dubiousLogs.logIfEnabled(&m_settings,
-        QStringLiteral("จำนวนเงิน ") + numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท"), logKind, shift->id,
-        amount, std::nullopt, QStringLiteral("Failed to log drawer cash: "));
-    if (!alive)
-        co_return;
-    accept();
+    if (logs && settings)
+        co_await logs->logIfEnabled(settings.data(),
+            QStringLiteral("จำนวนเงิน ") + numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท"), logKind, shiftId,
+            amount, std::nullopt, QStringLiteral("Failed to log drawer cash: "));
+    if (alive) {
+        setSubmitting(false);
+        accept();
+    }
     if (bar)
         bar->show((operation == u"in" ? QStringLiteral("✅ บันทึกเงินเข้าลิ้นชัก ") : QStringLiteral("✅ บันทึกเงินออกจากลิ้นชัก "))
                 + numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท สำเร็จ"),

@@ -3,9 +3,10 @@
 // direction, the amount and a reason, posted against the current shift and, when the shop logs
 // dubious operations, written to that log. Accepted after a recording; rejected (no result) when
 // cancelled or when no shift is open. Opened with open() from the selling screen; deletes itself
-// when closed.
+// when closed. While it records it cannot be closed, and a recorded movement is always reported.
+#include "core/ui/dialog_answer.h"
+
 #include <QCoroTask>
-#include <QDialog>
 
 class DubiousLogProvider;
 class FormField;
@@ -20,7 +21,7 @@ namespace core {
 class AppScope;
 }
 
-class DrawerCashDialog final : public QDialog
+class DrawerCashDialog final : public core::AnswerDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrawerCashDialog)

@@ -3,11 +3,13 @@
 #include "printer_port.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #ifndef _WIN32
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -15,6 +17,17 @@
 namespace {
 
 #ifndef _WIN32
+// A printer that stops taking bytes (out of paper, hung) fails the write after this long, as the
+// network and serial ports do, instead of holding the print worker for good.
+constexpr int kWriteTimeoutMs = 10000;
+
+int writeTimeoutMs()
+{
+    bool ok = false;
+    const int configured = qEnvironmentVariableIntValue("ORDELO_USB_PRINTER_WRITE_MS", &ok);
+    return ok && configured > 0 ? configured : kWriteTimeoutMs;
+}
+
 class UsbPrinterPort final : public PrinterPort
 {
 public:
@@ -24,16 +37,34 @@ public:
     }
     ~UsbPrinterPort() override { ::close(m_fd); }
 
+    // The device is open without blocking: each write waits for room, within one time limit.
     bool write(const char *bytes, qsizetype size) override
     {
+        const int limit = writeTimeoutMs();
+        QElapsedTimer timer;
+        timer.start();
         qsizetype sent = 0;
         while (sent < size) {
             const ssize_t n = ::write(m_fd, bytes + sent, size_t(size - sent));
+            if (n > 0) {
+                sent += n;
+                continue;
+            }
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
                 return false;
-            sent += n;
+            const int remaining = int(qMax<qint64>(0, limit - timer.elapsed()));
+            if (remaining == 0)
+                return false;
+            pollfd watch {};
+            watch.fd = m_fd;
+            watch.events = POLLOUT;
+            const int ready = ::poll(&watch, 1, remaining);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0 || (watch.revents & (POLLERR | POLLHUP | POLLNVAL)))
+                return false;
         }
         return true;
     }
@@ -111,7 +142,8 @@ std::unique_ptr<PrinterPort> PrinterPort::openUsb(const QString &device, int *co
     if (path.isEmpty())
         return nullptr;
     // No O_CREAT: a missing device is never made into a file. O_NOCTTY: never our terminal.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // O_NONBLOCK: writes wait for room with a time limit (see write).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         *code = errno == ENOENT ? escpos::kDeviceNotFound : escpos::kConnectFailed;
         return nullptr;

@@ -15,9 +15,19 @@
 #include "temp_data_folder.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTest>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace apitest;
@@ -64,6 +74,118 @@ ScriptedResponse chunked(const QByteArray &body)
         200, QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n", "application/json");
     response.withHeader("Transfer-Encoding", "chunked");
     return response;
+}
+
+// A server on a thread of its own that sends one answer as fast as the client takes it: a body of
+// the given bytes, or (none given) an endless one, in 64 KiB writes until the client hangs up.
+class FloodServer final
+{
+public:
+    explicit FloodServer(QByteArray body = {})
+        : m_body(std::move(body))
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::listen(m_listener, 1) == 0
+            && ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FloodServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_thread.join();
+    }
+    FloodServer(const FloodServer &) = delete;
+    FloodServer &operator=(const FloodServer &) = delete;
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:") + QString::number(m_port); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    void serve()
+    {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t n = ::read(client, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            request.append(buffer, n);
+        }
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
+        if (!m_body.isEmpty())
+            head += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
+        head += "\r\n";
+        writeAll(client, head);
+        const QByteArray endless(64 * 1024, ' ');
+        for (qsizetype at = 0; !m_stop;) {
+            const QByteArray chunk = m_body.isEmpty() ? endless : m_body.mid(at, 64 * 1024);
+            if (chunk.isEmpty() || !writeAll(client, chunk))
+                break;
+            at += chunk.size();
+            m_sent += chunk.size();
+        }
+        ::close(client);
+    }
+    static bool writeAll(int fd, const QByteArray &bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            at += n;
+        }
+        return true;
+    }
+
+    QByteArray m_body;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop { false };
+    std::atomic<qint64> m_sent { 0 };
+    std::thread m_thread;
+};
+
+// The process's peak memory in MiB since resetPeakMemory.
+double peakMemoryMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+double residentMemoryMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
 }
 
 template <class T> QCoro::Task<void> withoutValue(QCoro::Task<T> task)
@@ -223,6 +345,58 @@ private Q_SLOTS:
                 + QStringLiteral(" and was refused)"));
     }
 
+    // An endless answer from a server that sends as fast as it is read: refused at the limit as
+    // its bytes arrive, before memory grows with it.
+    void bodyLimit_boundsMemoryAsBytesArrive()
+    {
+        ApiTransport::setBodyLimits(8 * 1024 * 1024, 8 * 1024 * 1024);
+        const FloodServer server;
+        ApiCall call;
+        call.baseUrl = server.baseUrl();
+        call.path = QStringLiteral("/endless");
+        const double before = residentMemoryMb();
+        resetPeakMemory();
+        const Outcome out = run(ApiTransport::send(call), 20000);
+        const double peak = peakMemoryMb();
+        const auto failure = out.apiFailure();
+        QVERIFY2(failure, qPrintable(out.failureText()));
+        QCOMPARE(failure->refusal(), Refusal::AnswerTooLarge);
+        QVERIFY2(peak - before < 100, qPrintable(QStringLiteral("grew by %1 MiB").arg(peak - before)));
+        QVERIFY2(server.sent() < 64 * 1024 * 1024, qPrintable(QString::number(server.sent())));
+    }
+
+    // A large answer is parsed off the UI thread: the event loop keeps answering meanwhile.
+    void largeAnswers_leaveTheEventLoopAnswering()
+    {
+        QJsonArray rows;
+        for (int i = 0; i < 250000; ++i)
+            rows.append(
+                QJsonObject { { QStringLiteral("id"), i }, { QStringLiteral("name"), QStringLiteral("สินค้า %1").arg(i) },
+                    { QStringLiteral("price"), i * 0.25 }, { QStringLiteral("tags"), QJsonArray { 1, 2, 3 } } });
+        const QByteArray body
+            = QJsonDocument(QJsonObject { { QStringLiteral("data"), rows } }).toJson(QJsonDocument::Compact);
+        rows = {};
+        const FloodServer server(body);
+        ApiCall call;
+        call.baseUrl = server.baseUrl();
+        call.path = QStringLiteral("/catalogue");
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(
+            &ticker, &QTimer::timeout, &ticker, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+        auto out = start(ApiTransport::send(call));
+        sinceTick.start();
+        ticker.start();
+        QVERIFY(finish(out, 30000));
+        ticker.stop();
+        longestGap = qMax(longestGap, sinceTick.elapsed());
+        QVERIFY2(out->response, qPrintable(out->failureText()));
+        QCOMPARE(out->response->data.toObject().value(u"data").toArray().size(), 250000);
+        QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
+    }
+
     // --- The deadline of a whole request -----------------------------------------------------
 
     void deadline_endsDribbledAnswersButNotTransfers_data()
@@ -232,6 +406,7 @@ private Q_SLOTS:
         QTest::newRow("JSON request") << QStringLiteral("json") << true;
         QTest::newRow("upload") << QStringLiteral("upload") << false;
         QTest::newRow("raw-byte download") << QStringLiteral("raw") << false;
+        QTest::newRow("raw-byte download past the download deadline") << QStringLiteral("rawDeadline") << true;
     }
 
     void deadline_endsDribbledAnswersButNotTransfers()
@@ -243,11 +418,13 @@ private Q_SLOTS:
         // machine stretches them), so only the deadline can end it.
         BaseApiService::setTimeoutsForTests(250ms, 750ms);
         ApiTransport::setDeadline(1s);
+        if (call == QLatin1String("rawDeadline"))
+            ApiTransport::setDownloadDeadline(1s);
         m_server->setFallback(
             ScriptedResponse::raw(200, "{\"ok\":\"" + QByteArray(52, 'a') + "\"}", "application/json").withDribble(40));
         ProbeService service;
         RequestOptions options;
-        options.rawBytes = call == QLatin1String("raw");
+        options.rawBytes = call.startsWith(QLatin1String("raw"));
         QElapsedTimer clock;
         clock.start();
         const Outcome out = call == QLatin1String("upload")

@@ -393,8 +393,7 @@ private Q_SLOTS:
         QTest::mouseClick(screen->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(cart().items().isEmpty(), 20000);
         QTRY_VERIFY(m_host->snackBars->isShowing()
-            && m_host->snackBars->currentText()
-                == u"บันทึกการขายแล้ว แต่ยังไม่ได้ตั้งค่าเครื่องพิมพ์ใบเสร็จ จึงไม่ได้พิมพ์ใบเสร็จ"_s);
+            && m_host->snackBars->currentText() == u"บันทึกการขายแล้ว แต่ยังไม่ได้ตั้งค่าเครื่องพิมพ์ใบเสร็จ จึงไม่ได้พิมพ์ใบเสร็จ"_s);
 
         standin::EscPosPrinterOptions options;
         options.folder = m_temp.filePath(u"demo-printed"_s);

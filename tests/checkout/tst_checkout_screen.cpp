@@ -17,7 +17,9 @@
 #include "standin_server.h"
 #include "store_fixture.h"
 #include "utils/number_format.h"
+#include "widgets/dialogs/debt_payment_dialog.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -329,6 +331,53 @@ private Q_SLOTS:
         QCOMPARE(cart().receivedAmount(), 40.0);
         QVERIFY(cart().payments().isEmpty());
         QVERIFY(!state.addButtonShown());
+    }
+
+    // Pay later through the dialog's own confirm button: its answer reaches the checkout, so the
+    // payment stays with its customer, due date and purchase order; cancelling drops the payment.
+    void payLaterKeepsTheDialogsAnswer()
+    {
+        fillCart();
+        CheckoutScreen *screen = openCheckout();
+        CheckoutState &state = screen->state();
+        PaymentMethod debt;
+        debt.id = 99;
+        debt.name = u"ติดหนี้"_s;
+        const auto openDialog = [&] {
+            state.selectMethod(debt);
+            QTest::keyClicks(screen->amountField(), u"120"_s); // covers the due: added at once
+            QPointer<DebtPaymentDialog> dialog;
+            [&] {
+                QTRY_VERIFY((dialog = screen->findChild<DebtPaymentDialog *>()) && dialog->isVisible());
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    dialog->customerBox()->isEnabled() && dialog->customerBox()->count() > 1, 20000);
+            }();
+            return dialog;
+        };
+
+        QPointer<DebtPaymentDialog> cancelled = openDialog();
+        QVERIFY(cancelled);
+        QTest::mouseClick(cancelled->findChild<QPushButton *>(u"debtCancel"_s), Qt::LeftButton);
+        QTRY_VERIFY(!cancelled);
+        QTRY_VERIFY(cart().payments().isEmpty());
+        state.editAmount(QString());
+        screen->amountField()->clear();
+        QCOMPARE(state.amountText(), QString());
+
+        QPointer<DebtPaymentDialog> dialog = openDialog();
+        QVERIFY(dialog);
+        QComboBox *customers = dialog->customerBox();
+        const qint64 customerId = customers->itemData(1).toLongLong();
+        customers->setCurrentIndex(1);
+        emit customers->activated(1);
+        dialog->findChild<QLineEdit *>(u"debtPurchaseOrder"_s)->setText(u" PO-77 "_s);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(cart().debtDueDate().has_value(), 20000);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(cart().payments().size(), 1);
+        QCOMPARE(cart().payments().first().amount, 120.0);
+        QTRY_VERIFY(cart().selectedCustomer() && cart().selectedCustomer()->id == customerId);
+        QCOMPARE(cart().saleNote1(), std::optional<QString>(u"PO-77"_s));
     }
 
     void aShortPaymentIsRefused()

@@ -330,7 +330,7 @@ private Q_SLOTS:
         const QByteArray path = "/api/sales/" + QByteArray::number(*sale.value->id) + "/refund";
         m_proxy->enqueue("POST", path, Action::replace(504, "<html>504</html>", "text/html"));
         RefundState state(*sale.value, {});
-        state.setQuantity(1, 1);
+        state.setQuantity(0, 1); // the sale's only line
         QVERIFY(!run(state.calculate()).value->has_value());
         const auto lost = run(state.process(RefundState::builtInCash()));
         QVERIFY(lost.value && !lost.value->success);

@@ -423,7 +423,7 @@ private Q_SLOTS:
         QObject screen;
         CartProvider cart;
         cart.setSettingsProvider(&settings);
-        cart.setUiContext(CartUiContext { &screen, &stock, {} });
+        cart.setUiContext(CartUiContext { &screen, &stock, {}, {} });
         CartItem boxed = line(2, u"กล่อง"_s, 2, 10);
         boxed.packagingId = 4;
         boxed.quantityPerPackage = 12;

@@ -21,8 +21,10 @@
 #include "services/customer_service.h"
 #include "widgets/customer_selection_dialog.h"
 #include "widgets/customer_selection_dropdown_new.h"
+#include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/form_field.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -245,6 +247,15 @@ private Q_SLOTS:
         QTest::keyClicks(form->emailField()->lineEdit(), u"wipa@shop.co.th"_s);
         QTest::keyClicks(form->maxDebtField()->lineEdit(), u"1500.50"_s);
         QTest::keyClicks(form->paymentTermField()->lineEdit(), u"30"_s);
+        // The birth date through its calendar's OK button.
+        QTest::mouseClick(form->birthDateEdit(), Qt::LeftButton);
+        CalendarDialog *calendar = nullptr;
+        QTRY_VERIFY(
+            (calendar = form->findChild<CalendarDialog *>(u"customerBirthDatePicker"_s)) && calendar->isVisible());
+        calendar->calendar()->setSelectedDate(QDate(1990, 5, 17));
+        QTest::mouseClick(calendar->okButton(), Qt::LeftButton);
+        QTRY_COMPARE(form->selectedBirthDate(), std::optional<QDate>(QDate(1990, 5, 17)));
+        QVERIFY(!form->birthDateEdit()->text().isEmpty());
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             m_world->host->page() == list && list->loadCount() > loads && !list->isLoading(), 20000);
@@ -255,6 +266,7 @@ private Q_SLOTS:
         const QString where = u" FROM customers WHERE id = "_s + QString::number(added.id);
         QCOMPARE(cell(*m_world->shop, u"SELECT max_debt"_s + where).toDouble(), 1500.5);
         QCOMPARE(cell(*m_world->shop, u"SELECT default_payment_term"_s + where).toLongLong(), 30);
+        QVERIFY(cell(*m_world->shop, u"SELECT birth_date"_s + where).toString().startsWith(u"1990-05-17"_s));
 
         // Edit: the emptied e-mail is cleared on the server.
         loads = list->loadCount();
@@ -284,7 +296,14 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->pointsField()->lineEdit(), u" 25 "_s);
         typeInto(dialog->reasonField()->lineEdit(), u"ชดเชย"_s);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        // Escape and the close button while it sends are refused: the screen still hears of it.
+        QVERIFY(dialog->isSaving());
+        QPointer<ManualPointsDialog> saving(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        dialog->close();
+        QVERIFY(saving && saving->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(snackText(), u"ปรับแต้มสำเร็จ"_s, 20000);
+        QTRY_VERIFY(!saving);
         QCOMPARE(cell(*m_world->shop, u"SELECT total_points"_s + where).toDouble(), 25.0);
         QTRY_VERIFY_WITH_TIMEOUT(provider.pointsHistory().size() == 1 && !provider.isLoadingPoints(), 20000);
         QCOMPARE(provider.pointsHistory().constFirst().type, u"manual"_s);

@@ -18,6 +18,56 @@ bool writeText(const QString &path, const QString &text)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) == text.toUtf8().size();
 }
 
+// A printer description whose device takes the PDF the scheduler's pdftopdf filter makes.
+constexpr const char *kPdfDriver = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "ORDPDF.PPD"
+*Manufacturer: "Ordelo"
+*Product: "(Ordelo test PDF printer)"
+*ModelName: "Ordelo test PDF printer"
+*ShortNickName: "Ordelo test PDF printer"
+*NickName: "Ordelo test PDF printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter2: "application/vnd.cups-pdf application/pdf 0 -"
+*HWMargins: 0 0 0 0
+*VariablePaperSize: True
+*MaxMediaWidth: 100000
+*MaxMediaHeight: 100000
+*NonUIOrderDependency: 100 AnySetup *CustomPageSize
+*CustomPageSize True: "pop pop pop
+<</PageSize [ 5 -2 roll ] /ImagingBBox null>>setpagedevice"
+*End
+*ParamCustomPageSize Width: 1 points 36 100000
+*ParamCustomPageSize Height: 2 points 36 100000
+*ParamCustomPageSize Orientation: 3 int 0 3
+*ParamCustomPageSize WidthOffset: 4 points 0 0
+*ParamCustomPageSize HeightOffset: 5 points 0 0
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "0 0 595 842"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+)ppd";
+
 } // namespace
 
 PrivateCups::PrivateCups()
@@ -127,7 +177,11 @@ bool PrivateCups::start()
         add << QStringLiteral("-v") << QStringLiteral("cups-pdf:/") + name << QStringLiteral("-P")
             << QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd");
     } else {
-        add << QStringLiteral("-v") << QStringLiteral("file://") + root.filePath(QStringLiteral("out/receipt.pdf"));
+        const QString driver = root.filePath(QStringLiteral("pdf.ppd"));
+        if (!writeText(driver, QString::fromLatin1(kPdfDriver)))
+            return fail(QStringLiteral("could not write ") + driver);
+        add << QStringLiteral("-v") << QStringLiteral("file://") + root.filePath(QStringLiteral("out/receipt.pdf"))
+            << QStringLiteral("-P") << driver;
     }
     return run(QStringLiteral("lpadmin"), add);
 }

@@ -4,7 +4,8 @@
 // machine's own CUPS is used or changed, except that as root the printer is Debian's cups-pdf
 // backend, which reads its settings from /etc/cups only: the fixture writes a settings file of
 // its own there under a unique name and removes it again. Without root (cups-pdf refuses to run
-// then) the printer is a raw queue writing the job's PDF to a file. Clients of this process reach
+// then) the printer writes the PDF of the scheduler's own pdftopdf filter to a file, through a
+// small printer description of the fixture's. Clients of this process reach
 // the scheduler through CUPS_SERVER, which start() sets; call it before anything asks CUPS.
 #include <QProcess>
 #include <QString>

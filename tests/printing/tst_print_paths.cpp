@@ -10,10 +10,12 @@
 #include "../common/sample_receipt.h"
 #include "../runner/channel_fixture.h"
 #include "../runner/scripted_printer_sdk.h"
+#include "core/method_channel.h"
 #include "printing/print_fonts.h"
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
 #include "services/preference_store.h"
+#include "services/printer_service.h"
 #include "services/receipt_print_service.h"
 #include "services/receipt_renderer_service.h"
 #include "services/storage_service.h"
@@ -248,6 +250,31 @@ private Q_SLOTS:
         // The slip does not connect: it prints on the port as the receipt left it.
         QCOMPARE(calls.count(u"OpenPort 1 NET,"_s + kAddress), 1);
         QCOMPARE(sizesOf(m_sdk->printedImages()).constLast().width(), 384);
+    }
+
+    // A printer that never answers a strip: the receipt fails once the strip's time limit has
+    // passed, the printer's queue moves on (the next job ends within its own limit, however the
+    // host fares), and once the printer answers again jobs print as before.
+    void aPrinterThatNeverAnswersFailsTheJobAndTheQueueMovesOn()
+    {
+        m_sdk->holdPrintImage = true;
+        core::MethodChannel::setLimitForTests(std::chrono::milliseconds(400));
+        ReceiptPrintService service(m_settings.get(), m_printers.get());
+        auto receipt = tasktest::start(service.printSaleReceipt(sale()));
+        QVERIFY(testsupport::waitFor([this] { return !m_sdk->printedImages().isEmpty(); }, 30000));
+        QVERIFY(tasktest::finish(receipt, 10000));
+        QCOMPARE(receipt->value->status, PrintOutcome::Status::failed);
+        PrinterService printer;
+        const auto stuck = tasktest::run(printer.openCashDrawer(), 10000);
+        QCOMPARE(stuck.value, std::optional<bool>(false));
+        core::MethodChannel::setLimitForTests(std::nullopt);
+        // The printer answers again: the held strip ends (its late answer dropped), the waiting
+        // pulse goes out, and a new job is answered.
+        m_sdk->releasePrintImage();
+        QVERIFY(testsupport::waitFor([this] { return m_sdk->callTexts().count(kDrawerPulse) == 2; }, 10000));
+        const auto drawer = tasktest::run(printer.openCashDrawer(), 10000);
+        QCOMPARE(drawer.value, std::optional<bool>(true));
+        QCOMPARE(m_sdk->printedImages().size(), 1);
     }
 
     void anOperatingSystemPrinterByItsExactName()

@@ -137,7 +137,7 @@ private Q_SLOTS:
             QVERIFY(!edit.activeSwitch()->isChecked());
             // Its own barcode passes; another unit's does not.
             QVERIFY(edit.save());
-            QCOMPARE(edit.result()->barcode, std::optional<QString>(u"222"_s));
+            QCOMPARE(edit.answer()->barcode, std::optional<QString>(u"222"_s));
         }
 
         PackagingFormDialog dialog(std::nullopt, { u"111"_s }, nullptr);
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(price->text(), u"0"_s);
 
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
-        QVERIFY(dialog.isVisible() && !dialog.result());
+        QVERIFY(dialog.isVisible() && !dialog.answer());
         QCOMPARE(dialog.nameField()->errorText(), std::optional<QString>(u"กรุณากรอกชื่อ"_s));
         QVERIFY(!dialog.quantityField()->errorText());
         QVERIFY(!dialog.priceField()->errorText()); // a price of 0 is accepted
@@ -171,11 +171,11 @@ private Q_SLOTS:
         fill(&dialog, u" แพ็ค 6 "_s, u"6"_s, keep, u" 333 "_s);
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result()->name, u"แพ็ค 6"_s);
-        QCOMPARE(dialog.result()->quantityPerPackage, 6.0);
-        QCOMPARE(dialog.result()->pricePerPackage, 0.0);
-        QCOMPARE(dialog.result()->barcode, std::optional<QString>(u"333"_s));
-        QCOMPARE(dialog.result()->id, 0);
+        QCOMPARE(dialog.answer()->name, u"แพ็ค 6"_s);
+        QCOMPARE(dialog.answer()->quantityPerPackage, 6.0);
+        QCOMPARE(dialog.answer()->pricePerPackage, 0.0);
+        QCOMPARE(dialog.answer()->barcode, std::optional<QString>(u"333"_s));
+        QCOMPARE(dialog.answer()->id, 0);
     }
 
     // A new product's units live in the form until it is saved; the product's creation then

@@ -196,7 +196,15 @@ private Q_SLOTS:
         QVERIFY(dialog->presetChip(7)->isChecked());
         dialog->notesField()->setPlainText(u"  ส่งด่วน  "_s);
         click(dialog->createButton());
+        // Escape and the close button while it creates are refused: the counter still clears
+        // the cart and says so.
+        QVERIFY(dialog->isCreating());
+        QPointer<CreateQuotationDialog> creating(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        dialog->close();
+        QVERIFY(creating && creating->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(cart().items().isEmpty(), 15000);
+        QTRY_VERIFY(!creating);
         QTRY_VERIFY(m_host->snackBars->currentText().startsWith(u"✅ สร้างใบเสนอราคา QT"_s));
 
         const QList<QJsonObject> stored = storedQuotations(*m_shop);

@@ -16,8 +16,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QElapsedTimer>
+
 #include <atomic>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -254,6 +259,30 @@ private Q_SLOTS:
         const std::u16string first = portText(u"USB,"_s);
         QCOMPARE(m_sdk.openPort(other, first.c_str()), int(escpos::kDeviceNotFound));
         m_sdk.releasePrinter(other);
+    }
+
+    // A USB printer that takes no more bytes (a terminal nobody reads stands in for it) fails
+    // the write within the port's time limit instead of holding the worker for good.
+    void aUsbPrinterThatStopsTakingBytesFailsTheWrite()
+    {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+        QTemporaryDir devices;
+        const ScopedEnv folder("ORDELO_USB_PRINTER_DIR", devices.path().toUtf8());
+        const ScopedEnv limit("ORDELO_USB_PRINTER_WRITE_MS", "300");
+        QVERIFY(QFile::link(terminal, devices.filePath(u"lp0"_s)));
+        const PrinterSdk::Handle handle = m_sdk.initPrinter("");
+        const std::u16string port = portText(u"USB,lp0"_s);
+        QCOMPARE(m_sdk.openPort(handle, port.c_str()), int(escpos::kOk));
+        const QByteArray big(1 << 20, 'x');
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(m_sdk.writeData(handle, reinterpret_cast<const unsigned char *>(big.constData()), int(big.size())),
+            int(escpos::kWriteFailed));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        m_sdk.releasePrinter(handle);
+        ::close(master);
     }
 
     // libserialport (0.1.1) knows only ports the kernel lists as serial devices and refuses

@@ -156,9 +156,19 @@ private Q_SLOTS:
         QPointer<DrawerCashDialog> in = moveCash(program, u"in"_s, u"500"_s, u"  เติมเงินทอน  "_s);
         QTRY_VERIFY_WITH_TIMEOUT(!in, 10000);
         QTRY_COMPARE(program.snackText(), u"✅ บันทึกเงินเข้าลิ้นชัก 500.00 บาท สำเร็จ"_s);
+        // Escape and the close button while it records are refused: the recording still ends
+        // with its message, once.
         QPointer<DrawerCashDialog> out = moveCash(program, u"out"_s, u"200"_s, u"นำเงินไปฝาก"_s);
+        QVERIFY(out && out->isSubmitting());
+        QTest::keyClick(out, Qt::Key_Escape);
+        QVERIFY(out);
+        out->close();
+        QVERIFY(out && out->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!out, 10000);
         QTRY_COMPARE(program.snackText(), u"✅ บันทึกเงินออกจากลิ้นชัก 200.00 บาท สำเร็จ"_s);
+        QSqlQuery movements(m_shop->database());
+        QVERIFY(movements.exec(u"SELECT COUNT(*) FROM drawer_cash"_s) && movements.next());
+        QCOMPARE(movements.value(0).toInt(), 2);
         QSqlQuery logs(m_shop->database());
         QVERIFY(logs.exec(u"SELECT operation_type, amount, notes, shift_id FROM dubious_logs ORDER BY id"_s));
         QVERIFY(logs.next());

@@ -528,11 +528,9 @@ QCoro::Task<void> CustomerDetailScreen::_navigateToEdit()
 QCoro::Task<void> CustomerDetailScreen::_showManualPointsDialog()
 {
     const QPointer<CustomerDetailScreen> alive(this);
-    auto *dialog = new ManualPointsDialog(m_provider, m_customer.id, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const std::optional<int> code = co_await core::dialogEnd(dialog);
-    if (!alive || code != QDialog::Accepted)
+    const std::optional<double> applied
+        = co_await core::askDialog(new ManualPointsDialog(m_provider, m_customer.id, this));
+    if (!alive || !applied)
         co_return;
     if (core::SnackBarHost *host = core::SnackBarHost::of(this))
         host->show(QStringLiteral("ปรับแต้มสำเร็จ"), core::SnackBarHost::Kind::Success);

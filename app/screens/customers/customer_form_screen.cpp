@@ -2,7 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
-#include "core/ui/dialog_end.h"
+#include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
@@ -14,13 +14,12 @@
 #include "theme/app_theme.h"
 #include "utils/customer_form_rules.h"
 #include "utils/number_format.h"
+#include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -309,33 +308,22 @@ bool CustomerFormScreen::validateAll()
 QCoro::Task<void> CustomerFormScreen::_selectBirthDate()
 {
     const QPointer<CustomerFormScreen> alive(this);
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("customerBirthDatePicker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(customerFormT(QStringLiteral("select_birthday")));
-    auto *column = new QVBoxLayout(dialog);
-    column->addWidget(
-        customerFormPlain(customerFormT(QStringLiteral("select_birthday")), QStringLiteral("title"), dialog));
-    auto *calendar = new QCalendarWidget(dialog);
-    calendar->setObjectName(QStringLiteral("customerBirthDateCalendar"));
     const QDate today = QDate::currentDate();
-    calendar->setDateRange(QDate(1900, 1, 1), today);
-    calendar->setSelectedDate(m_selectedBirthDate.value_or(today.addDays(-9125)));
-    column->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *cancel = buttons->addButton(customerFormT(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("customerBirthDateCancel"));
-    QPushButton *ok = buttons->addButton(customerFormT(QStringLiteral("ok_button")), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("customerBirthDateOk"));
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    dialog->open();
-    const QPointer<QCalendarWidget> picked(calendar);
-    const std::optional<int> code = co_await core::dialogEnd(dialog);
-    if (!alive || code != QDialog::Accepted || !picked)
+    auto *dialog
+        = new CalendarDialog(m_selectedBirthDate.value_or(today.addDays(-9125)), QDate(1900, 1, 1), today, this);
+    dialog->setObjectName(QStringLiteral("customerBirthDatePicker"));
+    dialog->setWindowTitle(customerFormT(QStringLiteral("select_birthday")));
+    dialog->column()->insertWidget(
+        0, customerFormPlain(customerFormT(QStringLiteral("select_birthday")), QStringLiteral("title"), dialog));
+    dialog->calendar()->setObjectName(QStringLiteral("customerBirthDateCalendar"));
+    dialog->cancelButton()->setText(customerFormT(QStringLiteral("cancel")));
+    dialog->cancelButton()->setObjectName(QStringLiteral("customerBirthDateCancel"));
+    dialog->okButton()->setText(customerFormT(QStringLiteral("ok_button")));
+    dialog->okButton()->setObjectName(QStringLiteral("customerBirthDateOk"));
+    const std::optional<QDate> picked = co_await core::askDialog(dialog);
+    if (!alive || !picked)
         co_return;
-    const QDate date = picked->selectedDate();
+    const QDate date = *picked;
     if (m_selectedBirthDate == date)
         co_return;
     m_selectedBirthDate = date;

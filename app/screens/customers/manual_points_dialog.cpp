@@ -25,7 +25,7 @@ void manualPointsSnack(const QWidget *from, const QString &text, core::SnackBarH
 } // namespace
 
 ManualPointsDialog::ManualPointsDialog(CustomerProvider &provider, qint64 customerId, QWidget *parent)
-    : QDialog(parent)
+    : core::AnswerDialog(parent)
     , m_provider(provider)
     , m_customerId(customerId)
 {
@@ -69,6 +69,7 @@ ManualPointsDialog::ManualPointsDialog(CustomerProvider &provider, qint64 custom
 
 void ManualPointsDialog::refreshBusy()
 {
+    setBusy(m_saving);
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving);
     m_save->setText(m_saving ? QStringLiteral("กำลังบันทึก...") : QStringLiteral("บันทึก"));
@@ -91,7 +92,9 @@ QCoro::Task<void> ManualPointsDialog::save()
         co_await m_provider.adjustPointsManuallyStateless(m_customerId, reason, points);
         if (!alive)
             co_return;
+        m_applied = points;
         m_saving = false;
+        refreshBusy();
         accept();
         co_return;
     } catch (const ValidationException &refusal) {

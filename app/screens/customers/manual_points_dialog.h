@@ -1,28 +1,33 @@
 #pragma once
 // The dialog that gives a customer points or takes them away by hand, with a reason. It sends the
 // adjustment itself and accepts once the server took it; refusals stay in the dialog (the
-// server's field messages under their fields) with a snack bar over the window.
+// server's field messages under their fields) with a snack bar over the window. While it sends it
+// cannot be closed, so its caller always learns that the server applied the adjustment.
+#include "core/ui/dialog_answer.h"
 #include "widgets/server_field_errors.h"
 
 #include <QCoroTask>
-#include <QDialog>
+#include <optional>
 
 class CustomerProvider;
 class FormField;
 class QPushButton;
 
-class ManualPointsDialog final : public QDialog
+class ManualPointsDialog final : public core::AnswerDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ManualPointsDialog)
 
 public:
+    using Answer = double; // the points the server applied (negative: taken away)
+
     ManualPointsDialog(CustomerProvider &provider, qint64 customerId, QWidget *parent = nullptr);
 
     FormField *pointsField() const { return m_points; }
     FormField *reasonField() const { return m_reason; }
     QPushButton *saveButton() const { return m_save; }
     bool isSaving() const { return m_saving; }
+    std::optional<double> answer() const { return m_applied; }
 
     QCoro::Task<void> save();
 
@@ -33,6 +38,7 @@ private:
     qint64 m_customerId;
     ServerFieldErrors m_fieldErrors;
     bool m_saving = false;
+    std::optional<double> m_applied;
     FormField *m_points = nullptr;
     FormField *m_reason = nullptr;
     QPushButton *m_cancel = nullptr;

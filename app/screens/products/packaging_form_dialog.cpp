@@ -1,7 +1,7 @@
 #include "screens/products/packaging_form_dialog.h"
 
 #include "core/clock.h"
-#include "core/ui/dialog_end.h"
+#include "core/ui/dialog_answer.h"
 #include "theme/app_theme.h"
 #include "utils/packaging_form_rules.h"
 #include "widgets/form_field.h"
@@ -41,7 +41,7 @@ FormField *textField(const QString &name, const QString &label, const QString &h
 
 PackagingFormDialog::PackagingFormDialog(
     std::optional<ProductPackaging> unit, QStringList usedBarcodes, QWidget *parent)
-    : QDialog(parent)
+    : core::AnswerDialog(parent)
     , m_unit(std::move(unit))
     , m_used(std::move(usedBarcodes))
 {
@@ -140,13 +140,6 @@ QCoro::Task<std::optional<ProductPackaging>> PackagingFormDialog::ask(
     const QPointer<PackagingFormDialog> dialog
         = new PackagingFormDialog(std::move(unit), std::move(usedBarcodes), parent->window());
     dialog->setModal(true);
-    dialog->open();
-    const std::optional<int> code = co_await core::dialogEnd(dialog.data());
-    std::optional<ProductPackaging> result;
-    if (dialog) {
-        if (code == QDialog::Accepted)
-            result = dialog->result();
-        dialog->deleteLater();
-    }
+    std::optional<ProductPackaging> result = co_await core::askDialog(dialog.data());
     co_return result;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The editor of one packaging unit of a product: its name, pieces per unit, price, own barcode
 // and active flag. Closes with the unit built from the fields, or with nothing when cancelled.
+#include "core/ui/dialog_answer.h"
 #include "models/product_packaging.h"
 
 #include <QCoroTask>
-#include <QDialog>
 #include <QStringList>
 #include <optional>
 
@@ -12,7 +12,7 @@ class FormField;
 class QCheckBox;
 class QPushButton;
 
-class PackagingFormDialog final : public QDialog
+class PackagingFormDialog final : public core::AnswerDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PackagingFormDialog)
@@ -28,7 +28,8 @@ public:
 
     // Checks every field; when all pass, keeps the built unit and closes accepted.
     bool save();
-    const std::optional<ProductPackaging> &result() const { return m_result; }
+    using Answer = ProductPackaging;
+    std::optional<ProductPackaging> answer() const { return m_result; }
 
     FormField *nameField() const { return m_name; }
     FormField *quantityField() const { return m_quantity; }

@@ -3,7 +3,6 @@
 #include "core/app_scope.h"
 #include "core/clock.h"
 #include "core/coro.h"
-#include "core/ui/dialog_end.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/cart_provider.h"
@@ -42,7 +41,7 @@ QIcon createQuotationIcon(const QString &name, QRgb colour)
 } // namespace
 
 CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *parent)
-    : QDialog(parent)
+    : core::AnswerDialog(parent)
     , m_scope(scope)
     , m_form(scope.get<CartProvider>().selectedCustomer(), scope.get<CartProvider>().selectedWorker())
 {
@@ -194,17 +193,13 @@ void CreateQuotationDialog::showEvent(QShowEvent *event)
 
 QCoro::Task<std::optional<Quotation>> CreateQuotationDialog::open(core::AppScope &scope, QWidget *parent)
 {
-    // Deleted here once its end was seen (not on close), so its result can still be read.
-    QPointer<CreateQuotationDialog> dialog = new CreateQuotationDialog(scope, parent);
+    auto *dialog = new CreateQuotationDialog(scope, parent);
     dialog->QDialog::open();
     dialog->run(dialog->loadCustomers());
     dialog->run(dialog->loadWorkers());
     const QPointer<QWidget> owner(parent);
-    const std::optional<int> code = co_await core::dialogEnd(dialog);
-    std::optional<Quotation> result = dialog ? dialog->result() : std::nullopt;
-    if (dialog)
-        dialog->deleteLater();
-    if (!code || *code != QDialog::Accepted || !result)
+    const std::optional<Quotation> result = co_await core::askDialog(dialog);
+    if (!result)
         co_return std::nullopt;
     const Quotation created = *result;
     co_await scope.get<CartProvider>().clearCart();
@@ -300,6 +295,8 @@ QCoro::Task<void> CreateQuotationDialog::createQuotation()
         if (!alive)
             co_return;
         m_result = created;
+        m_creating = false;
+        refresh();
         accept();
     } catch (...) {
         if (!alive)
@@ -340,6 +337,7 @@ void CreateQuotationDialog::rebuildWorkers()
 
 void CreateQuotationDialog::refresh()
 {
+    setBusy(m_creating);
     const QDateTime now = core::Clock::now();
     m_customersBusy->setVisible(m_loadingCustomers);
     m_customers->setVisible(!m_loadingCustomers);

@@ -3,6 +3,7 @@
 // validity date, a responsible worker (in worker mode) and notes chosen here, sent to the server
 // as a draft quotation. The dialog never changes the cart; open() is what the counter's tool
 // button does: it shows the dialog and clears the cart once a quotation was created.
+#include "core/ui/dialog_answer.h"
 #include "models/quotation.h"
 #include "providers/create_quotation_form.h"
 #include "services/customer_service.h"
@@ -10,7 +11,6 @@
 #include "services/worker_service.h"
 
 #include <QCoroTask>
-#include <QDialog>
 #include <QHash>
 #include <optional>
 
@@ -26,12 +26,14 @@ namespace core {
 class AppScope;
 }
 
-class CreateQuotationDialog final : public QDialog
+class CreateQuotationDialog final : public core::AnswerDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CreateQuotationDialog)
 
 public:
+    using Answer = Quotation;
+
     explicit CreateQuotationDialog(core::AppScope &scope, QWidget *parent = nullptr);
     ~CreateQuotationDialog() override;
 
@@ -41,7 +43,8 @@ public:
     static QCoro::Task<std::optional<Quotation>> open(core::AppScope &scope, QWidget *parent);
 
     const CreateQuotationForm &form() const { return m_form; }
-    const std::optional<Quotation> &result() const { return m_result; }
+    // The created quotation; while it is being created the dialog cannot be closed.
+    std::optional<Quotation> answer() const { return m_result; }
     bool isCreating() const { return m_creating; }
     bool isLoadingCustomers() const { return m_loadingCustomers; }
     bool isLoadingWorkers() const { return m_loadingWorkers; }

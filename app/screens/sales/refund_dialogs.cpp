@@ -2,7 +2,7 @@
 // chooses the payment method and posts the refund.
 #include "core/app_scope.h"
 #include "core/coro.h"
-#include "core/ui/dialog_end.h"
+#include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "providers/cart_provider.h"
@@ -147,16 +147,14 @@ QCoro::Task<void> RefundScreen::_showRefundConfirmationDialog()
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->setModal(true);
-    dialog->open();
-    const std::optional<int> answer = co_await core::DialogEnd(dialog);
-    if (!alive)
+    const std::function<std::optional<PaymentMethod>()> read = [group, methods, chosen] {
+        const int id = group->checkedId();
+        return std::optional<PaymentMethod>(id >= 0 && id < methods.size() ? methods.at(id) : chosen);
+    };
+    const std::optional<PaymentMethod> picked = co_await core::askDialog<PaymentMethod>(dialog, read);
+    if (!alive || !picked)
         co_return;
-    if (group->checkedId() >= 0 && group->checkedId() < methods.size())
-        chosen = methods.at(group->checkedId());
-    dialog->deleteLater();
-    if (answer != QDialog::Accepted)
-        co_return;
-    co_await _processRefund(chosen);
+    co_await _processRefund(*picked);
 }
 
 QCoro::Task<void> RefundScreen::_processRefund(PaymentMethod method)

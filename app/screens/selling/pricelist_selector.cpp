@@ -96,8 +96,10 @@ void PricelistSelector::refresh()
 
 QCoro::Task<bool> PricelistSelector::_askMismatch(QString customerName)
 {
-    if (m_testAnswer)
-        co_return *m_testAnswer;
+    if (m_testAnswer) {
+        const bool answer = *m_testAnswer; // a copy: QCoro would move the member out
+        co_return answer;
+    }
     QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, QStringLiteral("ประเภทราคาไม่ตรงกัน"),
         QStringLiteral("ประเภทราคาที่เลือกไม่ตรงกับลูกค้า \"") + customerName
             + QStringLiteral("\"\n\nต้องการยกเลิกเลือกลูกค้าและใช้ประเภทราคาใหม่หรือไม่?"),

@@ -1,11 +1,7 @@
 #include "widgets/dialogs/date_picker_dialog.h"
 
-#include "core/ui/dialog_end.h"
-
 #include <QCalendarWidget>
-#include <QDialog>
 #include <QDialogButtonBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
@@ -18,7 +14,36 @@ std::optional<std::optional<QDate>> &nextAnswer()
     return answer;
 }
 
-QDate within(QDate date, QDate first, QDate last)
+} // namespace
+
+CalendarDialog::CalendarDialog(QDate initial, QDate first, QDate last, QWidget *parent)
+    : core::AnswerDialog(parent)
+{
+    setObjectName(QStringLiteral("datePickerDialog"));
+    setModal(true);
+    m_column = new QVBoxLayout(this);
+    m_calendar = new QCalendarWidget(this);
+    m_calendar->setObjectName(QStringLiteral("datePickerCalendar"));
+    m_calendar->setDateRange(first, last);
+    m_calendar->setSelectedDate(within(initial, first, last));
+    m_calendar->setGridVisible(false);
+    m_column->addWidget(m_calendar);
+    auto *buttons = new QDialogButtonBox(this);
+    m_cancel = buttons->addButton(QStringLiteral("ยกเลิก"), QDialogButtonBox::RejectRole);
+    m_ok = buttons->addButton(QStringLiteral("ตกลง"), QDialogButtonBox::AcceptRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
+    m_column->addWidget(buttons);
+}
+
+std::optional<QDate> CalendarDialog::answer() const
+{
+    const QDate picked = m_calendar->selectedDate();
+    return picked.isValid() ? std::optional<QDate>(picked) : std::nullopt;
+}
+
+QDate CalendarDialog::within(QDate date, QDate first, QDate last)
 {
     if (first.isValid() && date < first)
         return first;
@@ -26,8 +51,6 @@ QDate within(QDate date, QDate first, QDate last)
         return last;
     return date;
 }
-
-} // namespace
 
 void DatePickerDialog::setNextAnswer(std::optional<QDate> date)
 {
@@ -38,31 +61,10 @@ QCoro::Task<std::optional<QDate>> DatePickerDialog::pick(QWidget *parent, QDate 
 {
     if (nextAnswer()) {
         const std::optional<QDate> answer = *std::exchange(nextAnswer(), std::nullopt);
-        co_return answer ? std::optional<QDate>(within(*answer, first, last)) : std::nullopt;
+        if (!answer)
+            co_return std::nullopt;
+        co_return CalendarDialog::within(*answer, first, last);
     }
-    QPointer<QDialog> dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("datePickerDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *calendar = new QCalendarWidget(dialog);
-    calendar->setObjectName(QStringLiteral("datePickerCalendar"));
-    calendar->setDateRange(first, last);
-    calendar->setSelectedDate(within(initial, first, last));
-    calendar->setGridVisible(false);
-    layout->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ตกลง"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ยกเลิก"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    QDate picked;
-    QObject::connect(dialog, &QDialog::accepted, dialog, [&picked, calendar] { picked = calendar->selectedDate(); });
-    dialog->open();
-    const std::optional<int> code = co_await core::dialogEnd(dialog);
-    if (!code || *code != QDialog::Accepted || !picked.isValid())
-        co_return std::nullopt;
+    std::optional<QDate> picked = co_await core::askDialog(new CalendarDialog(initial, first, last, parent));
     co_return picked;
 }

@@ -1,12 +1,47 @@
 #pragma once
 // The calendar of the forms that pick one day (a quotation's validity date, a list's date
-// filters): a modal calendar limited to a range, answering the picked day or nothing when the user
-// cancels or the dialog goes away. Tests answer it with setNextAnswer instead of showing it.
+// filters, a customer's birth date): a modal calendar limited to a range, answering the picked day
+// or nothing when the user cancels or the dialog goes away. Tests answer pick() with
+// setNextAnswer instead of showing it.
+#include "core/ui/dialog_answer.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <optional>
 
+class QCalendarWidget;
+class QPushButton;
+class QVBoxLayout;
 class QWidget;
+
+// The calendar itself, owned by whoever awaits it through core::askDialog.
+class CalendarDialog final : public core::AnswerDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CalendarDialog)
+
+public:
+    using Answer = QDate;
+
+    // Opens on `initial`, kept within first..last (an invalid bound leaves that side open).
+    CalendarDialog(QDate initial, QDate first, QDate last, QWidget *parent);
+
+    std::optional<QDate> answer() const;
+
+    QCalendarWidget *calendar() const { return m_calendar; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // Room above the calendar for a form's own heading.
+    QVBoxLayout *column() const { return m_column; }
+
+    static QDate within(QDate date, QDate first, QDate last);
+
+private:
+    QVBoxLayout *m_column = nullptr;
+    QCalendarWidget *m_calendar = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
+};
 
 class DatePickerDialog final
 {

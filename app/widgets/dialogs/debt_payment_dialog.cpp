@@ -35,7 +35,7 @@ QString debtPaymentBaht(double value)
 } // namespace
 
 DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> customer, QWidget *parent)
-    : QDialog(parent)
+    : core::AnswerDialog(parent)
     , m_form(amount, std::move(customer), core::Clock::now())
 {
     setObjectName(QStringLiteral("debtPaymentDialog"));
@@ -129,14 +129,11 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
 QCoro::Task<std::optional<QJsonObject>> DebtPaymentDialog::ask(
     QWidget *parent, double amount, std::optional<Customer> customer)
 {
-    QPointer<DebtPaymentDialog> dialog = new DebtPaymentDialog(amount, std::move(customer), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *dialog = new DebtPaymentDialog(amount, std::move(customer), parent);
     dialog->open();
     core::runDetached(dialog->loadCustomers(), QStringLiteral("DebtPaymentDialog"));
-    const std::optional<int> code = co_await core::DialogEnd(dialog);
-    if (!code || *code != QDialog::Accepted || !dialog)
-        co_return std::nullopt;
-    co_return dialog->result();
+    std::optional<QJsonObject> answer = co_await core::askDialog(dialog);
+    co_return answer;
 }
 
 QCoro::Task<void> DebtPaymentDialog::loadCustomers()

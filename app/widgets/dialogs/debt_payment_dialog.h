@@ -2,10 +2,10 @@
 // The pay-later dialog of the checkout: who owes the amount, by when, and an optional purchase
 // order number and note. It writes nothing; `ask` completes with the result map, or none when the
 // cashier cancels (or the dialog goes away). A tap outside does not close it.
+#include "core/ui/dialog_answer.h"
 #include "providers/debt_payment_form.h"
 
 #include <QCoroTask>
-#include <QDialog>
 #include <QJsonObject>
 #include <optional>
 
@@ -16,12 +16,14 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class DebtPaymentDialog final : public QDialog
+class DebtPaymentDialog final : public core::AnswerDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DebtPaymentDialog)
 
 public:
+    using Answer = QJsonObject;
+
     DebtPaymentDialog(double amount, std::optional<Customer> customer, QWidget *parent = nullptr);
 
     // Opens a dialog over `parent`, loads the customers and waits for its end.
@@ -29,7 +31,7 @@ public:
         QWidget *parent, double amount, std::optional<Customer> customer);
 
     const DebtPaymentForm &form() const { return m_form; }
-    const std::optional<QJsonObject> &result() const { return m_result; }
+    std::optional<QJsonObject> answer() const { return m_result; }
     QComboBox *customerBox() const { return m_customers; }
     QLineEdit *searchField() const { return m_search; }
     QPushButton *confirmButton() const { return m_confirm; }

@@ -134,7 +134,6 @@ FrontQRCodeDialog::FrontQRCodeDialog(double amount, core::AppScope &scope, QWidg
     footer->addWidget(m_close);
     cardLayout->addLayout(footer);
 
-
     refreshLineWait();
     if (m_line)
         connect(m_line, &core::ChangeNotifier::changed, this, &FrontQRCodeDialog::refreshLineWait);

@@ -1,6 +1,6 @@
 #include "widgets/dialogs/picture_picker.h"
 
-#include "core/ui/dialog_end.h"
+#include "core/ui/dialog_answer.h"
 #include "services/api_exceptions.h"
 
 #include <QFile>
@@ -69,18 +69,20 @@ QCoro::Task<std::optional<PickedPicture>> PicturePicker::pickImage(QWidget *pare
     QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("เลือกรูปภาพ"),
         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
         QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
-    // Deleted here once its choice is read (a dialog that deleted itself on closing would be gone
-    // by then); its parent still takes it along when it closes first.
+    // Its choice is read before it is deleted; its parent still takes it along when it closes first.
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->open();
-    const std::optional<int> result = co_await core::dialogEnd(dialog);
-    const QStringList chosen = dialog ? dialog->selectedFiles() : QStringList();
-    if (dialog)
-        dialog->deleteLater();
-    if (result.value_or(QDialog::Rejected) != QDialog::Accepted || chosen.isEmpty())
+    QFileDialog *files = dialog.data();
+    const std::function<std::optional<QString>()> read = [files]() -> std::optional<QString> {
+        const QStringList chosen = files->selectedFiles();
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen.constFirst();
+    };
+    const std::optional<QString> chosen = co_await core::askDialog<QString>(dialog.data(), read);
+    if (!chosen)
         co_return std::nullopt;
-    co_return readPicture(chosen.constFirst());
+    co_return readPicture(*chosen);
 }
 
 void PicturePicker::setNextAnswer(std::optional<PickedPicture> answer)
