@@ -288,6 +288,9 @@ QCoro::Task<QStringList> CartProvider::_usePackageRightsAfterSale(Sale sale)
 {
     QStringList failed;
     const std::shared_ptr<CustomerPackageService> service = m_packageService;
+    // Rights that an earlier sale of this customer used but could not send go first.
+    if (sale.customerId)
+        failed << co_await _sendUnsentPackageUsage(service, *sale.customerId, sale.id);
     const std::optional<QJsonObject> record = StorageService::loadPackageUsageTemp();
     if (!record)
         co_return failed;
@@ -303,40 +306,75 @@ QCoro::Task<QStringList> CartProvider::_usePackageRightsAfterSale(Sale sale)
         kLog.warning(QStringLiteral("Package usage skipped: it was chosen for another customer"));
         co_return failed;
     }
-    // Rights the sale used but could not send stay stored, marked, for the customer's next sale.
-    const auto keepForNextSale = [&record, &sale] {
-        QJsonObject kept = *record;
-        if (!kept.contains(kUsedInRecordedSale))
-            kept.insert(kUsedInRecordedSale, sale.id ? QJsonValue(*sale.id) : QJsonValue(QJsonValue::Null));
-        try {
-            StorageService::savePackageUsageTemp(kept);
-        } catch (const std::exception &failure) {
-            kLog.failure(QStringLiteral("Package usage not kept: ") + describeFailure(failure));
-        }
-    };
-    if (!sale.id) {
-        keepForNextSale();
-        co_return failed;
-    }
-    PackageUsageRequest request;
-    request.saleId = *sale.id;
-    for (const QJsonValue &item : usage) {
-        request.products.append({ _parseInt(item[u"product_id"]).value_or(0), _parseDouble(item[u"qty"]).value_or(0) });
-    }
+    // The sale used these rights: whatever becomes of the post, they are this sale's.
+    QJsonObject used = *record;
+    used.insert(kUsedInRecordedSale, sale.id ? QJsonValue(*sale.id) : QJsonValue(QJsonValue::Null));
     bool sent = false;
-    try {
-        co_await service->usePackage(_parseInt(record->value(u"package_id")).value_or(0), request);
-        sent = true;
-    } catch (const std::exception &failure) {
-        kLog.failure(QStringLiteral("Package usage failed: ") + describeFailure(failure));
-        failed << QStringLiteral("ใช้สิทธิ์แพ็คเกจ");
-        keepForNextSale();
-    }
-    if (sent) {
+    if (sale.id) {
         try {
-            StorageService::clearPackageUsageTemp();
+            const std::optional<qint64> packageId = _parseInt(record->value(u"package_id"));
+            co_await service->usePackage(packageId.value_or(0), _packageUsageRequest(used, *sale.id));
+            sent = true;
         } catch (const std::exception &failure) {
-            kLog.failure(QStringLiteral("Sent package usage not cleared: ") + describeFailure(failure));
+            kLog.failure(QStringLiteral("Package usage failed: ") + describeFailure(failure));
+            failed << QStringLiteral("ใช้สิทธิ์แพ็คเกจ");
+        }
+    }
+    try {
+        // Not sent: kept apart for the customer's next sale, where no later choice of rights
+        // can replace it.
+        if (!sent) {
+            QJsonArray unsent = StorageService::loadUnsentPackageUsage();
+            unsent.append(used);
+            StorageService::saveUnsentPackageUsage(unsent);
+        }
+        StorageService::clearPackageUsageTemp();
+    } catch (const std::exception &failure) {
+        kLog.failure(QStringLiteral("Package usage record not settled: ") + describeFailure(failure));
+    }
+    co_return failed;
+}
+
+PackageUsageRequest CartProvider::_packageUsageRequest(const QJsonObject &record, qint64 saleId)
+{
+    PackageUsageRequest request;
+    request.saleId = _parseInt(record.value(kUsedInRecordedSale)).value_or(saleId);
+    for (const QJsonValue &item : record.value(u"usage_items").toArray())
+        request.products.append({ _parseInt(item[u"product_id"]).value_or(0), _parseDouble(item[u"qty"]).value_or(0) });
+    return request;
+}
+
+QCoro::Task<QStringList> CartProvider::_sendUnsentPackageUsage(
+    std::shared_ptr<CustomerPackageService> service, qint64 customerId, std::optional<qint64> saleId)
+{
+    QStringList failed;
+    const QJsonArray unsent = StorageService::loadUnsentPackageUsage();
+    QJsonArray left;
+    bool changed = false;
+    for (const QJsonValue &value : unsent) {
+        const QJsonObject record = value.toObject();
+        const std::optional<qint64> owner = _parseInt(record.value(u"customer_id"));
+        const std::optional<qint64> usedIn = _parseInt(record.value(kUsedInRecordedSale));
+        if (!owner || *owner != customerId || (!usedIn && !saleId)) {
+            left.append(value);
+            continue;
+        }
+        try {
+            const std::optional<qint64> packageId = _parseInt(record.value(u"package_id"));
+            co_await service->usePackage(packageId.value_or(0), _packageUsageRequest(record, saleId.value_or(0)));
+            changed = true;
+            kLog.success(QStringLiteral("Package usage of an earlier sale sent"));
+        } catch (const std::exception &failure) {
+            kLog.failure(QStringLiteral("Package usage of an earlier sale failed again: ") + describeFailure(failure));
+            failed << QStringLiteral("ใช้สิทธิ์แพ็คเกจ");
+            left.append(value);
+        }
+    }
+    if (changed) {
+        try {
+            StorageService::saveUnsentPackageUsage(left);
+        } catch (const std::exception &failure) {
+            kLog.failure(QStringLiteral("Unsent package usage not updated: ") + describeFailure(failure));
         }
     }
     co_return failed;

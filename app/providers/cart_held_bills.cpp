@@ -8,6 +8,7 @@
 #include "core/json_reader.h"
 #include "providers/cart_provider.h"
 #include "services/api_exceptions.h"
+#include "services/preference_store.h"
 #include "services/storage_service.h"
 
 #include <QJsonArray>
@@ -27,18 +28,25 @@ struct StoredHeldBills
 StoredHeldBills readStoredHeldBills()
 {
     StoredHeldBills stored;
-    const std::optional<QString> text = StorageService::loadListText(StorageService::Family::HeldBills);
-    if (!text || text->trimmed().isEmpty())
+    // The value itself, not the list reader: that one answers "none" for a value it cannot read,
+    // and the next save would then write over it.
+    const std::optional<QJsonValue> value = PreferenceStore::value(StorageService::Keys::heldBills);
+    if (!value || (value->isString() && value->toString().trimmed().isEmpty()))
         return stored;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        // Not a list at all: the text itself is kept, as one element the next save writes back.
-        kLog.failure(QStringLiteral("Stored held bills are not a JSON list; kept as they are"));
-        stored.unreadable.append(*text);
-        return stored;
+    QJsonArray elements;
+    if (value->isArray()) {
+        elements = value->toArray();
+    } else {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(value->toString().toUtf8(), &error);
+        if (!value->isString() || error.error != QJsonParseError::NoError || !document.isArray()) {
+            // Not a list at all: the value itself is kept, as one element the next save writes back.
+            kLog.failure(QStringLiteral("Stored held bills are not a JSON list; kept as they are"));
+            stored.unreadable.append(*value);
+            return stored;
+        }
+        elements = document.array();
     }
-    const QJsonArray elements = document.array();
     for (qsizetype i = 0; i < elements.size(); ++i) {
         const QJsonValue element = elements.at(i);
         try {

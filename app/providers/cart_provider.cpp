@@ -537,19 +537,13 @@ void CartProvider::setPackageUsage(std::optional<QJsonObject> usage)
 
 void CartProvider::_storePackageUsage(std::optional<QJsonObject> usage)
 {
-    // The stored record is what completion sends; it mirrors this cart's own, except a record a
-    // recorded sale could not send: those rights were used, so it waits for that customer's next
-    // sale whatever happens to the cart.
+    // The stored record is what completion sends; it always mirrors this cart's own.
     m_packageUsage = std::move(usage);
     try {
-        if (m_packageUsage) {
+        if (m_packageUsage)
             StorageService::savePackageUsageTemp(*m_packageUsage);
-        } else if (const std::optional<QJsonObject> stored = StorageService::loadPackageUsageTemp()) {
-            if (stored->contains(kUsedInRecordedSale))
-                kLog.line(core::mark::info, QStringLiteral("Package usage of a recorded sale kept for its next post"));
-            else
-                StorageService::clearPackageUsageTemp();
-        }
+        else if (StorageService::loadPackageUsageTemp())
+            StorageService::clearPackageUsageTemp();
     } catch (const std::exception &failure) {
         kLog.failure(QStringLiteral("Package usage not stored: ") + QString::fromUtf8(failure.what()));
     }

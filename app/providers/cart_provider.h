@@ -31,6 +31,7 @@
 #include <optional>
 
 class PaymentMethodService;
+struct PackageUsageRequest;
 class CustomerPackageService;
 class CustomerService;
 class SaleService;
@@ -67,9 +68,10 @@ public:
     const QList<PaymentMethod> &paymentMethods() const { return m_paymentMethods; }
     // The package rights chosen for the point-discount lines, parked until the sale completes.
     const std::optional<QJsonObject> &packageUsage() const { return m_packageUsage; }
-    // The key a stored package-usage record gains when the sale that used the rights was
-    // recorded but their post failed (the sale's id, or null): clearing a cart keeps such a
-    // record for the customer's next sale.
+    // The key a package-usage record gains once a recorded sale used its rights: the sale's id
+    // (null when the server gave none). A record whose post failed is kept, with it, among the
+    // unsent ones and sent when the customer's next sale completes, for the sale that used the
+    // rights (that next sale when the server gave no id).
     static inline const QString kUsedInRecordedSale = QStringLiteral("used_in_sale_id");
 
     std::optional<qint64> effectivePricelistId() const;
@@ -301,6 +303,9 @@ private:
     QCoro::Task<QStringList> _handleCreditBalanceDeduction(Sale sale);
     QCoro::Task<QStringList> _createCustomerPackageAfterSale(Sale sale, bool hadCustomer);
     QCoro::Task<QStringList> _usePackageRightsAfterSale(Sale sale);
+    static QCoro::Task<QStringList> _sendUnsentPackageUsage(
+        std::shared_ptr<CustomerPackageService> service, qint64 customerId, std::optional<qint64> saleId);
+    static PackageUsageRequest _packageUsageRequest(const QJsonObject &record, qint64 saleId);
     QCoro::Task<QStringList> _deductStockAfterSale(QList<CartItem> lines);
     QCoro::Task<void> _sendTelegramOutOfStockAlert(QList<QJsonObject> warnings);
 

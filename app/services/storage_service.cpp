@@ -439,6 +439,35 @@ void StorageService::clearPackageUsageTemp()
     }
 }
 
+void StorageService::saveUnsentPackageUsage(const QJsonArray &records)
+{
+    try {
+        if (records.isEmpty())
+            PreferenceStore::remove(Keys::packageUsageUnsent);
+        else
+            PreferenceStore::setValue(Keys::packageUsageUnsent, records);
+        kLog.line(core::mark::disk, QStringLiteral("Saved %1 unsent package usage records").arg(records.size()));
+    } catch (const std::exception &error) {
+        failed(QStringLiteral("Failed to save unsent package usage"), error);
+        throw;
+    }
+}
+
+QJsonArray StorageService::loadUnsentPackageUsage()
+{
+    try {
+        const auto stored = PreferenceStore::value(Keys::packageUsageUnsent);
+        if (!stored)
+            return {};
+        if (!stored->isArray())
+            throw StoreError(QStringLiteral("the unsent package usage is no JSON list"));
+        return stored->toArray();
+    } catch (const std::exception &error) {
+        failed(QStringLiteral("Failed to load unsent package usage"), error);
+        return {};
+    }
+}
+
 // ---- Label printer settings ----
 
 void StorageService::saveLabelPrinterSettingsJson(const QString &json)

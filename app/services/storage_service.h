@@ -46,6 +46,7 @@ public:
         // P: single values.
         static inline const QString nextHoldNumber = QStringLiteral("next_hold_number");
         static inline const QString packageUsageTemp = QStringLiteral("package_usage_temp");
+        static inline const QString packageUsageUnsent = QStringLiteral("package_usage_unsent");
         static inline const QString labelPrinterSettings = QStringLiteral("label_printer_settings");
         static inline const QString successAccessShift = QStringLiteral("success_access_shift");
         static inline const QString accessShiftId = QStringLiteral("access_shift_id");
@@ -181,6 +182,9 @@ public:
     static void savePackageUsageTemp(const QJsonObject &usage); // prints and rethrows
     static std::optional<QJsonObject> loadPackageUsageTemp(); // none when absent, empty or unreadable
     static void clearPackageUsageTemp(); // prints and rethrows
+    // Usage records of recorded sales whose post failed, kept until a later sale sends them.
+    static void saveUnsentPackageUsage(const QJsonArray &records); // empty: removed; prints and rethrows
+    static QJsonArray loadUnsentPackageUsage(); // empty when absent or unreadable (printed)
 
     // ---- Label printer settings: the JSON text of one record ----
     static void saveLabelPrinterSettingsJson(const QString &json); // prints and rethrows

@@ -8,6 +8,7 @@
 #include "models/shop_settings.h"
 #include "providers/cart_provider.h"
 #include "services/auth_service.h"
+#include "services/preference_store.h"
 #include "services/storage_service.h"
 #include "standin_server.h"
 #include "utils/number_format.h"
@@ -306,6 +307,19 @@ private Q_SLOTS:
             numbers << bill[u"hold_number"].toInteger();
         std::sort(numbers.begin(), numbers.end());
         QCOMPARE(numbers, (QList<qint64> { 6, 9, 10 }));
+
+        // A stored value that is no list at all is kept whole beside the next bill.
+        PreferenceStore::setValue(StorageService::Keys::heldBills, u"[{broken"_s);
+        CartProvider fresh;
+        QVERIFY(runVoid(fresh.initializeHeldBills()).value);
+        QCOMPARE(fresh.heldBillsCount(), 0);
+        fresh.items() = { line(1, 10, 1) };
+        QVERIFY(*run(fresh.holdCurrentBill()).value);
+        const QJsonArray kept
+            = QJsonDocument::fromJson(PreferenceStore::value(StorageService::Keys::heldBills)->toString().toUtf8())
+                  .array();
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept.at(0), QJsonValue(u"[{broken"_s));
     }
 
     void resumedBillIsTheBillThatWasHeld()

@@ -262,40 +262,53 @@ private Q_SLOTS:
         server.respondSequence("POST", u"/api/customer-packages/5/use"_s,
             { ScriptedResponse::json(500, QJsonObject { { u"success"_s, false } }),
                 ScriptedResponse::json(200, ok()) });
+        server.respondJson("POST", u"/api/customer-packages/6/use"_s, 200, ok());
         LocalModeConfig::setLocalMode(server.url(u"/api"_s).toString(), u"demo"_s);
         storeSettings({});
-        const QJsonObject record { { u"package_id"_s, 5 }, { u"customer_id"_s, 1 },
-            { u"usage_items"_s, QJsonArray { QJsonObject { { u"product_id"_s, 1 }, { u"qty"_s, 1 } } } } };
+        const auto usage = [](qint64 packageId) {
+            return QJsonObject { { u"package_id"_s, packageId }, { u"customer_id"_s, 1 },
+                { u"usage_items"_s, QJsonArray { QJsonObject { { u"product_id"_s, 1 }, { u"qty"_s, 1 } } } } };
+        };
         CartProvider cart;
         fill(cart, { line(1, u"นวด"_s, 1, 100) }, { { 1, u"เงินสด"_s, 100 } });
         cart.setSelectedCustomer(customer(1));
-        cart.setPackageUsage(record);
+        cart.setPackageUsage(usage(5));
         QVERIFY(*run(cart.completeSale(std::nullopt)).value);
         QCOMPARE(cart.afterEffectFailures(), QStringList { u"ใช้สิทธิ์แพ็คเกจ"_s });
         QTRY_VERIFY(cart.items().isEmpty());
-        // The cleared cart, and a cashier clearing the next one, leave the record stored.
+        // Kept apart from the cart's own record: clearing a cart, or new rights chosen for the next
+        // sale, leave it.
         QVERIFY(authtest::runVoid(cart.clearCart()).value);
-        QVERIFY(StorageService::loadPackageUsageTemp());
-        QCOMPARE(StorageService::loadPackageUsageTemp()->value(u"customer_id"_s).toInteger(), 1);
+        QCOMPARE(StorageService::loadUnsentPackageUsage().size(), 1);
+        QCOMPARE(StorageService::loadUnsentPackageUsage().at(0)[u"used_in_sale_id"].toInteger(), 31);
 
-        // Another customer's sale never takes them; the same customer's next sale sends them.
-        fill(cart, { line(2, u"น้ำ"_s, 1, 100) }, { { 1, u"เงินสด"_s, 100 } });
-        Customer other = customer(2);
-        cart.setSelectedCustomer(other);
+        // Another customer's sale never takes them.
         server.respondJson("POST", u"/api/sales"_s, 201,
             saleAnswer(2, QJsonArray { QJsonObject { { u"product_id"_s, 2 } } }, QJsonArray()));
+        fill(cart, { line(2, u"น้ำ"_s, 1, 100) }, { { 1, u"เงินสด"_s, 100 } });
+        cart.setSelectedCustomer(customer(2));
         QVERIFY(*run(cart.completeSale(std::nullopt)).value);
         QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 1);
-        QVERIFY(StorageService::loadPackageUsageTemp());
+        QCOMPARE(StorageService::loadUnsentPackageUsage().size(), 1);
 
-        server.respondJson("POST", u"/api/sales"_s, 201,
-            saleAnswer(1, QJsonArray { QJsonObject { { u"product_id"_s, 2 } } }, QJsonArray()));
+        // The same customer's next sale (number 45) sends them, for sale 31 that used them, and
+        // its own.
+        QJsonObject next = saleAnswer(1, QJsonArray { QJsonObject { { u"product_id"_s, 1 } } }, QJsonArray());
+        QJsonObject nextSale = next[u"data"_s].toObject();
+        nextSale[u"id"_s] = 45;
+        next[u"data"_s] = nextSale;
+        server.respondJson("POST", u"/api/sales"_s, 201, next);
         QTRY_VERIFY(cart.items().isEmpty());
-        fill(cart, { line(2, u"น้ำ"_s, 1, 100) }, { { 1, u"เงินสด"_s, 100 } });
+        fill(cart, { line(1, u"นวด"_s, 1, 100) }, { { 1, u"เงินสด"_s, 100 } });
         cart.setSelectedCustomer(customer(1));
+        cart.setPackageUsage(usage(6));
         QVERIFY(*run(cart.completeSale(std::nullopt)).value);
-        QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 2);
         QVERIFY(cart.afterEffectFailures().isEmpty());
+        QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 2);
+        QCOMPARE(server.requests(u"/api/customer-packages/5/use"_s).at(1).jsonObject()[u"sale_id"].toInteger(), 31);
+        QCOMPARE(server.requestCount(u"/api/customer-packages/6/use"_s), 1);
+        QCOMPARE(server.requests(u"/api/customer-packages/6/use"_s).at(0).jsonObject()[u"sale_id"].toInteger(), 45);
+        QVERIFY(StorageService::loadUnsentPackageUsage().isEmpty());
         QCOMPARE(StorageService::loadPackageUsageTemp(), std::nullopt);
     }
 
