@@ -56,7 +56,7 @@ struct DemoPricelist
     double factor;
 };
 const DemoPricelist kPricelists[] = {
-    { "ราคาปกติ", "ราคาขายหน้าร้าน", true, 1.0 },
+    { "ราคาหน้าร้าน", "ราคาขายหน้าร้าน", true, 1.0 },
     { "ราคาส่ง", "ราคาสำหรับลูกค้าขายส่ง", false, 0.9 },
 };
 

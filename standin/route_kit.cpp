@@ -26,7 +26,10 @@ QHttpServerResponse codedRefusal(HttpStatus status, const QString &message, cons
 
 double money(double value)
 {
-    return std::round(value * 100) / 100;
+    // The counter's rule: the decimal the value stands for (snapped to 1e-9, so 1.005 is 1.005
+    // and not 1.00499…), half away from zero.
+    const double snapped = std::round(value * 1e9) / 1e7;
+    return std::round(snapped) / 100;
 }
 
 bool finiteNumber(const QJsonValue &value)

@@ -19,7 +19,7 @@ QHttpServerResponse databaseFailure(const QString &error);
 // central directory's and sign-up routes.
 QHttpServerResponse codedRefusal(HttpStatus status, const QString &message, const QString &code);
 
-// An amount rounded to satang.
+// An amount rounded to satang as the counter rounds: half away from zero, after snapping to 1e-9.
 double money(double value);
 // A JSON number that is neither infinite nor NaN.
 bool finiteNumber(const QJsonValue &value);

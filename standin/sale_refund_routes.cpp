@@ -5,7 +5,9 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "sale_figures.h"
 #include "sale_routes.h"
+#include "shift_routes.h"
 #include "standin_server.h"
 
 #include <QDateTime>
@@ -60,25 +62,39 @@ QHttpServerResponse assignCustomer(QSqlDatabase &db, const RequestContext &ctx)
     return JsonReply::success(*sale);
 }
 
-// What is left to refund of a product: its lines' quantities less what was refunded of them.
-double refundableOf(const QJsonArray &lines, qint64 product)
+// Whether a sale line is the one a refund item names. An item with a "price" names its sale line
+// by product, packaging unit ("packaging_id", none for the product's own unit) and price, so a
+// carton comes back as a carton; an item with the product alone takes the product's lines.
+bool namesLine(const QJsonObject &item, const QJsonObject &line)
+{
+    if (line.value(u"product_id").toInteger() != item.value(u"product_id").toInteger())
+        return false;
+    if (!item.contains(u"price"))
+        return true;
+    return line.value(u"packaging_id").toInteger() == item.value(u"packaging_id").toInteger()
+        && std::llround(line.value(u"price").toDouble() * 100) == std::llround(item.value(u"price").toDouble() * 100);
+}
+
+// What is left to refund of the lines an item names: their quantities less what was refunded.
+double refundableOf(const QJsonArray &lines, const QJsonObject &item)
 {
     double left = 0;
     for (const QJsonValue &value : lines) {
         const QJsonObject line = value.toObject();
-        if (line.value(u"product_id").toInteger() == product)
+        if (namesLine(item, line))
             left += line.value(u"quantity").toDouble() - line.value(u"refunded_quantity").toDouble();
     }
     return left;
 }
 
-// Spreads a product's refunded quantity over its lines in order and marks each line and the sale.
-void markRefunded(QJsonObject &sale, qint64 product, double quantity)
+// Spreads an item's refunded quantity over the lines it names in order and marks each line and
+// the sale.
+void markRefunded(QJsonObject &sale, const QJsonObject &item, double quantity)
 {
     QJsonArray lines = sale.value(u"items").toArray();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QJsonObject line = lines.at(i).toObject();
-        if (line.value(u"product_id").toInteger() != product)
+        if (!namesLine(item, line))
             continue;
         const double refunded = line.value(u"refunded_quantity").toDouble();
         const double take = std::min(quantity, line.value(u"quantity").toDouble() - refunded);
@@ -105,6 +121,44 @@ void markRefunded(QJsonObject &sale, qint64 product, double quantity)
             { QStringLiteral("has_partial_refund"), partial && !full }, { QStringLiteral("refundable"), !full } });
 }
 
+// The open shift a refund belongs to, as a shop server files it: the cashier's own open shift,
+// else the open shift of the cashier's terminal; none when neither is open.
+QVariant openShiftOf(QSqlDatabase &db, const RequestContext &ctx)
+{
+    if (!ctx.user() || !ShiftRoutes::ensureSchema(db))
+        return {};
+    const QVariant terminal
+        = ctx.user()->defaultPosTerminalId ? QVariant(*ctx.user()->defaultPosTerminalId) : QVariant();
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT id FROM shifts WHERE status = 'open' AND (user_id = ? OR pos_terminal_id = ?)"
+                           " ORDER BY (user_id = ?) DESC, id DESC LIMIT 1"),
+            { ctx.user()->id, terminal, ctx.user()->id })
+        || !query.next())
+        return {};
+    return query.value(0).toLongLong();
+}
+
+// The money paid back, one row per payment of the body (negative, as the shift reports count
+// refunds); without payments the whole refund with no method.
+bool storeRefundPayments(QSqlQuery &query, qint64 bill, const QJsonArray &payments, double total)
+{
+    if (payments.isEmpty())
+        return ResourceSql::run(query,
+            QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, NULL, ?)"),
+            { bill, -total });
+    for (const QJsonValue &value : payments) {
+        const QJsonObject payment = value.toObject();
+        const QVariant method
+            = payment.value(u"method_id").isDouble() ? QVariant(payment.value(u"method_id").toInteger()) : QVariant();
+        if (!ResourceSql::run(query,
+                QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, ?, ?)"),
+                { bill, method, -money(std::abs(payment.value(u"amount").toDouble())) }))
+            return false;
+    }
+    return true;
+}
+
 QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
 {
     QSqlQuery query(db);
@@ -120,20 +174,29 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
         return JsonReply::badRequest(QStringLiteral("ต้องมีรายการคืนอย่างน้อยหนึ่งรายการ"));
     const QJsonArray lines = sale->value(u"items").toArray();
 
-    // The refund's lines, priced and sized as the first sale line of each product.
+    // The refund's lines, priced and sized as the first sale line each item names.
     QJsonArray refundLines;
+    QJsonArray namedItems;
     double gross = 0;
-    for (const QJsonValue &value : asked) {
-        const QJsonObject item = value.toObject();
+    for (qsizetype at = 0; at < asked.size(); ++at) {
+        const QJsonObject item = asked.at(at).toObject();
         const qint64 product = item.value(u"product_id").toInteger();
         const double quantity = item.value(u"quantity").toDouble();
-        if (!item.value(u"product_id").isDouble() || !std::isfinite(quantity) || quantity <= 0)
+        if (!item.value(u"product_id").isDouble() || !std::isfinite(quantity) || quantity <= 0
+            || (item.contains(u"price") && !finiteNumber(item.value(u"price"))))
             return JsonReply::badRequest(QStringLiteral("รายการคืนไม่ถูกต้อง"));
-        if (quantity > refundableOf(lines, product) + kEpsilon)
+        // Items naming the same lines share what is left of them.
+        double claimed = quantity;
+        for (qsizetype before = 0; before < at; ++before) {
+            const QJsonObject earlier = asked.at(before).toObject();
+            if (namesLine(earlier, item) && namesLine(item, earlier))
+                claimed += earlier.value(u"quantity").toDouble();
+        }
+        if (claimed > refundableOf(lines, item) + kEpsilon)
             return JsonReply::badRequest(QStringLiteral("จำนวนคืนเกินจำนวนที่คืนได้ของสินค้า ID ") + QString::number(product));
         for (const QJsonValue &lineValue : lines) {
             QJsonObject line = lineValue.toObject();
-            if (line.value(u"product_id").toInteger() != product)
+            if (!namesLine(item, line))
                 continue;
             for (const char *key : { "refunded_quantity", "available_to_refund", "is_fully_refunded" })
                 line.remove(QString::fromLatin1(key));
@@ -141,6 +204,7 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
             line.insert(QStringLiteral("total"), money(line.value(u"price").toDouble() * quantity));
             gross += line.value(u"total").toDouble();
             refundLines.append(line);
+            namedItems.append(item);
             break;
         }
     }
@@ -148,11 +212,12 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
     for (const QJsonValue &discount : body.value(u"discounts").toArray())
         discounts += discount.toObject().value(u"amount").toDouble();
     const double total = money(gross - discounts);
-    const double tax = money(total * 7 / 107);
+    const double tax = SaleFigures::of(refundLines, discounts, total, SaleFigures::ratesOf(db)).tax;
 
     const std::optional<qint64> location = SaleRoutes::stockLocation(query, ctx);
     if (!location)
         return JsonReply::badRequest(QStringLiteral("ไม่พบคลังสินค้า"));
+    const QVariant shift = openShiftOf(db, ctx);
     const QString now = ResourceSql::nowText();
     if (!db.transaction())
         return databaseFailure();
@@ -177,12 +242,12 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
 
     // The goods come back: the stock move of a sale with the quantities turned round.
     QJsonArray returned;
-    for (const QJsonValue &line : refundLines) {
-        QJsonObject back = line.toObject();
-        back.insert(QStringLiteral("quantity"), -back.value(u"quantity").toDouble());
+    for (qsizetype at = 0; at < refundLines.size(); ++at) {
+        QJsonObject back = refundLines.at(at).toObject();
+        const double quantity = back.value(u"quantity").toDouble();
+        back.insert(QStringLiteral("quantity"), -quantity);
         returned.append(back);
-        markRefunded(
-            *sale, line.toObject().value(u"product_id").toInteger(), line.toObject().value(u"quantity").toDouble());
+        markRefunded(*sale, namedItems.at(at).toObject(), quantity);
     }
     const bool ok = SaleRoutes::lowerStock(query, *location, returned, now) && storeRecord(query, id, *sale)
         && ResourceSql::run(query,
@@ -190,7 +255,8 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
                            " created_at, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
             { next, billNumber, bill.value(u"user_id").toInteger(),
                 sale->value(u"customer_id").isDouble() ? QVariant(sale->value(u"customer_id").toInteger()) : QVariant(),
-                QVariant(), -total, now, compactText(bill) });
+                shift, -total, now, compactText(bill) })
+        && storeRefundPayments(query, next, body.value(u"payments").toArray(), total);
     if (!ok || !db.commit()) {
         db.rollback();
         return databaseFailure();

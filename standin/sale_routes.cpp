@@ -6,6 +6,7 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "sale_figures.h"
 #include "standin_server.h"
 
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 namespace standin {
@@ -162,11 +164,11 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
     if (!location)
         return JsonReply::badRequest(QStringLiteral("ไม่พบคลังสินค้า"));
 
-    const double total = body.value(u"total").toDouble();
-    double taxable = 0;
-    for (const QJsonValue &line : draft.items)
-        taxable += line[u"use_tax"].toBool() ? line[u"total"].toDouble() : 0;
-    const double tax = money(taxable * 7 / 107);
+    const double total = money(body.value(u"total").toDouble());
+    double discount = 0;
+    for (const QJsonValue &entry : body.value(u"discount_list").toArray())
+        discount += entry[u"amount"].toDouble();
+    const SaleFigures tax = SaleFigures::of(draft.items, discount, total, SaleFigures::ratesOf(db));
     const QString now = ResourceSql::nowText();
     if (!db.transaction())
         return databaseFailure();
@@ -183,8 +185,8 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
     sale.insert(QStringLiteral("payments"), draft.payments);
     sale.insert(QStringLiteral("discounts"),
         body.value(u"discount_list").isArray() ? body.value(u"discount_list") : QJsonValue(QJsonArray()));
-    sale.insert(QStringLiteral("subtotal"), money(total - tax));
-    sale.insert(QStringLiteral("tax"), tax);
+    sale.insert(QStringLiteral("subtotal"), tax.subtotal);
+    sale.insert(QStringLiteral("tax"), tax.tax);
     sale.insert(QStringLiteral("status"),
         body.value(u"due_date").isString() ? QStringLiteral("debt") : QStringLiteral("completed"));
     sale.insert(QStringLiteral("user_id"), ctx.user() ? ctx.user()->id : 0);
@@ -208,14 +210,17 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
                 customer ? QVariant(customer->value(u"id").toInteger()) : QVariant(),
                 body.value(u"shift_id").isDouble() ? QVariant(body.value(u"shift_id").toInteger()) : QVariant(), total,
                 now, QString::fromUtf8(QJsonDocument(sale).toJson(QJsonDocument::Compact)) });
-    // Each payment as the shift reports count it; the change goes with the first one.
+    // Each payment as the shift reports count it; the change is handed out of the drawer, so it
+    // goes with the cash payment (the first payment when none is cash).
+    const qsizetype changeRow = SaleFigures::cashPaymentIndex(draft.payments);
     for (qsizetype i = 0; ok && i < draft.payments.size(); ++i) {
         const QJsonObject payment = draft.payments.at(i).toObject();
         ok = ResourceSql::run(query,
             QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount, received_amount,"
                            " change_amount) VALUES (?, ?, ?, ?, ?)"),
             { next, payment.value(u"method_id").toInteger(), payment.value(u"amount").toDouble(),
-                payment.value(u"amount").toDouble(), i == 0 ? body.value(u"change_amount").toDouble() : 0.0 });
+                payment.value(u"amount").toDouble(),
+                i == changeRow ? money(std::max(body.value(u"change_amount").toDouble(), 0.0)) : 0.0 });
     }
     if (!ok || !db.commit()) {
         db.rollback();

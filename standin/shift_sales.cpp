@@ -43,12 +43,16 @@ std::optional<ShiftSales> ShiftSales::of(QSqlDatabase &db, qint64 shiftId)
 
     const bool hasReceived = paymentColumns.contains(QStringLiteral("received_amount"));
     const bool hasChange = paymentColumns.contains(QStringLiteral("change_amount"));
+    // A method's sales are what stayed in the till: the change handed back is netted out.
+    const QString kept = hasChange ? QStringLiteral("p.amount - p.change_amount") : QStringLiteral("p.amount");
     QSqlQuery methods(db);
     if (!ResourceSql::run(methods,
             QStringLiteral("SELECT COALESCE(pm.name, 'ไม่ระบุ'),"
-                           " COALESCE(SUM(CASE WHEN p.amount >= 0 THEN p.amount ELSE 0 END), 0),"
-                           " COALESCE(SUM(CASE WHEN p.amount < 0 THEN -p.amount ELSE 0 END), 0),"
-                           " COUNT(DISTINCT s.id), ")
+                           " COALESCE(SUM(CASE WHEN p.amount >= 0 THEN ")
+                + kept
+                + QStringLiteral(" ELSE 0 END), 0),"
+                                 " COALESCE(SUM(CASE WHEN p.amount < 0 THEN -p.amount ELSE 0 END), 0),"
+                                 " COUNT(DISTINCT s.id), ")
                 + (hasReceived ? QStringLiteral("COALESCE(SUM(p.received_amount), 0), ") : QStringLiteral("0, "))
                 + (hasChange ? QStringLiteral("COALESCE(SUM(p.change_amount), 0)") : QStringLiteral("0"))
                 + QStringLiteral(" FROM sale_payments p JOIN sales s ON s.id = p.sale_id"

@@ -50,6 +50,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     , m_connectionName(nextConnectionName())
     , m_resources(m_router, m_connectionName)
     , m_auth(m_connectionName, m_options.shopName, m_options.tokenLifetimeSecs, m_options.clock)
+    , m_writes(m_connectionName)
 {
     ShopResources::install(m_resources);
     // The token guard comes first, so guards added later see the signed-in user.
@@ -76,6 +77,8 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ShiftReportRoutes::install(m_router, m_connectionName);
     BarcodeLookupRoutes::install(m_router);
     QuotationRoutes::install(*this);
+    // Last: it wraps the write routes installed above.
+    m_writes.install(m_router);
 }
 
 StandinServer::~StandinServer()

@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in shop server: a loopback HTTP server over a SQLite database seeded with the demo
 // shop. Tests start it in-process on a free port; ordelo-standin runs it as a program.
+#include "idempotent_writes.h"
 #include "resource_registry.h"
 #include "routed_http_server.h"
 #include "router.h"
@@ -67,6 +68,8 @@ public:
     ShopAuth &auth() { return m_auth; }
     // The messages the stand-in Telegram Bot API has received.
     TelegramInbox &telegram() { return m_telegram; }
+    // The "Idempotency-Key" of the writes that move money or stock (tests switch it off).
+    IdempotentWrites &idempotentWrites() { return m_writes; }
     // The server's own connection; valid while running, on the server's thread only.
     QSqlDatabase database() const;
     QString connectionName() const { return m_connectionName; }
@@ -81,6 +84,7 @@ private:
     ResourceRegistry m_resources;
     ShopAuth m_auth;
     TelegramInbox m_telegram;
+    IdempotentWrites m_writes;
     std::unique_ptr<RoutedHttpServer> m_http;
     quint16 m_port = 0;
     QString m_error;

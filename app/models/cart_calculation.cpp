@@ -11,13 +11,16 @@
 
 namespace {
 
-// Absent or null gives 0; numbers as they are; a numeric text parsed (0 when it is not one).
+// Absent or null gives 0; numbers as they are; a numeric text parsed (0 when it is not one, and
+// for "nan" and "inf", which are no amounts).
 double numberOf(const QJsonValue &value)
 {
     if (value.isDouble())
         return value.toDouble();
-    if (value.isString())
-        return value.toString().trimmed().toDouble();
+    if (value.isString()) {
+        const double parsed = value.toString().trimmed().toDouble();
+        return std::isfinite(parsed) ? parsed : 0;
+    }
     return 0;
 }
 
@@ -112,6 +115,9 @@ CartCalculation CartCalculation::local(const QList<CartItem> &items, const VatSe
     double gross = 0;
     for (const CartItem &item : items) {
         const double a = item.price * item.quantity;
+        // A line of no real amount is refused here: rounded, it would count as 0.
+        if (!std::isfinite(a))
+            throw std::runtime_error("a line amount is not a number");
         double lineNet = a;
         double lineTax = 0;
         double lineGross = a;

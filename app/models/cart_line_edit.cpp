@@ -133,7 +133,7 @@ bool CartLineEdit::addTypedNote(const QString &text)
 void CartLineEdit::save(CartProvider &cart, const std::function<void(double)> &quantityChanged) const
 {
     if (!m_line.serialNumbers.isEmpty() && m_serials != m_line.serialNumbers) {
-        cart.updateItemSerialNumbers(m_line.productId, m_serials);
+        cart.updateItemSerialNumbersAt(m_index, m_serials);
         return;
     }
     if (m_quantity != m_line.quantity && quantityChanged)

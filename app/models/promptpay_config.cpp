@@ -82,7 +82,8 @@ bool PromptPayConfig::isValid() const
         if (c < u'0' || c > u'9')
             return false;
     }
-    return true;
+    // A Thai phone number starts with 0; the QR would otherwise carry another number as the id.
+    return m_type != kPhone || m_value.startsWith(u'0');
 }
 
 QString PromptPayConfig::displayValue() const

@@ -25,7 +25,8 @@ public:
     const QString &type() const { return m_type; }
     const QString &value() const { return m_value; }
 
-    // Digits only, 10 of them for "phone", 13 for "citizen_id" and "idcard"; any other type fails.
+    // Digits only, 10 of them starting with 0 for "phone", 13 for "citizen_id" and "idcard"; any
+    // other type fails.
     bool isValid() const;
     // 012-345-6789 for a phone, 1-2345-67890-12-3 for a citizen id; otherwise the value unchanged.
     QString displayValue() const;

@@ -1,6 +1,18 @@
 #include "models/sale_request.h"
 
+#include "utils/number_format.h"
+
 #include <QJsonArray>
+
+namespace {
+
+// Money goes to the server in whole satang: sums of doubles carry tails (401.90000000000003).
+double satangOf(double amount)
+{
+    return numfmt::roundTo(amount, 2);
+}
+
+} // namespace
 
 QJsonObject SaleRequest::toJson() const
 {
@@ -8,11 +20,13 @@ QJsonObject SaleRequest::toJson() const
     for (const CartItem &item : items)
         lines.append(item.toJson());
     QJsonArray paid;
-    for (const Payment &payment : payments)
+    for (Payment payment : payments) {
+        payment.amount = satangOf(payment.amount);
         paid.append(payment.toJson());
+    }
     QJsonObject body { { QStringLiteral("items"), lines }, { QStringLiteral("payments"), paid },
-        { QStringLiteral("total"), total }, { QStringLiteral("received_amount"), receivedAmount },
-        { QStringLiteral("change_amount"), changeAmount } };
+        { QStringLiteral("total"), satangOf(total) }, { QStringLiteral("received_amount"), satangOf(receivedAmount) },
+        { QStringLiteral("change_amount"), satangOf(changeAmount) } };
     if (shiftId)
         body.insert(QStringLiteral("shift_id"), *shiftId);
     if (customerId)
@@ -21,8 +35,10 @@ QJsonObject SaleRequest::toJson() const
         body.insert(QStringLiteral("pricelist_id"), *pricelistId);
     if (hasDiscount && discountList) {
         QJsonArray discounts;
-        for (const Discount &discount : *discountList)
+        for (Discount discount : *discountList) {
+            discount.amount = satangOf(discount.amount);
             discounts.append(discount.toJson());
+        }
         body.insert(QStringLiteral("has_discount"), true);
         body.insert(QStringLiteral("discount_list"), discounts);
     }

@@ -10,10 +10,12 @@
 #include <QFont>
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -62,8 +64,8 @@ public:
         int maxLines = 0);
     // The picture at its own size, centred between the insets.
     void image(const QImage &picture, Insets insets = {});
-    // The child columns side by side, each at its x offset, aligned at the top; the row is as
-    // tall as the tallest.
+    // The child columns side by side, each at its x offset, their first lines of text on one
+    // baseline (a child without text at the top); the row is as tall as the tallest.
     struct Placed
     {
         const Column *column;
@@ -77,6 +79,17 @@ public:
     // (an ellipsised text with its ellipsis).
     const QStringList &texts() const { return m_texts; }
 
+    // Each text and picture of the column, child rows included, with the box of the dots it
+    // darkens when painted alone (column coordinates; it may reach outside the column), in the
+    // order they were laid out: to see that nothing overprints anything else and that all stays
+    // on the paper. Paints every piece once, so it costs a drawing of the column per piece.
+    struct Ink
+    {
+        QString what; // the text as printed, or "picture"
+        QRect box;
+    };
+    std::vector<Ink> inkBoxes() const;
+
     // The width the text takes on one line, unwrapped.
     static double naturalWidth(const QString &text, const TextStyle &style);
 
@@ -86,11 +99,15 @@ private:
     using Paint = std::function<void(QPainter &, QPointF)>;
 
     void add(double height, Paint paint);
+    void addPiece(const QString &what, double height, Paint paint);
+    void addPiecesOf(const Column &child, QPointF at);
 
     double m_width;
     double m_height = 0;
+    double m_firstBaseline = -1; // of its first text, child rows included; -1 before any
     std::vector<Paint> m_ops;
     QStringList m_texts;
+    std::vector<std::pair<QString, Paint>> m_pieces; // what inkBoxes() measures
 };
 
 } // namespace print

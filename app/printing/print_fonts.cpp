@@ -13,21 +13,13 @@ const QString kLatinFallback = QStringLiteral("Noto Sans");
 
 QStringList PrintFonts::bundledFiles()
 {
-    return {
-        QStringLiteral("assets/fonts/Laksaman.ttf"),
-        QStringLiteral("assets/fonts/Laksaman-Bold.ttf"),
-        QStringLiteral("assets/fonts/Laksaman-Italic.ttf"),
-        QStringLiteral("assets/fonts/Laksaman-BoldItalic.ttf"),
-        QStringLiteral("assets/fonts/Roboto-Regular.ttf"),
-        QStringLiteral("assets/fonts/Roboto-Medium.ttf"),
-        QStringLiteral("assets/fonts/Roboto-Bold.ttf"),
-        QStringLiteral("assets/fonts/Roboto-Italic.ttf"),
-        QStringLiteral("assets/fonts/Roboto-BoldItalic.ttf"),
-        QStringLiteral("assets/fonts/LiberationSans-Regular.ttf"),
-        QStringLiteral("assets/fonts/LiberationSans-Bold.ttf"),
-        QStringLiteral("assets/fonts/LiberationSans-Italic.ttf"),
-        QStringLiteral("assets/fonts/LiberationSans-BoldItalic.ttf"),
-    };
+    QStringList files;
+    for (const char *face : { "Sarabun", "Prompt", "Kanit", "Roboto", "LiberationSans" }) {
+        for (const char *style : { "Regular", "Bold", "Italic", "BoldItalic" })
+            files << QStringLiteral("assets/fonts/%1-%2.ttf").arg(QLatin1String(face), QLatin1String(style));
+    }
+    files << QStringLiteral("assets/fonts/Roboto-Medium.ttf");
+    return files;
 }
 
 void PrintFonts::load(const QString &assetRoot)
@@ -38,14 +30,14 @@ void PrintFonts::load(const QString &assetRoot)
 QStringList PrintFonts::familiesFor(const QString &settingsFamily)
 {
     static const QHash<QString, QString> faces {
-        { QStringLiteral("Sarabun"), QStringLiteral("Laksaman") },
+        { QStringLiteral("Sarabun"), QStringLiteral("Sarabun") },
+        { QStringLiteral("Prompt"), QStringLiteral("Prompt") },
+        { QStringLiteral("Kanit"), QStringLiteral("Kanit") },
         { QStringLiteral("Roboto"), QStringLiteral("Roboto") },
         { QStringLiteral("Arial"), QStringLiteral("Liberation Sans") },
-        { QStringLiteral("Kanit"), kThaiFallback },
-        { QStringLiteral("Prompt"), kThaiFallback },
     };
     const auto face = faces.constFind(settingsFamily);
-    if (face == faces.constEnd() || *face == kThaiFallback)
+    if (face == faces.constEnd())
         return defaultFamilies();
     return { *face, kThaiFallback, kLatinFallback };
 }

@@ -1,9 +1,8 @@
 #pragma once
 // The faces printed documents are drawn with. The print settings name five families; each is
-// drawn with a font the program bundles (Debian's font packages, copied under assets/fonts):
-// "Sarabun" with TLWG Laksaman, "Roboto" with Roboto, "Arial" with Liberation Sans, and "Kanit"
-// and "Prompt", loopless display faces the program does not ship, with Noto Sans Thai, the
-// nearest loopless face it has. Noto Sans Thai (Thai) and Noto Sans (Latin, digits) follow every
+// drawn with a font the program bundles under assets/fonts: "Sarabun", "Prompt" and "Kanit" with
+// their own faces (kept in the repository), "Roboto" with Roboto and "Arial" with Liberation Sans
+// (Debian's font packages). Noto Sans Thai (Thai) and Noto Sans (Latin, digits) follow every
 // family as fallbacks, so any other name still prints. Stateless apart from the loaded files.
 #include <QFont>
 #include <QString>

@@ -7,12 +7,15 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr double kWidgetMmPerInch = 25.4;
-// The body and the header and footer blocks sit this far in from the column's sides.
-const print::Insets kBodyInsets { 24, 8 };
+// The body and the header and footer blocks sit this far in from the column's sides. The column
+// is drawn kShiftLeft dots left of the paper's edge, so what is to print whole keeps at least
+// that much (and 2 dots more) from its left side: the shop lines and the logo too.
+const print::Insets kBodyInsets { ReceiptWidget::kShiftLeft + 2, 8 };
 
 QString amountText(double amount)
 {
@@ -146,19 +149,22 @@ print::Column ReceiptWidget::build() const
     const double dotsPerMm = m_settings.dpi / kWidgetMmPerInch;
     print::Column column(columnWidth(m_settings));
 
-    // 1. The logo, fitted into its box keeping its proportions; one that did not load takes no space.
+    // 1. The logo, fitted into its box keeping its proportions, and into the printed width; one
+    // that did not load takes no space.
     if (m_settings.showLogo && present(m_content.logoUrl) && !m_logo.isNull()) {
-        const QSize box(qRound(m_settings.logoMaxWidth * dotsPerMm), qRound(m_settings.logoMaxHeight * dotsPerMm));
+        const double printed = column.width() - kBodyInsets.left - kBodyInsets.right;
+        const QSize box(qRound(std::min(m_settings.logoMaxWidth * dotsPerMm, std::floor(printed))),
+            qRound(m_settings.logoMaxHeight * dotsPerMm));
         const QImage fitted = m_logo.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (!fitted.isNull()) {
             column.gap(4);
-            column.image(fitted);
+            column.image(fitted, kBodyInsets);
             column.gap(2);
         }
     }
 
     // 2–4. The shop lines, centred.
-    const print::Insets shopInsets { 8, 8 };
+    const print::Insets shopInsets = kBodyInsets;
     auto shopLine = [&](const QString &text, double size, bool bold) {
         print::TextStyle style;
         style.size = size;

@@ -125,6 +125,9 @@ std::optional<QString> CartProvider::_checkPromotionPackageBeforeCheckout() cons
 
 std::optional<QString> CartProvider::_refusalBeforeSale(double total, double received) const
 {
+    if (!m_items.isEmpty())
+        if (const std::optional<QString> refusal = checkoutRefusal())
+            return refusal;
     if (!canCheckout())
         return QStringLiteral("Cannot complete sale. Check cart and payments.");
     if (const std::optional<QString> refusal = _checkPromotionPackageBeforeCheckout())
@@ -191,21 +194,14 @@ QCoro::Task<std::optional<Sale>> CartProvider::completeSale(std::optional<qint64
     m_isProcessing = true;
     m_errorMessage.reset();
     m_afterEffectFailures.clear();
+    m_saleNotice.reset();
     notifyListeners();
     try {
-        const QList<CartItem> cartLines = m_items;
-        const std::optional<Customer> customer = m_selectedCustomer;
-        const Sale sale = co_await m_saleService->createSale(_saleRequest(shiftId, total, received));
+        // Written to the device before the post and settled by its answer (cart_pending_sale.cpp).
+        const Sale sale = co_await _postPendingSale(_saleRequest(shiftId, total, received));
         if (!alive)
             co_return sale;
-        QStringList failed;
-        failed << co_await _handleCreditBalanceTopUp(sale);
-        failed << co_await _handleCreditBalanceDeduction(sale);
-        failed << co_await _createCustomerPackageAfterSale(sale, customer.has_value());
-        failed << co_await _usePackageRightsAfterSale(sale);
-        if (!alive)
-            co_return sale;
-        failed << co_await _deductStockAfterSale(cartLines);
+        const QStringList failed = co_await _runAfterEffects();
         if (!alive)
             co_return sale;
         m_afterEffectFailures = failed;
@@ -307,19 +303,41 @@ QCoro::Task<QStringList> CartProvider::_usePackageRightsAfterSale(Sale sale)
         kLog.warning(QStringLiteral("Package usage skipped: it was chosen for another customer"));
         co_return failed;
     }
-    if (!sale.id)
+    // Rights the sale used but could not send stay stored, marked, for the customer's next sale.
+    const auto keepForNextSale = [&record, &sale] {
+        QJsonObject kept = *record;
+        if (!kept.contains(kUsedInRecordedSale))
+            kept.insert(kUsedInRecordedSale, sale.id ? QJsonValue(*sale.id) : QJsonValue(QJsonValue::Null));
+        try {
+            StorageService::savePackageUsageTemp(kept);
+        } catch (const std::exception &failure) {
+            kLog.failure(QStringLiteral("Package usage not kept: ") + describeFailure(failure));
+        }
+    };
+    if (!sale.id) {
+        keepForNextSale();
         co_return failed;
+    }
     PackageUsageRequest request;
     request.saleId = *sale.id;
     for (const QJsonValue &item : usage) {
         request.products.append({ _parseInt(item[u"product_id"]).value_or(0), _parseDouble(item[u"qty"]).value_or(0) });
     }
+    bool sent = false;
     try {
         co_await service->usePackage(_parseInt(record->value(u"package_id")).value_or(0), request);
-        StorageService::clearPackageUsageTemp();
+        sent = true;
     } catch (const std::exception &failure) {
         kLog.failure(QStringLiteral("Package usage failed: ") + describeFailure(failure));
         failed << QStringLiteral("ใช้สิทธิ์แพ็คเกจ");
+        keepForNextSale();
+    }
+    if (sent) {
+        try {
+            StorageService::clearPackageUsageTemp();
+        } catch (const std::exception &failure) {
+            kLog.failure(QStringLiteral("Sent package usage not cleared: ") + describeFailure(failure));
+        }
     }
     co_return failed;
 }

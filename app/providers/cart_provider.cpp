@@ -1,6 +1,5 @@
 #include "providers/cart_provider.h"
 
-#include "config/hold_bills_config.h"
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
@@ -16,6 +15,8 @@
 #include "services/sale_service.h"
 #include "services/storage_service.h"
 #include "utils/number_format.h"
+
+#include <cmath>
 
 namespace {
 
@@ -124,7 +125,15 @@ double CartProvider::totalPayments() const
 
 bool CartProvider::canCheckout() const
 {
-    return !m_items.isEmpty() && numfmt::toSatang(totalPayments()) - numfmt::toSatang(grandTotal()) >= -1;
+    return !m_items.isEmpty() && !checkoutRefusal()
+        && numfmt::toSatang(totalPayments()) - numfmt::toSatang(grandTotal()) >= -1;
+}
+
+std::optional<QString> CartProvider::checkoutRefusal() const
+{
+    if (!std::isfinite(grandTotal()) || numfmt::toSatang(grandTotal()) < 0)
+        return QStringLiteral("ยอดรวมติดลบ: ส่วนลดมากกว่ายอดสินค้าที่เหลือในตะกร้า กรุณาลบส่วนลดก่อนชำระเงิน");
+    return std::nullopt;
 }
 
 // ---- What the selling screen hands in ----
@@ -187,9 +196,23 @@ CartItem CartProvider::_lineFor(const Product &product, double quantity) const
     return item;
 }
 
+bool CartProvider::refusesPrice(const QString &productName, double price)
+{
+    if (std::isfinite(price) && numfmt::toSatang(price) >= 0)
+        return false;
+    const QString text = QStringLiteral("ราคาสินค้าไม่ถูกต้อง: ") + productName + QStringLiteral(" (")
+        + (std::isfinite(price) ? numfmt::formatFixed(price, 2) : QStringLiteral("ไม่ใช่ตัวเลข"))
+        + QStringLiteral(") ไม่ได้เพิ่มลงตะกร้า");
+    kLog.warning(QStringLiteral("Line refused, its price is below 0 or not a number: ") + productName);
+    _setError(text);
+    if (const std::optional<CartUiContext> context = uiContext(); context && context->showError)
+        context->showError(text, 3000);
+    return true;
+}
+
 void CartProvider::_addProductLine(const Product &product, double quantity, bool merge)
 {
-    if (!_checkStockBeforeAdd(product, quantity))
+    if (refusesPrice(product.name, _calculateEffectivePrice(product)) || !_checkStockBeforeAdd(product, quantity))
         return;
     if (merge) {
         for (CartItem &item : m_items) {
@@ -219,7 +242,7 @@ void CartProvider::addProductWithQuantity(const Product &product, double quantit
 void CartProvider::addProductWithSerialNumbers(
     const Product &product, const QStringList &serialNumbers, double quantity)
 {
-    if (!_checkStockBeforeAdd(product, quantity))
+    if (refusesPrice(product.name, _calculateEffectivePrice(product)) || !_checkStockBeforeAdd(product, quantity))
         return;
     CartItem item = _lineFor(product, quantity);
     item.serialNumbers = serialNumbers;
@@ -275,6 +298,8 @@ bool CartProvider::_checkStockBeforeAdd(const Product &product, double quantityT
 
 void CartProvider::addItem(qint64 productId, const QString &productName, bool useTax, double price)
 {
+    if (refusesPrice(productName, price))
+        return;
     for (CartItem &item : m_items) {
         if (item.productId == productId) {
             item.quantity += 1;
@@ -366,6 +391,16 @@ void CartProvider::updateItemSerialNumbers(qint64 productId, const QStringList &
             return;
         }
     }
+}
+
+void CartProvider::updateItemSerialNumbersAt(qsizetype index, const QStringList &serialNumbers)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    m_items[index].serialNumbers = serialNumbers;
+    m_items[index].quantity = serialNumbers.size();
+    recalculateCart();
+    notifyListeners();
 }
 
 void CartProvider::updateItemOrderNoteAt(qsizetype index, std::optional<QString> note)
@@ -502,13 +537,19 @@ void CartProvider::setPackageUsage(std::optional<QJsonObject> usage)
 
 void CartProvider::_storePackageUsage(std::optional<QJsonObject> usage)
 {
-    // The stored record is what completion sends; it always mirrors this cart's own.
+    // The stored record is what completion sends; it mirrors this cart's own, except a record a
+    // recorded sale could not send: those rights were used, so it waits for that customer's next
+    // sale whatever happens to the cart.
     m_packageUsage = std::move(usage);
     try {
-        if (m_packageUsage)
+        if (m_packageUsage) {
             StorageService::savePackageUsageTemp(*m_packageUsage);
-        else if (StorageService::loadPackageUsageTemp())
-            StorageService::clearPackageUsageTemp();
+        } else if (const std::optional<QJsonObject> stored = StorageService::loadPackageUsageTemp()) {
+            if (stored->contains(kUsedInRecordedSale))
+                kLog.line(core::mark::info, QStringLiteral("Package usage of a recorded sale kept for its next post"));
+            else
+                StorageService::clearPackageUsageTemp();
+        }
     } catch (const std::exception &failure) {
         kLog.failure(QStringLiteral("Package usage not stored: ") + QString::fromUtf8(failure.what()));
     }
@@ -688,6 +729,7 @@ QCoro::Task<void> CartProvider::clearCart()
     m_selectedPricelistName.reset();
     m_lastCalculation.reset();
     _storePackageUsage(std::nullopt);
+    m_pendingIsThisCart = false; // a pending sale stays, but no later cart takes its place
     notifyListeners();
     _hidePaymentOnCustomerDisplay();
     _syncToCustomerDisplay();
@@ -824,142 +866,4 @@ void CartProvider::_calculateAutomaticPromotion()
     notifyListeners();
     // The automatic promotions' discounts reach the display as any added promotion does.
     _syncToCustomerDisplay();
-}
-
-// ---- Held bills ----
-
-void CartProvider::_saveHeldBills()
-{
-    StorageService::saveList(StorageService::Family::HeldBills, m_heldBills);
-}
-
-QCoro::Task<void> CartProvider::initializeHeldBills()
-{
-    if (m_heldBillsInitialized)
-        co_return;
-    try {
-        m_heldBills = StorageService::loadList<HeldBill>(StorageService::Family::HeldBills);
-        m_nextHoldNumber = StorageService::loadNextHoldNumber();
-        qint64 largest = 0;
-        for (const HeldBill &bill : std::as_const(m_heldBills))
-            largest = std::max(largest, bill.holdNumber);
-        if (!m_heldBills.isEmpty() && largest >= m_nextHoldNumber)
-            m_nextHoldNumber = largest + 1;
-        m_heldBillsInitialized = true;
-        kLog.given(core::mark::clipboard,
-            QStringLiteral("Initialized held bills: ") + QString::number(m_heldBills.size())
-                + QStringLiteral(" bills loaded"));
-        notifyListeners();
-    } catch (...) {
-        const QString text = describeCurrentFailure();
-        kLog.failure(text);
-        _setError(QStringLiteral("Failed to load held bills: ") + text);
-    }
-}
-
-QCoro::Task<bool> CartProvider::holdCurrentBill()
-{
-    if (m_items.isEmpty()) {
-        _setError(QStringLiteral("Cannot hold empty cart"));
-        co_return false;
-    }
-    const int limit = HoldBillsConfig::maxCount();
-    bool room = false;
-    try {
-        room = StorageService::loadList<HeldBill>(StorageService::Family::HeldBills).size() < limit;
-    } catch (const std::exception &e) {
-        kLog.failure(QStringLiteral("Error checking held bills limit: ") + QString::fromUtf8(e.what()));
-    }
-    if (!room) {
-        _setError(QStringLiteral("Maximum held bills limit reached (") + QString::number(limit) + u')');
-        co_return false;
-    }
-    const qint64 number = m_nextHoldNumber++;
-    try {
-        HeldBill bill;
-        bill.holdNumber = number;
-        bill.createdAt = core::Clock::now();
-        bill.items = m_items;
-        bill.payments = m_payments;
-        bill.discounts = m_discounts;
-        bill.subtotal = subtotal();
-        bill.tax = tax();
-        bill.total = subtotalAfterDiscount() + taxAfterDiscount();
-        bill.totalPayments = totalPayments();
-        bill.customer = m_selectedCustomer;
-        bill.pricelistId = effectivePricelistId();
-        bill.pricelistName = effectivePricelistName();
-        bill.pointsToDeduct = m_pointsToDeduct;
-        bill.packageUsage = m_packageUsage;
-        m_heldBills.append(bill);
-        _saveHeldBills();
-        StorageService::saveNextHoldNumber(int(m_nextHoldNumber));
-        co_await clearCart();
-        kLog.given(core::mark::disk,
-            QStringLiteral("Held bill #") + QString::number(number) + QStringLiteral(" created successfully"));
-        notifyListeners();
-        co_return true;
-    } catch (...) {
-        const QString text = describeCurrentFailure();
-        kLog.failure(text);
-        _setError(QStringLiteral("Failed to hold bill: ") + text);
-    }
-    co_return false;
-}
-
-QCoro::Task<bool> CartProvider::resumeHeldBill(qint64 holdNumber)
-{
-    auto alive = core::aliveGuard(this);
-    const auto found = std::find_if(m_heldBills.cbegin(), m_heldBills.cend(),
-        [holdNumber](const HeldBill &bill) { return bill.holdNumber == holdNumber; });
-    if (found == m_heldBills.cend()) {
-        _setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
-        co_return false;
-    }
-    const HeldBill bill = *found;
-    try {
-        co_await clearCart();
-        m_items = bill.items;
-        m_payments = bill.payments;
-        m_discounts = bill.discounts;
-        m_receivedAmount = 0;
-        m_selectedCustomer = bill.customer;
-        m_selectedPricelistId = bill.pricelistId;
-        m_selectedPricelistName = bill.pricelistName;
-        m_pointsToDeduct = bill.pointsToDeduct;
-        _storePackageUsage(bill.packageUsage);
-        m_heldBills.removeIf([holdNumber](const HeldBill &b) { return b.holdNumber == holdNumber; });
-        _saveHeldBills();
-        co_await recalculateCartImmediate();
-        if (!alive)
-            co_return false;
-        kLog.given(core::mark::refresh, QStringLiteral("Resumed held bill #") + QString::number(holdNumber));
-        notifyListeners();
-        co_return true;
-    } catch (...) {
-        const QString text = describeCurrentFailure();
-        kLog.failure(text);
-        if (alive)
-            _setError(QStringLiteral("Failed to resume held bill: ") + text);
-    }
-    co_return false;
-}
-
-QCoro::Task<bool> CartProvider::deleteHeldBill(qint64 holdNumber)
-{
-    if (m_heldBills.removeIf([holdNumber](const HeldBill &b) { return b.holdNumber == holdNumber; }) == 0) {
-        _setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
-        co_return false;
-    }
-    try {
-        _saveHeldBills();
-        kLog.given(core::mark::wastebasket, QStringLiteral("Deleted held bill #") + QString::number(holdNumber));
-        notifyListeners();
-        co_return true;
-    } catch (...) {
-        const QString text = describeCurrentFailure();
-        kLog.failure(text);
-        _setError(QStringLiteral("Failed to delete held bill: ") + text);
-    }
-    co_return false;
 }

@@ -8,6 +8,7 @@
 #include "models/customer.h"
 #include "models/held_bill.h"
 #include "models/payment_method.h"
+#include "models/pending_sale.h"
 #include "models/product.h"
 #include "models/promotion.h"
 #include "models/sale.h"
@@ -18,6 +19,7 @@
 #include "services/stored_list_memo.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -65,6 +67,10 @@ public:
     const QList<PaymentMethod> &paymentMethods() const { return m_paymentMethods; }
     // The package rights chosen for the point-discount lines, parked until the sale completes.
     const std::optional<QJsonObject> &packageUsage() const { return m_packageUsage; }
+    // The key a stored package-usage record gains when the sale that used the rights was
+    // recorded but their post failed (the sale's id, or null): clearing a cart keeps such a
+    // record for the customer's next sale.
+    static inline const QString kUsedInRecordedSale = QStringLiteral("used_in_sale_id");
 
     std::optional<qint64> effectivePricelistId() const;
     std::optional<QString> effectivePricelistName() const;
@@ -80,6 +86,9 @@ public:
     double grandTotal() const { return subtotalAfterDiscount() + taxAfterDiscount(); }
     double totalPayments() const;
     bool canCheckout() const;
+    // Why the cart cannot be checked out whatever is paid: a grand total below 0 (discounts beyond
+    // what the lines leave, after a line was removed or lowered); none otherwise.
+    std::optional<QString> checkoutRefusal() const;
     bool hasVatItems() const { return tax() > 0; }
 
     // ---- What the selling screen hands in when it loads (the stock check and the hints need
@@ -97,6 +106,10 @@ public:
     // Always a new line carrying those serial numbers.
     void addProductWithSerialNumbers(const Product &product, const QStringList &serialNumbers, double quantity);
     void addItem(qint64 productId, const QString &productName, bool useTax, double price);
+    // True, with the cashier told (errorMessage and the red message) and a console line, when a
+    // line at this price may not be added: below 0 or not a number. The add operations ask it;
+    // code that appends lines itself asks it first.
+    bool refusesPrice(const QString &productName, double price);
     void updateItemQuantity(qint64 productId, double quantity);
     void removeItem(qint64 productId);
     void updateItemQuantityAt(qsizetype index, double quantity);
@@ -104,6 +117,9 @@ public:
     void updateItemPackagingAt(qsizetype index, std::optional<double> price, qint64 packagingId,
         std::optional<QString> packagingName, double pricePerPackage, double quantityPerPackage);
     void updateItemSerialNumbers(qint64 productId, const QStringList &serialNumbers);
+    // The line itself gets the serial numbers and their count as its quantity: two lines of one
+    // serial product are edited one by one.
+    void updateItemSerialNumbersAt(qsizetype index, const QStringList &serialNumbers);
     void updateItemOrderNoteAt(qsizetype index, std::optional<QString> note);
 
     // ---- Customer, price list, points, payments ----
@@ -126,6 +142,19 @@ public:
     // Packaging lines keep their package price.
     QCoro::Task<void> recalculateCartPricesWithProducts(QList<Product> products);
     void addDeductPoints(qint64 points);
+    // The line a points-for-a-product redemption adds (one unit, merged as addItem merges).
+    struct RedeemedLine
+    {
+        qint64 productId = 0;
+        QString productName;
+        bool useTax = true;
+        double price = 0;
+    };
+    // A points redemption, all or nothing: the line (when given), the promotion's discount and the
+    // points to deduct. The discount must be above 0 and within the total that includes the
+    // line, less the discounts already given; otherwise nothing changes and errorMessage says why.
+    bool redeemPoints(const QString &description, qint64 promotionId, double amount, qint64 points,
+        std::optional<RedeemedLine> line = std::nullopt);
     void setReceivedAmount(double amount);
     void setPackageUsage(std::optional<QJsonObject> usage);
     void addPayment(qint64 methodId, const QString &methodName, double amount);
@@ -168,6 +197,26 @@ public:
     static std::optional<qint64> _parseInt(const QJsonValue &value);
     static std::optional<double> _parseDouble(const QJsonValue &value);
 
+    // ---- The pending sale: one checkout ends as exactly one sale, across lost answers and
+    // restarts. completeSale writes it before posting and settles it as the answer says. ----
+    enum class PendingOutcome { None, Recorded, Restored, Unresolved };
+    // How long the device's and the server's clocks may differ when a sale is looked up.
+    static constexpr std::chrono::seconds kClockDrift { 120 };
+    // Settles a sale left pending by an earlier run, before the counter takes a new one:
+    // recorded -> its remaining after-effects run once and it becomes recoveredSale (for its
+    // receipt); not recorded -> its cart comes back (parked as a held bill when another cart is in
+    // progress); not known (the look-up failed) -> it stays, errorMessage says so.
+    QCoro::Task<PendingOutcome> resolvePendingSale();
+    bool hasPendingSale() const { return m_pending.has_value(); }
+    // The sale an earlier run recorded, whose receipt was not yet printed.
+    const std::optional<Sale> &recoveredSale() const { return m_recoveredSale; }
+    void forgetRecoveredSale() { m_recoveredSale.reset(); }
+    // After an answer that was not definite: what the checkout did about it (found the sale
+    // recorded, or posted it again with its key), for the cashier.
+    const std::optional<QString> &saleNotice() const { return m_saleNotice; }
+    // The completed sale's receipt is done (printed, or none to print): its record goes.
+    void finishPendingSale();
+
     // Product names for the promotions' descriptions (the selling screen's catalogue); none
     // until the screen hands one in.
     void setProductNameLookup(std::function<std::optional<QString>(qint64)> lookup);
@@ -197,6 +246,7 @@ private:
     QCoro::Task<void> _performApiCalculation();
     void _calculateAutomaticPromotion();
     double _discountBase() const; // the gross total before any discount
+    double _grossWith(const std::optional<RedeemedLine> &line); // calculated afresh, the line included
     bool _refuseDiscount(double amount);
     void _setError(const QString &message);
     void _storePackageUsage(std::optional<QJsonObject> usage);
@@ -236,6 +286,7 @@ private:
     std::optional<CartCalculation> m_lastCalculation;
     QTimer m_recalculationTimer;
     QList<HeldBill> m_heldBills;
+    QJsonArray m_unreadableHeldBills; // stored bills that cannot be read, written back as they were
     qint64 m_nextHoldNumber = 1;
     bool m_heldBillsInitialized = false;
     std::function<std::optional<QString>(qint64)> m_productName;
@@ -252,6 +303,22 @@ private:
     QCoro::Task<QStringList> _usePackageRightsAfterSale(Sale sale);
     QCoro::Task<QStringList> _deductStockAfterSale(QList<CartItem> lines);
     QCoro::Task<void> _sendTelegramOutOfStockAlert(QList<QJsonObject> warnings);
+
+    QCoro::Task<Sale> _postPendingSale(SaleRequest request);
+    QCoro::Task<Sale> _postWithKey(bool lookUpFirst);
+    QCoro::Task<std::optional<Sale>> _lookUpPendingSale(PendingSale pending);
+    QCoro::Task<PendingOutcome> _settlePendingSale();
+    QCoro::Task<QStringList> _runAfterEffects();
+    void _noteRecorded(const Sale &sale);
+    void _dropPendingSale();
+    HeldBill _cartSnapshot() const;
+    QCoro::Task<void> _restoreCart(HeldBill cart);
+    std::optional<PendingSale> m_pending;
+    bool m_pendingLoaded = false;
+    bool m_pendingIsThisCart = false; // the cart on the counter is the pending sale's, untouched since
+    std::optional<Sale> m_recoveredSale;
+    std::optional<QString> m_saleNotice;
+    QList<qint64> m_recordedSaleIds; // sales this run recorded: never taken for a pending one
 
     std::shared_ptr<CustomerService> m_customerService;
     std::shared_ptr<CustomerPackageService> m_packageService;

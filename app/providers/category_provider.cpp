@@ -1,9 +1,12 @@
 #include "providers/category_provider.h"
 
 #include "core/console_log.h"
+#include "services/api_exceptions.h"
 #include "services/storage_service.h"
 
 #include <QPointer>
+
+#include <functional>
 
 namespace {
 
@@ -15,6 +18,28 @@ std::optional<QList<Category>> storedCategories()
     if (!StorageService::hasCategoriesCache())
         return std::nullopt;
     return StorageService::loadList<Category>(Family::Categories);
+}
+
+// Keeps the stored list in step with a change the server accepted. A list that cannot follow
+// it is dropped (the next load asks the server) and the console warns: the change stands.
+void followInCache(const QString &what, const std::function<bool(QList<Category> &)> &change)
+{
+    const core::Logger log(QStringLiteral("CategoryProvider"));
+    try {
+        std::optional<QList<Category>> stored = storedCategories();
+        if (!stored || !change(*stored))
+            return;
+        StorageService::saveList(Family::Categories, *stored);
+        log.given(QStringLiteral("💾 Updated categories cache after ") + what);
+    } catch (...) {
+        log.failure(QStringLiteral("Failed to update categories cache after ") + what + QStringLiteral(": ")
+            + describeCurrentFailure());
+        try {
+            StorageService::clearCategories();
+        } catch (...) {
+            log.failure(QStringLiteral("Failed to clear categories cache: ") + describeCurrentFailure());
+        }
+    }
 }
 
 } // namespace
@@ -61,39 +86,33 @@ QCoro::Task<PaginationResponse<Category>> CategoryProvider::getCategories(int pa
 QCoro::Task<Category> CategoryProvider::createCategory(QJsonObject body)
 {
     const Category created = co_await m_service.createCategory(std::move(body));
-    if (std::optional<QList<Category>> stored = storedCategories()) {
-        stored->append(created);
-        StorageService::saveList(Family::Categories, *stored);
-        core::Logger(QStringLiteral("CategoryProvider"))
-            .given(QStringLiteral("💾 Updated categories cache after create"));
-    }
+    followInCache(QStringLiteral("create"), [&created](QList<Category> &stored) {
+        stored.append(created);
+        return true;
+    });
     co_return created;
 }
 
 QCoro::Task<Category> CategoryProvider::updateCategory(qint64 id, QJsonObject body)
 {
     const Category updated = co_await m_service.updateCategory(id, std::move(body));
-    if (std::optional<QList<Category>> stored = storedCategories()) {
-        for (Category &category : *stored) {
+    followInCache(QStringLiteral("update"), [&updated, id](QList<Category> &stored) {
+        for (Category &category : stored) {
             if (category.id == id) {
                 category = updated;
-                StorageService::saveList(Family::Categories, *stored);
-                core::Logger(QStringLiteral("CategoryProvider"))
-                    .given(QStringLiteral("💾 Updated categories cache after update"));
-                break;
+                return true;
             }
         }
-    }
+        return false;
+    });
     co_return updated;
 }
 
 QCoro::Task<void> CategoryProvider::deleteCategory(qint64 id)
 {
     co_await m_service.deleteCategory(id);
-    if (std::optional<QList<Category>> stored = storedCategories()) {
-        stored->removeIf([id](const Category &category) { return category.id == id; });
-        StorageService::saveList(Family::Categories, *stored);
-        core::Logger(QStringLiteral("CategoryProvider"))
-            .given(QStringLiteral("💾 Updated categories cache after delete"));
-    }
+    followInCache(QStringLiteral("delete"), [id](QList<Category> &stored) {
+        stored.removeIf([id](const Category &category) { return category.id == id; });
+        return true;
+    });
 }

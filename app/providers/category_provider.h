@@ -1,7 +1,7 @@
 #pragma once
 // The application-wide holder of the category list: from the device cache whenever one exists
 // (it has no age limit), else from the server; creation, change and deletion keep that cache in
-// step when it exists.
+// step when it exists, or drop it when it cannot follow (the change on the server stands).
 #include "core/change_notifier.h"
 #include "models/category.h"
 #include "models/pagination.h"

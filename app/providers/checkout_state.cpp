@@ -94,10 +94,21 @@ void CheckoutState::tapPreset(double value)
 
 std::optional<double> CheckoutState::changeAmount() const
 {
-    const double change = typedAmount() - amountDue();
+    double others = paid();
+    const QList<Payment> &payments = m_cart.payments();
+    if (m_autoPayment && m_autoPayment->first < payments.size()
+        && numfmt::toSatang(payments.at(m_autoPayment->first).amount) == numfmt::toSatang(m_autoPayment->second))
+        others -= payments.at(m_autoPayment->first).amount;
+    const double change = numfmt::roundTo(typedAmount() - (amountDue() - others), 2);
     if (numfmt::toSatang(change) <= 0)
         return std::nullopt;
     return change;
+}
+
+double CheckoutState::remaining() const
+{
+    const double left = numfmt::roundTo(amountDue() - paid(), 2);
+    return numfmt::toSatang(left) > 0 ? left : 0.0;
 }
 
 void CheckoutState::_onAmountChanged()
@@ -191,12 +202,14 @@ QCoro::Task<void> CheckoutState::_autoAddPayment(double amount)
     auto alive = core::aliveGuard(this);
     const PaymentMethod method = *m_selectedMethod;
     m_cart.addPayment(method.id, method.name, amount);
+    m_autoPayment = std::make_pair(m_cart.payments().size() - 1, amount);
     m_cart.setReceivedAmount(amount);
     if (isDebtMethod(method.name) && m_hooks.payLater) {
         const std::optional<QJsonObject> result = co_await m_hooks.payLater(amount, m_cart.selectedCustomer());
         if (!alive)
             co_return;
         if (!result) {
+            m_autoPayment.reset();
             if (!m_cart.payments().isEmpty())
                 m_cart.removePayment(m_cart.payments().size() - 1);
             Q_EMIT changed();
@@ -223,6 +236,10 @@ QCoro::Task<void> CheckoutState::_autoAddPayment(double amount)
 
 void CheckoutState::removePayment(qsizetype index)
 {
+    if (m_autoPayment && m_autoPayment->first == index)
+        m_autoPayment.reset();
+    else if (m_autoPayment && m_autoPayment->first > index)
+        --m_autoPayment->first;
     m_cart.removePayment(index);
     Q_EMIT changed();
 }
@@ -275,7 +292,8 @@ QCoro::Task<bool> CheckoutState::_checkout()
     }
     m_cart.setReceivedAmount(received);
     if (!m_cart.canCheckout()) {
-        _show(QStringLiteral("ไม่สามารถทำการขายได้ โปรดตรวจสอบยอดการชำระเงิน"), MessageKind::Error, 4000);
+        _show(m_cart.checkoutRefusal().value_or(QStringLiteral("ไม่สามารถทำการขายได้ โปรดตรวจสอบยอดการชำระเงิน")),
+            MessageKind::Error, 4000);
         co_return false;
     }
     const bool creditOk = co_await m_cart.validateCreditBalance();
@@ -299,13 +317,22 @@ QCoro::Task<bool> CheckoutState::_checkout()
         _show(m_cart.errorMessage().value_or(QStringLiteral("Failed to complete sale")), MessageKind::Error, 5000);
         co_return false;
     }
+    // After an answer that was not definite: whether the sale was found or posted again.
+    if (m_cart.saleNotice())
+        _show(*m_cart.saleNotice(), MessageKind::Info, 6000);
     // The sale stands; after-effects that failed are listed for the cashier to follow up.
     if (!m_cart.afterEffectFailures().isEmpty())
         _show(QStringLiteral("บันทึกการขายแล้ว แต่ขั้นตอนต่อไปนี้ไม่สำเร็จ: ")
                 + m_cart.afterEffectFailures().join(QStringLiteral(", ")),
             MessageKind::Error, 8000);
     if (m_hooks.printReceipt) {
+        // The cart is application-wide: it outlives this state, and its record goes after the print.
+        QPointer<CartProvider> cart(&m_cart);
         co_await m_hooks.printReceipt(*sale);
+        if (cart)
+            cart->finishPendingSale();
+    } else {
+        m_cart.finishPendingSale();
     }
     co_return true;
 }

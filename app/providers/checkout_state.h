@@ -60,8 +60,11 @@ public:
     static QString presetLabel(double value, double amountDue);
     void tapPreset(double value);
     bool addButtonShown() const { return m_addButtonShown; }
-    // The change box: typed amount - amount due, when the typed amount is above it.
+    // The change box: the typed cash less what the other payments leave to pay, when above 0.
+    // The payment this entry added by itself is the typed cash, not another payment.
     std::optional<double> changeAmount() const;
+    // What is still to pay; 0 once the payments cover the amount due (never a debt below 0).
+    double remaining() const;
 
     // ---- Methods ----
     const std::optional<PaymentMethod> &selectedMethod() const { return m_selectedMethod; }
@@ -97,5 +100,7 @@ private:
     bool m_addButtonShown = false;
     bool m_autoAdded = false;
     bool m_checkingOut = false;
+    // The cart's payment that the typed amount added automatically: its index and amount.
+    std::optional<std::pair<qsizetype, double>> m_autoPayment;
     QTimer m_amountTimer;
 };

@@ -209,9 +209,10 @@ QCoro::Task<bool> PointRedemptionState::applyPromotion()
         }
         if (!product)
             throw std::runtime_error("Product not found");
-        m_cart.addItem(product->id, product->name, product->useTax, product->price);
+        std::optional<CartProvider::RedeemedLine> line
+            = CartProvider::RedeemedLine { product->id, product->name, product->useTax, product->price };
         co_return co_await _redeem(QStringLiteral("โปร ") + productConditionLabel(condition),
-            m_productTab.promotion->id, product->price, condition.point);
+            m_productTab.promotion->id, product->price, condition.point, std::move(line));
     } catch (const std::exception &failure) {
         if (alive)
             _show(QStringLiteral("ไม่พบสินค้าที่ระบุในโปรโมชั่น: ") + describeFailure(failure), MessageKind::Error);
@@ -237,11 +238,14 @@ QCoro::Task<bool> PointRedemptionState::applyPointDiscount()
     co_return false;
 }
 
-QCoro::Task<bool> PointRedemptionState::_redeem(QString description, qint64 promotionId, double amount, qint64 points)
+QCoro::Task<bool> PointRedemptionState::_redeem(QString description, qint64 promotionId, double amount, qint64 points,
+    std::optional<CartProvider::RedeemedLine> line)
 {
-    // The cart refuses a discount of 0 with its own message; the points are spent all the same.
-    m_cart.addPromotionDiscount(description, promotionId, amount);
-    m_cart.addDeductPoints(points);
+    // All or nothing: a discount the cart refuses spends no points and adds no line.
+    if (!m_cart.redeemPoints(description, promotionId, amount, points, std::move(line))) {
+        _show(m_cart.errorMessage().value_or(QStringLiteral("ใช้โปรโมชั่นไม่สำเร็จ")), MessageKind::Error);
+        co_return false;
+    }
     auto alive = core::aliveGuard(this);
     co_await m_cart.recalculateCartImmediate();
     if (!alive)

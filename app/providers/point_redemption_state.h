@@ -7,6 +7,7 @@
 #include "models/customer_package.h"
 #include "models/promotion.h"
 #include "models/promotion_conditions.h"
+#include "providers/cart_provider.h"
 #include "providers/checkout_state.h"
 
 #include <QCoroTask>
@@ -98,7 +99,8 @@ private:
     template <class Condition, class Parse>
     void _loadPointsTab(PointsTab<Condition> &tab, qint64 type, const QString &emptyText, Parse parse);
     void _loadProductNames(QList<PointRedemptionCondition> &conditions) const;
-    QCoro::Task<bool> _redeem(QString description, qint64 promotionId, double amount, qint64 points);
+    QCoro::Task<bool> _redeem(QString description, qint64 promotionId, double amount, qint64 points,
+        std::optional<CartProvider::RedeemedLine> line = std::nullopt);
     void _show(const QString &text, MessageKind kind, int durationMs = 4000);
     QJsonObject _usageRecord() const;
 

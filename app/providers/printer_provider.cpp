@@ -20,7 +20,13 @@ QCoro::Task<void> PrinterProvider::loadPrinters()
     notifyListeners();
     try {
         const std::optional<QString> text = PreferenceStore::string(StorageService::Keys::activePrinter);
-        if (!text) {
+        const QString demoAddress = qEnvironmentVariable("ORDELO_RECEIPT_PRINTER").trimmed();
+        if (!text && !demoAddress.isEmpty()) {
+            // A device set up by the demo script: its receipts go to this network printer
+            // until one is saved in the printer settings.
+            m_activePrinter = SavedPrinter(QStringLiteral("Demo printer"), PrinterConnectionType::lan, demoAddress);
+            kLog.given(core::mark::check, QStringLiteral("Using the demo printer at ") + demoAddress);
+        } else if (!text) {
             kLog.given(QStringLiteral("No active printer found"));
         } else {
             QJsonParseError parseError;

@@ -26,6 +26,24 @@ QString currentFailure()
     }
 }
 
+// Called from a catch block after the server accepted a change the device cache could not
+// follow: the cache is dropped, so the next reader asks the server instead of seeing the old
+// record. Gives the line the save's warning lists.
+QString dropStaleProductCache(ProductCatalogue &catalogue, const QString &what)
+{
+    const QString text = currentFailure();
+    print(QStringLiteral("❌ ProductProvider: Failed to update products cache after ") + what + QStringLiteral(": ")
+        + text);
+    try {
+        StorageService::clearProducts();
+        PackagingCacheService().clearCache();
+    } catch (...) {
+        print(QStringLiteral("❌ ProductProvider: Failed to clear products cache: ") + currentFailure());
+    }
+    catalogue.reset();
+    return QStringLiteral("แคชสินค้าในเครื่อง (") + text + u')';
+}
+
 QJsonObject productNotFound(const QString &barcode, const QString &message)
 {
     return QJsonObject { { QStringLiteral("product"), QJsonValue::Null }, { QStringLiteral("found"), false },
@@ -169,7 +187,7 @@ QCoro::Task<QJsonObject> ProductProvider::findProductByBarcodeDetailed(QString b
 
 QList<Product> ProductProvider::filteredProducts() const
 {
-    const auto sellable = [](const Product &p) { return p.isActive && p.productType != Product::kRawMaterial; };
+    const auto sellable = &ProductProvider::isSoldAtCounter;
     QList<Product> result;
     if (m_searchQuery.isEmpty()) {
         if (m_filterMode == u"favorites" && !m_favoritePins.isEmpty()) {
@@ -244,13 +262,17 @@ QCoro::Task<ProductSaveResult> ProductProvider::createProduct(Product product, s
     ProductSaveResult result = co_await m_service.createProduct(std::move(product), std::move(imageFile));
     if (!self)
         co_return result;
-    m_catalogue.upsert(result.product);
-    print(QStringLiteral("✅ ProductProvider: Product created and cached: ") + result.product.name);
-    // With a picture the service created and cached the units itself, one by one.
-    if (!withImage) {
-        const PackagingCacheService packagingCache;
-        for (const ProductPackaging &unit : result.product.packagings)
-            packagingCache.addPackagingToCache(result.product.id, unit);
+    try {
+        m_catalogue.upsert(result.product);
+        print(QStringLiteral("✅ ProductProvider: Product created and cached: ") + result.product.name);
+        // With a picture the service created and cached the units itself, one by one.
+        if (!withImage) {
+            const PackagingCacheService packagingCache;
+            for (const ProductPackaging &unit : result.product.packagings)
+                packagingCache.addPackagingToCache(result.product.id, unit);
+        }
+    } catch (...) {
+        result.failures.append(dropStaleProductCache(m_catalogue, QStringLiteral("create")));
     }
     co_return result;
 }
@@ -262,8 +284,12 @@ QCoro::Task<ProductSaveResult> ProductProvider::updateProduct(
     ProductSaveResult result = co_await m_service.updateProduct(id, std::move(product), std::move(imageFile));
     if (!self)
         co_return result;
-    m_catalogue.upsert(result.product);
-    print(QStringLiteral("✅ ProductProvider: Product updated and cached: ") + result.product.name);
+    try {
+        m_catalogue.upsert(result.product);
+        print(QStringLiteral("✅ ProductProvider: Product updated and cached: ") + result.product.name);
+    } catch (...) {
+        result.failures.append(dropStaleProductCache(m_catalogue, QStringLiteral("update")));
+    }
     co_return result;
 }
 
@@ -273,6 +299,11 @@ QCoro::Task<void> ProductProvider::deleteProduct(qint64 id)
     co_await m_service.deleteProduct(id);
     if (!self)
         co_return;
-    m_catalogue.remove(id);
-    print(QStringLiteral("✅ ProductProvider: Product deleted from cache: ID ") + QString::number(id));
+    try {
+        m_catalogue.remove(id);
+        print(QStringLiteral("✅ ProductProvider: Product deleted from cache: ID ") + QString::number(id));
+    } catch (...) {
+        // The product is gone on the server: the deletion stands, only the cache is dropped.
+        dropStaleProductCache(m_catalogue, QStringLiteral("delete"));
+    }
 }

@@ -44,6 +44,11 @@ public:
     QCoro::Task<QJsonObject> findProductByBarcodeDetailed(QString barcode);
     // Computed on each call from the current state.
     QList<Product> filteredProducts() const;
+    // What the counter's search and grid offer for sale: active products that are not raw materials.
+    static bool isSoldAtCounter(const Product &product)
+    {
+        return product.isActive && product.productType != Product::kRawMaterial;
+    }
 
     void setSearchQuery(const QString &query);
     void setSelectedCategory(const Category &category);
@@ -55,7 +60,8 @@ public:
         QString search = {});
     // These three let failures through and change no state of the holder. A created or updated
     // product whose packaging units or price-list prices did not all save comes back with them
-    // listed (ProductSaveResult::failures), for the caller to warn about.
+    // listed (ProductSaveResult::failures), for the caller to warn about; so does one the server
+    // accepted but the device cache could not take (that cache is then dropped, not left stale).
     QCoro::Task<ProductSaveResult> createProduct(Product product, std::optional<QString> imageFile = std::nullopt);
     QCoro::Task<ProductSaveResult> updateProduct(
         qint64 id, Product product, std::optional<QString> imageFile = std::nullopt);

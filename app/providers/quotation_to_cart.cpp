@@ -4,17 +4,44 @@
 
 #include <algorithm>
 
-QList<quotationcart::Line> quotationcart::linesOf(const Quotation &quotation)
+namespace {
+
+// The quoted line as a line of the product's base unit, with VAT.
+CartItem unitLineOf(const QuotationItem &item)
 {
-    QList<Line> lines;
+    CartItem line;
+    line.productId = item.productId;
+    line.productName = item.productName;
+    line.price = item.price;
+    line.quantity = item.quantity;
+    line.useTax = true;
+    return line;
+}
+
+} // namespace
+
+QList<CartItem> quotationcart::linesOf(const Quotation &quotation)
+{
+    QList<CartItem> lines;
     for (const QuotationItem &item : quotation.items) {
-        auto same = std::find_if(
-            lines.begin(), lines.end(), [&item](const Line &line) { return line.productId == item.productId; });
+        if (!(item.quantity > 0))
+            continue;
+        const qint64 packagingId = std::max<qint64>(item.packagingId, 0);
+        auto same = std::find_if(lines.begin(), lines.end(), [&item, packagingId](const CartItem &line) {
+            return line.productId == item.productId && line.packagingId == packagingId && line.price == item.price;
+        });
         if (same != lines.end()) {
             same->quantity += item.quantity;
             continue;
         }
-        lines.append(Line { item.productId, item.productName, item.price, item.quantity });
+        CartItem line = unitLineOf(item);
+        if (packagingId > 0) {
+            line.packagingId = packagingId;
+            line.packagingName = item.packagingName;
+            line.pricePerPackage = item.pricePerPackage;
+            line.quantityPerPackage = item.quantityPerPackage;
+        }
+        lines.append(line);
     }
     return lines;
 }
@@ -22,10 +49,16 @@ QList<quotationcart::Line> quotationcart::linesOf(const Quotation &quotation)
 QCoro::Task<void> quotationcart::loadIntoCart(CartProvider &cart, Quotation quotation)
 {
     co_await cart.clearCart();
-    for (const Line &line : linesOf(quotation)) {
-        cart.addItem(line.productId, line.productName, true, line.price);
-        if (line.quantity != 1)
-            cart.updateItemQuantity(line.productId, line.quantity);
+    bool added = false;
+    for (const CartItem &line : linesOf(quotation)) {
+        if (cart.refusesPrice(line.productName, line.price))
+            continue;
+        cart.items().append(line);
+        added = true;
+    }
+    if (added) {
+        cart.recalculateCart();
+        cart.notifyListeners();
     }
     if (quotation.customer)
         co_await cart.selectCustomer(quotation.customer);
@@ -36,15 +69,8 @@ Sale quotationcart::toSale(const Quotation &quotation, const QDateTime &now)
     Sale sale;
     sale.id = quotation.id.value_or(0);
     sale.billNumber = quotation.quotationNumber.value_or(QString());
-    for (const QuotationItem &item : quotation.items) {
-        CartItem line;
-        line.productId = item.productId;
-        line.productName = item.productName;
-        line.price = item.price;
-        line.quantity = item.quantity;
-        line.useTax = true;
-        sale.items.append(line);
-    }
+    for (const QuotationItem &item : quotation.items)
+        sale.items.append(unitLineOf(item));
     Payment cash;
     cash.methodName = QStringLiteral("เงินสด");
     sale.payments.append(cash);

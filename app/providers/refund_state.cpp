@@ -89,33 +89,37 @@ QString RefundState::quantityError(double maximum, qint64 productId) const
     return QStringLiteral("กรุณาใส่จำนวน 0.001-") + numfmt::formatQuantity(maximum, isWeighed(productId));
 }
 
-void RefundState::setQuantity(qint64 productId, double quantity)
+void RefundState::setQuantity(qsizetype line, double quantity)
 {
     for (auto &entry : m_quantities) {
-        if (entry.first == productId) {
+        if (entry.first == line) {
             entry.second = quantity;
             notifyListeners();
             return;
         }
     }
-    m_quantities.append({ productId, quantity });
+    m_quantities.append({ line, quantity });
     notifyListeners();
 }
 
-void RefundState::removeItem(qint64 productId)
+void RefundState::removeItem(qsizetype line)
 {
-    m_quantities.removeIf([productId](const QPair<qint64, double> &entry) { return entry.first == productId; });
+    m_quantities.removeIf([line](const QPair<qsizetype, double> &entry) { return entry.first == line; });
     if (m_quantities.isEmpty())
         m_calculation.reset();
     notifyListeners();
 }
 
-const CartItem *RefundState::lineOf(qint64 productId) const
+const CartItem *RefundState::lineAt(qsizetype line) const
 {
-    for (const CartItem &line : m_sale.items)
-        if (line.productId == productId)
-            return &line;
-    return nullptr;
+    return line >= 0 && line < m_sale.items.size() ? &m_sale.items.at(line) : nullptr;
+}
+
+QString RefundState::lineTitle(const CartItem &line)
+{
+    if (line.packagingId <= 0 || !line.packagingName || line.packagingName->isEmpty())
+        return line.productName;
+    return line.productName + QStringLiteral(" (") + *line.packagingName + u')';
 }
 
 void RefundState::toggleDiscount(const Discount &discount)
@@ -153,7 +157,7 @@ RefundState::Blocker RefundState::blocker() const
 {
     if (m_quantities.isEmpty())
         return Blocker::noItems;
-    if (!m_calculation)
+    if (!isCalculationCurrent())
         return Blocker::notCalculated;
     // Money is compared in whole satang: a refund below 0 would take money from the customer.
     if (satang(refundAmount()) < 0)
@@ -179,10 +183,12 @@ QString RefundState::blockerText(Blocker blocker)
 QList<QJsonObject> RefundState::calculationItems() const
 {
     QList<QJsonObject> items;
-    for (const auto &[productId, quantity] : m_quantities) {
-        const CartItem *line = lineOf(productId);
-        items.append({ { QStringLiteral("product_id"), productId }, { QStringLiteral("quantity"), quantity },
-            { QStringLiteral("price"), line ? line->price : 0.0 } });
+    for (const auto &[position, quantity] : m_quantities) {
+        const CartItem *line = lineAt(position);
+        if (!line)
+            continue;
+        items.append({ { QStringLiteral("product_id"), line->productId }, { QStringLiteral("quantity"), quantity },
+            { QStringLiteral("price"), line->price } });
     }
     return items;
 }
@@ -196,6 +202,7 @@ QCoro::Task<std::optional<QString>> RefundState::calculate()
         notifyListeners();
         co_return std::nullopt;
     }
+    const QList<QPair<qsizetype, double>> asked = m_quantities;
     const QList<QJsonObject> items = calculationItems();
     QJsonArray list;
     for (const QJsonObject &item : items)
@@ -211,6 +218,7 @@ QCoro::Task<std::optional<QString>> RefundState::calculate()
             + QStringLiteral(", tax=") + QString::number(calculation.summary.tax) + QStringLiteral(", total=")
             + QString::number(calculation.summary.total));
         m_calculation = calculation;
+        m_calculatedFor = asked;
         notifyListeners();
         co_return std::nullopt;
     } catch (...) {
@@ -222,6 +230,14 @@ QCoro::Task<std::optional<QString>> RefundState::calculate()
         notifyListeners();
         co_return text;
     }
+}
+
+QCoro::Task<std::optional<QString>> RefundState::settleCalculation()
+{
+    if (m_quantities.isEmpty() || isCalculationCurrent())
+        co_return std::nullopt;
+    const std::optional<QString> failure = co_await calculate();
+    co_return failure;
 }
 
 PaymentMethod RefundState::builtInCash()
@@ -248,49 +264,97 @@ PaymentMethod RefundState::defaultPaymentMethod(const QList<PaymentMethod> &meth
 QList<QJsonObject> RefundState::refundItems() const
 {
     QList<QJsonObject> items;
-    for (const auto &[productId, quantity] : m_quantities)
-        items.append({ { QStringLiteral("product_id"), productId }, { QStringLiteral("quantity"), quantity } });
+    for (const auto &[position, quantity] : m_quantities) {
+        const CartItem *line = lineAt(position);
+        if (!line)
+            continue;
+        QJsonObject item { { QStringLiteral("product_id"), line->productId }, { QStringLiteral("quantity"), quantity },
+            { QStringLiteral("price"), line->price } };
+        if (line->packagingId > 0)
+            item.insert(QStringLiteral("packaging_id"), line->packagingId);
+        items.append(item);
+    }
     return items;
 }
 
+// Everything a posting needs, copied out of the state: the posting outlives it.
+struct RefundState::Posting
+{
+    qint64 saleId = 0;
+    QList<QJsonObject> items;
+    QJsonObject payment;
+    QList<Discount> discounts;
+    double amount = 0;
+    QString methodName;
+    QPointer<SettingsProvider> settings;
+    QPointer<DubiousLogProvider> dubiousLog;
+    std::optional<qint64> shiftId;
+    // The same refund sent again (after a failure that said nothing definite) carries the same key.
+    QString idempotencyKey;
+};
+
 QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method)
 {
-    const QPointer<RefundState> alive(this);
     Outcome outcome;
     if (blocker() != Blocker::none) {
         outcome.error = blockerText(blocker());
         co_return outcome;
     }
-    const double amount = refundAmount();
-    const QList<Discount> discounts = selectedDiscounts();
-    const qint64 saleId = m_sale.id.value_or(0);
-    const QJsonObject payment { { QStringLiteral("method_id"), method.id }, { QStringLiteral("amount"), amount } };
+    Posting posting;
+    posting.saleId = m_sale.id.value_or(0);
+    posting.items = refundItems();
+    posting.amount = refundAmount();
+    posting.payment = { { QStringLiteral("method_id"), method.id }, { QStringLiteral("amount"), posting.amount } };
+    posting.discounts = selectedDiscounts();
+    posting.methodName = method.name;
+    posting.settings = m_links.settings;
+    posting.dubiousLog = m_links.dubiousLog;
+    if (m_links.shift && m_links.shift->currentShift())
+        posting.shiftId = m_links.shift->currentShift()->id;
+    const std::optional<QList<Discount>> sent
+        = posting.discounts.isEmpty() ? std::nullopt : std::optional<QList<Discount>>(posting.discounts);
+    const QByteArray body
+        = QJsonDocument(SaleService::refundBody(posting.items, { posting.payment }, sent)).toJson(QJsonDocument::Compact);
+    posting.idempotencyKey = QUuid::createUuidV5(m_refundKeys, QString::number(posting.saleId).toUtf8() + body)
+                                 .toString(QUuid::WithoutBraces);
+    const Outcome posted = co_await post(std::move(posting));
+    co_return posted;
+}
+
+QCoro::Task<RefundState::Outcome> RefundState::post(Posting posting)
+{
+    Outcome outcome;
     kLog.line(core::mark::magnifier,
-        QStringLiteral("Creating refund for sale ") + QString::number(saleId) + QStringLiteral(": ")
-            + QString::number(m_quantities.size()) + QStringLiteral(" items, ") + QString::number(discounts.size())
-            + QStringLiteral(" discounts, ") + method.name + QStringLiteral(" ฿") + numfmt::formatFixed(amount, 2));
+        QStringLiteral("Creating refund for sale ") + QString::number(posting.saleId) + QStringLiteral(": ")
+            + QString::number(posting.items.size()) + QStringLiteral(" items, ")
+            + QString::number(posting.discounts.size()) + QStringLiteral(" discounts, ") + posting.methodName
+            + QStringLiteral(" ฿") + numfmt::formatFixed(posting.amount, 2));
+    // A service of the posting's own: the request is not cut off when the screen closes.
+    const SaleService service;
     try {
-        const QList<QJsonObject> items = refundItems();
-        const QList<QJsonObject> payments { payment };
+        const QList<QJsonObject> payments { posting.payment };
         const std::optional<QList<Discount>> sent
-            = discounts.isEmpty() ? std::nullopt : std::optional<QList<Discount>>(discounts);
-        const QJsonObject bill = co_await m_service.createRefund(saleId, items, payments, sent);
-        outcome.billNumber = bill.value(u"bill_number").toVariant().toString();
+            = posting.discounts.isEmpty() ? std::nullopt : std::optional<QList<Discount>>(posting.discounts);
+        const QJsonObject bill
+            = co_await service.createRefund(posting.saleId, posting.items, payments, sent, posting.idempotencyKey);
+        const QJsonValue number = bill.value(u"bill_number");
+        outcome.billNumber = number.isNull() ? QString() : number.toVariant().toString();
     } catch (...) {
         outcome.error = describeCurrentFailure();
         co_return outcome;
     }
     outcome.success = true;
+    if (outcome.billNumber.isEmpty())
+        kLog.warning(
+            QStringLiteral("Refund recorded without a bill number for sale ") + QString::number(posting.saleId));
     // The refund stands whatever happens to its record.
-    if (alive && m_links.dubiousLog) {
-        std::optional<qint64> shiftId;
-        if (m_links.shift && m_links.shift->currentShift())
-            shiftId = m_links.shift->currentShift()->id;
-        const QString notes = QStringLiteral("เลขบิล ") + outcome.billNumber;
+    if (posting.dubiousLog) {
+        const QString notes = QStringLiteral("เลขบิล ")
+            + (outcome.billNumber.isEmpty() ? QStringLiteral("(ไม่มีเลขบิล)") : outcome.billNumber);
         const QString type = QStringLiteral("cancel_bill");
         const QString failurePrefix = QStringLiteral("Failed to log refund: ");
-        co_await m_links.dubiousLog->logIfEnabled(
-            m_links.settings.data(), notes, type, shiftId, amount, saleId, failurePrefix);
+        co_await posting.dubiousLog->logIfEnabled(
+            posting.settings.data(), notes, type, posting.shiftId, posting.amount, posting.saleId, failurePrefix);
     }
     co_return outcome;
 }

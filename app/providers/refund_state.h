@@ -16,6 +16,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QSet>
+#include <QUuid>
 #include <optional>
 
 #include "providers/cart_provider.h"
@@ -41,7 +42,8 @@ public:
     // Why the confirm button cannot go on, or none when it can.
     enum class Blocker { none, noItems, notCalculated, negativeAmount };
 
-    // How a posting ended: the refund bill's number, or the failure's text.
+    // How a posting ended: the refund bill's number (empty when the recorded bill came without
+    // one), or the failure's text.
     struct Outcome
     {
         bool success = false;
@@ -69,13 +71,16 @@ public:
     static std::optional<double> acceptedQuantity(const QString &text, double maximum);
     QString quantityError(double maximum, qint64 productId) const;
 
-    // ---- Refund quantities, by product in the order first chosen
-    const QList<QPair<qint64, double>> &quantities() const { return m_quantities; }
-    // A new product goes to the end; a chosen one keeps its place with the new quantity.
-    void setQuantity(qint64 productId, double quantity);
-    void removeItem(qint64 productId);
-    // The first sale line of the product (its name and price price the refund row).
-    const CartItem *lineOf(qint64 productId) const;
+    // ---- Refund quantities, by sale line (its position in the sale) in the order first chosen.
+    // A line is its product in its packaging unit at its price: a carton comes back as a carton.
+    const QList<QPair<qsizetype, double>> &quantities() const { return m_quantities; }
+    // A new line goes to the end; a chosen one keeps its place with the new quantity.
+    void setQuantity(qsizetype line, double quantity);
+    void removeItem(qsizetype line);
+    // The sale line at that position; none outside the sale.
+    const CartItem *lineAt(qsizetype line) const;
+    // The line's name as both bills show it: the product, and its packaging unit when it has one.
+    static QString lineTitle(const CartItem &line);
 
     // ---- Discounts of the sale, keyed by id (none counts as 0)
     static qint64 discountKey(const Discount &discount) { return discount.id.value_or(0); }
@@ -86,25 +91,35 @@ public:
 
     // ---- Pricing
     const std::optional<CartCalculation> &calculation() const { return m_calculation; }
+    // Whether the calculation priced the quantities as they are now (not an earlier choice).
+    bool isCalculationCurrent() const { return m_calculation && m_calculatedFor == m_quantities; }
     // |calculated total| − the selected discounts; 0 before a calculation.
     double refundAmount() const;
+    // notCalculated also while the calculation is of other quantities than the current ones.
     Blocker blocker() const;
     static QString blockerText(Blocker blocker);
-    // The lines the server prices: {"product_id", "quantity", "price" of the product's first line}.
+    // The lines the server prices: {"product_id", "quantity", "price" of the sale line}.
     QList<QJsonObject> calculationItems() const;
     // Asks the server for the current quantities' totals; none and no request when empty. Only the
     // answer to the latest request is kept; a failure clears the calculation (it no longer fits
     // the quantities) and gives the failure's text.
     QCoro::Task<std::optional<QString>> calculate();
+    // Calculates again unless the calculation is of the current quantities (an earlier answer,
+    // or none yet because one is still on its way): what confirming waits for.
+    QCoro::Task<std::optional<QString>> settleCalculation();
 
     // ---- Posting
     // The first method whose id is 1 or whose lower-case name holds "เงินสด" or "cash", else the
     // first; the built-in cash method (id 1) for an empty list. Active or not.
     static PaymentMethod defaultPaymentMethod(const QList<PaymentMethod> &methods);
     static PaymentMethod builtInCash();
-    QList<QJsonObject> refundItems() const; // {"product_id", "quantity"}
+    // {"product_id", "quantity", "price"} and "packaging_id" for a packaging line: the sale line
+    // each refund line comes from.
+    QList<QJsonObject> refundItems() const;
     // Posts the refund with one payment of the refund amount in `method`; then, when the shop logs
-    // dubious operations, a "cancel_bill" record whose failure only reaches the console.
+    // dubious operations, a "cancel_bill" record whose failure only reaches the console. Refused
+    // unless the calculation is of the current quantities. Once posted, the refund and its record
+    // go on to their end even when this state (its screen) is destroyed meanwhile.
     QCoro::Task<Outcome> process(PaymentMethod method);
 
     SaleService &service() { return m_service; }
@@ -113,9 +128,15 @@ private:
     Sale m_sale;
     Links m_links;
     SaleService m_service;
+    // Keys of this opening's refunds: the same refund sent again carries the same key.
+    QUuid m_refundKeys = QUuid::createUuid();
     QSet<qint64> m_weighed;
-    QList<QPair<qint64, double>> m_quantities;
+    struct Posting;
+    static QCoro::Task<Outcome> post(Posting posting);
+
+    QList<QPair<qsizetype, double>> m_quantities;
     QHash<qint64, bool> m_selected;
     std::optional<CartCalculation> m_calculation;
+    QList<QPair<qsizetype, double>> m_calculatedFor; // the quantities m_calculation priced
     quint64 m_calculationRound = 0;
 };

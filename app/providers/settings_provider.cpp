@@ -96,10 +96,26 @@ QCoro::Task<void> SettingsProvider::loadSettings(bool forceRefresh)
 QCoro::Task<void> SettingsProvider::_loadFromApi()
 {
     auto alive = core::aliveGuard(this);
-    QList<ShopSettings> fresh = co_await m_service.getAllShopSettings();
+    ShopSettingsAnswer fresh = co_await m_service.fetchAllShopSettings();
     if (!alive)
         co_return;
-    m_settings = std::move(fresh);
+    if (fresh.builtInDefaults) {
+        // The server gave no list of the shop's own: the defaults stand in only while nothing is
+        // known, and are never stored over the last known list.
+        const QList<ShopSettings> known = m_settings.isEmpty() ? StorageService::loadShopSettings() : m_settings;
+        if (!known.isEmpty()) {
+            kLog.named(core::mark::warning, QStringLiteral("Server gave no settings: keeping the last known list"));
+            m_settings = known;
+        } else {
+            m_settings = std::move(fresh.settings);
+            logReceived(m_settings);
+        }
+        m_isLoaded = true;
+        m_error.reset();
+        _syncLanguageToTranslation();
+        co_return;
+    }
+    m_settings = std::move(fresh.settings);
     logReceived(m_settings);
     if (!m_settings.isEmpty()) {
         StorageService::saveShopSettings(m_settings);
@@ -148,8 +164,16 @@ QCoro::Task<void> SettingsProvider::_refreshSettingsInBackground()
     auto alive = core::aliveGuard(this);
     try {
         kLog.named(core::mark::refresh, QStringLiteral("Refreshing settings in background..."));
-        const QList<ShopSettings> fresh = co_await m_service.getAllShopSettings();
-        if (!alive || fresh.isEmpty())
+        const ShopSettingsAnswer answer = co_await m_service.fetchAllShopSettings();
+        if (!alive)
+            co_return;
+        if (answer.builtInDefaults) {
+            kLog.named(
+                core::mark::warning, QStringLiteral("Background refresh: server gave no settings, keeping ours"));
+            co_return;
+        }
+        const QList<ShopSettings> &fresh = answer.settings;
+        if (fresh.isEmpty())
             co_return;
         StorageService::saveShopSettings(fresh);
         kLog.named(core::mark::disk, QStringLiteral("อัพเดท cache แล้ว"));
@@ -200,10 +224,13 @@ QCoro::Task<bool> SettingsProvider::updateSetting(QString name, QString value)
         std::exception_ptr reloadFailure;
         try {
             kLog.named(core::mark::refresh, QStringLiteral("Reloading all settings from API..."));
-            QList<ShopSettings> all = co_await m_service.getAllShopSettings();
+            ShopSettingsAnswer all = co_await m_service.fetchAllShopSettings();
             if (!alive)
                 co_return true;
-            m_settings = std::move(all);
+            // Defaults standing in for a list are no reload: keep ours with the server's answer.
+            if (all.builtInDefaults)
+                throw AppError(QStringLiteral("the server gave no settings list"));
+            m_settings = std::move(all.settings);
             kLog.named(core::mark::check,
                 QStringLiteral("All settings reloaded: ") + QString::number(m_settings.size())
                     + QStringLiteral(" items"));
@@ -307,6 +334,12 @@ QString SettingsProvider::address() const
     if (value && !value->isEmpty())
         return *value;
     return getSettingValue(QStringLiteral("shop_address")).value_or(QString());
+}
+
+QString SettingsProvider::addressSettingName() const
+{
+    const std::optional<QString> value = getSettingValue(QStringLiteral("address"));
+    return value && !value->isEmpty() ? QStringLiteral("address") : QStringLiteral("shop_address");
 }
 
 QString SettingsProvider::shopAddress() const

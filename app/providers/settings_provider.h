@@ -68,6 +68,9 @@ public:
     QString shopName() const;
     QString address() const; // "address" unless empty, else "shop_address"
     QString shopAddress() const; // "address"
+    // The setting that holds the address `address` reads: "address" while it is not empty, else
+    // "shop_address". The settings page edits this one, so an edit reaches the receipts.
+    QString addressSettingName() const;
     QString phone() const; // "phone", else "shop_phone", else "shop_phone_number"
     QString shopPhoneNumber() const;
     QString taxId() const;

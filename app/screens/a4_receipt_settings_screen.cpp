@@ -428,7 +428,8 @@ QCoro::Task<void> A4ReceiptSettingsScreen::_saveConfig()
 
 namespace {
 
-Sale sampleSale()
+// A sample sale whose prices include VAT at the shop's `vatRate` percent.
+Sale sampleSale(double vatRate)
 {
     Sale sale;
     sale.billNumber = QStringLiteral("SAMPLE-0001");
@@ -450,7 +451,7 @@ Sale sampleSale()
         sale.subtotal += price * quantity;
     }
     sale.total = sale.subtotal;
-    sale.tax = numfmt::roundTo(sale.total * 7 / 107, 2);
+    sale.tax = vatRate > 0 ? numfmt::roundTo(sale.total * vatRate / (100 + vatRate), 2) : 0.0;
     sale.receivedAmount = 500;
     sale.changeAmount = sale.receivedAmount - sale.total;
     sale.payments = { Payment { 1, QStringLiteral("เงินสด"), sale.total } };
@@ -478,7 +479,7 @@ QCoro::Task<void> A4ReceiptSettingsScreen::_previewPdf()
     QString failure;
     try {
         pdf = co_await service.generateReceiptPdf(config, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-            shop.vatRate(), nonEmpty(shop.logoUrl()), sampleSale(), nonEmpty(shop.shopAddress()),
+            shop.vatRate(), nonEmpty(shop.logoUrl()), sampleSale(shop.vatRate()), nonEmpty(shop.shopAddress()),
             nonEmpty(shop.shopName()), nonEmpty(shop.shopPhoneNumber()), nonEmpty(shop.taxId()));
     } catch (const std::exception &error) {
         failure = settingsui::failureText(error);

@@ -399,6 +399,9 @@ void SettingsScreen::fillFrom(const QList<ShopSettings> &list)
         if (!card->value())
             card->setValue(card->definition().defaultValue);
     }
+    // The address card shows the address the receipts print, whichever name the shop keeps it by.
+    if (SettingsTextCard *card = m_textCards.value(QStringLiteral("shop_address")))
+        card->setText(settings().address());
 }
 
 void SettingsScreen::retry()
@@ -416,6 +419,8 @@ QCoro::Task<bool> SettingsScreen::saveVariable(QString name, QString value)
 {
     auto alive = core::aliveGuard(this);
     SettingsProvider *holder = &settings();
+    if (name == u"shop_address")
+        name = holder->addressSettingName();
     bool saved = false;
     std::optional<QString> thrown;
     try {

@@ -68,6 +68,7 @@ public:
         None,
         AnswerTooLarge, // the body passed the request's size limit
         RedirectElsewhere, // a redirect to another scheme, host or port
+        RedirectOfWrite, // a 301, 302 or 303 answer to a request other than GET or HEAD
     };
 
     ApiFailure(Kind kind, QString message, ApiRequestInfo request, std::optional<ApiResponse> response = {});

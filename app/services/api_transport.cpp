@@ -14,6 +14,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -90,6 +91,20 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 const QString kRedirectRefused = QStringLiteral(
     "เซิร์ฟเวอร์ส่งต่อคำขอไปยังเซิร์ฟเวอร์อื่น จึงไม่ดำเนินการต่อ (The server redirected the request to another server, "
     "which is refused)");
+
+bool isReadMethod(const QString &method)
+{
+    return method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0
+        || method.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0;
+}
+
+QString redirectOfWriteMessage(int status, const QString &method)
+{
+    return QStringLiteral("เซิร์ฟเวอร์ตอบการส่งต่อ (redirect ") + QString::number(status)
+        + QStringLiteral(") จึงไม่ได้บันทึกคำขอ (The server answered a ") + method.toUpper()
+        + QStringLiteral(" with a redirect ") + QString::number(status)
+        + QStringLiteral(", which is not followed: nothing was sent again)");
+}
 
 // A JSON value as a line of text: texts as they are, everything else compact JSON.
 QString jsonText(const QJsonValue &value)
@@ -249,18 +264,51 @@ ApiFailure::Kind kindOfTransferError(QNetworkReply::NetworkError error, bool req
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::UnknownProxyError:
+    case QNetworkReply::ContentReSendError: // dropped while awaited; a one-shot body is not sent again
         return ApiFailure::Kind::ConnectionError;
     default:
         return ApiFailure::Kind::Unknown;
     }
 }
 
+// The body of a write that carries an idempotency key, read once: Qt would otherwise send the
+// request again by itself when the connection drops while the answer is awaited, and a server
+// that does not know the key would record the write twice. Without a rewind the drop reaches
+// the caller as a connection failure, and the pending write is settled with its key.
+class OneShotBody final : public QIODevice
+{
+public:
+    // Not a QBuffer: Qt reads a QBuffer's bytes directly and could send them again.
+    explicit OneShotBody(QByteArray data)
+        : m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, qint64(m_data.size()) - m_read);
+        std::memcpy(data, m_data.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_read = 0;
+};
+
 struct LaterDeleter
 {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
-QNetworkReply *startReply(QNetworkAccessManager &manager, const QNetworkRequest &request, const ApiCall &call)
+QNetworkReply *startReply(QNetworkAccessManager &manager, QNetworkRequest request, const ApiCall &call)
 {
     const QByteArray verb = call.method.toUpper().toLatin1();
     if (!call.multipart.isEmpty()) {
@@ -279,6 +327,14 @@ QNetworkReply *startReply(QNetworkAccessManager &manager, const QNetworkRequest 
         return manager.deleteResource(request);
     if (verb == "HEAD")
         return manager.head(request);
+    if (!call.options.idempotencyKey.isEmpty()) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *device = new OneShotBody(data);
+        QNetworkReply *reply = manager.sendCustomRequest(request, verb, device);
+        device->setParent(reply);
+        return reply;
+    }
     if (verb == "POST")
         return manager.post(request, data);
     if (verb == "PUT")
@@ -431,6 +487,8 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
         const bool multipartBody = !call.multipart.isEmpty();
         info = ApiRequestInfo { call.method, call.path, call.baseUrl, url, {} };
         bool hasContentType = false;
+        if (!call.options.idempotencyKey.isEmpty())
+            setHeader(call.headers, QByteArrayLiteral("Idempotency-Key"), call.options.idempotencyKey.toLatin1());
         for (const auto &header : std::as_const(call.headers)) {
             if (isHeader(header, "Content-Type")) {
                 if (multipartBody)
@@ -471,14 +529,11 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
             throw ApiFailure::refused(ApiFailure::Refusal::RedirectElsewhere, kRedirectRefused, info);
         if (hop + 1 >= kMaxRedirects)
             throw ApiFailure(ApiFailure::Kind::Unknown, QStringLiteral("Too many redirects"), info);
-        // As browsers do: 303, and 301/302 after a POST, continue as a GET without the body.
-        if (status == 303
-            || ((status == 301 || status == 302)
-                && call.method.compare(QLatin1String("POST"), Qt::CaseInsensitive) == 0)) {
-            call.method = QStringLiteral("GET");
-            call.json = QJsonValue(QJsonValue::Undefined);
-            call.multipart.clear();
-        }
+        // A write never continues as a GET (the answer to that GET would read as the write's
+        // own); 307 and 308 repeat it as it was.
+        if (status != 307 && status != 308 && !isReadMethod(call.method))
+            throw ApiFailure::refused(
+                ApiFailure::Refusal::RedirectOfWrite, redirectOfWriteMessage(status, call.method), info);
         url = target;
     }
 

@@ -53,6 +53,10 @@ struct RequestOptions final
     bool rawBytes = false; // keep the body as bytes only (ApiResponse::data stays null)
     bool anyStatusIsAnswer = false; // an answer of any status is returned instead of thrown
     std::function<void(qint64 sent, qint64 total)> onSendProgress; // upload progress
+    // A write that moves money or stock: the "Idempotency-Key" header, made on the device and
+    // kept with the pending write, so that a repeat after an ambiguous failure is recorded once.
+    // Empty: none sent. It goes with the request through a same-origin 307/308 as well.
+    QString idempotencyKey;
 };
 
 // One HTTP call for BaseApiService::transport (clients with their own rules: no token, other
@@ -81,7 +85,9 @@ public:
     // Sends the call and completes with the answer (2xx, or any status when the options say so)
     // or throws ApiFailure. Redirects are followed only to the same scheme, host and port; any
     // other is refused (ApiFailure::Refusal::RedirectElsewhere), so the token and the body never
-    // reach another server. Certificates are always checked in full.
+    // reach another server. A request other than GET or HEAD is never turned into a GET: a 301,
+    // 302 or 303 to it is refused (Refusal::RedirectOfWrite); 307 and 308 keep its method, body
+    // and headers. Certificates are always checked in full.
     static QCoro::Task<ApiResponse> send(ApiCall call);
     // The shared manager of the calling thread. When it is destroyed, every request still on it
     // fails with Kind::Cancel first, so nothing awaits it for ever.

@@ -47,9 +47,22 @@ QString times(qint64 k)
     return k >= 2 ? QStringLiteral(" (x") + QString::number(k) + u')' : QString();
 }
 
+// What makes a condition unusable: a negative quantity to reach, or an amount that is no finite
+// number. Such a condition from the server is left out (logged); 0 keeps its own handling.
+template <class C> std::optional<QString> rangeProblem(const C &c)
+{
+    if constexpr (requires { c.conditionQty; }) {
+        if (c.conditionQty < 0)
+            return QStringLiteral("condition_qty is below 0");
+    }
+    if (!std::isfinite(c.discountAmount))
+        return QStringLiteral("discount_amount is not a finite number");
+    return std::nullopt;
+}
+
 // The conditions of a type-3, 4, 6 or 7 block: its "conditions" list, else the block itself as
 // one condition; an unreadable element empties the list.
-template <class C> QList<C> conditionsOf(const Promotion &promotion, qint64 type)
+template <class C> QList<C> readConditions(const Promotion &promotion, qint64 type)
 {
     QList<C> conditions;
     if (!promotion.jsonPromoText)
@@ -72,6 +85,21 @@ template <class C> QList<C> conditionsOf(const Promotion &promotion, qint64 type
         conditions.clear();
     }
     return conditions;
+}
+
+// The conditions the pass works with: those read, less the ones out of range.
+template <class C> QList<C> conditionsOf(const Promotion &promotion, qint64 type)
+{
+    QList<C> usable;
+    for (const C &c : readConditions<C>(promotion, type)) {
+        if (const std::optional<QString> problem = rangeProblem(c)) {
+            kLog.warning(QStringLiteral("Type ") + QString::number(type) + QStringLiteral(" condition of promotion ")
+                + QString::number(promotion.id) + QStringLiteral(" skipped: ") + *problem);
+            continue;
+        }
+        usable.append(c);
+    }
+    return usable;
 }
 
 class Pass final
@@ -203,6 +231,8 @@ private:
                 return;
             }
             const CartItem *line = firstLineOf(c.conditionProductId);
+            if (!line)
+                return;
             const bool free = c.isPercent() && c.discountAmount == 100;
             add(promotion, amountFor(*line, k),
                 (free ? QStringLiteral("โปร ") + a + QStringLiteral(" ซื้อ ") + q + QStringLiteral(" แถม 1") : general)

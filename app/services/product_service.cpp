@@ -59,6 +59,29 @@ Product readProduct(const ApiResponse &answer, const QString &path)
     return Product::fromJson(AnswerShape::dataObject(answer, path));
 }
 
+// The catalogue's products one by one: a record that cannot be read is left out with a console
+// line naming it, so one bad product does not leave the counter without any.
+QList<Product> readableProducts(const QJsonArray &items)
+{
+    QList<Product> products;
+    products.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonValue item = items.at(i);
+        try {
+            if (!item.isObject())
+                throw core::JsonError(QStringLiteral("not an object"));
+            products.append(Product::fromJson(item.toObject()));
+        } catch (const std::exception &e) {
+            const QJsonValue id = item.toObject().value(u"id");
+            kLog.warning(QStringLiteral("Product skipped (element %1, id %2), it cannot be read: ")
+                             .arg(i)
+                             .arg(id.isDouble() ? QString::number(id.toInteger()) : QStringLiteral("none"))
+                + failureText(e));
+        }
+    }
+    return products;
+}
+
 QString productIdPath(qint64 id)
 {
     return QStringLiteral("/products/") + QString::number(id);
@@ -117,8 +140,7 @@ QCoro::Task<QList<Product>> ProductService::getAllProducts(QString search) const
             query.append({ QStringLiteral("search"), search });
         const QString path = QStringLiteral("/products/all");
         const ApiResponse answer = co_await get(path, query);
-        QList<Product> products
-            = recordjson::listOf<Product>(AnswerShape::dataArray(answer, path), QStringLiteral("data"));
+        QList<Product> products = readableProducts(AnswerShape::dataArray(answer, path));
         logSuccess(op, products.size());
         co_return products;
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "utils/number_format.h"
 
 #include <QJsonArray>
+#include <QUuid>
 
 namespace {
 
@@ -83,23 +84,70 @@ std::optional<qint64> idOf(const QJsonValue &value)
 
 } // namespace
 
-QCoro::Task<Sale> SaleService::createSale(SaleRequest request) const
+SalePostFailure::SalePostFailure(Kind kind, QString message)
+    : AppError(std::move(message))
+    , m_kind(kind)
+{
+}
+
+SalePostFailure::Kind SalePostFailure::kindOf(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SalePostFailure &posted) {
+        return posted.kind();
+    } catch (const ApiFailure &api) {
+        if (api.isOwnerGone())
+            return Kind::Ambiguous;
+        if (api.refusal() == ApiFailure::Refusal::RedirectOfWrite
+            || api.refusal() == ApiFailure::Refusal::RedirectElsewhere)
+            return Kind::Refused; // nothing was sent on
+        if (api.refusal() != ApiFailure::Refusal::None)
+            return Kind::Ambiguous;
+        if (api.isConnectionKind())
+            return Kind::Unreachable;
+        const std::optional<int> status = api.statusCode();
+        if (api.kind() == ApiFailure::Kind::BadCertificate || (status && *status >= 400 && *status < 500))
+            return Kind::Refused;
+        return Kind::Ambiguous;
+    } catch (const core::JsonError &) {
+        return Kind::Ambiguous; // a 2xx whose body cannot be read
+    } catch (const AppError &) {
+        return Kind::Refused; // a 2xx whose "success" is false
+    } catch (...) {
+        return Kind::Ambiguous;
+    }
+}
+
+QCoro::Task<Sale> SaleService::createSale(SaleRequest request, QString idempotencyKey) const
+{
+    return recordSale(request.toJson(), std::move(idempotencyKey));
+}
+
+QCoro::Task<Sale> SaleService::recordSale(QJsonObject body, QString idempotencyKey) const
 {
     const QString op = QStringLiteral("สร้างการขาย");
     QJsonObject data;
     Sale sale;
     try {
         logOperation(QStringLiteral("กำลังบันทึกการขาย"),
-            QString(QStringLiteral("items: ") + QString::number(request.items.size()) + QStringLiteral(", total: ")
-                + numfmt::formatFixed(request.total, 2)));
-        const ApiResponse answer = co_await post(QStringLiteral("/sales"), request.toJson());
+            QString(QStringLiteral("items: ") + QString::number(body.value(u"items").toArray().size())
+                + QStringLiteral(", total: ") + numfmt::formatFixed(body.value(u"total").toDouble(), 2)));
+        RequestOptions options;
+        options.idempotencyKey = idempotencyKey;
+        const ApiResponse answer = co_await post(QStringLiteral("/sales"), body, options);
         data = saleData(answer, QStringLiteral("/sales"));
         sale = Sale::fromJson(data);
         logSuccess(
             QStringLiteral("บันทึกการขายสำเร็จ"), QString(QStringLiteral("bill: ") + sale.billNumber.value_or(QString())));
     } catch (...) {
         rethrowIfOwnerGone();
-        handleError(std::current_exception(), op);
+        const SalePostFailure::Kind kind = SalePostFailure::kindOf(std::current_exception());
+        try {
+            handleError(std::current_exception(), op);
+        } catch (const AppError &mapped) {
+            throw SalePostFailure(kind, mapped.message());
+        }
         throw;
     }
     if (!sale.items.isEmpty())
@@ -189,20 +237,25 @@ QJsonObject SaleService::refundBody(const QList<QJsonObject> &items, const QList
 }
 
 QCoro::Task<QJsonObject> SaleService::createRefund(qint64 saleId, QList<QJsonObject> items, QList<QJsonObject> payments,
-    std::optional<QList<Discount>> discounts) const
+    std::optional<QList<Discount>> discounts, QString idempotencyKey) const
 {
     const QString op = QStringLiteral("สร้างการคืนเงิน");
+    RequestOptions options;
+    options.idempotencyKey
+        = idempotencyKey.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : std::move(idempotencyKey);
     try {
         logOperation(QStringLiteral("กำลังสร้างการคืนเงิน"),
             QString(QStringLiteral("sale: ") + QString::number(saleId) + QStringLiteral(", items: ")
                 + QString::number(items.size())));
         const QString path = QStringLiteral("/sales/") + QString::number(saleId) + QStringLiteral("/refund");
-        const ApiResponse answer = co_await post(path, refundBody(items, payments, discounts));
+        const ApiResponse answer = co_await post(path, refundBody(items, payments, discounts), options);
         const QJsonObject bill = saleData(answer, path);
-        if (bill.value(u"bill_number").toVariant().toString().isEmpty())
-            throw core::JsonError(QStringLiteral("the refund bill has no \"bill_number\""));
-        logSuccess(QStringLiteral("สร้างการคืนเงินสำเร็จ"),
-            QString(QStringLiteral("bill: ") + bill.value(u"bill_number").toVariant().toString()));
+        // The server recorded the refund: an answer without its number is still that refund,
+        // never a failure that would invite the user to refund again.
+        const QString number = bill.value(u"bill_number").toVariant().toString();
+        if (number.isEmpty())
+            kSalesLog.warning(QStringLiteral("The recorded refund came without \"bill_number\""));
+        logSuccess(QStringLiteral("สร้างการคืนเงินสำเร็จ"), QString(QStringLiteral("bill: ") + number));
         co_return bill;
     } catch (...) {
         rethrowIfOwnerGone();

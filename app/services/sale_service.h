@@ -4,10 +4,28 @@
 #include "models/cart_calculation.h"
 #include "models/pagination.h"
 #include "models/sale_request.h"
+#include "services/api_exceptions.h"
 #include "services/base_api_service.h"
 
 #include <QJsonObject>
 #include <QList>
+
+// A failed POST "/sales", with what it tells of the sale: the server refused it (a 4xx, a
+// refusing answer, a redirect: nothing was recorded), the answer leaves it open (a 5xx, an
+// answer that cannot be read: it may have been recorded), or the server was not reached or went
+// silent (a time-out, a dropped connection). The message is the user's text.
+class SalePostFailure final : public AppError
+{
+public:
+    enum class Kind { Refused, Ambiguous, Unreachable };
+    SalePostFailure(Kind kind, QString message);
+    Kind kind() const { return m_kind; }
+    // What a failure of the post tells of the sale (an owner-gone failure is Ambiguous).
+    static Kind kindOf(const std::exception_ptr &failure);
+
+private:
+    Kind m_kind;
+};
 
 class SaleService final : public BaseApiService
 {
@@ -20,18 +38,25 @@ public:
 
     // POST "/sales"; the recorded sale from the reply's "data". A reply without lines is fetched
     // again by its id, else by its bill number; a failure of that fetch yields the sale as first
-    // answered. A failed post goes through handleError ("สร้างการขาย") and is thrown on.
-    QCoro::Task<Sale> createSale(SaleRequest request) const;
+    // answered. A failed post goes through handleError ("สร้างการขาย") and is thrown on as a
+    // SalePostFailure (after a 401, the failure as it came). A non-empty key is sent as the
+    // "Idempotency-Key", so that the same sale posted again is recorded once.
+    QCoro::Task<Sale> createSale(SaleRequest request, QString idempotencyKey = {}) const;
+    // The same for a body already built (a pending sale posted again exactly as first sent).
+    QCoro::Task<Sale> recordSale(QJsonObject body, QString idempotencyKey) const;
     // GET "/sales" with "page", "per_page" and the filters given.
     QCoro::Task<PaginationResponse<Sale>> getSales(std::optional<QString> billNumber, int page, int pageSize,
         std::optional<QString> startDate = std::nullopt, std::optional<QString> endDate = std::nullopt,
         std::optional<qint64> userId = std::nullopt) const;
     QCoro::Task<Sale> getSale(qint64 id) const;
-    // POST "/sales/{id}/refund" with the refund lines ({"product_id", "quantity"}), the payments
-    // ({"method_id", "amount"}), the selected discounts (sent only when there are any) and the
-    // reason "คืนสินค้า". The refund bill from "data"; one without a "bill_number" is a failure.
+    // POST "/sales/{id}/refund" with the refund lines ({"product_id", "quantity"}, and the sale
+    // line's "price" and "packaging_id"), the payments ({"method_id", "amount"}), the selected
+    // discounts (sent only when there are any) and the reason "คืนสินค้า". The refund bill from
+    // "data"; one without a "bill_number" is still the recorded refund (a console warning).
+    // It carries an "Idempotency-Key": the one given (the same refund sent again after a failure
+    // that said nothing definite), else a new one.
     QCoro::Task<QJsonObject> createRefund(qint64 saleId, QList<QJsonObject> items, QList<QJsonObject> payments,
-        std::optional<QList<Discount>> discounts = std::nullopt) const;
+        std::optional<QList<Discount>> discounts = std::nullopt, QString idempotencyKey = {}) const;
     // PATCH "/sales/{id}/customer" with {"customer_id"}; the updated sale.
     QCoro::Task<Sale> assignCustomerToSale(qint64 customerId, qint64 saleId) const;
 

@@ -76,6 +76,27 @@ bool passesStockCheck(ScanCounter &counter, const Stock &stock, const Product &p
     return true;
 }
 
+double quantityInCart(CartProvider &cart, qint64 productId)
+{
+    double sum = 0;
+    for (const CartItem &line : cart.items()) {
+        if (line.productId == productId)
+            sum += line.quantity;
+    }
+    return sum;
+}
+
+// After an add the cart may refuse (its stock lock, a price below 0): true when a line was added
+// or grew; otherwise the failure feedback and the cart's own reason stay on the counter.
+bool addedToCart(ScanCounter &counter, qint64 productId, double before)
+{
+    if (quantityInCart(counter.cart(), productId) > before)
+        return true;
+    counter.feedback(ScanFeedback::Failure);
+    counter.showErrorMessage(counter.cart().errorMessage().value_or(QStringLiteral("❌ ไม่ได้เพิ่มสินค้า")));
+    return false;
+}
+
 void unexpected(ScanCounter &counter, const QString &failure)
 {
     counter.clearMessages();
@@ -217,7 +238,10 @@ QCoro::Task<void> ScannedCodeResolver::_searchAndAddScaleProduct(ScanCounter &co
         const Stock stock = stockOf(answer);
         if (!passesStockCheck(counter, stock, *product))
             co_return;
+        const double before = quantityInCart(counter.cart(), product->id);
         addScaleProductToCart(counter, *product, label.weight);
+        if (!addedToCart(counter, product->id, before))
+            co_return;
         counter.feedback(ScanFeedback::Success);
         counter.showSuccessMessage(QStringLiteral("✅ เพิ่มสินค้า: ") + product->name + QStringLiteral(" (")
             + numfmt::formatFixed(label.weight, 3) + QStringLiteral(" kg)")
@@ -279,6 +303,10 @@ QCoro::Task<void> ScannedCodeResolver::_searchAndAddPackagingProduct(ScanCounter
         }
         if (at >= 0) {
             cart.updateItemQuantityAt(at, cart.items().at(at).quantity + 1);
+        } else if (cart.refusesPrice(product->name, unit->pricePerPackage)) {
+            counter.feedback(ScanFeedback::Failure);
+            counter.showErrorMessage(cart.errorMessage().value_or(QString()));
+            co_return;
         } else {
             CartItem line;
             line.productId = product->id;
@@ -340,8 +368,11 @@ QCoro::Task<void> ScannedCodeResolver::_searchAndAddProductByBarcode(ScanCounter
             counter.showSuccessMessage(QStringLiteral("✅ เพิ่มสินค้า Serial: ") + product->name + countSuffix);
             co_return;
         }
+        const double before = quantityInCart(counter.cart(), product->id);
         if (!product->isWeight) {
             counter.addProductToCart(*product);
+            if (!addedToCart(counter, product->id, before))
+                co_return;
             counter.feedback(ScanFeedback::Success);
             QString suffix = countSuffix;
             if (!stock.count && answer.value(u"message").toString().contains(u"Fallback"))
@@ -356,6 +387,7 @@ QCoro::Task<void> ScannedCodeResolver::_searchAndAddProductByBarcode(ScanCounter
                 co_return;
         } else {
             counter.addProductToCart(*product);
+            added = addedToCart(counter, product->id, before);
         }
         if (!added)
             co_return;
@@ -407,7 +439,10 @@ QCoro::Task<void> ScannedCodeResolver::_tryAutoProductCreation(ScanCounter &coun
             co_return;
         }
         kLog.given(QStringLiteral("✅ Product created successfully, adding to cart..."));
+        const double before = quantityInCart(counter.cart(), created->id);
         counter.addProductToCart(*created);
+        if (!addedToCart(counter, created->id, before))
+            co_return;
         counter.feedback(ScanFeedback::Success);
         counter.showSuccessMessage(QStringLiteral("✅ สร้างและเพิ่มสินค้าสำเร็จ: ") + created->name);
     } catch (...) {

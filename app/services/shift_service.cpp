@@ -3,6 +3,8 @@
 #include "core/json_reader.h"
 #include "services/answer_shape.h"
 
+#include <QUuid>
+
 namespace {
 
 QVariant shiftDetail(const QString &text)
@@ -95,8 +97,11 @@ QCoro::Task<Shift> ShiftService::closeShift(qint64 shiftId, double closingBalanc
 }
 
 QCoro::Task<QJsonObject> ShiftService::addDrawerCashRecord(
-    QString operation, QString reason, qint64 shiftId, double amount)
+    QString operation, QString reason, qint64 shiftId, double amount, QString idempotencyKey)
 {
+    RequestOptions options;
+    options.idempotencyKey
+        = idempotencyKey.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : std::move(idempotencyKey);
     const QString direction = operation == u"in" ? QStringLiteral("เข้า") : QStringLiteral("ออก");
     try {
         logOperation(QStringLiteral("กำลังบันทึกเงิน") + direction + QStringLiteral("ลิ้นชัก"),
@@ -106,8 +111,8 @@ QCoro::Task<QJsonObject> ShiftService::addDrawerCashRecord(
         body.insert(QStringLiteral("operation"), operation);
         body.insert(QStringLiteral("amount"), amount);
         body.insert(QStringLiteral("reason"), reason);
-        const ApiResponse answer
-            = co_await post(QStringLiteral("/shifts/") + shiftIdText(shiftId) + QStringLiteral("/drawer-cash"), body);
+        const ApiResponse answer = co_await post(
+            QStringLiteral("/shifts/") + shiftIdText(shiftId) + QStringLiteral("/drawer-cash"), body, options);
         QJsonObject data = AnswerShape::dataObject(answer, QStringLiteral("drawer cash"));
         logSuccess(QStringLiteral("บันทึกเงิน") + direction + QStringLiteral("ลิ้นชักสำเร็จ"));
         co_return data;

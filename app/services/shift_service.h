@@ -25,7 +25,9 @@ public:
     QCoro::Task<Shift> closeShift(qint64 shiftId, double closingBalance);
     // POST "/shifts/<id>/drawer-cash" with {"operation": "in"/"out", "amount", "reason"}; the
     // answer's "data" object unchanged ("บันทึกเงินเข้าออกลิ้นชัก").
-    QCoro::Task<QJsonObject> addDrawerCashRecord(QString operation, QString reason, qint64 shiftId, double amount);
+    // Carries an "Idempotency-Key": the one given, else a new one.
+    QCoro::Task<QJsonObject> addDrawerCashRecord(
+        QString operation, QString reason, qint64 shiftId, double amount, QString idempotencyKey = {});
 
     // The per-shift reports, each the answer's "data" object unchanged: GET "/shifts/<id>/drawer-cash"
     // ("records", "summary"), "/shifts/<id>/payments" ("payments", "summary"), "/shifts/<id>/report".

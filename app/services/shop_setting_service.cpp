@@ -222,6 +222,11 @@ ShopSettingService::ShopSettingService()
 
 QCoro::Task<QList<ShopSettings>> ShopSettingService::getAllShopSettings() const
 {
+    return runGetAllSettings(*this);
+}
+
+QCoro::Task<ShopSettingsAnswer> ShopSettingService::fetchAllShopSettings() const
+{
     return runGetAll(*this);
 }
 
@@ -252,14 +257,20 @@ QCoro::Task<QString> ShopSettingService::uploadCustomerScreenImage(PickedFile fi
 
 // ---- Reading -------------------------------------------------------------------------------
 
-QCoro::Task<QList<ShopSettings>> ShopSettingService::runGetAll(ShopSettingService self)
+QCoro::Task<QList<ShopSettings>> ShopSettingService::runGetAllSettings(ShopSettingService self)
+{
+    const ShopSettingsAnswer answer = co_await runGetAll(std::move(self));
+    co_return answer.settings;
+}
+
+QCoro::Task<ShopSettingsAnswer> ShopSettingService::runGetAll(ShopSettingService self)
 {
     const QString op = QStringLiteral("ดึงรายการ Shop Settings");
     std::exception_ptr failure;
     try {
         self.logOperation(QStringLiteral("กำลังดึงรายการ Shop Settings ทั้งหมด"));
         const ApiResponse answer = co_await self.get(QStringLiteral("/settings"));
-        co_return settingsOf(answer);
+        co_return ShopSettingsAnswer { settingsOf(answer), false };
     } catch (...) {
         BaseApiService::rethrowIfOwnerGone();
         failure = std::current_exception();
@@ -272,7 +283,7 @@ QCoro::Task<QList<ShopSettings>> ShopSettingService::runGetAll(ShopSettingServic
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<QList<ShopSettings>> ShopSettingService::_getFallbackShopSettings(ShopSettingService self)
+QCoro::Task<ShopSettingsAnswer> ShopSettingService::_getFallbackShopSettings(ShopSettingService self)
 {
     // The older server's members, in the order the records are made.
     struct LegacyField
@@ -312,9 +323,9 @@ QCoro::Task<QList<ShopSettings>> ShopSettingService::_getFallbackShopSettings(Sh
         kLog.warning(QStringLiteral("Fallback API failed, using the default settings"));
     }
     if (settings.isEmpty())
-        co_return _getDefaultShopSettings();
+        co_return ShopSettingsAnswer { _getDefaultShopSettings(), true };
     self.logSuccess(QStringLiteral("ดึงข้อมูลจาก Fallback API สำเร็จ"), QString::number(settings.size()));
-    co_return settings;
+    co_return ShopSettingsAnswer { settings, false };
 }
 
 QCoro::Task<ShopSettings> ShopSettingService::runGetByName(ShopSettingService self, QString name)

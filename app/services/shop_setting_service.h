@@ -22,6 +22,14 @@ struct PickedFile final
     std::optional<QByteArray> bytes;
 };
 
+// The settings list a read gave, and whether it is only the six built-in defaults standing in for
+// a server that gave none (no list of the shop's own: a holder keeps what it knew instead).
+struct ShopSettingsAnswer final
+{
+    QList<ShopSettings> settings;
+    bool builtInDefaults = false;
+};
+
 class ShopSettingService final : public BaseApiService
 {
 public:
@@ -30,6 +38,8 @@ public:
     // GET "/settings": every setting in the server's order (an empty list stays empty). On a 404,
     // the older server's fields, or the six built-in defaults when it gives none.
     QCoro::Task<QList<ShopSettings>> getAllShopSettings() const;
+    // The same read, telling the shop's own list from the defaults standing in for it.
+    QCoro::Task<ShopSettingsAnswer> fetchAllShopSettings() const;
     // GET "/settings/<name>". "logo" is answered from the device's logo cache while it is fresh,
     // and a non-empty logo answer fills it. On a 404 the full list is searched; a name it lacks
     // fails with AppError "ไม่พบการตั้งค่าที่ต้องการ".
@@ -58,8 +68,9 @@ private:
     static int _getIdForVariable(const QString &name);
     // Each operation runs on a copy of the service (it holds no state besides its class name), so
     // a request outlives the screen that started it without touching a destroyed object.
-    static QCoro::Task<QList<ShopSettings>> runGetAll(ShopSettingService self);
-    static QCoro::Task<QList<ShopSettings>> _getFallbackShopSettings(ShopSettingService self);
+    static QCoro::Task<ShopSettingsAnswer> runGetAll(ShopSettingService self);
+    static QCoro::Task<QList<ShopSettings>> runGetAllSettings(ShopSettingService self);
+    static QCoro::Task<ShopSettingsAnswer> _getFallbackShopSettings(ShopSettingService self);
     static QCoro::Task<ShopSettings> runGetByName(ShopSettingService self, QString name);
     static QCoro::Task<ShopSettings> runUpdate(ShopSettingService self, QString name, QString value);
     static QCoro::Task<ShopSettings> _updateShopSettingFallback(ShopSettingService self, QString name, QString value);

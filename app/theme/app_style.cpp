@@ -1,9 +1,21 @@
 #include "theme/app_style.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QStyledItemDelegate>
+
+namespace {
+
+// The controls whose value the wheel turns.
+bool turnsWithWheel(const QObject *object)
+{
+    return qobject_cast<const QComboBox *>(object) || qobject_cast<const QAbstractSpinBox *>(object);
+}
+
+} // namespace
 
 AppStyle::AppStyle(QStyle *base)
     : QProxyStyle(base)
@@ -21,4 +33,22 @@ void AppStyle::polish(QWidget *widget)
     if (auto *combo = qobject_cast<QComboBox *>(widget);
         combo && !qobject_cast<QStyledItemDelegate *>(combo->itemDelegate()))
         combo->setItemDelegate(new QStyledItemDelegate(combo));
+    // The wheel does not hand such a control the focus, and without the focus it passes the
+    // wheel on to the page around it.
+    if (turnsWithWheel(widget)) {
+        if (widget->focusPolicy() == Qt::WheelFocus)
+            widget->setFocusPolicy(Qt::StrongFocus);
+        widget->removeEventFilter(this);
+        widget->installEventFilter(this);
+    }
+}
+
+bool AppStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && turnsWithWheel(watched) && !static_cast<QWidget *>(watched)->hasFocus()) {
+        // Ignored and taken: the application hands the wheel on to the parent that scrolls.
+        event->ignore();
+        return true;
+    }
+    return QProxyStyle::eventFilter(watched, event);
 }

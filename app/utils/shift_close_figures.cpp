@@ -16,9 +16,17 @@ constexpr double kAmountLimit = 1e12;
 
 double ShiftCloseFigures::amountOf(const QJsonValue &value, double fallback)
 {
-    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+    double amount = fallback;
+    bool ok = value.isDouble();
+    if (ok) {
+        amount = value.toDouble();
+    } else if (value.isString()) {
+        // Servers that send money as decimal text ("2500.00") mean the same number.
+        amount = value.toString().trimmed().toDouble(&ok);
+    }
+    if (!ok || !std::isfinite(amount))
         return fallback;
-    return std::clamp(value.toDouble(), -kAmountLimit, kAmountLimit);
+    return std::clamp(amount, -kAmountLimit, kAmountLimit);
 }
 
 ShiftCloseFigures::ShiftCloseFigures(const Shift &shift, const ShiftCloseReports &reports)

@@ -39,8 +39,9 @@ public:
     // entered in (so 3,599.995 against 3,600.00 matches, 0.01 does not).
     Balance balanceOf(double counted) const;
 
-    // A number of a server answer as a finite amount: not a number or absent -> fallback; clamped
-    // to ±1e12 so no figure of a faulty answer overflows the sums.
+    // A number of a server answer, or its decimal text ("2500.00"), as a finite amount; anything
+    // else (absent, "nan", "inf", not a number) -> fallback. Clamped to ±1e12 so no figure of a
+    // faulty answer overflows the sums.
     static double amountOf(const QJsonValue &value, double fallback = 0.0);
 
 private:

@@ -3,6 +3,7 @@
 #include "utils/number_format.h"
 
 #include <cmath>
+#include <limits>
 
 namespace thaitext {
 
@@ -66,6 +67,9 @@ QString numberToThaiText(double amount)
         amount = 0;
     // Whole satang first: 1.995 is 2.00, never one baht and a hundred satang.
     const qint64 satangTotal = numfmt::toSatang(amount);
+    // Beyond what whole satang can hold the count is clamped: no words rather than another number's.
+    if (satangTotal == std::numeric_limits<qint64>::max() || satangTotal == std::numeric_limits<qint64>::min())
+        return QString();
     const quint64 magnitude = satangTotal < 0 ? 0 - quint64(satangTotal) : quint64(satangTotal);
     const quint64 baht = magnitude / 100;
     const quint64 satang = magnitude % 100;

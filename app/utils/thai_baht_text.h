@@ -8,7 +8,8 @@
 namespace thaitext {
 
 // 0 -> "ศูนย์บาทถ้วน", 21 -> "ยี่สิบเอ็ดบาทถ้วน", 12.35 -> "สิบสองบาทสามสิบห้าสตางค์". A negative
-// amount is spelled as its size after "ลบ" (minus); NaN and infinities as zero.
+// amount is spelled as its size after "ลบ" (minus); NaN and infinities as zero. An amount whose
+// satang do not fit a 64-bit count (beyond about 9.2e16 satang) gives an empty text.
 QString numberToThaiText(double amount);
 
 // A whole number from 0 up in words: 0 -> "ศูนย์", 101 -> "หนึ่งร้อยเอ็ด", 1,000,000 -> "หนึ่งล้าน".

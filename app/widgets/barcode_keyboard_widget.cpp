@@ -10,7 +10,9 @@
 
 namespace {
 const core::Logger kLog { QStringLiteral("BarcodeWidget") };
-}
+// The property keepKeysFrom sets on a field.
+constexpr char kKeptFieldProperty[] = "ordeloBarcodeKeysKept";
+} // namespace
 
 BarcodeKeyboardWidget::BarcodeKeyboardWidget(
     QWidget *child, BarcodeKeyboardListener::Callback callback, QWidget *parent)
@@ -88,6 +90,17 @@ bool BarcodeKeyboardWidget::_isSecretField(const QWidget *focus)
     return focus->inputMethodHints() & (Qt::ImhHiddenText | Qt::ImhSensitiveData);
 }
 
+void BarcodeKeyboardWidget::keepKeysFrom(QWidget *field)
+{
+    if (field)
+        field->setProperty(kKeptFieldProperty, true);
+}
+
+bool BarcodeKeyboardWidget::_isKeptField(const QWidget *focus)
+{
+    return focus && focus->property(kKeptFieldProperty).toBool();
+}
+
 void BarcodeKeyboardWidget::_handleKeyEvent(QObject *watched, QEvent *event)
 {
     if (_isSameEvent(watched, event))
@@ -95,7 +108,13 @@ void BarcodeKeyboardWidget::_handleKeyEvent(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->isAutoRepeat() || key->text().isEmpty())
         return;
-    if (_isSecretField(QApplication::focusWidget()) || _isSecretField(qobject_cast<const QWidget *>(watched))) {
+    const QWidget *focus = QApplication::focusWidget();
+    const auto *receiver = qobject_cast<const QWidget *>(watched);
+    if (_isKeptField(focus) || _isKeptField(receiver)) {
+        m_listener.dispose();
+        return;
+    }
+    if (_isSecretField(focus) || _isSecretField(receiver)) {
         // Whatever was gathered before the password field took the focus is dropped too, so no
         // part of a password ends in a code.
         m_listener.dispose();

@@ -1,8 +1,9 @@
 #pragma once
 // Wraps a screen and feeds a BarcodeKeyboardListener with every key press of the application,
 // whichever control has the focus and whatever page or dialog lies over the screen; the key still
-// reaches the focused control. Keys typed into a password field are never taken, and no key is
-// written to the console. Owns its listener; the handler is removed when the wrapper goes.
+// reaches the focused control. Keys typed into a password field or a field marked with
+// keepKeysFrom are never taken, and no key is written to the console. Owns its listener; the handler is removed when
+// the wrapper goes.
 #include "utils/barcode_keyboard_listener.h"
 
 #include <QPointer>
@@ -20,6 +21,10 @@ public:
     BarcodeKeyboardWidget(QWidget *child, BarcodeKeyboardListener::Callback callback, QWidget *parent = nullptr);
     ~BarcodeKeyboardWidget() override;
 
+    // Marks a field whose keys are the cashier's own typing (an amount at the checkout): while it
+    // has the focus the listener takes none of them, so "201.90" typed briskly is no code.
+    static void keepKeysFrom(QWidget *field);
+
     QWidget *child() const { return m_child; }
     BarcodeKeyboardListener &listener() { return m_listener; }
     bool isRegistered() const { return m_registered; }
@@ -34,6 +39,7 @@ private:
     // The same press seen again while it travels from the window to the focused control and up.
     bool _isSameEvent(QObject *watched, const QEvent *event);
     static bool _isSecretField(const QWidget *focus);
+    static bool _isKeptField(const QWidget *focus);
 
     QWidget *m_child;
     BarcodeKeyboardListener m_listener;

@@ -3,6 +3,7 @@
 // the debt-payment receipt's shares and rows, and the failures that stop a document. PDFs are
 // read back with QtPdf, never compared as pixels.
 #include "../api/api_test_support.h"
+#include "../common/pdf_marks.h"
 #include "../common/pdf_text.h"
 #include "models/a4_receipt_config.h"
 #include "printing/a4_receipt_layout.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +63,22 @@ ReadBack readBack(const QByteArray &pdf)
     }
     return out;
 }
+
+// A PDF document read from bytes, which it keeps.
+class LoadedPdf final : public QPdfDocument
+{
+public:
+    explicit LoadedPdf(const QByteArray &pdf)
+    {
+        m_bytes.setData(pdf);
+        m_bytes.open(QIODevice::ReadOnly);
+        load(&m_bytes);
+    }
+    ~LoadedPdf() override { close(); } // before the bytes go
+
+private:
+    QBuffer m_bytes;
+};
 
 void saveFirstPage(const ReadBack &document, const QString &name)
 {
@@ -304,6 +322,48 @@ private Q_SLOTS:
         saveFirstPage(document, u"receipt_many_lines"_s);
     }
 
+    // Each accepted face prints with its own shipped file, and the Thai marks reach the page:
+    // the text is found there by its letters and its ink parts counted against the same text
+    // drawn in the same face (extraction loses the marks, so the text checks cannot).
+    void receiptFacesAndMarks_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QByteArray>("embedded");
+        QTest::newRow("NotoSansThai") << u"NotoSansThai"_s << QByteArray("NotoSansThai");
+        QTest::newRow("Sarabun") << u"Sarabun"_s << QByteArray("Sarabun");
+        QTest::newRow("Prompt") << u"Prompt"_s << QByteArray("Prompt");
+        QTest::newRow("Kanit") << u"Kanit"_s << QByteArray("Kanit");
+    }
+    void receiptFacesAndMarks()
+    {
+        QFETCH(QString, font);
+        QFETCH(QByteArray, embedded);
+        A4ReceiptConfig config;
+        config.fontFamily = font;
+        config.showColumnBarcode = false;
+        const QString name = u"น้ำดื่มที่ปู่ชอบ"_s;
+        const QByteArray pdf = receipt(saleOf({ line(1, name, 12, 1) }), {}, config);
+        QVERIFY(pdf.contains(embedded));
+        LoadedPdf document(pdf);
+        QCOMPARE(document.status(), QPdfDocument::Status::Ready);
+        QFont face;
+        face.setFamilies({ A4Style::loadFace(assetRoot(), font), u"Noto Sans"_s });
+        face.setStyleStrategy(QFont::PreferOutline);
+        const pdfmarks::Count parts = pdfmarks::count(document, 0, name, face, 9);
+        QVERIFY2(parts.problem.isEmpty(), qPrintable(parts.problem));
+        // The check can tell: the text without its marks has fewer parts.
+        QVERIFY2(parts.drawnWithoutMarks < parts.drawn,
+            qPrintable(u"%1 / %2"_s.arg(parts.drawnWithoutMarks).arg(parts.drawn)));
+        QCOMPARE(parts.onPage, parts.drawn);
+        saveFirstPage(readBack(pdf), u"receipt_face_"_s + font);
+
+        // A page that lost one tone mark ("ที่" printed as "ที") fails the check.
+        LoadedPdf lostDocument(receipt(saleOf({ line(1, u"น้ำดื่มทีปู่ชอบ"_s, 12, 1) }), {}, config));
+        const pdfmarks::Count lostParts = pdfmarks::count(lostDocument, 0, name, face, 9);
+        QVERIFY2(lostParts.problem.isEmpty(), qPrintable(lostParts.problem));
+        QCOMPARE(lostParts.onPage, parts.drawn - 1);
+    }
+
     void receiptFailures()
     {
         core::ConsoleLog::setSink(&keepLine);
@@ -314,10 +374,19 @@ private Q_SLOTS:
         QVERIFY(!receipt(sale, {}, mitr).isEmpty());
         QVERIFY(std::any_of(g_lines.cbegin(), g_lines.cend(),
             [](const QString &l) { return l.contains(u"Mitr may not support Thai, using NotoSansThai instead"_s); }));
-        // An accepted face whose file is not shipped falls back too.
+        // An accepted face whose file is missing falls back too.
+        QTemporaryDir onlyNoto;
+        QVERIFY(QDir(onlyNoto.path()).mkpath(u"assets/fonts"_s));
+        QVERIFY(QFile::copy(assetRoot() + u"/assets/fonts/NotoSansThai-Regular.ttf"_s,
+            onlyNoto.filePath(u"assets/fonts/NotoSansThai-Regular.ttf"_s)));
         A4ReceiptConfig kanit;
         kanit.fontFamily = u"Kanit"_s;
-        QVERIFY(!receipt(sale, {}, kanit).isEmpty());
+        const auto fellBack = tasktest::run(
+            ReceiptPdfService(onlyNoto.path()).generateReceiptPdf(kanit, {}, {}, {}, {}, 7, {}, sale, {}, {}, {}, {}));
+        QVERIFY(fellBack.value && fellBack.value->contains("NotoSansThai"));
+        QVERIFY(!fellBack.value->contains("Kanit"));
+        QVERIFY(std::any_of(g_lines.cbegin(), g_lines.cend(),
+            [](const QString &l) { return l.contains(u"Could not load font Kanit, using NotoSansThai"_s); }));
         core::ConsoleLog::setSink(nullptr);
 
         // A colour that is not hexadecimal, or no NotoSansThai asset, fails the generation.

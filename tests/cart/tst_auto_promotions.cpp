@@ -173,6 +173,26 @@ private Q_SLOTS:
         QTest::newRow("3 cross, action missing: hint")
             << three(cross) << QList { line(1, 15, 4) } << QStringList()
             << QStringList { u"💡 แนะนำ: หยิบ สินค้า ID 2 เพื่อรับส่วนลด (ครบเงื่อนไข 2 ครั้ง)"_s };
+        // A negative quantity to reach is skipped, whether the product is in the cart or not (the
+        // product missing once made the pass read a line that is not there).
+        const QByteArray sameNegative = R"({"conditions":[{"condition_product_id":1,"condition_qty":-1,
+            "action_product_id":1,"discount_type":"percent","discount_amount":100}]})";
+        QTest::newRow("3 same, qty -1, product absent")
+            << three(sameNegative) << QList { line(2, 20, 1) } << QStringList() << QStringList();
+        QTest::newRow("3 same, qty -1, product present")
+            << three(sameNegative) << QList { line(1, 15, 3) } << QStringList() << QStringList();
+        QTest::newRow("3 skips only the bad condition")
+            << three(R"({"conditions":[{"condition_product_id":1,"condition_qty":-2,"action_product_id":1},
+                {"condition_product_id":1,"condition_qty":2,"action_product_id":1,"discount_amount":100}]})")
+            << QList { line(1, 15, 3) } << QStringList { u"โปร โค้ก ซื้อ 2 แถม 1 = 15"_s } << QStringList();
+        QTest::newRow("4 with qty -1 skipped")
+            << QList { promotion(11, 4, R"({"condition_product_group_id":7,"condition_qty":-1,"discount_amount":50})") }
+            << QList { line(1, 100, 1, 7) } << QStringList() << QStringList();
+        Promotion endless = promotion(12, 6, "{}");
+        endless.jsonPromoText = QJsonObject { { u"condition_product_category_id"_s, 4 },
+            { u"discount_type"_s, u"baht"_s }, { u"discount_amount"_s, qInf() } };
+        QTest::newRow("6 with an endless amount skipped")
+            << QList { endless } << QList { line(1, 100, 2, std::nullopt, 4) } << QStringList() << QStringList();
         QTest::newRow("3 cross with qty 0 adds nothing")
             << three(R"({"condition_product_id":1,"condition_qty":0,"action_product_id":2})")
             << QList { line(1, 15, 4), line(2, 20, 1) } << QStringList() << QStringList();

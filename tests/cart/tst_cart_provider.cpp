@@ -279,6 +279,35 @@ private Q_SLOTS:
         QCOMPARE(StorageService::loadList<HeldBill>(StorageService::Family::HeldBills).size(), 3);
     }
 
+    void anUnreadableHeldBillIsKeptAndHidesNoOther()
+    {
+        HeldBill four;
+        four.holdNumber = 4;
+        four.createdAt = QDateTime::currentDateTime();
+        HeldBill six = four;
+        six.holdNumber = 6;
+        // Bill 9 was written by something else: its total is a text.
+        const QJsonObject damaged { { u"hold_number"_s, 9 }, { u"items"_s, QJsonArray() }, { u"total"_s, u"ten"_s } };
+        StorageService::saveList(
+            StorageService::Family::HeldBills, QJsonArray { four.toJson(), damaged, six.toJson() });
+        CartProvider cart;
+        QVERIFY(runVoid(cart.initializeHeldBills()).value);
+        QCOMPARE(cart.heldBillsCount(), 2);
+        QCOMPARE(cart.nextHoldNumber(), 10); // the damaged bill's number is never given again
+
+        cart.items() = { line(1, 10, 1) };
+        QVERIFY(*run(cart.holdCurrentBill()).value);
+        QVERIFY(*run(cart.deleteHeldBill(4)).value);
+        const QJsonArray stored = StorageService::loadListJson(StorageService::Family::HeldBills);
+        QCOMPARE(stored.size(), 3);
+        QVERIFY(stored.contains(damaged));
+        QList<qint64> numbers;
+        for (const QJsonValue &bill : stored)
+            numbers << bill[u"hold_number"].toInteger();
+        std::sort(numbers.begin(), numbers.end());
+        QCOMPARE(numbers, (QList<qint64> { 6, 9, 10 }));
+    }
+
     void resumedBillIsTheBillThatWasHeld()
     {
         Customer customer;

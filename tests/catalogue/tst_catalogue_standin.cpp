@@ -17,7 +17,9 @@
 #include "services/packaging_cache_service.h"
 #include "services/product_cache_store.h"
 #include "services/product_packaging_service.h"
+#include "services/preference_store.h"
 #include "services/storage_service.h"
+#include "services/store_error.h"
 #include "standin_client.h"
 #include "standin_server.h"
 
@@ -126,6 +128,18 @@ private Q_SLOTS:
         m_shop->stop();
         run(provider.loadProducts());
         QVERIFY(provider.products().isEmpty());
+    }
+
+    void oneUnreadableProductIsLeftOutOfTheCatalogue()
+    {
+        const qsizetype all = run(ProductService().getAllProducts()).value->size();
+        shopSql(u"UPDATE products SET created_at = 'not a date' WHERE id = 3"_s);
+        ProductProvider provider;
+        run(provider.loadProducts());
+        QCOMPARE(provider.products().size(), all - 1);
+        for (const Product &p : provider.products())
+            QVERIFY(p.id != 3);
+        QCOMPARE(ProductCacheStore::rowCount(), all - 1);
     }
 
     void barcodeLookupOrder()
@@ -345,6 +359,63 @@ private Q_SLOTS:
         run(provider.loadCategories());
         QVERIFY(provider.categories().isEmpty());
         QVERIFY(!provider.isLoading());
+    }
+
+    // The server accepted the change and only the device's cache write failed: the save is
+    // reported (with a warning for a product), nothing is repeated, and the cache that missed the
+    // change is dropped so the next reader asks the server instead of seeing the old record.
+    void savesStandWhenOnlyTheCacheFails()
+    {
+        const auto fullDisk = [](bool full) {
+            for (const QString &event : { u"INSERT"_s, u"UPDATE"_s }) {
+                const QString name = u"full_disk_"_s + event;
+                const QString create = u"CREATE TRIGGER "_s + name + u" BEFORE "_s + event
+                    + u" ON product_cache BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s;
+                const QString drop = u"DROP TRIGGER "_s + name;
+                LocalDatabase::run(full ? create : drop);
+            }
+        };
+        const auto named = [](const QList<Product> &list, const QString &name) {
+            return std::count_if(list.cbegin(), list.cend(), [&name](const Product &p) { return p.name == name; });
+        };
+        ProductProvider products;
+        run(products.loadProducts());
+        QVERIFY(!products.catalogue().products().isEmpty());
+        fullDisk(true);
+        const auto created = run(products.createProduct(newProduct(u"แคชเต็ม"_s, u"FULL-1"_s)));
+        QVERIFY2(created.value, qPrintable(created.failureText()));
+        QVERIFY(created.value->product.id > 0);
+        QVERIFY(created.value->warningText().contains(u"disk full"_s));
+        QVERIFY(!ProductCacheStore::exists());
+        fullDisk(false);
+        run(products.loadProducts());
+        QCOMPARE(named(products.products(), u"แคชเต็ม"_s), 1);
+
+        Product renamed = created.value->product;
+        renamed.name = u"แคชเต็ม 2"_s;
+        fullDisk(true);
+        const auto updated = run(products.updateProduct(renamed.id, renamed));
+        fullDisk(false);
+        QVERIFY2(updated.value, qPrintable(updated.failureText()));
+        QVERIFY(updated.value->warningText().contains(u"disk full"_s));
+        QVERIFY(!ProductCacheStore::exists());
+        run(products.loadProducts());
+        QCOMPARE(named(products.products(), u"แคชเต็ม 2"_s), 1);
+
+        CategoryProvider categories;
+        run(categories.loadCategories());
+        QVERIFY(StorageService::hasCategoriesCache());
+        PreferenceStore::setFailureHook([](PreferenceStore::Operation op, const QString &key) {
+            if (op == PreferenceStore::Operation::Write && key == StorageService::Keys::categories)
+                throw StoreError(u"disk full"_s);
+        });
+        const auto category = run(categories.createCategory(QJsonObject { { u"name"_s, u"หมวดใหม่"_s } }));
+        PreferenceStore::setFailureHook({});
+        QVERIFY2(category.value, qPrintable(category.failureText()));
+        QVERIFY(category.value->id > 0);
+        QVERIFY(!StorageService::hasCategoriesCache());
+        run(categories.loadCategories());
+        QCOMPARE(categories.categories().last().name, u"หมวดใหม่"_s);
     }
 
     void packagingServiceAndCache()

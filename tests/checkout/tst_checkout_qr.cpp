@@ -29,9 +29,13 @@
 #include "widgets/dialogs/front_qr_code_dialog.h"
 #include "widgets/universal_qr_code.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -376,6 +380,55 @@ private Q_SLOTS:
         QCOMPARE(FrontQrSlip::paymentTitle(mode), title);
         QCOMPARE(FrontQrSlip::qrSide(width), side);
         QCOMPARE(FrontQrSlip::amountText(1500), u"1,500.00 ฿"_s);
+    }
+
+    // A device with no printer set up says so after the sale; the demo device (its printer given
+    // by ORDELO_RECEIPT_PRINTER and no printer saved) prints on that network printer.
+    void withoutAPrinterTheSaleSaysSoAndTheDemoPrinterPrints()
+    {
+        fillCart();
+        CheckoutScreen *screen = openCheckout();
+        QTest::keyClicks(screen->amountField(), u"120"_s);
+        QTRY_COMPARE(cart().payments().size(), 1);
+        QTest::mouseClick(screen->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(cart().items().isEmpty(), 20000);
+        QTRY_VERIFY(m_host->snackBars->isShowing()
+            && m_host->snackBars->currentText()
+                == u"บันทึกการขายแล้ว แต่ยังไม่ได้ตั้งค่าเครื่องพิมพ์ใบเสร็จ จึงไม่ได้พิมพ์ใบเสร็จ"_s);
+
+        standin::EscPosPrinterOptions options;
+        options.folder = m_temp.filePath(u"demo-printed"_s);
+        m_printer = std::make_unique<standin::EscPosPrinterServer>(options);
+        QVERIFY2(m_printer->start(), qPrintable(m_printer->errorString()));
+        m_channel = std::make_unique<ChannelFixture>(PrinterSdk::create());
+        qputenv("ORDELO_RECEIPT_PRINTER", "127.0.0.1:" + QByteArray::number(m_printer->port()));
+        const auto restore = qScopeGuard([] { qunsetenv("ORDELO_RECEIPT_PRINTER"); });
+        fillCart();
+        CheckoutScreen *second = openCheckout();
+        QTest::keyClicks(second->amountField(), u"120"_s);
+        QTRY_COMPARE(cart().payments().size(), 1);
+        QTest::mouseClick(second->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(printedJobs().size(), 1, 20000);
+    }
+
+    // On a 1024 x 768 counter the amount to pay stays in sight under the QR, with no scrolling.
+    void theAmountFitsALowWindow()
+    {
+        setShopSettings({ { u"front_qr_payment"_s, u"enabled"_s }, { u"promptpay_config"_s, kPromptPayConfig } });
+        m_host = std::make_unique<screentest::ScreenHost>(QSize(1024, 768));
+        m_host->show(new QLabel(u"counter"_s), u"/pos"_s);
+        QPointer<FrontQRCodeDialog> dialog = FrontQRCodeDialog::open(m_host->page(), *m_scope, 1500);
+        QTRY_VERIFY(dialog->isVisible());
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->widget()->height() > 0);
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QVERIFY(dialog->qrView()->width() >= 160);
+        const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
+        QDir().mkpath(dir);
+        dialog->grab().save(dir + u"/front-qr-dialog-768.png"_s);
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
     }
 
     void theSlipPrintsOnceAndOnlyWithAQrToPay()

@@ -11,12 +11,16 @@
 #include "providers/checkout_state.h"
 #include "screens/checkout/checkout_screen.h"
 #include "services/cache_manager.h"
+#include "services/storage_service.h"
 #include "shell/app_objects.h"
+#include "shop_settings_routes.h"
 #include "standin_server.h"
 #include "store_fixture.h"
+#include "utils/number_format.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -39,6 +43,28 @@ qint64 salesCount(standin::StandinServer &shop)
     query.exec(u"SELECT COUNT(*) FROM sales"_s);
     return query.next() ? query.value(0).toLongLong() : -1;
 }
+
+// The stored record of the shop's last sale.
+QJsonObject lastSale(standin::StandinServer &shop)
+{
+    QSqlQuery query(shop.database());
+    query.exec(u"SELECT record FROM sales ORDER BY id DESC LIMIT 1"_s);
+    return query.next() ? QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object() : QJsonObject();
+}
+
+// The change the shop files with the payment rows of its last sale, summed by method id.
+QMap<qint64, double> changeByMethod(standin::StandinServer &shop)
+{
+    QSqlQuery query(shop.database());
+    query.exec(u"SELECT payment_method_id, change_amount FROM sale_payments"
+               " WHERE sale_id = (SELECT MAX(id) FROM sales)"_s);
+    QMap<qint64, double> found;
+    while (query.next())
+        found[query.value(0).toLongLong()] += query.value(1).toDouble();
+    return found;
+}
+
+using Paid = QList<std::pair<qint64, double>>; // method id, amount
 
 } // namespace
 
@@ -158,6 +184,134 @@ private Q_SLOTS:
         QVERIFY(*first->value);
         QVERIFY(!*second->value);
         QCOMPARE(salesCount(*m_shop), 1);
+    }
+
+    // The change is the typed cash less what the other payments leave to pay, on the screen,
+    // in the stand-in's sale and with the cash row there (it leaves the drawer).
+    void splitChangeIsWhatTheOtherPaymentsLeave_data()
+    {
+        QTest::addColumn<Paid>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("change");
+        QTest::newRow("cash alone") << Paid {} << u"500"_s << 98.10;
+        QTest::newRow("QR then a 500 note") << Paid { { 3, 201.90 } } << u"500"_s << 300.00;
+        QTest::newRow("transfer and cash, then more cash") << Paid { { 2, 100 }, { 1, 1.9 } } << u"1000"_s << 700.00;
+        QTest::newRow("small QR, a 500 note") << Paid { { 3, 1.9 } } << u"500"_s << 100.00;
+    }
+    void splitChangeIsWhatTheOtherPaymentsLeave()
+    {
+        QFETCH(Paid, before);
+        QFETCH(QString, typed);
+        QFETCH(double, change);
+        QVERIFY(tasktest::run(cart().loadPaymentMethods()).done);
+        cart().addItem(1, u"น้ำดื่ม"_s, false, 401.9);
+        QVERIFY(tasktest::run(cart().recalculateCartImmediate(false)).done);
+        QCOMPARE(cart().grandTotal(), 401.9);
+        CheckoutScreen *screen = openCheckout();
+        CheckoutState &state = screen->state();
+        for (const auto &[method, amount] : before) {
+            for (const PaymentMethod &known : cart().paymentMethods())
+                if (known.id == method)
+                    cart().addPayment(known.id, known.name, amount);
+        }
+        QCOMPARE(cart().payments().size(), before.size());
+        QTest::keyClicks(screen->amountField(), typed);
+        QTRY_COMPARE(cart().payments().size(), before.size() + 1); // the typed cash, added by itself
+        QCOMPARE(state.changeAmount().value_or(0), change);
+        auto *changeBox = screen->findChild<QLabel *>(u"checkoutChange"_s);
+        QCOMPARE(changeBox->isVisible(), change > 0);
+        if (change > 0)
+            QVERIFY2(changeBox->text().contains(numfmt::formatFixed(change, 2)), qPrintable(changeBox->text()));
+        QCOMPARE(state.remaining(), 0.0); // overpaid is no debt
+        if (QTest::currentDataTag() == QByteArray("QR then a 500 note")) {
+            QTRY_COMPARE(screen->findChildren<QPushButton *>(u"checkoutRemovePayment"_s).size(), 2);
+            QTRY_VERIFY(screen->findChildren<QPushButton *>(u"checkoutRemovePayment"_s).constLast()->isVisible());
+            m_host->screenshot(u"checkout-split-change"_s);
+        }
+
+        QPointer<CheckoutScreen> alive(screen);
+        QTest::mouseClick(screen->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive || !alive->isVisible(), 20000);
+        const QJsonObject sale = lastSale(*m_shop);
+        QCOMPARE(sale.value(u"change_amount").toDouble(), change);
+        QCOMPARE(sale.value(u"total").toDouble(), 401.9);
+        const QMap<qint64, double> rows = changeByMethod(*m_shop);
+        QCOMPARE(rows.value(1), change); // with the cash
+        double elsewhere = 0;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            elsewhere += it.key() == 1 ? 0 : it.value();
+        QCOMPARE(elsewhere, 0.0);
+    }
+
+    // The shop files the VAT the counter shows: the shop's rate, prices with or without VAT, each
+    // line rounded, shared by the bill discount; the net is what is left of the total.
+    void theStoredVatIsTheCounters_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("included");
+        QTest::addColumn<QList<CartItem>>("lines");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<double>("total");
+        const auto item = [](qint64 id, double quantity, double price, bool taxed) {
+            CartItem line;
+            line.productId = id;
+            line.productName = u"สินค้า"_s;
+            line.quantity = quantity;
+            line.price = price;
+            line.useTax = taxed;
+            return line;
+        };
+        QTest::newRow("7 % included, 20 off")
+            << u"7"_s << u"true"_s << QList<CartItem> { item(1, 1, 421.9, true) } << 20.0 << 26.29 << 401.9;
+        QTest::newRow("7 % added") << u"7"_s << u"false"_s << QList<CartItem> { item(1, 3, 100, true) } << 0.0 << 21.0
+                                   << 321.0;
+        QTest::newRow("10 %, a line without VAT, 10 off")
+            << u"10"_s << u"true"_s << QList<CartItem> { item(1, 2, 55.55, true), item(2, 1, 30, false) } << 10.0
+            << 9.38 << 131.1;
+        QTest::newRow("rounded per line")
+            << u"7"_s << u"true"_s
+            << QList<CartItem> { item(1, 1, 10.7, true), item(2, 1, 0.5, true), item(3, 1, 0.5, true) } << 0.0 << 0.76
+            << 11.7;
+        QTest::newRow("no VAT") << u"0"_s << u"true"_s << QList<CartItem> { item(1, 1, 99.99, true) } << 5.0 << 0.0
+                                << 94.99;
+    }
+    void theStoredVatIsTheCounters()
+    {
+        QFETCH(QString, rate);
+        QFETCH(QString, included);
+        QFETCH(QList<CartItem>, lines);
+        QFETCH(double, discount);
+        QFETCH(double, tax);
+        QFETCH(double, total);
+        QString error;
+        QVERIFY2(standin::ShopSettingsRoutes::store(*m_shop, u"vat_rate"_s, rate, &error), qPrintable(error));
+        QVERIFY2(
+            standin::ShopSettingsRoutes::store(*m_shop, u"price_includes_tax"_s, included, &error), qPrintable(error));
+        StorageService::saveShopSettings(
+            { ShopSettings(1, u"vat_rate"_s, {}, rate), ShopSettings(2, u"price_includes_tax"_s, {}, included) });
+        // The shop taxes a line by its own catalogue: make it agree with the lines.
+        for (const CartItem &line : std::as_const(lines)) {
+            QSqlQuery query(m_shop->database());
+            QVERIFY(query.exec(u"UPDATE products SET use_tax = "_s + QString::number(line.useTax ? 1 : 0)
+                + u" WHERE id = "_s + QString::number(line.productId)));
+        }
+        cart().items() = lines;
+        if (discount > 0)
+            cart().addAmountDiscount(discount);
+        QVERIFY(tasktest::run(cart().recalculateCartImmediate(false)).done);
+        const double shownTax = numfmt::roundTo(cart().taxAfterDiscount(), 2);
+        QCOMPARE(shownTax, tax);
+        QCOMPARE(numfmt::roundTo(cart().grandTotal(), 2), total);
+        cart().addPayment(1, u"เงินสด"_s, 1000);
+        const auto sale = tasktest::run(cart().completeSale(std::nullopt));
+        QVERIFY2(sale.value && *sale.value, qPrintable(cart().errorMessage().value_or(QString())));
+        const QJsonObject stored = lastSale(*m_shop);
+        QCOMPARE(stored.value(u"tax").toDouble(), shownTax);
+        QCOMPARE(stored.value(u"total").toDouble(), total);
+        // What the receipt prints adds up: the net and its VAT make the total.
+        QCOMPARE(numfmt::toSatang(stored.value(u"subtotal").toDouble() + stored.value(u"tax").toDouble()),
+            numfmt::toSatang(total));
     }
 
     void quickAmountsAddUp()

@@ -152,6 +152,25 @@ private Q_SLOTS:
         QCOMPARE(full.value(u"deduct_points").toInteger(), 20);
         QCOMPARE(full.value(u"due_date").toString(), u"2025-02-01"_s);
     }
+
+    // Sums of doubles carry tails (374.3 + 27.6 is 401.90000000000003): the server is sent satang.
+    void saleBodyAmountsAreWholeSatang()
+    {
+        SaleRequest request;
+        request.total = 374.3 + 27.6;
+        request.receivedAmount = 0.1 + 0.2 + 701.6;
+        request.changeAmount = request.receivedAmount - request.total;
+        request.payments = { Payment { 1, u"เงินสด"_s, 0.1 + 0.2 }, Payment { 2, u"โอน"_s, 2.675 } };
+        request.hasDiscount = true;
+        request.discountList = QList<Discount> { Discount { std::nullopt, 20.0 / 3, u"ลด"_s, 0, std::nullopt } };
+        const QJsonObject body = request.toJson();
+        QCOMPARE(body.value(u"total").toDouble(), 401.9);
+        QCOMPARE(body.value(u"received_amount").toDouble(), 701.9);
+        QCOMPARE(body.value(u"change_amount").toDouble(), 300.0);
+        QCOMPARE(body.value(u"payments").toArray().at(0)[u"amount"].toDouble(), 0.3);
+        QCOMPARE(body.value(u"payments").toArray().at(1)[u"amount"].toDouble(), 2.68);
+        QCOMPARE(body.value(u"discount_list").toArray().at(0)[u"amount"].toDouble(), 6.67);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCustomerRecords)

@@ -194,6 +194,47 @@ private Q_SLOTS:
         QCOMPARE(cart().discounts().at(1).amount, 20.5);
     }
 
+    void aRedemptionIsAllOrNothing()
+    {
+        // A 15-baht cart. "50 points for 20 baht" would take it below 0: refused, and nothing of
+        // it stays. Points for a product dearer than the cart are weighed with that product in.
+        const QList<Product> &catalogue = m_scope->get<ProductProvider>().products();
+        const auto dear = std::find_if(
+            catalogue.cbegin(), catalogue.cend(), [](const Product &p) { return p.price > 15 && p.isActive; });
+        QVERIFY(dear != catalogue.cend());
+        const Product snack = *dear;
+        const Product other = *std::find_if(
+            catalogue.cbegin(), catalogue.cend(), [&snack](const Product &p) { return p.id != snack.id; });
+        StorageService::saveList(StorageService::Family::Promotions,
+            QJsonArray { promotion(1, 1, 1, QJsonObject { { u"product_id"_s, snack.id }, { u"point"_s, 100 } }),
+                promotion(2, 5, 1, QJsonObject { { u"point"_s, 50 }, { u"discount_amount"_s, 20 } }) });
+        QVERIFY(tasktest::run(cart().selectCustomer(customer(1, 200))).done);
+        cart().addItem(other.id, other.name, other.useTax, 15);
+        QVERIFY(tasktest::run(cart().recalculateCartImmediate(false)).done);
+
+        QPointer<PointRedemptionDialog> dialog = openDialog();
+        QStringList messages;
+        connect(&dialog->state(), &PointRedemptionState::message, this,
+            [&messages](const QString &text, PointRedemptionState::MessageKind kind, int) {
+                messages << (kind == PointRedemptionState::MessageKind::Error ? u"error:"_s : u"other:"_s) + text;
+            });
+        dialog->state().chooseDiscountCondition(0);
+        QCOMPARE(tasktest::run(dialog->state().applyPointDiscount()).value, std::optional<bool>(false));
+        QVERIFY(dialog);
+        QCOMPARE(messages, QStringList { u"error:ส่วนลดต้องไม่เกินยอดรวม"_s });
+        QCOMPARE(cart().pointsToDeduct(), 0);
+        QVERIFY(cart().discounts().isEmpty());
+        QCOMPARE(cart().items().size(), 1);
+
+        dialog->state().chooseProductCondition(0);
+        QCOMPARE(tasktest::run(dialog->state().applyPromotion()).value, std::optional<bool>(true));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
+        QCOMPARE(cart().items().size(), 2);
+        QCOMPARE(cart().discounts().size(), 1);
+        QCOMPARE(cart().discounts().first().amount, snack.price);
+        QCOMPARE(cart().pointsToDeduct(), 100);
+    }
+
     void withoutPromotionsOrACustomerTheTabsSayWhy()
     {
         setSetting(u"cart_check_promotion_product"_s, u"ENABLED"_s);

@@ -15,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -251,6 +252,86 @@ private Q_SLOTS:
         cart.setSelectedCustomer(customer(1));
         QVERIFY(*run(cart.completeSale(std::nullopt)).value);
         QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 0);
+    }
+
+    void rightsWhosePostFailedWaitForTheCustomersNextSale()
+    {
+        testsupport::ScriptedHttpServer server;
+        server.respondJson("POST", u"/api/sales"_s, 201,
+            saleAnswer(1, QJsonArray { QJsonObject { { u"product_id"_s, 1 } } }, QJsonArray()));
+        server.respondSequence("POST", u"/api/customer-packages/5/use"_s,
+            { ScriptedResponse::json(500, QJsonObject { { u"success"_s, false } }),
+                ScriptedResponse::json(200, ok()) });
+        LocalModeConfig::setLocalMode(server.url(u"/api"_s).toString(), u"demo"_s);
+        storeSettings({});
+        const QJsonObject record { { u"package_id"_s, 5 }, { u"customer_id"_s, 1 },
+            { u"usage_items"_s, QJsonArray { QJsonObject { { u"product_id"_s, 1 }, { u"qty"_s, 1 } } } } };
+        CartProvider cart;
+        fill(cart, { line(1, u"นวด"_s, 1, 100) }, { { 1, u"เงินสด"_s, 100 } });
+        cart.setSelectedCustomer(customer(1));
+        cart.setPackageUsage(record);
+        QVERIFY(*run(cart.completeSale(std::nullopt)).value);
+        QCOMPARE(cart.afterEffectFailures(), QStringList { u"ใช้สิทธิ์แพ็คเกจ"_s });
+        QTRY_VERIFY(cart.items().isEmpty());
+        // The cleared cart, and a cashier clearing the next one, leave the record stored.
+        QVERIFY(authtest::runVoid(cart.clearCart()).value);
+        QVERIFY(StorageService::loadPackageUsageTemp());
+        QCOMPARE(StorageService::loadPackageUsageTemp()->value(u"customer_id"_s).toInteger(), 1);
+
+        // Another customer's sale never takes them; the same customer's next sale sends them.
+        fill(cart, { line(2, u"น้ำ"_s, 1, 100) }, { { 1, u"เงินสด"_s, 100 } });
+        Customer other = customer(2);
+        cart.setSelectedCustomer(other);
+        server.respondJson("POST", u"/api/sales"_s, 201,
+            saleAnswer(2, QJsonArray { QJsonObject { { u"product_id"_s, 2 } } }, QJsonArray()));
+        QVERIFY(*run(cart.completeSale(std::nullopt)).value);
+        QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 1);
+        QVERIFY(StorageService::loadPackageUsageTemp());
+
+        server.respondJson("POST", u"/api/sales"_s, 201,
+            saleAnswer(1, QJsonArray { QJsonObject { { u"product_id"_s, 2 } } }, QJsonArray()));
+        QTRY_VERIFY(cart.items().isEmpty());
+        fill(cart, { line(2, u"น้ำ"_s, 1, 100) }, { { 1, u"เงินสด"_s, 100 } });
+        cart.setSelectedCustomer(customer(1));
+        QVERIFY(*run(cart.completeSale(std::nullopt)).value);
+        QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 2);
+        QVERIFY(cart.afterEffectFailures().isEmpty());
+        QCOMPARE(StorageService::loadPackageUsageTemp(), std::nullopt);
+    }
+
+    void aNegativeGrandTotalIsNeverPosted()
+    {
+        // Lines of 100 and 20, a discount of 100, then the 100 line removed: the total would be -80.
+        standin::StandinServer shop;
+        QVERIFY2(standintest::startAndPoint(shop, u"demo"_s), qPrintable(shop.errorString()));
+        QVERIFY(!run(AuthService().login(u"demo"_s, u"cashier"_s, u"cashier1234"_s)).failure);
+        storeSettings({});
+        const auto salesRecorded = [&shop] {
+            QSqlQuery query(shop.database());
+            query.exec(u"SELECT COUNT(*) FROM sales"_s);
+            return query.next() ? query.value(0).toLongLong() : -1;
+        };
+        const qint64 before = salesRecorded();
+        CartProvider cart;
+        fill(cart, { line(1, u"น้ำ"_s, 1, 100), line(2, u"ขนม"_s, 1, 20) }, {});
+        cart.addAmountDiscount(100);
+        QCOMPARE(cart.discounts().size(), 1);
+        cart.removeItemAt(0);
+        QVERIFY(authtest::runVoid(cart.recalculateCartImmediate(false)).value);
+        QCOMPARE(cart.grandTotal(), -80.0);
+        QVERIFY(!cart.canCheckout());
+        const QString why = u"ยอดรวมติดลบ: ส่วนลดมากกว่ายอดสินค้าที่เหลือในตะกร้า กรุณาลบส่วนลดก่อนชำระเงิน"_s;
+        QCOMPARE(cart.checkoutRefusal(), std::optional<QString>(why));
+        QVERIFY(!*run(cart.completeSale(std::nullopt)).value);
+        QCOMPARE(cart.errorMessage(), std::optional<QString>(why));
+        QCOMPARE(salesRecorded(), before);
+        QCOMPARE(cart.items().size(), 1);
+
+        // Without the discount the sale goes through as usual.
+        cart.removeDiscount(0);
+        cart.addPayment(1, u"เงินสด"_s, 20);
+        QVERIFY(cart.canCheckout());
+        QCOMPARE(cart.checkoutRefusal(), std::nullopt);
     }
 
     void aFailedPostKeepsTheCart()

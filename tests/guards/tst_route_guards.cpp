@@ -129,6 +129,13 @@ private Q_SLOTS:
         shown<QPushButton>(host, QStringLiteral("accessDeniedHome"))->click();
         QCOMPARE(host.nav.routeNames(), QStringList { QStringLiteral("/pos") });
         QVERIFY(shown(host, QStringLiteral("posScreen")));
+
+        // Opened in place of every other page, "กลับ" has nothing to pop and leads home.
+        host.nav.removeAllAndPush(QStringLiteral("/users"));
+        QCOMPARE(host.nav.depth(), 1);
+        shown<QPushButton>(host, QStringLiteral("accessDeniedBack"))->click();
+        QCOMPARE(host.nav.routeNames(), QStringList { QStringLiteral("/pos") });
+        QVERIFY(shown(host, QStringLiteral("posScreen")));
     }
 
     void roleChangeFollowsTheSessionHolder()

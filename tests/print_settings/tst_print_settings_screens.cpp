@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkReply>
+#include <QPdfDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -546,6 +547,16 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().startsWith("%PDF"));
+        // Its VAT is the shop's rate of the sample's 385.00 (7 %: 25.19), as its label says.
+        QVERIFY(tasktest::run(m_scope->get<SettingsProvider>().updateSetting(u"vat_rate"_s, u"10"_s)).value);
+        PdfSaveDialog::setNextAnswer(path);
+        click(screen->previewButton());
+        QVERIFY(snackShows(u"✅ บันทึก PDF แล้ว: "_s + path, Kind::Success));
+        QPdfDocument sample;
+        QCOMPARE(sample.load(path), QPdfDocument::Error::None);
+        const QString sampleText = sample.getAllText(0).text();
+        QVERIFY2(sampleText.contains(QRegularExpression(u"10%:\\s*35\\.00"_s)), qPrintable(sampleText));
+        QVERIFY(!sampleText.contains(u"25.19"_s));
 
         // A failed save says so in red and keeps the form as it is.
         m_shop.reset();

@@ -4,13 +4,14 @@
 // PNG. The drawer pulse comes before the first raster, each raster has its strip's size, and in
 // café mode the order ticket is a job of its own before the receipt. The same receipt also goes
 // through Qt Print Support: into a PDF file, one page per strip and a feed page, and to a CUPS
-// PDF printer when the machine has one.
+// PDF printer of a scheduler the test starts for itself.
 #include "../api/api_test_support.h"
 #include "../common/printed_pictures.h"
 #include "../common/sample_receipt.h"
 #include "../runner/channel_fixture.h"
 #include "escpos_printer_server.h"
 #include "printing/print_fonts.h"
+#include "private_cups.h"
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
 #include "scripted_http_server.h"
@@ -20,6 +21,7 @@
 #include "services/windows_printer_service.h"
 #include "shell/qt_system_printers.h"
 #include "temp_data_folder.h"
+#include "wait_for.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -46,6 +48,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_temp.isValid());
         qputenv("TMPDIR", m_temp.path().toUtf8());
+        // Before anything asks CUPS, which keeps the first server it was told of.
+        m_cupsStarted = m_cups.start();
         PrintFonts::load(qEnvironmentVariable("ORDELO_DATA_DIR"));
         m_logoServer.respond("GET", "/uploads/logo.png",
             testsupport::ScriptedResponse::raw(200, png(samplereceipt::logo()), "image/png"));
@@ -143,22 +147,37 @@ private Q_SLOTS:
 
     void aReceiptOnACupsPdfPrinter()
     {
-        QString name;
-        for (const QString &printer : QPrinterInfo::availablePrinterNames()) {
-            if (printer.contains(u"PDF"_s, Qt::CaseInsensitive))
-                name = printer;
-        }
-        if (name.isEmpty())
-            QSKIP("No CUPS PDF printer is installed on this machine");
+        QVERIFY2(m_cupsStarted, qPrintable(m_cups.errorString()));
+        QVERIFY2(QPrinterInfo::availablePrinterNames().contains(m_cups.printerName()),
+            qPrintable(QPrinterInfo::availablePrinterNames().join(u", "_s)));
         QtSystemPrinters::installForProgram();
         const PrintSettings settings = PrintSettings().copyWithHigherDpi();
         const QList<QByteArray> strips = ReceiptRendererService::cutIntoStrips(
             ReceiptRendererService::drawReceipt(m_sale, settings, samplereceipt::logo()), settings.maxImageHeight);
-        QVERIFY(WindowsPrinterService::printReceiptImage(name, strips, settings, 2));
+        QVERIFY(WindowsPrinterService::printReceiptImage(m_cups.printerName(), strips, settings, 2));
+
+        // The scheduler runs the job through the printer; a page per strip and the feed page
+        // come out as a PDF.
+        int pages = -1;
+        const bool printed = testsupport::waitFor([&] {
+            const QStringList files = m_cups.outputFiles();
+            QPdfDocument document;
+            pages = files.size() == 1 && document.load(files.constFirst()) == QPdfDocument::Error::None
+                ? document.pageCount()
+                : -1;
+            return pages == strips.size() + 1;
+        });
+        QVERIFY2(printed, qPrintable(QString::number(pages) + u" pages; "_s + m_cups.log()));
+        QPdfDocument document;
+        QCOMPARE(document.load(m_cups.outputFiles().constFirst()), QPdfDocument::Error::None);
+        const QImage first = document.render(0, (document.pagePointSize(0) * 1.5).toSize());
+        QVERIFY(first.save(outputFolder() + u"/receipt-cups-page-1.png"_s));
     }
 
 private:
     QTemporaryDir m_temp;
+    PrivateCups m_cups;
+    bool m_cupsStarted = false;
     testsupport::ScriptedHttpServer m_logoServer;
     ReceiptContent m_sale;
 };

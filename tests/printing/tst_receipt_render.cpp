@@ -15,6 +15,8 @@
 #include "services/receipt_renderer_service.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
@@ -26,6 +28,9 @@
 
 using namespace Qt::StringLiterals;
 using printedpictures::outputFolder;
+
+Q_DECLARE_METATYPE(PrintSettings)
+Q_DECLARE_METATYPE(ReceiptContent)
 
 namespace {
 
@@ -54,20 +59,35 @@ QImage qrPicture(const std::string &payload)
     return image;
 }
 
-// The families whose glyphs draw the text.
-QStringList facesOf(const QString &text, const QFont &font)
+// The glyph runs of the text on one line.
+QList<QGlyphRun> runsOf(const QString &text, const QFont &font)
 {
     QTextLayout layout(text, font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
+    return layout.glyphRuns();
+}
+
+// The families whose glyphs draw the text.
+QStringList facesOf(const QString &text, const QFont &font)
+{
     QStringList families;
-    for (const QGlyphRun &run : layout.glyphRuns()) {
+    for (const QGlyphRun &run : runsOf(text, font)) {
         if (!families.contains(run.rawFont().familyName()))
             families << run.rawFont().familyName();
     }
     families.sort();
     return families;
+}
+
+// The style names of the faces that draw the text.
+QStringList stylesOf(const QString &text, const QFont &font)
+{
+    QStringList styles;
+    for (const QGlyphRun &run : runsOf(text, font))
+        styles << run.rawFont().styleName();
+    return styles;
 }
 
 } // namespace
@@ -214,6 +234,79 @@ private Q_SLOTS:
         QVERIFY(height(base, settings.copyWith({ .headerText = u"ยินดีต้อนรับ"_s }), {}) > noPicture + 20);
     }
 
+    void receiptLinesNeverOverlap_data()
+    {
+        QTest::addColumn<PrintSettings>("settings");
+        QTest::addColumn<ReceiptContent>("content");
+        QTest::addColumn<QImage>("logo");
+        const PrintSettings texts = PrintSettings().copyWith(
+            { .headerText = u"ยินดีต้อนรับ ทุกวันที่ 1"_s, .footerText = u"ขอบคุณที่ใช้บริการ ที่นี่ที่เดียว"_s });
+        ReceiptContent sale = samplereceipt::receipt(6);
+        sale.queueNumber = 27;
+        sale.packageRights = QJsonArray { QJsonObject { { u"packageName"_s, u"แพ็กเกจน้ำดื่ม"_s },
+            { u"items"_s, QJsonArray { QJsonObject { { u"productName"_s, u"น้ำดื่ม"_s }, { u"qty"_s, 7 } } } } } };
+        // A shop name that wraps, starting with the letters the left shift used to cut.
+        ReceiptContent longName = sale;
+        longName.shopName = u"ร้านค้าOrdeloSuperMarketWholesaleAndRetailBranch0001 สาขาถนนสุขุมวิทที่ยี่สิบเอ็ด"_s;
+        longName.shopAddress = u"ร้านค้า 999/99 หมู่ที่ 9 ถนนพหลโยธิน ตำบลคลองหนึ่ง อำเภอคลองหลวง ปทุมธานี 12120"_s;
+        QImage wide(1200, 200, QImage::Format_RGB32);
+        wide.fill(Qt::black);
+        QTest::newRow("defaults") << texts << sale << samplereceipt::logo();
+        for (const QString &family : { u"Sarabun"_s, u"Prompt"_s, u"Kanit"_s, u"Roboto"_s, u"Arial"_s }) {
+            QTest::addRow("%s bold italic underlined", qPrintable(family)) << texts.copyWith(
+                { .headerFontFamily = family,
+                    .headerBold = true,
+                    .headerItalic = true,
+                    .footerFontFamily = family,
+                    .footerItalic = true,
+                    .orderLineFontFamily = family,
+                    .orderLineBold = true,
+                    .orderLineItalic = true,
+                    .orderLineUnderline = true }) << sale << QImage();
+        }
+        QTest::newRow("58 mm, large shop lines, wrapped shop name") << texts.copyWith(
+            { .shopNameFontSize = 32, .shopAddressFontSize = 32, .shopPhoneFontSize = 32, .paperWidthMm = 58 })
+                                                                    << longName << samplereceipt::logo();
+        QTest::newRow("the widest logo box") << texts.copyWith({ .logoMaxWidth = 80 }) << longName << wide;
+        QTest::newRow("300 dpi, small lines") << texts.copyWith({ .orderLineFontSize = 8, .dpi = 300 }) << sale << wide;
+    }
+
+    // Every text and the logo prints whole on the paper despite the column's left shift, and no
+    // two overprint each other (the tall marks of the double-size grand total over the VAT line).
+    void receiptLinesNeverOverlap()
+    {
+        QFETCH(PrintSettings, settings);
+        QFETCH(ReceiptContent, content);
+        QFETCH(QImage, logo);
+        const print::Column column = ReceiptWidget(content, settings, logo).build();
+        const double paperLeft = ReceiptWidget::kShiftLeft;
+        const double paperRight = paperLeft + std::ceil(ReceiptRendererService::pixelWidth(settings));
+        std::vector<print::Column::Ink> pieces;
+        for (const print::Column::Ink &piece : column.inkBoxes()) {
+            if (!piece.box.isNull())
+                pieces.push_back(piece);
+        }
+        QVERIFY(pieces.size() > 30);
+        QCOMPARE(std::count_if(pieces.begin(), pieces.end(), [](const auto &p) { return p.what == u"picture"; }),
+            logo.isNull() ? 0 : 1);
+        auto describe = [](const print::Column::Ink &piece) {
+            const QRect &b = piece.box;
+            return u"\"%1\" (%2, %3)–(%4, %5)"_s.arg(piece.what)
+                .arg(b.left())
+                .arg(b.top())
+                .arg(b.right())
+                .arg(b.bottom());
+        };
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const QRect &box = pieces.at(i).box;
+            QVERIFY2(box.left() >= paperLeft && box.right() < paperRight, qPrintable(describe(pieces.at(i))));
+            for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+                QVERIFY2(!box.intersects(pieces.at(j).box),
+                    qPrintable(describe(pieces.at(i)) + u" overprints "_s + describe(pieces.at(j))));
+            }
+        }
+    }
+
     void packageRights()
     {
         ReceiptContent content = samplereceipt::receipt(1);
@@ -264,21 +357,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QStringList>("faces");
+        QTest::addColumn<bool>("boldItalicFile");
         const QString thai = u"Noto Sans Thai"_s;
-        QTest::newRow("Sarabun") << u"Sarabun"_s << QStringList { u"Laksaman"_s };
-        QTest::newRow("Roboto") << u"Roboto"_s << QStringList { thai, u"Roboto"_s };
-        QTest::newRow("Arial") << u"Arial"_s << QStringList { u"Liberation Sans"_s, thai };
-        QTest::newRow("Kanit") << u"Kanit"_s << QStringList { u"Noto Sans"_s, thai };
-        QTest::newRow("Prompt") << u"Prompt"_s << QStringList { u"Noto Sans"_s, thai };
-        QTest::newRow("unknown") << u"Comic"_s << QStringList { u"Noto Sans"_s, thai };
+        // Sarabun, Prompt and Kanit draw Thai and Latin with their own faces.
+        QTest::newRow("Sarabun") << u"Sarabun"_s << QStringList { u"Sarabun"_s } << true;
+        QTest::newRow("Prompt") << u"Prompt"_s << QStringList { u"Prompt"_s } << true;
+        QTest::newRow("Kanit") << u"Kanit"_s << QStringList { u"Kanit"_s } << true;
+        QTest::newRow("Roboto") << u"Roboto"_s << QStringList { thai, u"Roboto"_s } << true;
+        QTest::newRow("Arial") << u"Arial"_s << QStringList { u"Liberation Sans"_s, thai } << true;
+        QTest::newRow("unknown") << u"Comic"_s << QStringList { u"Noto Sans"_s, thai } << false;
     }
 
     void facesOfTheSettingsFamilies()
     {
         QFETCH(QString, family);
         QFETCH(QStringList, faces);
+        QFETCH(bool, boldItalicFile);
         const QFont font = PrintFonts::font(PrintFonts::familiesFor(family), 26);
         QCOMPARE(facesOf(u"กาแฟ Latte 120.00"_s, font), faces);
+        // Bold and italic come from the faces' own bold and italic files, not a slanted or
+        // thickened regular.
+        const QFont boldItalic = PrintFonts::font(PrintFonts::familiesFor(family), 26, QFont::Bold, true);
+        QCOMPARE(facesOf(u"กาแฟ Latte 120.00"_s, boldItalic), faces);
+        for (const QString &style : boldItalicFile ? stylesOf(u"Latte"_s, boldItalic) : QStringList())
+            QVERIFY2(style.contains(u"Bold"_s) && style.contains(u"Italic"_s), qPrintable(style));
     }
 
     void qrSlip()
@@ -311,8 +413,10 @@ private Q_SLOTS:
         const QImage receipt
             = ReceiptRendererService::drawReceipt(samplereceipt::receipt(8), settings, samplereceipt::logo());
         QVERIFY(receipt.save(outputFolder() + u"/receipt-80mm.png"_s));
+        ReceiptContent longName = samplereceipt::receipt(4);
+        longName.shopName = u"ร้านค้าปลีกและค้าส่งสินค้าอุปโภคบริโภคตัวอย่าง สาขาถนนสุขุมวิท"_s;
         const QImage narrow = ReceiptRendererService::drawReceipt(
-            samplereceipt::receipt(4), settings.copyWith({ .paperWidthMm = 58 }), samplereceipt::logo());
+            longName, settings.copyWith({ .shopNameFontSize = 28, .paperWidthMm = 58 }), samplereceipt::logo());
         QVERIFY(narrow.save(outputFolder() + u"/receipt-58mm.png"_s));
         ReceiptContent cafe = samplereceipt::receipt(4);
         const QImage ticket = ReceiptRendererService::drawOrderTicket(cafe.dateText, cafe.items, 27, settings);

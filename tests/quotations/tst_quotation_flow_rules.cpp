@@ -1,6 +1,6 @@
 // What the quotation dialog and detail decide outside their widgets: the validity presets and the
-// customer offer, the cart's lines as line objects, a quotation loaded back into the cart (lines
-// of one product summed), its sale form for the documents, the logo address, and the A4 document
+// customer offer, the cart's lines as line objects, a quotation loaded back into the cart (each
+// quoted line at its own price and unit), its sale form for the documents, the logo address, and the A4 document
 // drawn against the stand-in shop's settings.
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
@@ -144,26 +144,37 @@ private Q_SLOTS:
         QTest::addColumn<QList<QuotationItem>>("items");
         QTest::addColumn<Lines>("expected");
         QTest::addColumn<QList<double>>("prices");
+        QTest::addColumn<QList<qint64>>("units"); // each line's packaging id
         QTest::newRow("one unit") << QList<QuotationItem> { item(1, 1, 50) } << Lines { { 1, 1 } }
-                                  << QList<double> { 50 };
+                                  << QList<double> { 50 } << QList<qint64> { 0 };
         QTest::newRow("a fraction") << QList<QuotationItem> { item(1, 2.5, 50) } << Lines { { 1, 2.5 } }
-                                    << QList<double> { 50 };
-        QTest::newRow("quantity 0 leaves the cart")
-            << QList<QuotationItem> { item(1, 0, 50), item(2, 3, 20) } << Lines { { 2, 3 } } << QList<double> { 20 };
-        QTest::newRow("one product twice: 3 and 5")
-            << QList<QuotationItem> { item(1, 3, 50), item(1, 5, 55) } << Lines { { 1, 8 } } << QList<double> { 50 };
-        QTest::newRow("one product twice: 3 and 1")
-            << QList<QuotationItem> { item(1, 3, 50), item(1, 1, 50) } << Lines { { 1, 4 } } << QList<double> { 50 };
-        QTest::newRow("packages arrive as units")
-            << QList<QuotationItem> { item(1, 2, 240, 3) } << Lines { { 1, 2 } } << QList<double> { 240 };
+                                    << QList<double> { 50 } << QList<qint64> { 0 };
+        QTest::newRow("quantity 0 gives no line") << QList<QuotationItem> { item(1, 0, 50), item(2, 3, 20) }
+                                                  << Lines { { 2, 3 } } << QList<double> { 20 } << QList<qint64> { 0 };
+        // Each quoted price stands: 3 x 50 + 5 x 55 is 425, as quoted.
+        QTest::newRow("one product at two prices")
+            << QList<QuotationItem> { item(1, 3, 50), item(1, 5, 55) } << Lines { { 1, 3 }, { 1, 5 } }
+            << QList<double> { 50, 55 } << QList<qint64> { 0, 0 };
+        QTest::newRow("one product twice at one price")
+            << QList<QuotationItem> { item(1, 3, 50), item(1, 1, 50) } << Lines { { 1, 4 } } << QList<double> { 50 }
+            << QList<qint64> { 0 };
+        // Two packs stay two packs at the pack price, beside a line of pieces.
+        QTest::newRow("a line of packages keeps its unit")
+            << QList<QuotationItem> { item(1, 2, 240, 3), item(1, 1, 20) } << Lines { { 1, 2 }, { 1, 1 } }
+            << QList<double> { 240, 20 } << QList<qint64> { 3, 0 };
         QTest::newRow("order kept") << QList<QuotationItem> { item(2, 1, 20), item(1, 2, 50), item(2, 1, 20) }
-                                    << Lines { { 2, 2 }, { 1, 2 } } << QList<double> { 20, 50 };
+                                    << Lines { { 2, 2 }, { 1, 2 } } << QList<double> { 20, 50 }
+                                    << QList<qint64> { 0, 0 };
+        QTest::newRow("a price below 0 is refused")
+            << QList<QuotationItem> { item(1, 1, -100), item(2, 1, 20) } << Lines { { 2, 1 } } << QList<double> { 20 }
+            << QList<qint64> { 0 };
     }
     void aQuotationLoadsIntoTheCart()
     {
         QFETCH(QList<QuotationItem>, items);
         QFETCH(Lines, expected);
         QFETCH(QList<double>, prices);
+        QFETCH(QList<qint64>, units);
         CartProvider cart;
         cart.addItem(99, u"เดิม"_s, false, 5);
         cart.addAmountDiscount(1);
@@ -173,14 +184,25 @@ private Q_SLOTS:
         QVERIFY(runVoid(quotationcart::loadIntoCart(cart, quotation)).value);
         Lines got;
         QList<double> gotPrices;
+        QList<qint64> gotUnits;
+        double quoted = 0;
+        for (const QuotationItem &i : items)
+            quoted += i.price >= 0 && i.quantity > 0 ? i.price * i.quantity : 0;
         for (const CartItem &line : cart.items()) {
             got << std::pair { line.productId, line.quantity };
             gotPrices << line.price;
+            gotUnits << line.packagingId;
             QVERIFY(line.useTax);
-            QCOMPARE(line.packagingId, 0);
+            if (line.packagingId > 0) {
+                QCOMPARE(line.packagingName, std::optional<QString>(u"ลัง"_s));
+                QCOMPARE(line.pricePerPackage, line.price);
+                QCOMPARE(line.actualStockDeduction(), line.quantity * 12);
+            }
         }
         QCOMPARE(got, expected);
         QCOMPARE(gotPrices, prices);
+        QCOMPARE(gotUnits, units);
+        QCOMPARE(cart.total(), quoted);
         QVERIFY(cart.discounts().isEmpty());
         QCOMPARE(cart.saleNote1(), std::nullopt);
         QCOMPARE(cart.selectedCustomer(), std::nullopt);

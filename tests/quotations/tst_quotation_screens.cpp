@@ -232,12 +232,20 @@ private Q_SLOTS:
         cart().addItem(9, u"ของเดิม"_s, false, 1);
         click(detail->loadButton());
         QTRY_COMPARE_WITH_TIMEOUT(m_host->routeName(), u"/pos"_s, 15000);
-        // The waters of both lines arrive as one line holding their sum, at the first line's price.
-        QCOMPARE(cart().items().size(), 2);
+        // Each quoted line comes back as it was quoted: three waters, one crate of twelve at the
+        // crate's price, the other product; the total is the quotation's 165.
+        QCOMPARE(cart().items().size(), 3);
         QCOMPARE(cart().items().at(0).productId, 1);
-        QCOMPARE(cart().items().at(0).quantity, 4.0);
+        QCOMPARE(cart().items().at(0).quantity, 3.0);
         QCOMPARE(cart().items().at(0).price, 10.0);
-        QCOMPARE(cart().items().at(1).productId, 2);
+        QCOMPARE(cart().items().at(0).packagingId, 0);
+        QCOMPARE(cart().items().at(1).productId, 1);
+        QCOMPARE(cart().items().at(1).quantity, 1.0);
+        QCOMPARE(cart().items().at(1).price, 110.0);
+        QCOMPARE(cart().items().at(1).packagingId, 3);
+        QCOMPARE(cart().items().at(1).actualStockDeduction(), 12.0);
+        QCOMPARE(cart().items().at(2).productId, 2);
+        QCOMPARE(cart().total(), 165.0);
         QCOMPARE(cart().selectedCustomer()->id, 2);
         // The list under the counter loaded its page again.
         QCOMPARE(m_host->nav.routeNames(), (QStringList { u"/pos"_s, u"/quotations"_s, u"/pos"_s }));

@@ -1,6 +1,7 @@
 // The refund's decisions: what is left to refund of a line, the quantities accepted, the order
 // and pricing of the refund lines, the money returned with selected discounts (never below 0
 // confirmed), the default payment method, and the posting with its dubious-operation record.
+#include "models/shop_settings.h"
 #include "providers/dubious_log_provider.h"
 #include "providers/refund_state.h"
 #include "providers/settings_provider.h"
@@ -8,10 +9,13 @@
 #include "scripted_http_server.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 Q_DECLARE_METATYPE(CartItem)
 Q_DECLARE_METATYPE(RefundState::Blocker)
 Q_DECLARE_METATYPE(PaymentMethod)
+using ChosenLines = QList<QPair<qsizetype, double>>;
+Q_DECLARE_METATYPE(ChosenLines)
 
 using namespace Qt::StringLiterals;
 using authtest::run;
@@ -117,25 +121,116 @@ private Q_SLOTS:
         QCOMPARE(state.quantityError(3, 1), u"กรุณาใส่จำนวน 0.001-3"_s);
     }
 
-    // Entries keep the order first chosen; a product's two lines give one entry priced by the
-    // first line; removing the last entry drops the pricing.
-    void refundLinesKeepTheirOrderAndFirstPrice()
+    // Entries keep the order first chosen, one per sale line: two lines of one product at
+    // different prices stay two refund lines, each with its own price; removing the last entry
+    // drops the pricing.
+    void refundLinesKeepTheirOrderAndOwnPrice()
     {
         RefundState state(saleOf({ line(7, 1, 30), line(8, 2, 15), line(7, 2, 25) }), {});
-        state.setQuantity(8, 1);
-        state.setQuantity(7, 2);
-        state.setQuantity(8, 2);
+        state.setQuantity(1, 1);
+        state.setQuantity(2, 2);
+        state.setQuantity(1, 2);
         const QList<QJsonObject> items = state.calculationItems();
         QCOMPARE(items.size(), 2);
         QCOMPARE(items.at(0).value(u"product_id"_s).toInteger(), 8);
         QCOMPARE(items.at(0).value(u"quantity"_s).toDouble(), 2.0);
         QCOMPARE(items.at(1).value(u"product_id"_s).toInteger(), 7);
-        QCOMPARE(items.at(1).value(u"price"_s).toDouble(), 30.0);
-        QCOMPARE(state.refundItems().at(1), (QJsonObject { { u"product_id"_s, 7 }, { u"quantity"_s, 2.0 } }));
-        state.removeItem(8);
-        state.removeItem(7);
+        QCOMPARE(items.at(1).value(u"price"_s).toDouble(), 25.0);
+        QCOMPARE(state.refundItems().at(1),
+            (QJsonObject { { u"product_id"_s, 7 }, { u"quantity"_s, 2.0 }, { u"price"_s, 25.0 } }));
+        state.removeItem(1);
+        state.removeItem(2);
         QVERIFY(state.quantities().isEmpty());
         QCOMPARE(state.blocker(), RefundState::Blocker::noItems);
+    }
+
+    // A carton, a bottle or both of one product come back as the sale sold them: the refund
+    // lines, the payment and the stock returned are the carton's (24 bottles at 340.00).
+    void refundOfAPackagingLine_data()
+    {
+        QTest::addColumn<ChosenLines>("chosen");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("stockBack");
+        QTest::addColumn<QList<double>>("refundedByLine");
+        QTest::newRow("a carton") << ChosenLines { { 1, 1 } } << 340.0 << 24.0 << QList<double> { 0, 1 };
+        QTest::newRow("two bottles") << ChosenLines { { 0, 2 } } << 14.0 << 2.0 << QList<double> { 2, 0 };
+        QTest::newRow("both cartons and a bottle")
+            << ChosenLines { { 1, 2 }, { 0, 1 } } << 687.0 << 49.0 << QList<double> { 1, 2 };
+    }
+
+    void refundOfAPackagingLine()
+    {
+        QFETCH(ChosenLines, chosen);
+        QFETCH(double, amount);
+        QFETCH(double, stockBack);
+        QFETCH(QList<double>, refundedByLine);
+        salestest::Shop shop;
+        QVERIFY(shop.ok);
+        CartItem carton = line(1, 2, 340);
+        carton.productName = u"น้ำดื่ม"_s;
+        carton.packagingId = 2;
+        carton.packagingName = u"ลัง 24"_s;
+        carton.quantityPerPackage = 24;
+        carton.pricePerPackage = 340;
+        const std::optional<Sale> sale = shop.record({ line(1, 6, 7), carton });
+        QVERIFY(sale && sale->id);
+        const double stockAfterSale = shop.stockOf(1);
+
+        RefundState state(*sale, {});
+        for (const auto &[position, quantity] : chosen)
+            state.setQuantity(position, quantity);
+        QVERIFY(!run(state.calculate()).value->has_value());
+        QCOMPARE(state.refundAmount(), amount);
+        const auto outcome = run(state.process(RefundState::builtInCash()));
+        QVERIFY2(outcome.value && outcome.value->success, qPrintable(outcome.value ? outcome.value->error : u""_s));
+
+        QCOMPARE(shop.stockOf(1), stockAfterSale + stockBack);
+        QSqlQuery rows(shop.server.database());
+        QVERIFY(rows.exec(u"SELECT record FROM sales WHERE bill_number = '"_s + outcome.value->billNumber + u"'"_s));
+        QVERIFY(rows.next());
+        const QJsonObject bill = QJsonDocument::fromJson(rows.value(0).toString().toUtf8()).object();
+        QCOMPARE(bill.value(u"payments"_s).toArray().first().toObject().value(u"amount"_s).toDouble(), amount);
+        QCOMPARE(bill.value(u"total"_s).toDouble(), -amount);
+        const QJsonArray refundLines = bill.value(u"items"_s).toArray();
+        QCOMPARE(refundLines.size(), chosen.size());
+        for (qsizetype i = 0; i < chosen.size(); ++i) {
+            const CartItem &sold = sale->items.at(chosen.at(i).first);
+            QCOMPARE(refundLines.at(i).toObject().value(u"price"_s).toDouble(), sold.price);
+            QCOMPARE(refundLines.at(i).toObject().value(u"packaging_id"_s).toInteger(), sold.packagingId);
+        }
+        const Sale original = *run(SaleService().getSale(*sale->id)).value;
+        for (qsizetype i = 0; i < refundedByLine.size(); ++i)
+            QCOMPARE(original.items.at(i).refundedQuantity, refundedByLine.at(i));
+    }
+
+    // A quantity lowered after its pricing is not confirmed with the earlier pricing: the
+    // posting waits for the calculation of what it posts.
+    void lateCalculationIsNeverPosted()
+    {
+        salestest::Shop shop;
+        QVERIFY(shop.ok);
+        const std::optional<Sale> sale = shop.record({ line(1, 3, 50) });
+        QVERIFY(sale && sale->id);
+        RefundState state(*sale, {});
+        state.setQuantity(0, 3);
+        QVERIFY(!run(state.calculate()).value->has_value());
+        QCOMPARE(state.refundAmount(), 150.0);
+        state.setQuantity(0, 1);
+        QCOMPARE(state.blocker(), RefundState::Blocker::notCalculated);
+        const auto refused = run(state.process(RefundState::builtInCash()));
+        QVERIFY(refused.value && !refused.value->success);
+        QCOMPARE(refused.value->error, RefundState::blockerText(RefundState::Blocker::notCalculated));
+
+        QVERIFY(!run(state.settleCalculation()).value->has_value());
+        QCOMPARE(state.blocker(), RefundState::Blocker::none);
+        QCOMPARE(state.refundAmount(), 50.0);
+        const auto posted = run(state.process(RefundState::builtInCash()));
+        QVERIFY(posted.value && posted.value->success);
+        QSqlQuery rows(shop.server.database());
+        QVERIFY(rows.exec(u"SELECT COUNT(*), SUM(total_amount) FROM sales WHERE bill_number LIKE 'RF%'"_s));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 1);
+        QCOMPARE(rows.value(1).toDouble(), -50.0);
     }
 
     // The server's total (its sign dropped) less the selected discounts; below 0 cannot be
@@ -174,7 +269,7 @@ private Q_SLOTS:
         const QList<Discount> discounts { discount(1, 20), discount(2, 80), discount(std::nullopt, 0.01) };
         RefundState state(saleOf({ line(1, 2, 50) }, discounts), {});
         QCOMPARE(state.blocker(), RefundState::Blocker::noItems);
-        state.setQuantity(1, 2);
+        state.setQuantity(0, 2);
         QCOMPARE(state.blocker(), RefundState::Blocker::notCalculated);
         const auto calculated = run(state.calculate());
         QVERIFY2(calculated.value && !calculated.value->has_value(),
@@ -234,7 +329,7 @@ private Q_SLOTS:
             QVERIFY(*run(settings.updateSetting(u"log_dubious"_s, u"enabled"_s)).value);
         DubiousLogProvider dubious;
         RefundState state(*sale, { nullptr, &settings, nullptr, &dubious });
-        state.setQuantity(1, 2);
+        state.setQuantity(0, 2);
         QVERIFY(!run(state.calculate()).value->has_value());
         state.toggleDiscount(sale->discounts.first());
         QCOMPARE(state.refundAmount(), 80.0);
@@ -275,13 +370,78 @@ private Q_SLOTS:
         Sale stale = *sale;
         stale.items.first().quantity = 5; // the screen believes more is left than the shop does
         RefundState state(stale, {});
-        state.setQuantity(1, 4);
+        state.setQuantity(0, 4);
         QVERIFY(!run(state.calculate()).value->has_value());
         const auto outcome = run(state.process(RefundState::builtInCash()));
         QVERIFY(outcome.value && !outcome.value->success);
         QVERIFY(!outcome.value->error.isEmpty());
         QCOMPARE(state.quantities().size(), 1);
         QVERIFY(state.calculation());
+    }
+
+    // A refund the shop recorded is a done refund with its "cancel_bill" record, also when the
+    // answer lacks its bill number and when the screen (its state) closes while it is posted.
+    void recordedRefundIsDone_data()
+    {
+        QTest::addColumn<bool>("withNumber");
+        QTest::addColumn<bool>("closesMidPost");
+        QTest::addColumn<QString>("notes");
+        QTest::newRow("no bill_number") << false << false << u"เลขบิล (ไม่มีเลขบิล)"_s;
+        QTest::newRow("screen closes mid-post") << true << true << u"เลขบิล RF-9"_s;
+    }
+
+    void recordedRefundIsDone()
+    {
+        QFETCH(bool, withNumber);
+        QFETCH(bool, closesMidPost);
+        QFETCH(QString, notes);
+        authtest::DeviceWorld world;
+        testsupport::ScriptedHttpServer server;
+        QVERIFY(server.isListening());
+        LocalModeConfig::setLocalMode(server.url(u"/api"_s).toString(), u"demo"_s);
+        server.respondJson("GET", "/api/settings", 200,
+            QJsonObject { { u"success"_s, true },
+                { u"data"_s, QJsonArray { ShopSettings(1, u"log_dubious"_s, u"log"_s, u"enabled"_s).toJson() } } });
+        server.respondJson("POST", "/api/sales/calculate", 200,
+            QJsonObject { { u"success"_s, true },
+                { u"data"_s,
+                    QJsonObject { { u"items"_s, QJsonArray() },
+                        { u"summary"_s,
+                            QJsonObject { { u"subtotal"_s, 46.73 }, { u"tax"_s, 3.27 }, { u"total"_s, 50 } } },
+                        { u"vat_info"_s, QJsonObject {} } } } });
+        QJsonObject bill { { u"id"_s, 9 }, { u"total"_s, -50 } };
+        if (withNumber)
+            bill.insert(u"bill_number"_s, u"RF-9"_s);
+        server.respond("POST", "/api/sales/5/refund",
+            testsupport::ScriptedResponse::json(201, QJsonObject { { u"success"_s, true }, { u"data"_s, bill } })
+                .withDelay(closesMidPost ? 200 : 0));
+        server.respondJson("POST", "/api/dubious-logs", 201,
+            QJsonObject { { u"success"_s, true },
+                { u"data"_s, QJsonObject { { u"id"_s, 1 }, { u"operation_type"_s, u"cancel_bill"_s } } } });
+        SettingsProvider settings;
+        run(settings.loadSettings(true));
+        QCOMPARE(settings.getSettingValue(u"log_dubious"_s), std::optional<QString>(u"enabled"_s));
+        DubiousLogProvider dubious;
+
+        auto *state = new RefundState(saleOf({ line(1, 3, 50) }), { nullptr, &settings, nullptr, &dubious });
+        state->setQuantity(0, 1);
+        QVERIFY(!run(state->calculate()).value->has_value());
+        const auto outcome = authtest::start(state->process(RefundState::builtInCash()));
+        if (closesMidPost) {
+            QVERIFY(server.waitForRequests(server.requestCount() + 1));
+            delete state;
+            state = nullptr;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
+        QVERIFY(outcome->value && outcome->value->success);
+        QCOMPARE(outcome->value->billNumber, withNumber ? u"RF-9"_s : QString());
+        QTRY_COMPARE(server.requestCount("POST", "/api/dubious-logs"), 1);
+        const QJsonObject record = server.requests(u"/api/dubious-logs").first().jsonObject();
+        QCOMPARE(record.value(u"operation_type"_s).toString(), u"cancel_bill"_s);
+        QCOMPARE(record.value(u"notes"_s).toString(), notes);
+        QCOMPARE(record.value(u"amount"_s).toDouble(), 50.0);
+        QCOMPARE(record.value(u"related_id"_s).toInteger(), 5);
+        delete state;
     }
 };
 

@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,6 +278,83 @@ private Q_SLOTS:
         QCOMPARE(recorded.value->items.first().availableToRefund, 2.0);
     }
 
+    // A sale of three pieces at 50.00 and a carton of 24 at 340.00. The carton comes back as a
+    // carton (its price, its 24 bottles to stock); three pieces chosen, then lowered to one and
+    // confirmed at once, are paid out as one piece: the dialog shows what is posted.
+    void cartonRefundedAndQuantityLoweredAtOnce()
+    {
+        Program program;
+        logIn(program);
+        const double before = stockOf(1);
+        SaleRequest request;
+        CartItem pieces;
+        pieces.productId = 1;
+        pieces.quantity = 3;
+        pieces.price = 50;
+        CartItem carton;
+        carton.productId = 1;
+        carton.quantity = 1;
+        carton.price = 340;
+        carton.packagingId = 2;
+        carton.packagingName = u"ลัง 24"_s;
+        carton.quantityPerPackage = 24;
+        carton.pricePerPackage = 340;
+        request.items = { pieces, carton };
+        request.total = request.receivedAmount = 490;
+        Payment cash;
+        cash.methodId = 1;
+        cash.amount = 490;
+        request.payments = { cash };
+        const auto recorded = authtest::run(SaleService().createSale(request));
+        QVERIFY2(recorded.value && recorded.value->id, qPrintable(recorded.failureText()));
+        QCOMPARE(stockOf(1), before - 27);
+        const Sale sale = *authtest::run(SaleService().getSale(*recorded.value->id)).value;
+        auto *refund = new RefundScreen(program.scope(), sale);
+        program.app->navigator().push(refund);
+        QTRY_VERIFY(refund->isVisible());
+
+        const auto choose = [refund](int row, const QString &quantity, bool waitForPricing) {
+            QTRY_COMPARE(refund->findChildren<QWidget *>(u"refundOriginalLine"_s).size(), 2);
+            const QList<QWidget *> lines = refund->findChildren<QWidget *>(u"refundOriginalLine"_s);
+            QTest::mouseClick(lines.at(row), Qt::LeftButton);
+            QDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = refund->openDialog()) != nullptr);
+            auto *field = dialog->findChild<QLineEdit *>(u"refundQuantityField"_s);
+            field->selectAll();
+            QTest::keyClicks(field, quantity);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(u"refundQuantitySave"_s), Qt::LeftButton);
+            if (waitForPricing)
+                QTRY_VERIFY_WITH_TIMEOUT(refund->state().isCalculationCurrent(), 20000);
+        };
+        choose(1, u"1"_s, true);
+        QVERIFY(refund->findChild<QWidget *>(u"refundBill"_s)->findChild<QLabel *>() != nullptr);
+        QStringList billTexts;
+        for (QLabel *label : refund->findChild<QWidget *>(u"refundBill"_s)->findChildren<QLabel *>())
+            billTexts << label->text();
+        QVERIFY2(billTexts.contains(u"-340.00"_s), qPrintable(billTexts.join(u" | ")));
+        QVERIFY2(billTexts.join(u" ").contains(u"(ลัง 24)"_s), qPrintable(billTexts.join(u" | ")));
+        choose(0, u"3"_s, true);
+        QCOMPARE(refund->state().refundAmount(), 490.0);
+        choose(0, u"1"_s, false);
+        QTest::mouseClick(refund->confirmButton(), Qt::LeftButton);
+        QDialog *confirm = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (confirm = refund->findChild<QDialog *>(u"refundConfirmDialog"_s)) != nullptr && confirm->isVisible(),
+            20000);
+        QCOMPARE(confirm->findChild<QLabel *>(u"refundConfirmAmount"_s)->text(), u"฿390.00"_s);
+        QTest::mouseClick(confirm->findChild<QPushButton *>(u"refundConfirmYes"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/sales"_s, 20000);
+
+        QSqlQuery rows(m_shop->database());
+        QVERIFY(rows.exec(u"SELECT record FROM sales WHERE bill_number LIKE 'RF%'"_s));
+        QVERIFY(rows.next());
+        const QJsonObject bill = QJsonDocument::fromJson(rows.value(0).toString().toUtf8()).object();
+        QVERIFY(!rows.next());
+        QCOMPARE(bill.value(u"total"_s).toDouble(), -390.0);
+        QCOMPARE(bill.value(u"payments"_s).toArray().first().toObject().value(u"amount"_s).toDouble(), 390.0);
+        QCOMPARE(stockOf(1), before - 27 + 24 + 1);
+    }
+
     // The tax row names the shop's rate; a refund whose selected discounts exceed it cannot be
     // confirmed.
     void shopRateAndNegativeRefund()
@@ -300,7 +378,7 @@ private Q_SLOTS:
         sale.hasDiscount = true;
         auto *refund = new RefundScreen(program.scope(), sale);
         program.app->navigator().push(refund);
-        refund->state().setQuantity(1, 1);
+        refund->state().setQuantity(0, 1);
         QVERIFY(authtest::run(refund->state().calculate()).value);
         refund->state().toggleDiscount(big);
         QCOMPARE(refund->state().blocker(), RefundState::Blocker::negativeAmount);

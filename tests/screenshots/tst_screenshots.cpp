@@ -783,7 +783,7 @@ private Q_SLOTS:
 
         auto *refund = new RefundScreen(program.scope(), *detail->sale());
         program.nav().push(refund);
-        refund->state().setQuantity(1, 1);
+        refund->state().setQuantity(0, 1); // the first line
         QVERIFY(tasktest::run(refund->state().calculate()).value);
         shoot(program, u"refund"_s);
 

@@ -11,6 +11,8 @@
 #include "config/barcode_lookup_config.h"
 #include "config/local_mode_config.h"
 #include "models/shop_settings.h"
+#include "providers/settings_provider.h"
+#include "providers/stock_quantity_provider.h"
 #include "scripted_http_server.h"
 #include "services/barcode_lookup_service.h"
 #include "services/base_api_service.h"
@@ -174,6 +176,44 @@ private Q_SLOTS:
         QCOMPARE(pack.pricelistName, u"พิเศษ"_s);
         QCOMPARE(pack.actualStockDeduction(), 12.0);
         QCOMPARE(counter.cart().items().at(1).price, 340.0);
+    }
+
+    void aRefusedAddIsNeverAnnouncedAsAdded()
+    {
+        // The shop locks products out of stock; the counter holds one unit of product 1. Product
+        // 2 comes from the server at a price below 0.
+        shopSql(u"UPDATE products SET price = -100 WHERE id = 2"_s);
+        RecordingCounter counter;
+        run(counter.products().loadProducts());
+        SettingsProvider settings;
+        run(settings.loadSettings(true));
+        QVERIFY(*run(settings.updateSetting(u"show_pos_stock"_s, u"Enabled"_s)).value);
+        QVERIFY(*run(settings.updateSetting(u"lock_zero_product"_s, u"Enabled"_s)).value);
+        StockQuantityProvider stock;
+        stock.loadStockQuantities({ { { u"product_id"_s, 1 }, { u"current_quantity"_s, 1 } } });
+        QObject screen;
+        counter.cart().setSettingsProvider(&settings);
+        counter.cart().setUiContext(CartUiContext { &screen, &stock, {}, {} });
+        const QList<Product> &products = counter.products().products();
+        const auto byId = [&products](qint64 id) {
+            return *std::find_if(products.cbegin(), products.cend(), [id](const Product &p) { return p.id == id; });
+        };
+        const Product one = byId(1);
+        const Product negative = byId(2);
+        QCOMPARE(negative.price, -100.0); // the product screens still see it as the server gave it
+
+        scan(counter, *one.barcode);
+        QVERIFY2(counter.lastMessage().startsWith(u"success:✅ เพิ่มสินค้า: "_s), qPrintable(counter.lastMessage()));
+        scan(counter, *one.barcode);
+        QCOMPARE(counter.cart().items().size(), 1);
+        QCOMPARE(counter.cart().items().first().quantity, 1.0);
+        QCOMPARE(counter.lastMessage(), u"error:สินค้าหมด: "_s + one.name + u" (สต็อกคงเหลือ: 1)"_s);
+        QCOMPARE(counter.feedbacks.last(), ScanFeedback::Failure);
+
+        scan(counter, *negative.barcode);
+        QCOMPARE(counter.cart().items().size(), 1);
+        QCOMPARE(counter.lastMessage(), u"error:ราคาสินค้าไม่ถูกต้อง: "_s + negative.name + u" (-100.00) ไม่ได้เพิ่มลงตะกร้า"_s);
+        QCOMPARE(counter.feedbacks.last(), ScanFeedback::Failure);
     }
 
     void aPackagingCodeWhoseProductIsNotLoadedNeverBecomesAProduct()

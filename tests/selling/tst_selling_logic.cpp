@@ -159,6 +159,26 @@ private Q_SLOTS:
         QVERIFY(quantities.isEmpty());
     }
 
+    void aSerialEditLandsOnItsOwnLine()
+    {
+        // Two lines of one serial product (1 and 2 units): editing the second leaves the first.
+        CartProvider cart;
+        Product phone;
+        phone.id = 8;
+        phone.name = u"โทรศัพท์"_s;
+        phone.price = 100;
+        phone.isSerial = true;
+        cart.addProductWithSerialNumbers(phone, { u"A1"_s }, 1);
+        cart.addProductWithSerialNumbers(phone, { u"B1"_s, u"B2"_s }, 2);
+        CartLineEdit second(cart.items().at(1), 1, {}, 100.0);
+        second.setSerialNumbers({ u"B1"_s, u"B3"_s });
+        second.save(cart, {});
+        QCOMPARE(cart.items().at(0).serialNumbers, QStringList { u"A1"_s });
+        QCOMPARE(cart.items().at(0).quantity, 1.0);
+        QCOMPARE(cart.items().at(1).serialNumbers, QStringList({ u"B1"_s, u"B3"_s }));
+        QCOMPARE(cart.items().at(1).quantity, 2.0);
+    }
+
     void totalsRows()
     {
         CartProvider cart;

@@ -46,6 +46,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +71,26 @@ class TstSellingScreen final : public QObject
     {
         QTest::keyClicks(target, code);
         QTest::keyClick(target, Qt::Key_Return);
+    }
+
+    // Scans the first product and taps the pay button: the checkout page, once it shows on the
+    // window's own navigator (null when it did not).
+    CheckoutScreen *scanAndPay()
+    {
+        CartProvider &cart = m_scope->get<CartProvider>();
+        scanInto(m_screen->productGrid()->view(), *m_scope->get<ProductProvider>().products().at(0).barcode);
+        if (!QTest::qWaitFor([&] { return cart.items().size() == 1; }, 15000)
+            || !QTest::qWaitFor([&] { return m_screen->cartPanel()->checkoutButton()->isEnabled(); }, 15000))
+            return nullptr;
+        m_screen->cartPanel()->checkoutButton()->click();
+        CheckoutScreen *checkout = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                checkout = qobject_cast<CheckoutScreen *>(m_host->page());
+                return checkout && checkout->isVisible() && checkout->state().selectedMethod();
+            },
+            15000);
+        return shown ? checkout : nullptr;
     }
 
     // Dialogs are windows of their own: saved beside the window's pictures.
@@ -143,6 +164,13 @@ private Q_SLOTS:
         QWidget *grid = m_screen->productGrid()->view();
         scanInto(grid, *first.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
+        // The message after the scan leaves the total and the pay button in sight.
+        core::SnackBarHost *bar = m_host->snackBars;
+        QTRY_VERIFY(bar->isShowing() && bar->isVisible());
+        const QRect cartArea(
+            m_screen->cartPanel()->mapTo(&m_host->window, QPoint(0, 0)), m_screen->cartPanel()->size());
+        QVERIFY2(!bar->geometry().intersects(cartArea), qPrintable(bar->currentText()));
+        m_host->screenshot(u"selling-scan-message"_s);
         scanInto(grid, *second.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 2, 15000);
         scanInto(grid, u"8850000000601"_s);
@@ -164,16 +192,33 @@ private Q_SLOTS:
     // The pay button takes the filled cart to the checkout page on the window's own navigator.
     void thePayButtonOpensTheCheckout()
     {
+        QVERIFY(scanAndPay());
+        QCOMPARE(m_scope->get<CartProvider>().items().size(), 1);
+    }
+
+    // The cashier types "201.90" at a scanner's pace into the checkout's amount field: the keys
+    // are the field's, no code is looked up and no product dialog opens; a scan with the focus
+    // elsewhere on the same page still reaches the cart.
+    void anAmountTypedAtTheCheckoutIsNoScan()
+    {
         CartProvider &cart = m_scope->get<CartProvider>();
-        const Product first = m_scope->get<ProductProvider>().products().at(0);
-        scanInto(m_screen->productGrid()->view(), *first.barcode);
-        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 1, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_screen->cartPanel()->checkoutButton()->isEnabled(), 15000);
-        m_screen->cartPanel()->checkoutButton()->click();
-        CheckoutScreen *checkout = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((checkout = qobject_cast<CheckoutScreen *>(m_host->page())) != nullptr, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(checkout->isVisible() && checkout->state().selectedMethod(), 15000);
-        QCOMPARE(cart.items().size(), 1);
+        const Product second = m_scope->get<ProductProvider>().products().at(1);
+        CheckoutScreen *checkout = scanAndPay();
+        QVERIFY(checkout);
+
+        checkout->amountField()->setFocus();
+        QTest::keyClicks(checkout->amountField(), u"201.90"_s, Qt::NoModifier, 40);
+        QCOMPARE(checkout->amountField()->text(), u"201.90"_s);
+        auto *method = checkout->findChild<QRadioButton *>();
+        QVERIFY(method);
+        method->setFocus();
+        QTRY_VERIFY(method->hasFocus());
+        QTest::keyClicks(method, *second.barcode);
+        QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 2, 15000);
+        QCOMPARE(cart.items().at(1).productId, second.id);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!qobject_cast<AutoProductCreationDialog *>(window) || !window->isVisible(), "a product dialog");
+        QCOMPARE(checkout->amountField()->text(), u"201.90"_s);
     }
 
     void aScanIntoTheSearchFieldIsTypedAndResolved()
@@ -424,6 +469,43 @@ private Q_SLOTS:
         saveDialog(dialog, u"selling-search-dialog"_s);
         dialog->choose(0);
         QTRY_COMPARE_WITH_TIMEOUT(m_scope->get<CartProvider>().items().size(), 1, 15000);
+    }
+
+    void theCountersSearchOffersOnlyWhatItSells()
+    {
+        // Stored beside the catalogue: an inactive product, a raw material and a service.
+        QJsonArray stored = StorageService::loadProductsJson();
+        QJsonObject base = stored.at(0).toObject();
+        const auto extra = [&base](qint64 id, const QString &name, bool active, qint64 type) {
+            QJsonObject o = base;
+            o[u"id"_s] = id;
+            o[u"name"_s] = name;
+            o[u"barcode"_s] = QString(u"ZZ"_s + QString::number(id));
+            o[u"is_active"_s] = active;
+            o[u"product_type"_s] = type;
+            return o;
+        };
+        stored.append(extra(9001, u"ZZ เลิกขาย"_s, false, 1));
+        stored.append(extra(9002, u"ZZ วัตถุดิบ"_s, true, 5));
+        stored.append(extra(9003, u"ZZ บริการ"_s, true, 2));
+        StorageService::saveProducts(stored);
+        const auto namesFound = [](ProductSearchDialog &dialog) {
+            dialog.searchField()->setText(u"zz"_s);
+            QStringList names;
+            for (const Product &p : dialog.shown())
+                names << p.name;
+            return names;
+        };
+
+        m_screen->openProductSearch();
+        ProductSearchDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_screen->findChild<ProductSearchDialog *>()) != nullptr, 15000);
+        QCOMPARE(namesFound(*dialog), QStringList { u"ZZ บริการ"_s });
+        dialog->reject();
+
+        // The stock-counting form counts inactive products and raw materials, never services.
+        ProductSearchDialog counting(ProductSearchDialog::Offer::StockCount);
+        QCOMPARE(namesFound(counting), QStringList({ u"ZZ เลิกขาย"_s, u"ZZ วัตถุดิบ"_s }));
     }
 };
 

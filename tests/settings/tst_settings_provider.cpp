@@ -356,6 +356,61 @@ private Q_SLOTS:
         QCOMPARE(StorageService::loadShopSettings(), cached);
     }
 
+    // A shop server lacking both settings routes (every request answers 404): the service's
+    // six defaults stand in for its answer, and must never take the place of the known list on
+    // a load, a forced load, a background refresh or the reload after an update.
+    void missingRoutesKeepTheKnownList_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("load of an expired list") << u"expired"_s;
+        QTest::newRow("forced load") << u"forced"_s;
+        QTest::newRow("background refresh") << u"refresh"_s;
+        QTest::newRow("reload after an update") << u"update"_s;
+    }
+
+    void missingRoutesKeepTheKnownList()
+    {
+        QFETCH(QString, path);
+        const QList<ShopSettings> known = settingsOf(
+            { { u"shop_name"_s, u"ร้านเดิม"_s }, { u"show_pos_stock"_s, u"enabled"_s }, { u"vat_rate"_s, u"10"_s } });
+        const int hoursAgo = path == u"refresh"_s || path == u"update"_s ? 1 : 30;
+        storeCache(known, hoursAgo);
+        const std::optional<QDateTime> storedAt = StorageService::getShopSettingsTimestamp();
+        if (path == u"update"_s)
+            server().respondJson("PUT", "/api/settings/shop_name", 200,
+                QJsonObject { { u"data"_s, ShopSettings(1, u"shop_name"_s, u"l"_s, u"ร้านใหม่"_s).toJson() } });
+
+        SettingsProvider provider;
+        run(provider.loadSettings(path == u"forced"_s));
+        if (path == u"refresh"_s)
+            QTRY_VERIFY(apitest::countLinesContaining(u"server gave no settings"_s) == 1);
+        QList<ShopSettings> expected = known;
+        if (path == u"update"_s) {
+            QTRY_VERIFY(apitest::countLinesContaining(u"server gave no settings"_s) == 1);
+            QCOMPARE(run(provider.updateSetting(u"shop_name"_s, u"ร้านใหม่"_s)).value, std::optional<bool>(true));
+            expected[0] = ShopSettings(1, u"shop_name"_s, u"l"_s, u"ร้านใหม่"_s);
+        }
+        QVERIFY(server().requestCount("/api/settings/shop") >= 1);
+        QCOMPARE(provider.settings(), expected);
+        QCOMPARE(provider.getSettingValue(u"show_pos_stock"_s), std::optional<QString>(u"enabled"_s));
+        QCOMPARE(provider.vatRate(), 10.0);
+        QVERIFY(provider.isLoaded());
+        QCOMPARE(StorageService::loadShopSettings(), expected);
+        if (path != u"update"_s)
+            QCOMPARE(StorageService::getShopSettingsTimestamp(), storedAt);
+    }
+
+    // With nothing known the defaults are used, but not stored as if the shop had answered.
+    void missingRoutesWithNothingKnown()
+    {
+        SettingsProvider provider;
+        run(provider.loadSettings());
+        QCOMPARE(provider.settings().size(), 6);
+        QCOMPARE(provider.language(), u"thai"_s);
+        QVERIFY(provider.isLoaded());
+        QVERIFY(StorageService::loadShopSettings().isEmpty());
+    }
+
     // ---- Failed loads -----------------------------------------------------------------------
 
     void failedLoad_data()

@@ -27,6 +27,7 @@
 #include "screens/settings/toggle_switch.h"
 #include "screens/settings_screen.h"
 #include "scripted_http_server.h"
+#include "services/sale_receipt.h"
 #include "standin_server.h"
 #include "theme/app_theme.h"
 #include "utils/app_translations.h"
@@ -177,8 +178,8 @@ private Q_SLOTS:
         QCOMPARE(m_screen->textCard(u"shop_name"_s)->text(), u"ร้านเดโม"_s);
         QCOMPARE(m_screen->textCard(u"tax_id"_s)->text(), u"0105551234567"_s);
         QCOMPARE(m_screen->textCard(u"scale_prefix"_s)->text(), u"21"_s);
-        // The server keeps the address as "address": the page's "shop_address" entry stays empty.
-        QCOMPARE(m_screen->textCard(u"shop_address"_s)->text(), QString());
+        // The server keeps the address as "address": the page's address card shows it all the same.
+        QCOMPARE(m_screen->textCard(u"shop_address"_s)->text(), u"99 ถนนสุขุมวิท กรุงเทพฯ 10110"_s);
         QCOMPARE(m_screen->vatCard()->rateEntry()->text(), u"7"_s);
         QVERIFY(m_screen->vatCard()->includesRow()->isChecked());
         QCOMPARE(m_screen->languageCard()->selectedLanguage(), std::optional<QString>(u"thai"_s));
@@ -229,6 +230,20 @@ private Q_SLOTS:
         QVERIFY(snackShows(th(u"save_success"_s).replace(u"{field}"_s, u"shop_name"_s)));
         QCOMPARE(snacks().currentKind(), Kind::Success);
         QCOMPARE(stored(u"shop_name"_s), std::optional<QString>(u"ร้านใหม่"_s));
+    }
+
+    // The receipt prints "address" before "shop_address": the card edits the one it prints.
+    void anEditedAddressReachesTheReceipt()
+    {
+        signIn(u"admin"_s);
+        openPage();
+        SettingsTextCard *card = m_screen->textCard(u"shop_address"_s);
+        card->setText(u"7 ถนนพระราม 9"_s);
+        QTest::mouseClick(card->findChild<QPushButton *>(u"shop_addressSave"_s), Qt::LeftButton);
+        QVERIFY(snackShows(th(u"save_success"_s).replace(u"{field}"_s, u"address"_s)));
+        QCOMPARE(stored(u"address"_s), std::optional<QString>(u"7 ถนนพระราม 9"_s));
+        const ReceiptContent receipt = SaleReceipt::build(Sale(), settings(), QDateTime::currentDateTime());
+        QCOMPARE(receipt.shopAddress, std::optional<QString>(u"7 ถนนพระราม 9"_s));
     }
 
     void englishRelabelsThePage()

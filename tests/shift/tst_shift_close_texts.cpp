@@ -81,7 +81,7 @@ private Q_SLOTS:
         const ShiftCloseFigures figures(fixtureShift(), odd);
         QCOMPARE(figures.openingAmount(), 500.0);
         QCOMPARE(figures.cashTotal(), 1e12); // a faulty figure is clamped, a missing one is 0
-        QCOMPARE(figures.drawerNet(), 0.0);
+        QCOMPARE(figures.drawerNet(), -200.0); // decimal text is the number it spells
     }
 
     void balanceOfTheCount_data()

@@ -16,6 +16,7 @@
 #include "services/shift_ownership_service.h"
 #include "services/shift_service.h"
 #include "services/storage_service.h"
+#include "utils/shift_close_figures.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -125,6 +126,56 @@ private Q_SLOTS:
         QCOMPARE(newest.id, next.value->id);
         QVERIFY(!newest.isClosed());
         QVERIFY(ShiftReport::fromJson(rows.last().toObject()).isClosed());
+    }
+
+    // A split sale with change and a refund in the shift: the close expects the cash that is
+    // really in the drawer (the change went out of it, the refund too), not the notes tendered.
+    void closeExpectsTheDrawerAfterChangeAndARefund()
+    {
+        StandinWorld world;
+        QVERIFY2(world.ok, qPrintable(world.server.errorString()));
+        const Login cashier = world.signIn(u"cashier"_qs, u"cashier1234"_qs);
+        ShiftProvider shifts;
+        const auto opened = run(shifts.openShift(std::nullopt, 1000.0));
+        QVERIFY2(opened.value, qPrintable(opened.failureText()));
+        const Shift shift = *opened.value;
+
+        // 401.90 paid by QR 201.90 and a 500 note: 300.00 change out of the drawer.
+        const auto line = [](qint64 product, double quantity, double price) {
+            return QJsonObject { { u"product_id"_qs, product }, { u"quantity"_qs, quantity }, { u"price"_qs, price } };
+        };
+        const auto sold = world.call(cashier, "POST", u"/api/sales"_qs,
+            { { u"items"_qs, QJsonArray { line(1, 2, 150), line(2, 1, 101.9) } },
+                { u"payments"_qs,
+                    QJsonArray { QJsonObject { { u"method_id"_qs, 3 }, { u"amount"_qs, 201.9 } },
+                        QJsonObject { { u"method_id"_qs, 1 }, { u"amount"_qs, 500 } } } },
+                { u"total"_qs, 401.9 }, { u"received_amount"_qs, 701.9 }, { u"change_amount"_qs, 300 },
+                { u"shift_id"_qs, shift.id } });
+        QCOMPARE(sold.status, 201);
+        const qint64 saleId = sold.body.value(u"data"_qs).toObject().value(u"id"_qs).toInteger();
+        // The second product handed back for cash; the refund carries no shift of its own.
+        const auto refunded = world.call(cashier, "POST", u"/api/sales/"_qs + QString::number(saleId) + u"/refund"_qs,
+            { { u"items"_qs, QJsonArray { QJsonObject { { u"product_id"_qs, 2 }, { u"quantity"_qs, 1 } } } },
+                { u"payments"_qs, QJsonArray { QJsonObject { { u"method_id"_qs, 1 }, { u"amount"_qs, 101.9 } } } } });
+        QCOMPARE(refunded.status, 201);
+
+        const auto report = run(shifts.getShiftReport(shift.id));
+        const auto payments = run(shifts.getShiftPaymentsReport(shift.id));
+        const auto drawer = run(shifts.getShiftDrawerCashRecords(shift.id));
+        QVERIFY2(report.value && payments.value, qPrintable(payments.failureText()));
+        const QJsonObject summary = payments.value->value(u"summary"_qs).toObject();
+        QCOMPARE(summary.value(u"total_amount"_qs).toDouble(), 401.9);
+        QCOMPARE(summary.value(u"total_change_amount"_qs).toDouble(), 300.0);
+        QCOMPARE(summary.value(u"total_refund_amount"_qs).toDouble(), 101.9);
+        QCOMPARE(summary.value(u"net_cash_collected"_qs).toDouble(), 98.1);
+        QMap<QString, QJsonObject> byMethod;
+        for (const QJsonValue &row : payments.value->value(u"payments"_qs).toArray())
+            byMethod.insert(row[u"method_name"_qs].toString(), row.toObject());
+        QCOMPARE(byMethod.value(u"เงินสด"_qs).value(u"sales_amount"_qs).toDouble(), 200.0);
+        QCOMPARE(byMethod.value(u"เงินสด"_qs).value(u"refund_amount"_qs).toDouble(), 101.9);
+        QCOMPARE(byMethod.value(u"QR พร้อมเพย์"_qs).value(u"net_amount"_qs).toDouble(), 201.9);
+        ShiftCloseReports reports { report.value, payments.value, drawer.value };
+        QCOMPARE(ShiftCloseFigures(shift, reports).expectedCash(), 1098.1);
     }
 
     // With the application's tree and its wipes, a close also clears the terminal and the

@@ -9,12 +9,20 @@
 #include <QSet>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +34,7 @@ private slots:
     void initTestCase();
     void lightThemeColours();
     void applyInstallsTheme();
+    void wheelTurnsOnlyAFocusedDropDown();
 
     void assetScaledIntoSquare_data();
     void assetScaledIntoSquare();
@@ -122,6 +131,61 @@ void TestThemeIcons::applyInstallsTheme()
     button.resize(120, 40);
     const QImage shot = button.grab().toImage();
     QCOMPARE(QColor(shot.pixel(shot.width() / 2, 4)), QColor(AppTheme::kPrimary));
+    app->setStyleSheet(QString());
+}
+
+namespace {
+
+// One notch of the wheel downwards over `target`'s middle, delivered as the mouse's own (only
+// those travel on to the parent when ignored).
+void wheelDown(QWidget *target)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent wheel(
+        at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(target, &wheel);
+}
+
+} // namespace
+
+// A settings page scrolled with the wheel over a drop-down scrolls on, the drop-down keeping its
+// choice (it once switched the language); once the cashier clicked into it, the wheel turns it.
+void TestThemeIcons::wheelTurnsOnlyAFocusedDropDown()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    AppTheme::apply(*app);
+    QScrollArea page;
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    auto *name = new QLineEdit(body); // where the cashier typed last
+    column->addWidget(name);
+    auto *language = new QComboBox(body);
+    language->addItems({ u"ไทย"_s, u"English"_s });
+    auto *number = new QSpinBox(body);
+    column->addWidget(language);
+    column->addWidget(number);
+    column->addSpacing(3000);
+    page.setWidget(body);
+    page.resize(400, 300);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    name->setFocus();
+    QTRY_VERIFY(name->hasFocus());
+    QCOMPARE(language->focusPolicy(), Qt::StrongFocus);
+
+    wheelDown(language);
+    wheelDown(number);
+    QCOMPARE(language->currentIndex(), 0);
+    QCOMPARE(number->value(), 0);
+    QVERIFY(page.verticalScrollBar()->value() > 0);
+
+    page.verticalScrollBar()->setValue(0);
+    language->setFocus();
+    QTRY_VERIFY(language->hasFocus());
+    wheelDown(language);
+    QCOMPARE(language->currentIndex(), 1);
     app->setStyleSheet(QString());
 }
 

@@ -168,7 +168,40 @@ void SnackBarHost::place()
     const int height = qMax(heightForWidth(width), sizeHint().height());
     const int x = (m_window->width() - width) / 2;
     const int y = m_window->height() - height - kMargin;
-    setGeometry(x, qMax(0, y), width, height);
+    setGeometry(placeClearOf(QRect(x, qMax(0, y), width, height)));
+}
+
+void SnackBarHost::keepClearOf(QWidget *area)
+{
+    m_keepClear.removeAll(nullptr);
+    if (area && !m_keepClear.contains(area))
+        m_keepClear.append(area);
+}
+
+QRect SnackBarHost::placeClearOf(QRect bar) const
+{
+    constexpr int kNarrowest = 240; // narrower, a message is hard to read: go above instead
+    for (const QPointer<QWidget> &area : m_keepClear) {
+        if (!area || !area->isVisible() || !m_window->isAncestorOf(area))
+            continue;
+        const QRect clear(area->mapTo(m_window, QPoint(0, 0)), area->size());
+        if (!bar.intersects(clear))
+            continue;
+        const int left = clear.left() - 2 * kMargin;
+        const int right = m_window->width() - clear.right() - 1 - 2 * kMargin;
+        const int room = qMax(left, right);
+        if (room >= kNarrowest) {
+            const int width = qMin(room, kMaxWidth);
+            const int height = qMax(heightForWidth(width), sizeHint().height());
+            const int from = left >= right ? 0 : clear.right() + 1;
+            const int span = left >= right ? clear.left() : m_window->width() - from;
+            bar = QRect(from + (span - width) / 2, qMax(0, m_window->height() - height - kMargin), width, height);
+        } else {
+            bar.moveBottom(clear.top() - kMargin);
+            bar.moveTop(qMax(0, bar.top()));
+        }
+    }
+    return bar;
 }
 
 void SnackBarHost::onActionClicked()

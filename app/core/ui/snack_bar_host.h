@@ -3,6 +3,7 @@
 // replaced by the next one and hidden after a while. Owned by the main window; screens reach it
 // with SnackBarHost::of(this).
 #include <QColor>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -39,6 +40,10 @@ public:
     void show(const QString &text, Kind kind = Kind::Info, int durationMs = 4000,
         const QString &actionLabel = QString(), std::function<void()> action = {});
     void dismiss();
+    // A part of the window the bar must not cover while it is shown (the counter's total and pay
+    // button): the bar moves beside it, or above it when there is no room beside. Kept until
+    // the part goes.
+    void keepClearOf(QWidget *area);
 
     bool isShowing() const { return m_showing; }
     QString currentText() const;
@@ -54,6 +59,7 @@ protected:
 
 private:
     void place();
+    QRect placeClearOf(QRect bar) const;
     void onActionClicked();
 
     QPointer<QWidget> m_window;
@@ -61,6 +67,7 @@ private:
     QPushButton *m_actionButton = nullptr;
     QTimer m_hideTimer;
     std::function<void()> m_action;
+    QList<QPointer<QWidget>> m_keepClear;
     Kind m_kind = Kind::Info;
     bool m_showing = false;
 };

@@ -18,6 +18,7 @@
 #include "services/sale_receipt.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "widgets/barcode_keyboard_widget.h"
 #include "widgets/dialogs/debt_payment_dialog.h"
 #include "widgets/dialogs/front_qr_code_dialog.h"
 #include "widgets/page_scaffold.h"
@@ -227,6 +228,7 @@ void CheckoutScreen::buildLayout()
     m_amount->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d+(\\.\\d{0,2})?")), m_amount));
     connect(m_amount, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->editAmount(text); });
+    BarcodeKeyboardWidget::keepKeysFrom(m_amount);
     amountRow->addWidget(m_amount, 1);
     m_addPayment = new QPushButton(QStringLiteral("เพิ่มการชำระ"), right);
     m_addPayment->setObjectName(QStringLiteral("checkoutAddPayment"));
@@ -274,7 +276,8 @@ void CheckoutScreen::refresh()
     const double paid = m_state->paid();
     m_due->setText(baht(due));
     m_paidLine->setVisible(paid > 0);
-    m_paidLine->setText(QStringLiteral("Paid: ") + baht(paid) + QStringLiteral("    Remaining: ") + baht(due - paid));
+    m_paidLine->setText(
+        QStringLiteral("Paid: ") + baht(paid) + QStringLiteral("    Remaining: ") + baht(m_state->remaining()));
     if (m_amount->text() != m_state->amountText())
         m_amount->setText(m_state->amountText());
     const std::optional<double> change = m_state->changeAmount();
@@ -383,6 +386,15 @@ QCoro::Task<void> CheckoutScreen::printAfterSale(Sale sale)
         const PrintOutcome outcome = co_await printing.printSaleReceipt(receipt, queueNumber);
         if (!outcome.printed())
             core::Logger(kOwner).line(QStringLiteral("Auto-print skipped: ") + outcome.message);
+        // The sale stands either way; the cashier learns that no receipt came out. The message
+        // lives on the window, so it stays while the checkout closes.
+        core::SnackBarHost *host = alive ? core::SnackBarHost::of(this) : nullptr;
+        if (host && outcome.status == PrintOutcome::Status::noPrinter)
+            host->show(QStringLiteral("บันทึกการขายแล้ว แต่ยังไม่ได้ตั้งค่าเครื่องพิมพ์ใบเสร็จ จึงไม่ได้พิมพ์ใบเสร็จ"),
+                core::SnackBarHost::Kind::Warning, 5000);
+        else if (host && outcome.status == PrintOutcome::Status::failed)
+            host->show(QStringLiteral("บันทึกการขายแล้ว แต่พิมพ์ใบเสร็จไม่สำเร็จ: ") + outcome.message,
+                core::SnackBarHost::Kind::Error, 5000);
     } catch (const std::exception &failure) {
         core::Logger(kOwner).line(QStringLiteral("Auto-print failed: ") + QString::fromUtf8(failure.what()));
     }

@@ -41,8 +41,14 @@ void refundDialogsSnack(QWidget *from, const QString &message, Kind kind)
 
 } // namespace
 
-void RefundScreen::_showRefundQuantityDialog(qint64 productId, const QString &productName, double maximum, double price)
+void RefundScreen::_showRefundQuantityDialog(qsizetype line, double maximum)
 {
+    const CartItem *chosen = m_state->lineAt(line);
+    if (!chosen)
+        return;
+    const qint64 productId = chosen->productId;
+    const QString productName = RefundState::lineTitle(*chosen);
+    const double price = chosen->price;
     const bool weighed = m_state->isWeighed(productId);
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("refundQuantityDialog"));
@@ -75,14 +81,14 @@ void RefundScreen::_showRefundQuantityDialog(qint64 productId, const QString &pr
     layout->addWidget(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(field, &QLineEdit::textEdited, error, &QLabel::hide);
-    connect(save, &QPushButton::clicked, dialog, [this, dialog, field, error, productId, maximum] {
+    connect(save, &QPushButton::clicked, dialog, [this, dialog, field, error, line, productId, maximum] {
         const std::optional<double> value = RefundState::acceptedQuantity(field->text(), maximum);
         if (!value) {
             error->setText(m_state->quantityError(maximum, productId));
             error->show();
             return;
         }
-        m_state->setQuantity(productId, *value);
+        m_state->setQuantity(line, *value);
         dialog->accept();
         core::runDetached(_calculateRefund(), kOwner);
     });
@@ -172,7 +178,11 @@ QCoro::Task<void> RefundScreen::_processRefund(PaymentMethod method)
         refundDialogsSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.error, Kind::Error);
         co_return;
     }
-    refundDialogsSnack(this, QStringLiteral("คืนเงินสำเร็จ: ") + outcome.billNumber, Kind::Success);
+    // A refund recorded without its number is still done: say so rather than show an error.
+    refundDialogsSnack(this,
+        outcome.billNumber.isEmpty() ? QStringLiteral("คืนเงินสำเร็จ (ไม่ได้รับเลขบิลคืนเงิน)")
+                                     : QStringLiteral("คืนเงินสำเร็จ: ") + outcome.billNumber,
+        Kind::Success);
     // No page before the refund (its detail, this screen) can be gone back to.
     if (auto *navigator = core::Navigator::of(this))
         navigator->removeAllAndPush(QStringLiteral("/sales"));

@@ -207,15 +207,14 @@ QWidget *RefundScreen::_buildOriginalReceipt()
         layout->addWidget(text(dateText(sale), box, QStringLiteral("muted")));
     layout->addWidget(text(QStringLiteral("พนักงาน: Admin"), box, QStringLiteral("muted")));
     layout->addWidget(text(QStringLiteral("รายการสินค้า:"), box, QStringLiteral("strong")));
-    for (const CartItem &line : sale.items) {
+    for (qsizetype position = 0; position < sale.items.size(); ++position) {
+        const CartItem &line = sale.items.at(position);
         const double left = RefundState::refundableQuantity(line);
         const bool fully = RefundState::isFullyRefunded(line);
         const bool weighed = m_state->isWeighed(line.productId);
         std::function<void()> tap;
         if (!fully) {
-            tap = [this, id = line.productId, name = line.productName, left, price = line.price] {
-                _showRefundQuantityDialog(id, name, left, price);
-            };
+            tap = [this, position, left] { _showRefundQuantityDialog(position, left); };
         }
         auto *row = new TapLine(tap, box);
         row->setObjectName(QStringLiteral("refundOriginalLine"));
@@ -223,7 +222,7 @@ QWidget *RefundScreen::_buildOriginalReceipt()
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, AppTheme::kGapSmall, 0, AppTheme::kGapSmall);
         auto *name = new QVBoxLayout;
-        QLabel *title = text(line.productName, row, fully ? QStringLiteral("faint") : QString());
+        QLabel *title = text(RefundState::lineTitle(line), row, fully ? QStringLiteral("faint") : QString());
         if (fully) {
             QFont struck = title->font();
             struck.setStrikeOut(true);
@@ -290,15 +289,15 @@ QWidget *RefundScreen::_buildRefundReceipt()
         hint->setAlignment(Qt::AlignCenter);
         layout->addWidget(hint);
     }
-    for (const auto &[productId, quantity] : m_state->quantities()) {
-        const CartItem *line = m_state->lineOf(productId);
+    for (const auto &[position, quantity] : m_state->quantities()) {
+        const CartItem *line = m_state->lineAt(position);
         if (!line)
             continue;
-        auto *row = new TapLine([this, id = productId] { _removeRefundItem(id); }, box);
+        auto *row = new TapLine([this, at = position] { _removeRefundItem(at); }, box);
         row->setObjectName(QStringLiteral("refundLine"));
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, AppTheme::kGapSmall, 0, AppTheme::kGapSmall);
-        rowLayout->addWidget(text(line->productName, row), 1);
+        rowLayout->addWidget(text(RefundState::lineTitle(*line), row), 1);
         QString shortest = numfmt::formatShortest(quantity);
         if (!shortest.contains(u'.'))
             shortest += QStringLiteral(".0");
@@ -322,9 +321,9 @@ QWidget *RefundScreen::_buildRefundReceipt()
     return box;
 }
 
-void RefundScreen::_removeRefundItem(qint64 productId)
+void RefundScreen::_removeRefundItem(qsizetype line)
 {
-    m_state->removeItem(productId);
+    m_state->removeItem(line);
     core::runDetached(_calculateRefund(), kOwner);
 }
 
@@ -338,6 +337,17 @@ QCoro::Task<void> RefundScreen::_calculateRefund()
 
 QCoro::Task<void> RefundScreen::_submitRefund()
 {
+    const QPointer<RefundScreen> alive(this);
+    // Confirming waits for the pricing of the quantities it will post, never an earlier one.
+    if (m_state->blocker() == RefundState::Blocker::notCalculated) {
+        const std::optional<QString> failure = co_await m_state->settleCalculation();
+        if (!alive)
+            co_return;
+        if (failure) {
+            refundSnack(this, QStringLiteral("ไม่สามารถคำนวณภาษีได้: ") + *failure, Kind::Error);
+            co_return;
+        }
+    }
     const RefundState::Blocker blocker = m_state->blocker();
     if (blocker != RefundState::Blocker::none) {
         refundSnack(this, RefundState::blockerText(blocker), Kind::Warning);

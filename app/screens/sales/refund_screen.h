@@ -37,9 +37,10 @@ public:
     // The open quantity or confirmation dialog, if any.
     QDialog *openDialog() const;
 
-    // What a tap on the original bill's line does: opens the quantity dialog.
-    void _showRefundQuantityDialog(qint64 productId, const QString &productName, double maximum, double price);
-    void _removeRefundItem(qint64 productId);
+    // What a tap on the original bill's line (its position in the sale) does: opens the quantity
+    // dialog with what is left to refund of it.
+    void _showRefundQuantityDialog(qsizetype line, double maximum);
+    void _removeRefundItem(qsizetype line);
     QCoro::Task<void> _submitRefund();
 
 protected:

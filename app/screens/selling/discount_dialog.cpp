@@ -104,7 +104,7 @@ void DiscountDialog::refresh()
 {
     const bool amount = m_type == counterrules::kAmount;
     m_label->setText(amount ? QStringLiteral("จำนวนเงิน (฿)") : QStringLiteral("เปอร์เซ็นต์ (%)"));
-    m_icon->setPixmap(CustomIcons::materialIcon(amount ? QStringLiteral("attach_money") : QStringLiteral("percent"),
+    m_icon->setPixmap(CustomIcons::materialIcon(amount ? QStringLiteral("payments") : QStringLiteral("percent"),
         AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
     m_note->setText(amount
             ? QStringLiteral("ยอดรวมปัจจุบัน: ฿") + numfmt::formatFixed(counterrules::discountReferenceTotal(m_cart), 2)

@@ -1,6 +1,7 @@
 #include "screens/selling/pos_screen.h"
 
 #include "core/app_scope.h"
+#include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/dialog_end.h"
@@ -9,8 +10,11 @@
 #include "models/product_grid_model.h"
 #include "providers/cart_provider.h"
 #include "providers/category_provider.h"
+#include "providers/print_settings_provider.h"
+#include "providers/printer_provider.h"
 #include "providers/product_pin_provider.h"
 #include "providers/product_provider.h"
+#include "providers/sale_reprint.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "providers/stock_quantity_provider.h"
@@ -250,12 +254,53 @@ QCoro::Task<void> POSScreen::loadData()
 
 QCoro::Task<void> POSScreen::_initializeHeldBills()
 {
+    QPointer<POSScreen> self(this);
     try {
         co_await m_cart.initializeHeldBills();
         kLog.given(QStringLiteral("✅ Held bills initialized in POS screen"));
     } catch (const std::exception &e) {
         kLog.given(QStringLiteral("❌ Failed to initialize held bills: ") + QString::fromUtf8(e.what()));
     }
+    // A sale left pending by an earlier run is settled before this counter takes a new one (a
+    // cart that comes back may be parked among the held bills, so they are loaded first).
+    if (self)
+        co_await _resolvePendingSale();
+}
+
+QCoro::Task<void> POSScreen::_resolvePendingSale()
+{
+    QPointer<POSScreen> self(this);
+    const CartProvider::PendingOutcome outcome = co_await m_cart.resolvePendingSale();
+    auto *bar = self ? core::SnackBarHost::of(self) : nullptr;
+    if (!bar)
+        co_return;
+    if (outcome == CartProvider::PendingOutcome::Restored) {
+        bar->show(QStringLiteral("การขายครั้งก่อนไม่ได้ถูกบันทึก นำรายการกลับมาแล้ว กรุณาชำระเงินอีกครั้ง"), Kind::Warning, 0);
+    } else if (outcome == CartProvider::PendingOutcome::Unresolved) {
+        bar->show(m_cart.errorMessage().value_or(QString()), Kind::Error, 0);
+    } else if (outcome == CartProvider::PendingOutcome::Recorded && m_cart.recoveredSale()) {
+        bar->show(QStringLiteral("การขายครั้งก่อนถูกบันทึกแล้ว: ") + m_cart.recoveredSale()->billNumber.value_or(QString()),
+            Kind::Success, 0, QStringLiteral("พิมพ์ใบเสร็จ"), [self] {
+                if (self)
+                    self->_printRecoveredSale();
+            });
+    }
+}
+
+void POSScreen::_printRecoveredSale()
+{
+    const std::optional<Sale> sale = m_cart.recoveredSale();
+    if (!sale)
+        return;
+    m_cart.forgetRecoveredSale();
+    detached([](QPointer<POSScreen> self, Sale recovered, QPointer<PrintSettingsProvider> printSettings,
+                 QPointer<PrinterProvider> printers, QPointer<SettingsProvider> shop) -> QCoro::Task<void> {
+        const SaleReprint::Notice notice = co_await SaleReprint::printReceipt(
+            std::move(recovered), printSettings, printers, shop, core::Clock::now());
+        auto *bar = self ? core::SnackBarHost::of(self) : nullptr;
+        if (bar && notice.kind != SaleReprint::Notice::Kind::none)
+            bar->show(notice.text, notice.kind == SaleReprint::Notice::Kind::success ? Kind::Success : Kind::Error);
+    }(this, *sale, &m_scope.get<PrintSettingsProvider>(), &m_scope.get<PrinterProvider>(), &m_settings));
 }
 
 QCoro::Task<void> POSScreen::_recalculateCartIfNeeded()
@@ -286,6 +331,11 @@ void POSScreen::onCheckout()
     if (m_cart.items().isEmpty()) {
         if (auto *bar = core::SnackBarHost::of(this))
             bar->show(posT(QStringLiteral("message_on_checkout")));
+        return;
+    }
+    if (const std::optional<QString> refusal = m_cart.checkoutRefusal()) {
+        if (auto *bar = core::SnackBarHost::of(this))
+            bar->show(*refusal, core::SnackBarHost::Kind::Error);
         return;
     }
     QStringList missing;
@@ -319,7 +369,7 @@ QCoro::Task<void> POSScreen::onBarcodeScanned(QString code)
 
 void POSScreen::openProductSearch()
 {
-    auto *dialog = new ProductSearchDialog(this);
+    auto *dialog = new ProductSearchDialog(ProductSearchDialog::Offer::Counter, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         if (dialog->chosen())
@@ -342,8 +392,11 @@ void POSScreen::_showNext()
     if (m_queue.isEmpty())
         return;
     m_shown = m_queue.takeFirst();
-    if (auto *bar = core::SnackBarHost::of(this))
+    if (auto *bar = core::SnackBarHost::of(this)) {
+        // A message after each scan must leave the total and the pay button in sight.
+        bar->keepClearOf(m_cartPanel);
         bar->show(m_shown->text, Kind(m_shown->kind), m_shown->durationMs);
+    }
     m_messageTimer.start(m_shown->durationMs);
 }
 
@@ -435,8 +488,10 @@ QCoro::Task<bool> POSScreen::showWeightDialog(Product product)
             co_return true;
         }
     }
+    // The cart may refuse the line (its stock lock, the price): only a line that came counts.
+    const qsizetype before = m_cart.items().size();
     m_cart.addProductWithQuantity(product, *weight);
-    co_return true;
+    co_return m_cart.items().size() > before;
 }
 
 QCoro::Task<std::optional<Product>> POSScreen::showAutoProductCreationDialog(

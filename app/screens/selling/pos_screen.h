@@ -97,6 +97,8 @@ private:
     void _rebuildBar();
     void _rebuildCategories();
     QCoro::Task<void> _initializeHeldBills();
+    QCoro::Task<void> _resolvePendingSale();
+    void _printRecoveredSale();
     QCoro::Task<void> _recalculateCartIfNeeded();
 
     core::AppScope &m_scope;

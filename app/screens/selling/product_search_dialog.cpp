@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "icons/custom_icons.h"
+#include "providers/product_provider.h"
 #include "services/storage_service.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
@@ -19,8 +20,9 @@ namespace {
 const core::Logger kLog { QStringLiteral("ProductSearchDialog") };
 }
 
-ProductSearchDialog::ProductSearchDialog(QWidget *parent)
+ProductSearchDialog::ProductSearchDialog(Offer offer, QWidget *parent)
     : QDialog(parent)
+    , m_offer(offer)
 {
     setObjectName(QStringLiteral("productSearchDialog"));
     setWindowTitle(QStringLiteral("ค้นหาสินค้า"));
@@ -76,19 +78,22 @@ ProductSearchDialog::ProductSearchDialog(QWidget *parent)
     m_field->setFocus();
 }
 
-bool ProductSearchDialog::isOffered(const Product &p)
+bool ProductSearchDialog::isOffered(const Product &p, Offer offer)
 {
+    if (offer == Offer::Counter)
+        return ProductProvider::isSoldAtCounter(p);
     return p.productType != Product::kService && p.productType != Product::kComponent && p.productType != Product::kBom;
 }
 
-QList<Product> ProductSearchDialog::search(const QList<Product> &offered, const QString &text)
+QList<Product> ProductSearchDialog::search(const QList<Product> &offered, const QString &text, Offer offer)
 {
     if (text.isEmpty())
         return offered;
     const QString needle = text.toLower();
     QList<Product> out;
     for (const Product &p : offered)
-        if (isOffered(p) && (p.name.toLower().contains(needle) || (p.barcode && p.barcode->toLower().contains(needle))))
+        if (isOffered(p, offer)
+            && (p.name.toLower().contains(needle) || (p.barcode && p.barcode->toLower().contains(needle))))
             out.append(p);
     return out;
 }
@@ -99,12 +104,13 @@ void ProductSearchDialog::_loadProducts()
         m_all.clear();
         for (const QJsonValue &v : StorageService::loadProductsJson()) {
             const Product p = Product::fromJson(v.toObject());
-            if (isOffered(p))
+            if (isOffered(p, m_offer))
                 m_all.append(p);
         }
         kLog.given(core::mark::check,
             QStringLiteral("Loaded ") + QString::number(m_all.size())
-                + QStringLiteral(" products from storage (excluding type 2, 3 & 4)"));
+                + (m_offer == Offer::Counter ? QStringLiteral(" products from storage (for sale at the counter)")
+                                             : QStringLiteral(" products from storage (excluding type 2, 3 & 4)")));
     } catch (const std::exception &e) {
         kLog.given(core::mark::cross, QStringLiteral("Error loading products: ") + QString::fromUtf8(e.what()));
         m_all.clear();
@@ -114,7 +120,7 @@ void ProductSearchDialog::_loadProducts()
 
 void ProductSearchDialog::_search(const QString &text)
 {
-    m_shown = search(m_all, text);
+    m_shown = search(m_all, text, m_offer);
     m_list->clear();
     for (const Product &p : std::as_const(m_shown)) {
         QString line = p.name;

@@ -1,7 +1,8 @@
 #pragma once
 // Picks one product from the product list stored on the device by part of its name or barcode,
-// without the server. Services, components and set products are not offered. Accepted with the
-// chosen product; rejected (closed) with none.
+// without the server. Opened from the counter it offers what the counter's own search sells
+// (active products, no raw materials); for stock counting, every product but services,
+// components and set products. Accepted with the chosen product; rejected (closed) with none.
 #include "models/product.h"
 
 #include <QDialog>
@@ -17,7 +18,12 @@ class ProductSearchDialog final : public QDialog
     Q_DISABLE_COPY_MOVE(ProductSearchDialog)
 
 public:
-    explicit ProductSearchDialog(QWidget *parent = nullptr);
+    enum class Offer {
+        StockCount, // inactive products and raw materials too: they are counted
+        Counter, // only what may be sold
+    };
+
+    explicit ProductSearchDialog(Offer offer, QWidget *parent = nullptr);
 
     const std::optional<Product> &chosen() const { return m_chosen; }
     const QList<Product> &shown() const { return m_shown; }
@@ -27,13 +33,14 @@ public:
     void choose(int row);
 
     // The offered products matching the text, in their order (an empty text: all of them).
-    static QList<Product> search(const QList<Product> &offered, const QString &text);
-    static bool isOffered(const Product &product);
+    static QList<Product> search(const QList<Product> &offered, const QString &text, Offer offer = Offer::StockCount);
+    static bool isOffered(const Product &product, Offer offer = Offer::StockCount);
 
 private:
     void _loadProducts();
     void _search(const QString &text);
 
+    Offer m_offer;
     QList<Product> m_all;
     QList<Product> m_shown;
     std::optional<Product> m_chosen;

@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr int kSmallestQrSide = 160; // still scanned from a phone at the counter
+
 QLabel *plainLabel(const QString &text, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -132,6 +134,7 @@ FrontQRCodeDialog::FrontQRCodeDialog(double amount, core::AppScope &scope, QWidg
     footer->addWidget(m_close);
     cardLayout->addLayout(footer);
 
+
     refreshLineWait();
     if (m_line)
         connect(m_line, &core::ChangeNotifier::changed, this, &FrontQRCodeDialog::refreshLineWait);
@@ -163,12 +166,27 @@ void FrontQRCodeDialog::mousePressEvent(QMouseEvent *event)
     QDialog::mousePressEvent(event);
 }
 
+void FrontQRCodeDialog::fitQrToHeight()
+{
+    // A low window (768 px) cannot hold the full-size QR and the amount under it: the QR gives
+    // way, so the amount to pay stays in sight without scrolling.
+    auto *scroll = m_card->findChild<QScrollArea *>();
+    if (!scroll || !scroll->widget())
+        return;
+    const int overflow = scroll->widget()->sizeHint().height() - scroll->viewport()->height();
+    if (overflow <= 0)
+        return;
+    const int fitted = std::max(kSmallestQrSide, m_qr->width() - overflow);
+    m_qr->setFixedSize(fitted, fitted);
+}
+
 void FrontQRCodeDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    fitQrToHeight();
     core::afterFrame(this, [this] { m_slip->start(); });
 }
 

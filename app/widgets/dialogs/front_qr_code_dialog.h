@@ -44,6 +44,7 @@ protected:
 
 private:
     void refreshLineWait();
+    void fitQrToHeight();
 
     double m_amount;
     QPointer<LineNotificationProvider> m_line;

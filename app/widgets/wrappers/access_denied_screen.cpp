@@ -101,8 +101,10 @@ AccessDeniedScreen::~AccessDeniedScreen() = default;
 
 void AccessDeniedScreen::goBack()
 {
-    if (core::Navigator *navigator = core::Navigator::of(this))
-        navigator->pop();
+    // A page opened in place of the others (from the menu, after signing in) has nothing under
+    // it to go back to: the button then leads home rather than doing nothing.
+    if (core::Navigator *navigator = core::Navigator::of(this); navigator && !navigator->pop())
+        navigator->removeAllAndPush(kHomeRoute);
 }
 
 void AccessDeniedScreen::goHome()

@@ -1,0 +1,192 @@
+// CartProvider's held bills: carts parked on the device under "held_bills" and resumed later.
+// The stored list is read bill by bill; a bill that cannot be read is kept exactly as it was
+// stored (and written back with every save), so one damaged bill never hides or loses the others.
+#include "config/hold_bills_config.h"
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/json_reader.h"
+#include "providers/cart_provider.h"
+#include "services/api_exceptions.h"
+#include "services/storage_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("CartProvider") };
+
+struct StoredHeldBills
+{
+    QList<HeldBill> bills;
+    QJsonArray unreadable; // as stored
+    qsizetype count() const { return bills.size() + unreadable.size(); }
+};
+
+StoredHeldBills readStoredHeldBills()
+{
+    StoredHeldBills stored;
+    const std::optional<QString> text = StorageService::loadListText(StorageService::Family::HeldBills);
+    if (!text || text->trimmed().isEmpty())
+        return stored;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        // Not a list at all: the text itself is kept, as one element the next save writes back.
+        kLog.failure(QStringLiteral("Stored held bills are not a JSON list; kept as they are"));
+        stored.unreadable.append(*text);
+        return stored;
+    }
+    const QJsonArray elements = document.array();
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const QJsonValue element = elements.at(i);
+        try {
+            if (!element.isObject())
+                throw core::JsonError(QStringLiteral("not an object"));
+            stored.bills.append(HeldBill::fromJson(element.toObject()));
+        } catch (const std::exception &e) {
+            kLog.failure(QStringLiteral("Held bill %1 of the store cannot be read; kept as stored: ").arg(i)
+                + describeFailure(e));
+            stored.unreadable.append(element);
+        }
+    }
+    return stored;
+}
+
+} // namespace
+
+void CartProvider::_saveHeldBills()
+{
+    QJsonArray array = m_unreadableHeldBills;
+    for (const HeldBill &bill : std::as_const(m_heldBills))
+        array.append(bill.toJson());
+    StorageService::saveList(StorageService::Family::HeldBills, array);
+}
+
+QCoro::Task<void> CartProvider::initializeHeldBills()
+{
+    if (m_heldBillsInitialized)
+        co_return;
+    try {
+        const StoredHeldBills stored = readStoredHeldBills();
+        m_heldBills = stored.bills;
+        m_unreadableHeldBills = stored.unreadable;
+        m_nextHoldNumber = StorageService::loadNextHoldNumber();
+        qint64 largest = 0;
+        for (const HeldBill &bill : std::as_const(m_heldBills))
+            largest = std::max(largest, bill.holdNumber);
+        // An unreadable bill's number, where it can still be read, is never given out again.
+        for (const QJsonValue &element : std::as_const(m_unreadableHeldBills))
+            largest = std::max(largest, core::JsonReader::toInteger(element[u"hold_number"]).value_or(0));
+        if (stored.count() > 0 && largest >= m_nextHoldNumber)
+            m_nextHoldNumber = largest + 1;
+        m_heldBillsInitialized = true;
+        kLog.given(core::mark::clipboard,
+            QStringLiteral("Initialized held bills: ") + QString::number(m_heldBills.size())
+                + QStringLiteral(" bills loaded"));
+        notifyListeners();
+    } catch (...) {
+        const QString text = describeCurrentFailure();
+        kLog.failure(text);
+        _setError(QStringLiteral("Failed to load held bills: ") + text);
+    }
+}
+
+QCoro::Task<bool> CartProvider::holdCurrentBill()
+{
+    if (m_items.isEmpty()) {
+        _setError(QStringLiteral("Cannot hold empty cart"));
+        co_return false;
+    }
+    // The list is written whole: without the stored bills in memory it would replace them.
+    co_await initializeHeldBills();
+    if (!m_heldBillsInitialized)
+        co_return false;
+    const int limit = HoldBillsConfig::maxCount();
+    bool room = false;
+    try {
+        room = readStoredHeldBills().count() < limit;
+    } catch (const std::exception &e) {
+        kLog.failure(QStringLiteral("Error checking held bills limit: ") + QString::fromUtf8(e.what()));
+    }
+    if (!room) {
+        _setError(QStringLiteral("Maximum held bills limit reached (") + QString::number(limit) + u')');
+        co_return false;
+    }
+    const qint64 number = m_nextHoldNumber++;
+    try {
+        HeldBill bill = _cartSnapshot();
+        bill.holdNumber = number;
+        m_heldBills.append(bill);
+        _saveHeldBills();
+        StorageService::saveNextHoldNumber(int(m_nextHoldNumber));
+        co_await clearCart();
+        kLog.given(core::mark::disk,
+            QStringLiteral("Held bill #") + QString::number(number) + QStringLiteral(" created successfully"));
+        notifyListeners();
+        co_return true;
+    } catch (...) {
+        const QString text = describeCurrentFailure();
+        kLog.failure(text);
+        _setError(QStringLiteral("Failed to hold bill: ") + text);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> CartProvider::resumeHeldBill(qint64 holdNumber)
+{
+    auto alive = core::aliveGuard(this);
+    const auto found = std::find_if(m_heldBills.cbegin(), m_heldBills.cend(),
+        [holdNumber](const HeldBill &bill) { return bill.holdNumber == holdNumber; });
+    if (found == m_heldBills.cend()) {
+        _setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
+        co_return false;
+    }
+    const HeldBill bill = *found;
+    try {
+        co_await clearCart();
+        m_items = bill.items;
+        m_payments = bill.payments;
+        m_discounts = bill.discounts;
+        m_receivedAmount = 0;
+        m_selectedCustomer = bill.customer;
+        m_selectedPricelistId = bill.pricelistId;
+        m_selectedPricelistName = bill.pricelistName;
+        m_pointsToDeduct = bill.pointsToDeduct;
+        _storePackageUsage(bill.packageUsage);
+        m_heldBills.removeIf([holdNumber](const HeldBill &b) { return b.holdNumber == holdNumber; });
+        _saveHeldBills();
+        co_await recalculateCartImmediate();
+        if (!alive)
+            co_return false;
+        kLog.given(core::mark::refresh, QStringLiteral("Resumed held bill #") + QString::number(holdNumber));
+        notifyListeners();
+        co_return true;
+    } catch (...) {
+        const QString text = describeCurrentFailure();
+        kLog.failure(text);
+        if (alive)
+            _setError(QStringLiteral("Failed to resume held bill: ") + text);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> CartProvider::deleteHeldBill(qint64 holdNumber)
+{
+    if (m_heldBills.removeIf([holdNumber](const HeldBill &b) { return b.holdNumber == holdNumber; }) == 0) {
+        _setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
+        co_return false;
+    }
+    try {
+        _saveHeldBills();
+        kLog.given(core::mark::wastebasket, QStringLiteral("Deleted held bill #") + QString::number(holdNumber));
+        notifyListeners();
+        co_return true;
+    } catch (...) {
+        const QString text = describeCurrentFailure();
+        kLog.failure(text);
+        _setError(QStringLiteral("Failed to delete held bill: ") + text);
+    }
+    co_return false;
+}

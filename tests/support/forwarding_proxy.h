@@ -1,0 +1,84 @@
+#pragma once
+// An HTTP/1.1 proxy on 127.0.0.1 in front of a real server (the stand-in) for tests of answers
+// that are lost after the server acted: each request is passed on, and the server's answer is
+// then given back, withheld for good, dropped with the connection, delayed, or replaced (a
+// gateway's 504, a body that cannot be read). A request can also be dropped before it reaches
+// the server. One request per connection; the answer closes it.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace testsupport {
+
+class ForwardingProxy final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ForwardingProxy)
+
+public:
+    struct Action
+    {
+        // AnswerUnsent: answers status and body without passing the request on.
+        enum class Kind { Pass, DropBeforeSending, AnswerUnsent, Hold, DropAfterAnswer, Replace };
+        Kind kind = Kind::Pass;
+        int delayMs = 0; // Pass and Replace: wait this long after the server answered
+        int status = 200; // Replace
+        QByteArray body; // Replace
+        QByteArray contentType = QByteArrayLiteral("application/json"); // Replace
+        QByteArray location; // Replace, AnswerUnsent: a "Location" header when not empty
+
+        static Action pass(int delayMs = 0) { return { Kind::Pass, delayMs, 200, {}, {}, {} }; }
+        static Action dropBeforeSending() { return { Kind::DropBeforeSending, 0, 0, {}, {}, {} }; }
+        static Action hold() { return { Kind::Hold, 0, 0, {}, {}, {} }; }
+        static Action dropAfterAnswer() { return { Kind::DropAfterAnswer, 0, 0, {}, {}, {} }; }
+        static Action answerUnsent(int status, QByteArray body, QByteArray location = {})
+        {
+            return { Kind::AnswerUnsent, 0, status, std::move(body), QByteArrayLiteral("application/json"),
+                std::move(location) };
+        }
+        static Action replace(int status, QByteArray body, QByteArray type = QByteArrayLiteral("application/json"))
+        {
+            return { Kind::Replace, 0, status, std::move(body), std::move(type), {} };
+        }
+    };
+
+    explicit ForwardingProxy(QUrl upstream, QObject *parent = nullptr);
+    ~ForwardingProxy() override;
+
+    QUrl baseUrl() const; // "http://127.0.0.1:<port>"
+    // The next requests of this method and path (exact, without the query) meet these actions in
+    // turn; afterwards they pass.
+    void enqueue(const QByteArray &method, const QByteArray &path, Action action);
+    void clearActions() { m_actions.clear(); }
+    // Requests the server answered (whatever became of the answer), per "METHOD path".
+    int answeredCount(const QByteArray &method, const QByteArray &path) const;
+    void closeAllConnections();
+
+private:
+    struct Pending
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray buffer;
+    };
+    void onConnection();
+    void onReadable(QTcpSocket *socket);
+    void forward(QTcpSocket *socket, const QByteArray &head, const QByteArray &body);
+    static void writeAnswer(QTcpSocket *socket, int status, const QByteArray &type, const QByteArray &body,
+        const QByteArray &location = {});
+
+    QUrl m_upstream;
+    QTcpServer *m_server = nullptr;
+    QNetworkAccessManager m_network;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QByteArray, QList<Action>> m_actions;
+    QHash<QByteArray, int> m_answered;
+};
+
+} // namespace testsupport
