@@ -61,40 +61,28 @@ QCoro::Task<void> PaymentIntegrationSettingsScreen::loadSettings()
             co_return;
         }
     }
-    for (const ShopSettings &setting : m_settings.settings()) {
-        const QString name = setting.variableName();
-        const QString value = setting.variableValue();
-        if (name == u"promptpay_config") {
-            const PromptPayConfig config = PromptPayConfig::fromJsonString(value);
-            m_promptPayKind = config.type();
-            m_promptPayId->setText(config.value());
-        } else if (name == u"qr_code_mode") {
-            m_mode = value;
-        } else if (name == u"beam_payment_config") {
-            const BeamPaymentConfig config = BeamPaymentConfig::fromJsonString(value);
-            m_merchantId->setText(config.merchantId());
-            m_apiKey->setText(config.apiKey());
-        } else if (name == u"payment_socket_client_id") {
-            const auto [system, shop] = paymentrules::splitClientId(value);
-            m_systemId->setText(system);
-            if (shop)
-                m_shopId->setText(*shop);
-        } else {
-            for (App app : { App::MaeManee, App::KShop, App::Mungmee }) {
-                if (name != MerchantQrImport::settingName(app))
-                    continue;
-                Import &state = m_imports[app];
-                state.configText = value;
-                state.fields = MerchantQrImport::storedFields(app, value);
-                if (state.fields)
-                    kLog.given(app == App::MaeManee ? QStringLiteral("✅ Loaded cached MaeMaNee config")
-                            : app == App::KShop     ? QStringLiteral("✅ Loaded cached KShop config")
-                                                    : QStringLiteral("✅ Loaded cached Mungmee config"));
-                else
-                    kLog.given(QStringLiteral("Error parsing ") + name + QStringLiteral(": not a JSON object"));
-                refreshImport(app);
-            }
-        }
+    const PaymentIntegrationState::Stored stored = PaymentIntegrationState::read(m_settings.settings());
+    if (stored.promptPay) {
+        m_promptPayKind = stored.promptPay->type();
+        m_promptPayId->setText(stored.promptPay->value());
+    }
+    if (stored.mode)
+        m_mode = stored.mode;
+    if (stored.beam) {
+        m_merchantId->setText(stored.beam->merchantId());
+        m_apiKey->setText(stored.beam->apiKey());
+    }
+    if (stored.clientId) {
+        m_systemId->setText(stored.clientId->first);
+        if (stored.clientId->second)
+            m_shopId->setText(*stored.clientId->second);
+    }
+    // No structured binding here: GCC 12 destroys one taken inside a coroutine twice.
+    for (auto it = stored.imports.cbegin(); it != stored.imports.cend(); ++it) {
+        Import &state = m_imports[it->first];
+        state.configText = it->second.configText;
+        state.fields = it->second.fields;
+        refreshImport(it->first);
     }
     if (!m_mode)
         m_mode = QStringLiteral("promptpay");
@@ -130,22 +118,11 @@ QCoro::Task<void> PaymentIntegrationSettingsScreen::saveQrMode()
 QCoro::Task<void> PaymentIntegrationSettingsScreen::savePromptPayConfig()
 {
     const QString id = m_promptPayId->value().trimmed();
-    const bool digitsOnly = std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (!digitsOnly) {
-        showMessage(QStringLiteral("⚠️ ")
-                + (m_promptPayKind == u"phone" ? QStringLiteral("เบอร์โทรศัพท์ต้องเป็นตัวเลขเท่านั้น")
-                                               : QStringLiteral("รหัสบัตรประชาชนต้องเป็นตัวเลขเท่านั้น")),
-            int(Kind::Error));
+    if (const std::optional<QString> refusal = PaymentIntegrationState::promptPayRefusal(m_promptPayKind, id)) {
+        showMessage(*refusal, int(Kind::Error));
         co_return;
     }
     const PromptPayConfig config(m_promptPayKind, id);
-    if (!config.isValid()) {
-        showMessage(
-            QStringLiteral(
-                "⚠️ ข้อมูล PromptPay ไม่ถูกต้อง กรุณาตรวจสอบอีกครั้ง"),
-            int(Kind::Error));
-        co_return;
-    }
     kLog.given(core::mark::outbox, QStringLiteral("Sending PromptPay config: ") + config.toJsonString());
     const QPointer<PaymentIntegrationSettingsScreen> alive(this);
     const bool saved = co_await saveVariable(QStringLiteral("promptpay_config"), config.toJsonString());
@@ -227,7 +204,8 @@ QCoro::Task<void> PaymentIntegrationSettingsScreen::processImage(App app)
     m_imports[app].busy = true;
     refreshImport(app);
     showMessage(MerchantQrImport::uploadMessage(app), int(Kind::Info), 2000);
-    const MerchantQrImport::Reading reading = co_await MerchantQrImport::read(app, m_imports[app].image);
+    const PaymentIntegrationState::Reading reading
+        = co_await PaymentIntegrationState::readImage(app, m_imports[app].image);
     if (!alive)
         co_return;
     Import &state = m_imports[app];
@@ -291,7 +269,7 @@ QCoro::Task<std::optional<QString>> PaymentIntegrationSettingsScreen::askTypedPa
 
 QCoro::Task<void> PaymentIntegrationSettingsScreen::readTypedPayload(QString payload)
 {
-    const MerchantQrImport::Reading reading = MerchantQrImport::readTypedPayload(payload);
+    const PaymentIntegrationState::Reading reading = PaymentIntegrationState::readTypedPayload(payload);
     Import &state = m_imports[App::MaeManee];
     if (reading.ok) {
         state.fields = reading.fields;
@@ -310,20 +288,14 @@ QCoro::Task<void> PaymentIntegrationSettingsScreen::saveImportedConfig(App app)
         co_return;
     m_imports[app].busy = true;
     refreshImport(app);
-    std::exception_ptr failure;
-    try {
-        co_await m_service.updateShopSettingByName(MerchantQrImport::settingName(app), *m_imports[app].configText);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::optional<QString> failure = co_await m_state.saveImported(app, *m_imports[app].configText);
     if (!alive)
         co_return;
     m_imports[app].busy = false;
     refreshImport(app);
     if (failure) {
         const QString key = app == App::MaeManee ? QStringLiteral("error") : QStringLiteral("save_failed");
-        showMessage(
-            m_translations.translate(key) + QStringLiteral(": ") + userdisplay::failureText(failure), int(Kind::Error));
+        showMessage(m_translations.translate(key) + QStringLiteral(": ") + *failure, int(Kind::Error));
         co_return;
     }
     // The counter uses the new ids at once; the dialog does not wait for it.

@@ -3,8 +3,7 @@
 // ("/payment-integration-settings", administrators): the QR mode, the PromptPay id, the merchant
 // apps' ids read from their own QR codes, the payment gateway's credentials (the key shown
 // hidden, never logged) and the payment-socket client id. Owned by the navigator.
-#include "services/merchant_qr_import.h"
-#include "services/shop_setting_service.h"
+#include "providers/payment_integration_state.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -33,7 +32,7 @@ class PaymentIntegrationSettingsScreen final : public QWidget
     Q_DISABLE_COPY_MOVE(PaymentIntegrationSettingsScreen)
 
 public:
-    using App = MerchantQrImport::App;
+    using App = PaymentIntegrationState::App;
 
     explicit PaymentIntegrationSettingsScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~PaymentIntegrationSettingsScreen() override;
@@ -70,7 +69,7 @@ private:
     {
         QByteArray image;
         bool busy = false;
-        std::optional<MerchantQrImport::Fields> fields;
+        std::optional<PaymentIntegrationState::Fields> fields;
         std::optional<QString> configText;
         QLabel *picture = nullptr;
         QLabel *progress = nullptr;
@@ -96,7 +95,7 @@ private:
     SettingsProvider &m_settings;
     AuthProvider &m_auth;
     TranslationProvider &m_translations;
-    ShopSettingService m_service;
+    PaymentIntegrationState m_state;
     bool m_loadStarted = false;
     bool m_loaded = false;
     std::optional<QString> m_mode;

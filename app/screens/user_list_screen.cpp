@@ -82,7 +82,12 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
     , m_scope(scope)
     , m_auth(scope.get<AuthProvider>())
     , m_userProvider(scope.get<UserProvider>())
+    , m_list([this](PageRequest request) {
+        return m_userProvider.getUsers(request.page, request.perPage, m_roleFilter, m_statusFilter);
+    })
 {
+    m_list.setPerPage(kDefaultPageSize);
+    m_list.setKeepsRowsOnFailure(true); // a failure is told in a snack bar over the rows shown
     setObjectName(QStringLiteral("UserListScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -154,28 +159,15 @@ bool UserListScreen::_canPerformAction(const User &user) const
 QCoro::Task<void> UserListScreen::_loadUsers()
 {
     const QPointer<UserListScreen> alive(this);
-    m_loading = true;
+    QCoro::Task<PagedListBase::Reply> loading = m_list.load();
     rebuild();
-    try {
-        const PaginationResponse<User> page
-            = co_await m_userProvider.getUsers(m_currentPage, m_itemsPerPage, m_roleFilter, m_statusFilter);
-        if (!alive)
-            co_return;
-        m_users = page.data();
-        m_totalItems = page.pagination().total();
-        m_totalPages = page.pagination().totalPages();
-        m_currentPage = page.pagination().currentPage();
-        m_loading = false;
-        rebuild();
-    } catch (...) {
-        if (!alive)
-            co_return;
-        m_loading = false;
-        rebuild();
-        userListShowSnack(this,
-            QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + userdisplay::failureText(std::current_exception()),
-            Kind::Error);
-    }
+    const PagedListBase::Reply reply = co_await std::move(loading);
+    if (!alive || reply == PagedListBase::Reply::dropped)
+        co_return;
+    rebuild();
+    if (reply == PagedListBase::Reply::failed)
+        userListShowSnack(
+            this, QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + m_list.error().value_or(QString()), Kind::Error);
 }
 
 QCoro::Task<void> UserListScreen::_refreshData()
@@ -185,20 +177,19 @@ QCoro::Task<void> UserListScreen::_refreshData()
 
 void UserListScreen::_onFilterChanged()
 {
-    m_currentPage = 1;
+    m_list.setPage(1);
     runDetached(_loadUsers());
 }
 
 void UserListScreen::_onPageChanged(int page)
 {
-    m_currentPage = page;
+    m_list.setPage(page);
     runDetached(_loadUsers());
 }
 
 void UserListScreen::_onItemsPerPageChanged(int itemsPerPage)
 {
-    m_itemsPerPage = itemsPerPage;
-    m_currentPage = 1;
+    m_list.setPerPage(itemsPerPage);
     runDetached(_loadUsers());
 }
 
@@ -251,7 +242,7 @@ void UserListScreen::rebuild()
     // Deleted later: a card's own menu may be what asked for this rebuild.
     listpage::clearLayout(m_listLayout);
 
-    if (m_loading) {
+    if (m_list.isLoading()) {
         auto *progress = new QProgressBar(m_listArea);
         progress->setObjectName(QStringLiteral("userListProgress"));
         progress->setRange(0, 0);
@@ -260,7 +251,7 @@ void UserListScreen::rebuild()
         m_listLayout->addStretch(1);
         m_listLayout->addWidget(progress, 0, Qt::AlignCenter);
         m_listLayout->addStretch(1);
-    } else if (m_users.isEmpty()) {
+    } else if (m_list.isEmpty()) {
         auto *empty = new QLabel(QStringLiteral("ไม่พบข้อมูลผู้ใช้"), m_listArea);
         empty->setObjectName(QStringLiteral("userListEmpty"));
         AppTheme::setVariant(empty, QStringLiteral("empty"));
@@ -268,15 +259,15 @@ void UserListScreen::rebuild()
         m_listLayout->addWidget(empty, 0, Qt::AlignCenter);
         m_listLayout->addStretch(1);
     } else {
-        for (const User &user : std::as_const(m_users))
+        for (const User &user : m_list.records())
             m_listLayout->addWidget(_buildUserCard(user));
         m_listLayout->addStretch(1);
     }
 
-    const bool showPaging = !m_loading && !m_users.isEmpty();
+    const bool showPaging = !m_list.isLoading() && !m_list.isEmpty();
     m_pagination->setVisible(showPaging);
     if (showPaging)
-        m_pagination->setValues(m_currentPage, m_totalPages, m_totalItems, m_itemsPerPage);
+        m_pagination->setValues(m_list.page(), m_list.totalPages(), m_list.totalRecords(), m_list.perPage());
 
     const std::optional<User> &signedIn = m_auth.currentUser();
     m_addButton->setVisible(signedIn && signedIn->role() == QLatin1String("admin"));

@@ -3,6 +3,7 @@
 // of users at a time with role and status filters, and the way to each user's detail, the user
 // form, the password change, switching a user on or off and deleting one. Owned by the navigator.
 #include "models/user.h"
+#include "providers/paged_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -39,12 +40,12 @@ public:
     ~UserListScreen() override;
 
     // ---- The page's state
-    int currentPage() const { return m_currentPage; }
-    int itemsPerPage() const { return m_itemsPerPage; }
-    int totalItems() const { return m_totalItems; }
-    int totalPages() const { return m_totalPages; }
-    bool isLoading() const { return m_loading; }
-    const QList<User> &users() const { return m_users; }
+    int currentPage() const { return m_list.page(); }
+    int itemsPerPage() const { return m_list.perPage(); }
+    int totalItems() const { return m_list.totalRecords(); }
+    int totalPages() const { return m_list.totalPages(); }
+    bool isLoading() const { return m_list.isLoading(); }
+    const QList<User> &users() const { return m_list.records(); }
     const std::optional<QString> &roleFilter() const { return m_roleFilter; }
     const std::optional<bool> &statusFilter() const { return m_statusFilter; }
 
@@ -87,14 +88,9 @@ private:
     AuthProvider &m_auth;
     UserProvider &m_userProvider;
 
-    int m_currentPage = 1;
-    int m_itemsPerPage = kDefaultPageSize;
-    int m_totalItems = 0;
-    int m_totalPages = 0;
-    bool m_loading = false;
-    QList<User> m_users;
     std::optional<QString> m_roleFilter;
     std::optional<bool> m_statusFilter;
+    PagedList<User> m_list;
 
     PageScaffold *m_scaffold = nullptr;
     AppDrawer *m_drawer = nullptr;
