@@ -35,6 +35,8 @@ public:
     // What the list page shows: the spinner, the failure, the text for no rows, or the rows.
     enum class Face { loading, failed, empty, rows };
     // The failure's text as the page shows it.
+    // Give such a lambda the return type "-> QString": a concatenation would otherwise return a
+    // string builder that still refers to the lambda's dead temporaries.
     using FailureText = std::function<QString(const std::exception_ptr &failure)>;
 
     const PageRequest &request() const { return m_request; }

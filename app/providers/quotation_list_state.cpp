@@ -16,7 +16,7 @@ QuotationListState::QuotationListState(QObject *parent)
 {
     m_list.setLoading(true); // the page loads as it opens
     m_list.setKeepsRowsOnFailure(true);
-    m_list.setFailureText([](const std::exception_ptr &failure) {
+    m_list.setFailureText([](const std::exception_ptr &failure) -> QString {
         return QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + describeFailure(failure);
     });
 }

@@ -383,7 +383,7 @@ private Q_SLOTS:
         auto *error = list->findChild<QLabel *>(u"quotationListError"_s);
         QTRY_VERIFY(error && error->isVisible());
         QVERIFY(error->text().startsWith(u"ไม่สามารถโหลดข้อมูลได้: "_s));
-        QVERIFY(error->text().contains(u"ฐานข้อมูลไม่ตอบ"_s));
+        QVERIFY2(error->text().contains(u"ฐานข้อมูลไม่ตอบ"_s), qPrintable(error->text()));
         QVERIFY(list->quotations().isEmpty());
         QVERIFY(!list->pagingBar()->isVisible());
 

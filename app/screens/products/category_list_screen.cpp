@@ -47,7 +47,7 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
         return m_provider.getCategories(request.page, request.perPage, request.search);
     })
 {
-    m_list.setFailureText([](const std::exception_ptr &failure) {
+    m_list.setFailureText([](const std::exception_ptr &failure) -> QString {
         return QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + userdisplay::failureText(failure);
     });
     setObjectName(QStringLiteral("CategoryListScreen"));
