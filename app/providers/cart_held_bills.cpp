@@ -154,15 +154,7 @@ QCoro::Task<bool> CartProvider::resumeHeldBill(qint64 holdNumber)
     const HeldBill bill = *found;
     try {
         co_await clearCart();
-        m_items = bill.items;
-        m_payments = bill.payments;
-        m_discounts = bill.discounts;
-        m_receivedAmount = 0;
-        m_selectedCustomer = bill.customer;
-        m_selectedPricelistId = bill.pricelistId;
-        m_selectedPricelistName = bill.pricelistName;
-        m_pointsToDeduct = bill.pointsToDeduct;
-        _storePackageUsage(bill.packageUsage);
+        _takeSnapshot(bill, true);
         m_heldBills.removeIf([holdNumber](const HeldBill &b) { return b.holdNumber == holdNumber; });
         _saveHeldBills();
         co_await recalculateCartImmediate();

@@ -61,6 +61,19 @@ HeldBill CartProvider::_cartSnapshot() const
     return bill;
 }
 
+void CartProvider::_takeSnapshot(const HeldBill &bill, bool withPayments)
+{
+    m_items = bill.items;
+    m_payments = withPayments ? bill.payments : QList<Payment> {};
+    m_discounts = bill.discounts;
+    m_receivedAmount = 0;
+    m_selectedCustomer = bill.customer;
+    m_selectedPricelistId = bill.pricelistId;
+    m_selectedPricelistName = bill.pricelistName;
+    m_pointsToDeduct = bill.pointsToDeduct;
+    _storePackageUsage(bill.packageUsage);
+}
+
 void CartProvider::_dropPendingSale()
 {
     m_pending.reset();
@@ -261,15 +274,7 @@ QCoro::Task<void> CartProvider::_restoreCart(HeldBill cart)
         co_return;
     }
     // Paid again at the checkout: the payments of the attempt that failed are not carried over.
-    m_items = cart.items;
-    m_payments.clear();
-    m_discounts = cart.discounts;
-    m_receivedAmount = 0;
-    m_selectedCustomer = cart.customer;
-    m_selectedPricelistId = cart.pricelistId;
-    m_selectedPricelistName = cart.pricelistName;
-    m_pointsToDeduct = cart.pointsToDeduct;
-    _storePackageUsage(cart.packageUsage);
+    _takeSnapshot(cart, false);
     co_await recalculateCartImmediate();
 }
 

@@ -317,6 +317,8 @@ private:
     void _noteRecorded(const Sale &sale);
     void _dropPendingSale();
     HeldBill _cartSnapshot() const;
+    // Puts a stored cart back as the cart in progress (its payments only when asked), unpriced.
+    void _takeSnapshot(const HeldBill &bill, bool withPayments);
     QCoro::Task<void> _restoreCart(HeldBill cart);
     std::optional<PendingSale> m_pending;
     bool m_pendingLoaded = false;
