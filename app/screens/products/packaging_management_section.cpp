@@ -3,12 +3,11 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "providers/packaging_units.h"
 #include "screens/labels/label_dialogs.h"
 #include "screens/products/packaging_form_dialog.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/user_display.h"
-#include "services/packaging_cache_service.h"
-#include "services/product_packaging_service.h"
 #include "theme/app_theme.h"
 #include "utils/packaging_form_rules.h"
 #include "widgets/busy_indicator.h"
@@ -209,11 +208,8 @@ QCoro::Task<void> PackagingManagementSection::loadPackagings()
         co_return;
     const QPointer<PackagingManagementSection> alive(this);
     setLoading(true);
-    // The client lives in this call, not in the section: a section closed meanwhile leaves no
-    // client behind to resume into.
-    const ProductPackagingService service;
     try {
-        QList<ProductPackaging> units = co_await service.getPackagingByProductId(*m_productId);
+        QList<ProductPackaging> units = co_await packagingunits::load(*m_productId);
         if (!alive)
             co_return;
         m_packagings = std::move(units);
@@ -249,17 +245,9 @@ QCoro::Task<void> PackagingManagementSection::showPackagingDialog(std::optional<
     }
     const qint64 productId = *m_productId;
     setLoading(true);
-    const ProductPackagingService service;
-    const PackagingCacheService cache;
     std::optional<QString> failure;
     try {
-        if (!edited) {
-            const ProductPackaging created = co_await service.createPackaging(unit->copyWith(productId));
-            cache.addPackagingToCache(productId, created);
-        } else {
-            const ProductPackaging updated = co_await service.updatePackaging(edited->id, unit->copyWith(productId));
-            cache.updatePackagingInCache(productId, updated);
-        }
+        co_await packagingunits::save(productId, edited, *unit);
     } catch (...) {
         failure = failurePrefixed();
     }
@@ -296,11 +284,9 @@ QCoro::Task<void> PackagingManagementSection::deletePackaging(qsizetype index)
     }
     const qint64 productId = *m_productId;
     setLoading(true);
-    const ProductPackagingService service;
     std::optional<QString> failure;
     try {
-        co_await service.deletePackaging(unit.id);
-        PackagingCacheService().removePackagingFromCache(productId, unit.id);
+        co_await packagingunits::remove(productId, unit.id);
     } catch (...) {
         failure = failurePrefixed();
     }
