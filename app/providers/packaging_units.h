@@ -6,13 +6,19 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QString>
 #include <optional>
 
 namespace packagingunits {
 
+// A failure is thrown.
 QCoro::Task<QList<ProductPackaging>> load(qint64 productId);
+// These give the failure's text ("เกิดข้อผิดพลาด: …"), none when the server took the change.
 // Adds `unit`, or replaces `edited` with it.
-QCoro::Task<void> save(qint64 productId, std::optional<ProductPackaging> edited, ProductPackaging unit);
-QCoro::Task<void> remove(qint64 productId, qint64 unitId);
+QCoro::Task<std::optional<QString>> save(
+    qint64 productId, std::optional<ProductPackaging> edited, ProductPackaging unit);
+QCoro::Task<std::optional<QString>> remove(qint64 productId, qint64 unitId);
+// The failure being handled as those give it.
+QString failureText();
 
 } // namespace packagingunits

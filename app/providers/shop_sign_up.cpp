@@ -52,35 +52,43 @@ QString ShopSignUp::codeError(const QString &code)
     return {};
 }
 
+QCoro::Task<std::optional<QJsonObject>> ShopSignUp::answered(QCoro::Task<QJsonObject> request, QString fallback)
+{
+    auto alive = core::aliveGuard(this);
+    try {
+        const QJsonObject result = co_await std::move(request);
+        if (!alive)
+            co_return std::nullopt;
+        if (result.value(u"success").toBool() == true)
+            co_return result.value(u"data").toObject();
+        const QString message = result.value(u"message").toString();
+        m_message = message.isEmpty() ? fallback : message;
+    } catch (const std::exception &e) {
+        if (!alive)
+            co_return std::nullopt;
+        m_message = QStringLiteral("Error: ") + QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<QJsonObject>> ShopSignUp::sendCode(Shop shop)
 {
     m_sending = true;
     m_message.reset();
     notifyListeners();
     auto alive = core::aliveGuard(this);
-    try {
-        const QJsonObject result = co_await m_otpService.requestOtp(shop.phone, shop.shopName);
-        if (!alive)
-            co_return std::nullopt;
-        if (result.value(u"success").toBool() == true) {
-            QJsonObject data = result.value(u"data").toObject();
-            m_signUpToken = data.value(u"token").toString();
-            m_refCode = data.value(u"ref_code").toString();
-            m_step = 1;
-            m_sending = false;
-            notifyListeners();
-            co_return data;
-        }
-        const QString message = result.value(u"message").toString();
-        m_message = message.isEmpty() ? QStringLiteral("ไม่สามารถส่ง OTP ได้") : message;
-    } catch (const std::exception &e) {
-        if (!alive)
-            co_return std::nullopt;
-        m_message = QStringLiteral("Error: ") + QString::fromUtf8(e.what());
+    QCoro::Task<QJsonObject> request = m_otpService.requestOtp(shop.phone, shop.shopName);
+    std::optional<QJsonObject> data = co_await answered(std::move(request), QStringLiteral("ไม่สามารถส่ง OTP ได้"));
+    if (!alive)
+        co_return std::nullopt;
+    if (data) {
+        m_signUpToken = data->value(u"token").toString();
+        m_refCode = data->value(u"ref_code").toString();
+        m_step = 1;
     }
     m_sending = false;
     notifyListeners();
-    co_return std::nullopt;
+    co_return data;
 }
 
 QCoro::Task<std::optional<QJsonObject>> ShopSignUp::verify(Shop shop, QString code)
@@ -94,20 +102,13 @@ QCoro::Task<std::optional<QJsonObject>> ShopSignUp::verify(Shop shop, QString co
     m_message.reset();
     notifyListeners();
     auto alive = core::aliveGuard(this);
-    try {
-        const QJsonObject result = co_await m_otpService.verifyOtp(
-            shop.email, code, shop.phone, shop.shopName, m_signUpToken.value_or(QString()));
-        if (!alive)
-            co_return std::nullopt;
-        if (result.value(u"success").toBool() == true)
-            co_return result.value(u"data").toObject();
-        const QString message = result.value(u"message").toString();
-        m_message = message.isEmpty() ? QStringLiteral("ไม่สามารถยืนยัน OTP หรือสร้างร้านได้") : message;
-    } catch (const std::exception &e) {
-        if (!alive)
-            co_return std::nullopt;
-        m_message = QStringLiteral("Error: ") + QString::fromUtf8(e.what());
-    }
+    QCoro::Task<QJsonObject> request
+        = m_otpService.verifyOtp(shop.email, code, shop.phone, shop.shopName, m_signUpToken.value_or(QString()));
+    std::optional<QJsonObject> data
+        = co_await answered(std::move(request), QStringLiteral("ไม่สามารถยืนยัน OTP หรือสร้างร้านได้"));
+    // A created shop keeps verifying on: the page leaves.
+    if (!alive || data)
+        co_return data;
     m_verifying = false;
     notifyListeners();
     co_return std::nullopt;

@@ -49,6 +49,10 @@ public:
     void goBack();
 
 private:
+    // The answer's "data" when the server says "success"; else none, with the message set from
+    // the answer (`fallback` when it has none) or the failure.
+    QCoro::Task<std::optional<QJsonObject>> answered(QCoro::Task<QJsonObject> request, QString fallback);
+
     OtpService m_otpService;
     int m_step = 0;
     bool m_sending = false;
