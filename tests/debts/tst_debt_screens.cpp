@@ -236,9 +236,9 @@ private Q_SLOTS:
             QTest::mouseClick(overdueCard->findChild<QCheckBox *>(u"debtCardCheck"_s), Qt::LeftButton);
         }
         QCOMPARE(all->state().selection().size(), 2);
-        program.screenshot(u"debts_all_two_ticked"_s);
         QPushButton *bulk = nullptr;
         QTRY_VERIFY((bulk = all->findChild<QPushButton *>(u"debtBulkPay"_s)) && bulk->isVisible());
+        program.screenshot(u"debts_all_two_ticked"_s);
         QTest::mouseClick(bulk, Qt::LeftButton);
         BulkPaymentDialog *bulkDialog = nullptr;
         QTRY_VERIFY((bulkDialog = openDialog<BulkPaymentDialog>(program.window)));
