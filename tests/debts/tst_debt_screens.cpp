@@ -283,6 +283,58 @@ private Q_SLOTS:
             QVERIFY2(pdftext::has(receiptText, expected), qPrintable(expected + u" missing from:\n"_s + receiptText));
     }
 
+    void aPaymentsSaleBoxShowsItsDiscount()
+    {
+        authtest::DeviceWorld office;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"supervisor"_s, u"supervisor1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        // 10 x 50 with 50 off, on credit, paid at once.
+        SaleRequest request;
+        CartItem item;
+        item.productId = 5;
+        item.quantity = 10;
+        item.price = 50;
+        request.items = { item };
+        Discount off;
+        off.amount = 50;
+        off.description = u"ลดท้ายบิล"_s;
+        request.hasDiscount = true;
+        request.discountList = { off };
+        request.total = 450;
+        request.dueDate = core::Clock::now().date().addDays(10).toString(Qt::ISODate);
+        Payment later;
+        later.methodId = 4;
+        later.amount = 450;
+        request.payments = { later };
+        const auto sold = authtest::run(SaleService().createSale(request));
+        QVERIFY2(sold.value && sold.value->id, qPrintable(sold.failureText()));
+        const auto paid = authtest::run(SaleService().createDebtPayment(2, 450, 450, *sold.value->id));
+        QVERIFY2(paid.value, qPrintable(paid.failureText()));
+
+        auto *receipt = new DebtPaymentDetailScreen(program.scope(), paid.value->value(u"id").toInteger());
+        program.app->navigator().push(receipt);
+        QTRY_VERIFY_WITH_TIMEOUT(receipt->state().face() == DebtPaymentDetailState::Face::shown, 15000);
+        const auto valueOf = [receipt](const QString &label) -> QString {
+            for (QLabel *value : receipt->findChildren<QLabel *>(u"debtValue"_s)) {
+                if (value->accessibleName() == label)
+                    return value->text();
+            }
+            return QString();
+        };
+        QTRY_COMPARE(valueOf(u"ยอดก่อนส่วนลด"_s), u"฿500.00"_s);
+        QCOMPARE(valueOf(u"ส่วนลด"_s), u"฿50.00"_s);
+        QCOMPARE(valueOf(u"ยอดหลังส่วนลด"_s), u"฿450.00"_s);
+        QCOMPARE(valueOf(u"ยอดรวม"_s), QString());
+        QCOMPARE(valueOf(u"ยอดชำระ"_s), u"฿450.00"_s);
+        QCOMPARE(valueOf(u"เลขที่ใบเสร็จรับเงิน"_s), paid.value->value(u"debt_payment_number").toString());
+        // A sale without a customer: no customer card.
+        QVERIFY(!receipt->state().customer());
+        QVERIFY(!receipt->findChild<QWidget *>(u"debtPaymentCustomerCard"_s));
+    }
+
     void theFilterDialogAppliesItsChoices()
     {
         authtest::DeviceWorld office;

@@ -320,6 +320,55 @@ private Q_SLOTS:
         QVERIFY(tab.error()->startsWith(u"ไม่สามารถโหลดข้อมูลได้: "_s));
     }
 
+    void thePaymentListSendsItsFiltersAndShowsTheirChips()
+    {
+        m_device = std::make_unique<authtest::DeviceWorld>();
+        testsupport::ScriptedHttpServer server;
+        server.respondJson("GET", "/api/debt-payments", 200,
+            QJsonObject { { u"success"_s, true },
+                { u"data"_s,
+                    QJsonObject { { u"data"_s, QJsonArray { QJsonObject { { u"id"_s, 1 } } } },
+                        { u"pagination"_s, QJsonObject { { u"page"_s, 3 }, { u"total_pages"_s, 4 } } } } } });
+        LocalModeConfig::setLocalMode(server.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        SalesProvider sales;
+        DebtPaymentListState list(sales);
+        authtest::run(list.load());
+        QCOMPARE(server.lastRequest().rawQuery, QByteArray("page=1&limit=50"));
+        QCOMPARE(list.page(), 3); // the server's page
+        QCOMPARE(list.total(), 0);
+        QCOMPARE(list.headerPageText(), u"หน้า 3/4"_s);
+        QCOMPARE(list.barPageText(), u"หน้า 3 / 4"_s);
+
+        list.setTypeFilter(3);
+        list.setStartDate(QDate(2026, 3, 5));
+        QCOMPARE(list.chips().size(), 2);
+        QCOMPARE(list.chips().at(0).second, u"ประเภท: โอนเข้าบัญชี"_s);
+        QCOMPARE(list.chips().at(1).second, u"จาก: 05/03/2026"_s);
+        authtest::run(list.load());
+        const testsupport::RecordedRequest asked = server.lastRequest();
+        QCOMPARE(asked.queryValue(u"page"_s), u"3"_s);
+        QCOMPARE(asked.queryValue(u"payment_type"_s), u"3"_s);
+        QCOMPARE(asked.queryValue(u"start_date"_s), u"2026-03-05"_s);
+        QVERIFY(!asked.query.hasQueryItem(u"end_date"_s));
+        // The dialog's clear keeps the page; the app bar's and a chip's go back to page 1.
+        list.clearFilters(false);
+        QCOMPARE(list.page(), 3);
+        list.setTypeFilter(1);
+        list.clearFilter(DebtPaymentListState::Chip::type);
+        QCOMPARE(list.page(), 1);
+        QVERIFY(!list.hasFilters());
+
+        // A failure, then a retry that works.
+        server.respondJson("GET", "/api/debt-payments", 500, QJsonObject { { u"success"_s, false } });
+        authtest::run(list.load());
+        QCOMPARE(list.face(), DebtPaymentListState::Face::failed);
+        server.respondJson("GET", "/api/debt-payments", 200,
+            QJsonObject { { u"success"_s, true }, { u"data"_s, QJsonObject { { u"data"_s, QJsonArray() } } } });
+        authtest::run(list.load());
+        QCOMPARE(list.face(), DebtPaymentListState::Face::empty);
+        QVERIFY(!list.error());
+    }
+
     void theFilterSearchShowsOnlyItsLatestAnswer()
     {
         m_device = std::make_unique<authtest::DeviceWorld>();

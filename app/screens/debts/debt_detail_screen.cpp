@@ -66,6 +66,10 @@ DebtDetailScreen::DebtDetailScreen(core::AppScope &scope, qint64 debtId, QWidget
     m_pdf->setObjectName(QStringLiteral("debtPdfAction"));
     m_dotMatrix = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์ Dot Matrix"));
     m_dotMatrix->setObjectName(QStringLiteral("debtDotMatrixAction"));
+    // The debt again (the pull-down of a touch screen).
+    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    reload->setObjectName(QStringLiteral("debtDetailRefresh"));
+    connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(_loadDebtDetails(), kOwner); });
     connect(m_document, &QToolButton::clicked, this, [this] { core::runDetached(_navigateToDocument(), kOwner); });
     connect(m_pdf, &QToolButton::clicked, this, [this] { core::runDetached(_printPdf(), kOwner); });
     connect(m_dotMatrix, &QToolButton::clicked, this, [this] { core::runDetached(_printDotMatrix(), kOwner); });

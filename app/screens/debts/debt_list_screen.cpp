@@ -1,10 +1,12 @@
 #include "screens/debts/debt_list_screen.h"
 
+#include "core/coro.h"
 #include "screens/debts/debt_tab.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 DebtListScreen::DebtListScreen(core::AppScope &scope, QWidget *parent)
@@ -16,6 +18,13 @@ DebtListScreen::DebtListScreen(core::AppScope &scope, QWidget *parent)
     m_scaffold = new PageScaffold(QStringLiteral("การจัดการใบแจ้งหนี้"), this);
     outer->addWidget(m_scaffold);
     listpage::addMenus(m_scaffold, this);
+    // The shown tab's page again (the pull-down of a touch screen).
+    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    reload->setObjectName(QStringLiteral("debtListRefresh"));
+    connect(reload, &QToolButton::clicked, this, [this] {
+        if (auto *tab = qobject_cast<DebtTab *>(m_tabs->currentWidget()))
+            core::runDetached(tab->_loadDebts(), QStringLiteral("DebtListScreen"));
+    });
     m_tabs = new QTabWidget(m_scaffold->body());
     m_tabs->setObjectName(QStringLiteral("debtTabs"));
     // Each tab loads its first page when it is first shown.

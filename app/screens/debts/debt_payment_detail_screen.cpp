@@ -66,6 +66,10 @@ DebtPaymentDetailScreen::DebtPaymentDetailScreen(core::AppScope &scope, qint64 p
     m_scaffold = new PageScaffold(m_state->title(), this);
     outer->addWidget(m_scaffold);
     listpage::useAppsMenuButton(m_scaffold);
+    // The payment again (the pull-down of a touch screen).
+    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    reload->setObjectName(QStringLiteral("debtPaymentDetailRefresh"));
+    connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(_loadPaymentDetail(), kOwner); });
     m_print = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์ใบเสร็จ PDF"));
     m_print->setObjectName(QStringLiteral("debtPaymentPrint"));
     connect(m_print, &QToolButton::clicked, this, [this] { core::runDetached(_printPaymentReceipt(), kOwner); });

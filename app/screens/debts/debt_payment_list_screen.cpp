@@ -150,6 +150,10 @@ DebtPaymentListScreen::DebtPaymentListScreen(core::AppScope &scope, QWidget *par
     m_scaffold = new PageScaffold(QStringLiteral("รายการการชำระหนี้"), this);
     outer->addWidget(m_scaffold);
     listpage::addMenus(m_scaffold, this);
+    // The page again (the pull-down of a touch screen).
+    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    reload->setObjectName(QStringLiteral("debtPaymentRefresh"));
+    connect(reload, &QToolButton::clicked, this, [this] { run(_loadPayments()); });
     m_clear = m_scaffold->addAction(QStringLiteral("clear"), QStringLiteral("ล้างตัวกรอง"));
     m_clear->setObjectName(QStringLiteral("debtPaymentClearFilters"));
     connect(m_clear, &QToolButton::clicked, this, [this] {
