@@ -74,23 +74,11 @@ DebtDetailScreen::DebtDetailScreen(core::AppScope &scope, qint64 debtId, QWidget
     connect(m_pdf, &QToolButton::clicked, this, [this] { core::runDetached(_printPdf(), kOwner); });
     connect(m_dotMatrix, &QToolButton::clicked, this, [this] { core::runDetached(_printDotMatrix(), kOwner); });
 
-    m_faces = new QStackedWidget(m_scaffold->body());
-    m_faces->addWidget(debtview::spinner(m_faces));
-    QPushButton *retry = nullptr;
-    m_faces->addWidget(debtview::errorFace(QString(), QStringLiteral("debtDetail"), m_faces, &retry));
-    connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadDebtDetails(), kOwner); });
-    m_faces->addWidget(debtview::centred(QStringLiteral("ไม่พบข้อมูล"), QString(), m_faces));
-    auto *scroll = new QScrollArea(m_faces);
-    scroll->setObjectName(QStringLiteral("debtDetailScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    AppTheme::setVariant(content, QStringLiteral("page"));
-    m_cards = new QVBoxLayout(content);
-    m_cards->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(content);
-    m_faces->addWidget(scroll);
-    m_scaffold->bodyLayout()->addWidget(m_faces, 1);
+    m_faces
+        = debtview::pageFaces(m_scaffold->body(), QStringLiteral("debtDetail"), QStringLiteral("ไม่พบข้อมูล"), QString());
+    connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadDebtDetails(), kOwner); });
+    m_cards = m_faces.rows;
+    m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtDetailState::changed, this, &DebtDetailScreen::rebuild);
     connect(&scope.get<SettingsProvider>(), &SettingsProvider::changed, this, &DebtDetailScreen::rebuildActions);
@@ -114,9 +102,7 @@ void DebtDetailScreen::rebuild()
     m_scaffold->setTitle(m_state->title());
     rebuildActions();
     const DebtDetailState::Face face = m_state->face();
-    m_faces->setCurrentIndex(int(face));
-    if (auto *error = m_faces->findChild<QLabel *>(QStringLiteral("debtDetailError")))
-        error->setText(m_state->error().value_or(QString()));
+    m_faces.show(int(face), m_state->error());
     listpage::clearLayout(m_cards);
     m_pay = nullptr;
     if (face == DebtDetailState::Face::shown)

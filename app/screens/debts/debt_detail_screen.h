@@ -2,6 +2,8 @@
 // One debt, a sale made on credit: its bill, customer, lines, totals and payments, a payment of
 // it, its A4 invoice and dot-matrix form, and its sale's goods document. A view of
 // DebtDetailState; pushed by the debt list with the debt's id.
+#include "screens/debts/debt_view_kit.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -48,7 +50,7 @@ private:
     QToolButton *m_document = nullptr;
     QToolButton *m_pdf = nullptr;
     QToolButton *m_dotMatrix = nullptr;
-    QStackedWidget *m_faces = nullptr;
+    debtview::PageFaces m_faces;
     QVBoxLayout *m_cards = nullptr;
     QPushButton *m_pay = nullptr;
 };

@@ -74,22 +74,11 @@ DebtPaymentDetailScreen::DebtPaymentDetailScreen(core::AppScope &scope, qint64 p
     m_print->setObjectName(QStringLiteral("debtPaymentPrint"));
     connect(m_print, &QToolButton::clicked, this, [this] { core::runDetached(_printPaymentReceipt(), kOwner); });
 
-    m_faces = new QStackedWidget(m_scaffold->body());
-    m_faces->addWidget(debtview::spinner(m_faces));
-    QPushButton *retry = nullptr;
-    m_faces->addWidget(debtview::errorFace(QString(), QStringLiteral("debtPaymentDetail"), m_faces, &retry));
-    connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadPaymentDetail(), kOwner); });
-    m_faces->addWidget(debtview::centred(QStringLiteral("ไม่พบข้อมูล"), QString(), m_faces));
-    auto *scroll = new QScrollArea(m_faces);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    AppTheme::setVariant(content, QStringLiteral("page"));
-    m_cards = new QVBoxLayout(content);
-    m_cards->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(content);
-    m_faces->addWidget(scroll);
-    m_scaffold->bodyLayout()->addWidget(m_faces, 1);
+    m_faces = debtview::pageFaces(
+        m_scaffold->body(), QStringLiteral("debtPaymentDetail"), QStringLiteral("ไม่พบข้อมูล"), QString());
+    connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadPaymentDetail(), kOwner); });
+    m_cards = m_faces.rows;
+    m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtPaymentDetailState::changed, this, &DebtPaymentDetailScreen::rebuild);
     rebuild();
@@ -100,9 +89,7 @@ void DebtPaymentDetailScreen::rebuild()
 {
     m_print->setVisible(m_state->record().has_value() && !m_state->isPrinting());
     const DebtPaymentDetailState::Face face = m_state->face();
-    m_faces->setCurrentIndex(int(face));
-    if (auto *error = m_faces->findChild<QLabel *>(QStringLiteral("debtPaymentDetailError")))
-        error->setText(m_state->error().value_or(QString()));
+    m_faces.show(int(face), m_state->error());
     listpage::clearLayout(m_cards);
     if (face == DebtPaymentDetailState::Face::shown)
         buildCards(m_cards);

@@ -2,6 +2,8 @@
 // One payment made against debts: its receipt number, type, time and amount, the customer who
 // paid, every bill it paid and who recorded it, and its A4 receipt from the print button. A view
 // of DebtPaymentDetailState; pushed by the payment list with the payment's id.
+#include "screens/debts/debt_view_kit.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -36,6 +38,6 @@ private:
     DebtPaymentDetailState *m_state = nullptr;
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_print = nullptr;
-    QStackedWidget *m_faces = nullptr;
+    debtview::PageFaces m_faces;
     QVBoxLayout *m_cards = nullptr;
 };

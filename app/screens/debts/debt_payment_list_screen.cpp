@@ -170,23 +170,11 @@ DebtPaymentListScreen::DebtPaymentListScreen(core::AppScope &scope, QWidget *par
     m_chips = new QHBoxLayout(m_chipStrip);
     m_scaffold->bodyLayout()->addWidget(m_chipStrip);
 
-    m_faces = new QStackedWidget(m_scaffold->body());
-    m_faces->addWidget(debtview::spinner(m_faces));
-    QPushButton *retry = nullptr;
-    m_faces->addWidget(debtview::errorFace(QString(), QStringLiteral("debtPaymentList"), m_faces, &retry));
-    connect(retry, &QPushButton::clicked, this, [this] { run(_loadPayments()); });
-    m_faces->addWidget(
-        debtview::centred(QStringLiteral("ไม่พบรายการการชำระหนี้"), QStringLiteral("receipt_long"), m_faces));
-    auto *scroll = new QScrollArea(m_faces);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    AppTheme::setVariant(content, QStringLiteral("page"));
-    m_rows = new QVBoxLayout(content);
-    m_rows->setSpacing(AppTheme::kGap);
-    scroll->setWidget(content);
-    m_faces->addWidget(scroll);
-    m_scaffold->bodyLayout()->addWidget(m_faces, 1);
+    m_faces = debtview::pageFaces(m_scaffold->body(), QStringLiteral("debtPaymentList"),
+        QStringLiteral("ไม่พบรายการการชำระหนี้"), QStringLiteral("receipt_long"));
+    connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(_loadPayments()); });
+    m_rows = m_faces.rows;
+    m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtPaymentListState::changed, this, &DebtPaymentListScreen::rebuild);
     rebuild();
@@ -216,9 +204,7 @@ void DebtPaymentListScreen::rebuild()
     m_chips->addStretch();
     m_chipStrip->setVisible(m_state->hasFilters());
     const DebtPaymentListState::Face face = m_state->face();
-    m_faces->setCurrentIndex(int(face));
-    if (auto *error = m_faces->findChild<QLabel *>(QStringLiteral("debtPaymentListError")))
-        error->setText(m_state->error().value_or(QString()));
+    m_faces.show(int(face), m_state->error());
     listpage::clearLayout(m_rows);
     if (face != DebtPaymentListState::Face::rows)
         return;

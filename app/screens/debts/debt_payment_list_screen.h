@@ -2,6 +2,8 @@
 // The back office's debt payments ("/debt-payments"): one page of 50 payment records with a type
 // and date filter (chips under the title bar), opening one in its detail. A view of
 // DebtPaymentListState.
+#include "screens/debts/debt_view_kit.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -44,6 +46,6 @@ private:
     QToolButton *m_filter = nullptr;
     QWidget *m_chipStrip = nullptr;
     QHBoxLayout *m_chips = nullptr;
-    QStackedWidget *m_faces = nullptr;
+    debtview::PageFaces m_faces;
     QVBoxLayout *m_rows = nullptr;
 };

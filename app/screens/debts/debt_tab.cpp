@@ -64,30 +64,14 @@ DebtTab::DebtTab(DebtTabState::Kind kind, core::AppScope &scope, QWidget *parent
     column->setContentsMargins(0, 0, 0, 0);
     buildTop(column);
 
-    m_faces = new QStackedWidget(this);
-    m_faces->addWidget(debtview::spinner(m_faces));
-    QPushButton *retry = nullptr;
-    QWidget *failed = debtview::errorFace(QString(), QStringLiteral("debtList"), m_faces, &retry);
-    m_errorText = failed->findChild<QLabel *>(QStringLiteral("debtListError"));
-    connect(retry, &QPushButton::clicked, this, [this] { run(_loadDebts()); });
-    m_faces->addWidget(failed);
     const bool all = kind == DebtTabState::Kind::all;
-    QWidget *empty
-        = debtview::centred(QString(), all ? QStringLiteral("receipt_long") : QStringLiteral("check_circle"), m_faces);
-    m_emptyText = empty->findChild<QLabel *>(QStringLiteral("debtEmptyText"));
-    m_faces->addWidget(empty);
-    auto *scroll = new QScrollArea(m_faces);
-    scroll->setObjectName(QStringLiteral("debtListScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    AppTheme::setVariant(content, QStringLiteral("page"));
-    m_rows = new QVBoxLayout(content);
+    m_faces = debtview::pageFaces(this, QStringLiteral("debtList"), QString(),
+        all ? QStringLiteral("receipt_long") : QStringLiteral("check_circle"));
+    connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(_loadDebts()); });
+    m_rows = m_faces.rows;
     m_rows->setContentsMargins(AppTheme::kPageMargin, AppTheme::kGap, AppTheme::kPageMargin, AppTheme::kGap);
     m_rows->setSpacing(AppTheme::kGap);
-    scroll->setWidget(content);
-    m_faces->addWidget(scroll);
-    column->addWidget(m_faces, 1);
+    column->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtTabState::changed, this, &DebtTab::rebuild);
     rebuild();
@@ -201,9 +185,8 @@ void DebtTab::rebuild()
     else
         rebuildSummary();
     const DebtTabState::Face face = m_state->face();
-    m_faces->setCurrentIndex(int(face));
-    m_errorText->setText(m_state->error().value_or(QString()));
-    m_emptyText->setText(m_state->emptyText());
+    m_faces.show(int(face), m_state->error());
+    m_faces.emptyText->setText(m_state->emptyText());
     listpage::clearLayout(m_rows);
     if (face != DebtTabState::Face::rows)
         return;

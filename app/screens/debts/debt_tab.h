@@ -4,6 +4,7 @@
 // count line and a paging bar. It loads its first page when first shown; a tapped card opens the
 // debt's detail. A view of DebtTabState.
 #include "providers/debt_list_state.h"
+#include "screens/debts/debt_view_kit.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -64,8 +65,6 @@ private:
     QLabel *m_summaryCount = nullptr;
     QLineEdit *m_days = nullptr;
     QPushButton *m_daysButton = nullptr;
-    QStackedWidget *m_faces = nullptr;
-    QLabel *m_errorText = nullptr;
-    QLabel *m_emptyText = nullptr;
+    debtview::PageFaces m_faces;
     QVBoxLayout *m_rows = nullptr;
 };

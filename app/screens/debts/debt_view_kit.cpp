@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -212,4 +214,35 @@ QWidget *debtview::spinner(QWidget *parent)
     column->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 36, face), 0, Qt::AlignCenter);
     column->addStretch();
     return face;
+}
+
+debtview::PageFaces debtview::pageFaces(
+    QWidget *parent, const QString &name, const QString &emptyText, const QString &emptyIcon)
+{
+    PageFaces faces;
+    faces.stack = new QStackedWidget(parent);
+    faces.stack->addWidget(spinner(faces.stack));
+    QWidget *failed = errorFace(QString(), name, faces.stack, &faces.retry);
+    faces.errorText = failed->findChild<QLabel *>(name + QStringLiteral("Error"));
+    faces.stack->addWidget(failed);
+    QWidget *empty = centred(emptyText, emptyIcon, faces.stack);
+    faces.emptyText = empty->findChild<QLabel *>(QStringLiteral("debtEmptyText"));
+    faces.stack->addWidget(empty);
+    auto *scroll = new QScrollArea(faces.stack);
+    scroll->setObjectName(name + QStringLiteral("Scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    AppTheme::setVariant(content, QStringLiteral("page"));
+    faces.rows = new QVBoxLayout(content);
+    faces.rows->setSpacing(AppTheme::kGapMedium);
+    scroll->setWidget(content);
+    faces.stack->addWidget(scroll);
+    return faces;
+}
+
+void debtview::PageFaces::show(int face, const std::optional<QString> &error) const
+{
+    stack->setCurrentIndex(face);
+    errorText->setText(error.value_or(QString()));
 }

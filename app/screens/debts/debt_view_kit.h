@@ -12,6 +12,7 @@ class QBoxLayout;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -39,5 +40,20 @@ void dismissSnack(QWidget *from);
 QWidget *errorFace(const QString &text, const QString &name, QWidget *parent, QPushButton **retry);
 QWidget *centred(const QString &text, const QString &iconName, QWidget *parent);
 QWidget *spinner(QWidget *parent);
+
+// The four faces of a page that loads, in the order of the state objects' faces: the spinner,
+// the failure (its text named `name` + "Error", its button `name` + "Retry"), the text shown
+// without data (named "debtEmptyText") and a scrolling column for the content.
+struct PageFaces
+{
+    QStackedWidget *stack = nullptr;
+    QLabel *errorText = nullptr;
+    QPushButton *retry = nullptr;
+    QLabel *emptyText = nullptr;
+    QVBoxLayout *rows = nullptr;
+
+    void show(int face, const std::optional<QString> &error) const;
+};
+PageFaces pageFaces(QWidget *parent, const QString &name, const QString &emptyText, const QString &emptyIcon);
 
 } // namespace debtview
