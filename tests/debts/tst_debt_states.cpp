@@ -8,6 +8,7 @@
 #include "config/local_mode_config.h"
 #include "core/clock.h"
 #include "providers/debt_detail_state.h"
+#include "providers/debt_documents.h"
 #include "providers/debt_filter_form.h"
 #include "providers/debt_list_state.h"
 #include "providers/debt_payment_detail_state.h"
@@ -252,6 +253,15 @@ private Q_SLOTS:
         QCOMPARE(sales.first()[u"remaining_amount"].toDouble(), 0.0);
         QCOMPARE(detail.receiptFileName(),
             u"payment_receipt_"_s + detail.record()->value(u"debt_payment_number").toString() + u".pdf"_s);
+
+        // A debt without its customer map prints the customer read from the server.
+        const auto looked = authtest::run(debtdocs::customerOf(QJsonObject { { u"customer_id"_s, 2 } }));
+        QVERIFY(looked.value);
+        QCOMPARE(looked.value->name, std::optional<QString>(u"ร้านส่งดี"_s));
+        QCOMPARE(looked.value->taxId, std::optional<QString>(u"0105551234567"_s));
+        // A failed lookup prints without a customer, and is no failure of the print.
+        const auto gone = authtest::run(debtdocs::customerOf(QJsonObject { { u"customer_id"_s, 9999 } }));
+        QVERIFY(gone.value && !gone.value->name && !gone.value->phone);
 
         DebtPaymentDetailState missing(9999, *m_sales, *m_settings);
         authtest::run(missing.load());
