@@ -94,6 +94,10 @@ const QList<AccessRule> &AccessRules::table()
         // management changes a quotation's state.
         { QStringLiteral("/api/quotations"), all, all },
         { QStringLiteral("/api/quotations/:id/status"), {}, management },
+        // Every role follows the credit sales and takes their payments.
+        { QStringLiteral("/api/debt-payments"), all, all },
+        // The debt detail asks for a sale's goods document, whoever opens it.
+        { QStringLiteral("/api/documents/by-sale"), all, {} },
     };
     return rules;
 }

@@ -138,6 +138,7 @@ int main(int argc, char *argv[])
     options.port = *shopPort;
     options.databasePath = parser.value(dbOption);
     options.freshDatabase = !parser.isSet(keepOption);
+    options.demoDebts = true;
     options.extraProducts = parser.value(productsOption).toInt(&ok);
     if (!ok || options.extraProducts < 0) {
         std::fprintf(stderr, "invalid --products\n");

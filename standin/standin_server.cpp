@@ -9,6 +9,7 @@
 #include "access_rules.h"
 #include "barcode_lookup_routes.h"
 #include "database_routes.h"
+#include "debt_routes.h"
 #include "demo_seed.h"
 #include "dubious_log_routes.h"
 #include "product_group_routes.h"
@@ -73,6 +74,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     CustomerRoutes::install(*this);
     SaleRoutes::install(*this);
     SaleRefundRoutes::install(*this);
+    DebtRoutes::install(*this);
     DubiousLogRoutes::install(m_router, m_connectionName);
     ShiftReportRoutes::install(m_router, m_connectionName);
     BarcodeLookupRoutes::install(m_router);
@@ -110,10 +112,14 @@ bool StandinServer::openDatabase()
     }
     if (!ShopSchema::create(db, &m_error))
         return false;
-    if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error))
+    if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error)
+        || !DebtRoutes::ensureSchema(db, &m_error))
         return false;
-    if (!DemoSeed::isSeeded(db))
-        return DemoSeed::seed(db, m_options.shopName, m_options.extraProducts, &m_error);
+    if (!DemoSeed::isSeeded(db)) {
+        if (!DemoSeed::seed(db, m_options.shopName, m_options.extraProducts, &m_error))
+            return false;
+        return !m_options.demoDebts || DebtRoutes::seed(db, &m_error);
+    }
     return true;
 }
 

@@ -38,6 +38,9 @@ struct StandinOptions
     QString dataFolder;
     // A request whose body is larger is answered 413. Room for a restore of a large shop's backup.
     qsizetype maxRequestBodyBytes = RoutedHttpServer::kDefaultMaxBodyBytes;
+    // Seed the pay-later method and credit sales with their payments into a new database (the
+    // program does; tests that count sales or payment methods leave it off).
+    bool demoDebts = false;
 };
 
 class StandinServer final : public QObject

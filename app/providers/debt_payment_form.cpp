@@ -26,7 +26,8 @@ void DebtPaymentForm::setLoadedCustomers(QList<Customer> customers, const QDateT
         if (fresh != m_customers.cend())
             m_selected = *fresh;
     }
-    m_dueDate = dueFrom(m_selected, now);
+    if (!m_duePicked)
+        m_dueDate = dueFrom(m_selected, now);
 }
 
 QList<Customer> DebtPaymentForm::offered(const QString &searchText) const
@@ -38,6 +39,7 @@ void DebtPaymentForm::choose(std::optional<Customer> customer, const QDateTime &
 {
     m_selected = std::move(customer);
     m_dueDate = dueFrom(m_selected, now);
+    m_duePicked = false;
 }
 
 QString DebtPaymentForm::daysText(const QDateTime &now) const

@@ -26,13 +26,19 @@ public:
     const QList<Customer> &customers() const { return m_customers; }
 
     // The loaded list; a selected customer is replaced by its fresh copy and the due date worked
-    // out again from its term.
+    // out again from its term, unless the user has picked one meanwhile.
     void setLoadedCustomers(QList<Customer> customers, const QDateTime &now);
     // Loaded customers whose name contains the text (case-insensitive, not trimmed); the selected
     // customer first when the result lacks it.
     QList<Customer> offered(const QString &searchText) const;
+    // A customer chosen: the due date from the customer's term again.
     void choose(std::optional<Customer> customer, const QDateTime &now);
-    void setDueDate(const QDateTime &date) { m_dueDate = date; }
+    // A due date the user picked, kept when the customer list arrives afterwards.
+    void setDueDate(const QDateTime &date)
+    {
+        m_dueDate = date;
+        m_duePicked = true;
+    }
     // "ชำระวันนี้", "ชำระพรุ่งนี้ (1 วัน)" or "ระยะเวลา N วัน".
     QString daysText(const QDateTime &now) const;
     // None without a customer (the confirmation is refused).
@@ -44,5 +50,6 @@ private:
     double m_amount = 0;
     std::optional<Customer> m_selected;
     QDateTime m_dueDate;
+    bool m_duePicked = false;
     QList<Customer> m_customers;
 };

@@ -1,5 +1,7 @@
 #include "providers/quotation_documents.h"
 
+#include "providers/sale_reprint.h"
+
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "models/a4_receipt_config.h"
@@ -51,13 +53,7 @@ QCoro::Task<std::optional<QString>> optionalSetting(ShopSettingService service, 
 
 std::optional<QString> quotationdocs::logoAddress(const QString &value, const QString &restBase)
 {
-    if (value.isEmpty())
-        return std::nullopt;
-    if (value.startsWith(u"http://") || value.startsWith(u"https://"))
-        return value;
-    QString base = restBase;
-    base.remove(QStringLiteral("/api"));
-    return value.startsWith(u'/') ? QString(base + value) : QString(base + u'/' + value);
+    return SaleReprint::a4LogoUrl(value, restBase);
 }
 
 QCoro::Task<quotationdocs::CustomerDetails> quotationdocs::customerDetails(Quotation quotation, QString loadedLine)

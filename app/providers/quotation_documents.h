@@ -13,8 +13,9 @@
 
 namespace quotationdocs {
 
-// The logo setting's value as an address: http(s) as it is; otherwise on the REST base address
-// with every "/api" removed ("/x.png" appended, "x.png" after a "/"). None for an empty value.
+// The logo setting's value as an address, as SaleReprint::a4LogoUrl makes it: http(s) as it is;
+// otherwise on the server's root, the REST base without its trailing "/api" ("/x.png" appended,
+// "x.png" after a "/"). None for an empty value.
 std::optional<QString> logoAddress(const QString &value, const QString &restBase);
 
 // The customer details a document prints.

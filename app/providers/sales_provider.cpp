@@ -20,3 +20,30 @@ QCoro::Task<Sale> SalesProvider::assignCustomerToSale(qint64 customerId, qint64 
 {
     co_return co_await m_service.assignCustomerToSale(customerId, saleId);
 }
+
+QCoro::Task<QJsonObject> SalesProvider::getDebts(int page, DebtQuery filters)
+{
+    co_return co_await m_service.getDebts(page, filters);
+}
+
+QCoro::Task<QJsonObject> SalesProvider::getDebtSaleById(qint64 saleId)
+{
+    co_return co_await m_service.getDebtSaleById(saleId);
+}
+
+QCoro::Task<QJsonObject> SalesProvider::createDebtPayment(int paymentType, double amount, double totalAmount,
+    std::optional<qint64> saleId, std::optional<QList<qint64>> saleIds)
+{
+    co_return co_await m_service.createDebtPayment(paymentType, amount, totalAmount, saleId, saleIds);
+}
+
+QCoro::Task<QJsonObject> SalesProvider::getDebtPayments(
+    int page, std::optional<int> paymentType, std::optional<QString> startDate, std::optional<QString> endDate)
+{
+    co_return co_await m_service.getDebtPayments(page, paymentType, startDate, endDate);
+}
+
+QCoro::Task<QJsonObject> SalesProvider::getDebtPaymentById(qint64 paymentId)
+{
+    co_return co_await m_service.getDebtPaymentById(paymentId);
+}

@@ -21,6 +21,13 @@ public:
         std::optional<qint64> userId = std::nullopt);
     QCoro::Task<Sale> getSaleById(qint64 id);
     QCoro::Task<Sale> assignCustomerToSale(qint64 customerId, qint64 saleId);
+    QCoro::Task<QJsonObject> getDebts(int page, DebtQuery filters = {});
+    QCoro::Task<QJsonObject> getDebtSaleById(qint64 saleId);
+    QCoro::Task<QJsonObject> createDebtPayment(int paymentType, double amount, double totalAmount,
+        std::optional<qint64> saleId = std::nullopt, std::optional<QList<qint64>> saleIds = std::nullopt);
+    QCoro::Task<QJsonObject> getDebtPayments(int page, std::optional<int> paymentType = std::nullopt,
+        std::optional<QString> startDate = std::nullopt, std::optional<QString> endDate = std::nullopt);
+    QCoro::Task<QJsonObject> getDebtPaymentById(qint64 paymentId);
 
     SaleService &service() { return m_service; }
 

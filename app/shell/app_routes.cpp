@@ -6,6 +6,8 @@
 #include "screens/customers/customer_import_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_package_report_screen.h"
+#include "screens/debts/debt_list_screen.h"
+#include "screens/debts/debt_payment_list_screen.h"
 #include "screens/labels/label_printer_settings_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
@@ -212,8 +214,9 @@ const QList<Route> &routes()
           << route(u"/payment-methods"_s, u"PaymentMethodListScreen"_s, kAdmin, u"Payment Methods"_s,
                  screenOf<PaymentMethodListScreen>())
           << route(u"/sales"_s, u"SalesListScreen"_s, kAll, u"Sales"_s, screenOf<SalesListScreen>())
-          << route(u"/debts"_s, u"DebtListScreen"_s, kAll, u"Debt Management"_s)
-          << route(u"/debt-payments"_s, u"DebtPaymentListScreen"_s, kAll, u"Debt Payment List"_s)
+          << route(u"/debts"_s, u"DebtListScreen"_s, kAll, u"Debt Management"_s, screenOf<DebtListScreen>())
+          << route(u"/debt-payments"_s, u"DebtPaymentListScreen"_s, kAll, u"Debt Payment List"_s,
+                 screenOf<DebtPaymentListScreen>())
           << route(u"/quotations"_s, u"QuotationListScreen"_s, kAll, u"Quotation Management"_s,
                  screenOf<QuotationListScreen>())
           << route(u"/dashboard"_s, u"DashboardScreen"_s, kAll, u"Dashboard"_s)

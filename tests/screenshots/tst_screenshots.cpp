@@ -21,6 +21,10 @@
 #include "providers/connection_error_provider.h"
 #include "providers/customer_display_state.h"
 #include "providers/customer_provider.h"
+#include "providers/debt_detail_state.h"
+#include "providers/debt_payment_detail_state.h"
+#include "providers/debt_payment_list_state.h"
+#include "providers/debt_records.h"
 #include "providers/product_provider.h"
 #include "providers/refund_state.h"
 #include "providers/settings_provider.h"
@@ -38,6 +42,12 @@
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_package_report_screen.h"
 #include "screens/database_management_screen.h"
+#include "screens/debts/debt_detail_screen.h"
+#include "screens/debts/debt_dialogs.h"
+#include "screens/debts/debt_list_screen.h"
+#include "screens/debts/debt_payment_detail_screen.h"
+#include "screens/debts/debt_payment_list_screen.h"
+#include "screens/debts/debt_tab.h"
 #include "screens/labels/label_dialogs.h"
 #include "screens/labels/label_printer_settings_screen.h"
 #include "screens/login_screen.h"
@@ -1017,6 +1027,101 @@ private Q_SLOTS:
         program.nav().pushNamed(u"/customer-import"_s);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<CustomerImportScreen *>(), 30000);
         shoot(program, u"customer_import"_s);
+        reportFaults();
+    }
+
+    void debtPages_data() { signInPages_data(); }
+    void debtPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        standin::StandinOptions withDebts;
+        withDebts.demoDebts = true;
+        m_shop = std::make_unique<standin::StandinServer>(withDebts);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+        // An overdue credit sale with a discount, as the checkout posts it.
+        SaleRequest request;
+        CartItem line;
+        line.productId = 2;
+        line.quantity = 3;
+        line.price = 20;
+        request.items = { line };
+        Discount member;
+        member.amount = 5;
+        member.description = u"ส่วนลดสมาชิก"_s;
+        request.hasDiscount = true;
+        request.discountList = { member };
+        request.total = 55;
+        request.customerId = 2;
+        request.dueDate = QDate::currentDate().addDays(-2).toString(Qt::ISODate);
+        Payment later;
+        later.methodId = 4;
+        later.amount = 55;
+        request.payments = { later };
+        const auto sold = tasktest::run(SaleService().createSale(request));
+        QVERIFY2(sold.value && sold.value->id, qPrintable(sold.failureText()));
+
+        program.nav().pushReplacementNamed(u"/debts"_s);
+        DebtListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<DebtListScreen *>()) && list->isVisible()
+                && list->allDebts()->state().face() == DebtTabState::Face::rows,
+            30000);
+        DebtTabState &all = list->allDebts()->state();
+        int ticked = 0;
+        for (const Sale &debt : all.debts()) {
+            if (debts::isSelectable(debt) && ticked++ < 2)
+                all.toggle(*debt.id);
+        }
+        shoot(program, u"debts_all"_s);
+        list->tabs()->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(list->overdue()->state().face() == DebtTabState::Face::rows, 30000);
+        shoot(program, u"debts_overdue"_s);
+        list->tabs()->setCurrentIndex(2);
+        QTRY_VERIFY_WITH_TIMEOUT(list->dueSoon()->state().face() == DebtTabState::Face::rows, 30000);
+        shoot(program, u"debts_due_soon"_s);
+        auto *filter = new DebtFilterDialog(all.filters(), &program.window);
+        filter->setAttribute(Qt::WA_DeleteOnClose);
+        filter->open();
+        shootDialog(filter, u"debt_filter"_s);
+        auto *bulk = new BulkPaymentDialog(2, all.bulkAmount(), &program.window);
+        bulk->setAttribute(Qt::WA_DeleteOnClose);
+        bulk->open();
+        shootDialog(bulk, u"debt_bulk_payment"_s);
+
+        auto *detail = new DebtDetailScreen(program.scope(), *sold.value->id);
+        program.nav().push(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible() && detail->state().face() == DebtDetailState::Face::shown, 30000);
+        shoot(program, u"debt_detail"_s);
+        auto *pay = new DebtPaymentAmountDialog(detail->state().remaining(), &program.window);
+        pay->setAttribute(Qt::WA_DeleteOnClose);
+        pay->open();
+        shootDialog(pay, u"debt_payment"_s);
+        program.nav().pop();
+
+        program.nav().pushReplacementNamed(u"/debt-payments"_s);
+        DebtPaymentListScreen *payments = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((payments = program.page()->findChild<DebtPaymentListScreen *>())
+                && payments->isVisible() && payments->state().face() == DebtPaymentListState::Face::rows,
+            30000);
+        shoot(program, u"debt_payments"_s);
+        const qint64 first = payments->state().payments().constFirst().value(u"id").toInteger();
+        auto *receipt = new DebtPaymentDetailScreen(program.scope(), first);
+        program.nav().push(receipt);
+        QTRY_VERIFY_WITH_TIMEOUT(receipt->isVisible() && receipt->state().face() == DebtPaymentDetailState::Face::shown
+                && !receipt->state().isLoadingCustomer(),
+            30000);
+        shoot(program, u"debt_payment_detail"_s);
         reportFaults();
     }
 };

@@ -1,0 +1,376 @@
+#include "screens/debts/debt_detail_screen.h"
+
+#include "core/app_scope.h"
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "core/ui/dialog_answer.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "providers/debt_detail_state.h"
+#include "providers/debt_records.h"
+#include "providers/sales_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/debts/debt_dialogs.h"
+#include "screens/debts/debt_view_kit.h"
+#include "services/api_exceptions.h"
+#include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
+#include "widgets/dialogs/pdf_save_dialog.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOwner = QStringLiteral("DebtDetailScreen");
+
+QString valueOr(const QJsonValue &value, const QString &fallback = QStringLiteral("-"))
+{
+    if (value.isUndefined() || value.isNull())
+        return fallback;
+    return value.toVariant().toString();
+}
+
+QLabel *cardTitle(const QString &text, QWidget *parent)
+{
+    return debtview::text(text, QStringLiteral("title"), parent);
+}
+
+} // namespace
+
+DebtDetailScreen::DebtDetailScreen(core::AppScope &scope, qint64 debtId, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_state(new DebtDetailState(debtId, scope.get<SalesProvider>(), scope.get<SettingsProvider>(), this))
+{
+    setObjectName(QStringLiteral("DebtDetailScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(m_state->title(), this);
+    outer->addWidget(m_scaffold);
+    listpage::useAppsMenuButton(m_scaffold);
+    m_document = m_scaffold->addAction(QStringLiteral("description"), QStringLiteral("ดูเอกสาร"));
+    m_document->setObjectName(QStringLiteral("debtDocumentAction"));
+    m_pdf = m_scaffold->addAction(QStringLiteral("picture_as_pdf"), QStringLiteral("พิมพ์ PDF"));
+    m_pdf->setObjectName(QStringLiteral("debtPdfAction"));
+    m_dotMatrix = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์ Dot Matrix"));
+    m_dotMatrix->setObjectName(QStringLiteral("debtDotMatrixAction"));
+    // The debt again (the pull-down of a touch screen).
+    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    reload->setObjectName(QStringLiteral("debtDetailRefresh"));
+    connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(_loadDebtDetails(), kOwner); });
+    connect(m_document, &QToolButton::clicked, this, [this] { core::runDetached(_navigateToDocument(), kOwner); });
+    connect(m_pdf, &QToolButton::clicked, this, [this] { core::runDetached(_printPdf(), kOwner); });
+    connect(m_dotMatrix, &QToolButton::clicked, this, [this] { core::runDetached(_printDotMatrix(), kOwner); });
+
+    m_faces
+        = debtview::pageFaces(m_scaffold->body(), QStringLiteral("debtDetail"), QStringLiteral("ไม่พบข้อมูล"), QString());
+    connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadDebtDetails(), kOwner); });
+    m_cards = m_faces.rows;
+    m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
+
+    connect(m_state, &DebtDetailState::changed, this, &DebtDetailScreen::rebuild);
+    connect(&scope.get<SettingsProvider>(), &SettingsProvider::changed, this, &DebtDetailScreen::rebuildActions);
+    rebuild();
+    m_state->loadProductsCache();
+    core::runDetached(_loadDebtDetails(), kOwner);
+}
+
+void DebtDetailScreen::rebuildActions()
+{
+    const bool held = m_state->record().has_value();
+    m_document->setVisible(held && m_state->offersGoodsDocument());
+    m_pdf->setVisible(held);
+    m_dotMatrix->setVisible(held);
+    m_pdf->setEnabled(!m_state->isPrinting());
+    m_dotMatrix->setEnabled(!m_state->isPrinting());
+}
+
+void DebtDetailScreen::rebuild()
+{
+    m_scaffold->setTitle(m_state->title());
+    rebuildActions();
+    const DebtDetailState::Face face = m_state->face();
+    m_faces.show(int(face), m_state->error());
+    listpage::clearLayout(m_cards);
+    m_pay = nullptr;
+    if (face == DebtDetailState::Face::shown)
+        buildCards(m_cards);
+}
+
+void DebtDetailScreen::buildCards(QVBoxLayout *column)
+{
+    const QJsonObject debt = *m_state->record();
+    QWidget *content = column->parentWidget();
+    const QDateTime now = core::Clock::now();
+
+    QVBoxLayout *rows = nullptr;
+    QFrame *bill = debtview::card(content, &rows);
+    bill->setObjectName(QStringLiteral("debtBillCard"));
+    rows->addWidget(cardTitle(QStringLiteral("ข้อมูลบิล"), bill));
+    rows->addWidget(debtview::row(QStringLiteral("เลขที่บิล"), valueOr(debt.value(u"bill_number")), bill));
+    rows->addWidget(debtview::row(
+        QStringLiteral("วันที่"), debts::timeText(debt.value(u"created_at")).value_or(QStringLiteral("-")), bill));
+    rows->addWidget(debtview::row(QStringLiteral("พนักงานขาย"), valueOr(debt.value(u"cashier_name")), bill));
+    const QJsonValue status = debt.value(u"status");
+    rows->addWidget(debtview::row(
+        QStringLiteral("สถานะ"), status.isString() ? debts::statusText(status.toString()) : QStringLiteral("-"), bill));
+    const QString note1 = debt.value(u"sale_note1").toVariant().toString();
+    if (!note1.isEmpty()) {
+        rows->addWidget(debtview::divider(bill));
+        rows->addWidget(debtview::text(QStringLiteral("หมายเลข PO ลูกค้า"), QStringLiteral("caption"), bill));
+        rows->addWidget(debtview::colored(note1, debtview::colorOf(debts::Tone::blue), true, bill));
+    }
+    const QString note2 = debt.value(u"sale_note2").toVariant().toString();
+    if (!note2.isEmpty()) {
+        rows->addWidget(debtview::text(QStringLiteral("หมายเหตุเพิ่มเติม"), QStringLiteral("caption"), bill));
+        rows->addWidget(debtview::text(note2, QString(), bill));
+    }
+    if (debt.value(u"due_date").isString()) {
+        rows->addWidget(debtview::divider(bill));
+        auto *dueLine = new QWidget(bill);
+        auto *dueRow = new QHBoxLayout(dueLine);
+        dueRow->setContentsMargins(0, 0, 0, 0);
+        dueRow->addWidget(debtview::text(QStringLiteral("วันกำหนดชำระ"), QStringLiteral("muted"), dueLine), 1);
+        const bool overdue = debts::isOverdue(debt, now);
+        if (overdue) {
+            QLabel *mark = debtview::badge(QStringLiteral("เกินกำหนด"), debts::Tone::red, dueLine);
+            mark->setObjectName(QStringLiteral("debtOverdueMark"));
+            dueRow->addWidget(mark);
+        }
+        QLabel *due = debtview::colored(debts::dateText(debt.value(u"due_date")).value_or(QStringLiteral("-")),
+            overdue ? debtview::colorOf(debts::Tone::red) : QColor(AppTheme::kText), true, dueLine);
+        due->setObjectName(QStringLiteral("debtDueDate"));
+        dueRow->addWidget(due);
+        rows->addWidget(dueLine);
+    }
+    column->addWidget(bill);
+
+    if (debt.value(u"customer").isObject()) {
+        const QJsonObject customer = debt.value(u"customer").toObject();
+        QFrame *card = debtview::card(content, &rows);
+        card->setObjectName(QStringLiteral("debtCustomerCard"));
+        rows->addWidget(cardTitle(QStringLiteral("ข้อมูลลูกค้า"), card));
+        rows->addWidget(debtview::row(QStringLiteral("ชื่อ"), valueOr(customer.value(u"name")), card));
+        rows->addWidget(debtview::row(QStringLiteral("เบอร์โทร"), valueOr(customer.value(u"phone")), card));
+        const QString email = customer.value(u"email").toVariant().toString();
+        if (!email.isEmpty())
+            rows->addWidget(debtview::row(QStringLiteral("อีเมล์"), email, card));
+        rows->addWidget(debtview::row(QStringLiteral("เลขประจำตัวผู้เสียภาษี"), valueOr(customer.value(u"tax_id")), card));
+        rows->addWidget(debtview::row(QStringLiteral("ที่อยู่"), valueOr(customer.value(u"address")), card));
+        column->addWidget(card);
+    }
+
+    QFrame *lines = debtview::card(content, &rows);
+    lines->setObjectName(QStringLiteral("debtLinesCard"));
+    rows->addWidget(cardTitle(QStringLiteral("รายการสินค้า"), lines));
+    for (const QJsonValue &value : debt.value(u"items").toArray()) {
+        const QJsonObject line = value.toObject();
+        auto *item = new QWidget(lines);
+        auto *itemRow = new QHBoxLayout(item);
+        itemRow->setContentsMargins(0, 0, 0, 0);
+        auto *names = new QVBoxLayout;
+        names->addWidget(debtview::text(valueOr(line.value(u"product_name")), QStringLiteral("strong"), item));
+        QLabel *quantity = debtview::text(
+            m_state->quantityText(line) + QStringLiteral(" x ") + debts::baht(debts::toDouble(line.value(u"price"))),
+            QStringLiteral("caption"), item);
+        quantity->setObjectName(QStringLiteral("debtLineQuantity"));
+        names->addWidget(quantity);
+        itemRow->addLayout(names, 1);
+        itemRow->addWidget(
+            debtview::text(debts::baht(debts::toDouble(line.value(u"total"))), QStringLiteral("strong"), item));
+        rows->addWidget(item);
+    }
+    column->addWidget(lines);
+
+    QFrame *summary = debtview::card(content, &rows);
+    summary->setObjectName(QStringLiteral("debtSummaryCard"));
+    rows->addWidget(cardTitle(QStringLiteral("สรุปยอด"), summary));
+    rows->addWidget(
+        debtview::row(QStringLiteral("ราคารวม"), debts::baht(debts::toDouble(debt.value(u"subtotal"))), summary));
+    const QJsonArray discounts = debt.value(u"discounts").toArray();
+    if (debt.value(u"has_discount") == QJsonValue(true) && !discounts.isEmpty()) {
+        auto *heading
+            = debtview::colored(QStringLiteral("ส่วนลด"), debtview::colorOf(debts::Tone::orange), true, summary);
+        heading->setObjectName(QStringLiteral("debtDiscountHeading"));
+        rows->addWidget(heading);
+        double sum = 0;
+        for (const QJsonValue &value : discounts) {
+            const QJsonObject discount = value.toObject();
+            const double amount = debts::toDouble(discount.value(u"amount"));
+            sum += amount;
+            const QString description = discount.value(u"description").toVariant().toString();
+            rows->addWidget(
+                debtview::row(QStringLiteral("• ") + (description.isEmpty() ? QStringLiteral("ส่วนลด") : description),
+                    QStringLiteral("-") + debts::baht(amount), summary, debtview::colorOf(debts::Tone::red)));
+        }
+        rows->addWidget(debtview::row(QStringLiteral("รวมส่วนลด"), QStringLiteral("-") + debts::baht(sum), summary,
+            debtview::colorOf(debts::Tone::red), true));
+    }
+    rows->addWidget(debtview::row(QStringLiteral("ภาษี"), debts::baht(debts::toDouble(debt.value(u"tax"))), summary));
+    rows->addWidget(debtview::divider(summary));
+    rows->addWidget(debtview::row(QStringLiteral("ยอดรวมทั้งหมด"), debts::baht(debts::toDouble(debt.value(u"total"))),
+        summary, debtview::colorOf(debts::Tone::green), true, AppTheme::kTitlePx));
+    column->addWidget(summary);
+
+    QFrame *payments = debtview::card(content, &rows);
+    payments->setObjectName(QStringLiteral("debtPaymentsCard"));
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(cardTitle(QStringLiteral("การชำระหนี้"), payments), 1);
+    if (!m_state->isFullyPaid()) {
+        m_pay = new QPushButton(QStringLiteral("ชำระเงิน"), payments);
+        m_pay->setObjectName(QStringLiteral("debtPayButton"));
+        AppTheme::setVariant(m_pay, QStringLiteral("success"));
+        m_pay->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("payment"), AppTheme::kIconSize, Qt::white)));
+        const double remaining = m_state->remaining();
+        connect(m_pay, &QPushButton::clicked, this,
+            [this, remaining] { core::runDetached(_showPaymentDialog(remaining), kOwner); });
+        titleRow->addWidget(m_pay);
+    }
+    rows->addLayout(titleRow);
+    auto *box = new QFrame(payments);
+    AppTheme::setVariant(box, QStringLiteral("panel"), QStringLiteral("neutral"));
+    auto *boxRows = new QVBoxLayout(box);
+    boxRows->addWidget(debtview::row(QStringLiteral("ยอดหนี้ทั้งหมด"), debts::baht(m_state->totalAmount()), box));
+    boxRows->addWidget(debtview::row(
+        QStringLiteral("ชำระแล้ว"), debts::baht(m_state->totalPaid()), box, debtview::colorOf(debts::Tone::green)));
+    boxRows->addWidget(debtview::divider(box));
+    boxRows->addWidget(debtview::row(QStringLiteral("คงเหลือ"), debts::baht(m_state->remaining()), box,
+        debtview::colorOf(m_state->isFullyPaid() ? debts::Tone::green : debts::Tone::red), true, AppTheme::kTitlePx));
+    rows->addWidget(box);
+    const QJsonArray history = debt.value(u"debt_payments").toArray();
+    if (!history.isEmpty()) {
+        rows->addWidget(debtview::text(QStringLiteral("ประวัติการชำระ"), QStringLiteral("strong"), payments));
+        for (const QJsonValue &value : history) {
+            const QJsonObject paid = value.toObject();
+            QVBoxLayout *entryRows = nullptr;
+            QFrame *entry = debtview::card(payments, &entryRows);
+            entry->setObjectName(QStringLiteral("debtHistoryEntry"));
+            auto *top = new QHBoxLayout;
+            top->addWidget(debtview::colored(debts::baht(debts::toDouble(paid.value(u"amount"))),
+                               debtview::colorOf(debts::Tone::green), true, entry),
+                1);
+            top->addWidget(
+                debtview::badge(debts::paymentTypeText(paid.value(u"payment_type")), debts::Tone::blue, entry));
+            entryRows->addLayout(top);
+            entryRows->addWidget(
+                debtview::text(debts::timeText(paid.value(u"created_datetime")).value_or(QStringLiteral("-")),
+                    QStringLiteral("caption"), entry));
+            if (paid.value(u"creator_name").isString())
+                entryRows->addWidget(debtview::text(QStringLiteral("โดย: ") + paid.value(u"creator_name").toString(),
+                    QStringLiteral("caption"), entry));
+            rows->addWidget(entry);
+        }
+    }
+    column->addWidget(payments);
+    column->addStretch();
+}
+
+QCoro::Task<void> DebtDetailScreen::_loadDebtDetails()
+{
+    co_await m_state->load();
+}
+
+QCoro::Task<void> DebtDetailScreen::_showPaymentDialog(double amount)
+{
+    const QPointer<DebtDetailScreen> alive(this);
+    auto *dialog = new DebtPaymentAmountDialog(amount, this);
+    const std::optional<DebtPaymentAmountDialog::Answer> chosen = co_await core::askDialog(dialog);
+    if (!alive || !chosen)
+        co_return;
+    QDialog *progress = detailkit::openProgress(this, QStringLiteral("debtPaymentProgress"));
+    const QPointer<QDialog> progressHeld(progress);
+    const DebtDetailState::Outcome outcome = co_await m_state->pay(chosen->first, chosen->second);
+    if (progressHeld)
+        progressHeld->deleteLater();
+    if (!alive)
+        co_return;
+    debtview::snack(this, outcome.message, outcome.success ? debtview::Snack::success : debtview::Snack::error);
+}
+
+QCoro::Task<void> DebtDetailScreen::_printPdf()
+{
+    co_await print(true);
+}
+
+QCoro::Task<void> DebtDetailScreen::_printDotMatrix()
+{
+    co_await print(false);
+}
+
+QCoro::Task<void> DebtDetailScreen::print(bool invoice)
+{
+    if (!m_state->beginPrint())
+        co_return;
+    const QPointer<DebtDetailScreen> alive(this);
+    const QPointer<DebtDetailState> state(m_state);
+    const QString making = invoice ? QStringLiteral("กำลังสร้าง PDF...") : QStringLiteral("กำลังสร้าง Dot Matrix PDF...");
+    const QString done = invoice ? QStringLiteral("✅ สร้าง PDF สำเร็จ") : QStringLiteral("✅ สร้าง Dot Matrix PDF สำเร็จ");
+    const QString failed = invoice ? QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ")
+                                   : QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง Dot Matrix PDF: ");
+    const QString fileName
+        = invoice ? debts::invoiceFileName(*m_state->record()) : debts::dotMatrixFileName(*m_state->record());
+    debtview::snack(this, making, debtview::Snack::info, 5000);
+    QByteArray pdf;
+    std::optional<QString> failure;
+    try {
+        if (invoice)
+            pdf = co_await m_state->invoicePdf(CustomIcons::assetRoot());
+        else
+            pdf = co_await m_state->dotMatrixPdf(CustomIcons::assetRoot());
+    } catch (...) {
+        failure = describeCurrentFailure();
+    }
+    if (!alive)
+        co_return;
+    debtview::dismissSnack(this);
+    if (failure) {
+        core::Logger(kOwner).failure(
+            (invoice ? QStringLiteral("Error printing PDF: ") : QStringLiteral("Error printing Dot Matrix: "))
+            + *failure);
+        debtview::snack(this, failed + *failure, debtview::Snack::error, 3000);
+        m_state->endPrint();
+        co_return;
+    }
+    PdfSaveDialog::save(this, pdf, fileName, [alive, state, done, failed](std::optional<QString> path, QString error) {
+        if (state)
+            state->endPrint();
+        if (!alive)
+            return;
+        // Told as done only when the file was written.
+        if (path)
+            debtview::snack(alive, done, debtview::Snack::success, 2000);
+        else if (!error.isEmpty())
+            debtview::snack(alive, failed + error, debtview::Snack::error, 3000);
+    });
+}
+
+QCoro::Task<void> DebtDetailScreen::_navigateToDocument()
+{
+    const QPointer<DebtDetailScreen> alive(this);
+    const DebtDetailState::DocumentLookup found = co_await m_state->findGoodsDocument();
+    if (!alive)
+        co_return;
+    if (found.failure) {
+        debtview::snack(this, *found.failure, debtview::Snack::error);
+        co_return;
+    }
+    if (!found.documentId) {
+        debtview::snack(this, QStringLiteral("ยังไม่มีเอกสารสำหรับบิลนี้"), debtview::Snack::warning);
+        co_return;
+    }
+    if (auto *navigator = core::Navigator::of(this))
+        navigator->pushNamed(
+            QStringLiteral("/document_detail"), QVariantMap { { QStringLiteral("document_id"), *found.documentId } });
+}

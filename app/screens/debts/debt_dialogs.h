@@ -1,0 +1,101 @@
+#pragma once
+// The dialogs of the debt screens: the all-debts filter (its customer search on DebtFilterForm),
+// the payment of the selected debts at once, and the payment of one debt with an amount typed.
+// Each hands back its answer through core::askDialog.
+#include "core/ui/dialog_answer.h"
+#include "providers/debt_list_state.h"
+
+#include <QCoroTask>
+#include <optional>
+#include <utility>
+
+class DebtFilterForm;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+
+class DebtFilterDialog final : public core::AnswerDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DebtFilterDialog)
+
+public:
+    using Answer = DebtTabState::Filters;
+
+    DebtFilterDialog(DebtTabState::Filters filters, QWidget *parent = nullptr);
+
+    std::optional<Answer> answer() const;
+    DebtFilterForm &form() const { return *m_form; }
+    QComboBox *statusBox() const { return m_status; }
+    QLineEdit *searchField() const { return m_search; }
+    QListWidget *results() const { return m_results; }
+    QPushButton *startButton() const { return m_start; }
+    QPushButton *endButton() const { return m_end; }
+    QPushButton *clearButton() const { return m_clear; }
+    QPushButton *applyButton() const { return m_apply; }
+
+private:
+    void refresh();
+    QCoro::Task<void> pickDate(bool start);
+
+    DebtFilterForm *m_form = nullptr;
+    QComboBox *m_status = nullptr;
+    QLineEdit *m_search = nullptr;
+    QStackedWidget *m_resultBox = nullptr;
+    QListWidget *m_results = nullptr;
+    QLabel *m_noResults = nullptr;
+    QPushButton *m_start = nullptr;
+    QPushButton *m_end = nullptr;
+    QPushButton *m_clear = nullptr;
+    QPushButton *m_apply = nullptr;
+    bool m_filling = false;
+};
+
+// "ชำระหนี้หลายรายการ": the count and the amount, and the payment type (answered).
+class BulkPaymentDialog final : public core::AnswerDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BulkPaymentDialog)
+
+public:
+    using Answer = int;
+
+    BulkPaymentDialog(int count, double amount, QWidget *parent = nullptr);
+
+    std::optional<int> answer() const;
+    QComboBox *typeBox() const { return m_type; }
+    QPushButton *payButton() const { return m_pay; }
+
+private:
+    QComboBox *m_type = nullptr;
+    QPushButton *m_pay = nullptr;
+};
+
+// "ชำระเงิน" of one debt: the amount (prefilled, kept to the amount rule) and the payment type;
+// an amount that cannot be paid is refused with a snack bar and the dialog stays open.
+class DebtPaymentAmountDialog final : public core::AnswerDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DebtPaymentAmountDialog)
+
+public:
+    using Answer = std::pair<int, double>; // payment type, amount
+
+    DebtPaymentAmountDialog(double startAmount, QWidget *parent = nullptr);
+
+    std::optional<Answer> answer() const { return m_answer; }
+    QLineEdit *amountField() const { return m_amount; }
+    QComboBox *typeBox() const { return m_type; }
+    QPushButton *payButton() const { return m_pay; }
+
+private:
+    void submit();
+
+    QLineEdit *m_amount = nullptr;
+    QComboBox *m_type = nullptr;
+    QPushButton *m_pay = nullptr;
+    std::optional<Answer> m_answer;
+};

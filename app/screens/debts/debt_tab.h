@@ -1,0 +1,70 @@
+#pragma once
+// One tab of the debt list: every debt (filter bar, selection and bulk payment), the overdue
+// debts (red banner) or the debts due within a number of days (orange bar), each as cards with a
+// count line and a paging bar. It loads its first page when first shown; a tapped card opens the
+// debt's detail. A view of DebtTabState.
+#include "providers/debt_list_state.h"
+#include "screens/debts/debt_view_kit.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace core {
+class AppScope;
+}
+
+class DebtTab final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DebtTab)
+
+public:
+    DebtTab(DebtTabState::Kind kind, core::AppScope &scope, QWidget *parent = nullptr);
+
+    DebtTabState &state() const { return *m_state; }
+    QLineEdit *daysField() const { return m_days; }
+    QPushButton *daysButton() const { return m_daysButton; }
+    QToolButton *filterButton() const { return m_filterButton; }
+
+    QCoro::Task<void> _loadDebts();
+    QCoro::Task<void> _showFilterDialog();
+    QCoro::Task<void> _showBulkPaymentDialog();
+    void _applyDaysFilter();
+    void _openDetail(qint64 id);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildTop(QVBoxLayout *column);
+    void rebuild();
+    void rebuildFilterBar();
+    void rebuildSummary();
+    QWidget *cardOf(const Sale &sale);
+    QWidget *selectionBar();
+    QWidget *pagingBar();
+    void run(QCoro::Task<void> task);
+
+    core::AppScope &m_scope;
+    DebtTabState *m_state = nullptr;
+    bool m_started = false;
+    QWidget *m_top = nullptr;
+    QHBoxLayout *m_chips = nullptr;
+    QToolButton *m_clearButton = nullptr;
+    QToolButton *m_filterButton = nullptr;
+    QLabel *m_summaryAmount = nullptr;
+    QLabel *m_summaryCount = nullptr;
+    QLineEdit *m_days = nullptr;
+    QPushButton *m_daysButton = nullptr;
+    debtview::PageFaces m_faces;
+    QVBoxLayout *m_rows = nullptr;
+};

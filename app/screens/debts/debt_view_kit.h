@@ -1,0 +1,59 @@
+#pragma once
+// What the debt screens draw alike: the tones of the debt records as theme colours, a tone
+// badge, a card, a label-and-value row, the snack bar of the window, the page shown while a
+// page loads or failed, and a button that shows a date and opens the calendar.
+#include "providers/debt_records.h"
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class QWidget;
+
+namespace debtview {
+
+QColor colorOf(debts::Tone tone);
+// A small bold text in the tone's colour on its 10 % tint, outlined in it.
+QLabel *badge(const QString &text, debts::Tone tone, QWidget *parent);
+// A white card with a vertical layout.
+QFrame *card(QWidget *parent, QVBoxLayout **layout);
+// A grey label on the left, the value on the right (named "debtValue", its accessible name the
+// label); `color` when given.
+QWidget *row(const QString &label, const QString &value, QWidget *parent, std::optional<QColor> color = std::nullopt,
+    bool strong = false, int pointSize = 0);
+QFrame *divider(QWidget *parent);
+QLabel *text(const QString &value, const QString &variant, QWidget *parent);
+// Plain text in a colour, bold when asked, at a size when given.
+QLabel *colored(const QString &value, const QColor &color, bool bold, QWidget *parent, int pixelSize = 0);
+// The window's snack bar.
+enum class Snack { info, success, warning, error };
+void snack(QWidget *from, const QString &text, Snack kind, int durationMs = 4000);
+void dismissSnack(QWidget *from);
+
+// The failure face of a page: a red icon, the text and "ลองใหม่" (named `name` + "Retry").
+QWidget *errorFace(const QString &text, const QString &name, QWidget *parent, QPushButton **retry);
+QWidget *centred(const QString &text, const QString &iconName, QWidget *parent);
+QWidget *spinner(QWidget *parent);
+
+// The four faces of a page that loads, in the order of the state objects' faces: the spinner,
+// the failure (its text named `name` + "Error", its button `name` + "Retry"), the text shown
+// without data (named "debtEmptyText") and a scrolling column for the content.
+struct PageFaces
+{
+    QStackedWidget *stack = nullptr;
+    QLabel *errorText = nullptr;
+    QPushButton *retry = nullptr;
+    QLabel *emptyText = nullptr;
+    QVBoxLayout *rows = nullptr;
+
+    void show(int face, const std::optional<QString> &error) const;
+};
+PageFaces pageFaces(QWidget *parent, const QString &name, const QString &emptyText, const QString &emptyIcon);
+
+} // namespace debtview

@@ -1,0 +1,34 @@
+#pragma once
+// The shop server's debts, the sales recorded with a due date, and the payments made against them:
+//   GET  "/api/sales/debts" paged ("page", "per_page", "status", "start_date", "end_date",
+//        "customer_id", "due_date_filter" "overdue" or "coming_due" with "coming_due_days"), with a
+//        "summary" of what the filter matches ("filtered_amount" still owed, "filtered_count")
+//   GET  "/api/sales/debts/:id": the sale with its customer, "payment_summary" and "debt_payments"
+//   POST "/api/debt-payments" {"sale_ids", "amount", "payment_type"}: the amount shared out over the
+//        sales in order, each one's remaining amount lowered and its status set to "partial" or
+//        "completed"; refused for an amount of 0 or less, above what the sales still owe, a type
+//        other than 1 to 4 or a sale that is no open debt
+//   GET  "/api/debt-payments" paged ("page", "limit", "payment_type", "start_date", "end_date")
+//   GET  "/api/debt-payments/:id" with "sales_details"
+//   GET  "/api/documents/by-sale/:id": "Document not found" (no goods documents here yet)
+// Every figure is worked out from the recorded sales and payments.
+#include <QSqlDatabase>
+#include <QString>
+
+namespace standin {
+
+class StandinServer;
+
+class DebtRoutes final
+{
+public:
+    DebtRoutes() = delete;
+
+    static void install(StandinServer &server);
+    static bool ensureSchema(QSqlDatabase &db, QString *error);
+    // The demo's pay-later method, and credit sales of the seeded customers: overdue, due today,
+    // due in 5 days, partly paid and paid, with payments of each type.
+    static bool seed(QSqlDatabase &db, QString *error);
+};
+
+} // namespace standin
