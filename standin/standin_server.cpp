@@ -9,6 +9,7 @@
 #include "access_rules.h"
 #include "barcode_lookup_routes.h"
 #include "database_routes.h"
+#include "demo_sales.h"
 #include "demo_seed.h"
 #include "dubious_log_routes.h"
 #include "product_group_routes.h"
@@ -17,6 +18,7 @@
 #include "promotion_routes.h"
 #include "qr_extract_routes.h"
 #include "quotation_routes.h"
+#include "report_routes.h"
 #include "routed_http_server.h"
 #include "sale_calculation_routes.h"
 #include "shift_report_routes.h"
@@ -77,6 +79,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ShiftReportRoutes::install(m_router, m_connectionName);
     BarcodeLookupRoutes::install(m_router);
     QuotationRoutes::install(*this);
+    ReportRoutes::install(*this);
     // Last: it wraps the write routes installed above.
     m_writes.install(m_router);
 }
@@ -112,9 +115,11 @@ bool StandinServer::openDatabase()
         return false;
     if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error))
         return false;
-    if (!DemoSeed::isSeeded(db))
-        return DemoSeed::seed(db, m_options.shopName, m_options.extraProducts, &m_error);
-    return true;
+    if (DemoSeed::isSeeded(db))
+        return true;
+    return DemoSeed::seed(db, m_options.shopName, m_options.extraProducts, &m_error)
+        && (m_options.demoSalesDays <= 0
+            || DemoSales::seed(db, m_options.demoSalesDays, QDateTime::currentDateTime(), &m_error));
 }
 
 void StandinServer::closeDatabase()

@@ -38,6 +38,8 @@ struct StandinOptions
     QString dataFolder;
     // A request whose body is larger is answered 413. Room for a restore of a large shop's backup.
     qsizetype maxRequestBodyBytes = RoutedHttpServer::kDefaultMaxBodyBytes;
+    // Days of demo sales and received purchases added to a freshly seeded shop (0: none).
+    int demoSalesDays = 0;
 };
 
 class StandinServer final : public QObject
