@@ -1075,11 +1075,21 @@ private Q_SLOTS:
         QTRY_VERIFY((settings = program.window.findChild<QDialog *>(u"lowStockSettingsDialog"_s)));
         shootDialog(settings, u"dashboard_low_stock_settings"_s);
 
+        // A report page scrolled to its chart or table, kept there through the window's resizes.
+        const auto toBottom = [&program] {
+            settle();
+            auto *area = program.page()->findChild<QScrollArea *>(u"reportPage"_s);
+            QVERIFY(area);
+            QScrollBar *bar = area->verticalScrollBar();
+            QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar](int, int max) { bar->setValue(max); });
+            bar->setValue(bar->maximum());
+        };
         program.nav().pushNamed(u"/cost-profit-report"_s);
         CostProfitReportScreen *costProfit = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((costProfit = program.page()->findChild<CostProfitReportScreen *>())
                 && costProfit->state().report() && !costProfit->state().isLoading(),
             30000);
+        toBottom();
         shoot(program, u"cost_profit_chart"_s);
         // Over ten groups by product, the profit series off.
         costProfit->state().setGroupBy(u"product"_s);
@@ -1087,9 +1097,11 @@ private Q_SLOTS:
             !costProfit->state().isLoading() && costProfit->state().report()->data.size() > 10, 30000);
         costProfit->state().setShowProfit(false);
         settle();
+        toBottom();
         shoot(program, u"cost_profit_chart_products_cost_only"_s);
         costProfit->state().setShowProfit(true);
         costProfit->state().toggleView();
+        toBottom();
         shoot(program, u"cost_profit_table"_s);
 
         auto *range = new DateRangeDialog(
@@ -1103,12 +1115,18 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((purchases = program.page()->findChild<PurchaseExpenseReportScreen *>())
                 && purchases->state().report() && !purchases->state().isLoading(),
             30000);
+        toBottom();
         shoot(program, u"purchase_expense_chart"_s);
+        // The whole month by product: more than ten products were bought.
+        purchases->state().setPeriod(QDate::currentDate().addDays(-29), QDate::currentDate());
+        QTRY_VERIFY_WITH_TIMEOUT(!purchases->state().isLoading(), 30000);
         purchases->state().setGroupBy(u"product"_s);
         QTRY_VERIFY_WITH_TIMEOUT(
             !purchases->state().isLoading() && purchases->state().report()->data.size() > 10, 30000);
+        toBottom();
         shoot(program, u"purchase_expense_chart_products"_s);
         purchases->state().toggleView();
+        toBottom();
         shoot(program, u"purchase_expense_table"_s);
         reportFaults();
     }

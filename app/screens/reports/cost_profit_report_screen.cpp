@@ -145,15 +145,11 @@ void CostProfitReportScreen::addChart(QVBoxLayout *column)
 {
     const CostProfitReport &report = *m_state.report();
     if (report.data.isEmpty()) {
-        reportkit::addCard(column, QString())
-            ->addWidget(reportkit::centredText(
-                QStringLiteral("ไม่มีข้อมูลในช่วงเวลานี้"), QStringLiteral("reportEmptyText"), QString()));
+        reportkit::addNoticeCard(column, QStringLiteral("ไม่มีข้อมูลในช่วงเวลานี้"));
         return;
     }
     if (!m_state.showCost() && !m_state.showProfit()) {
-        reportkit::addCard(column, QString())
-            ->addWidget(reportkit::centredText(
-                QStringLiteral("กรุณาเลือกข้อมูลอย่างน้อย 1 รายการ"), QStringLiteral("reportEmptyText"), QString()));
+        reportkit::addNoticeCard(column, QStringLiteral("กรุณาเลือกข้อมูลอย่างน้อย 1 รายการ"));
         return;
     }
     QVBoxLayout *card = reportkit::addCard(column, QStringLiteral("กราฟต้นทุนและกำไร"));
@@ -190,13 +186,7 @@ void CostProfitReportScreen::addChart(QVBoxLayout *column)
     const double top = m_state.axisMax();
     chart->setData(groups, top, chartscale::gridStep(top));
     chart->setFixedSize(m_state.chartWidth(), 350 - 20);
-    auto *strip = new QScrollArea;
-    strip->setObjectName(QStringLiteral("reportChartStrip"));
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setFixedHeight(350);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setWidget(chart);
-    card->addWidget(strip);
+    card->addWidget(reportkit::sidewaysStrip(chart, 350));
     auto *legend = new QHBoxLayout;
     legend->addStretch();
     if (m_state.showCost())
@@ -211,9 +201,7 @@ void CostProfitReportScreen::addTable(QVBoxLayout *column)
 {
     const CostProfitReport &report = *m_state.report();
     if (report.data.isEmpty()) {
-        reportkit::addCard(column, QString())
-            ->addWidget(reportkit::centredText(
-                QStringLiteral("ไม่มีข้อมูลในช่วงเวลานี้"), QStringLiteral("reportEmptyText"), QString()));
+        reportkit::addNoticeCard(column, QStringLiteral("ไม่มีข้อมูลในช่วงเวลานี้"));
         return;
     }
     QVBoxLayout *card = reportkit::addCard(column, QString());
@@ -236,15 +224,5 @@ void CostProfitReportScreen::addTable(QVBoxLayout *column)
         [at](int r) { return std::optional<QColor>(signColour(at(r).profitMargin)); }, false });
     columns.append({ QStringLiteral("จำนวนบิล"), true,
         [at](int r) -> QString { return QString::number(at(r).transactionCount); }, {}, false });
-    auto *table = new QTableView;
-    table->setObjectName(QStringLiteral("reportTable"));
-    auto *model = new ReportTableModel(table);
-    model->setTable(columns, int(items.size()));
-    table->setModel(model);
-    table->verticalHeader()->hide();
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->setMinimumHeight(420);
-    card->addWidget(table);
+    reportkit::addTable(card, columns, int(items.size()));
 }

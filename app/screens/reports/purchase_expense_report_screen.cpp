@@ -83,9 +83,7 @@ void PurchaseExpenseReportScreen::addChart(QVBoxLayout *column)
 {
     const PurchaseExpenseReport &report = *m_state.report();
     if (report.data.isEmpty()) {
-        reportkit::addCard(column, QString())
-            ->addWidget(reportkit::centredText(
-                QStringLiteral("ไม่มีข้อมูลในช่วงเวลานี้"), QStringLiteral("reportEmptyText"), QString()));
+        reportkit::addNoticeCard(column, QStringLiteral("ไม่มีข้อมูลในช่วงเวลานี้"));
         return;
     }
     QVBoxLayout *card = reportkit::addCard(column, QStringLiteral("กราฟค่าใช้จ่ายการจัดซื้อ"));
@@ -113,13 +111,7 @@ void PurchaseExpenseReportScreen::addChart(QVBoxLayout *column)
         hint->setObjectName(QStringLiteral("reportScrollHint"));
         card->addWidget(hint);
         chart->setFixedSize(int(report.data.size()) * PurchaseExpenseReportState::kGroupWidth, 300 - 20);
-        auto *strip = new QScrollArea;
-        strip->setObjectName(QStringLiteral("reportChartStrip"));
-        strip->setFrameShape(QFrame::NoFrame);
-        strip->setFixedHeight(300);
-        strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        strip->setWidget(chart);
-        card->addWidget(strip);
+        card->addWidget(reportkit::sidewaysStrip(chart, 300));
     } else {
         chart->setFixedHeight(300);
         card->addWidget(chart);
@@ -130,9 +122,7 @@ void PurchaseExpenseReportScreen::addTable(QVBoxLayout *column)
 {
     const PurchaseExpenseReport &report = *m_state.report();
     if (report.data.isEmpty()) {
-        reportkit::addCard(column, QString())
-            ->addWidget(reportkit::centredText(
-                QStringLiteral("ไม่มีข้อมูลในช่วงเวลานี้"), QStringLiteral("reportEmptyText"), QString()));
+        reportkit::addNoticeCard(column, QStringLiteral("ไม่มีข้อมูลในช่วงเวลานี้"));
         return;
     }
     QVBoxLayout *card = reportkit::addCard(column, QStringLiteral("ตารางค่าใช้จ่ายการจัดซื้อ"));
@@ -152,17 +142,5 @@ void PurchaseExpenseReportScreen::addTable(QVBoxLayout *column)
         [at](int r) -> QString { return QString::number(at(r).purchaseCount) + QStringLiteral(" ครั้ง"); }, {}, false });
     columns.append({ QStringLiteral("เฉลี่ย/ครั้ง"), true,
         [at](int r) -> QString { return numfmt::formatBaht(at(r).averageExpensePerPurchase); }, {}, false });
-    auto *table = new QTableView;
-    table->setObjectName(QStringLiteral("reportTable"));
-    auto *model = new ReportTableModel(table);
-    model->setTable(columns, int(items.size()));
-    table->setModel(model);
-    table->verticalHeader()->hide();
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setTextElideMode(Qt::ElideRight);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setMaximumSectionSize(400);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->setMinimumHeight(420);
-    card->addWidget(table);
+    reportkit::addTable(card, columns, int(items.size()));
 }

@@ -121,6 +121,8 @@ void GroupedReportPage::refresh()
     column->addStretch();
     m_faces->insertWidget(page, area);
     m_faces->removeWidget(m_page);
+    // Gone from lookups at once, deleted once its own signals have run.
+    m_page->setObjectName(QString());
     m_page->deleteLater();
     m_page = area;
     m_faces->setCurrentIndex(page);

@@ -4,8 +4,10 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace reportkit {
@@ -87,6 +89,39 @@ QScrollArea *scrollingColumn(QVBoxLayout **column, QWidget *parent)
     area->setWidget(inner);
     *column = layout;
     return area;
+}
+
+void addNoticeCard(QVBoxLayout *into, const QString &text)
+{
+    addCard(into, QString())->addWidget(centredText(text, QStringLiteral("reportEmptyText"), QString()));
+}
+
+QScrollArea *sidewaysStrip(QWidget *chart, int height)
+{
+    auto *strip = new QScrollArea;
+    strip->setObjectName(QStringLiteral("reportChartStrip"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setFixedHeight(height);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setWidget(chart);
+    return strip;
+}
+
+QTableView *addTable(QVBoxLayout *card, QList<ReportTableModel::Column> columns, int rows)
+{
+    auto *table = new QTableView;
+    table->setObjectName(QStringLiteral("reportTable"));
+    auto *model = new ReportTableModel(table);
+    model->setTable(std::move(columns), rows);
+    table->setModel(model);
+    table->verticalHeader()->hide();
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setTextElideMode(Qt::ElideRight);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->setMinimumHeight(420);
+    card->addWidget(table);
+    return table;
 }
 
 QWidget *legendRow(const QColor &color, const QString &text, const QString &value, bool spread)
