@@ -90,6 +90,10 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/dubious-logs"), management, all },
         // The dashboard opens for every role; the close of a shift asks for the low-stock list.
         { QStringLiteral("/api/dashboard"), all, {} },
+        // The cost and profit and the purchase expense reports are for the management (a rule on
+        // each path: the other sales reports serve every role).
+        { QStringLiteral("/api/sales/reports/cost-profit"), management, {} },
+        { QStringLiteral("/api/sales/reports/purchase-expense"), management, {} },
         // Every role makes quotations at the counter and opens the quotation pages; only the
         // management changes a quotation's state.
         { QStringLiteral("/api/quotations"), all, all },

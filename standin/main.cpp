@@ -139,6 +139,8 @@ int main(int argc, char *argv[])
     options.databasePath = parser.value(dbOption);
     options.freshDatabase = !parser.isSet(keepOption);
     options.demoDebts = true;
+    // The demo shop trades for a month, so the dashboard and the reports have figures to show.
+    options.demoSalesDays = 30;
     options.extraProducts = parser.value(productsOption).toInt(&ok);
     if (!ok || options.extraProducts < 0) {
         std::fprintf(stderr, "invalid --products\n");

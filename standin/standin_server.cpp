@@ -10,6 +10,7 @@
 #include "barcode_lookup_routes.h"
 #include "database_routes.h"
 #include "debt_routes.h"
+#include "demo_sales.h"
 #include "demo_seed.h"
 #include "dubious_log_routes.h"
 #include "product_group_routes.h"
@@ -18,6 +19,7 @@
 #include "promotion_routes.h"
 #include "qr_extract_routes.h"
 #include "quotation_routes.h"
+#include "report_routes.h"
 #include "routed_http_server.h"
 #include "sale_calculation_routes.h"
 #include "shift_report_routes.h"
@@ -79,6 +81,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ShiftReportRoutes::install(m_router, m_connectionName);
     BarcodeLookupRoutes::install(m_router);
     QuotationRoutes::install(*this);
+    ReportRoutes::install(*this);
     // Last: it wraps the write routes installed above.
     m_writes.install(m_router);
 }
@@ -115,12 +118,13 @@ bool StandinServer::openDatabase()
     if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error)
         || !DebtRoutes::ensureSchema(db, &m_error))
         return false;
-    if (!DemoSeed::isSeeded(db)) {
-        if (!DemoSeed::seed(db, m_options.shopName, m_options.extraProducts, &m_error))
-            return false;
-        return !m_options.demoDebts || DebtRoutes::seed(db, &m_error);
-    }
-    return true;
+    if (DemoSeed::isSeeded(db))
+        return true;
+    // The credit sales take fixed ids, so they go in before the month of demo sales.
+    return DemoSeed::seed(db, m_options.shopName, m_options.extraProducts, &m_error)
+        && (!m_options.demoDebts || DebtRoutes::seed(db, &m_error))
+        && (m_options.demoSalesDays <= 0
+            || DemoSales::seed(db, m_options.demoSalesDays, QDateTime::currentDateTime(), &m_error));
 }
 
 void StandinServer::closeDatabase()

@@ -41,6 +41,8 @@ struct StandinOptions
     // Seed the pay-later method and credit sales with their payments into a new database (the
     // program does; tests that count sales or payment methods leave it off).
     bool demoDebts = false;
+    // Days of demo sales and received purchases added to a freshly seeded shop (0: none).
+    int demoSalesDays = 0;
 };
 
 class StandinServer final : public QObject

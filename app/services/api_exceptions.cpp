@@ -215,6 +215,7 @@ QCoro::Task<ApiResponse> BaseApiService::handleSmartDelete(QCoro::Task<ApiRespon
     try {
         co_return co_await std::move(operation);
     } catch (const ApiFailure &failure) {
+        rethrowIfOwnerGone();
         if (failure.statusCode() != 409 || !failure.response()->isJsonObject())
             throw;
         const QJsonObject body = failure.response()->object();

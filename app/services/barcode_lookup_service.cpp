@@ -71,6 +71,7 @@ QCoro::Task<BarcodeLookupResult> BarcodeLookupService::searchBarcode(QString cod
     try {
         answer = co_await BaseApiService::transport(call);
     } catch (const ApiFailure &f) {
+        BaseApiService::rethrowIfOwnerGone();
         const bool timeout = f.kind() == ApiFailure::Kind::ConnectionTimeout
             || f.kind() == ApiFailure::Kind::SendTimeout || f.kind() == ApiFailure::Kind::ReceiveTimeout;
         const QString description = timeout ? QStringLiteral("Request timeout") : f.toString();

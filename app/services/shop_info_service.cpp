@@ -4,6 +4,7 @@
 #include "core/console_log.h"
 #include "core/json_reader.h"
 #include "services/api_exceptions.h"
+#include "services/base_api_service.h"
 #include "services/public_json_call.h"
 
 namespace {
@@ -69,6 +70,7 @@ QCoro::Task<ShopInfo> ShopInfoService::getShopInfo(QString shopName) const
     } catch (const ShopNotFoundException &) {
         throw;
     } catch (const ApiFailure &failure) {
+        BaseApiService::rethrowIfOwnerGone();
         const std::optional<int> status = failure.statusCode();
         if (status == 404)
             throw ShopNotFoundException(shopNotFoundText(shopName));

@@ -18,6 +18,9 @@
 #include "screens/products/product_import_screen.h"
 #include "screens/products/product_list_screen.h"
 #include "screens/quotations/quotation_list_screen.h"
+#include "screens/reports/cost_profit_report_screen.h"
+#include "screens/reports/dashboard_screen.h"
+#include "screens/reports/purchase_expense_report_screen.h"
 #include "screens/sales/sales_list_screen.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/service_settings_screen.h"
@@ -219,7 +222,7 @@ const QList<Route> &routes()
                  screenOf<DebtPaymentListScreen>())
           << route(u"/quotations"_s, u"QuotationListScreen"_s, kAll, u"Quotation Management"_s,
                  screenOf<QuotationListScreen>())
-          << route(u"/dashboard"_s, u"DashboardScreen"_s, kAll, u"Dashboard"_s)
+          << route(u"/dashboard"_s, u"DashboardScreen"_s, kAll, u"Dashboard"_s, screenOf<DashboardScreen>())
           << route(u"/payment-integration-settings"_s, u"PaymentIntegrationSettingsScreen"_s, kAdmin,
                  u"Payment Integration Settings"_s, screenOf<PaymentIntegrationSettingsScreen>())
           << withGuards(route(u"/video-user-guide"_s, u"VideoUserGuideScreen"_s, {}, QString()), Guards::AuthOnly)
@@ -275,9 +278,10 @@ const QList<Route> &routes()
           << route(u"/sales-report"_s, u"SalesReportScreen"_s, kAll, u"Sales Report"_s)
           << route(u"/pos-terminal-sales-report"_s, u"PosTerminalSalesReportScreen"_s, kAdmin,
                  u"POS Terminal Sales Report"_s)
-          << route(u"/cost-profit-report"_s, u"CostProfitReportScreen"_s, kManagement, u"Cost & Profit Report"_s)
+          << route(u"/cost-profit-report"_s, u"CostProfitReportScreen"_s, kManagement, u"Cost & Profit Report"_s,
+                 screenOf<CostProfitReportScreen>())
           << route(u"/purchase-expense-report"_s, u"PurchaseExpenseReportScreen"_s, kManagement,
-                 u"Purchase Expense Report"_s)
+                 u"Purchase Expense Report"_s, screenOf<PurchaseExpenseReportScreen>())
           << route(u"/tax-report"_s, u"TaxReportScreen"_s, kAdmin, u"Tax Report"_s)
           << route(u"/purchase-tax-report"_s, u"PurchaseTaxReportScreen"_s, kAdmin, u"Purchase Tax Report"_s)
           << route(

@@ -105,6 +105,7 @@ QToolButton[variant="icon"]:hover, QToolButton[variant="nav"]:hover { background
 QToolButton[variant="icon"]:pressed, QToolButton[variant="nav"]:pressed { background: @primaryTintBorder; }
 QToolButton[variant="nav"]:disabled { color: @border; background: transparent; }
 QToolButton::menu-indicator { image: none; width: 0; }
+QCalendarWidget QToolButton { min-height: @touch; min-width: @touch; }
 
 /* Cards, panels, rules */
 QFrame[variant="card"] { background: @surface; border: 1px solid @divider; border-radius: @cardRadius; }

@@ -95,6 +95,20 @@ public:
     static constexpr QRgb kAccentOrange = 0xFFFF9800;
     static constexpr QRgb kAccentAmber = 0xFFFF8F00;
     static constexpr QRgb kAccentPurple = 0xFF8E24AA;
+    // Chart colours: the series of the report charts, the pie sections' sequences (an entry at
+    // position i takes colour i modulo the length) and the grey of an empty pie.
+    static constexpr QRgb kChartBlue = 0xFF2196F3;
+    static constexpr QRgb kChartGreen = 0xFF4CAF50;
+    static constexpr QRgb kChartOrange = 0xFFFF9800;
+    static constexpr QRgb kChartRed = 0xFFF44336;
+    static constexpr QRgb kChartPurple = 0xFF9C27B0;
+    static constexpr QRgb kChartAxis = 0xFF9E9E9E;
+    static constexpr QRgb kChartGrid = 0xFFE0E0E0;
+    static constexpr QRgb kChartTooltip = 0xDE000000; // black at 87 %
+    static constexpr QRgb kBestSellerColors[] = { 0xFF2196F3, 0xFF4CAF50, 0xFFFF9800, 0xFFF44336, 0xFF9C27B0,
+        0xFF009688, 0xFFE91E63, 0xFFFFC107, 0xFF00BCD4, 0xFFCDDC39, 0xFF9E9E9E };
+    static constexpr QRgb kWeekdayColors[]
+        = { 0xFFF44336, 0xFFFF9800, 0xFFFFEB3B, 0xFF4CAF50, 0xFF2196F3, 0xFF3F51B5, 0xFF9C27B0 };
 
     // Sizes.
     static constexpr int kControlRadius = 8; // buttons and input fields

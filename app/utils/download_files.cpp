@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace downloadfiles {
 
@@ -34,9 +35,18 @@ QString templateFileName(const QByteArray &contentDisposition, const QString &fa
     return name.isEmpty() ? fallback : name;
 }
 
-QString saveToDownloads(const QByteArray &bytes, const QString &fileName, const QString &fallback)
+QString downloadsFolder(bool documentsFallback)
 {
-    const QString folder = DatabaseManagementService::downloadsFolder();
+    const QString downloads = DatabaseManagementService::downloadsFolder();
+    if (!downloads.isEmpty() || !documentsFallback)
+        return downloads;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString saveToDownloads(
+    const QByteArray &bytes, const QString &fileName, const QString &fallback, bool documentsFallback)
+{
+    const QString folder = downloadsFolder(documentsFallback);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         throw AppError(QStringLiteral("ไม่สามารถหาโฟลเดอร์สำหรับบันทึกไฟล์ได้"));
     QString name = DatabaseManagementService::safeFileName(fileName);

@@ -13,9 +13,13 @@ QString exportFileName(const QByteArray &contentDisposition, const QString &fall
 // text up to the next double quote or the end; `fallback` when that is empty.
 QString templateFileName(const QByteArray &contentDisposition, const QString &fallback);
 
-// Writes the bytes as <Downloads>/<safe name> (replacing a file of that name) and answers the
-// path. A name with nothing usable left becomes `fallback`. Throws AppError: without a Downloads
-// folder "ไม่สามารถหาโฟลเดอร์สำหรับบันทึกไฟล์ได้", else the write's failure.
-QString saveToDownloads(const QByteArray &bytes, const QString &fileName, const QString &fallback);
+// Writes the bytes whole as <Downloads>/<safe name> (replacing a file of that name only once all
+// bytes are written) and answers the path. A name with nothing usable left becomes `fallback`.
+// Without a Downloads folder the user's documents folder is used when `documentsFallback` is set.
+// Throws AppError: without a folder "ไม่สามารถหาโฟลเดอร์สำหรับบันทึกไฟล์ได้", else the write's failure.
+QString saveToDownloads(
+    const QByteArray &bytes, const QString &fileName, const QString &fallback, bool documentsFallback = false);
+// The folder saveToDownloads writes to; empty when there is none.
+QString downloadsFolder(bool documentsFallback);
 
 } // namespace downloadfiles

@@ -68,6 +68,9 @@
 #include "screens/quotations/quotation_detail_screen.h"
 #include "screens/quotations/quotation_list_screen.h"
 #include "screens/register_shop_screen.h"
+#include "screens/reports/cost_profit_report_screen.h"
+#include "screens/reports/dashboard_screen.h"
+#include "screens/reports/purchase_expense_report_screen.h"
 #include "screens/sales/receipt_preview_screen.h"
 #include "screens/sales/refund_screen.h"
 #include "screens/sales/sale_detail_screen.h"
@@ -111,6 +114,7 @@
 #include "widgets/customer_selection_dialog.h"
 #include "widgets/dialogs/api_config_dialog.h"
 #include "widgets/dialogs/cached_data_dialog.h"
+#include "widgets/dialogs/date_range_picker_dialog.h"
 #include "widgets/dialogs/front_qr_code_dialog.h"
 #include "widgets/dialogs/local_mode_dialog.h"
 #include "widgets/dialogs/point_redemption_dialog.h"
@@ -1122,6 +1126,113 @@ private Q_SLOTS:
                 && !receipt->state().isLoadingCustomer(),
             30000);
         shoot(program, u"debt_payment_detail"_s);
+        reportFaults();
+    }
+
+    void reportPages_data() { signInPages_data(); }
+    void reportPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        // A shop with a month of demo sales and purchases.
+        m_shop.reset();
+        standin::StandinOptions options;
+        options.demoSalesDays = 30;
+        m_shop = std::make_unique<standin::StandinServer>(options);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 15000);
+        useLanguage(program);
+
+        program.nav().pushNamed(u"/dashboard"_s);
+        DashboardScreen *dashboard = nullptr;
+        const auto loaded = [&dashboard] {
+            for (int tab = 0; tab < DashboardState::kTabCount; ++tab)
+                if (dashboard->state().isLoading(DashboardState::Tab(tab))
+                    || !dashboard->state().answer(DashboardState::Tab(tab)))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((dashboard = program.page()->findChild<DashboardScreen *>()) && loaded(), 30000);
+        dashboard->state().choosePeriod(DashboardState::summary, u"7days"_s);
+        dashboard->state().choosePeriod(DashboardState::byHour, u"30days"_s);
+        dashboard->state().choosePeriod(DashboardState::bestSellers, u"30days"_s);
+        dashboard->state().choosePeriod(DashboardState::byStaff, u"7days"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 30000);
+        const QStringList names { u"summary"_s, u"low_stock"_s, u"by_hour"_s, u"by_weekday"_s, u"best_sellers"_s,
+            u"by_staff"_s };
+        for (int tab = 0; tab < DashboardState::kTabCount; ++tab) {
+            dashboard->tabs()->setCurrentIndex(tab);
+            shoot(program, u"dashboard_"_s + names.at(tab));
+        }
+        dashboard->tabs()->setCurrentIndex(DashboardState::lowStock);
+        QTest::mouseClick(dashboard->findChild<QPushButton *>(u"lowStockSettingsButton"_s), Qt::LeftButton);
+        QDialog *settings = nullptr;
+        QTRY_VERIFY((settings = program.window.findChild<QDialog *>(u"lowStockSettingsDialog"_s)));
+        shootDialog(settings, u"dashboard_low_stock_settings"_s);
+
+        // A report page scrolled to its chart or table, kept there through the window's resizes.
+        const auto toBottom = [&program] {
+            settle();
+            auto *area = program.page()->findChild<QScrollArea *>(u"reportPage"_s);
+            QVERIFY(area);
+            QScrollBar *bar = area->verticalScrollBar();
+            QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar](int, int max) { bar->setValue(max); });
+            bar->setValue(bar->maximum());
+        };
+        program.nav().pushNamed(u"/cost-profit-report"_s);
+        CostProfitReportScreen *costProfit = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((costProfit = program.page()->findChild<CostProfitReportScreen *>())
+                && costProfit->state().report() && !costProfit->state().isLoading(),
+            30000);
+        toBottom();
+        shoot(program, u"cost_profit_chart"_s);
+        // Over ten groups by product, the profit series off.
+        costProfit->state().setGroupBy(u"product"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !costProfit->state().isLoading() && costProfit->state().report()->data.size() > 10, 30000);
+        costProfit->state().setShowProfit(false);
+        settle();
+        toBottom();
+        shoot(program, u"cost_profit_chart_products_cost_only"_s);
+        costProfit->state().setShowProfit(true);
+        costProfit->state().toggleView();
+        toBottom();
+        shoot(program, u"cost_profit_table"_s);
+
+        auto *range = new DateRangeDialog(
+            { QDate(2025, 3, 1), QDate(2025, 3, 7) }, QDate(2020, 1, 1), QDate(2025, 12, 31), &program.window);
+        range->setAttribute(Qt::WA_DeleteOnClose);
+        range->open();
+        shootDialog(range, u"report_range_picker"_s);
+
+        program.nav().pushNamed(u"/purchase-expense-report"_s);
+        PurchaseExpenseReportScreen *purchases = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((purchases = program.page()->findChild<PurchaseExpenseReportScreen *>())
+                && purchases->state().report() && !purchases->state().isLoading(),
+            30000);
+        toBottom();
+        shoot(program, u"purchase_expense_chart"_s);
+        // The whole month by product: more than ten products were bought.
+        purchases->state().setPeriod(QDate::currentDate().addDays(-29), QDate::currentDate());
+        QTRY_VERIFY_WITH_TIMEOUT(!purchases->state().isLoading(), 30000);
+        purchases->state().setGroupBy(u"product"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !purchases->state().isLoading() && purchases->state().report()->data.size() > 10, 30000);
+        toBottom();
+        shoot(program, u"purchase_expense_chart_products"_s);
+        purchases->state().toggleView();
+        toBottom();
+        shoot(program, u"purchase_expense_table"_s);
         reportFaults();
     }
 };

@@ -1,0 +1,70 @@
+#include "models/purchase_expense_report.h"
+
+#include "models/report_fields.h"
+
+#include <QJsonArray>
+
+using namespace reportfields;
+
+PurchaseExpenseSummary PurchaseExpenseSummary::fromJson(const QJsonObject &json)
+{
+    PurchaseExpenseSummary s;
+    s.totalExpense = amount(json, QStringLiteral("total_expense"));
+    s.totalQuantity = count(json, QStringLiteral("total_quantity"));
+    s.totalPurchases = count(json, QStringLiteral("total_purchases"));
+    s.averageExpensePerGroup = amount(json, QStringLiteral("average_expense_per_group"));
+    return s;
+}
+
+QJsonObject PurchaseExpenseSummary::toJson() const
+{
+    return { { QStringLiteral("total_expense"), totalExpense }, { QStringLiteral("total_quantity"), totalQuantity },
+        { QStringLiteral("total_purchases"), totalPurchases },
+        { QStringLiteral("average_expense_per_group"), averageExpensePerGroup } };
+}
+
+PurchaseExpenseDataItem PurchaseExpenseDataItem::fromJson(const QJsonObject &json)
+{
+    PurchaseExpenseDataItem item;
+    item.groupKey = anyText(json.value(QStringLiteral("group_key")));
+    item.label = text(json, QStringLiteral("label"));
+    item.barcode = maybeText(json, QStringLiteral("barcode"));
+    item.totalQuantity = count(json, QStringLiteral("total_quantity"));
+    item.totalExpense = amount(json, QStringLiteral("total_expense"));
+    item.purchaseCount = count(json, QStringLiteral("purchase_count"));
+    item.averageExpensePerPurchase = amount(json, QStringLiteral("average_expense_per_purchase"));
+    return item;
+}
+
+QJsonObject PurchaseExpenseDataItem::toJson() const
+{
+    QJsonObject json { { QStringLiteral("group_key"), groupKey }, { QStringLiteral("label"), label },
+        { QStringLiteral("total_quantity"), totalQuantity }, { QStringLiteral("total_expense"), totalExpense },
+        { QStringLiteral("purchase_count"), purchaseCount },
+        { QStringLiteral("average_expense_per_purchase"), averageExpensePerPurchase } };
+    if (barcode)
+        json.insert(QStringLiteral("barcode"), *barcode);
+    return json;
+}
+
+PurchaseExpenseReport PurchaseExpenseReport::fromJson(const QJsonObject &json)
+{
+    PurchaseExpenseReport report;
+    report.reportType = text(json, QStringLiteral("report_type"), QStringLiteral("purchase_expense"));
+    report.groupBy = text(json, QStringLiteral("group_by"), QStringLiteral("date"));
+    report.period = ReportPeriod::fromJson(object(json, QStringLiteral("period")));
+    report.summary = PurchaseExpenseSummary::fromJson(object(json, QStringLiteral("summary")));
+    for (const QJsonObject &item : objects(json, QStringLiteral("data")))
+        report.data.append(PurchaseExpenseDataItem::fromJson(item));
+    return report;
+}
+
+QJsonObject PurchaseExpenseReport::toJson() const
+{
+    QJsonArray items;
+    for (const PurchaseExpenseDataItem &item : data)
+        items.append(item.toJson());
+    return { { QStringLiteral("report_type"), reportType }, { QStringLiteral("group_by"), groupBy },
+        { QStringLiteral("period"), period.toJson() }, { QStringLiteral("summary"), summary.toJson() },
+        { QStringLiteral("data"), items } };
+}

@@ -1,0 +1,120 @@
+#include "utils/report_workbooks.h"
+
+#include "utils/date_time.h"
+#include "utils/number_format.h"
+
+namespace reportworkbooks {
+
+namespace {
+
+using workbook::CellStyle;
+
+enum Style { title, heading, text, number, totalCaption, totalNumber };
+
+// Builds a sheet row by row in the shared layout.
+class SheetBuilder
+{
+public:
+    SheetBuilder(int columns, const QString &caption, const QString &shopName, QDate start, QDate end)
+        : m_columns(columns)
+    {
+        m_sheet.styles = { { true, 16, CellStyle::Align::center }, { true, 0, CellStyle::Align::center },
+            { false, 0, CellStyle::Align::left }, { false, 0, CellStyle::Align::right },
+            { true, 0, CellStyle::Align::standard }, { true, 0, CellStyle::Align::right } };
+        m_sheet.cells.reserve(8 * columns);
+        merged(1, caption, title);
+        merged(2, shopName, text);
+        merged(3,
+            QStringLiteral("วันที่: ") + datetime::formatDate(start) + QStringLiteral(" - ") + datetime::formatDate(end),
+            text);
+    }
+
+    void row(int row, const QStringList &texts, Style first, Style rest)
+    {
+        for (int column = 0; column < texts.size(); ++column)
+            m_sheet.cells.append({ row, column, texts.at(column), column == 0 ? first : rest });
+    }
+
+    workbook::Sheet take() { return std::move(m_sheet); }
+
+private:
+    void merged(int row, const QString &value, Style style)
+    {
+        m_sheet.cells.append({ row, 0, value, style });
+        m_sheet.merges.append({ row, 0, m_columns - 1 });
+    }
+
+    int m_columns;
+    workbook::Sheet m_sheet;
+};
+
+QString grouped(double value)
+{
+    return numfmt::formatGrouped(value, 2);
+}
+
+QString percent(double value)
+{
+    return numfmt::formatFixed(value, 2) + u'%';
+}
+
+QString fileName(const QString &stem, QDate start, QDate end)
+{
+    return stem + datetime::toDateParam(start) + u'_' + datetime::toDateParam(end) + QStringLiteral(".xlsx");
+}
+
+} // namespace
+
+workbook::Sheet costProfitSheet(const CostProfitReport &report, const QString &shopName, QDate start, QDate end)
+{
+    SheetBuilder sheet(5, QStringLiteral("รายงานต้นทุนและกำไร"), shopName, start, end);
+    sheet.row(5,
+        { QStringLiteral("ช่วงเวลา"), QStringLiteral("รายได้"), QStringLiteral("ต้นทุน"), QStringLiteral("กำไร"),
+            QStringLiteral("อัตรากำไร (%)") },
+        heading, heading);
+    int row = 6;
+    for (const CostProfitDataItem &item : report.data)
+        sheet.row(row++,
+            { item.label, grouped(item.revenue), grouped(item.cost), grouped(item.profit), percent(item.profitMargin) },
+            text, number);
+    const CostProfitSummary &s = report.summary;
+    sheet.row(row + 1,
+        { QStringLiteral("รวมทั้งหมด"), grouped(s.totalRevenue), grouped(s.totalCost), grouped(s.totalProfit),
+            percent(s.profitMargin) },
+        totalCaption, totalNumber);
+    return sheet.take();
+}
+
+workbook::Sheet purchaseExpenseSheet(
+    const PurchaseExpenseReport &report, const QString &shopName, QDate start, QDate end)
+{
+    SheetBuilder sheet(4, QStringLiteral("รายงานค่าใช้จ่ายการจัดซื้อ"), shopName, start, end);
+    sheet.row(5,
+        { QStringLiteral("ช่วงเวลา"), QStringLiteral("จำนวนสินค้า"), QStringLiteral("ค่าใช้จ่ายรวม"),
+            QStringLiteral("ค่าเฉลี่ย") },
+        heading, heading);
+    int row = 6;
+    for (const PurchaseExpenseDataItem &item : report.data)
+        sheet.row(row++,
+            { item.label, QString::number(item.totalQuantity), grouped(item.totalExpense),
+                grouped(item.averageExpensePerPurchase) },
+            text, number);
+    const PurchaseExpenseSummary &s = report.summary;
+    sheet.row(row + 1,
+        { QStringLiteral("รวมทั้งหมด"), QString::number(s.totalQuantity), grouped(s.totalExpense),
+            grouped(s.averageExpensePerGroup) },
+        totalCaption, totalNumber);
+    return sheet.take();
+}
+
+QString costProfitFileName(QDate start, QDate end)
+{
+    return fileName(QStringLiteral("cost_profit_report_"), start, end);
+}
+
+QString purchaseExpenseFileName(QDate start, QDate end)
+{
+    return fileName(QStringLiteral("purchase_expense_report_"), start, end);
+}
+
+} // namespace reportworkbooks

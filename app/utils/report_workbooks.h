@@ -1,0 +1,22 @@
+#pragma once
+// The device-made workbooks of the cost and profit and the purchase expense reports: a title,
+// the shop's name and the period merged over the sheet's columns, the headings in row 5, one row
+// per group from row 6, an empty row and the totals. Every cell is text, formatted here.
+#include "models/cost_profit_report.h"
+#include "models/purchase_expense_report.h"
+#include "utils/workbook_writer.h"
+
+#include <QDate>
+#include <QString>
+
+namespace reportworkbooks {
+
+workbook::Sheet costProfitSheet(const CostProfitReport &report, const QString &shopName, QDate start, QDate end);
+workbook::Sheet purchaseExpenseSheet(
+    const PurchaseExpenseReport &report, const QString &shopName, QDate start, QDate end);
+
+// "cost_profit_report_2025-03-01_2025-03-07.xlsx" and "purchase_expense_report_....xlsx".
+QString costProfitFileName(QDate start, QDate end);
+QString purchaseExpenseFileName(QDate start, QDate end);
+
+} // namespace reportworkbooks

@@ -1,0 +1,61 @@
+#pragma once
+// Writes a one-sheet XLSX workbook (Office Open XML in a ZIP) of text cells with a few styles
+// (bold, font size, horizontal alignment) and merged ranges: what the device-made report workbooks
+// need. Built on QuaZip like the reader, so it shares the program with it (libxlsxwriter cannot).
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+namespace workbook {
+
+struct CellStyle
+{
+    enum class Align { standard, left, center, right };
+    bool bold = false;
+    int fontSize = 0; // 0: the workbook's default size
+    Align align = Align::standard;
+};
+
+// A text cell; rows from 1 and columns from 0 (A), as a sheet shows them.
+struct Cell
+{
+    int row = 1;
+    int column = 0;
+    QString text;
+    int style = -1; // index into Sheet::styles; -1 for the default look
+};
+
+// Cells first..last of one row, merged.
+struct Merge
+{
+    int row = 1;
+    int firstColumn = 0;
+    int lastColumn = 0;
+};
+
+struct Sheet
+{
+    QString name = QStringLiteral("Sheet1");
+    QList<CellStyle> styles;
+    QList<Cell> cells; // in row order, columns rising within a row
+    QList<Merge> merges;
+};
+
+class WriteError final : public std::runtime_error
+{
+public:
+    explicit WriteError(const QString &reason)
+        : std::runtime_error(reason.toStdString())
+    {
+    }
+};
+
+// "A", "B", ..., "Z", "AA" for columns 0, 1, ..., 25, 26.
+QString columnName(int column);
+
+// The workbook's bytes. Throws WriteError when the archive cannot be made.
+QByteArray writeXlsx(const Sheet &sheet);
+
+} // namespace workbook

@@ -1,0 +1,184 @@
+#include "widgets/charts/grouped_report_page.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "providers/settings_provider.h"
+#include "theme/app_theme.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/charts/report_kit.h"
+#include "widgets/dialogs/date_range_picker_dialog.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOwner = QStringLiteral("GroupedReportPage");
+
+enum Face { spinner, failure, noReport, page };
+
+} // namespace
+
+GroupedReportPage::GroupedReportPage(core::AppScope &scope, ReportFilters *state, const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_state(*state)
+{
+    state->setParent(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(title, this);
+    outer->addWidget(m_scaffold);
+    listpage::addMenus(m_scaffold, this);
+    m_download = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("ดาวน์โหลด Excel"));
+    m_download->setObjectName(QStringLiteral("reportDownloadButton"));
+    connect(m_download, &QToolButton::clicked, this, &GroupedReportPage::_downloadExcel);
+    m_toggle = m_scaffold->addAction(QStringLiteral("table_chart"), QStringLiteral("แสดงตาราง"));
+    m_toggle->setObjectName(QStringLiteral("reportViewButton"));
+    connect(m_toggle, &QToolButton::clicked, &m_state, &ReportFilters::toggleView);
+
+    m_faces = new QStackedWidget(m_scaffold->body());
+    m_scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
+    m_scaffold->bodyLayout()->addWidget(m_faces);
+    auto *spin = new QWidget;
+    auto *spinColumn = new QVBoxLayout(spin);
+    spinColumn->addStretch();
+    auto *indicator = new BusyIndicator(QColor(AppTheme::kPrimary), 36, spin);
+    indicator->setObjectName(QStringLiteral("reportSpinner"));
+    spinColumn->addWidget(indicator, 0, Qt::AlignCenter);
+    spinColumn->addStretch();
+    m_faces->insertWidget(spinner, spin);
+    m_faces->insertWidget(failure, new QWidget);
+    m_faces->insertWidget(noReport, reportkit::centredText(QStringLiteral("ไม่มีข้อมูล"), QStringLiteral("noReportText")));
+    m_page = new QWidget;
+    m_faces->insertWidget(page, m_page);
+
+    connect(&m_state, &ReportFilters::changed, this, &GroupedReportPage::refresh);
+    connect(&m_state, &ReportFilters::reloadFailed, this, [this](const QString &message) {
+        if (auto *bar = core::SnackBarHost::of(this))
+            bar->show(message, core::SnackBarHost::Kind::Error);
+    });
+}
+
+void GroupedReportPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    refresh();
+    core::runDetached(m_state.load(), kOwner);
+}
+
+QPushButton *GroupedReportPage::retryButton(QWidget *parent)
+{
+    auto *retry = new QPushButton(QStringLiteral("ลองใหม่"), parent);
+    retry->setObjectName(QStringLiteral("reportRetryButton"));
+    retry->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("refresh"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
+    connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(m_state.load(), kOwner); });
+    return retry;
+}
+
+void GroupedReportPage::refresh()
+{
+    const bool chart = m_state.showChart();
+    m_download->setVisible(!chart);
+    m_toggle->setToolTip(chart ? QStringLiteral("แสดงตาราง") : QStringLiteral("แสดงกราฟ"));
+    m_toggle->setIcon(CustomIcons::materialIcon(chart ? QStringLiteral("table_chart") : QStringLiteral("bar_chart"),
+        AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    if (m_state.isLoading()) {
+        m_faces->setCurrentIndex(spinner);
+        return;
+    }
+    if (!m_state.hasReport() && !m_state.errorText().isEmpty()) {
+        QWidget *old = m_faces->widget(failure);
+        m_faces->insertWidget(failure, failurePanel(m_state.errorText()));
+        m_faces->removeWidget(old);
+        old->deleteLater();
+        m_faces->setCurrentIndex(failure);
+        return;
+    }
+    if (!m_state.hasReport()) {
+        m_faces->setCurrentIndex(noReport);
+        return;
+    }
+    QVBoxLayout *column = nullptr;
+    QScrollArea *area = reportkit::scrollingColumn(&column);
+    area->setObjectName(QStringLiteral("reportPage"));
+    column->addWidget(filterCard());
+    fillPage(column);
+    column->addStretch();
+    m_faces->insertWidget(page, area);
+    m_faces->removeWidget(m_page);
+    // Gone from lookups at once, deleted once its own signals have run.
+    m_page->setObjectName(QString());
+    m_page->deleteLater();
+    m_page = area;
+    m_faces->setCurrentIndex(page);
+}
+
+QWidget *GroupedReportPage::filterCard()
+{
+    auto *holder = new QWidget;
+    auto *holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *card = reportkit::addCard(holderColumn, QStringLiteral("ตัวกรอง"));
+    auto *grid = new QGridLayout;
+    grid->addWidget(reportkit::label(QStringLiteral("จัดกลุ่มตาม:")), 0, 0);
+    grid->addWidget(reportkit::label(QStringLiteral("ช่วงเวลา:")), 0, 1);
+    m_grouping = new QComboBox;
+    m_grouping->setObjectName(QStringLiteral("reportGroupingBox"));
+    for (const QString &value : ReportFilters::groupings())
+        m_grouping->addItem(ReportFilters::groupingLabel(value), value);
+    m_grouping->setCurrentIndex(int(ReportFilters::groupings().indexOf(m_state.groupBy())));
+    connect(m_grouping, &QComboBox::activated, this, [this](int index) {
+        const QString value = m_grouping->itemData(index).toString();
+        // The state reloads (and rebuilds this card) only after the box has finished its signal.
+        QMetaObject::invokeMethod(
+            &m_state, [state = &m_state, value] { state->setGroupBy(value); }, Qt::QueuedConnection);
+    });
+    grid->addWidget(m_grouping, 1, 0);
+    m_period = new QPushButton(m_state.periodText());
+    m_period->setObjectName(QStringLiteral("reportPeriodButton"));
+    m_period->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("date_range"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
+    AppTheme::setVariant(m_period, QStringLiteral("secondary"));
+    connect(m_period, &QPushButton::clicked, this, [this] { core::runDetached(_selectDateRange(), kOwner); });
+    grid->addWidget(m_period, 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    card->addLayout(grid);
+    return holder;
+}
+
+QCoro::Task<void> GroupedReportPage::_selectDateRange()
+{
+    auto alive = core::aliveGuard(this);
+    const DateRange initial { m_state.startDate().date(), m_state.endDate().date() };
+    const std::optional<DateRange> picked
+        = co_await DateRangePickerDialog::pick(this, initial, ReportFilters::earliestDay(), QDate::currentDate());
+    if (!alive || !picked)
+        co_return;
+    m_state.setPeriod(picked->first, picked->second);
+}
+
+void GroupedReportPage::_downloadExcel()
+{
+    const QString shopName
+        = m_scope.get<SettingsProvider>().getSettingValue(QStringLiteral("shop_name")).value_or(QString());
+    const ReportFilters::ExportOutcome outcome = exportWorkbook(shopName);
+    if (auto *bar = core::SnackBarHost::of(this))
+        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Info : core::SnackBarHost::Kind::Error,
+            outcome.ok ? 5000 : 4000);
+}

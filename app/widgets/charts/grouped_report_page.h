@@ -1,0 +1,66 @@
+#pragma once
+// The frame of a server-computed report page, shared by the cost and profit and the purchase
+// expense reports and those after them: the title bar (apps menu, the workbook download while
+// the table is shown, the chart/table switch), the body by state (spinner, failure panel,
+// "ไม่มีข้อมูล", or the scrolling page), and the filter card of grouping and period. A view on a
+// ReportFilters state; the page's own cards come from fillPage().
+#include "providers/report_state.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class PageScaffold;
+class QComboBox;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace core {
+class AppScope;
+}
+
+class GroupedReportPage : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GroupedReportPage)
+
+public:
+    QToolButton *downloadButton() const { return m_download; }
+    QToolButton *viewButton() const { return m_toggle; }
+    QComboBox *groupingBox() const { return m_grouping; }
+    QPushButton *periodButton() const { return m_period; }
+
+protected:
+    // Takes `state` as its child: it lives as long as the page.
+    GroupedReportPage(core::AppScope &scope, ReportFilters *state, const QString &title, QWidget *parent);
+
+    ReportFilters &filters() const { return m_state; }
+    // The failure panel shown while no report is held; its retry button runs the load.
+    virtual QWidget *failurePanel(const QString &errorText) = 0;
+    // The cards under the filter card.
+    virtual void fillPage(QVBoxLayout *column) = 0;
+    virtual ReportFilters::ExportOutcome exportWorkbook(const QString &shopName) = 0;
+
+    void showEvent(QShowEvent *event) override;
+    // Rebuilds the body from the state.
+    void refresh();
+    // A button labelled "ลองใหม่" with a refresh icon that reloads.
+    QPushButton *retryButton(QWidget *parent);
+
+private:
+    QCoro::Task<void> _selectDateRange();
+    void _downloadExcel();
+    QWidget *filterCard();
+
+    core::AppScope &m_scope;
+    ReportFilters &m_state; // a child of this page
+    PageScaffold *m_scaffold = nullptr;
+    QToolButton *m_download = nullptr;
+    QToolButton *m_toggle = nullptr;
+    QStackedWidget *m_faces = nullptr;
+    QWidget *m_page = nullptr;
+    QComboBox *m_grouping = nullptr;
+    QPushButton *m_period = nullptr;
+    bool m_started = false;
+};

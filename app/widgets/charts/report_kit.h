@@ -1,0 +1,46 @@
+#pragma once
+// The pieces the report and dashboard pages build from: a card with a bold title, a figure
+// (caption over value), centred texts, a horizontal row of chips, a scrolling column, and a
+// bar chart or pie legend laid into a card. Data is always shown as plain text.
+#include "widgets/charts/report_table_model.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLayout;
+class QPushButton;
+class QScrollArea;
+class QTableView;
+class QVBoxLayout;
+class QWidget;
+
+namespace reportkit {
+
+// A card (the theme's "card" frame) with a title in `titlePx` bold when the title is not empty;
+// its content goes in the returned layout.
+QVBoxLayout *addCard(QVBoxLayout *into, const QString &title, int titlePx = 18, QFrame **card = nullptr);
+// A plain-text label in one of the theme's looks.
+QLabel *label(const QString &text, const QString &variant = QString(), QWidget *parent = nullptr);
+// A label in a data colour, bold and at `px` when asked.
+QLabel *colouredLabel(const QString &text, const QColor &color, int px, bool bold, QWidget *parent = nullptr);
+// A caption in grey over a value in its colour, bold.
+QWidget *figure(const QString &caption, const QString &value, const QColor &color, int valuePx = 16);
+// A text centred in its own page, named `name`.
+QWidget *centredText(const QString &text, const QString &name, const QString &variant = QStringLiteral("empty"));
+// A vertically scrolling page whose column is returned through `column`.
+QScrollArea *scrollingColumn(QVBoxLayout **column, QWidget *parent = nullptr);
+// A card holding only a centred notice (named "reportEmptyText"): "ไม่มีข้อมูลในช่วงเวลานี้" and the like.
+void addNoticeCard(QVBoxLayout *into, const QString &text);
+// A sideways-scrolling strip of `height` (named "reportChartStrip") around `chart`.
+QScrollArea *sidewaysStrip(QWidget *chart, int height);
+// A report table (named "reportTable") of `rows` rows in `card`: the first column takes the free
+// width, the others their contents'.
+QTableView *addTable(QVBoxLayout *card, QList<ReportTableModel::Column> columns, int rows);
+// A legend row: a square in `color`, a gap and the texts.
+QWidget *legendRow(const QColor &color, const QString &text, const QString &value = QString(), bool spread = false);
+
+} // namespace reportkit
