@@ -60,6 +60,7 @@ private Q_SLOTS:
         QCOMPARE(screen->findChild<QLabel *>(u"shiftSummaryValue0"_s)->text(), u"3"_s);
         // 350 + 120 + 890 + 250 + 1200 + 99
         QCOMPARE(screen->findChild<QLabel *>(u"shiftSummaryValue1"_s)->text(), u"2,909.00 บาท"_s);
+        QCOMPARE(screen->findChild<QLabel *>(u"shiftSummaryValue3"_s)->text(), u"969.67 บาท"_s);
         QVERIFY(!screen->statusBar()->isVisible());
         QVERIFY(!screen->filterBadge()->isVisible());
         // The open shift's row has no end yet.

@@ -41,7 +41,7 @@ FilterDialog::FilterDialog(const ShiftHistoryState &state, QWidget *parent)
     setWindowTitle(QStringLiteral("กรองข้อมูล"));
     setMinimumWidth(420);
     auto *column = new QVBoxLayout(this);
-    column->addWidget(historyLabel(QStringLiteral("กรองข้อมูล"), QStringLiteral("dialogTitle"), this));
+    column->addWidget(historyLabel(QStringLiteral("กรองข้อมูล"), QStringLiteral("title"), this));
     if (state.isManagement()) {
         column->addWidget(historyLabel(QStringLiteral("ผู้ใช้"), QStringLiteral("fieldLabel"), this));
         m_user = new QComboBox(this);
@@ -65,13 +65,13 @@ FilterDialog::FilterDialog(const ShiftHistoryState &state, QWidget *parent)
     column->addWidget(historyLabel(QStringLiteral("วันที่เริ่มต้น"), QStringLiteral("fieldLabel"), this));
     m_start = new QPushButton(calendar, QString(), this);
     m_start->setObjectName(QStringLiteral("shiftFilterStart"));
-    AppTheme::setVariant(m_start, QStringLiteral("tapField"));
+    AppTheme::setVariant(m_start, QStringLiteral("secondary"));
     connect(m_start, &QPushButton::clicked, this, [this] { core::runDetached(pickDate(true), objectName()); });
     column->addWidget(m_start);
     column->addWidget(historyLabel(QStringLiteral("วันที่สิ้นสุด"), QStringLiteral("fieldLabel"), this));
     m_end = new QPushButton(calendar, QString(), this);
     m_end->setObjectName(QStringLiteral("shiftFilterEnd"));
-    AppTheme::setVariant(m_end, QStringLiteral("tapField"));
+    AppTheme::setVariant(m_end, QStringLiteral("secondary"));
     connect(m_end, &QPushButton::clicked, this, [this] { core::runDetached(pickDate(false), objectName()); });
     column->addWidget(m_end);
 

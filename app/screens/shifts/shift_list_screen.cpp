@@ -81,6 +81,7 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
     m_clearFilters->setObjectName(QStringLiteral("shiftFilterStatusClear"));
     m_clearFilters->setToolTip(QStringLiteral("เคลียร์ตัวกรอง"));
     m_clearFilters->setAutoRaise(true);
+    m_clearFilters->setFixedSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     m_clearFilters->setIcon(
         CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kPrimaryDark)));
     connect(m_clearFilters, &QToolButton::clicked, this, [this] {

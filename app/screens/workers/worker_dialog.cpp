@@ -39,7 +39,7 @@ WorkerDialog::WorkerDialog(std::optional<Worker> worker, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(title, this);
     heading->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(heading, QStringLiteral("dialogTitle"));
+    AppTheme::setVariant(heading, QStringLiteral("title"));
     layout->addWidget(heading);
 
     m_name = new FormField(FormField::Kind::Text, QStringLiteral("ชื่อ *"), this);
