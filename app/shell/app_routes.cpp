@@ -6,6 +6,7 @@
 #include "screens/customers/customer_import_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_package_report_screen.h"
+#include "screens/guide/video_user_guide_screen.h"
 #include "screens/labels/label_printer_settings_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
@@ -223,7 +224,9 @@ const QList<Route> &routes()
           << route(u"/dashboard"_s, u"DashboardScreen"_s, kAll, u"Dashboard"_s)
           << route(u"/payment-integration-settings"_s, u"PaymentIntegrationSettingsScreen"_s, kAdmin,
                  u"Payment Integration Settings"_s, screenOf<PaymentIntegrationSettingsScreen>())
-          << withGuards(route(u"/video-user-guide"_s, u"VideoUserGuideScreen"_s, {}, QString()), Guards::AuthOnly)
+          << withGuards(route(u"/video-user-guide"_s, u"VideoUserGuideScreen"_s, {}, QString(),
+                            screenOf<VideoUserGuideScreen>()),
+                 Guards::AuthOnly)
           << route(
                  u"/terminals"_s, u"POSTerminalListScreen"_s, kAdmin, u"Terminals"_s, screenOf<POSTerminalListScreen>())
           << route(u"/suppliers"_s, u"SupplierListScreen"_s, kManagement, u"Suppliers"_s)

@@ -42,6 +42,7 @@
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_package_report_screen.h"
 #include "screens/database_management_screen.h"
+#include "screens/guide/video_user_guide_screen.h"
 #include "screens/labels/label_dialogs.h"
 #include "screens/labels/label_printer_settings_screen.h"
 #include "screens/login_screen.h"
@@ -1102,6 +1103,9 @@ private Q_SLOTS:
             shoot(program, name);
             program.nav().pop();
         }
+        program.nav().pushNamed(u"/video-user-guide"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<VideoUserGuideScreen *>(), 30000);
+        shoot(program, u"video_user_guide"_s);
         reportFaults();
     }
 };
