@@ -8,6 +8,7 @@
 #include "label_scale_receiver.h"
 #include "payment_socket_server.h"
 #include "request_context.h"
+#include "shift_report_routes.h"
 #include "shop_settings_routes.h"
 #include "standin_server.h"
 
@@ -203,6 +204,8 @@ int main(int argc, char *argv[])
         // A few packages and a use of rights, so the package report has something to show.
         QSqlDatabase db = server.database();
         standin::CustomerPackageReportRoutes::seedDemo(db);
+        // Past shifts with their sales and drawer cash, for the shift history and its reports.
+        standin::ShiftReportRoutes::seedDemo(db);
     }
     for (const QString &pair : parser.values(settingOption)) {
         const qsizetype equals = pair.indexOf(u'=');

@@ -7,7 +7,7 @@
 #include "route_kit.h"
 #include "router.h"
 #include "standin_server.h"
-#include "warmup_routes.h"
+#include "worker_routes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -51,24 +51,15 @@ std::optional<QJsonObject> customerOf(QSqlQuery &query, qint64 id)
         { QStringLiteral("tax_id"), text(5) }, { QStringLiteral("total_points"), query.value(6).toDouble() } };
 }
 
-std::optional<QJsonObject> workerOf(qint64 id)
-{
-    for (const QJsonValue &worker : WarmupRoutes::workers()) {
-        if (worker.toObject().value(u"id").toInteger() == id)
-            return worker.toObject();
-    }
-    return std::nullopt;
-}
-
 // The stored record with the live customer and worker objects joined in.
-QJsonObject withRelations(QSqlQuery &query, QJsonObject record)
+QJsonObject withRelations(QSqlDatabase &db, QSqlQuery &query, QJsonObject record)
 {
     if (record.value(u"customer_id").isDouble()) {
         if (const auto customer = customerOf(query, record.value(u"customer_id").toInteger()))
             record.insert(QStringLiteral("customer"), *customer);
     }
     if (record.value(u"worker_id").isDouble()) {
-        if (const auto worker = workerOf(record.value(u"worker_id").toInteger()))
+        if (const auto worker = WorkerRoutes::workerOf(db, record.value(u"worker_id").toInteger()))
             record.insert(QStringLiteral("worker"), *worker);
     }
     return record;
@@ -141,7 +132,7 @@ QHttpServerResponse createQuotation(QSqlDatabase &db, const RequestContext &ctx)
         if (!customer)
             errors.insert(QStringLiteral("customer_id"), { QStringLiteral("ไม่พบลูกค้า") });
     }
-    if (wholeNumber(body.value(u"worker_id")) && !workerOf(body.value(u"worker_id").toInteger()))
+    if (wholeNumber(body.value(u"worker_id")) && !WorkerRoutes::workerOf(db, body.value(u"worker_id").toInteger()))
         errors.insert(QStringLiteral("worker_id"), { QStringLiteral("ไม่พบ Worker") });
     if (!errors.isEmpty())
         return JsonReply::validationFailed(errors);
@@ -184,7 +175,7 @@ QHttpServerResponse createQuotation(QSqlDatabase &db, const RequestContext &ctx)
         return databaseFailure();
     }
     return JsonReply::success(
-        QJsonObject { { QStringLiteral("quotation"), withRelations(query, record) } }, HttpStatus::Created);
+        QJsonObject { { QStringLiteral("quotation"), withRelations(db, query, record) } }, HttpStatus::Created);
 }
 
 QHttpServerResponse listQuotations(QSqlDatabase &db, const RequestContext &ctx)
@@ -222,7 +213,7 @@ QHttpServerResponse listQuotations(QSqlDatabase &db, const RequestContext &ctx)
         records.append(recordOf(query.value(0)));
     QJsonArray list;
     for (const QJsonObject &record : std::as_const(records))
-        list.append(withRelations(query, record));
+        list.append(withRelations(db, query, record));
     const qint64 pages = qMax<qint64>(1, (total + page.perPage - 1) / page.perPage);
     return JsonReply::success(QJsonObject { { QStringLiteral("quotations"), list },
         { QStringLiteral("pagination"),
@@ -253,7 +244,7 @@ QHttpServerResponse changeStatus(QSqlDatabase &db, const RequestContext &ctx)
     if (!ResourceSql::run(query, QStringLiteral("UPDATE quotations SET status = ?, record = ? WHERE id = ?"),
             { status.toString(), QString::fromUtf8(QJsonDocument(*record).toJson(QJsonDocument::Compact)), id }))
         return databaseFailure();
-    return JsonReply::success(QJsonObject { { QStringLiteral("quotation"), withRelations(query, *record) } });
+    return JsonReply::success(QJsonObject { { QStringLiteral("quotation"), withRelations(db, query, *record) } });
 }
 
 } // namespace
@@ -288,7 +279,8 @@ void QuotationRoutes::install(StandinServer &server)
                 = storedQuotation(query, ctx.intParam(QStringLiteral("id")).value_or(0));
             if (!record)
                 return JsonReply::notFound(QStringLiteral("ไม่พบใบเสนอราคา"));
-            return JsonReply::success(QJsonObject { { QStringLiteral("quotation"), withRelations(query, *record) } });
+            return JsonReply::success(
+                QJsonObject { { QStringLiteral("quotation"), withRelations(db, query, *record) } });
         }));
     router.addRoute(HttpMethod::Patch, QStringLiteral("/api/quotations/:id/status"), withDb(&changeStatus));
 }

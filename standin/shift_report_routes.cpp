@@ -20,6 +20,13 @@ namespace {
 
 bool ensureDrawerSchema(QSqlDatabase &db)
 {
+    return ShiftReportRoutes::ensureSchema(db);
+}
+
+} // namespace
+
+bool ShiftReportRoutes::ensureSchema(QSqlDatabase &db)
+{
     QSqlQuery query(db);
     return ShiftRoutes::ensureSchema(db)
         && query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS drawer_cash ("
@@ -27,6 +34,8 @@ bool ensureDrawerSchema(QSqlDatabase &db)
                                      " user_id INTEGER NOT NULL, operation TEXT NOT NULL, amount REAL NOT NULL,"
                                      " reason TEXT NOT NULL, date_time TEXT NOT NULL)"));
 }
+
+namespace {
 
 struct ShiftRow
 {
@@ -194,7 +203,21 @@ QHttpServerResponse handleReport(const QString &connectionName, const RequestCon
     const std::optional<QJsonObject> drawer = drawerReport(db, shift.id);
     if (!sales || !drawer)
         return databaseFailure();
+    const QJsonValue endTime = shift.endTime.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(shift.endTime);
+    const QJsonValue closing = shift.closingBalance ? QJsonValue(*shift.closingBalance) : QJsonValue(QJsonValue::Null);
+    // The shift record and the sales figures the shift detail reads.
+    const QJsonObject record { { QStringLiteral("id"), shift.id }, { QStringLiteral("user_id"), shift.userId },
+        { QStringLiteral("username"), shift.username }, { QStringLiteral("pos_terminal_id"), shift.terminalId },
+        { QStringLiteral("pos_terminal_name"), shift.terminalName }, { QStringLiteral("started_at"), shift.startTime },
+        { QStringLiteral("ended_at"), endTime }, { QStringLiteral("status"), shift.status },
+        { QStringLiteral("opening_balance"), shift.openingBalance }, { QStringLiteral("closing_balance"), closing },
+        { QStringLiteral("total_sales"), sales->totalSales() },
+        { QStringLiteral("notes"), shift.notes.isEmpty() ? QJsonValue(QJsonValue::Null) : shift.notes } };
+    QJsonObject summary = sales->salesSummary();
+    summary.insert(QStringLiteral("total_sales_amount"), sales->totalSales());
     return JsonReply::success(QJsonObject {
+        { QStringLiteral("shift"), record },
+        { QStringLiteral("summary"), summary },
         { QStringLiteral("shift_id"), shift.id },
         { QStringLiteral("username"), shift.username },
         { QStringLiteral("user_role"), shift.userRole },
@@ -244,12 +267,14 @@ QHttpServerResponse handleHistory(const QString &connectionName, const RequestCo
     QJsonArray rows;
     qint64 total = 0;
     double totalSales = 0;
+    double totalHours = 0;
     while (all.next()) {
         const ShiftRow shift = readShiftRow(all);
         const std::optional<ShiftSales> sales = ShiftSales::of(db, shift.id);
         if (!sales)
             return databaseFailure();
         totalSales += sales->totalSales();
+        totalHours += hoursOf(shift);
         if (total++ < page.offset() || rows.size() >= page.perPage)
             continue;
         rows.append(QJsonObject {
@@ -276,7 +301,10 @@ QHttpServerResponse handleHistory(const QString &connectionName, const RequestCo
     return JsonReply::success(QJsonObject {
         { QStringLiteral("data"), rows },
         { QStringLiteral("summary"),
-            QJsonObject { { QStringLiteral("total_shifts"), total }, { QStringLiteral("total_sales"), totalSales } } },
+            QJsonObject { { QStringLiteral("total_shifts"), total }, { QStringLiteral("total_sales"), totalSales },
+                { QStringLiteral("total_hours"), std::round(totalHours * 100) / 100 },
+                { QStringLiteral("avg_sales_per_shift"),
+                    total > 0 ? std::round(totalSales / double(total) * 100) / 100 : 0.0 } } },
         { QStringLiteral("pagination"),
             QJsonObject { { QStringLiteral("current_page"), page.page }, { QStringLiteral("per_page"), page.perPage },
                 { QStringLiteral("total_pages"), totalPages }, { QStringLiteral("total"), total } } },

@@ -4,6 +4,7 @@
 // dashboard's low-stock list.
 #include "router.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 namespace standin {
@@ -23,6 +24,13 @@ public:
     //                                       "pos_terminal_id"; {"data", "summary", "pagination"}
     //   GET  "/api/dashboard/low-stock"     "threshold", "limit"; {"products", "total_products"}
     static void install(Router &router, const QString &connectionName);
+    // The shifts and drawer-cash tables.
+    static bool ensureSchema(QSqlDatabase &db);
+    // The demo's past: a closed shift on POS-01 by the cashier and one on POS-02 by the manager,
+    // each with cash and transfer sales and drawer cash in and out, and an open shift on POS-02
+    // (no demo user's default terminal) by the supervisor. Adds POS-02 when it is missing; runs
+    // once per shop (false when the database refused).
+    static bool seedDemo(QSqlDatabase &db);
 };
 
 } // namespace standin

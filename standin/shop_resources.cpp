@@ -275,7 +275,8 @@ ResourceDef ShopResources::posTerminals()
     def.table = QStringLiteral("pos_terminals");
     def.title = QStringLiteral("เครื่อง POS");
     def.columns = {
-        { QStringLiteral("name"), ColumnType::Text, F::Required },
+        // Two terminals of one name could not be told apart in the shift history.
+        { QStringLiteral("name"), ColumnType::Text, F::Required | F::Unique },
         { QStringLiteral("description"), ColumnType::Text },
         { QStringLiteral("stock_location_id"), ColumnType::Integer, F::Required, {},
             QStringLiteral("stock_locations") },

@@ -29,7 +29,7 @@
 #include "shop_settings_routes.h"
 #include "telegram_routes.h"
 #include "user_routes.h"
-#include "warmup_routes.h"
+#include "worker_routes.h"
 
 #include <QAtomicInteger>
 #include <QFile>
@@ -60,7 +60,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     m_auth.install(m_router);
     AccessRules::install(m_router);
     ShiftRoutes::install(m_router, m_connectionName);
-    WarmupRoutes::install(*this);
+    WorkerRoutes::install(*this);
     ProductGroupRoutes::install(*this);
     CounterRoutes::install(*this);
     StockRoutes::install(*this);

@@ -3,12 +3,8 @@
 #include "json_reply.h"
 #include "page_request.h"
 #include "request_context.h"
-#include "resource_sql.h"
-#include "router.h"
-#include "standin_server.h"
 
 #include <QJsonObject>
-#include <QSqlQuery>
 
 namespace standin {
 
@@ -27,19 +23,6 @@ QJsonObject worker(qint64 id, const QString &name, const QString &phone, bool ac
         { QStringLiteral("updated_at"), kCreated },
         { QStringLiteral("deleted_at"), QJsonValue::Null },
     };
-}
-
-// The records whose "name" contains the term (ignoring case); all of them for an empty term.
-QJsonArray matching(const QJsonArray &records, const QString &term)
-{
-    if (term.isEmpty())
-        return records;
-    QJsonArray found;
-    for (const QJsonValue &record : records) {
-        if (record.toObject().value(u"name").toString().contains(term, Qt::CaseInsensitive))
-            found.append(record);
-    }
-    return found;
 }
 
 } // namespace
@@ -96,25 +79,6 @@ QHttpServerResponse WarmupRoutes::page(const RequestContext &context, const QJso
         { QStringLiteral("total_pages"), totalPages }, { QStringLiteral("has_next"), pageNumber < totalPages },
         { QStringLiteral("has_previous"), pageNumber > 1 } };
     return JsonReply::success(QJsonObject { { listKey, slice }, { QStringLiteral("pagination"), pagination } });
-}
-
-void WarmupRoutes::install(StandinServer &server)
-{
-    Router &router = server.router();
-    router.addRoute(
-        HttpMethod::Get, QStringLiteral("/api/workers"), [](const RequestContext &context) -> QHttpServerResponse {
-            QJsonArray found = matching(workers(), context.queryValue(QStringLiteral("search")));
-            if (context.hasQuery(QStringLiteral("is_active"))) {
-                const bool active = context.queryValue(QStringLiteral("is_active")) == u"true";
-                QJsonArray filtered;
-                for (const QJsonValue &record : std::as_const(found)) {
-                    if (record.toObject().value(u"is_active").toBool() == active)
-                        filtered.append(record);
-                }
-                found = filtered;
-            }
-            return page(context, found, QStringLiteral("workers"));
-        });
 }
 
 } // namespace standin

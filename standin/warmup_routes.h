@@ -1,7 +1,6 @@
 #pragma once
-// The shop server's lists that a login warms the counter's caches from and that have no resource
-// of their own yet: product groups with their attributes, and workers. The lists are fixed demo
-// data; productPins() seeds the pins table of a new shop.
+// The fixed demo lists a new shop starts from: product groups with their attributes, the product
+// pins and the workers (kept by WorkerRoutes), and the page answer several list routes share.
 #include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QString>
@@ -9,16 +8,11 @@
 namespace standin {
 
 class RequestContext;
-class StandinServer;
 
 class WarmupRoutes final
 {
 public:
     WarmupRoutes() = delete;
-
-    // Adds the guarded route GET "/api/workers" to the server's router (the product groups, which
-    // start from productGroups(), are ProductGroupRoutes').
-    static void install(StandinServer &server);
 
     // The fixed demo lists, for tests that compare with them.
     static QJsonArray productGroups();

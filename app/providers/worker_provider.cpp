@@ -104,3 +104,54 @@ QCoro::Task<void> WorkerProvider::refreshCache()
         kLog.given(QStringLiteral("❌ Failed to refresh worker cache: ") + describeCurrentFailure());
     }
 }
+
+QCoro::Task<bool> WorkerProvider::createWorker(QString name, QString phone)
+{
+    return change(Change::create, 0, std::move(name), std::move(phone), true);
+}
+
+QCoro::Task<bool> WorkerProvider::updateWorker(qint64 workerId, QString name, QString phone, bool isActive)
+{
+    return change(Change::update, workerId, std::move(name), std::move(phone), isActive);
+}
+
+QCoro::Task<bool> WorkerProvider::deleteWorker(qint64 workerId)
+{
+    return change(Change::remove, workerId, QString(), QString(), false);
+}
+
+QCoro::Task<bool> WorkerProvider::change(Change kind, qint64 workerId, QString name, QString phone, bool isActive)
+{
+    m_isLoading = true;
+    m_error.reset();
+    notifyListeners();
+    QPointer<WorkerProvider> self(this);
+    QString failure;
+    try {
+        if (kind == Change::create)
+            co_await m_service.createWorker(name, phone);
+        else if (kind == Change::update)
+            co_await m_service.updateWorker(workerId, name, phone, isActive);
+        else
+            co_await m_service.deleteWorker(workerId);
+    } catch (...) {
+        failure = describeCurrentFailure();
+        if (!self)
+            co_return false;
+        const QString lead = kind == Change::create ? QStringLiteral("ไม่สามารถสร้าง Worker ได้: ")
+            : kind == Change::update ? QStringLiteral("ไม่สามารถแก้ไข Worker ได้: ")
+                                     : QStringLiteral("ไม่สามารถลบ Worker ได้: ");
+        m_error = lead + failure;
+        m_isLoading = false;
+        notifyListeners();
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    m_isLoading = false;
+    co_await refreshCache();
+    if (!self)
+        co_return true;
+    co_await refresh();
+    co_return true;
+}

@@ -39,7 +39,17 @@ public:
     void loadWorkersFromCache();
     QCoro::Task<void> refreshCache();
 
+    // A change on the server; on success the device copy is rewritten from the server (even when
+    // that leaves it empty) and page 1 is loaded again. False, with the Thai error text set, on
+    // failure.
+    QCoro::Task<bool> createWorker(QString name, QString phone);
+    QCoro::Task<bool> updateWorker(qint64 workerId, QString name, QString phone, bool isActive);
+    QCoro::Task<bool> deleteWorker(qint64 workerId);
+
 private:
+    enum class Change { create, update, remove };
+    QCoro::Task<bool> change(Change kind, qint64 workerId, QString name, QString phone, bool isActive);
+
     WorkerService m_service;
     QList<Worker> m_workers;
     bool m_isLoading = false;

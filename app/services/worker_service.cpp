@@ -1,5 +1,6 @@
 #include "services/worker_service.h"
 
+#include "core/json_reader.h"
 #include "services/answer_shape.h"
 
 WorkerService::WorkerService()
@@ -44,6 +45,67 @@ QCoro::Task<QList<Worker>> WorkerService::getActiveWorkers() const
     } catch (...) {
         rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
+        throw;
+    }
+}
+
+Worker WorkerService::storedWorker(const ApiResponse &answer, const QString &path)
+{
+    const QJsonObject data = AnswerShape::dataObject(answer, path);
+    const core::JsonReader reader(data, QStringLiteral("Worker"));
+    return Worker::fromJson(reader.requireObject(QStringLiteral("worker")));
+}
+
+QCoro::Task<Worker> WorkerService::createWorker(QString name, QString phone) const
+{
+    try {
+        logOperation(QStringLiteral("กำลังสร้าง Worker"),
+            QString(QStringLiteral("name: ") + name + QStringLiteral(", phone: ") + phone));
+        const QString path = QStringLiteral("/workers");
+        const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("phone"), phone } };
+        const ApiResponse answer = co_await post(path, body);
+        const Worker stored = storedWorker(answer, path);
+        logSuccess(QStringLiteral("สร้าง Worker สำเร็จ"), QString(QStringLiteral("ID: ") + QString::number(stored.id)));
+        co_return stored;
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), QStringLiteral("สร้าง Worker"));
+        throw;
+    }
+}
+
+QCoro::Task<Worker> WorkerService::updateWorker(qint64 workerId, QString name, QString phone, bool isActive) const
+{
+    const QString id = QString::number(workerId);
+    try {
+        logOperation(QStringLiteral("กำลังแก้ไข Worker"),
+            QString(
+                QStringLiteral("ID: ") + id + QStringLiteral(", name: ") + name + QStringLiteral(", phone: ") + phone));
+        const QString path = QStringLiteral("/workers/") + segment(id);
+        const QJsonObject body { { QStringLiteral("name"), name }, { QStringLiteral("phone"), phone },
+            { QStringLiteral("isActive"), isActive } };
+        const ApiResponse answer = co_await put(path, body);
+        const Worker stored = storedWorker(answer, path);
+        logSuccess(QStringLiteral("แก้ไข Worker สำเร็จ"), QString(QStringLiteral("ID: ") + id));
+        co_return stored;
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), QStringLiteral("แก้ไข Worker"));
+        throw;
+    }
+}
+
+QCoro::Task<void> WorkerService::deleteWorker(qint64 workerId) const
+{
+    const QString id = QString::number(workerId);
+    try {
+        logOperation(QStringLiteral("กำลังลบ Worker"), QString(QStringLiteral("ID: ") + id));
+        const QString path = QStringLiteral("/workers/") + segment(id);
+        AnswerShape::accepted(co_await del(path), path);
+        logSuccess(QStringLiteral("ลบ Worker สำเร็จ"), QString(QStringLiteral("ID: ") + id));
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), QStringLiteral("ลบ Worker"));
         throw;
     }
 }

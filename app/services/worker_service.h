@@ -1,6 +1,6 @@
 #pragma once
-// The REST client of the shop server's "/workers" resource, as far as the session needs it: a
-// page of workers and the active ones.
+// The REST client of the shop server's "/workers" resource: a page of workers, the active ones,
+// and the creation, change and removal of one.
 #include "models/worker.h"
 #include "services/base_api_service.h"
 
@@ -20,4 +20,14 @@ public:
     // The first 100 active workers as the server orders them; failures pass through handleError
     // a second time ("ดึงรายการ Active Workers").
     QCoro::Task<QList<Worker>> getActiveWorkers() const;
+    // POST "/workers" {"name", "phone"} (no status); the stored worker from "data"."worker".
+    QCoro::Task<Worker> createWorker(QString name, QString phone) const;
+    // PUT "/workers/<id>" {"name", "phone", "isActive"}; the stored worker from "data"."worker".
+    QCoro::Task<Worker> updateWorker(qint64 workerId, QString name, QString phone, bool isActive) const;
+    // DELETE "/workers/<id>"; a refusal is worded from the server's message like any other.
+    QCoro::Task<void> deleteWorker(qint64 workerId) const;
+
+private:
+    // The worker under "data"."worker" of an accepted answer.
+    static Worker storedWorker(const ApiResponse &answer, const QString &path);
 };

@@ -8,6 +8,7 @@
 #include "screens/customers/customer_package_report_screen.h"
 #include "screens/debts/debt_list_screen.h"
 #include "screens/debts/debt_payment_list_screen.h"
+#include "screens/guide/video_user_guide_screen.h"
 #include "screens/labels/label_printer_settings_screen.h"
 #include "screens/login_screen.h"
 #include "screens/payment_integration_settings_screen.h"
@@ -26,8 +27,12 @@
 #include "screens/service_settings_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/shift_open_screen.h"
+#include "screens/shifts/shift_detail_screen.h"
+#include "screens/shifts/shift_list_screen.h"
+#include "screens/terminals/pos_terminal_list_screen.h"
 #include "screens/user_list_screen.h"
 #include "screens/weight_scale_config_screen.h"
+#include "screens/workers/worker_management_screen.h"
 #include "shell/route_pages.h"
 #include "widgets/wrappers/auth_wrapper.h"
 #include "widgets/wrappers/role_wrapper.h"
@@ -225,12 +230,16 @@ const QList<Route> &routes()
           << route(u"/dashboard"_s, u"DashboardScreen"_s, kAll, u"Dashboard"_s, screenOf<DashboardScreen>())
           << route(u"/payment-integration-settings"_s, u"PaymentIntegrationSettingsScreen"_s, kAdmin,
                  u"Payment Integration Settings"_s, screenOf<PaymentIntegrationSettingsScreen>())
-          << withGuards(route(u"/video-user-guide"_s, u"VideoUserGuideScreen"_s, {}, QString()), Guards::AuthOnly)
-          << route(u"/terminals"_s, u"POSTerminalListScreen"_s, kAdmin, u"Terminals"_s)
+          << withGuards(route(u"/video-user-guide"_s, u"VideoUserGuideScreen"_s, {}, QString(),
+                            screenOf<VideoUserGuideScreen>()),
+                 Guards::AuthOnly)
+          << route(
+                 u"/terminals"_s, u"POSTerminalListScreen"_s, kAdmin, u"Terminals"_s, screenOf<POSTerminalListScreen>())
           << route(u"/suppliers"_s, u"SupplierListScreen"_s, kManagement, u"Suppliers"_s)
           << route(u"/stock-locations"_s, u"StockLocationListScreen"_s, kManagement, u"Stock Locations"_s)
           << route(u"/customers"_s, u"CustomerListScreen"_s, kAll, u"Customers"_s, screenOf<CustomerListScreen>())
-          << route(u"/workers"_s, u"WorkerManagementScreen"_s, kManagement, u"Workers"_s);
+          << route(u"/workers"_s, u"WorkerManagementScreen"_s, kManagement, u"Workers"_s,
+                 screenOf<WorkerManagementScreen>());
         {
             Route promotionForm
                 = route(u"/promotion-form"_s, u"PromotionFormScreen"_s, kManagement, u"Create Promotion"_s);
@@ -259,8 +268,11 @@ const QList<Route> &routes()
           << withGuards(
                  route(u"/shift-open"_s, u"ShiftOpenScreen"_s, kAll, u"Open Shift"_s, screenOf<ShiftOpenScreen>()),
                  Guards::RoleAndShiftOwner)
-          << route(u"/shift-history"_s, u"ShiftListScreen"_s, kAll, u"Shift History"_s)
-          << withCheck(route(u"/shift-detail"_s, u"ShiftDetailScreen"_s, kAll, u"Shift Detail"_s),
+          << route(u"/shift-history"_s, u"ShiftListScreen"_s, kAll, u"Shift History"_s, screenOf<ShiftListScreen>())
+          << withCheck(route(u"/shift-detail"_s, u"ShiftDetailScreen"_s, kAll, u"Shift Detail"_s,
+                           [](core::AppScope &scope, const QVariant &id) -> QWidget * {
+                               return new ShiftDetailScreen(scope, id.toLongLong());
+                           }),
                  requireWholeNumber(u"Shift ID is required"_s))
           << withGuards(
                  route(u"/pos"_s, u"POSScreen"_s, kAll, u"POS"_s, screenOf<POSScreen>()), Guards::RoleAndShiftOwner)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -44,6 +45,29 @@ QPushButton *makeAddButton(QWidget *page, const QString &iconName, const QString
     button->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
     button->setFixedSize(AppTheme::kFabSize, AppTheme::kFabSize);
     button->setToolTip(toolTip);
+    return button;
+}
+
+QToolButton *makeEditDeleteMenu(QWidget *card, const QString &objectName, const QString &editName,
+    const QString &deleteName, QObject *context, std::function<void()> onEdit, std::function<void()> onDelete)
+{
+    auto *button = new QToolButton(card);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    AppTheme::setVariant(button, QStringLiteral("icon"));
+    button->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("more_vert"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
+    auto *menu = new QMenu(button);
+    QAction *edit = menu->addAction(QStringLiteral("แก้ไข"));
+    edit->setObjectName(editName);
+    QObject::connect(edit, &QAction::triggered, context, std::move(onEdit));
+    QAction *remove = menu->addAction(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger))),
+        QStringLiteral("ลบ"));
+    remove->setObjectName(deleteName);
+    QObject::connect(remove, &QAction::triggered, context, std::move(onDelete));
+    button->setMenu(menu);
     return button;
 }
 

@@ -34,6 +34,11 @@ Menus addMenus(PageScaffold *scaffold, QWidget *page);
 // The round add button of a list page (a child of `page`; the page anchors it).
 QPushButton *makeAddButton(QWidget *page, const QString &iconName, const QString &toolTip, const QString &objectName);
 
+// A card's "more" button with the menu "แก้ไข" and a red "ลบ" (items named `editName` and
+// `deleteName`); each runs its action in `context`.
+QToolButton *makeEditDeleteMenu(QWidget *card, const QString &objectName, const QString &editName,
+    const QString &deleteName, QObject *context, std::function<void()> onEdit, std::function<void()> onDelete);
+
 // A search entry with a clear button and a search icon. `onSearch` runs 500 ms after a change
 // when the text is still the same then, and at once when the entry is emptied.
 QLineEdit *makeSearchField(

@@ -104,6 +104,12 @@ QToolButton *PageScaffold::addAction(const QString &iconName, const QString &too
     return b;
 }
 
+void PageScaffold::addActionWidget(QWidget *widget)
+{
+    widget->setParent(m_title->parentWidget());
+    m_actions->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
 QToolButton *PageScaffold::addLeadingAction(const QString &iconName, const QString &toolTip, int areaWidth)
 {
     QWidget *bar = m_title->parentWidget();

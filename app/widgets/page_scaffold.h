@@ -32,6 +32,8 @@ public:
     QString title() const;
     // Adds a tool button (icon by Material name, tool tip) left of the menu button.
     QToolButton *addAction(const QString &iconName, const QString &toolTip);
+    // Adds a widget of the page's own (a small spinner) where the tool buttons go.
+    void addActionWidget(QWidget *widget);
     // Adds a tool button at the bar's leading end, before the back button and the title, in an
     // area of `areaWidth` pixels (0: as wide as the button).
     QToolButton *addLeadingAction(const QString &iconName, const QString &toolTip, int areaWidth = 0);

@@ -28,10 +28,14 @@
 #include "providers/product_provider.h"
 #include "providers/refund_state.h"
 #include "providers/settings_provider.h"
+#include "providers/shift_detail_state.h"
+#include "providers/shift_history_state.h"
 #include "providers/shift_provider.h"
 #include "providers/stock_report_provider.h"
+#include "providers/terminal_list_state.h"
 #include "providers/translation_provider.h"
 #include "providers/weight_scale_provider.h"
+#include "providers/worker_provider.h"
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/change_password_screen.h"
 #include "screens/checkout/checkout_screen.h"
@@ -48,6 +52,7 @@
 #include "screens/debts/debt_payment_detail_screen.h"
 #include "screens/debts/debt_payment_list_screen.h"
 #include "screens/debts/debt_tab.h"
+#include "screens/guide/video_user_guide_screen.h"
 #include "screens/labels/label_dialogs.h"
 #include "screens/labels/label_printer_settings_screen.h"
 #include "screens/login_screen.h"
@@ -95,13 +100,20 @@
 #include "screens/settings_screen.h"
 #include "screens/shift_open_screen.h"
 #include "screens/shift_summary_screen.h"
+#include "screens/shifts/shift_detail_screen.h"
+#include "screens/shifts/shift_history_widgets.h"
+#include "screens/shifts/shift_list_screen.h"
 #include "screens/shop_created_dialog.h"
 #include "screens/staff_verification_dialog.h"
 #include "screens/terminal_blocked_screen.h"
+#include "screens/terminals/pos_terminal_form_screen.h"
+#include "screens/terminals/pos_terminal_list_screen.h"
 #include "screens/user_detail_screen.h"
 #include "screens/user_form_screen.h"
 #include "screens/user_list_screen.h"
 #include "screens/weight_scale_config_screen.h"
+#include "screens/workers/worker_dialog.h"
+#include "screens/workers/worker_management_screen.h"
 #include "services/customer_display_manager.h"
 #include "services/quotation_service.h"
 #include "services/sale_service.h"
@@ -109,6 +121,7 @@
 #include "shell/customer_display_app.h"
 #include "shell/display_window_host.h"
 #include "shell/my_app.h"
+#include "shift_report_routes.h"
 #include "standin_server.h"
 #include "widgets/app_drawer.h"
 #include "widgets/customer_selection_dialog.h"
@@ -492,7 +505,7 @@ private Q_SLOTS:
             10000);
         shoot(program, u"shift_open"_s);
         // A page that is not in this build yet: its placeholder.
-        program.nav().pushNamed(u"/shift-history"_s);
+        program.nav().pushNamed(u"/suppliers"_s);
         QTRY_VERIFY(program.page()->findChild<QWidget *>(u"notInThisBuild"_s)
             && program.page()->findChild<QWidget *>(u"notInThisBuild"_s)->isVisible());
         shoot(program, u"not_in_this_build"_s);
@@ -1233,6 +1246,82 @@ private Q_SLOTS:
         purchases->state().toggleView();
         toBottom();
         shoot(program, u"purchase_expense_table"_s);
+        reportFaults();
+    }
+    void staffPages_data() { signInPages_data(); }
+    void staffPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        QSqlDatabase shopDb = m_shop->database();
+        QVERIFY(standin::ShiftReportRoutes::seedDemo(shopDb));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"admin"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"admin1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+
+        program.nav().pushReplacementNamed(u"/workers"_s);
+        WorkerManagementScreen *workers = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((workers = program.page()->findChild<WorkerManagementScreen *>())
+                && workers->isVisible() && workers->face() == WorkerManagementScreen::Face::rows
+                && !program.scope().get<WorkerProvider>().isLoading(),
+            30000);
+        shoot(program, u"workers"_s);
+        auto *addWorker = new WorkerDialog(std::nullopt, &program.window);
+        addWorker->open();
+        shootDialog(addWorker, u"dialog_worker_add"_s);
+        addWorker->deleteLater();
+        auto *editWorker
+            = new WorkerDialog(program.scope().get<WorkerProvider>().workers().constFirst(), &program.window);
+        editWorker->open();
+        shootDialog(editWorker, u"dialog_worker_edit"_s);
+        editWorker->deleteLater();
+
+        program.nav().pushReplacementNamed(u"/terminals"_s);
+        POSTerminalListScreen *terminals = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((terminals = program.page()->findChild<POSTerminalListScreen *>())
+                && terminals->isVisible() && !terminals->state().list().isLoading()
+                && !terminals->state().list().isEmpty(),
+            30000);
+        shoot(program, u"terminals"_s);
+        const POSTerminal first = terminals->state().list().records().constFirst();
+        shootPushed(program, new POSTerminalFormScreen(program.scope(), std::nullopt), u"terminal_form"_s);
+        shootPushed(program, new POSTerminalFormScreen(program.scope(), first), u"terminal_form_edit"_s);
+
+        program.nav().pushReplacementNamed(u"/shift-history"_s);
+        ShiftListScreen *history = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((history = program.page()->findChild<ShiftListScreen *>()) && history->isVisible()
+                && !history->state().isLoading() && history->state().summary(),
+            30000);
+        shoot(program, u"shift_history"_s);
+        auto *filters = new FilterDialog(history->state(), &program.window);
+        filters->open();
+        shootDialog(filters, u"dialog_shift_filter"_s);
+        filters->deleteLater();
+        history->state().applyFilters({ std::nullopt, first.id(), QDate(2025, 1, 1), QDate::currentDate() });
+        QVERIFY(tasktest::run(history->state().loadHistory()).value);
+        QTRY_VERIFY(history->statusBar()->isVisible() && !history->state().isLoading());
+        shoot(program, u"shift_history_filtered"_s);
+        // The demo's closed shift (1) and its open one (3).
+        for (const auto &[id, name] :
+            { std::pair { 1, u"shift_detail_closed"_s }, std::pair { 3, u"shift_detail_open"_s } }) {
+            auto *detail = new ShiftDetailScreen(program.scope(), id);
+            program.nav().push(detail);
+            QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible() && !detail->state().isLoading(), 30000);
+            QVERIFY(!detail->state().error());
+            shoot(program, name);
+            program.nav().pop();
+        }
+        program.nav().pushNamed(u"/video-user-guide"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<VideoUserGuideScreen *>(), 30000);
+        shoot(program, u"video_user_guide"_s);
         reportFaults();
     }
 };

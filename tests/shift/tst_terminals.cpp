@@ -1,9 +1,11 @@
 // The terminal screens' side of "/pos-terminals" over real HTTP: the paged list, the form's body
 // sent unchanged, a refused delete worded with its related records, and the holder's list that
-// survives a failed load.
+// survives a failed load; the form's checks and body, and the list's search over its page.
 #include "shift_test_support.h"
 
 #include "providers/pos_terminal_provider.h"
+#include "providers/terminal_form_state.h"
+#include "providers/terminal_list_state.h"
 #include "services/api_exceptions.h"
 #include "services/terminal_service.h"
 
@@ -85,6 +87,58 @@ private Q_SLOTS:
         QVERIFY(run(provider.loadTerminals()).value); // never fails towards the caller
         QCOMPARE(provider.terminals().size(), 2);
         QVERIFY(changed.size() >= 4);
+    }
+
+    void formChecksAndBody()
+    {
+        const struct
+        {
+            QString name;
+            std::optional<QString> error;
+        } names[] = { { QString(), u"กรุณากรอกชื่อจุดขาย"_qs }, { u"   "_qs, u"กรุณากรอกชื่อจุดขาย"_qs },
+            { u" a "_qs, u"ชื่อจุดขายต้องมีอย่างน้อย 2 ตัวอักษร"_qs }, { u" ab "_qs, std::nullopt } };
+        for (const auto &row : names)
+            QCOMPARE(TerminalFormState::nameError(row.name), row.error);
+        QCOMPARE(TerminalFormState::locationError(std::nullopt), std::optional<QString>(u"กรุณาเลือกคลังสินค้า"_qs));
+
+        // Texts trimmed; an empty description or printer name goes as null, never "".
+        QCOMPARE(TerminalFormState::body({ u" ab "_qs, u"   "_qs, qint64(2), QString(), false }),
+            (QJsonObject { { u"name"_qs, u"ab"_qs }, { u"description"_qs, QJsonValue::Null },
+                { u"stock_location_id"_qs, 2 }, { u"printer_name"_qs, QJsonValue::Null },
+                { u"is_active"_qs, false } }));
+        const QJsonObject filled
+            = TerminalFormState::body({ u"ab"_qs, u" หน้าร้าน "_qs, qint64(1), u" EPSON "_qs, true });
+        QCOMPARE(filled.value(u"description"_qs), QJsonValue(u"หน้าร้าน"_qs));
+        QCOMPARE(filled.value(u"printer_name"_qs), QJsonValue(u"EPSON"_qs));
+    }
+
+    void searchNarrowsTheFetchedPage()
+    {
+        QJsonObject kitchen = terminalJson(2, u"Kitchen"_qs);
+        kitchen.insert(u"description"_qs, u"ครัว POS"_qs);
+        m_world->server.respondJson("GET", "/api/pos-terminals", 200,
+            envelope(QJsonObject { { u"data"_qs, QJsonArray { terminalJson(1, u"POS-01"_qs), kitchen } },
+                { u"pagination"_qs,
+                    QJsonObject { { u"current_page"_qs, 2 }, { u"total"_qs, 12 }, { u"total_pages"_qs, 2 } } } }));
+        POSTerminalProvider provider;
+        TerminalListState state(provider);
+        state.list().setPage(2);
+        state.setSearchText(u"pos"_qs);
+        QCOMPARE(run(state.load()).value, std::optional(PagedListBase::Reply::shown));
+        QCOMPARE(m_world->server.lastRequest().rawQuery, QByteArray("page=2&per_page=10"));
+        QCOMPARE(state.shown().size(), 2); // the name of one, the description of the other
+        state.setSearchText(u"KITCH"_qs);
+        QCOMPARE(state.shown().size(), 1);
+        state.setSearchText(u"nothing"_qs);
+        QVERIFY(state.shown().isEmpty());
+        // The totals stay the server's, and the page is kept.
+        QCOMPARE(state.list().totalRecords(), 12);
+        QCOMPARE(state.list().page(), 2);
+
+        m_world->server.respondJson("GET", "/api/pos-terminals", 500, QJsonObject { { u"message"_qs, u"ล่ม"_qs } });
+        QCOMPARE(run(state.load()).value, std::optional(PagedListBase::Reply::failed));
+        QVERIFY(state.list().records().isEmpty());
+        QVERIFY2(state.list().error()->startsWith(u"เกิดข้อผิดพลาดในการโหลดข้อมูล: "_qs), qPrintable(*state.list().error()));
     }
 
 private:

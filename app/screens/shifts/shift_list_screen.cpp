@@ -1,0 +1,212 @@
+#include "screens/shifts/shift_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "providers/auth_provider.h"
+#include "providers/pos_terminal_provider.h"
+#include "providers/shift_history_state.h"
+#include "providers/shift_provider.h"
+#include "providers/user_provider.h"
+#include "screens/products/product_screen_kit.h"
+#include "screens/shifts/shift_history_widgets.h"
+#include "theme/app_theme.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/pagination_controls.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOwner = QStringLiteral("ShiftListScreen");
+
+QLabel *shiftListLabel(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    AppTheme::setVariant(label, variant);
+    return label;
+}
+
+} // namespace
+
+ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_state(new ShiftHistoryState(scope.get<ShiftProvider>(), scope.get<AuthProvider>(), scope.get<UserProvider>(),
+          scope.get<POSTerminalProvider>(), this))
+{
+    setObjectName(QStringLiteral("ShiftListScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("รายงานประวัติกะ"), this);
+    outer->addWidget(m_scaffold);
+    listpage::addMenus(m_scaffold, this);
+    m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
+    m_filterButton->setObjectName(QStringLiteral("shiftFilterButton"));
+    connect(m_filterButton, &QToolButton::clicked, this, [this] { run(openFilters()); });
+    m_badge = shiftListLabel(QString(), QStringLiteral("badge"), m_filterButton);
+    m_badge->setObjectName(QStringLiteral("shiftFilterBadge"));
+    m_badge->setAlignment(Qt::AlignCenter);
+    m_badge->setFixedSize(16, 16);
+    m_badge->move(20, 0);
+    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    reload->setObjectName(QStringLiteral("shiftRefreshButton"));
+    connect(reload, &QToolButton::clicked, this, [this] { run(m_state->loadData()); });
+
+    QVBoxLayout *body = m_scaffold->bodyLayout();
+    m_statusBar = new QFrame(m_scaffold->body());
+    m_statusBar->setObjectName(QStringLiteral("shiftFilterStatus"));
+    AppTheme::setVariant(m_statusBar, QStringLiteral("panel"), QStringLiteral("info"));
+    auto *statusRow = new QHBoxLayout(m_statusBar);
+    auto *statusIcon = new QLabel(m_statusBar);
+    statusIcon->setPixmap(
+        CustomIcons::materialIcon(QStringLiteral("filter_list"), AppTheme::kIconSize, QColor(AppTheme::kPrimaryDark)));
+    statusRow->addWidget(statusIcon);
+    m_statusText = shiftListLabel(QString(), QStringLiteral("info"), m_statusBar);
+    m_statusText->setObjectName(QStringLiteral("shiftFilterStatusText"));
+    m_statusText->setWordWrap(true);
+    statusRow->addWidget(m_statusText, 1);
+    m_clearFilters = new QToolButton(m_statusBar);
+    m_clearFilters->setObjectName(QStringLiteral("shiftFilterStatusClear"));
+    m_clearFilters->setToolTip(QStringLiteral("เคลียร์ตัวกรอง"));
+    m_clearFilters->setAutoRaise(true);
+    m_clearFilters->setFixedSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
+    m_clearFilters->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kPrimaryDark)));
+    connect(m_clearFilters, &QToolButton::clicked, this, [this] {
+        m_state->clearFilters();
+        run(m_state->loadData());
+    });
+    statusRow->addWidget(m_clearFilters);
+    body->addWidget(m_statusBar);
+
+    m_content = new QStackedWidget(m_scaffold->body());
+    auto *loading = new QWidget(m_content);
+    auto *loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
+    m_content->addWidget(loading);
+    auto *scroll = new QScrollArea(m_content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_column = new QWidget(scroll);
+    m_columnLayout = new QVBoxLayout(m_column);
+    m_columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_columnLayout->setSpacing(AppTheme::kGap);
+    scroll->setWidget(m_column);
+    m_content->addWidget(scroll);
+    body->addWidget(m_content, 1);
+
+    PaginationControls::Options paging;
+    m_paging = new PaginationControls(paging, m_scaffold->body());
+    m_paging->setObjectName(QStringLiteral("shiftPaging"));
+    connect(m_paging, &PaginationControls::pageChanged, this, [this](int page) {
+        m_state->setPage(page);
+        run(m_state->loadData());
+    });
+    connect(m_paging, &PaginationControls::itemsPerPageChanged, this, [this](int size) {
+        m_state->setPerPage(size);
+        run(m_state->loadData());
+    });
+    body->addWidget(m_paging);
+
+    connect(m_state, &ShiftHistoryState::changed, this, &ShiftListScreen::refresh);
+    connect(m_state, &ShiftHistoryState::historyFailed, this,
+        [this](const QString &message) { productkit::showSnack(this, message, productkit::Kind::Info); });
+    refresh();
+    core::afterFrame(this, [this] { run(m_state->loadData()); });
+}
+
+ShiftListScreen::~ShiftListScreen() = default;
+
+void ShiftListScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+QCoro::Task<void> ShiftListScreen::openFilters()
+{
+    const QPointer<ShiftListScreen> alive(this);
+    const std::optional<ShiftHistoryState::Filters> chosen = co_await core::askDialog(new FilterDialog(*m_state, this));
+    if (!alive || !chosen)
+        co_return;
+    m_state->applyFilters(*chosen);
+    co_await m_state->loadHistory();
+}
+
+void ShiftListScreen::openShift(qint64 shiftId)
+{
+    if (core::Navigator *nav = core::Navigator::of(this))
+        nav->pushNamed(QStringLiteral("/shift-detail"), QVariant::fromValue<qint64>(shiftId));
+}
+
+void ShiftListScreen::refresh()
+{
+    const ShiftHistoryState::Filters &filters = m_state->filters();
+    m_badge->setVisible(filters.any());
+    m_badge->setText(QString::number(filters.activeCount()));
+    m_statusBar->setVisible(filters.any());
+    m_statusText->setText(m_state->statusText());
+
+    listpage::clearLayout(m_columnLayout);
+    if (m_state->isLoading()) {
+        m_content->setCurrentIndex(0);
+    } else {
+        if (m_state->summary()) {
+            QFrame *card = productkit::card(m_column);
+            card->setObjectName(QStringLiteral("shiftSummaryCard"));
+            auto *cardColumn = qobject_cast<QVBoxLayout *>(card->layout());
+            cardColumn->addWidget(shiftListLabel(QStringLiteral("สรุปภาพรวม"), QStringLiteral("subtitle"), card));
+            auto *grid = new QGridLayout;
+            const QStringList values = m_state->summaryValues();
+            const struct
+            {
+                QString icon;
+                QString label;
+            } items[] = { { QStringLiteral("event_note"), QStringLiteral("จำนวนกะ") },
+                { QStringLiteral("payments"), QStringLiteral("ยอดขายรวม") },
+                { QStringLiteral("schedule"), QStringLiteral("ชั่วโมงทำงาน") },
+                { QStringLiteral("trending_up"), QStringLiteral("เฉลี่ยต่อกะ") } };
+            for (int i = 0; i < 4; ++i) {
+                auto *item = new QHBoxLayout;
+                auto *icon = new QLabel(card);
+                icon->setPixmap(CustomIcons::materialIcon(items[i].icon, 28, QColor(AppTheme::kPrimary)));
+                item->addWidget(icon);
+                auto *texts = new QVBoxLayout;
+                auto *value = shiftListLabel(values.at(i), QStringLiteral("headline"), card);
+                value->setObjectName(QStringLiteral("shiftSummaryValue%1").arg(i));
+                texts->addWidget(value);
+                texts->addWidget(shiftListLabel(items[i].label, QStringLiteral("caption"), card));
+                item->addLayout(texts, 1);
+                grid->addLayout(item, i / 2, i % 2);
+            }
+            cardColumn->addLayout(grid);
+            m_columnLayout->addWidget(card);
+        }
+        if (m_state->rows().isEmpty()) {
+            auto *empty = shiftListLabel(QStringLiteral("ไม่พบประวัติกะ"), QStringLiteral("subtitle"), m_column);
+            empty->setObjectName(QStringLiteral("shiftListEmpty"));
+            empty->setAlignment(Qt::AlignCenter);
+            m_columnLayout->addWidget(empty);
+        }
+        for (const ShiftReport &row : m_state->rows()) {
+            auto *tile = new ShiftHistoryTile(row, m_column);
+            connect(tile, &ShiftHistoryTile::opened, this, &ShiftListScreen::openShift);
+            m_columnLayout->addWidget(tile);
+        }
+        m_columnLayout->addStretch(1);
+        m_content->setCurrentIndex(1);
+    }
+    m_paging->setVisible(!m_state->isLoading() && !m_state->rows().isEmpty());
+    m_paging->setValues(m_state->page(), m_state->totalPages(), m_state->totalRecords(), m_state->perPage());
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The form of one POS terminal, new (no terminal) or existing: its name, description, stock
+// location, printer name and active switch. Pops with true after a save; a field the server
+// refused blocks the next save until it is edited.
+#include "models/pos_terminal.h"
+
+#include <QCoroTask>
+#include <QWidget>
+#include <optional>
+
+class FormField;
+class PageScaffold;
+class QLabel;
+class QPushButton;
+class StockLocationProvider;
+class TerminalFormState;
+class ToggleSwitch;
+class BusyIndicator;
+
+namespace core {
+class AppScope;
+}
+
+class POSTerminalFormScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(POSTerminalFormScreen)
+
+public:
+    POSTerminalFormScreen(core::AppScope &scope, std::optional<POSTerminal> terminal, QWidget *parent = nullptr);
+    ~POSTerminalFormScreen() override;
+
+    TerminalFormState &state() const { return *m_state; }
+    FormField *nameField() const { return m_name; }
+    FormField *descriptionField() const { return m_description; }
+    FormField *locationField() const { return m_location; }
+    FormField *printerField() const { return m_printer; }
+    ToggleSwitch *activeSwitch() const { return m_active; }
+    QPushButton *saveButton() const { return m_save; }
+    // The chosen stock location (none while nothing is chosen).
+    std::optional<qint64> chosenLocation() const;
+
+    QCoro::Task<void> submit();
+
+private:
+    void run(QCoro::Task<void> task);
+    void fillLocations();
+    void chooseLocation(std::optional<qint64> id);
+    void refreshBusy();
+    void showActive();
+    QCoro::Task<void> loadLocations();
+
+    StockLocationProvider &m_locations;
+    TerminalFormState *m_state = nullptr;
+    std::optional<qint64> m_chosen;
+    PageScaffold *m_scaffold = nullptr;
+    BusyIndicator *m_savingSpinner = nullptr;
+    FormField *m_name = nullptr;
+    FormField *m_description = nullptr;
+    FormField *m_location = nullptr;
+    FormField *m_printer = nullptr;
+    ToggleSwitch *m_active = nullptr;
+    QLabel *m_activeText = nullptr;
+    QLabel *m_powerIcon = nullptr;
+    QPushButton *m_save = nullptr;
+};

@@ -1,0 +1,257 @@
+#include "screens/terminals/pos_terminal_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "providers/pos_terminal_provider.h"
+#include "providers/terminal_list_state.h"
+#include "screens/products/product_screen_kit.h"
+#include "screens/terminals/pos_terminal_form_screen.h"
+#include "theme/app_theme.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/floating_button_anchor.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/pagination_controls.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using productkit::Kind;
+using productkit::showSnack;
+
+namespace {
+
+const QString kOwner = QStringLiteral("POSTerminalListScreen");
+enum TerminalListFace { TerminalLoadingPage, TerminalEmptyPage, TerminalListPage };
+
+QPixmap terminalAvatar(bool active)
+{
+    constexpr int edge = 44;
+    QPixmap picture(edge, edge);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(active ? AppTheme::kAccentGreen : AppTheme::kAccentRed));
+    painter.drawEllipse(0, 0, edge, edge);
+    painter.drawPixmap(
+        10, 10, CustomIcons::materialIcon(QStringLiteral("point_of_sale"), 24, QColor(AppTheme::kOnPrimary)));
+    return picture;
+}
+
+QLabel *terminalLabel(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    AppTheme::setVariant(label, variant);
+    return label;
+}
+
+} // namespace
+
+POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_state(new TerminalListState(scope.get<POSTerminalProvider>(), this))
+{
+    setObjectName(QStringLiteral("POSTerminalListScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("จัดการจุดขาย"), this);
+    outer->addWidget(m_scaffold);
+    listpage::addMenus(m_scaffold, this);
+
+    QVBoxLayout *body = m_scaffold->bodyLayout();
+    auto *label = terminalLabel(QStringLiteral("ค้นหาจุดขาย"), QStringLiteral("fieldLabel"), m_scaffold->body());
+    body->addWidget(label);
+    m_searchField = new QLineEdit(m_scaffold->body());
+    m_searchField->setObjectName(QStringLiteral("terminalSearchField"));
+    m_searchField->addAction(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
+        QLineEdit::LeadingPosition);
+    // Each change narrows the page again at once; the page is kept.
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_state->setSearchText(text);
+        run(loadTerminals());
+    });
+    body->addWidget(m_searchField);
+
+    m_errorBox = terminalLabel(QString(), QStringLiteral("panel"), m_scaffold->body());
+    AppTheme::setVariant(m_errorBox, QStringLiteral("panel"), QStringLiteral("error"));
+    m_errorBox->setObjectName(QStringLiteral("terminalListError"));
+    m_errorBox->setWordWrap(true);
+    m_errorBox->setContentsMargins(
+        AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium);
+    body->addWidget(m_errorBox);
+
+    m_content = new QStackedWidget(m_scaffold->body());
+    auto *loading = new QWidget(m_content);
+    auto *loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
+    m_content->addWidget(loading);
+    m_content->addWidget(productkit::emptyPage(QStringLiteral("point_of_sale"), QStringLiteral("ไม่พบจุดขาย"),
+        QStringLiteral("เพิ่มจุดขายใหม่โดยกดปุ่ม + ด้านล่าง"), QStringLiteral("terminalListEmpty"), m_content));
+    auto *scroll = new QScrollArea(m_content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_rows = new QWidget(scroll);
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
+    m_rowsLayout->setSpacing(AppTheme::kGap);
+    scroll->setWidget(m_rows);
+    m_content->addWidget(scroll);
+    body->addWidget(m_content, 1);
+
+    PaginationControls::Options paging;
+    paging.showLabels = true;
+    m_paging = new PaginationControls(paging, m_scaffold->body());
+    m_paging->setObjectName(QStringLiteral("terminalPaging"));
+    connect(m_paging, &PaginationControls::pageChanged, this, [this](int page) {
+        m_state->list().setPage(page);
+        run(loadTerminals());
+    });
+    connect(m_paging, &PaginationControls::itemsPerPageChanged, this, [this](int size) {
+        m_state->list().setPerPage(size);
+        run(loadTerminals());
+    });
+    body->addWidget(m_paging);
+
+    m_addButton = listpage::makeAddButton(
+        this, QStringLiteral("add"), QStringLiteral("เพิ่มจุดขายใหม่"), QStringLiteral("terminalAddButton"));
+    connect(m_addButton, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
+    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
+
+    refresh();
+    run(loadTerminals());
+}
+
+POSTerminalListScreen::~POSTerminalListScreen() = default;
+
+void POSTerminalListScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+void POSTerminalListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_addAnchor->place();
+}
+
+QCoro::Task<void> POSTerminalListScreen::loadTerminals()
+{
+    const QPointer<POSTerminalListScreen> alive(this);
+    QCoro::Task<PagedListBase::Reply> loading = m_state->load();
+    refresh();
+    const PagedListBase::Reply reply = co_await std::move(loading);
+    if (alive && reply != PagedListBase::Reply::dropped)
+        refresh();
+}
+
+void POSTerminalListScreen::refresh()
+{
+    const PagedList<POSTerminal> &list = m_state->list();
+    listpage::clearLayout(m_rowsLayout);
+    m_errorBox->setVisible(list.error().has_value());
+    m_errorBox->setText(list.error().value_or(QString()));
+    const QList<POSTerminal> shown = m_state->shown();
+    if (list.isLoading())
+        m_content->setCurrentIndex(TerminalLoadingPage);
+    else if (shown.isEmpty())
+        m_content->setCurrentIndex(TerminalEmptyPage);
+    else {
+        for (const POSTerminal &terminal : shown)
+            m_rowsLayout->addWidget(buildCard(terminal, m_rows));
+        m_rowsLayout->addStretch(1);
+        m_content->setCurrentIndex(TerminalListPage);
+    }
+    // The summary counts the server's total, not what the search kept.
+    m_paging->setVisible(!list.isLoading() && !shown.isEmpty());
+    m_paging->setValues(list.page(), list.totalPages(), list.totalRecords(), list.perPage());
+    m_addAnchor->place();
+}
+
+QWidget *POSTerminalListScreen::buildCard(const POSTerminal &terminal, QWidget *parent)
+{
+    const qint64 id = terminal.id().value_or(0);
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("terminalCard_%1").arg(id));
+    AppTheme::setVariant(card, QStringLiteral("card"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium);
+    auto *avatar = new QLabel(card);
+    avatar->setPixmap(terminalAvatar(terminal.isActive()));
+    row->addWidget(avatar);
+    auto *texts = new QVBoxLayout;
+    auto *name = terminalLabel(terminal.name(), QStringLiteral("strong"), card);
+    name->setObjectName(QStringLiteral("terminalName"));
+    texts->addWidget(name);
+    if (terminal.description() && !terminal.description()->isEmpty())
+        texts->addWidget(terminalLabel(*terminal.description(), QStringLiteral("muted"), card));
+    if (terminal.stockLocationName() && !terminal.stockLocationName()->isEmpty())
+        texts->addWidget(
+            terminalLabel(QStringLiteral("คลังสินค้า: ") + *terminal.stockLocationName(), QStringLiteral("muted"), card));
+    if (terminal.printerName() && !terminal.printerName()->isEmpty())
+        texts->addWidget(
+            terminalLabel(QStringLiteral("เครื่องพิมพ์: ") + *terminal.printerName(), QStringLiteral("muted"), card));
+    row->addLayout(texts, 1);
+    QLabel *badge = productkit::makeTag(terminal.isActive() ? QStringLiteral("ใช้งาน") : QStringLiteral("ปิดใช้งาน"),
+        terminal.isActive() ? QStringLiteral("success") : QStringLiteral("error"), card);
+    badge->setObjectName(QStringLiteral("terminalStatus"));
+    row->addWidget(badge);
+    row->addWidget(listpage::makeEditDeleteMenu(
+        card, QStringLiteral("terminalMenu_%1").arg(id), QStringLiteral("terminalEditItem"),
+        QStringLiteral("terminalDeleteItem"), this, [this, terminal] { run(openForm(terminal)); },
+        [this, terminal] { run(confirmDelete(terminal)); }));
+    return card;
+}
+
+QCoro::Task<void> POSTerminalListScreen::openForm(std::optional<POSTerminal> terminal)
+{
+    const QPointer<POSTerminalListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QVariant saved = co_await nav->pushForResult(new POSTerminalFormScreen(m_scope, std::move(terminal)));
+    if (alive && saved.toBool())
+        co_await loadTerminals();
+}
+
+QCoro::Task<void> POSTerminalListScreen::confirmDelete(POSTerminal terminal)
+{
+    const QPointer<POSTerminalListScreen> alive(this);
+    if (!terminal.id())
+        co_return;
+    productkit::Question question;
+    question.objectName = QStringLiteral("terminalDeleteDialog");
+    question.title = QStringLiteral("ยืนยันการลบ");
+    question.text = QStringLiteral("คุณต้องการลบจุดขาย \"") + terminal.name() + QStringLiteral("\" หรือไม่?");
+    question.confirmLabel = QStringLiteral("ลบ");
+    question.cancelObjectName = QStringLiteral("terminalDeleteCancel");
+    question.confirmObjectName = QStringLiteral("terminalDeleteConfirm");
+    const bool yes = co_await productkit::ask(this, question);
+    if (!yes || !alive)
+        co_return;
+    const std::optional<QString> failure = co_await m_state->remove(*terminal.id());
+    if (!alive)
+        co_return;
+    if (failure) {
+        showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + *failure, Kind::Error);
+        co_return;
+    }
+    showSnack(this, QStringLiteral("ลบจุดขายสำเร็จ"), Kind::Success);
+    co_await loadTerminals();
+}

@@ -1,0 +1,360 @@
+#include "screens/workers/worker_management_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "icons/custom_icons.h"
+#include "providers/auth_provider.h"
+#include "providers/worker_provider.h"
+#include "screens/products/product_screen_kit.h"
+#include "screens/workers/worker_dialog.h"
+#include "theme/app_theme.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/floating_button_anchor.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using productkit::Kind;
+using productkit::showSnack;
+
+namespace {
+
+const QString kOwner = QStringLiteral("WorkerManagementScreen");
+enum WorkerListFace { WorkerLoadingPage, WorkerErrorPage, WorkerEmptyPage, WorkerListPage };
+constexpr int kWorkerAvatar = 44;
+// How close to the end of the list the next page is asked for.
+constexpr int kLoadMoreDistance = 200;
+
+QPixmap workerAvatar(const QString &name, bool active)
+{
+    QPixmap picture(kWorkerAvatar, kWorkerAvatar);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(active ? AppTheme::kAccentGreen : AppTheme::kTextHint));
+    painter.drawEllipse(0, 0, kWorkerAvatar, kWorkerAvatar);
+    QFont font = painter.font();
+    font.setPixelSize(kWorkerAvatar * 2 / 5);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(AppTheme::kOnPrimary));
+    painter.drawText(QRect(0, 0, kWorkerAvatar, kWorkerAvatar), Qt::AlignCenter,
+        name.isEmpty() ? QStringLiteral("W") : name.left(1).toUpper());
+    return picture;
+}
+
+QString workerFilterIcon(const std::optional<bool> &filter)
+{
+    if (!filter)
+        return QStringLiteral("filter_list");
+    return *filter ? QStringLiteral("filter_alt") : QStringLiteral("filter_alt_off");
+}
+
+QLabel *workerLabel(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    AppTheme::setVariant(label, variant);
+    return label;
+}
+
+} // namespace
+
+WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_provider(scope.get<WorkerProvider>())
+    , m_auth(scope.get<AuthProvider>())
+{
+    setObjectName(QStringLiteral("WorkerManagementScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("จัดการผู้ปฏิบัติงาน"), this);
+    outer->addWidget(m_scaffold);
+    listpage::addMenus(m_scaffold, this);
+
+    m_filterButton = m_scaffold->addAction(workerFilterIcon(m_statusFilter), QStringLiteral("กรองสถานะ"));
+    m_filterButton->setObjectName(QStringLiteral("workerFilterButton"));
+    m_filterButton->setPopupMode(QToolButton::InstantPopup);
+    auto *filterMenu = new QMenu(m_filterButton);
+    const struct
+    {
+        QString text;
+        QString name;
+        std::optional<bool> value;
+    } entries[] = { { QStringLiteral("แสดงทั้งหมด"), QStringLiteral("workerFilterAll"), std::nullopt },
+        { QStringLiteral("✅ ใช้งานอยู่"), QStringLiteral("workerFilterActive"), true },
+        { QStringLiteral("❌ ปิดใช้งาน"), QStringLiteral("workerFilterInactive"), false } };
+    for (const auto &entry : entries) {
+        QAction *action = filterMenu->addAction(entry.text);
+        action->setObjectName(entry.name);
+        const std::optional<bool> value = entry.value;
+        connect(action, &QAction::triggered, this, [this, value] { chooseFilter(value); });
+    }
+    m_filterButton->setMenu(filterMenu);
+    m_refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    m_refreshButton->setObjectName(QStringLiteral("workerRefreshButton"));
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(m_provider.refresh()); });
+
+    QVBoxLayout *body = m_scaffold->bodyLayout();
+    m_searchField = new QLineEdit(m_scaffold->body());
+    m_searchField->setObjectName(QStringLiteral("workerSearchField"));
+    m_searchField->setPlaceholderText(QStringLiteral("ค้นหาชื่อหรือเบอร์โทร..."));
+    m_searchField->setClearButtonEnabled(false);
+    m_searchField->addAction(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
+        QLineEdit::LeadingPosition);
+    QAction *clear = m_searchField->addAction(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("clear"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
+        QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("workerSearchClear"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, this, &WorkerManagementScreen::clearSearch);
+    connect(m_searchField, &QLineEdit::textChanged, this,
+        [clear](const QString &text) { clear->setVisible(!text.isEmpty()); });
+    connect(m_searchField, &QLineEdit::returnPressed, this,
+        [this] { run(m_provider.loadWorkers(1, m_searchField->text(), m_statusFilter)); });
+    body->addWidget(m_searchField);
+
+    m_content = new QStackedWidget(m_scaffold->body());
+    auto *loading = new QWidget(m_content);
+    auto *loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
+    m_content->addWidget(loading);
+    auto *error = new QWidget(m_content);
+    auto *errorColumn = new QVBoxLayout(error);
+    errorColumn->addStretch(1);
+    errorColumn->addWidget(productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
+    m_errorLabel = workerLabel(QString(), QStringLiteral("errorBody"), error);
+    m_errorLabel->setObjectName(QStringLiteral("workerListError"));
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setWordWrap(true);
+    errorColumn->addWidget(m_errorLabel);
+    auto *retry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), error);
+    retry->setObjectName(QStringLiteral("workerListRetry"));
+    connect(retry, &QPushButton::clicked, this, [this] { run(m_provider.refresh()); });
+    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
+    errorColumn->addStretch(1);
+    m_content->addWidget(error);
+    auto *empty = new QWidget(m_content);
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(productkit::bigIcon(QStringLiteral("people"), AppTheme::kTextHint, empty));
+    auto *emptyText = workerLabel(QStringLiteral("ไม่มี Worker"), QStringLiteral("subtitle"), empty);
+    emptyText->setObjectName(QStringLiteral("workerListEmpty"));
+    emptyColumn->addWidget(emptyText, 0, Qt::AlignCenter);
+    m_emptyAdd = new QPushButton(QStringLiteral("เพิ่ม Worker"), empty);
+    m_emptyAdd->setObjectName(QStringLiteral("workerEmptyAdd"));
+    m_emptyAdd->setIcon(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kIconSize, QColor(AppTheme::kPrimary))));
+    AppTheme::setVariant(m_emptyAdd, QStringLiteral("text"));
+    connect(m_emptyAdd, &QPushButton::clicked, this, [this] { run(openAddDialog()); });
+    emptyColumn->addWidget(m_emptyAdd, 0, Qt::AlignCenter);
+    emptyColumn->addStretch(1);
+    m_content->addWidget(empty);
+    m_scroll = new QScrollArea(m_content);
+    m_scroll->setObjectName(QStringLiteral("workerScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_rows = new QWidget(m_scroll);
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
+    m_rowsLayout->setSpacing(AppTheme::kGap);
+    m_scroll->setWidget(m_rows);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &WorkerManagementScreen::loadMoreNearEnd);
+    m_content->addWidget(m_scroll);
+    body->addWidget(m_content, 1);
+
+    m_addButton = listpage::makeAddButton(
+        this, QStringLiteral("add"), QStringLiteral("เพิ่ม Worker"), QStringLiteral("workerAddButton"));
+    connect(m_addButton, &QPushButton::clicked, this, [this] { run(openAddDialog()); });
+    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
+
+    connect(&m_provider, &WorkerProvider::changed, this, &WorkerManagementScreen::refresh);
+    connect(&m_auth, &AuthProvider::changed, this, &WorkerManagementScreen::refresh);
+    refresh();
+    run(m_provider.loadWorkers());
+}
+
+WorkerManagementScreen::~WorkerManagementScreen() = default;
+
+void WorkerManagementScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+void WorkerManagementScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_addAnchor->place();
+}
+
+bool WorkerManagementScreen::canManage() const
+{
+    return m_auth.isAdminRole() || m_auth.isManagerRole();
+}
+
+WorkerManagementScreen::Face WorkerManagementScreen::face() const
+{
+    const bool empty = m_provider.workers().isEmpty();
+    if (m_provider.isLoading() && empty)
+        return Face::loading;
+    if (m_provider.error() && empty)
+        return Face::failed;
+    return empty ? Face::empty : Face::rows;
+}
+
+void WorkerManagementScreen::chooseFilter(std::optional<bool> filter)
+{
+    m_statusFilter = filter;
+    m_filterButton->setIcon(QIcon(CustomIcons::materialIcon(
+        workerFilterIcon(m_statusFilter), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary))));
+    run(m_provider.loadWorkers(1, m_searchField->text(), m_statusFilter));
+}
+
+void WorkerManagementScreen::clearSearch()
+{
+    // All workers again, whatever the page's own filter; that filter applies at the next choice or
+    // search.
+    m_searchField->clear();
+    run(m_provider.loadWorkers());
+}
+
+void WorkerManagementScreen::loadMoreNearEnd()
+{
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->maximum() > 0 && bar->maximum() - bar->value() <= kLoadMoreDistance)
+        run(m_provider.loadMore());
+}
+
+void WorkerManagementScreen::refresh()
+{
+    const bool manage = canManage();
+    m_addButton->setVisible(manage);
+    m_emptyAdd->setVisible(manage);
+    listpage::clearLayout(m_rowsLayout);
+    switch (face()) {
+    case Face::loading:
+        m_content->setCurrentIndex(WorkerLoadingPage);
+        break;
+    case Face::failed:
+        m_errorLabel->setText(*m_provider.error());
+        m_content->setCurrentIndex(WorkerErrorPage);
+        break;
+    case Face::empty:
+        m_content->setCurrentIndex(WorkerEmptyPage);
+        break;
+    case Face::rows:
+        for (const Worker &worker : m_provider.workers())
+            m_rowsLayout->addWidget(buildCard(worker, m_rows));
+        if (m_provider.currentPage() < m_provider.totalPages()) {
+            auto *more = new BusyIndicator(QColor(AppTheme::kPrimary), 24, m_rows);
+            more->setObjectName(QStringLiteral("workerMoreSpinner"));
+            m_rowsLayout->addWidget(more, 0, Qt::AlignCenter);
+        }
+        m_rowsLayout->addStretch(1);
+        m_content->setCurrentIndex(WorkerListPage);
+        break;
+    }
+    m_addAnchor->place();
+}
+
+QWidget *WorkerManagementScreen::buildCard(const Worker &worker, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("workerCard_%1").arg(worker.id));
+    AppTheme::setVariant(card, QStringLiteral("card"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium);
+    auto *avatar = new QLabel(card);
+    avatar->setObjectName(QStringLiteral("workerAvatar"));
+    avatar->setPixmap(workerAvatar(worker.name, worker.isActive));
+    avatar->setAccessibleName(worker.name.isEmpty() ? QStringLiteral("W") : worker.name.left(1).toUpper());
+    row->addWidget(avatar);
+    auto *texts = new QVBoxLayout;
+    auto *name = workerLabel(worker.name, QStringLiteral("strong"), card);
+    name->setObjectName(QStringLiteral("workerName"));
+    texts->addWidget(name);
+    auto *phoneRow = new QHBoxLayout;
+    auto *phoneIcon = new QLabel(card);
+    phoneIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("phone"), 14, QColor(AppTheme::kTextSecondary)));
+    phoneRow->addWidget(phoneIcon);
+    auto *phone = workerLabel(worker.phone, QStringLiteral("muted"), card);
+    phone->setObjectName(QStringLiteral("workerPhone"));
+    phoneRow->addWidget(phone, 1);
+    texts->addLayout(phoneRow);
+    row->addLayout(texts, 1);
+    QLabel *badge = productkit::makeTag(worker.isActive ? QStringLiteral("✅ ใช้งานอยู่") : QStringLiteral("❌ ปิดใช้งาน"),
+        worker.isActive ? QStringLiteral("success") : QStringLiteral("neutral"), card);
+    badge->setObjectName(QStringLiteral("workerStatus"));
+    row->addWidget(badge);
+    if (canManage())
+        row->addWidget(listpage::makeEditDeleteMenu(
+            card, QStringLiteral("workerMenu_%1").arg(worker.id), QStringLiteral("workerEditItem"),
+            QStringLiteral("workerDeleteItem"), this, [this, worker] { run(openEditDialog(worker)); },
+            [this, worker] { run(confirmDelete(worker)); }));
+    return card;
+}
+
+void WorkerManagementScreen::reportChange(bool done, const QString &successText)
+{
+    if (done)
+        showSnack(this, successText, Kind::Success);
+    else
+        showSnack(this, m_provider.error().value_or(QStringLiteral("เกิดข้อผิดพลาด")), Kind::Error);
+}
+
+QCoro::Task<void> WorkerManagementScreen::openAddDialog()
+{
+    const QPointer<WorkerManagementScreen> alive(this);
+    const std::optional<WorkerDialog::Values> values = co_await core::askDialog(new WorkerDialog(std::nullopt, this));
+    if (!values || !alive)
+        co_return;
+    const bool done = co_await m_provider.createWorker(values->name, values->phone);
+    if (alive)
+        reportChange(done, QStringLiteral("เพิ่ม Worker สำเร็จ"));
+}
+
+QCoro::Task<void> WorkerManagementScreen::openEditDialog(Worker worker)
+{
+    const QPointer<WorkerManagementScreen> alive(this);
+    const std::optional<WorkerDialog::Values> values = co_await core::askDialog(new WorkerDialog(worker, this));
+    if (!values || !alive)
+        co_return;
+    const bool done = co_await m_provider.updateWorker(worker.id, values->name, values->phone, values->isActive);
+    if (alive)
+        reportChange(done, QStringLiteral("แก้ไข Worker สำเร็จ"));
+}
+
+QCoro::Task<void> WorkerManagementScreen::confirmDelete(Worker worker)
+{
+    const QPointer<WorkerManagementScreen> alive(this);
+    productkit::Question question;
+    question.objectName = QStringLiteral("workerDeleteDialog");
+    question.title = QStringLiteral("ยืนยันการลบ");
+    question.text = QStringLiteral("คุณต้องการลบ Worker \"") + worker.name + QStringLiteral("\" ใช่หรือไม่?");
+    question.confirmLabel = QStringLiteral("ลบ");
+    question.cancelObjectName = QStringLiteral("workerDeleteCancel");
+    question.confirmObjectName = QStringLiteral("workerDeleteConfirm");
+    const bool yes = co_await productkit::ask(this, question);
+    if (!yes || !alive)
+        co_return;
+    const bool done = co_await m_provider.deleteWorker(worker.id);
+    if (alive)
+        reportChange(done, QStringLiteral("ลบ Worker สำเร็จ"));
+}

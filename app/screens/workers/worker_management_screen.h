@@ -1,0 +1,82 @@
+#pragma once
+// The back office's worker page ("/workers"): the application-wide worker holder's list with a
+// search (on Enter), a status filter and the next page loaded near the end of the list; managers
+// add, edit, switch off and delete workers through its dialogs. The list, its paging and its
+// failure are the holder's; the page keeps only its search text and its status filter.
+#include "models/worker.h"
+
+#include <QCoroTask>
+#include <QWidget>
+#include <optional>
+
+class AuthProvider;
+class FloatingButtonAnchor;
+class PageScaffold;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class WorkerProvider;
+
+namespace core {
+class AppScope;
+}
+
+class WorkerManagementScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WorkerManagementScreen)
+
+public:
+    explicit WorkerManagementScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~WorkerManagementScreen() override;
+
+    // The list area's face.
+    enum class Face { loading, failed, empty, rows };
+    Face face() const;
+    const std::optional<bool> &statusFilter() const { return m_statusFilter; }
+    bool canManage() const;
+
+    QLineEdit *searchField() const { return m_searchField; }
+    QToolButton *filterButton() const { return m_filterButton; }
+    QToolButton *refreshButton() const { return m_refreshButton; }
+    QPushButton *addButton() const { return m_addButton; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+    void chooseFilter(std::optional<bool> filter);
+    void clearSearch();
+    QCoro::Task<void> openAddDialog();
+    QCoro::Task<void> openEditDialog(Worker worker);
+    QCoro::Task<void> confirmDelete(Worker worker);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    void run(QCoro::Task<void> task);
+    void reportChange(bool done, const QString &successText);
+    void loadMoreNearEnd();
+    QWidget *buildCard(const Worker &worker, QWidget *parent);
+
+    core::AppScope &m_scope;
+    WorkerProvider &m_provider;
+    AuthProvider &m_auth;
+    std::optional<bool> m_statusFilter;
+
+    PageScaffold *m_scaffold = nullptr;
+    QToolButton *m_filterButton = nullptr;
+    QToolButton *m_refreshButton = nullptr;
+    QLineEdit *m_searchField = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QPushButton *m_emptyAdd = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_rows = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+    QPushButton *m_addButton = nullptr;
+    FloatingButtonAnchor *m_addAnchor = nullptr;
+};

@@ -1,0 +1,118 @@
+// The shift history in the whole program against the stand-in shop with its demo shifts: a
+// manager sees the summary and the rows, filters them through the dialog (the badge and the status
+// bar follow), clears the filters, and a row opens the shift's detail route.
+#include "../common/whole_program.h"
+
+#include "providers/shift_detail_state.h"
+#include "providers/shift_history_state.h"
+#include "screens/shifts/shift_detail_screen.h"
+#include "screens/shifts/shift_history_widgets.h"
+#include "screens/shifts/shift_list_screen.h"
+#include "shift_report_routes.h"
+#include "standin_server.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using Program = programtest::Program;
+
+class TstShiftHistoryWindow final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<authtest::DeviceWorld> m_device;
+    std::unique_ptr<standin::StandinServer> m_shop;
+
+private Q_SLOTS:
+    void initTestCase() { screentest::applyLook(); }
+    void init()
+    {
+        m_device = std::make_unique<authtest::DeviceWorld>();
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        QSqlDatabase db = m_shop->database();
+        QVERIFY(standin::ShiftReportRoutes::seedDemo(db));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+    }
+    void cleanup()
+    {
+        m_shop.reset();
+        m_device.reset();
+    }
+
+    void managerFiltersTheHistory()
+    {
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/shift-history"_s);
+        ShiftListScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = program.page()->findChild<ShiftListScreen *>()) && screen->isVisible()
+                && !screen->state().isLoading() && screen->state().summary(),
+            30000);
+        ShiftHistoryState &state = screen->state();
+        QCOMPARE(state.rows().size(), 3);
+        QCOMPARE(screen->findChild<QLabel *>(u"shiftSummaryValue0"_s)->text(), u"3"_s);
+        // 350 + 120 + 890 + 250 + 1200 + 99
+        QCOMPARE(screen->findChild<QLabel *>(u"shiftSummaryValue1"_s)->text(), u"2,909.00 บาท"_s);
+        QCOMPARE(screen->findChild<QLabel *>(u"shiftSummaryValue3"_s)->text(), u"969.67 บาท"_s);
+        QVERIFY(!screen->statusBar()->isVisible());
+        QVERIFY(!screen->filterBadge()->isVisible());
+        // The open shift's row has no end yet.
+        QVERIFY(screen->findChild<QLabel *>(u"shiftTileTime"_s)->text().endsWith(u"กำลังทำงาน"_s));
+
+        // The users and terminals arrive for the dialog.
+        QTRY_VERIFY_WITH_TIMEOUT(!state.users().isEmpty() && state.terminals().size() >= 2, 20000);
+        QTest::mouseClick(screen->filterButton(), Qt::LeftButton);
+        FilterDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = program.window.findChild<FilterDialog *>()) && dialog->isVisible());
+        QVERIFY(dialog->userChoice()); // the management choose a user
+        QComboBox *terminals = dialog->terminalChoice();
+        const int first = terminals->findText(u"POS-01"_s);
+        QVERIFY(first > 0);
+        terminals->setCurrentIndex(first);
+        Q_EMIT terminals->activated(first);
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading() && state.rows().size() == 1, 20000);
+        QCOMPARE(state.rows().constFirst().posTerminalName, u"POS-01"_s);
+        QVERIFY(screen->statusBar()->isVisible());
+        QCOMPARE(screen->statusText()->text(), u"กรองตาม: Terminal \"POS-01\""_s);
+        QVERIFY(screen->filterBadge()->isVisible());
+        QCOMPARE(screen->filterBadge()->text(), u"1"_s);
+
+        QTest::mouseClick(screen->clearFiltersButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading() && state.rows().size() == 3, 20000);
+        QVERIFY(!screen->statusBar()->isVisible());
+
+        // A row opens the shift's detail.
+        const qint64 id = state.rows().constLast().id;
+        auto *tile = screen->findChild<ShiftHistoryTile *>(u"shiftTile_"_s + QString::number(id));
+        QVERIFY(tile);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-detail"_s, 20000);
+        ShiftDetailScreen *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = program.page()->findChild<ShiftDetailScreen *>()) && detail->isVisible()
+                && !detail->state().isLoading(),
+            20000);
+        QVERIFY(!detail->state().error());
+        // The cashier's shift: 1,000 opening, 350 + 120 in cash, 500 in and 200 out of the drawer,
+        // 1,760 counted: the 10 short shown at its closing.
+        const auto line = [detail](const QString &label) { return detail->lineValue(u"shiftBalanceCard"_s, label); };
+        QCOMPARE(line(u"ยอดเงินเริ่มกะ"_s), u"฿1,000.00"_s);
+        QCOMPARE(line(u"ยอดรับเงินสด"_s), u"฿470.00"_s);
+        QCOMPARE(line(u"ยอดเงินที่ควรจะเป็น"_s), u"฿1,770.00"_s);
+        QCOMPARE(line(u"ยอดเงินปิดกะ"_s), u"฿1,760.00"_s);
+        QCOMPARE(line(u"ยอดเงินคลาดเคลื่อน"_s), u"฿10.00"_s);
+        QCOMPARE(detail->lineValue(u"shiftInfoCard"_s, u"ยอดขายรวม"_s), u"฿1,360.00"_s);
+        QCOMPARE(detail->lineValue(u"shiftInfoCard"_s, u"ระยะเวลาดำเนินการ"_s), u"8 ชั่วโมง 5 นาที"_s);
+        QCOMPARE(detail->lineValue(u"shiftDrawerCard"_s, u"ผลต่าง (เงินเข้า - เงินออก):"_s), u"+ ฿300.00"_s);
+    }
+};
+
+QTEST_MAIN(TstShiftHistoryWindow)
+#include "tst_shift_history_window.moc"
