@@ -3,9 +3,7 @@
 #include "core/json_reader.h"
 #include "models/record_json.h"
 #include "services/answer_shape.h"
-#include "services/api_exceptions.h"
 
-#include <QFile>
 #include <QJsonArray>
 
 ProductGroupService::ProductGroupService()
@@ -169,16 +167,11 @@ QString ProductGroupService::uploadFileName(const QString &path)
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
-QCoro::Task<QString> ProductGroupService::uploadProductGroupImage(qint64 id, QString filePath) const
+QCoro::Task<QString> ProductGroupService::uploadProductGroupImage(qint64 id, QString filePath, QByteArray bytes) const
 {
     const QString op = QStringLiteral("อัพโหลดรูปภาพกลุ่มสินค้า");
     try {
         logOperation(QStringLiteral("กำลังอัพโหลดรูปภาพกลุ่มสินค้า"), QStringLiteral("id: %1").arg(id));
-        QFile file(filePath);
-        if (!file.open(QIODevice::ReadOnly))
-            throw AppError(QStringLiteral("อ่านไฟล์รูปภาพไม่ได้: ") + file.errorString());
-        const QByteArray bytes = file.readAll();
-        file.close();
         const QString path = QStringLiteral("/product-groups/%1/upload-image").arg(id);
         const QList<MultipartField> parts { MultipartField::file(
             QStringLiteral("image"), uploadFileName(filePath), bytes) };

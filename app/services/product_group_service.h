@@ -24,9 +24,10 @@ public:
     QCoro::Task<ProductGroup> createProductGroup(ProductGroup group) const;
     // PUT "/product-groups/{id}" with the caller's map as the body, unchanged.
     QCoro::Task<ProductGroup> updateProductGroup(qint64 id, QJsonObject changes) const;
-    // POST "/product-groups/{id}/upload-image": one multipart file part "image" named after the
-    // text after the path's last "/" (the whole path when it has none). The new "image_url".
-    QCoro::Task<QString> uploadProductGroupImage(qint64 id, QString filePath) const;
+    // POST "/product-groups/{id}/upload-image": one multipart file part "image" with the bytes,
+    // named after the text after the path's last "/" (the whole path when it has none). The new
+    // "image_url".
+    QCoro::Task<QString> uploadProductGroupImage(qint64 id, QString filePath, QByteArray bytes) const;
     // POST "/product-groups/{id}/preview-variants" with {"attributes": [...]} in the caller's order.
     QCoro::Task<ProductGroupPreviewResponse> previewVariants(qint64 id, QList<ProductGroupAttribute> attributes) const;
     // POST "/product-groups/{id}/generate-variants" with {"attributes", "variants"}.

@@ -12,6 +12,7 @@
 #include "screens/payment_method_list_screen.h"
 #include "screens/print_settings_screen.h"
 #include "screens/product_groups/attribute_management_screen.h"
+#include "screens/product_groups/product_group_edit_screen.h"
 #include "screens/product_groups/product_group_form_screen.h"
 #include "screens/product_groups/product_group_list_screen.h"
 #include "screens/product_groups/product_group_preview_screen.h"
@@ -157,6 +158,11 @@ std::optional<ArgumentError> checkDocument(const QVariant &v)
     return ArgumentError { QStringLiteral("Invalid document ID"), false };
 }
 
+QWidget *makeGroupEdit(core::AppScope &scope, const QVariant &arguments)
+{
+    return new ProductGroupEditScreen(scope, wholeNumber(arguments).value_or(0));
+}
+
 // The preview's argument: the group id and its attributes, each a map (or JSON object) of
 // "attribute_id" and "value_ids".
 QWidget *makeGroupPreview(core::AppScope &scope, const QVariant &arguments)
@@ -227,8 +233,8 @@ const QList<Route> &routes()
           << withCheck(route(u"/product-group-preview"_s, u"ProductGroupPreviewScreen"_s, kManagement,
                            u"Product Group Preview"_s, makeGroupPreview),
                  checkGroupPreview)
-          << withCheck(
-                 route(u"/product-group-edit"_s, u"ProductGroupEditScreen"_s, kManagement, u"Edit Product Group"_s),
+          << withCheck(route(u"/product-group-edit"_s, u"ProductGroupEditScreen"_s, kManagement,
+                           u"Edit Product Group"_s, makeGroupEdit),
                  requireWholeNumber(u"Group ID is required"_s))
           << route(u"/categories"_s, u"CategoryListScreen"_s, kManagement, u"Categories"_s,
                  screenOf<CategoryListScreen>())

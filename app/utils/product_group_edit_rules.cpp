@@ -56,4 +56,14 @@ QJsonObject changes(const ProductGroup &group, const Entries &entries)
     return out;
 }
 
+QString dateText(const QDateTime &time, const QDateTime &now)
+{
+    const qint64 days = time.msecsTo(now) / (24LL * 3600 * 1000);
+    if (days == 0)
+        return QStringLiteral("วันนี้ ") + time.toString(QStringLiteral("HH:mm"));
+    if (days == 1)
+        return QStringLiteral("เมื่อวาน ") + time.toString(QStringLiteral("HH:mm"));
+    return time.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
 } // namespace groupedit

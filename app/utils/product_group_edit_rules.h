@@ -5,6 +5,7 @@
 // it differs by one satang or more, compared in whole satang, so 100.00 -> 100.01 is saved.
 #include "models/product_group.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -30,5 +31,10 @@ FieldErrors validate(const Entries &entries);
 Entries entriesOf(const ProductGroup &group);
 // Empty when nothing changed.
 QJsonObject changes(const ProductGroup &group, const Entries &entries);
+
+// A date as the status card writes it, by whole periods of 24 hours from it to now (truncated
+// toward zero): 0 "วันนี้ HH:mm", 1 "เมื่อวาน HH:mm", any other "dd/MM/yyyy HH:mm". The
+// clock fields are the time's own (one read in UTC is written in UTC).
+QString dateText(const QDateTime &time, const QDateTime &now);
 
 } // namespace groupedit

@@ -3,17 +3,19 @@
 // chosen, the preview proposes four variants, one is left out and three are generated; the tab
 // then shows the group generated with three variants, its refresh fills the device's caches, and
 // the counter's variant dialog sells one of them. Also the form's refusals before any request,
-// and the attribute page: a heading without a name kept open, a value added, a value in use
-// refused.
+// the attribute page (a heading without a name kept open, a value in use refused) and the edit
+// page (a one-satang price change saved, a picture uploaded, a value added to a generated group).
 #include "products_world.h"
 
 #include "models/product_grid_model.h"
 #include "providers/attribute_provider.h"
 #include "providers/cart_provider.h"
 #include "providers/category_provider.h"
+#include "providers/product_group_edit_state.h"
 #include "providers/product_group_provider.h"
 #include "providers/product_provider.h"
 #include "screens/product_groups/attribute_management_screen.h"
+#include "screens/product_groups/product_group_edit_screen.h"
 #include "screens/product_groups/product_group_form_screen.h"
 #include "screens/product_groups/product_group_preview_screen.h"
 #include "screens/products/product_group_list_tab.h"
@@ -22,13 +24,18 @@
 #include "screens/selling/product_grid.h"
 #include "screens/selling/product_group_variant_dialog.h"
 #include "services/storage_service.h"
+#include "widgets/dialogs/picture_picker.h"
+
 #include "widgets/form_field.h"
+#include <QBuffer>
+#include <QImage>
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace productstest;
@@ -245,6 +252,75 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(deleting->done, kWait);
         QCOMPARE(m_world->snackText(), u"❌ ไม่สามารถลบได้ เนื่องจากมีสินค้าใช้งานตัวเลือกนี้อยู่"_s);
         QCOMPARE(attributes.getValues(1).size(), 3);
+    }
+
+    void editPageSavesPictureAndAddsValue()
+    {
+        // The demo group, without variants: a one-satang change is a change.
+        m_world->host->nav.setRouteGenerator(
+            [this](const core::RouteSettings &settings) { return AppRoutes::generate(m_world->scope, settings); });
+        m_world->host->nav.pushNamed(u"/product-group-edit"_s); // no id: the route's error page
+        const auto saysIdRequired = [this] {
+            QWidget *page = m_world->host->page();
+            for (QLabel *label : page ? page->findChildren<QLabel *>() : QList<QLabel *>())
+                if (label->text() == u"Group ID is required"_s)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(saysIdRequired(), kWait);
+        ProductGroupEditScreen *edit = nullptr;
+        m_world->host->nav.pushNamed(u"/product-group-edit"_s, 1);
+        QTRY_VERIFY_WITH_TIMEOUT((edit = onTop<ProductGroupEditScreen>()), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(edit->priceField()->value(), u"199.00"_s, kWait);
+        QVERIFY(edit->deleteButton()->isVisible());
+        run(edit->onSaveGeneralInfo());
+        QCOMPARE(m_world->snackText(), u"ไม่มีการเปลี่ยนแปลง"_s);
+        typeInto(edit->priceField()->lineEdit(), u"199.01"_s);
+        run(edit->onSaveGeneralInfo());
+        QCOMPARE(m_world->snackText(), u"บันทึกข้อมูลสำเร็จ"_s);
+        QCOMPARE(m_world->scope.get<ProductGroupProvider>().selectedGroup()->basePrice, 199.01);
+
+        // A picture over 1 MiB is refused; a small one is uploaded.
+        PicturePicker::setNextAnswer(PickedPicture::fromBytes(u"big.png"_s, QByteArray(1024 * 1024 + 1, 'x')));
+        run(edit->pickImage());
+        QCOMPARE(m_world->snackText(), u"ขนาดไฟล์เกิน 1MB กรุณาเลือกไฟล์ที่เล็กกว่า"_s);
+        QVERIFY(!edit->uploadButton()->isVisible());
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        PicturePicker::setNextAnswer(PickedPicture::fromBytes(u"shirt.png"_s, png));
+        run(edit->pickImage());
+        QVERIFY(edit->uploadButton()->isVisible());
+        run(edit->uploadImage());
+        QCOMPARE(m_world->snackText(), u"อัพโหลดรูปภาพสำเร็จ"_s);
+        QCOMPARE(edit->state().group()->imageUrl, std::optional<QString>(u"/uploads/product-groups/group-1.png"_s));
+        m_world->host->screenshot(u"product-group-edit-draft"_s);
+
+        // Generated with white only, the group takes red through its attribute's row.
+        AttributeProvider &attributes = m_world->scope.get<AttributeProvider>();
+        QVERIFY(run(attributes.loadAttributeValues(1)).value);
+        const AttributeValue white = attributes.getValues(1).at(0);
+        const AttributeValue red = attributes.getValues(1).at(2);
+        QVERIFY(run(m_world->scope.get<ProductGroupProvider>().generateVariants(1, { { 1, { white.id } } },
+                        { ProductVariantPreview { u"เสื้อยืด ขาว"_s, 199.0, 80.0, { { 1, {}, white.id, {} } } } }))
+                    .value);
+        run(edit->loadData());
+        QVERIFY(!edit->deleteButton()->isVisible());
+        auto adding = start(edit->showAddValueDialog(edit->state().group()->attributes->at(0)));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_world->openDialog(u"groupValueChoice"_s)), kWait);
+        dialog->findChild<QPushButton *>(u"valueChoice_%1"_s.arg(red.id))->click();
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_world->openDialog(u"groupAddValueQuestion"_s)), kWait);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(adding->done, kWait);
+        QVERIFY2(m_world->snackText().contains(u"สร้างสินค้าใหม่: 1 รายการ"_s), qPrintable(m_world->snackText()));
+        QCOMPARE(edit->state().group()->variantCount, std::optional<qint64>(2));
+        QCOMPARE(edit->state().group()->attributes->at(0).valueCount, 2);
+        edit->tabs()->setCurrentIndex(0);
+        m_world->host->screenshot(u"product-group-edit-generated"_s);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "icons/custom_icons.h"
 #include "providers/product_group_provider.h"
 #include "providers/product_provider.h"
+#include "screens/product_groups/product_group_edit_screen.h"
 #include "screens/product_groups/product_group_form_screen.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/user_display.h"
@@ -305,8 +306,7 @@ QWidget *ProductGroupListTab::buildRow(const ProductGroup &group)
     };
     for (const QString &value : grouplist::menuActions(group)) {
         if (value == u"edit") {
-            // The group's edit screen is not in this build.
-            add(value, QStringLiteral("แก้ไข"), QStringLiteral("edit"), AppTheme::kTextMedium)->setEnabled(false);
+            add(value, QStringLiteral("แก้ไข"), QStringLiteral("edit"), AppTheme::kTextMedium);
         } else if (value == u"disable") {
             add(value, QStringLiteral("ปิดการใช้งาน"), QStringLiteral("block"), AppTheme::kWarning);
         } else if (value == u"activate") {
@@ -366,6 +366,8 @@ void ProductGroupListTab::runRowAction(const ProductGroup &group, const QString 
         run(confirmActivate(group));
     else if (action == u"delete")
         run(confirmDelete(group));
+    else if (action == u"edit")
+        run(navigateToEdit(group.id));
 }
 
 QCoro::Task<void> ProductGroupListTab::loadData()
@@ -505,6 +507,17 @@ QCoro::Task<void> ProductGroupListTab::navigateToCreate()
     if (!nav)
         co_return;
     const QVariant result = co_await nav->pushForResult(new ProductGroupFormScreen(m_scope));
+    if (alive && result.toBool())
+        co_await loadData();
+}
+
+QCoro::Task<void> ProductGroupListTab::navigateToEdit(qint64 id)
+{
+    const QPointer<ProductGroupListTab> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QVariant result = co_await nav->pushForResult(new ProductGroupEditScreen(m_scope, id));
     if (alive && result.toBool())
         co_await loadData();
 }

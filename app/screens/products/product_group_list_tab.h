@@ -3,8 +3,7 @@
 // with a name search and a status filter, each group's row with its menu (switch on or off,
 // delete), the reload of the group and product caches, and the way to the attribute management.
 // The tab keeps only its search and filter; it redraws whenever the holder notifies. Its add
-// buttons open the group's creation form; the group's edit screen is not in this build, so the
-// rows' "edit" is disabled.
+// buttons open the group's creation form, a row's "แก้ไข" its edit screen.
 #include "models/product_group.h"
 
 #include <QCoroTask>
@@ -54,6 +53,8 @@ public:
     QCoro::Task<void> confirmDelete(ProductGroup group);
     // Opens the creation form; loads again when it generated variants.
     QCoro::Task<void> navigateToCreate();
+    // Opens the group's edit screen.
+    QCoro::Task<void> navigateToEdit(qint64 id);
     void onSearch();
     // The action of a row's menu by its value ("edit", "disable", "activate", "delete").
     void runRowAction(const ProductGroup &group, const QString &action);
