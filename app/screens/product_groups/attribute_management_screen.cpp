@@ -44,6 +44,7 @@ QToolButton *iconButton(const QString &icon, const QString &tip, QRgb colour, QW
     auto *button = new QToolButton(parent);
     button->setIcon(QIcon(CustomIcons::materialIcon(icon, AppTheme::kIconSize, QColor(colour))));
     button->setToolTip(tip);
+    button->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     return button;
 }
 
@@ -177,9 +178,10 @@ void AttributeManagementScreen::run(QCoro::Task<void> task)
 static void clearLayout(QVBoxLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide(); // gone from the layout now, deleted once the event loop runs
             widget->deleteLater();
-        else if (QLayout *inner = item->layout())
+        } else if (QLayout *inner = item->layout())
             delete inner;
         delete item;
     }

@@ -48,8 +48,10 @@ QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
 void clearLayout(QVBoxLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide(); // gone from the layout now, deleted once the event loop runs
             widget->deleteLater();
+        }
         delete item;
     }
 }

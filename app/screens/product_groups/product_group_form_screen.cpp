@@ -224,6 +224,7 @@ QWidget *ProductGroupFormScreen::buildCard(qsizetype index)
     });
     top->addWidget(choice, 1);
     auto *remove = new QToolButton(frame);
+    remove->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     remove->setObjectName(QStringLiteral("attributeCardRemove"));
     remove->setToolTip(QStringLiteral("ลบ"));
     remove->setIcon(
@@ -264,8 +265,10 @@ QWidget *ProductGroupFormScreen::buildCard(qsizetype index)
 void ProductGroupFormScreen::rebuildCards()
 {
     while (QLayoutItem *item = m_cards->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide(); // gone from the layout now, deleted once the event loop runs
             widget->deleteLater();
+        }
         delete item;
     }
     if (m_state.cards().isEmpty()) {
