@@ -206,6 +206,24 @@ private Q_SLOTS:
             QCOMPARE(sent.value(u"description"_s).toString(), QString());
     }
 
+    // Whole periods of 24 hours, not calendar days; the time's own clock fields.
+    void editDates_data()
+    {
+        QTest::addColumn<int>("hoursAgo");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("23 hours, yesterday's date") << 23 << u"วันนี้ 11:00"_s;
+        QTest::newRow("30 hours") << 30 << u"เมื่อวาน 04:00"_s;
+        QTest::newRow("50 hours") << 50 << u"14/03/2026 08:00"_s;
+        QTest::newRow("ten hours ahead") << -10 << u"วันนี้ 20:00"_s;
+        QTest::newRow("two days ahead") << -48 << u"18/03/2026 10:00"_s;
+    }
+    void editDates()
+    {
+        QFETCH(int, hoursAgo);
+        const QDateTime now(QDate(2026, 3, 16), QTime(10, 0));
+        QTEST(groupedit::dateText(now.addSecs(-hoursAgo * 3600), now), "text");
+    }
+
     void editWithoutDescriptionStaysUnchanged()
     {
         ProductGroup group;
