@@ -1,5 +1,9 @@
 #include "providers/customer_search.h"
 
+#include "core/console_log.h"
+#include "services/api_exceptions.h"
+#include "services/customer_service.h"
+
 QList<Customer> customersearch::offered(
     const QList<Customer> &loaded, const std::optional<Customer> &selected, const QString &searchText)
 {
@@ -12,4 +16,16 @@ QList<Customer> customersearch::offered(
     if (selected && !found.contains(*selected))
         found.prepend(*selected);
     return found;
+}
+
+QCoro::Task<std::optional<QList<Customer>>> customersearch::serverSearch(QString text, QString owner)
+{
+    try {
+        const CustomerService customers;
+        const PaginationResponse<Customer> page = co_await customers.getCustomers(1, 20, text);
+        co_return page.data();
+    } catch (...) {
+        core::Logger { owner }.failure(QStringLiteral("Error searching customers: ") + describeCurrentFailure());
+    }
+    co_return std::nullopt;
 }

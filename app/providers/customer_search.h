@@ -5,6 +5,7 @@
 // picker always holds and shows it.
 #include "models/customer.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -13,5 +14,9 @@ namespace customersearch {
 
 QList<Customer> offered(
     const QList<Customer> &loaded, const std::optional<Customer> &selected, const QString &searchText);
+
+// The first twenty customers the server finds for the text; none on a failure, which reaches the
+// console under `owner`'s name.
+QCoro::Task<std::optional<QList<Customer>>> serverSearch(QString text, QString owner);
 
 } // namespace customersearch

@@ -1,6 +1,7 @@
 #include "providers/debt_payment_form.h"
 
 #include "providers/customer_search.h"
+#include "services/customer_service.h"
 #include "utils/date_time.h"
 
 DebtPaymentForm::DebtPaymentForm(double amount, std::optional<Customer> customer, const QDateTime &now)
@@ -62,4 +63,11 @@ std::optional<QJsonObject> DebtPaymentForm::result(const QString &purchaseOrder,
         { QStringLiteral("due_date"), datetime::toDateParam(m_dueDate.date()) },
         { QStringLiteral("sale_note1"), trimmedOrNull(purchaseOrder) },
         { QStringLiteral("sale_note2"), trimmedOrNull(note) } };
+}
+
+QCoro::Task<QList<Customer>> DebtPaymentForm::fetchCustomers()
+{
+    const CustomerService service;
+    const PaginationResponse<Customer> page = co_await service.getCustomers(1, 1000);
+    co_return page.data();
 }

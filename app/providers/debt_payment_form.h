@@ -2,9 +2,10 @@
 // What the pay-later dialog decides: the customer who owes (given, else the cart's), the due date
 // from the customer's payment term, the customers offered for a search text, the days text of the
 // badge, and the result map the checkout takes ("customer", "due_date", "sale_note1",
-// "sale_note2"). The dialog shows it; nothing here talks to the server.
+// "sale_note2"). The dialog shows it; only fetchCustomers talks to the server.
 #include "models/customer.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -14,6 +15,10 @@ class DebtPaymentForm final
 {
 public:
     DebtPaymentForm(double amount, std::optional<Customer> customer, const QDateTime &now);
+
+    // The customers the dialog offers: the first 1,000 of the shop's list. Throws what the request
+    // throws; it touches no form, so the dialog may go while it runs.
+    static QCoro::Task<QList<Customer>> fetchCustomers();
 
     double amount() const { return m_amount; }
     const std::optional<Customer> &selectedCustomer() const { return m_selected; }

@@ -4,6 +4,8 @@
 #include "core/coro.h"
 #include "services/api_exceptions.h"
 
+#include <algorithm>
+
 namespace {
 
 const core::Logger kLog { QStringLiteral("POSTerminalProvider") };
@@ -79,4 +81,20 @@ QCoro::Task<void> POSTerminalProvider::deleteTerminal(qint64 terminalId)
         throw;
     }
     notifyListeners();
+}
+
+QCoro::Task<QList<POSTerminal>> POSTerminalProvider::activeTerminals()
+{
+    TerminalService service;
+    co_return co_await service.getAllPOSTerminals(true);
+}
+
+std::optional<qint64> POSTerminalProvider::listedTerminal(
+    const QList<POSTerminal> &terminals, std::optional<qint64> wanted)
+{
+    if (!wanted)
+        return std::nullopt;
+    const bool listed = std::any_of(
+        terminals.cbegin(), terminals.cend(), [wanted](const POSTerminal &t) { return t.id() == *wanted; });
+    return listed ? wanted : std::nullopt;
 }

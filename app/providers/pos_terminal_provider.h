@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <optional>
 
 class POSTerminalProvider final : public core::ChangeNotifier
 {
@@ -25,6 +26,10 @@ public:
     // Notifies at the start and at the end.
     QCoro::Task<void> loadTerminals();
     QCoro::Task<PaginationResponse<POSTerminal>> getTerminals(int page, int perPage);
+    // The active terminals a user's default may be, without touching the list; failures are thrown.
+    static QCoro::Task<QList<POSTerminal>> activeTerminals();
+    // The wanted terminal when the list holds it, else none.
+    static std::optional<qint64> listedTerminal(const QList<POSTerminal> &terminals, std::optional<qint64> wanted);
     // These leave the list alone (the screens reload what they show) and pass failures on.
     QCoro::Task<POSTerminal> createTerminal(QJsonObject body);
     QCoro::Task<POSTerminal> updateTerminal(qint64 terminalId, QJsonObject body);

@@ -1,6 +1,9 @@
 #include "providers/product_import_provider.h"
 
+#include "providers/category_provider.h"
+#include "providers/product_provider.h"
 #include "services/product_import_service.h"
+#include "services/storage_service.h"
 
 ProductImportProvider::ProductImportProvider(QObject *parent)
     : WorkbookImportProvider(std::make_unique<ProductImportService>(),
@@ -8,4 +11,15 @@ ProductImportProvider::ProductImportProvider(QObject *parent)
             QStringLiteral("Upload Excel error: "), QStringLiteral("Download template error: "), false },
         parent)
 {
+}
+
+QCoro::Task<void> ProductImportProvider::reloadCatalogue(
+    QPointer<CategoryProvider> categories, QPointer<ProductProvider> products)
+{
+    StorageService::clearCategories();
+    StorageService::clearProducts();
+    if (categories)
+        co_await categories->loadCategories();
+    if (products)
+        co_await products->loadProducts();
 }

@@ -2,6 +2,12 @@
 // The application-wide holder of the product import ("/product-import").
 #include "providers/workbook_import_provider.h"
 
+#include <QCoroTask>
+#include <QPointer>
+
+class CategoryProvider;
+class ProductProvider;
+
 class ProductImportProvider final : public WorkbookImportProvider
 {
     Q_OBJECT
@@ -9,4 +15,8 @@ class ProductImportProvider final : public WorkbookImportProvider
 
 public:
     explicit ProductImportProvider(QObject *parent = nullptr);
+
+    // After an accepted import: the stored categories and products go, and both lists load again
+    // from the server (a holder that is gone is passed over). A failure is thrown.
+    static QCoro::Task<void> reloadCatalogue(QPointer<CategoryProvider> categories, QPointer<ProductProvider> products);
 };

@@ -2,6 +2,7 @@
 
 #include "core/coro.h"
 #include "services/api_exceptions.h"
+#include "services/product_service.h"
 
 namespace {
 
@@ -313,4 +314,14 @@ QJsonObject StockReportProvider::filteredProductGroupSummary() const
     return QJsonObject { { QStringLiteral("totalGroups"), qint64(m_filteredProductGroups.size()) },
         { QStringLiteral("totalStock"), stock }, { QStringLiteral("totalValueAtCost"), atCost },
         { QStringLiteral("totalValueAtPrice"), atPrice }, { QStringLiteral("totalVariants"), variants } };
+}
+
+QCoro::Task<QJsonObject> StockReportProvider::productStockLevels(StockLocationProduct product)
+{
+    const ProductService service;
+    QJsonObject levels = co_await service.getProductStockLevels(product.productId);
+    levels.insert(QStringLiteral("cost"), product.cost);
+    levels.insert(QStringLiteral("price"), product.price);
+    levels.insert(QStringLiteral("stock_status"), product.stockStatus);
+    co_return levels;
 }

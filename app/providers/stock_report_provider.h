@@ -41,6 +41,10 @@ public:
     const QList<StockLocationProduct> &filteredProducts() const { return m_filteredProducts; }
     const QList<ProductGroupStockItem> &filteredProductGroups() const { return m_filteredProductGroups; }
 
+    // One product's stock in every location, with the row's "cost", "price" and "stock_status"
+    // beside it (what the stock dialog shows on a tap). Does not touch the holder; a failure is thrown.
+    static QCoro::Task<QJsonObject> productStockLevels(StockLocationProduct product);
+
     // No load throws: failures end in `error`, the previous reports staying.
     QCoro::Task<void> loadStockLocationReport(
         qint64 locationId, std::optional<qint64> categoryId = std::nullopt, std::optional<int> page = std::nullopt);

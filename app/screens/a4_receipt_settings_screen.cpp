@@ -1,20 +1,18 @@
 #include "screens/a4_receipt_settings_screen.h"
 
 #include "core/app_scope.h"
-#include "core/clock.h"
-#include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "providers/a4_receipt_settings_state.h"
 #include "providers/settings_provider.h"
 #include "screens/print_tab_layout.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "screens/settings/toggle_switch.h"
-#include "services/receipt_pdf_service.h"
 #include "theme/app_theme.h"
-#include "utils/number_format.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/form_field.h"
+#include "widgets/loading_page.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
 
@@ -28,20 +26,15 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 using Kind = core::SnackBarHost::Kind;
 
 namespace {
-
-const core::Logger kLog { QStringLiteral("A4ReceiptSettingsScreen") };
 
 // A circle filled with a colour of the data (the shop's theme colour), optionally marked as the
 // chosen one; reports a click.
@@ -146,16 +139,7 @@ A4ReceiptSettingsScreen::A4ReceiptSettingsScreen(core::AppScope &scope, QWidget 
     outer->addWidget(scaffold);
 
     m_stack = new QStackedWidget(scaffold->body());
-    auto *progressPage = new QWidget(m_stack);
-    auto *progressLayout = new QVBoxLayout(progressPage);
-    auto *progress = new QProgressBar(progressPage);
-    progress->setObjectName(QStringLiteral("loadingIndicator"));
-    progress->setRange(0, 0);
-    progress->setMaximumWidth(200);
-    progressLayout->addStretch(1);
-    progressLayout->addWidget(progress, 0, Qt::AlignCenter);
-    progressLayout->addStretch(1);
-    m_stack->addWidget(progressPage);
+    m_stack->addWidget(buildLoadingPage(m_stack));
     auto *scroll = new QScrollArea(m_stack);
     scroll->setObjectName(QStringLiteral("a4Form"));
     scroll->setWidgetResizable(true);
@@ -383,19 +367,7 @@ void A4ReceiptSettingsScreen::setSaving(bool saving)
 QCoro::Task<void> A4ReceiptSettingsScreen::_loadConfig()
 {
     auto alive = core::aliveGuard(this);
-    const ShopSettingService service = m_service;
-    A4ReceiptConfig config;
-    try {
-        const ShopSettings setting = co_await service.getShopSettingByName(A4ReceiptConfig::kSettingName);
-        if (!setting.variableValue().isEmpty())
-            config = A4ReceiptConfig::fromJson(setting.variableValue());
-        if (!config.themeRgb())
-            throw std::runtime_error(
-                QStringLiteral("the colour \"%1\" cannot be read").arg(config.themeColor).toStdString());
-    } catch (const std::exception &error) {
-        kLog.given(QStringLiteral("Error loading A4 config: ") + QString::fromUtf8(error.what()));
-        config = A4ReceiptConfig();
-    }
+    const A4ReceiptConfig config = co_await m_state.loadConfig();
     if (!alive)
         co_return;
     applyConfig(config);
@@ -409,14 +381,7 @@ QCoro::Task<void> A4ReceiptSettingsScreen::_saveConfig()
     auto alive = core::aliveGuard(this);
     setSaving(true);
     const A4ReceiptConfig config = currentConfig();
-    const ShopSettingService service = m_service;
-    QString failure;
-    try {
-        co_await service.updateShopSettingByName(A4ReceiptConfig::kSettingName, config.toJson());
-    } catch (const std::exception &error) {
-        failure = settingsui::failureText(error);
-        kLog.given(QStringLiteral("Error saving A4 config: ") + failure);
-    }
+    const QString failure = co_await m_state.saveConfig(config);
     if (!alive)
         co_return;
     if (failure.isEmpty())
@@ -426,45 +391,6 @@ QCoro::Task<void> A4ReceiptSettingsScreen::_saveConfig()
     setSaving(false);
 }
 
-namespace {
-
-// A sample sale whose prices include VAT at the shop's `vatRate` percent.
-Sale sampleSale(double vatRate)
-{
-    Sale sale;
-    sale.billNumber = QStringLiteral("SAMPLE-0001");
-    sale.createdAt = core::Clock::now();
-    const QList<std::tuple<QString, double, double, bool>> lines {
-        { QStringLiteral("กาแฟเย็น"), 55, 2, false },
-        { QStringLiteral("ขนมปังกระเทียม"), 35, 1, false },
-        { QStringLiteral("เมล็ดกาแฟคั่วกลาง"), 480, 0.5, true },
-    };
-    qint64 id = 1;
-    for (const auto &[name, price, quantity, weighed] : lines) {
-        CartItem item;
-        item.productId = id++;
-        item.productName = name;
-        item.price = price;
-        item.quantity = quantity;
-        item.isWeight = weighed;
-        sale.items << item;
-        sale.subtotal += price * quantity;
-    }
-    sale.total = sale.subtotal;
-    sale.tax = vatRate > 0 ? numfmt::roundTo(sale.total * vatRate / (100 + vatRate), 2) : 0.0;
-    sale.receivedAmount = 500;
-    sale.changeAmount = sale.receivedAmount - sale.total;
-    sale.payments = { Payment { 1, QStringLiteral("เงินสด"), sale.total } };
-    return sale;
-}
-
-std::optional<QString> nonEmpty(const QString &text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-} // namespace
-
 QCoro::Task<void> A4ReceiptSettingsScreen::_previewPdf()
 {
     if (m_previewing)
@@ -473,28 +399,18 @@ QCoro::Task<void> A4ReceiptSettingsScreen::_previewPdf()
     m_previewing = true;
     m_previewButton->setEnabled(false);
     const A4ReceiptConfig config = currentConfig();
-    const SettingsProvider &shop = m_settings;
-    const ReceiptPdfService service(CustomIcons::assetRoot());
-    QByteArray pdf;
-    QString failure;
-    try {
-        pdf = co_await service.generateReceiptPdf(config, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-            shop.vatRate(), nonEmpty(shop.logoUrl()), sampleSale(shop.vatRate()), nonEmpty(shop.shopAddress()),
-            nonEmpty(shop.shopName()), nonEmpty(shop.shopPhoneNumber()), nonEmpty(shop.taxId()));
-    } catch (const std::exception &error) {
-        failure = settingsui::failureText(error);
-    }
+    const A4ReceiptSettingsState::Preview preview
+        = co_await m_state.previewPdf(config, m_settings, CustomIcons::assetRoot());
     if (!alive)
         co_return;
     m_previewing = false;
     m_previewButton->setEnabled(true);
-    if (!failure.isEmpty()) {
-        settingsui::snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + failure, Kind::Error);
+    if (!preview.failure.isEmpty()) {
+        settingsui::snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + preview.failure, Kind::Error);
         co_return;
     }
     QPointer<A4ReceiptSettingsScreen> self(this);
-    PdfSaveDialog::save(this, pdf,
-        ReceiptPdfService::documentFileName(QStringLiteral("receipt_"), QStringLiteral("sample")),
+    PdfSaveDialog::save(this, preview.pdf, A4ReceiptSettingsState::sampleFileName(),
         [self](std::optional<QString> path, QString error) {
             if (!self)
                 return;

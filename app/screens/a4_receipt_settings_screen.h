@@ -1,10 +1,10 @@
 #pragma once
 // The back-office page on which a manager sets the look of the shop's A4 documents: font, the
 // title of an ordinary receipt, the terms, the closing line, the theme colour and the barcode
-// column. Reads and writes the one shop setting "a4_config" through a ShopSettingService of its
+// column. Reads and writes the one shop setting "a4_config" through a state object of its
 // own; changes stay on the page until saved, and leaving discards them.
 #include "models/a4_receipt_config.h"
-#include "services/shop_setting_service.h"
+#include "providers/a4_receipt_settings_state.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -75,7 +75,7 @@ private:
     QWidget *buildForm();
 
     SettingsProvider &m_settings;
-    ShopSettingService m_service;
+    A4ReceiptSettingsState m_state;
     QStackedWidget *m_stack = nullptr;
     FormField *m_fontField = nullptr;
     FormField *m_headerField = nullptr;

@@ -6,8 +6,7 @@
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "services/api_exceptions.h"
-#include "services/api_failure.h"
+#include "providers/database_management_state.h"
 #include "theme/app_theme.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/page_scaffold.h"
@@ -287,40 +286,20 @@ void DatabaseManagementScreen::_performBackup()
     core::runDetached(runBackup(), kLog.className());
 }
 
-QString DatabaseManagementScreen::_saveFileNative(const QByteArray &bytes, const QString &fileName)
-{
-    try {
-        const QString path = DatabaseManagementService::saveToDownloads(bytes, fileName);
-        kLog.given(core::mark::check, QStringLiteral("File saved to: ") + path);
-        return path;
-    } catch (const AppError &e) {
-        kLog.given(core::mark::cross, QStringLiteral("Error saving file: ") + e.message());
-        throw;
-    }
-}
-
 QCoro::Task<void> DatabaseManagementScreen::runBackup()
 {
     auto alive = core::aliveGuard(this);
     setBackupBusy(true);
-    std::optional<QString> savedName;
-    std::exception_ptr failure;
-    try {
-        const BackupDownloadResult backup = co_await m_service.createBackup();
-        // Written even when the page closed meanwhile: the server has made the backup.
-        savedName = QFileInfo(_saveFileNative(backup.bytes, backup.fileName)).fileName();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const DatabaseManagementState::Backup backup = co_await m_state.backup();
     if (!alive)
         co_return;
-    if (savedName) {
-        m_lastBackupName = savedName;
+    if (backup.savedName) {
+        m_lastBackupName = backup.savedName;
         m_lastBackupTime = core::Clock::now();
         refreshLastBackup();
-        snack(QStringLiteral("✅ สำรองข้อมูลสำเร็จ: ") + *savedName, true, 4000);
+        snack(QStringLiteral("✅ สำรองข้อมูลสำเร็จ: ") + *backup.savedName, true, 4000);
     } else {
-        snack(QStringLiteral("❌ สำรองข้อมูลล้มเหลว: ") + describeFailure(failure), false, 5000);
+        snack(QStringLiteral("❌ สำรองข้อมูลล้มเหลว: ") + backup.failure, false, 5000);
     }
     setBackupBusy(false);
 }
@@ -373,24 +352,15 @@ QCoro::Task<void> DatabaseManagementScreen::runRestore(QString path, QString nam
 {
     auto alive = core::aliveGuard(this);
     setRestoreBusy(true);
-    std::optional<RestoreResult> result;
-    std::exception_ptr failure;
-    try {
-        result = co_await m_service.restoreFromBackup(path, name);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const DatabaseManagementState::Restore restore = co_await m_state.restore(path, name);
     if (!alive)
         co_return;
-    if (!result) {
-        snack(QStringLiteral("❌ กู้คืนข้อมูลล้มเหลว: ") + describeFailure(failure), false, 5000);
+    if (!restore.result) {
+        snack(QStringLiteral("❌ กู้คืนข้อมูลล้มเหลว: ") + restore.failure, false, 5000);
         setRestoreBusy(false);
         co_return;
     }
-    snack(QStringLiteral("✅ กู้คืนข้อมูลสำเร็จ!\n\nร้านค้า: ") + result->shopName + QStringLiteral("\nไฟล์ SQL: ")
-            + result->sqlFile + QStringLiteral("\nไฟล์อัปโหลด: ")
-            + (result->uploadsRestored ? QStringLiteral("กู้คืนแล้ว") : QStringLiteral("ไม่มี")),
-        true, 6000);
+    snack(DatabaseManagementState::restoredText(*restore.result), true, 6000);
     WarningConfirmDialog::Content content;
     content.objectName = QStringLiteral("restoreDoneDialog");
     content.iconName = QStringLiteral("check_circle");
@@ -434,7 +404,7 @@ void DatabaseManagementScreen::_performReset()
 
 void DatabaseManagementScreen::_showResetConfirmationDialog(std::function<void(bool)> answer)
 {
-    const QString phrase = DatabaseManagementService::resetConfirmationPhrase();
+    const QString phrase = DatabaseManagementState::resetPhrase();
     WarningConfirmDialog::Content content;
     content.objectName = QStringLiteral("resetPhraseDialog");
     content.title = QStringLiteral("ยืนยันครั้งสุดท้าย");
@@ -456,9 +426,9 @@ void DatabaseManagementScreen::_showResetConfirmationDialog(std::function<void(b
     entry->setObjectName(QStringLiteral("resetPhraseInput"));
     dialog->contentLayout()->addWidget(entry);
     dialog->confirmButton()->setEnabled(false);
-    // Exact comparison: case counts and nothing is trimmed.
-    connect(entry, &QLineEdit::textChanged, dialog,
-        [dialog, phrase](const QString &text) { dialog->confirmButton()->setEnabled(text == phrase); });
+    connect(entry, &QLineEdit::textChanged, dialog, [dialog](const QString &text) {
+        dialog->confirmButton()->setEnabled(DatabaseManagementState::isResetPhrase(text));
+    });
     connect(dialog, &QDialog::finished, this,
         [answer = std::move(answer)](int result) { answer(result == QDialog::Accepted); });
     dialog->open();
@@ -468,24 +438,15 @@ QCoro::Task<void> DatabaseManagementScreen::runReset()
 {
     auto alive = core::aliveGuard(this);
     setResetBusy(true);
-    std::optional<ResetResult> result;
-    std::exception_ptr failure;
-    try {
-        result = co_await m_service.resetTransactions();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const DatabaseManagementState::Reset reset = co_await m_state.reset();
     if (!alive)
         co_return;
-    if (!result) {
-        snack(QStringLiteral("❌ ล้างข้อมูลล้มเหลว: ") + describeFailure(failure), false, 5000);
+    if (!reset.result) {
+        snack(QStringLiteral("❌ ล้างข้อมูลล้มเหลว: ") + reset.failure, false, 5000);
         setResetBusy(false);
         co_return;
     }
-    snack(QStringLiteral("✅ ล้างข้อมูลสำเร็จ!\n\nตารางที่ล้าง: ") + QString::number(result->tablesTruncated)
-            + QStringLiteral("\nลำดับที่รีเซ็ต: ") + QString::number(result->sequencesReset)
-            + QStringLiteral("\nดำเนินการโดย: ") + result->performedBy,
-        true, 5000);
+    snack(DatabaseManagementState::resetText(*reset.result), true, 5000);
     WarningConfirmDialog::Content content;
     content.objectName = QStringLiteral("resetDoneDialog");
     content.iconName = QStringLiteral("check_circle");

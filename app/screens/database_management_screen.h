@@ -3,7 +3,7 @@
 // folder, restore the database from a backup archive, and wipe the sales data (twice confirmed,
 // the second time by typing the agreed phrase). Pushed as a page of its own from the settings
 // page. Each button is disabled only while its own command runs.
-#include "services/database_management_service.h"
+#include "providers/database_management_state.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -52,8 +52,6 @@ private:
     QWidget *_buildRestoreSection();
     QWidget *_buildResetSection();
     QWidget *_buildLastBackupInfo();
-    // The file is written under one safe file-name component inside the downloads folder.
-    static QString _saveFileNative(const QByteArray &bytes, const QString &fileName);
     void _showResetConfirmationDialog(std::function<void(bool)> answer);
 
     QCoro::Task<void> runBackup();
@@ -66,7 +64,7 @@ private:
     void refreshLastBackup();
     void snack(const QString &text, bool success, int durationMs);
 
-    DatabaseManagementService m_service;
+    DatabaseManagementState m_state;
     PageScaffold *m_scaffold = nullptr;
     QPushButton *m_backupButton = nullptr;
     QPushButton *m_restoreButton = nullptr;

@@ -1,6 +1,5 @@
 #include "screens/login_screen.h"
 
-#include "config/local_mode_config.h"
 #include "core/app_scope.h"
 #include "core/clock.h"
 #include "core/console_log.h"
@@ -9,12 +8,9 @@
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/auth_provider.h"
+#include "providers/login_state.h"
 #include "screens/register_shop_screen.h"
 #include "screens/staff_verification_dialog.h"
-#include "services/auth_service.h"
-#include "services/shop_server_chooser.h"
-#include "services/staff_code_service.h"
-#include "services/storage_service.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/dialogs/local_mode_dialog.h"
@@ -25,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
@@ -39,7 +34,6 @@ const core::Logger kLog { QStringLiteral("LoginScreen") };
 constexpr int kCardWidth = 400;
 constexpr int kIconPx = 20;
 const QColor kIconGrey(AppTheme::kTextSecondary);
-const QString kLocalModeFailure = QStringLiteral("Failed to load local mode configuration");
 
 QLabel *fieldLabel(const QString &text, QLineEdit *buddy)
 {
@@ -82,6 +76,7 @@ LoginScreen::LoginScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
     , m_auth(scope.get<AuthProvider>())
+    , m_state(new LoginState(&m_auth, this))
 {
     setObjectName(QStringLiteral("loginScreen"));
     buildUi();
@@ -291,22 +286,23 @@ QWidget *LoginScreen::buildSignUpLink()
 
 void LoginScreen::refresh()
 {
-    m_checking->setVisible(m_checkingMode);
-    m_badge->setVisible(!m_checkingMode);
-    if (!m_checkingMode) {
+    const bool checkingMode = m_state->isCheckingMode();
+    const bool localMode = m_state->isLocalMode();
+    const std::optional<QString> &localModeError = m_state->localModeError();
+    m_checking->setVisible(checkingMode);
+    m_badge->setVisible(!checkingMode);
+    if (!checkingMode) {
         AppTheme::setVariant(
-            m_badge, QStringLiteral("badge"), m_localMode ? QStringLiteral("local") : QStringLiteral("primary"));
+            m_badge, QStringLiteral("badge"), localMode ? QStringLiteral("local") : QStringLiteral("primary"));
         m_badgeIcon->setPixmap(CustomIcons::materialIcon(
-            m_localMode ? QStringLiteral("cloud_off") : QStringLiteral("cloud"), 18, QColor(AppTheme::kOnPrimary)));
-        m_badgeText->setText(m_localMode
-                ? QStringLiteral("Local Mode: ") + LocalModeConfig::databaseName().value_or(m_shopName->text())
-                : QStringLiteral("Online Mode"));
+            localMode ? QStringLiteral("cloud_off") : QStringLiteral("cloud"), 18, QColor(AppTheme::kOnPrimary)));
+        m_badgeText->setText(m_state->modeText(m_shopName->text()));
     }
-    m_localModeErrorPanel->setVisible(m_localModeError.has_value());
-    m_localModeErrorPanel->setText(m_localModeError.value_or(QString()));
+    m_localModeErrorPanel->setVisible(localModeError.has_value());
+    m_localModeErrorPanel->setText(localModeError.value_or(QString()));
     // Which entries exist follows the mode once it is known.
-    m_shopNameGroup->setVisible(!m_checkingMode && !m_localMode);
-    m_signUpLink->setVisible(!m_checkingMode && !m_localMode);
+    m_shopNameGroup->setVisible(!checkingMode && !localMode);
+    m_signUpLink->setVisible(!checkingMode && !localMode);
 
     const std::optional<QString> &error = m_auth.error();
     m_errorPanel->setVisible(error.has_value());
@@ -333,61 +329,26 @@ void LoginScreen::showFieldError(QLineEdit *edit, QLabel *label, const QString &
 
 bool LoginScreen::validate()
 {
-    bool valid = true;
+    const LoginState::EntryErrors errors
+        = LoginState::check(m_state->isLocalMode(), m_shopName->text(), m_username->text(), m_password->text());
     // The shop-name entry exists in normal mode only; in local mode it holds the database name.
-    if (!m_localMode) {
-        static const QRegularExpression shopNamePattern(QStringLiteral("^[a-z0-9_]+$"));
-        const QString shop = m_shopName->text();
-        QString message;
-        if (shop.isEmpty())
-            message = QStringLiteral("Please enter shop name");
-        else if (!shopNamePattern.match(shop).hasMatch())
-            message = QStringLiteral("Shop name must be lowercase letters, numbers, and underscores only");
-        showFieldError(m_shopName, m_shopNameError, message);
-        valid = valid && message.isEmpty();
-    }
-    const QString userMessage = m_username->text().isEmpty() ? QStringLiteral("Please enter your username") : QString();
-    showFieldError(m_username, m_usernameError, userMessage);
-    const QString passwordMessage
-        = m_password->text().isEmpty() ? QStringLiteral("Please enter your password") : QString();
-    showFieldError(m_password, m_passwordError, passwordMessage);
-    return valid && userMessage.isEmpty() && passwordMessage.isEmpty();
+    if (!m_state->isLocalMode())
+        showFieldError(m_shopName, m_shopNameError, errors.shopName);
+    showFieldError(m_username, m_usernameError, errors.username);
+    showFieldError(m_password, m_passwordError, errors.password);
+    return errors.ok();
 }
 
 void LoginScreen::_checkLocalMode()
 {
-    try {
-        const std::optional<LocalModeConfig::Record> record = LocalModeConfig::switchToStored();
-        if (!record) {
-            const std::optional<QString> storedName = StorageService::getShopName();
-            m_localMode = false;
-            m_checkingMode = false;
-            m_localModeError.reset();
-            m_shopName->setText(storedName.value_or(QString()));
-            kLog.line(core::mark::check, QStringLiteral("General (Online) Mode enabled"));
-            kLog.info(storedName && !storedName->isEmpty() ? QStringLiteral("Stored shop name: ") + *storedName
-                                                           : QStringLiteral("No stored shop name"));
-        } else {
-            const QString databaseName = record->databaseName;
-            m_auth.reinitializeClient();
-            m_localMode = true;
-            m_checkingMode = false;
-            m_localModeError.reset();
-            m_shopName->setText(databaseName);
-            kLog.line(core::mark::check, QStringLiteral("Local Mode enabled"));
-            LocalModeConfig::printConfiguration();
-        }
-    } catch (...) {
-        kLog.failure(QStringLiteral("Error checking local mode: ") + AuthService::currentFailureText());
-        m_checkingMode = false;
-        m_localModeError = kLocalModeFailure;
-    }
+    if (const std::optional<QString> entryText = m_state->checkLocalMode())
+        m_shopName->setText(*entryText);
     refresh();
 }
 
 void LoginScreen::startSignIn()
 {
-    if (m_signingIn || m_auth.isLoading() || m_checkingMode)
+    if (m_signingIn || m_auth.isLoading() || m_state->isCheckingMode())
         return;
     clearEarlierFailure();
     core::runDetached(_login(), kLog.className());
@@ -411,7 +372,7 @@ QCoro::Task<void> LoginScreen::_login()
     const QString password = m_password->text();
     AuthProvider &auth = m_auth;
 
-    if (!m_localMode) {
+    if (!m_state->isLocalMode()) {
         auto alive = core::aliveGuard(this);
         m_signingIn = true;
         const bool chosen = co_await chooseShopServer(shopName);
@@ -430,30 +391,21 @@ QCoro::Task<bool> LoginScreen::chooseShopServer(QString shopName)
 {
     auto alive = core::aliveGuard(this);
     // Named before the await: GCC 12 mishandles a lambda turned into std::function inside a co_await.
-    const std::function<void()> beforeLookUp
-        = [this] { showSnack(ShopServerChooser::kLookingUpText, Kind::Info, 2000); };
-    const std::optional<QString> failure = co_await ShopServerChooser::choose(shopName, beforeLookUp);
+    const std::function<void()> beforeLookUp = [this] { showSnack(LoginState::lookingUpText(), Kind::Info, 2000); };
+    const std::optional<QString> failure = co_await m_state->chooseShopServer(shopName, beforeLookUp);
     if (!alive)
         co_return false;
     if (failure) {
         showSnack(*failure, Kind::Error);
         co_return false;
     }
-    m_auth.reinitializeClient();
     co_return true;
 }
 
 void LoginScreen::_handleIconTap()
 {
-    const QDateTime now = core::Clock::now();
-    if (m_lastTapTime && m_lastTapTime->secsTo(now) > kStaffTapGapSecs)
-        m_tapCount = 0;
-    m_lastTapTime = now;
-    ++m_tapCount;
-    if (m_tapCount >= kStaffTapsToOpen) {
-        m_tapCount = 0;
+    if (m_state->tap(core::Clock::now()))
         _showStaffVerificationDialog();
-    }
 }
 
 void LoginScreen::_showStaffVerificationDialog()
@@ -471,12 +423,12 @@ QCoro::Task<void> LoginScreen::verifyStaffCode(QPointer<StaffVerificationDialog>
 {
     auto alive = core::aliveGuard(this);
     const QString code = dialog->code().trimmed();
-    if (const std::optional<QString> refusal = StaffCodeService::entryRefusal(code)) {
+    if (const std::optional<QString> refusal = LoginState::staffCodeRefusal(code)) {
         showSnack(*refusal, Kind::Error, 4000);
         co_return;
     }
     dialog->setVerifying(true);
-    const std::optional<QString> failure = co_await StaffCodeService::verifyAndSave(code);
+    const std::optional<QString> failure = co_await LoginState::verifyStaffCode(code);
     if (!dialog || !alive)
         co_return;
     if (failure) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/ui/snack_bar_host.h"
+#include "providers/login_state.h"
 
 class AuthProvider;
 class BusyIndicator;
@@ -36,14 +37,14 @@ public:
     explicit LoginScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~LoginScreen() override;
 
-    static constexpr int kStaffTapsToOpen = 8;
-    static constexpr qint64 kStaffTapGapSecs = 2; // a longer pause, in whole seconds, restarts the count
+    static constexpr int kStaffTapsToOpen = LoginState::kStaffTapsToOpen;
+    static constexpr qint64 kStaffTapGapSecs = LoginState::kStaffTapGapSecs;
 
     // ---- Read by tests
-    bool isLocalMode() const { return m_localMode; }
-    bool isCheckingMode() const { return m_checkingMode; }
-    const std::optional<QString> &localModeError() const { return m_localModeError; }
-    int tapCount() const { return m_tapCount; }
+    bool isLocalMode() const { return m_state->isLocalMode(); }
+    bool isCheckingMode() const { return m_state->isCheckingMode(); }
+    const std::optional<QString> &localModeError() const { return m_state->localModeError(); }
+    int tapCount() const { return m_state->tapCount(); }
 
 private:
     void buildUi();
@@ -73,12 +74,8 @@ private:
     core::AppScope &m_scope;
     AuthProvider &m_auth;
 
-    bool m_localMode = false;
-    bool m_checkingMode = true;
+    LoginState *m_state = nullptr;
     bool m_signingIn = false;
-    std::optional<QString> m_localModeError;
-    int m_tapCount = 0;
-    std::optional<QDateTime> m_lastTapTime;
 
     QToolButton *m_logo = nullptr;
     QWidget *m_checking = nullptr;

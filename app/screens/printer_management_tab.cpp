@@ -1,7 +1,6 @@
 #include "screens/printer_management_tab.h"
 
 #include "core/app_scope.h"
-#include "core/console_log.h"
 #include "core/coro.h"
 #include "icons/custom_icons.h"
 #include "providers/printer_provider.h"
@@ -28,8 +27,6 @@ using Kind = core::SnackBarHost::Kind;
 using TE = TranslationExtension;
 
 namespace {
-
-const core::Logger kLog { QStringLiteral("PrinterManagementTab") };
 
 QRadioButton *radio(const QString &title, const QString &subtitle, QButtonGroup *group, int id, QWidget *parent,
     QVBoxLayout *into, const QString &objectName)
@@ -268,27 +265,11 @@ QCoro::Task<void> PrinterManagementTab::_handleTestButton()
     m_testing = true;
     m_testResult = TestResult::none;
     redraw();
-    PrinterService service = m_service;
-    try {
-        bool result = false;
-        if (m_connected) {
-            kLog.given(core::mark::printer, QStringLiteral("Already connected, doing test print..."));
-            result = co_await service.testPrint();
-        } else {
-            kLog.given(QStringLiteral("🔗 Testing connection only..."));
-            result = co_await service.connectPrinter(m_form.address.trimmed(), m_form.connection);
-        }
-        if (!alive)
-            co_return;
-        m_testResult = result ? TestResult::success : TestResult::failed;
-        m_connected = result;
-    } catch (const std::exception &error) {
-        kLog.given(core::mark::cross, QStringLiteral("Error in _handleTestButton: ") + QString::fromUtf8(error.what()));
-        if (!alive)
-            co_return;
-        m_testResult = TestResult::error;
-        m_connected = false;
-    }
+    const TestResult result = co_await m_channel.test(m_connected, m_form.address, m_form.connection);
+    if (!alive)
+        co_return;
+    m_testResult = result;
+    m_connected = result == TestResult::success;
     m_testing = false;
     redraw();
 }

@@ -5,8 +5,8 @@
 // succeeded, and the save that makes the printer the active one. Built anew each time the tab is
 // shown, so it always starts from the active printer of PrinterProvider.
 #include "models/printer_form_state.h"
+#include "providers/printer_channel_state.h"
 #include "screens/system_printer_section.h"
-#include "services/printer_service.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -33,7 +33,7 @@ class PrinterManagementTab final : public QWidget
     Q_DISABLE_COPY_MOVE(PrinterManagementTab)
 
 public:
-    enum class TestResult { none, success, failed, error };
+    using TestResult = PrinterChannelState::TestResult;
 
     explicit PrinterManagementTab(core::AppScope &scope, QWidget *parent = nullptr);
     ~PrinterManagementTab() override;
@@ -73,7 +73,7 @@ private:
 
     core::AppScope &m_scope;
     PrinterProvider &m_printers;
-    PrinterService m_service;
+    PrinterChannelState m_channel;
     PrinterFormState m_form;
     bool m_hasChanges = false;
     bool m_testing = false;

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
@@ -60,9 +59,11 @@ QPushButton *bigButton(const QString &name, const QString &text, const QString &
 
 RegisterShopScreen::RegisterShopScreen(core::AppScope &, QWidget *parent)
     : QWidget(parent)
+    , m_state(new ShopSignUp(this))
 {
     setObjectName(QStringLiteral("registerShopScreen"));
     buildUi();
+    connect(m_state, &ShopSignUp::changed, this, &RegisterShopScreen::refresh);
     refresh();
 }
 
@@ -305,72 +306,43 @@ QWidget *RegisterShopScreen::buildCodeStep()
 
 void RegisterShopScreen::refresh()
 {
-    const bool codeStep = m_step == 1;
+    const int step = m_state->step();
+    const bool sending = m_state->isSending();
+    const bool verifying = m_state->isVerifying();
+    const std::optional<QString> &refCode = m_state->referenceCode();
+    const std::optional<QString> &message = m_state->message();
+    const bool codeStep = step == 1;
     m_heading->setText(codeStep ? QStringLiteral("ยืนยัน OTP") : QStringLiteral("สร้างร้านค้าใหม่"));
     m_subheading->setText(
         codeStep ? QStringLiteral("กรอกรหัส OTP ที่ได้รับทาง SMS") : QStringLiteral("กรอกข้อมูลเพื่อลงทะเบียนร้านค้าใหม่"));
     markStep(m_circleTwo, QStringLiteral("step"), codeStep);
     markStep(m_stepLine, QStringLiteral("stepLine"), codeStep);
-    m_steps->setCurrentIndex(m_step);
+    m_steps->setCurrentIndex(step);
 
     for (const Field *field : { &m_shopName, &m_phone, &m_email })
-        field->edit->setEnabled(!m_sending);
-    m_send->setEnabled(!m_sending);
-    m_send->setText(m_sending ? QStringLiteral("กำลังส่ง OTP...") : QStringLiteral("ส่ง OTP"));
-    m_send->setIcon(m_sending ? QIcon()
-                              : QIcon(CustomIcons::materialIcon(
-                                  QStringLiteral("sms"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
-    m_sendSpinner->setVisible(m_sending);
+        field->edit->setEnabled(!sending);
+    m_send->setEnabled(!sending);
+    m_send->setText(sending ? QStringLiteral("กำลังส่ง OTP...") : QStringLiteral("ส่ง OTP"));
+    m_send->setIcon(sending ? QIcon()
+                            : QIcon(CustomIcons::materialIcon(
+                                QStringLiteral("sms"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
+    m_sendSpinner->setVisible(sending);
 
     m_sentTo->setText(QStringLiteral("เบอร์โทร: ") + m_phone.edit->text());
-    m_refLine->setVisible(m_refCode.has_value());
-    m_refLine->setText(QStringLiteral("Ref Code: ") + m_refCode.value_or(QString()));
-    m_code->setEnabled(!m_verifying);
-    m_verify->setEnabled(!m_verifying);
-    m_verify->setText(m_verifying ? QStringLiteral("กำลังยืนยันและสร้างร้าน...") : QStringLiteral("ยืนยัน OTP และสร้างร้าน"));
-    m_verify->setIcon(m_verifying ? QIcon()
-                                  : QIcon(CustomIcons::materialIcon(QStringLiteral("verified_user"),
-                                      AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
-    m_verifySpinner->setVisible(m_verifying);
-    m_back->setEnabled(!m_verifying);
-    m_resend->setEnabled(!m_sending && !m_verifying);
+    m_refLine->setVisible(refCode.has_value());
+    m_refLine->setText(QStringLiteral("Ref Code: ") + refCode.value_or(QString()));
+    m_code->setEnabled(!verifying);
+    m_verify->setEnabled(!verifying);
+    m_verify->setText(verifying ? QStringLiteral("กำลังยืนยันและสร้างร้าน...") : QStringLiteral("ยืนยัน OTP และสร้างร้าน"));
+    m_verify->setIcon(verifying ? QIcon()
+                                : QIcon(CustomIcons::materialIcon(QStringLiteral("verified_user"), AppTheme::kIconSize,
+                                    QColor(AppTheme::kOnPrimary))));
+    m_verifySpinner->setVisible(verifying);
+    m_back->setEnabled(!verifying);
+    m_resend->setEnabled(!sending && !verifying);
 
-    m_messagePanel->setVisible(m_message.has_value());
-    m_messageText->setText(m_message.value_or(QString()));
-}
-
-QString RegisterShopScreen::shopNameError(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9_]+$"));
-    if (text.isEmpty())
-        return QStringLiteral("กรุณากรอกชื่อร้านค้า");
-    if (text.size() < 3 || text.size() > 50)
-        return QStringLiteral("ชื่อร้านต้องมีความยาว 3-50 ตัวอักษร");
-    if (!pattern.match(text).hasMatch())
-        return QStringLiteral("ใช้ได้เฉพาะ a-z, 0-9, และ _ เท่านั้น");
-    return {};
-}
-
-QString RegisterShopScreen::phoneError(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{9,20}$"));
-    if (text.isEmpty())
-        return QStringLiteral("กรุณากรอกเบอร์โทรศัพท์");
-    if (!pattern.match(text).hasMatch())
-        return QStringLiteral("เบอร์โทรศัพท์ต้องเป็นตัวเลข 9-20 หลัก");
-    return {};
-}
-
-QString RegisterShopScreen::emailError(const QString &text)
-{
-    // Word characters are the ASCII ones: letters, digits and "_".
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z0-9_.\\-]+@([A-Za-z0-9_\\-]+\\.)+[A-Za-z0-9_\\-]{2,4}$"));
-    if (text.isEmpty())
-        return QStringLiteral("กรุณากรอกอีเมล");
-    if (!pattern.match(text).hasMatch())
-        return QStringLiteral("รูปแบบอีเมลไม่ถูกต้อง");
-    return {};
+    m_messagePanel->setVisible(message.has_value());
+    m_messageText->setText(message.value_or(QString()));
 }
 
 bool RegisterShopScreen::validate()
@@ -384,15 +356,20 @@ bool RegisterShopScreen::validate()
         field.edit->style()->polish(field.edit);
         valid = valid && message.isEmpty();
     };
-    check(m_shopName, shopNameError(m_shopName.edit->text()));
-    check(m_phone, phoneError(m_phone.edit->text()));
-    check(m_email, emailError(m_email.edit->text()));
+    check(m_shopName, ShopSignUp::shopNameError(m_shopName.edit->text()));
+    check(m_phone, ShopSignUp::phoneError(m_phone.edit->text()));
+    check(m_email, ShopSignUp::emailError(m_email.edit->text()));
     return valid;
+}
+
+ShopSignUp::Shop RegisterShopScreen::enteredShop() const
+{
+    return { m_shopName.edit->text().trimmed(), m_phone.edit->text().trimmed(), m_email.edit->text().trimmed() };
 }
 
 void RegisterShopScreen::startSendOtp()
 {
-    if (m_sending || m_verifying)
+    if (m_state->isSending() || m_state->isVerifying())
         return;
     core::runDetached(_sendOtp(), kClass);
 }
@@ -401,85 +378,36 @@ QCoro::Task<void> RegisterShopScreen::_sendOtp()
 {
     if (!validate())
         co_return;
-    m_sending = true;
-    m_message.reset();
-    refresh();
     auto alive = core::aliveGuard(this);
-    try {
-        const QJsonObject result
-            = co_await m_otpService.requestOtp(m_phone.edit->text().trimmed(), m_shopName.edit->text().trimmed());
-        if (!alive)
-            co_return;
-        if (result.value(u"success").toBool() == true) {
-            const QJsonObject data = result.value(u"data").toObject();
-            m_signUpToken = data.value(u"token").toString();
-            m_refCode = data.value(u"ref_code").toString();
-            m_step = 1;
-            m_sending = false;
-            refresh();
-            if (auto *host = core::SnackBarHost::of(this))
-                host->show(QStringLiteral("ส่ง OTP ไปที่ ") + data.value(u"phone_number").toString()
-                        + QStringLiteral(" แล้ว\nRef: ") + *m_refCode,
-                    core::SnackBarHost::Kind::Success, 5000);
-            co_return;
-        }
-        const QString message = result.value(u"message").toString();
-        m_message = message.isEmpty() ? QStringLiteral("ไม่สามารถส่ง OTP ได้") : message;
-    } catch (const std::exception &e) {
-        if (!alive)
-            co_return;
-        m_message = QStringLiteral("Error: ") + QString::fromUtf8(e.what());
-    }
-    m_sending = false;
-    refresh();
+    const std::optional<QJsonObject> sent = co_await m_state->sendCode(enteredShop());
+    if (!alive || !sent)
+        co_return;
+    if (auto *host = core::SnackBarHost::of(this))
+        host->show(QStringLiteral("ส่ง OTP ไปที่ ") + sent->value(u"phone_number").toString()
+                + QStringLiteral(" แล้ว\nRef: ") + m_state->referenceCode().value_or(QString()),
+            core::SnackBarHost::Kind::Success, 5000);
 }
 
 void RegisterShopScreen::goBack()
 {
-    m_step = 0;
     m_code->clear();
-    m_message.reset();
-    refresh();
+    m_state->goBack();
 }
 
 void RegisterShopScreen::startVerify()
 {
-    if (m_verifying || m_sending || m_step != 1)
+    if (m_state->isVerifying() || m_state->isSending() || m_state->step() != 1)
         return;
     core::runDetached(_verifyOtpAndCreateShop(), kClass);
 }
 
 QCoro::Task<void> RegisterShopScreen::_verifyOtpAndCreateShop()
 {
-    const QString code = m_code->text().trimmed();
-    if (code.isEmpty() || code.size() != kOtpLength) {
-        m_message = code.isEmpty() ? QStringLiteral("กรุณากรอกรหัส OTP") : QStringLiteral("รหัส OTP ต้องมี 6 หลัก");
-        refresh();
-        co_return;
-    }
-    m_verifying = true;
-    m_message.reset();
-    refresh();
     auto alive = core::aliveGuard(this);
-    try {
-        const QJsonObject result = co_await m_otpService.verifyOtp(m_email.edit->text().trimmed(), code,
-            m_phone.edit->text().trimmed(), m_shopName.edit->text().trimmed(), m_signUpToken.value_or(QString()));
-        if (!alive)
-            co_return;
-        if (result.value(u"success").toBool() == true) {
-            // Verifying stays on: the result dialog leads back to the login screen.
-            showResultDialog(result.value(u"data").toObject());
-            co_return;
-        }
-        const QString message = result.value(u"message").toString();
-        m_message = message.isEmpty() ? QStringLiteral("ไม่สามารถยืนยัน OTP หรือสร้างร้านได้") : message;
-    } catch (const std::exception &e) {
-        if (!alive)
-            co_return;
-        m_message = QStringLiteral("Error: ") + QString::fromUtf8(e.what());
-    }
-    m_verifying = false;
-    refresh();
+    const std::optional<QJsonObject> created = co_await m_state->verify(enteredShop(), m_code->text().trimmed());
+    // Verifying stays on: the result dialog leads back to the login screen.
+    if (alive && created)
+        showResultDialog(*created);
 }
 
 void RegisterShopScreen::showResultDialog(const QJsonObject &data)

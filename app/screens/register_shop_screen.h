@@ -2,7 +2,7 @@
 // The shop sign-up page, pushed over the login screen: the shop's name, phone number and e-mail,
 // a one-time code sent by SMS, and its verification, after which the central service creates the
 // shop and its first administrator. Returns to the login screen when done.
-#include "services/otp_service.h"
+#include "providers/shop_sign_up.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -30,14 +30,14 @@ public:
     explicit RegisterShopScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~RegisterShopScreen() override;
 
-    static constexpr int kOtpLength = 6;
+    static constexpr int kOtpLength = ShopSignUp::kOtpLength;
 
     // ---- Read by tests
-    int step() const { return m_step; } // 0: the shop's data, 1: the code
-    bool isSending() const { return m_sending; }
-    bool isVerifying() const { return m_verifying; }
-    const std::optional<QString> &message() const { return m_message; }
-    const std::optional<QString> &referenceCode() const { return m_refCode; }
+    int step() const { return m_state->step(); } // 0: the shop's data, 1: the code
+    bool isSending() const { return m_state->isSending(); }
+    bool isVerifying() const { return m_state->isVerifying(); }
+    const std::optional<QString> &message() const { return m_state->message(); }
+    const std::optional<QString> &referenceCode() const { return m_state->referenceCode(); }
 
 private:
     // One entry of the shop-data step with its label, help line and error line.
@@ -55,9 +55,7 @@ private:
         QWidget *parent, const QString &name, const QString &label, const QString &help, const QString &hint);
     void refresh();
     bool validate();
-    static QString shopNameError(const QString &text);
-    static QString phoneError(const QString &text);
-    static QString emailError(const QString &text);
+    ShopSignUp::Shop enteredShop() const;
 
     void startSendOtp();
     QCoro::Task<void> _sendOtp();
@@ -66,13 +64,7 @@ private:
     QCoro::Task<void> _verifyOtpAndCreateShop();
     void showResultDialog(const QJsonObject &data);
 
-    OtpService m_otpService;
-    int m_step = 0;
-    bool m_sending = false;
-    bool m_verifying = false;
-    std::optional<QString> m_signUpToken;
-    std::optional<QString> m_refCode;
-    std::optional<QString> m_message;
+    ShopSignUp *m_state = nullptr;
 
     QLabel *m_heading = nullptr;
     QLabel *m_subheading = nullptr;

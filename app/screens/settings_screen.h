@@ -4,8 +4,8 @@
 // switches, Telegram, customer display, devices, and for admins the database page). It reads and
 // writes through the settings holder, except the logo and the idle picture, which go through its
 // own settings client. Created by the "/settings" route; released when the route closes.
+#include "providers/settings_page_state.h"
 #include "screens/settings/settings_card_host.h"
-#include "services/shop_setting_service.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -57,7 +57,7 @@ public:
     QCoro::Task<bool> saveVariable(QString name, QString value) override;
     AuthProvider &auth() override;
     SettingsProvider &settings() override;
-    ShopSettingService &service() override { return m_service; }
+    SettingsPageState &pageState() override { return m_pageState; }
     void redraw() override;
 
     // "Try again" of the failure panel and dialog: loads the holder again from the server, which
@@ -103,7 +103,7 @@ private:
     void logOutFromDialog();
 
     core::AppScope &m_scope;
-    ShopSettingService m_service;
+    SettingsPageState m_pageState;
     bool m_loaded = false;
     QString m_logoUrlText;
 

@@ -1,16 +1,14 @@
 #include "screens/shift_summary_screen.h"
 
 #include "core/app_scope.h"
-#include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/settings_provider.h"
+#include "providers/shift_close_state.h"
 #include "providers/shift_provider.h"
-#include "services/api_exceptions.h"
-#include "services/shift_close_notifier.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
@@ -131,25 +129,13 @@ QCoro::Task<void> ShiftSummaryScreen::_loadReports()
     m_loading = true;
     m_pages->setCurrentWidget(m_loadingPage);
     const qint64 id = m_shift.id;
-    ShiftProvider &shifts = m_shifts;
-    ShiftCloseReports loaded;
-    QString failure;
-    try {
-        loaded.shiftReport = co_await shifts.getShiftReport(id);
-        loaded.paymentsReport = co_await shifts.getShiftPaymentsReport(id);
-        try {
-            loaded.drawerReport = co_await shifts.getShiftDrawerCashRecords(id);
-        } catch (...) {
-            kLog.given(QStringLiteral("⚠️ Error loading drawer cash: ") + describeCurrentFailure());
-        }
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
+    const ShiftCloseState::Loaded loaded = co_await ShiftCloseState::loadReports(m_shifts, id);
     if (!alive)
         co_return;
     m_loading = false;
+    const QString &failure = loaded.failure;
     if (failure.isEmpty()) {
-        m_reports = loaded;
+        m_reports = loaded.reports;
     } else {
         kLog.given(QStringLiteral("🔴 Error loading reports: ") + failure);
         if (auto *snack = core::SnackBarHost::of(this))
@@ -422,12 +408,7 @@ QCoro::Task<void> ShiftSummaryScreen::_closeShift()
     setClosing(true);
     const double counted = shiftrules::parseAmount(m_counted->value()).value_or(0.0);
     const QPointer<ShiftSummaryScreen> alive(this);
-    QString failure;
-    try {
-        co_await m_shifts.closeShift(m_shift.id, counted);
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
+    const QString failure = co_await ShiftCloseState::closeShift(m_shifts, m_shift.id, counted);
     if (!alive)
         co_return;
     setClosing(false);
@@ -440,11 +421,7 @@ QCoro::Task<void> ShiftSummaryScreen::_closeShift()
     if (auto *snack = core::SnackBarHost::of(this))
         snack->show(QStringLiteral("ปิดกะสำเร็จ"), core::SnackBarHost::Kind::Success, 4000);
     // The report is written now, from what this page loaded; the sending goes on without the page.
-    const QString summary
-        = ShiftCloseNotifier::buildShiftSummaryMessage(m_shift, m_reports, counted, core::Clock::now());
-    core::runDetached(
-        ShiftCloseNotifier::sendTelegramNotification(ShiftCloseNotifier::telegramSender(&m_settings), summary),
-        kLog.className());
+    ShiftCloseState::sendSummary(m_settings, m_shift, m_reports, counted);
     if (auto *nav = core::Navigator::of(this))
         nav->removeAllAndPush(QStringLiteral("/shift-open"));
 }

@@ -133,13 +133,9 @@ void SystemPrinterSection::_loadPrinters()
     m_loading = true;
     redraw();
     try {
-        m_printers = WindowsPrinterService::listSystemPrinters();
+        m_printers = SystemPrinterChoice::listPrinters();
         m_loading = false;
-        if (!m_selected && !m_printers.isEmpty()) {
-            const auto preferred = std::find_if(
-                m_printers.cbegin(), m_printers.cend(), [](const auto &printer) { return printer.isDefault; });
-            m_selected = preferred != m_printers.cend() ? preferred->name : m_printers.constFirst().name;
-        }
+        m_selected = SystemPrinterChoice::chosen(m_printers, m_selected);
         redraw();
     } catch (const std::exception &error) {
         m_loading = false;
@@ -157,7 +153,7 @@ void SystemPrinterSection::_testPrint()
     }
     m_testing = true;
     redraw();
-    const bool printed = WindowsPrinterService::testPrint(*m_selected);
+    const bool printed = SystemPrinterChoice::testPrint(*m_selected);
     settingsui::snack(this, printed ? QStringLiteral("ทดสอบการพิมพ์สำเร็จ") : QStringLiteral("การพิมพ์ล้มเหลว"),
         printed ? Kind::Success : Kind::Error);
     m_testing = false;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "services/windows_printer_service.h"
+#include "providers/system_printer_choice.h"
 
 namespace core {
 class AppScope;
@@ -33,7 +33,7 @@ public:
     // `onSaved` runs after a successful save (the tab reloads its values from it).
     SystemPrinterSection(core::AppScope &scope, std::function<void()> onSaved, QWidget *parent = nullptr);
 
-    const QList<WindowsPrinterService::SystemPrinter> &printers() const { return m_printers; }
+    const QList<SystemPrinterChoice::SystemPrinter> &printers() const { return m_printers; }
     std::optional<QString> selectedName() const { return m_selected; }
     QString paperSize() const { return m_paperSize; }
     bool isLoading() const { return m_loading; }
@@ -55,7 +55,7 @@ private:
 
     PrinterProvider &m_printerProvider;
     std::function<void()> m_onSaved;
-    QList<WindowsPrinterService::SystemPrinter> m_printers;
+    QList<SystemPrinterChoice::SystemPrinter> m_printers;
     std::optional<QString> m_selected;
     QString m_paperSize = QStringLiteral("80mm");
     bool m_loading = false;

@@ -5,10 +5,10 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "providers/pos_terminal_provider.h"
 #include "providers/user_provider.h"
 #include "screens/user_display.h"
 #include "screens/user_form_parts.h"
-#include "services/terminal_service.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
 
@@ -176,19 +176,14 @@ QCoro::Task<void> UserFormScreen::_loadTerminals()
     const QPointer<UserFormScreen> alive(this);
     m_loadingTerminals = true;
     m_terminal->setBusy(true);
-    TerminalService service;
     try {
-        QList<POSTerminal> terminals = co_await service.getAllPOSTerminals(true);
+        QList<POSTerminal> terminals = co_await POSTerminalProvider::activeTerminals();
         if (!alive)
             co_return;
         m_terminals = std::move(terminals);
         m_loadingTerminals = false;
-        if (isEditMode() && m_user->defaultPosTerminalId()) {
-            const qint64 wanted = *m_user->defaultPosTerminalId();
-            const bool listed = std::any_of(
-                m_terminals.cbegin(), m_terminals.cend(), [wanted](const POSTerminal &t) { return t.id() == wanted; });
-            m_selectedTerminal = listed ? std::optional<qint64>(wanted) : std::nullopt;
-        }
+        if (isEditMode() && m_user->defaultPosTerminalId())
+            m_selectedTerminal = POSTerminalProvider::listedTerminal(m_terminals, m_user->defaultPosTerminalId());
     } catch (...) {
         if (!alive)
             co_return;

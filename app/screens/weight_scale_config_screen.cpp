@@ -7,9 +7,9 @@
 #include "icons/custom_icons.h"
 #include "providers/weight_scale_provider.h"
 #include "screens/settings/toggle_switch.h"
-#include "services/weight_scale_service.h"
 #include "theme/app_theme.h"
 #include "utils/weight_scale_form.h"
+#include "widgets/loading_page.h"
 #include "widgets/page_scaffold.h"
 
 #include <QComboBox>
@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -67,16 +66,7 @@ WeightScaleConfigScreen::WeightScaleConfigScreen(core::AppScope &scope, QWidget 
     outer->addWidget(m_scaffold);
 
     m_stack = new QStackedWidget(m_scaffold->body());
-    auto *progressPage = new QWidget(m_stack);
-    auto *progressLayout = new QVBoxLayout(progressPage);
-    auto *progress = new QProgressBar(progressPage);
-    progress->setObjectName(QStringLiteral("loadingIndicator"));
-    progress->setRange(0, 0);
-    progress->setMaximumWidth(200);
-    progressLayout->addStretch(1);
-    progressLayout->addWidget(progress, 0, Qt::AlignCenter);
-    progressLayout->addStretch(1);
-    m_stack->addWidget(progressPage);
+    m_stack->addWidget(buildLoadingPage(m_stack));
     m_stack->addWidget(buildForm());
     m_scaffold->bodyLayout()->addWidget(m_stack);
 
@@ -305,7 +295,7 @@ QCoro::Task<void> WeightScaleConfigScreen::_loadConfig()
 
 void WeightScaleConfigScreen::_loadAvailablePorts()
 {
-    m_ports = WeightScaleForm::portChoices(WeightScaleService::getAvailablePorts(), m_port);
+    m_ports = WeightScaleForm::availablePortChoices(m_port);
     fillPortBox();
 }
 

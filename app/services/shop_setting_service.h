@@ -4,6 +4,7 @@
 // per-setting resources "/settings/<name>" first, the older single object "/settings/shop" when
 // the server answers 404. Owned by SettingsProvider and by screens that read or write one setting;
 // instances share only the logo cache of the preference store.
+#include "models/picked_file.h"
 #include "models/shop_settings.h"
 #include "services/base_api_service.h"
 
@@ -12,15 +13,6 @@
 #include <QList>
 #include <QString>
 #include <optional>
-
-// A picture the user picked for an upload: its file name, where it lies, and its bytes when the
-// picker already read them (otherwise they are read from the path at upload time).
-struct PickedFile final
-{
-    QString name;
-    QString path;
-    std::optional<QByteArray> bytes;
-};
 
 // The settings list a read gave, and whether it is only the six built-in defaults standing in for
 // a server that gave none (no list of the shop's own: a holder keeps what it knew instead).

@@ -1,5 +1,6 @@
 #include "utils/weight_scale_form.h"
 
+#include "services/weight_scale_service.h"
 #include "utils/number_format.h"
 
 #include <algorithm>
@@ -58,3 +59,8 @@ std::optional<QString> timeoutError(const QString &text)
 }
 
 } // namespace WeightScaleForm
+
+QStringList WeightScaleForm::availablePortChoices(const QString &selected)
+{
+    return portChoices(WeightScaleService::getAvailablePorts(), selected);
+}

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "core/ui/dialog_frame.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,22 +72,9 @@ CustomerSelectionDialog::CustomerSelectionDialog(core::AppScope &scope, QWidget 
     setObjectName(QStringLiteral("CustomerSelectionDialog"));
     setModal(true);
     resize(500, 600);
-    auto *column = new QVBoxLayout(this);
-
-    auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(customerSelectionT(QStringLiteral("select_customer")), this);
-    title->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(title, QStringLiteral("title"));
-    titleRow->addWidget(title, 1);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("customerSelectionClose"));
-    close->setAutoRaise(true);
-    close->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
-    close->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kBarIconSize, QColor(AppTheme::kTextMedium)));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(close);
-    column->addLayout(titleRow);
+    core::DialogFrame frame(this, customerSelectionT(QStringLiteral("select_customer")));
+    frame.addCloseButton(QStringLiteral("customerSelectionClose"));
+    QVBoxLayout *column = frame.column();
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("customerSelectionSearch"));
@@ -131,16 +118,15 @@ CustomerSelectionDialog::CustomerSelectionDialog(core::AppScope &scope, QWidget 
     m_area->addWidget(m_list);
     column->addWidget(m_area, 1);
 
-    auto *buttons = new QHBoxLayout;
+    // The two buttons share the row.
+    QHBoxLayout *buttons = frame.footer(false);
     m_add = addCustomerButton(this, QStringLiteral("secondary"));
     m_add->setObjectName(QStringLiteral("customerSelectionAdd"));
     connect(m_add, &QPushButton::clicked, this, &CustomerSelectionDialog::openCustomerList);
     buttons->addWidget(m_add, 1);
-    auto *cancel = new QPushButton(customerSelectionT(QStringLiteral("cancel")), this);
-    cancel->setObjectName(QStringLiteral("customerSelectionCancel"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel, 1);
-    column->addLayout(buttons);
+    QPushButton *cancel = frame.addCancel(
+        customerSelectionT(QStringLiteral("cancel")), QStringLiteral("customerSelectionCancel"), QString());
+    buttons->setStretchFactor(cancel, 1);
 
     connect(&m_selection, &core::ChangeNotifier::changed, this, &CustomerSelectionDialog::refresh);
     connect(&m_selection, &CustomerSelection::failed, this, [this](const QString &message) {

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/dubious_log_provider.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,16 +43,10 @@ DrawerCashDialog::DrawerCashDialog(core::AppScope &scope, QWidget *parent)
     setModal(true);
     setWindowTitle(QStringLiteral("จัดการเงินในลิ้นชัก"));
     setMinimumWidth(440);
-    auto *column = new QVBoxLayout(this);
+    core::DialogFrame frame(this, QStringLiteral("จัดการเงินในลิ้นชัก"));
+    frame.setIcon(QStringLiteral("account_balance_wallet"), QColor(AppTheme::kPrimary), AppTheme::kBarIconSize);
+    QVBoxLayout *column = frame.column();
     column->setSpacing(AppTheme::kGapMedium);
-
-    auto *title = new QHBoxLayout;
-    auto *wallet = new QLabel(this);
-    wallet->setPixmap(CustomIcons::materialIcon(
-        QStringLiteral("account_balance_wallet"), AppTheme::kBarIconSize, QColor(AppTheme::kPrimary)));
-    title->addWidget(wallet);
-    title->addWidget(shiftui::label(QStringLiteral("จัดการเงินในลิ้นชัก"), QStringLiteral("title"), this), 1);
-    column->addLayout(title);
 
     column->addWidget(shiftui::label(QStringLiteral("ประเภทการดำเนินการ"), QStringLiteral("fieldLabel"), this));
     auto *choices = new QFrame(this);
@@ -86,43 +80,13 @@ DrawerCashDialog::DrawerCashDialog(core::AppScope &scope, QWidget *parent)
     m_amount->setRule(&shiftrules::drawerAmountError);
     column->addWidget(m_amount);
 
-    column->addWidget(shiftui::label(QStringLiteral("เหตุผล"), QStringLiteral("fieldLabel"), this));
-    m_reason = new QPlainTextEdit(this);
-    m_reason->setObjectName(QStringLiteral("drawerReasonField"));
-    m_reason->setFixedHeight(m_reason->fontMetrics().lineSpacing() * 3 + 2 * AppTheme::kGapMedium);
-    column->addWidget(m_reason);
-    auto *reasonRow = new QHBoxLayout;
-    reasonRow->addWidget(shiftui::label(QStringLiteral("ระบุเหตุผลในการดำเนินการ"), QStringLiteral("hint"), this), 1);
-    m_counter = shiftui::label(QStringLiteral("0/200"), QStringLiteral("hint"), this);
-    m_counter->setObjectName(QStringLiteral("drawerReasonCounter"));
-    reasonRow->addWidget(m_counter);
-    column->addLayout(reasonRow);
-    m_reasonError = shiftui::label(QString(), QStringLiteral("error"), this);
-    m_reasonError->setObjectName(QStringLiteral("drawerReasonError"));
-    m_reasonError->hide();
-    column->addWidget(m_reasonError);
-    connect(m_reason, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = m_reason->toPlainText();
-        if (text.size() > kReasonLimit) {
-            text.truncate(kReasonLimit);
-            m_reason->setPlainText(text);
-            m_reason->moveCursor(QTextCursor::End);
-        }
-        m_counter->setText(QString::number(text.size()) + u'/' + QString::number(kReasonLimit));
-    });
+    m_reason
+        = frame.addReason(core::ReasonField::Options { QStringLiteral("เหตุผล"), QStringLiteral("ระบุเหตุผลในการดำเนินการ"),
+            QStringLiteral("drawerReason"), kReasonLimit, &shiftrules::drawerReasonError });
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    AppTheme::setVariant(m_cancel, QStringLiteral("secondary"));
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(m_cancel);
-    m_submit = new QPushButton(this);
-    m_submit->setObjectName(QStringLiteral("submitButton"));
+    m_cancel = frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("cancelButton"), QStringLiteral("secondary"));
+    m_submit = frame.addAction(QString(), QStringLiteral("submitButton"));
     connect(m_submit, &QPushButton::clicked, this, [this] { core::runDetached(_submit(), kLog.className()); });
-    actions->addWidget(m_submit);
-    column->addLayout(actions);
     refreshOperation();
 }
 
@@ -167,15 +131,6 @@ void DrawerCashDialog::refreshOperation()
     AppTheme::setVariant(m_submit, in ? QStringLiteral("success") : QStringLiteral("danger"));
 }
 
-bool DrawerCashDialog::validateReason()
-{
-    const std::optional<QString> error = shiftrules::drawerReasonError(m_reason->toPlainText());
-    m_reasonError->setText(error.value_or(QString()));
-    m_reasonError->setVisible(error.has_value());
-    AppTheme::setError(m_reason, error.has_value());
-    return !error;
-}
-
 void DrawerCashDialog::setSubmitting(bool submitting)
 {
     m_submitting = submitting;
@@ -195,7 +150,7 @@ QCoro::Task<void> DrawerCashDialog::_submit()
     if (m_submitting)
         co_return;
     const bool amountOk = m_amount->validate();
-    if (!validateReason() || !amountOk)
+    if (!m_reason->validate() || !amountOk)
         co_return;
     core::SnackBarHost *snack = core::SnackBarHost::of(this);
     const std::optional<Shift> shift = m_shifts.currentShift();
@@ -208,7 +163,7 @@ QCoro::Task<void> DrawerCashDialog::_submit()
     setSubmitting(true);
     const QString operation = m_operation;
     const double amount = shiftrules::parseAmount(m_amount->value()).value_or(0.0);
-    const QString reason = m_reason->toPlainText().trimmed();
+    const QString reason = m_reason->text().trimmed();
     const qint64 shiftId = shift->id;
     // Only these are touched after the first wait: the dialog refuses to close while it records,
     // but its window may still go, and a recorded movement must be reported all the same.

@@ -5,6 +5,7 @@
 // cancelled or when no shift is open. Opened with open() from the selling screen; deletes itself
 // when closed. While it records it cannot be closed, and a recorded movement is always reported.
 #include "core/ui/dialog_answer.h"
+#include "core/ui/dialog_frame.h"
 
 #include <QCoroTask>
 
@@ -40,9 +41,9 @@ public:
     QRadioButton *inChoice() const { return m_in; }
     QRadioButton *outChoice() const { return m_out; }
     FormField *amountField() const { return m_amount; }
-    QPlainTextEdit *reasonField() const { return m_reason; }
-    QLabel *reasonError() const { return m_reasonError; }
-    QLabel *reasonCounter() const { return m_counter; }
+    QPlainTextEdit *reasonField() const { return m_reason->edit(); }
+    QLabel *reasonError() const { return m_reason->errorLabel(); }
+    QLabel *reasonCounter() const { return m_reason->counter(); }
     QPushButton *submitButton() const { return m_submit; }
     QPushButton *cancelButton() const { return m_cancel; }
 
@@ -51,7 +52,6 @@ private:
 
     QWidget *buildChoice(QRadioButton *button, const QString &icon, const QColor &color, const QString &subtitle);
     void refreshOperation();
-    bool validateReason();
     void setSubmitting(bool submitting);
     QCoro::Task<void> _submit();
 
@@ -64,9 +64,7 @@ private:
     QRadioButton *m_in = nullptr;
     QRadioButton *m_out = nullptr;
     FormField *m_amount = nullptr;
-    QPlainTextEdit *m_reason = nullptr;
-    QLabel *m_reasonError = nullptr;
-    QLabel *m_counter = nullptr;
+    core::ReasonField *m_reason = nullptr;
     QPushButton *m_submit = nullptr;
     QPushButton *m_cancel = nullptr;
 };

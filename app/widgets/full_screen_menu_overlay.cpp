@@ -4,9 +4,8 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "providers/menu_section_memory.h"
 #include "providers/translation_provider.h"
-#include "services/preference_store.h"
-#include "services/storage_service.h"
 #include "theme/app_theme.h"
 
 #include <QAbstractButton>
@@ -360,22 +359,13 @@ QList<MenuItem> FullScreenMenuOverlay::_getMenuItemsForSection(const QString &se
 
 void FullScreenMenuOverlay::_loadLastSelectedSection()
 {
-    try {
-        const std::optional<QString> stored = PreferenceStore::string(StorageService::Keys::lastSelectedMenuSection);
-        if (stored && !stored->isEmpty())
-            m_selectedSection = *stored;
-    } catch (const std::exception &e) {
-        kLog.warning(QStringLiteral("Could not read the last menu section: ") + QString::fromUtf8(e.what()));
-    }
+    if (const std::optional<QString> stored = MenuSectionMemory::load())
+        m_selectedSection = *stored;
 }
 
 void FullScreenMenuOverlay::_saveSelectedSection(const QString &key)
 {
-    try {
-        PreferenceStore::setValue(StorageService::Keys::lastSelectedMenuSection, key);
-    } catch (const std::exception &e) {
-        kLog.warning(QStringLiteral("Could not save the menu section: ") + QString::fromUtf8(e.what()));
-    }
+    MenuSectionMemory::save(key);
 }
 
 void FullScreenMenuOverlay::closeMenu()

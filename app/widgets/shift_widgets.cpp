@@ -2,6 +2,7 @@
 
 #include "icons/custom_icons.h"
 #include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,12 +13,7 @@ namespace shiftui {
 
 QLabel *label(const QString &text, const QString &variant, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
+    return detailkit::plain(text, variant, parent);
 }
 
 QFrame *card(const QString &objectName, QWidget *parent)

@@ -1,11 +1,10 @@
 #include "screens/customers/customer_packages_tab.h"
 
-#include "core/clock.h"
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "providers/customer_packages_state.h"
 #include "screens/user_display.h"
-#include "services/customer_package_service.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
@@ -33,8 +32,7 @@ enum CustomerPackagesArea { LoadingArea, ErrorArea, EmptyArea, ListArea };
 
 CustomerPackagesTab::CustomerPackagesTab(qint64 customerId, QWidget *parent)
     : QWidget(parent)
-    , m_customerId(customerId)
-    , m_service(std::make_unique<CustomerPackageService>())
+    , m_state(new CustomerPackagesState(customerId, this))
 {
     setObjectName(QStringLiteral("CustomerPackagesTab"));
     auto *column = new QVBoxLayout(this);
@@ -64,19 +62,35 @@ CustomerPackagesTab::CustomerPackagesTab(qint64 customerId, QWidget *parent)
     connect(faces.retry, &QPushButton::clicked, this,
         [this] { core::runDetached(_loadCustomerPackages(), QStringLiteral("CustomerPackagesTab")); });
     column->addWidget(m_area, 1);
+    connect(m_state, &core::ChangeNotifier::changed, this, &CustomerPackagesTab::rebuild);
     rebuild();
 }
 
 CustomerPackagesTab::~CustomerPackagesTab() = default;
 
+const QList<CustomerPackage> &CustomerPackagesTab::packages() const
+{
+    return m_state->packages();
+}
+
+bool CustomerPackagesTab::isLoading() const
+{
+    return m_state->isLoading();
+}
+
+const std::optional<QString> &CustomerPackagesTab::error() const
+{
+    return m_state->error();
+}
+
 QString CustomerPackagesTab::packageDate(const QDateTime &date)
 {
-    return date.toString(QStringLiteral("d/M/yyyy"));
+    return CustomerPackagesState::packageDate(date);
 }
 
 bool CustomerPackagesTab::isExpired(const CustomerPackage &package)
 {
-    return package.expireDate.toUTC() < core::Clock::now().toUTC();
+    return CustomerPackagesState::isExpired(package);
 }
 
 QDialog *CustomerPackagesTab::detailDialog() const
@@ -86,43 +100,26 @@ QDialog *CustomerPackagesTab::detailDialog() const
 
 QCoro::Task<void> CustomerPackagesTab::_loadCustomerPackages()
 {
-    if (m_loading)
-        co_return;
-    const QPointer<CustomerPackagesTab> alive(this);
-    m_loading = true;
-    m_error.reset();
-    rebuild();
-    try {
-        QList<CustomerPackage> packages = co_await m_service->getCustomerPackages(m_customerId);
-        if (!alive)
-            co_return;
-        m_packages = std::move(packages);
-    } catch (...) {
-        if (!alive)
-            co_return;
-        m_error = userdisplay::failureText(std::current_exception());
-    }
-    m_loading = false;
-    rebuild();
+    co_await m_state->load();
 }
 
 void CustomerPackagesTab::rebuild()
 {
-    if (m_loading) {
+    if (m_state->isLoading()) {
         m_area->setCurrentIndex(LoadingArea);
         return;
     }
-    if (m_error) {
-        m_errorLabel->setText(QStringLiteral("เกิดข้อผิดพลาด: ") + *m_error);
+    if (const std::optional<QString> &error = m_state->error()) {
+        m_errorLabel->setText(QStringLiteral("เกิดข้อผิดพลาด: ") + *error);
         m_area->setCurrentIndex(ErrorArea);
         return;
     }
     m_list->clear();
-    if (m_packages.isEmpty()) {
+    if (m_state->packages().isEmpty()) {
         m_area->setCurrentIndex(EmptyArea);
         return;
     }
-    for (const CustomerPackage &package : std::as_const(m_packages)) {
+    for (const CustomerPackage &package : m_state->packages()) {
         const bool usable = package.isActive();
         const bool expired = isExpired(package);
         QString text = package.promotionName.value_or(QStringLiteral("ไม่มีชื่อโปรโมชั่น")) + QStringLiteral("    [")
@@ -146,7 +143,7 @@ QCoro::Task<void> CustomerPackagesTab::_showPackageDetailDialog(qint64 packageId
     const QPointer<CustomerPackagesTab> alive(this);
     const QPointer<QDialog> progressAlive = detailkit::openProgress(this, QStringLiteral("packageDetailProgress"));
     try {
-        const CustomerPackage package = co_await m_service->getCustomerPackageDetail(packageId);
+        const CustomerPackage package = co_await m_state->detail(packageId);
         if (!alive)
             co_return;
         delete progressAlive.data();

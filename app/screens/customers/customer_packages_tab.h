@@ -9,10 +9,9 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <memory>
 #include <optional>
 
-class CustomerPackageService;
+class CustomerPackagesState;
 class QLabel;
 class QListWidget;
 class QStackedWidget;
@@ -26,9 +25,9 @@ public:
     CustomerPackagesTab(qint64 customerId, QWidget *parent = nullptr);
     ~CustomerPackagesTab() override;
 
-    const QList<CustomerPackage> &packages() const { return m_packages; }
-    bool isLoading() const { return m_loading; }
-    const std::optional<QString> &error() const { return m_error; }
+    const QList<CustomerPackage> &packages() const;
+    bool isLoading() const;
+    const std::optional<QString> &error() const;
     QListWidget *list() const { return m_list; }
     // The detail dialog shown last, while it is open.
     QDialog *detailDialog() const;
@@ -44,11 +43,7 @@ private:
     void rebuild();
     QDialog *buildDetail(const CustomerPackage &package);
 
-    qint64 m_customerId;
-    std::unique_ptr<CustomerPackageService> m_service;
-    QList<CustomerPackage> m_packages;
-    bool m_loading = false;
-    std::optional<QString> m_error;
+    CustomerPackagesState *m_state = nullptr;
     QStackedWidget *m_area = nullptr;
     QLabel *m_errorLabel = nullptr;
     QListWidget *m_list = nullptr;

@@ -1,16 +1,14 @@
 #include "screens/customers/manual_points_dialog.h"
 
 #include "core/coro.h"
+#include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
 #include "providers/customer_provider.h"
 #include "screens/user_display.h"
 #include "services/api_exceptions.h"
-#include "theme/app_theme.h"
 #include "utils/customer_form_rules.h"
 #include "widgets/form_field.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -32,11 +30,8 @@ ManualPointsDialog::ManualPointsDialog(CustomerProvider &provider, qint64 custom
     setObjectName(QStringLiteral("ManualPointsDialog"));
     setModal(true);
     setMinimumWidth(420);
-    auto *column = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("ปรับแต้มแบบ Manual"), this);
-    title->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(title, QStringLiteral("title"));
-    column->addWidget(title);
+    core::DialogFrame frame(this, QStringLiteral("ปรับแต้มแบบ Manual"));
+    QVBoxLayout *column = frame.column();
     m_points = new FormField(FormField::Kind::Text, QStringLiteral("จำนวนแต้ม *"), this);
     m_points->setObjectName(QStringLiteral("manualPointsField"));
     m_points->setIcon(QStringLiteral("star"));
@@ -52,19 +47,10 @@ ManualPointsDialog::ManualPointsDialog(CustomerProvider &provider, qint64 custom
     m_reason->bindServerErrors(&m_fieldErrors, QStringLiteral("description"));
     m_reason->setRule(customerform::checkReason);
     column->addWidget(m_reason);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    m_cancel->setObjectName(QStringLiteral("manualPointsCancel"));
-    AppTheme::setVariant(m_cancel, QStringLiteral("text"));
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(m_cancel);
-    m_save = new QPushButton(QStringLiteral("บันทึก"), this);
-    m_save->setObjectName(QStringLiteral("manualPointsSave"));
+    m_cancel = frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("manualPointsCancel"));
+    m_save = frame.addAction(QStringLiteral("บันทึก"), QStringLiteral("manualPointsSave"));
     connect(m_save, &QPushButton::clicked, this,
         [this] { core::runDetached(save(), QStringLiteral("ManualPointsDialog")); });
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
 }
 
 void ManualPointsDialog::refreshBusy()

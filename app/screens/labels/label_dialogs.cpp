@@ -3,10 +3,11 @@
 #include "core/app_scope.h"
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "providers/label_print_jobs.h"
 #include "providers/label_printer_provider.h"
-#include "services/label_barcode_service.h"
 #include "shell/my_app.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
@@ -107,14 +108,11 @@ LabelPrintDialog::LabelPrintDialog(LabelPrinterProvider &provider, labeldialog::
 void LabelPrintDialog::build(const Texts &texts, QWidget *record)
 {
     setWindowTitle(texts.title);
-    auto *column = new QVBoxLayout(this);
+    core::DialogFrame frame(this, texts.title);
+    frame.setIcon(QStringLiteral("qr_code"), QColor(AppTheme::kPrimary), AppTheme::kBarIconSize);
+    frame.title()->setObjectName(QStringLiteral("labelDialogTitle"));
+    QVBoxLayout *column = frame.column();
     column->setSpacing(AppTheme::kGapMedium);
-    auto *title = new QHBoxLayout;
-    title->addWidget(detailkit::iconLabel(QStringLiteral("qr_code"), AppTheme::kBarIconSize, AppTheme::kPrimary, this));
-    auto *titleText = detailkit::plain(texts.title, QStringLiteral("title"), this);
-    titleText->setObjectName(QStringLiteral("labelDialogTitle"));
-    title->addWidget(titleText, 1);
-    column->addLayout(title);
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(loadingView(m_pages));
@@ -224,13 +222,8 @@ QCoro::Task<void> LabelPrintDialog::_printBarcode()
     auto alive = core::aliveGuard(this);
     const QString printed = printedMessage(count);
     QPointer<QWidget> owner = parentWidget();
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<void> print = startPrint(count, *settings);
-        co_await std::move(print);
-    } catch (const std::exception &error) {
-        failure = LabelBarcodeService::failureText(error);
-    }
+    QCoro::Task<std::optional<QString>> print = startPrint(count, *settings);
+    const std::optional<QString> failure = co_await std::move(print);
     if (!alive)
         co_return; // closed meanwhile: the outcome is dropped
     if (failure) {
@@ -263,9 +256,10 @@ PrintBarcodeDialog::PrintBarcodeDialog(LabelPrinterProvider &provider, Product p
         box);
 }
 
-QCoro::Task<void> PrintBarcodeDialog::startPrint(int count, const LabelPrinterSettings &settings) const
+QCoro::Task<std::optional<QString>> PrintBarcodeDialog::startPrint(
+    int count, const LabelPrinterSettings &settings) const
 {
-    return LabelBarcodeService::printProductBarcode(m_product, count, settings);
+    return labelprint::printProduct(m_product, count, settings);
 }
 
 QString PrintBarcodeDialog::printedMessage(int count) const
@@ -304,9 +298,10 @@ PrintPackagingBarcodeDialog::PrintPackagingBarcodeDialog(
         box);
 }
 
-QCoro::Task<void> PrintPackagingBarcodeDialog::startPrint(int count, const LabelPrinterSettings &settings) const
+QCoro::Task<std::optional<QString>> PrintPackagingBarcodeDialog::startPrint(
+    int count, const LabelPrinterSettings &settings) const
 {
-    return LabelBarcodeService::printPackagingBarcode(m_unit, m_product, count, settings);
+    return labelprint::printPackaging(m_unit, m_product, count, settings);
 }
 
 QString PrintPackagingBarcodeDialog::printedMessage(int count) const

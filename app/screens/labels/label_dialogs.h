@@ -55,8 +55,9 @@ protected:
     // Builds the dialog around the record lines; starts loading the settings.
     void build(const Texts &texts, QWidget *recordBox);
 
-    // The print of `count` labels; the task touches nothing of the dialog.
-    virtual QCoro::Task<void> startPrint(int count, const LabelPrinterSettings &settings) const = 0;
+    // The print of `count` labels: none once sent, else the failure's text. The task touches
+    // nothing of the dialog.
+    virtual QCoro::Task<std::optional<QString>> startPrint(int count, const LabelPrinterSettings &settings) const = 0;
     virtual QString printedMessage(int count) const = 0;
 
 private:
@@ -86,7 +87,7 @@ public:
     PrintBarcodeDialog(LabelPrinterProvider &provider, Product product, QWidget *parent = nullptr);
 
 protected:
-    QCoro::Task<void> startPrint(int count, const LabelPrinterSettings &settings) const override;
+    QCoro::Task<std::optional<QString>> startPrint(int count, const LabelPrinterSettings &settings) const override;
     QString printedMessage(int count) const override;
 
 private:
@@ -103,7 +104,7 @@ public:
         LabelPrinterProvider &provider, Product product, ProductPackaging unit, QWidget *parent = nullptr);
 
 protected:
-    QCoro::Task<void> startPrint(int count, const LabelPrinterSettings &settings) const override;
+    QCoro::Task<std::optional<QString>> startPrint(int count, const LabelPrinterSettings &settings) const override;
     QString printedMessage(int count) const override;
 
 private:

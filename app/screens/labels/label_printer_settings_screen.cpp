@@ -4,9 +4,9 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "providers/label_print_jobs.h"
 #include "providers/label_printer_provider.h"
 #include "screens/settings/settings_card_widgets.h"
-#include "services/label_barcode_service.h"
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
@@ -343,8 +343,8 @@ QCoro::Task<void> LabelPrinterSettingsScreen::_testPrint()
         co_await m_provider.testPrint();
     } catch (const std::exception &failure) {
         if (alive)
-            settingsui::snack(this, QStringLiteral("การพิมพ์ทดสอบล้มเหลว: ") + LabelBarcodeService::failureText(failure),
-                Kind::Error, 4000);
+            settingsui::snack(
+                this, QStringLiteral("การพิมพ์ทดสอบล้มเหลว: ") + labelprint::failureText(failure), Kind::Error, 4000);
         co_return;
     }
     if (alive)

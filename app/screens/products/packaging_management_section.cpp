@@ -3,12 +3,10 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "providers/packaging_units.h"
 #include "screens/labels/label_dialogs.h"
 #include "screens/products/packaging_form_dialog.h"
 #include "screens/products/product_screen_kit.h"
-#include "screens/user_display.h"
-#include "services/packaging_cache_service.h"
-#include "services/product_packaging_service.h"
 #include "theme/app_theme.h"
 #include "utils/packaging_form_rules.h"
 #include "widgets/busy_indicator.h"
@@ -46,11 +44,6 @@ QToolButton *rowAction(const QString &name, const QString &icon, QRgb color, con
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     return button;
-}
-
-QString failurePrefixed()
-{
-    return QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception());
 }
 
 } // namespace
@@ -209,18 +202,15 @@ QCoro::Task<void> PackagingManagementSection::loadPackagings()
         co_return;
     const QPointer<PackagingManagementSection> alive(this);
     setLoading(true);
-    // The client lives in this call, not in the section: a section closed meanwhile leaves no
-    // client behind to resume into.
-    const ProductPackagingService service;
     try {
-        QList<ProductPackaging> units = co_await service.getPackagingByProductId(*m_productId);
+        QList<ProductPackaging> units = co_await packagingunits::load(*m_productId);
         if (!alive)
             co_return;
         m_packagings = std::move(units);
     } catch (...) {
         if (!alive)
             co_return;
-        showSnack(this, failurePrefixed(), Kind::Info);
+        showSnack(this, packagingunits::failureText(), Kind::Info);
     }
     ++m_loadCount;
     setLoading(false);
@@ -241,28 +231,11 @@ QCoro::Task<void> PackagingManagementSection::showPackagingDialog(std::optional<
     if (!alive || !unit)
         co_return;
     if (isCreateMode()) {
-        m_packagings = packagingform::withUnit(m_packagings, index, *unit);
-        refreshRows();
-        if (m_onChange)
-            m_onChange(m_packagings);
+        keepLocally(packagingform::withUnit(m_packagings, index, *unit));
         co_return;
     }
-    const qint64 productId = *m_productId;
     setLoading(true);
-    const ProductPackagingService service;
-    const PackagingCacheService cache;
-    std::optional<QString> failure;
-    try {
-        if (!edited) {
-            const ProductPackaging created = co_await service.createPackaging(unit->copyWith(productId));
-            cache.addPackagingToCache(productId, created);
-        } else {
-            const ProductPackaging updated = co_await service.updatePackaging(edited->id, unit->copyWith(productId));
-            cache.updatePackagingInCache(productId, updated);
-        }
-    } catch (...) {
-        failure = failurePrefixed();
-    }
+    const std::optional<QString> failure = co_await packagingunits::save(*m_productId, edited, *unit);
     QString success = QStringLiteral("เพิ่มหน่วยนับสำเร็จ");
     if (edited)
         success = QStringLiteral("อัปเดตหน่วยนับสำเร็จ");
@@ -288,24 +261,21 @@ QCoro::Task<void> PackagingManagementSection::deletePackaging(qsizetype index)
         // The list may have changed while the question was open: the entry must still be there.
         if (index >= m_packagings.size())
             co_return;
-        m_packagings = packagingform::withoutUnit(m_packagings, index);
-        refreshRows();
-        if (m_onChange)
-            m_onChange(m_packagings);
+        keepLocally(packagingform::withoutUnit(m_packagings, index));
         co_return;
     }
-    const qint64 productId = *m_productId;
     setLoading(true);
-    const ProductPackagingService service;
-    std::optional<QString> failure;
-    try {
-        co_await service.deletePackaging(unit.id);
-        PackagingCacheService().removePackagingFromCache(productId, unit.id);
-    } catch (...) {
-        failure = failurePrefixed();
-    }
+    const std::optional<QString> failure = co_await packagingunits::remove(*m_productId, unit.id);
     if (alive)
         finishChange(failure, QStringLiteral("ลบหน่วยนับสำเร็จ"));
+}
+
+void PackagingManagementSection::keepLocally(QList<ProductPackaging> units)
+{
+    m_packagings = std::move(units);
+    refreshRows();
+    if (m_onChange)
+        m_onChange(m_packagings);
 }
 
 void PackagingManagementSection::finishChange(const std::optional<QString> &failure, const QString &success)

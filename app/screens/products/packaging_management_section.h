@@ -50,6 +50,8 @@ public:
 
 private:
     void setLoading(bool loading);
+    // A product not saved yet: the form's list becomes `units`, handed back at once.
+    void keepLocally(QList<ProductPackaging> units);
     // The end of a saved product's change: its red failure, or its green message and a reload.
     void finishChange(const std::optional<QString> &failure, const QString &success);
     void refreshRows();

@@ -7,14 +7,13 @@
 #include "icons/custom_icons.h"
 #include "providers/category_provider.h"
 #include "providers/pricelist_provider.h"
+#include "providers/product_form_requests.h"
 #include "providers/product_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/products/packaging_management_section.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/user_display.h"
 #include "services/api_exceptions.h"
-#include "services/label_scale_upload.h"
-#include "services/scale_service.h"
 #include "theme/app_theme.h"
 #include "utils/image_url_helper.h"
 #include "utils/product_form_rules.h"
@@ -566,24 +565,22 @@ QCoro::Task<void> ProductFormScreen::saveProduct()
     values.packagings = m_packagings;
     const Product record = productform::buildProduct(values, m_product, m_activePricelists, core::Clock::now());
 
+    productrequests::Request request;
+    request.record = record;
+    request.scaleAddress = m_settings.labelScaleIp();
+    if (isEditing()) {
+        request.editedId = m_product->id;
+        if (m_imageChanged)
+            request.image = m_selectedImage;
+    } else
+        request.image = m_selectedImage;
     try {
-        ProductSaveResult result;
-        if (isEditing()) {
-            // Named before the await: GCC 12 destroys a conditional's temporary inside a
-            // co_await expression twice.
-            const std::optional<QString> image = m_imageChanged ? m_selectedImage : std::nullopt;
-            result = co_await m_products.updateProduct(m_product->id, record, image);
-        } else
-            result = co_await m_products.createProduct(record, m_selectedImage);
-        if (!alive)
+        const std::optional<productrequests::Saved> saved
+            = co_await productrequests::save(&m_products, this, std::move(request));
+        if (!alive || !saved)
             co_return;
-        // A weighed product goes on to the label scale; its outcome never undoes the save.
-        const ScaleService scale;
-        const std::optional<QString> scaleAddress = m_settings.labelScaleIp();
-        const std::optional<LabelScaleWarning> scaleWarning
-            = co_await sendSavedProductToScale(record, scaleAddress, scale);
-        if (!alive)
-            co_return;
+        const ProductSaveResult &result = saved->result;
+        const std::optional<LabelScaleWarning> &scaleWarning = saved->scaleWarning;
         if (scaleWarning)
             showSnack(this, scaleWarning->text, Kind::Warning, scaleWarning->durationMs);
         if (!result.complete())

@@ -5,7 +5,6 @@
 // its deletion. Pops with true after a save or a deletion.
 #include "models/pricelist.h"
 #include "models/product.h"
-#include "services/product_service.h"
 #include "widgets/server_field_errors.h"
 
 #include <QCoroTask>
@@ -106,7 +105,6 @@ private:
     ProductProvider &m_products;
     CategoryProvider &m_categories;
     SettingsProvider &m_settings;
-    ProductService m_service;
     std::optional<Product> m_product;
 
     bool m_useTax = false;

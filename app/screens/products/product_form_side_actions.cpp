@@ -5,6 +5,7 @@
 #include "core/ui/dialog_end.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "providers/product_form_requests.h"
 #include "providers/product_provider.h"
 #include "screens/labels/label_dialogs.h"
 #include "screens/products/product_screen_kit.h"
@@ -149,7 +150,7 @@ QCoro::Task<void> ProductFormScreen::showStockLevels()
     const QPointer<QDialog> loading = loadingBox(this);
     loading->open();
     try {
-        const QJsonObject answer = co_await m_service.getProductStockLevels(m_product->id);
+        const QJsonObject answer = co_await productrequests::stockLevels(m_product->id);
         if (loading)
             loading->deleteLater();
         if (!alive)

@@ -6,7 +6,6 @@
 #include "providers/product_import_provider.h"
 #include "providers/product_provider.h"
 #include "screens/user_display.h"
-#include "services/storage_service.h"
 
 #include <QPointer>
 
@@ -24,10 +23,8 @@ QCoro::Task<void> ProductImportScreen::afterAccepted()
 {
     const QPointer<ProductImportScreen> alive(this);
     try {
-        StorageService::clearCategories();
-        StorageService::clearProducts();
-        co_await m_scope.get<CategoryProvider>().loadCategories();
-        co_await m_scope.get<ProductProvider>().loadProducts();
+        co_await ProductImportProvider::reloadCatalogue(
+            &m_scope.get<CategoryProvider>(), &m_scope.get<ProductProvider>());
         if (alive)
             showSnack(QStringLiteral("นำเข้าสินค้าสำเร็จ และอัพเดทข้อมูลแล้ว"), true, 2000);
     } catch (...) {

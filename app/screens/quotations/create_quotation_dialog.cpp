@@ -6,6 +6,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/cart_provider.h"
+#include "providers/quotation_creation.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "screens/quotations/quotation_look.h"
@@ -44,6 +45,7 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
     : core::AnswerDialog(parent)
     , m_scope(scope)
     , m_form(scope.get<CartProvider>().selectedCustomer(), scope.get<CartProvider>().selectedWorker())
+    , m_requests(new QuotationCreation(this))
 {
     setObjectName(QStringLiteral("createQuotationDialog"));
     setModal(true);
@@ -217,10 +219,10 @@ QCoro::Task<void> CreateQuotationDialog::loadCustomers()
     m_loadingCustomers = true;
     refresh();
     try {
-        const PaginationResponse<Customer> page = co_await m_customerService.getCustomers(1, 1000);
+        QList<Customer> customers = co_await m_requests->customers();
         if (!alive)
             co_return;
-        m_form.setCustomers(page.data());
+        m_form.setCustomers(std::move(customers));
         m_loadingCustomers = false;
         rebuildCustomers();
     } catch (...) {
@@ -240,10 +242,10 @@ QCoro::Task<void> CreateQuotationDialog::loadWorkers()
     m_loadingWorkers = true;
     refresh();
     try {
-        const WorkerPage page = co_await m_workerService.getWorkers(1000, 1);
+        QList<Worker> workers = co_await m_requests->workers();
         if (!alive)
             co_return;
-        m_form.setWorkers(page.workers);
+        m_form.setWorkers(std::move(workers));
         m_loadingWorkers = false;
         rebuildWorkers();
     } catch (...) {
@@ -284,14 +286,9 @@ QCoro::Task<void> CreateQuotationDialog::createQuotation()
     refresh();
     const std::optional<Shift> &shift = m_scope.get<ShiftProvider>().currentShift();
     const std::optional<qint64> shiftId = shift ? std::optional<qint64>(shift->id) : std::nullopt;
-    const std::optional<qint64> customerId
-        = m_form.selectedCustomer() ? std::optional<qint64>(m_form.selectedCustomer()->id) : std::nullopt;
-    const std::optional<qint64> workerId
-        = m_form.selectedWorker() ? std::optional<qint64>(m_form.selectedWorker()->id) : std::nullopt;
     try {
-        const Quotation created = co_await m_quotations.createQuotation(customerId, !cart.discounts().isEmpty(),
-            CreateQuotationForm::lineObjects(cart.items()), m_notes->toPlainText().trimmed(), shiftId,
-            m_form.validUntil(), workerId);
+        const Quotation created = co_await m_requests->create(
+            m_form, cart.items(), !cart.discounts().isEmpty(), m_notes->toPlainText().trimmed(), shiftId);
         if (!alive)
             co_return;
         m_result = created;

@@ -6,9 +6,6 @@
 #include "core/ui/dialog_answer.h"
 #include "models/quotation.h"
 #include "providers/create_quotation_form.h"
-#include "services/customer_service.h"
-#include "services/quotation_service.h"
-#include "services/worker_service.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -20,6 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QuotationCreation;
 class QWidget;
 
 namespace core {
@@ -73,9 +71,7 @@ private:
 
     core::AppScope &m_scope;
     CreateQuotationForm m_form;
-    QuotationService m_quotations;
-    CustomerService m_customerService;
-    WorkerService m_workerService;
+    QuotationCreation *m_requests = nullptr;
     std::optional<Quotation> m_result;
     bool m_creating = false;
     bool m_loadingCustomers = false;

@@ -94,7 +94,7 @@ void quotationDetailSummaryRow(
 QuotationDetailScreen::QuotationDetailScreen(core::AppScope &scope, qint64 quotationId, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_id(quotationId)
+    , m_state(new QuotationDetailState(quotationId, this))
 {
     setObjectName(QStringLiteral("QuotationDetailScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -137,38 +137,31 @@ void QuotationDetailScreen::run(QCoro::Task<void> task)
 QCoro::Task<void> QuotationDetailScreen::loadQuotation()
 {
     const QPointer<QuotationDetailScreen> alive(this);
-    m_isLoading = true;
-    m_errorMessage.reset();
+    // Runs up to its request at once: the page shows it loading.
+    QCoro::Task<bool> loading = m_state->load();
     refresh();
-    try {
-        Quotation loaded = co_await m_service.getQuotation(m_id);
-        if (!alive)
-            co_return;
-        m_quotation = std::move(loaded);
-        m_isLoading = false;
+    const bool loaded = co_await std::move(loading);
+    if (!alive)
+        co_return;
+    if (loaded)
         rebuildBody();
-    } catch (...) {
-        if (!alive)
-            co_return;
-        m_errorMessage = QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + userdisplay::failureText(std::current_exception());
-        m_isLoading = false;
-    }
     refresh();
 }
 
 void QuotationDetailScreen::refresh()
 {
-    m_pages.show(m_isLoading, m_errorMessage, !m_quotation);
-    m_scaffold->setTitle(m_quotation ? quotationlook::numberText(*m_quotation) : QStringLiteral("รายละเอียดใบเสนอราคา"));
-    m_barPrint->setVisible(m_quotation.has_value());
-    m_barPrint->setEnabled(!m_isPrinting);
-    m_barDotMatrix->setVisible(m_quotation.has_value());
-    m_barDotMatrix->setEnabled(!m_isPrinting);
+    m_pages.show(m_state->isLoading(), m_state->errorMessage(), !m_state->quotation());
+    m_scaffold->setTitle(m_state->quotation() ? quotationlook::numberText(*m_state->quotation())
+                                              : QStringLiteral("รายละเอียดใบเสนอราคา"));
+    m_barPrint->setVisible(m_state->quotation().has_value());
+    m_barPrint->setEnabled(!m_state->isPrinting());
+    m_barDotMatrix->setVisible(m_state->quotation().has_value());
+    m_barDotMatrix->setEnabled(!m_state->isPrinting());
     if (m_dotMatrix)
-        m_dotMatrix->setEnabled(!m_isPrinting);
+        m_dotMatrix->setEnabled(!m_state->isPrinting());
     if (m_print) {
-        m_print->setEnabled(!m_isPrinting);
-        m_print->setText(m_isPrinting ? QStringLiteral("กำลังสร้าง PDF...") : QStringLiteral("พิมพ์ PDF"));
+        m_print->setEnabled(!m_state->isPrinting());
+        m_print->setText(m_state->isPrinting() ? QStringLiteral("กำลังสร้าง PDF...") : QStringLiteral("พิมพ์ PDF"));
     }
 }
 
@@ -182,9 +175,9 @@ void QuotationDetailScreen::rebuildBody()
     m_print = nullptr;
     m_dotMatrix = nullptr;
     m_load = nullptr;
-    if (!m_quotation)
+    if (!m_state->quotation())
         return;
-    const Quotation &q = *m_quotation;
+    const Quotation &q = *m_state->quotation();
     QVBoxLayout *column = nullptr;
 
     QFrame *header = quotationDetailCard(QString(), m_cards, &column);
@@ -304,13 +297,12 @@ void QuotationDetailScreen::rebuildBody()
 
 QCoro::Task<void> QuotationDetailScreen::printPdf()
 {
-    if (!m_quotation || m_isPrinting)
+    if (!m_state->startPrinting())
         co_return;
     const QPointer<QuotationDetailScreen> alive(this);
-    m_isPrinting = true;
     refresh();
     snack(this, QStringLiteral("กำลังสร้าง PDF..."), SnackBarHost::Kind::Info, 5000);
-    const Quotation quotation = *m_quotation;
+    const Quotation quotation = *m_state->quotation();
     QByteArray pdf;
     QString failure;
     try {
@@ -324,7 +316,7 @@ QCoro::Task<void> QuotationDetailScreen::printPdf()
     if (!failure.isEmpty()) {
         core::Logger(kOwner).failure(QStringLiteral("Error printing PDF: ") + failure);
         snack(this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + failure, SnackBarHost::Kind::Error, 3000);
-        m_isPrinting = false;
+        m_state->endPrinting();
         refresh();
         co_return;
     }
@@ -335,7 +327,7 @@ QCoro::Task<void> QuotationDetailScreen::printPdf()
         this, pdf, quotationdocs::a4FileName(quotation), [self](std::optional<QString> path, QString error) {
             if (!self)
                 return;
-            self->m_isPrinting = false;
+            self->m_state->endPrinting();
             self->refresh();
             if (path)
                 snack(self, QStringLiteral("✅ สร้าง PDF สำเร็จ"), SnackBarHost::Kind::Success, 2000);
@@ -346,13 +338,12 @@ QCoro::Task<void> QuotationDetailScreen::printPdf()
 
 QCoro::Task<void> QuotationDetailScreen::printDotmatrix()
 {
-    if (!m_quotation || m_isPrinting)
+    if (!m_state->startPrinting())
         co_return;
     const QPointer<QuotationDetailScreen> alive(this);
-    m_isPrinting = true;
     refresh();
     snack(this, QStringLiteral("กำลังสร้าง Dot Matrix PDF..."), SnackBarHost::Kind::Info, 5000);
-    const Quotation quotation = *m_quotation;
+    const Quotation quotation = *m_state->quotation();
     const QString failurePrefix = QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง Dot Matrix PDF: ");
     QByteArray pdf;
     QString failure;
@@ -369,7 +360,7 @@ QCoro::Task<void> QuotationDetailScreen::printDotmatrix()
     if (!failure.isEmpty()) {
         core::Logger(kOwner).failure(QStringLiteral("Error printing Dot Matrix: ") + failure);
         snack(this, failurePrefix + failure, SnackBarHost::Kind::Error, 3000);
-        m_isPrinting = false;
+        m_state->endPrinting();
         refresh();
         co_return;
     }
@@ -377,7 +368,7 @@ QCoro::Task<void> QuotationDetailScreen::printDotmatrix()
         [alive, failurePrefix](std::optional<QString> path, QString error) {
             if (!alive)
                 return;
-            alive->m_isPrinting = false;
+            alive->m_state->endPrinting();
             alive->refresh();
             if (path)
                 snack(alive, QStringLiteral("✅ สร้าง Dot Matrix PDF สำเร็จ"), SnackBarHost::Kind::Success, 2000);
@@ -388,7 +379,7 @@ QCoro::Task<void> QuotationDetailScreen::printDotmatrix()
 
 QCoro::Task<void> QuotationDetailScreen::loadToPos()
 {
-    if (!m_quotation)
+    if (!m_state->quotation())
         co_return;
     const QPointer<QuotationDetailScreen> alive(this);
     auto *modal = new QDialog(this);
@@ -401,7 +392,7 @@ QCoro::Task<void> QuotationDetailScreen::loadToPos()
         quotationDetailPlain(QStringLiteral("กำลังโหลดรายการสินค้า..."), QStringLiteral("text"), modal));
     modal->open();
     const QPointer<QDialog> modalGuard(modal);
-    const Quotation quotation = *m_quotation;
+    const Quotation quotation = *m_state->quotation();
     QString failure;
     try {
         co_await quotationcart::loadIntoCart(m_scope.get<CartProvider>(), quotation);

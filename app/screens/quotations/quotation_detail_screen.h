@@ -4,7 +4,7 @@
 // printing it as an A4 PDF, and loading its lines back into the counter's cart (which replaces
 // this page with the counter). It never changes the quotation itself.
 #include "models/quotation.h"
-#include "services/quotation_service.h"
+#include "providers/quotation_detail_state.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
@@ -30,11 +30,11 @@ public:
     QuotationDetailScreen(core::AppScope &scope, qint64 quotationId, QWidget *parent = nullptr);
     ~QuotationDetailScreen() override;
 
-    qint64 quotationId() const { return m_id; }
-    bool isLoading() const { return m_isLoading; }
-    bool isPrinting() const { return m_isPrinting; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    const std::optional<Quotation> &quotation() const { return m_quotation; }
+    qint64 quotationId() const { return m_state->id(); }
+    bool isLoading() const { return m_state->isLoading(); }
+    bool isPrinting() const { return m_state->isPrinting(); }
+    const std::optional<QString> &errorMessage() const { return m_state->errorMessage(); }
+    const std::optional<Quotation> &quotation() const { return m_state->quotation(); }
     PageScaffold *scaffold() const { return m_scaffold; }
     QToolButton *barPrintButton() const { return m_barPrint; }
     QPushButton *printButton() const { return m_print; }
@@ -53,12 +53,7 @@ private:
     void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
-    qint64 m_id = 0;
-    QuotationService m_service;
-    bool m_isLoading = true;
-    bool m_isPrinting = false;
-    std::optional<QString> m_errorMessage;
-    std::optional<Quotation> m_quotation;
+    QuotationDetailState *m_state = nullptr;
 
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_barPrint = nullptr;

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class ReceiptPreviewState;
 class QPushButton;
 
 namespace core {
@@ -22,23 +23,17 @@ public:
     explicit ReceiptPreviewScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~ReceiptPreviewScreen() override;
 
-    bool isPrinting() const { return m_printing; }
+    bool isPrinting() const;
     QPushButton *printButton() const { return m_print; }
     QLabel *sheet() const { return m_sheet; }
     // Width in dots of the receipt drawn on screen.
     int shownWidth() const { return m_shownWidth; }
 
 private:
-    QCoro::Task<void> _loadShopInfo();
     QCoro::Task<void> _printReceipt();
     void rebuild();
 
-    core::AppScope &m_scope;
-    std::optional<QString> m_logo;
-    std::optional<QString> m_shopName;
-    std::optional<QString> m_address;
-    std::optional<QString> m_phone;
-    bool m_printing = false;
+    ReceiptPreviewState *m_state = nullptr;
     int m_shownWidth = 0;
     QLabel *m_sheet = nullptr;
     QPushButton *m_print = nullptr;

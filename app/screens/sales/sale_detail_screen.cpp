@@ -8,6 +8,7 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "providers/customer_search.h"
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
 #include "providers/refund_state.h"
@@ -18,7 +19,6 @@
 #include "providers/translation_provider.h"
 #include "screens/sales/refund_screen.h"
 #include "services/api_exceptions.h"
-#include "services/customer_service.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
@@ -129,17 +129,11 @@ public:
 private:
     static QCoro::Task<void> search(QPointer<AssignCustomerDialog> dialog, QString text)
     {
-        try {
-            const CustomerService customers;
-            const PaginationResponse<Customer> page = co_await customers.getCustomers(1, 20, text);
-            if (!dialog)
-                co_return;
-            dialog->m_found = page.data();
-        } catch (...) {
-            kLog.failure(QStringLiteral("Error searching customers: ") + describeCurrentFailure());
-        }
+        std::optional<QList<Customer>> found = co_await customersearch::serverSearch(text, kOwner);
         if (!dialog)
             co_return;
+        if (found)
+            dialog->m_found = std::move(*found);
         dialog->m_searching = false;
         dialog->redraw();
     }

@@ -5,8 +5,7 @@
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
 #include "providers/product_provider.h"
-#include "services/barcode_lookup_service.h"
-#include "services/storage_service.h"
+#include "providers/scanned_product_creation.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 
@@ -19,7 +18,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
@@ -43,15 +41,6 @@ void moneyOnly(QLineEdit *field)
         if (kept != text)
             field->setText(kept);
     });
-}
-
-std::optional<double> amountOf(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v < 0)
-        return std::nullopt;
-    return v;
 }
 
 } // namespace
@@ -97,18 +86,7 @@ AutoProductCreationDialog::AutoProductCreationDialog(ProductProvider &products, 
     form->addRow(plain(QStringLiteral("ต้นทุน (บาท)"), this), m_cost);
     layout->addLayout(form);
 
-    try {
-        m_categories = StorageService::loadList<Category>(StorageService::Family::Categories);
-        std::sort(
-            m_categories.begin(), m_categories.end(), [](const Category &a, const Category &b) { return a.id < b.id; });
-        kLog.given(QStringLiteral("✅ Loaded ") + QString::number(m_categories.size())
-            + QStringLiteral(" categories from storage"));
-        kLog.given(QStringLiteral("   Default category: ")
-            + (m_categories.isEmpty() ? QStringLiteral("None") : m_categories.first().name));
-    } catch (const std::exception &e) {
-        kLog.given(QStringLiteral("❌ Failed to load categories: ") + QString::fromUtf8(e.what()));
-        m_categories.clear();
-    }
+    m_categories = scannedproduct::loadCategories();
     if (m_categories.isEmpty()) {
         auto *warning = plain(QStringLiteral("ไม่พบหมวดหมู่\nกรุณาเพิ่มหมวดหมู่ก่อน"), this);
         warning->setObjectName(QStringLiteral("noCategoriesBox"));
@@ -143,30 +121,6 @@ AutoProductCreationDialog::AutoProductCreationDialog(ProductProvider &products, 
         [this] { core::runDetached(createProduct(), QStringLiteral("AutoProductCreationDialog")); });
 }
 
-std::optional<QString> AutoProductCreationDialog::checkName(const QString &text)
-{
-    const QString name = text.trimmed();
-    if (name.isEmpty())
-        return QStringLiteral("กรุณากรอกชื่อสินค้า");
-    if (name == u"ไม่พบข้อมูลสินค้า")
-        return QStringLiteral("กรุณากรอกชื่อสินค้าที่ถูกต้อง");
-    return std::nullopt;
-}
-
-std::optional<QString> AutoProductCreationDialog::checkPrice(const QString &text)
-{
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("กรุณากรอกราคา");
-    return amountOf(text) ? std::nullopt : std::optional<QString>(QStringLiteral("ราคาไม่ถูกต้อง"));
-}
-
-std::optional<QString> AutoProductCreationDialog::checkCost(const QString &text)
-{
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    return amountOf(text) ? std::nullopt : std::optional<QString>(QStringLiteral("ต้นทุนไม่ถูกต้อง"));
-}
-
 void AutoProductCreationDialog::setCreating(bool creating)
 {
     m_creating = creating;
@@ -181,14 +135,8 @@ QCoro::Task<void> AutoProductCreationDialog::createProduct()
 {
     if (m_creating)
         co_return;
-    std::optional<QString> problem = checkName(m_name->text());
-    if (!problem && m_barcode->text().trimmed().isEmpty())
-        problem = QStringLiteral("กรุณากรอกบาร์โค้ด");
-    if (!problem)
-        problem = checkPrice(m_price->text());
-    if (!problem)
-        problem = checkCost(m_cost->text());
-    if (problem) {
+    if (const std::optional<QString> problem
+        = scannedproduct::firstProblem(m_name->text(), m_barcode->text(), m_price->text(), m_cost->text())) {
         m_error->setText(*problem);
         m_error->show();
         co_return;
@@ -204,42 +152,16 @@ QCoro::Task<void> AutoProductCreationDialog::createProduct()
     setCreating(true);
     QPointer<AutoProductCreationDialog> self(this);
     const Category category = m_categories.at(m_category->currentIndex());
-    Product product;
-    product.name = m_name->text().trimmed();
-    product.barcode = m_barcode->text().trimmed();
-    product.price = *amountOf(m_price->text());
-    product.cost = amountOf(m_cost->text()).value_or(0);
-    product.categoryId = category.id;
-    product.categoryName = category.name;
-    product.createdAt = product.updatedAt = core::Clock::now();
-    const QString priceText = m_price->text().trimmed();
-    const bool known = m_known;
-    ProductProvider &products = m_products;
-    kLog.given(QStringLiteral("🔄 Creating product: ") + product.name);
-    kLog.given(QStringLiteral("   Barcode: ") + *product.barcode);
-    kLog.given(QStringLiteral("   Category: ") + category.name);
-    kLog.given(QStringLiteral("   Price: ") + numfmt::formatShortest(product.price));
+    Product product = scannedproduct::draft(
+        m_name->text(), m_barcode->text(), m_price->text(), m_cost->text(), category, core::Clock::now());
     try {
-        const ProductSaveResult saved = co_await products.createProduct(product);
-        kLog.given(QStringLiteral("✅ Product created successfully: ") + saved.product.name + QStringLiteral(" (ID: ")
-            + QString::number(saved.product.id) + QStringLiteral(")"));
-        if (known) {
-            kLog.given(QStringLiteral("ℹ️ Barcode already exists in external database - skipping add"));
-        } else {
-            kLog.given(QStringLiteral("🔄 Adding barcode to external database..."));
-            const bool added = co_await BarcodeLookupService::addBarcode(*product.barcode, priceText, product.name);
-            kLog.given(added ? QStringLiteral("✅ Barcode added to external database successfully")
-                             : QStringLiteral("⚠️ Failed to add barcode to external database (non-critical)"));
-        }
-        kLog.given(QStringLiteral("🔄 Reloading all products from server..."));
-        co_await products.loadProducts();
-        kLog.given(QStringLiteral("✅ Products reloaded successfully"));
+        const Product created
+            = co_await scannedproduct::create(&m_products, std::move(product), m_price->text().trimmed(), m_known);
         if (!self)
             co_return;
         if (auto *bar = core::SnackBarHost::of(this))
-            bar->show(
-                QStringLiteral("✅ สร้างสินค้าสำเร็จ: ") + saved.product.name, core::SnackBarHost::Kind::Success, 2000);
-        m_created = saved.product;
+            bar->show(QStringLiteral("✅ สร้างสินค้าสำเร็จ: ") + created.name, core::SnackBarHost::Kind::Success, 2000);
+        m_created = created;
         accept();
     } catch (const std::exception &e) {
         const QString failure = QString::fromUtf8(e.what());

@@ -6,6 +6,7 @@
 // and the dialog accepted with the stored product.
 #include "models/category.h"
 #include "models/product.h"
+#include "providers/scanned_product_creation.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -37,9 +38,9 @@ public:
     bool isCreating() const { return m_creating; }
 
     // The checks run when "เพิ่มสินค้า" is pressed: the first failing field's message, or none.
-    static std::optional<QString> checkName(const QString &text);
-    static std::optional<QString> checkPrice(const QString &text);
-    static std::optional<QString> checkCost(const QString &text);
+    static std::optional<QString> checkName(const QString &text) { return scannedproduct::checkName(text); }
+    static std::optional<QString> checkPrice(const QString &text) { return scannedproduct::checkPrice(text); }
+    static std::optional<QString> checkCost(const QString &text) { return scannedproduct::checkCost(text); }
 
     QCoro::Task<void> createProduct();
 

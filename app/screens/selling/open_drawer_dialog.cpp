@@ -4,11 +4,10 @@
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "providers/drawer_opening.h"
 #include "providers/dubious_log_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
-#include "services/api_exceptions.h"
-#include "services/printer_service.h"
 #include "theme/app_theme.h"
 #include "utils/counter_tool_rules.h"
 #include "widgets/shift_widgets.h"
@@ -102,40 +101,30 @@ QCoro::Task<void> OpenDrawerDialog::_openDrawer()
     setOpening(true);
     // Everything the record needs is taken now: it is written even if the dialog goes meanwhile.
     const QString note = counterrules::drawerOpeningNote(m_reason->toPlainText());
-    DubiousLogProvider *logs = &m_dubiousLogs;
-    const SettingsProvider *settings = &m_settings;
-    ShiftProvider *shifts = &m_shifts;
     const QPointer<OpenDrawerDialog> alive(this);
     const QPointer<core::SnackBarHost> bar(core::SnackBarHost::of(this));
-    try {
-        PrinterService printer;
-        const bool opened = co_await printer.openCashDrawer();
-        if (!opened) {
-            if (alive) {
-                if (bar)
-                    bar->show(
-                        QStringLiteral(
-                            "⚠️ ไม่สามารถเปิดลิ้นชักได้ กรุณาตรวจสอบการเชื่อมต่อ Printer"),
-                        core::SnackBarHost::Kind::Warning, 3000);
-                setOpening(false);
-            }
-            co_return;
-        }
-        const std::optional<qint64> shiftId
-            = shifts->currentShift() ? std::optional<qint64>(shifts->currentShift()->id) : std::nullopt;
-        co_await logs->logIfEnabled(settings, note, QStringLiteral("open_drawer"), shiftId, std::nullopt, std::nullopt,
-            QStringLiteral("Failed to log open drawer: "));
-        if (!alive)
-            co_return;
+    const draweropening::Links links { &m_shifts, &m_dubiousLogs, &m_settings };
+    const draweropening::Outcome outcome = co_await draweropening::open(links, note);
+    if (!alive)
+        co_return;
+    switch (outcome.ending) {
+    case draweropening::Ending::notOpened:
+        if (bar)
+            bar->show(
+                QStringLiteral(
+                    "⚠️ ไม่สามารถเปิดลิ้นชักได้ กรุณาตรวจสอบการเชื่อมต่อ Printer"),
+                core::SnackBarHost::Kind::Warning, 3000);
+        setOpening(false);
+        break;
+    case draweropening::Ending::opened:
         accept();
         if (bar)
             bar->show(QStringLiteral("✅ เปิดลิ้นชักสำเร็จ"), core::SnackBarHost::Kind::Success, 2000);
-    } catch (...) {
-        const QString failure = describeCurrentFailure();
-        if (!alive)
-            co_return;
+        break;
+    case draweropening::Ending::failed:
         if (bar)
-            bar->show(QStringLiteral("❌ เกิดข้อผิดพลาด: ") + failure, core::SnackBarHost::Kind::Error, 3000);
+            bar->show(QStringLiteral("❌ เกิดข้อผิดพลาด: ") + outcome.failure, core::SnackBarHost::Kind::Error, 3000);
         setOpening(false);
+        break;
     }
 }

@@ -1,12 +1,11 @@
 #include "screens/selling/pricelist_selector.h"
 
 #include "core/app_scope.h"
-#include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/dialog_end.h"
 #include "providers/cart_provider.h"
+#include "providers/pricelist_choice.h"
 #include "providers/product_provider.h"
-#include "services/pricelist_service.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 
@@ -19,14 +18,6 @@
 
 namespace {
 
-const QString kNormal = QStringLiteral("ราคาปกติ");
-
-std::optional<qint64> idOf(const QJsonObject &option)
-{
-    const QJsonValue id = option.value(u"id");
-    return id.isDouble() ? std::optional<qint64>(qint64(id.toDouble())) : std::nullopt;
-}
-
 std::optional<qint64> idOf(const QVariant &data)
 {
     return data.isValid() && !data.isNull() ? std::optional<qint64>(data.toLongLong()) : std::nullopt;
@@ -37,7 +28,7 @@ std::optional<qint64> idOf(const QVariant &data)
 PricelistSelector::PricelistSelector(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_cart(scope.get<CartProvider>())
-    , m_products(scope.get<ProductProvider>())
+    , m_state(new PricelistChoice(scope.get<CartProvider>(), scope.get<ProductProvider>(), this))
 {
     setObjectName(QStringLiteral("pricelistSelector"));
     setFixedHeight(AppTheme::kControlHeight);
@@ -47,7 +38,7 @@ PricelistSelector::PricelistSelector(core::AppScope &scope, QWidget *parent)
     busyLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 16, busy), 0, Qt::AlignCenter);
     m_box = new QComboBox(this);
     m_box->setObjectName(QStringLiteral("pricelistBox"));
-    m_box->setPlaceholderText(kNormal);
+    m_box->setPlaceholderText(PricelistChoice::normalName());
     m_stack->addWidget(busy);
     m_stack->addWidget(m_box);
     connect(m_box, &QComboBox::activated, this, [this](int index) {
@@ -57,36 +48,38 @@ PricelistSelector::PricelistSelector(core::AppScope &scope, QWidget *parent)
     core::runDetached(_loadOptions(), QStringLiteral("PricelistSelector"));
 }
 
+bool PricelistSelector::isLoading() const
+{
+    return m_state->isLoading();
+}
+
+const QList<QJsonObject> &PricelistSelector::options() const
+{
+    return m_state->options();
+}
+
 QCoro::Task<void> PricelistSelector::_loadOptions()
 {
     QPointer<PricelistSelector> self(this);
-    m_loading = true;
     m_stack->setCurrentIndex(0);
-    try {
-        QList<QJsonObject> options = co_await PricelistService().getPricelistOptions();
-        if (!self)
-            co_return;
-        m_options = std::move(options);
-    } catch (...) {
-        if (!self)
-            co_return;
-    }
-    m_loading = false;
+    co_await m_state->loadOptions();
+    if (!self)
+        co_return;
     m_box->clear();
-    for (const QJsonObject &o : std::as_const(m_options)) {
-        const std::optional<qint64> id = idOf(o);
+    for (const QJsonObject &o : m_state->options()) {
+        const std::optional<qint64> id = PricelistChoice::idOf(o);
         m_box->addItem(o.value(u"name").toString(), id ? QVariant(*id) : QVariant());
     }
-    m_box->setEnabled(!m_options.isEmpty());
+    m_box->setEnabled(!m_state->options().isEmpty());
     m_stack->setCurrentIndex(1);
     refresh();
 }
 
 void PricelistSelector::refresh()
 {
-    if (m_loading)
+    if (m_state->isLoading())
         return;
-    const std::optional<qint64> effective = m_cart.effectivePricelistId();
+    const std::optional<qint64> effective = m_state->effectiveId();
     int at = -1;
     for (int i = 0; i < m_box->count(); ++i)
         if (idOf(m_box->itemData(i)) == effective)
@@ -119,31 +112,22 @@ QCoro::Task<bool> PricelistSelector::_askMismatch(QString customerName)
 QCoro::Task<void> PricelistSelector::choose(std::optional<qint64> id)
 {
     QPointer<PricelistSelector> self(this);
-    if (id == m_cart.effectivePricelistId()) {
+    if (m_state->isInEffect(id)) {
         refresh();
         co_return;
     }
-    if (const auto &customer = m_cart.selectedCustomer(); customer && customer->pricelistId != id) {
-        const bool yes = co_await _askMismatch(customer->name);
+    bool dropCustomer = false;
+    if (const std::optional<QString> customer = m_state->mismatchedCustomer(id)) {
+        const bool yes = co_await _askMismatch(*customer);
         if (!self)
             co_return;
         if (!yes) {
             refresh();
             co_return;
         }
-        m_cart.clearCustomer();
+        dropCustomer = true;
     }
-    QString name = kNormal;
-    for (const QJsonObject &o : std::as_const(m_options))
-        if (idOf(o) == id)
-            name = o.value(u"name").toString();
-    m_cart.setSelectedPricelist(id, name);
-    try {
-        co_await m_cart.recalculateCartPricesWithProducts(m_products.products());
-    } catch (const std::exception &e) {
-        core::Logger(QStringLiteral("PricelistSelectorNew"))
-            .given(QStringLiteral("❌ Error changing pricelist: ") + QString::fromUtf8(e.what()));
-    }
+    co_await m_state->apply(id, dropCustomer);
     if (self)
         refresh();
 }

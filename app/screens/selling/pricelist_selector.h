@@ -12,7 +12,7 @@ namespace core {
 class AppScope;
 }
 class CartProvider;
-class ProductProvider;
+class PricelistChoice;
 class QComboBox;
 class QStackedLayout;
 
@@ -25,8 +25,8 @@ public:
     explicit PricelistSelector(core::AppScope &scope, QWidget *parent = nullptr);
 
     QComboBox *box() const { return m_box; }
-    bool isLoading() const { return m_loading; }
-    const QList<QJsonObject> &options() const { return m_options; }
+    bool isLoading() const;
+    const QList<QJsonObject> &options() const;
     // What a pick of the option with that id does, run to its end.
     QCoro::Task<void> choose(std::optional<qint64> id);
 
@@ -39,10 +39,7 @@ private:
     void refresh();
 
     CartProvider &m_cart;
-    ProductProvider &m_products;
-    QList<QJsonObject> m_options;
-    bool m_loading = false;
-    bool m_refreshing = false;
+    PricelistChoice *m_state = nullptr;
     std::optional<bool> m_testAnswer;
     QStackedLayout *m_stack = nullptr;
     QComboBox *m_box = nullptr;

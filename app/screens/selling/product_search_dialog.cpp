@@ -1,9 +1,7 @@
 #include "screens/selling/product_search_dialog.h"
 
-#include "core/console_log.h"
 #include "icons/custom_icons.h"
-#include "providers/product_provider.h"
-#include "services/storage_service.h"
+#include "providers/stored_product_search.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 
@@ -15,10 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-namespace {
-const core::Logger kLog { QStringLiteral("ProductSearchDialog") };
-}
 
 ProductSearchDialog::ProductSearchDialog(Offer offer, QWidget *parent)
     : QDialog(parent)
@@ -78,49 +72,15 @@ ProductSearchDialog::ProductSearchDialog(Offer offer, QWidget *parent)
     m_field->setFocus();
 }
 
-bool ProductSearchDialog::isOffered(const Product &p, Offer offer)
-{
-    if (offer == Offer::Counter)
-        return ProductProvider::isSoldAtCounter(p);
-    return p.productType != Product::kService && p.productType != Product::kComponent && p.productType != Product::kBom;
-}
-
-QList<Product> ProductSearchDialog::search(const QList<Product> &offered, const QString &text, Offer offer)
-{
-    if (text.isEmpty())
-        return offered;
-    const QString needle = text.toLower();
-    QList<Product> out;
-    for (const Product &p : offered)
-        if (isOffered(p, offer)
-            && (p.name.toLower().contains(needle) || (p.barcode && p.barcode->toLower().contains(needle))))
-            out.append(p);
-    return out;
-}
-
 void ProductSearchDialog::_loadProducts()
 {
-    try {
-        m_all.clear();
-        for (const QJsonValue &v : StorageService::loadProductsJson()) {
-            const Product p = Product::fromJson(v.toObject());
-            if (isOffered(p, m_offer))
-                m_all.append(p);
-        }
-        kLog.given(core::mark::check,
-            QStringLiteral("Loaded ") + QString::number(m_all.size())
-                + (m_offer == Offer::Counter ? QStringLiteral(" products from storage (for sale at the counter)")
-                                             : QStringLiteral(" products from storage (excluding type 2, 3 & 4)")));
-    } catch (const std::exception &e) {
-        kLog.given(core::mark::cross, QStringLiteral("Error loading products: ") + QString::fromUtf8(e.what()));
-        m_all.clear();
-    }
+    m_all = storedsearch::loadOffered(m_offer);
     _search(m_field->text());
 }
 
 void ProductSearchDialog::_search(const QString &text)
 {
-    m_shown = search(m_all, text, m_offer);
+    m_shown = storedsearch::search(m_all, text, m_offer);
     m_list->clear();
     for (const Product &p : std::as_const(m_shown)) {
         QString line = p.name;
@@ -134,8 +94,7 @@ void ProductSearchDialog::_search(const QString &text)
     const bool none = m_shown.isEmpty();
     m_list->setVisible(!none);
     m_empty->setVisible(none);
-    m_empty->setText(
-        text.isEmpty() ? QStringLiteral("ไม่มีสินค้าในระบบ") : QStringLiteral("ไม่พบสินค้า \"") + text + QStringLiteral("\""));
+    m_empty->setText(storedsearch::emptyText(text));
 }
 
 void ProductSearchDialog::choose(int row)

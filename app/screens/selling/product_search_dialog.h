@@ -4,6 +4,7 @@
 // (active products, no raw materials); for stock counting, every product but services,
 // components and set products. Accepted with the chosen product; rejected (closed) with none.
 #include "models/product.h"
+#include "providers/stored_product_search.h"
 
 #include <QDialog>
 #include <optional>
@@ -18,10 +19,7 @@ class ProductSearchDialog final : public QDialog
     Q_DISABLE_COPY_MOVE(ProductSearchDialog)
 
 public:
-    enum class Offer {
-        StockCount, // inactive products and raw materials too: they are counted
-        Counter, // only what may be sold
-    };
+    using Offer = storedsearch::Offer;
 
     explicit ProductSearchDialog(Offer offer, QWidget *parent = nullptr);
 
@@ -31,10 +29,6 @@ public:
     QListWidget *list() const { return m_list; }
     QLabel *emptyLabel() const { return m_empty; }
     void choose(int row);
-
-    // The offered products matching the text, in their order (an empty text: all of them).
-    static QList<Product> search(const QList<Product> &offered, const QString &text, Offer offer = Offer::StockCount);
-    static bool isOffered(const Product &product, Offer offer = Offer::StockCount);
 
 private:
     void _loadProducts();

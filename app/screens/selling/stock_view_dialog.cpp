@@ -9,7 +9,6 @@
 #include "providers/stock_location_provider.h"
 #include "providers/stock_report_provider.h"
 #include "services/api_exceptions.h"
-#include "services/product_service.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "utils/stock_view_texts.h"
@@ -278,11 +277,7 @@ QCoro::Task<void> StockViewDialog::_onProductTap(StockLocationProduct product)
     QPointer<QDialog> progress = progressDialog(this);
     progress->open();
     try {
-        const ProductService service;
-        QJsonObject levels = co_await service.getProductStockLevels(product.productId);
-        levels.insert(QStringLiteral("cost"), product.cost);
-        levels.insert(QStringLiteral("price"), product.price);
-        levels.insert(QStringLiteral("stock_status"), product.stockStatus);
+        const QJsonObject levels = co_await StockReportProvider::productStockLevels(product);
         if (!self)
             co_return;
         if (progress)

@@ -5,9 +5,8 @@
 #include "core/coro.h"
 #include "icons/custom_icons.h"
 #include "providers/cart_provider.h"
+#include "providers/worker_choices.h"
 #include "providers/worker_provider.h"
-#include "services/api_exceptions.h"
-#include "services/storage_service.h"
 #include "theme/app_theme.h"
 #include "utils/counter_tool_rules.h"
 #include "widgets/busy_indicator.h"
@@ -26,15 +25,6 @@
 namespace {
 
 const core::Logger kLog { QStringLiteral("WorkerSelectionDropdown") };
-
-QList<Worker> activeOnly(const QList<Worker> &workers)
-{
-    QList<Worker> active;
-    for (const Worker &worker : workers)
-        if (worker.isActive)
-            active.append(worker);
-    return active;
-}
 
 } // namespace
 
@@ -213,28 +203,13 @@ WorkerSelectionDialog *WorkerSelectionDropdown::_showWorkerSelectionDialog()
 QCoro::Task<void> WorkerSelectionDropdown::_loadWorkers()
 {
     const QPointer<WorkerSelectionDropdown> self(this);
-    WorkerProvider *provider = &m_provider;
     m_loading = true;
     refresh();
-    try {
-        const QList<Worker> cached = StorageService::loadList<Worker>(StorageService::Family::Workers);
-        if (!cached.isEmpty()) {
-            m_workers = activeOnly(cached);
-            m_loading = false;
-            refresh();
-            kLog.given(QStringLiteral("✅ Loaded ") + QString::number(m_workers.size())
-                + QStringLiteral(" workers from cache for dropdown"));
-            co_return;
-        }
-        co_await provider->loadWorkers(1, std::nullopt, true);
-        if (!self)
-            co_return;
-        m_workers = activeOnly(provider->workers());
-    } catch (...) {
-        kLog.given(QStringLiteral("❌ Failed to load workers for dropdown: ") + describeCurrentFailure());
-    }
+    std::optional<QList<Worker>> workers = co_await workerchoices::load(&m_provider);
     if (!self)
         co_return;
+    if (workers)
+        m_workers = std::move(*workers);
     m_loading = false;
     refresh();
 }

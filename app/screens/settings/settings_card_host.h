@@ -1,13 +1,13 @@
 #pragma once
 // What the cards of the settings page reach of the page: the shared save step with its snack
-// bars, the application-wide holders, the page's own settings client and a redraw of the page.
+// bars, the application-wide holders, the page's own state for the logo and the idle picture and a redraw of the page.
 // The settings page implements it and owns every card, so a card may use it while it lives.
 #include <QCoroTask>
 #include <QString>
 
 class AuthProvider;
 class SettingsProvider;
-class ShopSettingService;
+class SettingsPageState;
 
 class SettingsCardHost
 {
@@ -19,8 +19,8 @@ public:
     virtual QCoro::Task<bool> saveVariable(QString name, QString value) = 0;
     virtual AuthProvider &auth() = 0;
     virtual SettingsProvider &settings() = 0;
-    // The page's own client (the logo and the idle picture bypass the holder).
-    virtual ShopSettingService &service() = 0;
+    // The page's own state (the logo and the idle picture bypass the holder).
+    virtual SettingsPageState &pageState() = 0;
     // Redraws every card (a value other cards depend on changed).
     virtual void redraw() = 0;
 

@@ -5,11 +5,10 @@
 #include "core/window_messenger.h"
 #include "icons/custom_icons.h"
 #include "models/customer_screen_config.h"
+#include "providers/settings_page_state.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "screens/settings/settings_picture_view.h"
-#include "services/api_exceptions.h"
-#include "services/shop_setting_service.h"
 #include "theme/app_theme.h"
 #include "utils/image_url_helper.h"
 
@@ -210,15 +209,6 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_selectMediaImage()
     }
 }
 
-QCoro::Task<QString> SettingsCustomerDisplayCard::_uploadMediaImage(PickedFile file)
-{
-    try {
-        co_return co_await m_host.service().uploadCustomerScreenImage(std::move(file));
-    } catch (const std::exception &e) {
-        throw AppError(QStringLiteral("ไม่สามารถอัปโหลดรูปภาพได้: ") + settingsui::failureText(e));
-    }
-}
-
 QCoro::Task<void> SettingsCustomerDisplayCard::_saveCustomerScreenConfig()
 {
     auto alive = core::aliveGuard(this);
@@ -243,7 +233,7 @@ QCoro::Task<void> SettingsCustomerDisplayCard::_saveCustomerScreenConfig()
         redraw();
         std::optional<QString> failure;
         try {
-            address = co_await _uploadMediaImage(m_picked->toPickedFile());
+            address = co_await m_host.pageState().uploadCustomerScreenImage(m_picked->toPickedFile());
         } catch (const std::exception &e) {
             failure = settingsui::failureText(e);
         }

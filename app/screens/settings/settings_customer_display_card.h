@@ -48,7 +48,6 @@ private:
     QCoro::Task<void> _saveCustomerScreenConfig();
     static void _notifyCustomerDisplayToReloadConfig();
     bool validate();
-    QCoro::Task<QString> _uploadMediaImage(PickedFile file);
 
     SettingsCardHost &m_host;
     QString m_address;

@@ -3,16 +3,15 @@
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "icons/custom_icons.h"
+#include "providers/settings_page_state.h"
 #include "providers/translation_provider.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "screens/settings/settings_picture_view.h"
-#include "services/shop_setting_service.h"
 #include "theme/app_theme.h"
 #include "utils/image_url_helper.h"
 
 #include <QHBoxLayout>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -138,11 +137,11 @@ QCoro::Task<void> SettingsLogoCard::_loadLogo()
 {
     auto alive = core::aliveGuard(this);
     try {
-        const ShopSettings logo = co_await m_host.service().getShopSettingByName(QStringLiteral("logo"));
+        const std::optional<QString> address = co_await m_host.pageState().loadLogoAddress();
         if (!alive)
             co_return;
-        if (!logo.variableValue().isEmpty()) {
-            m_logoAddress = logo.variableValue();
+        if (address) {
+            m_logoAddress = *address;
             m_host.redraw();
         }
     } catch (const std::exception &e) {
@@ -184,35 +183,37 @@ QCoro::Task<void> SettingsLogoCard::_saveLogo()
     m_busy = true;
     m_host.redraw();
 
-    QJsonObject reply;
+    std::optional<QString> stored;
     std::optional<QString> failure;
     try {
-        reply = co_await m_host.service().uploadLogo(file);
+        stored = co_await m_host.pageState().uploadLogo(file);
     } catch (const std::exception &e) {
         failure = settingsui::failureText(e);
     }
     if (!alive)
         co_return;
-    m_busy = false;
-    if (failure) {
-        // The pick stays, so the user can try again or cancel.
-        m_host.redraw();
-        settingsui::snack(this, errorPrefix + QStringLiteral(": ") + *failure, Kind::Error);
+    // A failed upload keeps the pick, so the user can try again or cancel.
+    if (!endBusy(failure, errorPrefix))
         co_return;
-    }
-    if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
+    if (!stored) {
         m_host.redraw();
         co_return;
     }
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    const QJsonValue stored = data.contains(QStringLiteral("variable_value"))
-        ? data.value(QStringLiteral("variable_value"))
-        : data.value(QStringLiteral("logo_url"));
-    m_logoAddress = stored.toString();
+    m_logoAddress = *stored;
     m_picked.reset();
     m_newLogo = false;
     m_host.redraw();
     settingsui::snack(this, successText, Kind::Success);
+}
+
+bool SettingsLogoCard::endBusy(const std::optional<QString> &failure, const QString &errorPrefix)
+{
+    m_busy = false;
+    if (!failure)
+        return true;
+    m_host.redraw();
+    settingsui::snack(this, errorPrefix + QStringLiteral(": ") + *failure, Kind::Error);
+    return false;
 }
 
 void SettingsLogoCard::_cancelLogoChange()
@@ -256,18 +257,14 @@ QCoro::Task<void> SettingsLogoCard::_performDelete()
     m_host.redraw();
     std::optional<QString> failure;
     try {
-        co_await m_host.service().deleteLogo();
+        co_await m_host.pageState().deleteLogo();
     } catch (const std::exception &e) {
         failure = settingsui::failureText(e);
     }
     if (!alive)
         co_return;
-    m_busy = false;
-    if (failure) {
-        m_host.redraw();
-        settingsui::snack(this, errorPrefix + QStringLiteral(": ") + *failure, Kind::Error);
+    if (!endBusy(failure, errorPrefix))
         co_return;
-    }
     m_logoAddress.reset();
     m_host.redraw();
     settingsui::snack(this, successText, Kind::Success);

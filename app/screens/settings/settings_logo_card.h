@@ -50,6 +50,8 @@ private:
     void _deleteLogo();
 
     QCoro::Task<void> _performDelete();
+    // Ends an upload's or removal's busy time; a failure redraws and shows its snack bar (false).
+    bool endBusy(const std::optional<QString> &failure, const QString &errorPrefix);
 
     SettingsCardHost &m_host;
     std::optional<QString> m_logoAddress;

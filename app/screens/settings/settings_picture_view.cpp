@@ -2,7 +2,7 @@
 
 #include "core/coro.h"
 #include "icons/custom_icons.h"
-#include "services/api_transport.h"
+#include "providers/picture_fetch.h"
 #include "theme/app_theme.h"
 
 #include <QLabel>
@@ -11,12 +11,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <optional>
-
-namespace {
-
-constexpr std::chrono::milliseconds kFetchTimeout { 15000 };
-
-} // namespace
 
 SettingsPictureView::SettingsPictureView(QWidget *parent)
     : QWidget(parent)
@@ -119,19 +113,7 @@ void SettingsPictureView::showAddress(const QString &url)
 QCoro::Task<void> SettingsPictureView::fetch(QString url, QPointer<QObject> ticket)
 {
     auto alive = core::aliveGuard(this);
-    ApiCall call;
-    call.path = url; // a full address
-    call.options.connectTimeout = kFetchTimeout;
-    call.options.receiveTimeout = kFetchTimeout;
-    call.options.rawBytes = true;
-    call.options.maxBodyBytes = ApiTransport::jsonBodyLimit(); // a picture, held in memory
-    call.cancelWith = ticket;
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = (co_await ApiTransport::send(std::move(call))).rawBody;
-    } catch (...) {
-        bytes.reset(); // the fallback shows
-    }
+    const std::optional<QByteArray> bytes = co_await PictureFetch::fetch(url, ticket);
     if (!alive || !ticket || ticket != m_fetch.get())
         co_return; // closed, or another picture asked for meanwhile
     onFetched(bytes ? &*bytes : nullptr);

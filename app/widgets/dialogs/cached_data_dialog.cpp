@@ -1,5 +1,6 @@
 #include "widgets/dialogs/cached_data_dialog.h"
 
+#include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "theme/app_theme.h"
@@ -172,28 +173,10 @@ CachedDataDialog::CachedDataDialog(
     setAttribute(Qt::WA_DeleteOnClose);
     resize(700, 600);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("cachedDataHeader"));
-    header->setAttribute(Qt::WA_StyledBackground, true);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGap, AppTheme::kGap, AppTheme::kGap);
-    headerRow->addWidget(
-        cachedDataIconLabel(QStringLiteral("storage"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary), header));
-    auto *title = new QLabel(QStringLiteral("Cached Data"), header);
-    AppTheme::setVariant(title, QStringLiteral("dialogTitle"));
-    headerRow->addWidget(title, 1);
-    auto *close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("closeCachedData"));
-    close->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    headerRow->addWidget(close);
-    layout->addWidget(header);
+    core::DialogFrame frame(this, QStringLiteral("Cached Data"),
+        core::DialogFrame::Band {
+            QStringLiteral("cachedDataHeader"), QStringLiteral("storage"), QStringLiteral("closeCachedData") });
+    QVBoxLayout *layout = frame.column();
 
     m_searchField = new QLineEdit(this);
     m_searchField->setObjectName(QStringLiteral("cachedDataSearch"));

@@ -3,8 +3,8 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "core/ui/dialog_end.h"
+#include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
-#include "services/customer_service.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 
@@ -42,8 +42,8 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
     setModal(true);
     setMinimumWidth(500);
     setWindowTitle(QStringLiteral("ชำระแบบเครดิต/หนี้"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(debtPaymentPlain(QStringLiteral("ชำระแบบเครดิต/หนี้"), QStringLiteral("dialogTitle"), this));
+    core::DialogFrame frame(this, QStringLiteral("ชำระแบบเครดิต/หนี้"), QStringLiteral("dialogTitle"));
+    QVBoxLayout *layout = frame.column();
     auto *amountRow = new QHBoxLayout();
     amountRow->addWidget(debtPaymentPlain(QStringLiteral("ยอดเงินที่ติดหนี้:"), QStringLiteral("strong"), this));
     amountRow->addStretch();
@@ -111,17 +111,13 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
     m_details->setObjectName(QStringLiteral("debtCustomerDetails"));
     layout->addWidget(m_details);
 
-    auto *buttons = new QHBoxLayout();
-    auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    cancel->setObjectName(QStringLiteral("debtCancel"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_confirm = new QPushButton(QStringLiteral("ยืนยัน"), this);
-    m_confirm->setObjectName(QStringLiteral("debtConfirm"));
-    AppTheme::setVariant(m_confirm, QStringLiteral("danger"));
+    // The two buttons share the row.
+    QHBoxLayout *buttons = frame.footer(false);
+    QPushButton *cancel = frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("debtCancel"), QString());
+    m_confirm = frame.addAction(QStringLiteral("ยืนยัน"), QStringLiteral("debtConfirm"), QStringLiteral("danger"));
     connect(m_confirm, &QPushButton::clicked, this, &DebtPaymentDialog::confirm);
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(m_confirm, 1);
-    layout->addLayout(buttons);
+    buttons->setStretchFactor(cancel, 1);
+    buttons->setStretchFactor(m_confirm, 1);
     rebuildChoices();
     refreshDetails();
 }
@@ -141,11 +137,10 @@ QCoro::Task<void> DebtPaymentDialog::loadCustomers()
     auto alive = core::aliveGuard(this);
     m_customers->setEnabled(false);
     try {
-        const CustomerService service;
-        const PaginationResponse<Customer> page = co_await service.getCustomers(1, 1000);
+        QList<Customer> customers = co_await DebtPaymentForm::fetchCustomers();
         if (!alive)
             co_return;
-        m_form.setLoadedCustomers(page.data(), core::Clock::now());
+        m_form.setLoadedCustomers(std::move(customers), core::Clock::now());
     } catch (const std::exception &failure) {
         if (!alive)
             co_return;

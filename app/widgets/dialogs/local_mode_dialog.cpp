@@ -3,6 +3,7 @@
 #include "config/local_mode_config.h"
 #include "core/clock.h"
 #include "core/console_log.h"
+#include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
 #include "providers/device_data.h"
 #include "services/api_exceptions.h"
@@ -82,28 +83,10 @@ LocalModeDialog::LocalModeDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("Local Mode Console"));
     setModal(true);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("localModeHeader"));
-    header->setAttribute(Qt::WA_StyledBackground, true);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGap, AppTheme::kGap, AppTheme::kGap);
-    headerRow->addWidget(
-        icon(QStringLiteral("settings"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary), header));
-    auto *title = new QLabel(QStringLiteral("Local Mode Console"), header);
-    AppTheme::setVariant(title, QStringLiteral("dialogTitle"));
-    headerRow->addWidget(title, 1);
-    auto *close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("closeConsoleButton"));
-    close->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    headerRow->addWidget(close);
-    layout->addWidget(header);
+    core::DialogFrame frame(this, QStringLiteral("Local Mode Console"),
+        core::DialogFrame::Band {
+            QStringLiteral("localModeHeader"), QStringLiteral("settings"), QStringLiteral("closeConsoleButton") });
+    QVBoxLayout *layout = frame.column();
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("localModeTabs"));

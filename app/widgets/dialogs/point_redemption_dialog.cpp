@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/cart_provider.h"
@@ -101,18 +102,14 @@ PointRedemptionDialog::PointRedemptionDialog(core::AppScope &scope, QWidget *par
     m_state = new PointRedemptionState(
         scope.get<CartProvider>(), &scope.get<SettingsProvider>(), &scope.get<ProductProvider>(), nullptr, this);
 
-    auto *outer = new QVBoxLayout(this);
-    auto *titleRow = new QHBoxLayout();
-    auto *gift = new QLabel(this);
-    gift->setPixmap(CustomIcons::materialIcon(QStringLiteral("card_giftcard"), 24, QColor(AppTheme::kPrimary)));
-    titleRow->addWidget(gift);
-    titleRow->addWidget(pointRedemptionLabel(QStringLiteral("ใช้แต้มแลกส่วนลด"), QStringLiteral("title"), this), 1);
+    core::DialogFrame frame(this, QStringLiteral("ใช้แต้มแลกส่วนลด"));
+    frame.setIcon(QStringLiteral("card_giftcard"), QColor(AppTheme::kPrimary), 24);
     auto *close = new QPushButton(QStringLiteral("✕"), this);
     close->setObjectName(QStringLiteral("pointRedemptionClose"));
     AppTheme::setVariant(close, QStringLiteral("text"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(close);
-    outer->addLayout(titleRow);
+    frame.header()->addWidget(close);
+    QVBoxLayout *outer = frame.column();
 
     m_tabs = new QTabWidget(this);
     m_productTab = new QWidget(m_tabs);

@@ -1,11 +1,10 @@
 #include "widgets/dialogs/printer_device_scanner.h"
 
-#include "core/console_log.h"
 #include "core/coro.h"
+#include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
 #include "providers/translation_provider.h"
 #include "theme/app_theme.h"
-#include "utils/app_translations.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const core::Logger kBluetoothLog { QStringLiteral("BluetoothScanner") };
 
 enum Page { Scanning, Error, List };
 
@@ -37,19 +34,9 @@ PrinterDeviceScanner::PrinterDeviceScanner(PrinterConnectionType type, QWidget *
     setObjectName(bluetooth() ? QStringLiteral("bluetoothDeviceScanner") : QStringLiteral("usbDeviceScanner"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(text(QStringLiteral("select_bluetooth_device"), QStringLiteral("Select USB Device")));
-    auto *layout = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    auto *title
-        = new QLabel(text(QStringLiteral("select_bluetooth_device"), QStringLiteral("Select USB Device")), this);
-    AppTheme::setVariant(title, QStringLiteral("title"));
-    top->addWidget(title, 1);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("scannerCloseButton"));
-    AppTheme::setVariant(close, QStringLiteral("icon"));
-    close->setIcon(CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kBarIconSize, QColor(AppTheme::kText)));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    top->addWidget(close);
-    layout->addLayout(top);
+    core::DialogFrame frame(this, text(QStringLiteral("select_bluetooth_device"), QStringLiteral("Select USB Device")));
+    frame.addCloseButton(QStringLiteral("scannerCloseButton"));
+    QVBoxLayout *layout = frame.column();
     auto *subtitle = new QLabel(
         text(QStringLiteral("select_paired_bluetooth"), QStringLiteral("Select a connected USB printer")), this);
     AppTheme::setVariant(subtitle, QStringLiteral("muted"));
@@ -149,31 +136,12 @@ QCoro::Task<void> PrinterDeviceScanner::scan()
     auto alive = core::aliveGuard(this);
     m_scanning = true;
     m_error.reset();
-    if (bluetooth()) {
-        const QStringList wanted { QStringLiteral("bluetoothScan"), QStringLiteral("bluetoothConnect"),
-            QStringLiteral("location") };
-        kBluetoothLog.line(QStringLiteral("Requesting permissions"));
-        const QList<bool> granted = m_permissions(wanted);
-        kBluetoothLog.line(QStringLiteral("Permission statuses: ") + QString::number(granted.count(true)) + u'/'
-            + QString::number(wanted.size()) + QStringLiteral(" granted"));
-        if (granted.size() != wanted.size() || granted.contains(false)) {
-            m_error = AppTranslations::translate(QStringLiteral("bluetooth_permission_guide"), QStringLiteral("th"));
-            m_scanning = false;
-            redraw();
-            co_return;
-        }
-    }
-    PrinterService service = m_service;
-    const QList<PrinterDevice> found = co_await service.scanPrinters(m_type);
+    PrinterChannelState::ScanResult result = co_await m_channel.scan(m_type, m_permissions);
     if (!alive)
         co_return;
-    if (bluetooth())
-        kBluetoothLog.line(QStringLiteral("Devices returned: ") + QString::number(found.size()));
-    m_devices = found;
+    m_devices = std::move(result.devices);
+    m_error = std::move(result.error);
     m_scanning = false;
-    if (found.isEmpty())
-        m_error = bluetooth() ? QStringLiteral("No Bluetooth devices found. Make sure devices are paired.")
-                              : QStringLiteral("No USB devices found. Make sure USB printer is connected.");
     redraw();
 }
 

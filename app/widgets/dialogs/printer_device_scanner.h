@@ -2,10 +2,10 @@
 // The dialogs that let the user pick a receipt printer found by a scan instead of typing its
 // address: one for USB printers (fixed English texts) and one for Bluetooth printers (texts from
 // the translation table; it asks for the Bluetooth and location permissions first). Each scans
-// through a PrinterService of its own when it opens, lists what the host found and reports the
+// through a channel state of its own when it opens, lists what the host found and reports the
 // device tapped; closing it reports nothing. Opened with open(); deletes itself when closed.
 #include "models/printer_device.h"
-#include "services/printer_service.h"
+#include "providers/printer_channel_state.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -27,7 +27,7 @@ class PrinterDeviceScanner final : public QDialog
 public:
     // Asks for the named permissions in one request; true for each one granted. Desktop systems
     // need none for a scan through the host, so the program's own answer grants them all.
-    using PermissionRequest = std::function<QList<bool>(const QStringList &permissions)>;
+    using PermissionRequest = PrinterChannelState::PermissionRequest;
 
     // The USB dialog for `usb` (and `lan`), the Bluetooth one for `bluetooth`; scanning starts at
     // once.
@@ -58,7 +58,7 @@ private:
     void redraw();
 
     PrinterConnectionType m_type;
-    PrinterService m_service;
+    PrinterChannelState m_channel;
     QList<PrinterDevice> m_devices;
     bool m_scanning = false;
     std::optional<QString> m_error;

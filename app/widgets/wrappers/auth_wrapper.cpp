@@ -5,10 +5,8 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "providers/auth_provider.h"
-#include "providers/product_note_provider.h"
+#include "providers/auth_screen_links.h"
 #include "providers/settings_provider.h"
-#include "providers/stock_quantity_provider.h"
-#include "services/worker_service.h"
 
 #include <QLabel>
 
@@ -20,32 +18,6 @@ AuthWrapper::LoginScreenFactory &loginScreenFactory()
 {
     static AuthWrapper::LoginScreenFactory factory;
     return factory;
-}
-
-QCoro::Task<void> noWork()
-{
-    co_return;
-}
-
-QCoro::Task<QList<Worker>> activeWorkersFromServer()
-{
-    const WorkerService service;
-    co_return co_await service.getActiveWorkers();
-}
-
-// The guard's own start of the settings load: never throws, a failure is only a console line.
-QCoro::Task<void> loadShopSettingsQuietly(QPointer<SettingsProvider> settings)
-{
-    if (!settings)
-        co_return;
-    try {
-        co_await settings->loadSettings(false);
-    } catch (const std::exception &e) {
-        kLog.named(core::mark::warning, QStringLiteral("Failed to load settings: ") + QString::fromUtf8(e.what()));
-        co_return;
-    }
-    if (settings && settings->error())
-        kLog.named(core::mark::warning, QStringLiteral("Failed to load settings: ") + *settings->error());
 }
 
 bool hasSession(const AuthProvider *auth)
@@ -156,7 +128,7 @@ void AuthWrapper::scheduleSettingsLoad()
     core::afterFrame(this, [settings = m_settings] {
         if (!settings || settings->isLoading() || settings->isLoaded() || settings->error())
             return;
-        core::runDetached(loadShopSettingsQuietly(settings), kLog.className());
+        core::runDetached(authlinks::loadShopSettingsQuietly(settings), kLog.className());
     });
 }
 
@@ -221,34 +193,7 @@ void AuthWrapper::_checkProfileRefresh()
 
 AuthScreenContext AuthWrapper::screenContext()
 {
-    AuthScreenContext context;
-    context.screen = this;
-    if (QPointer<SettingsProvider> settings = m_settings) {
-        context.loadShopSettings
-            = [settings]() -> QCoro::Task<void> { return settings ? settings->loadSettings(false) : noWork(); };
-        context.shopSetting = [settings](const QString &name) -> std::optional<QString> {
-            return settings ? settings->getSettingValue(name) : std::nullopt;
-        };
-    }
-    // The active workers come straight from the shop server through a new client, so they follow
-    // the server chosen for this login. Products have no holder in the scope yet; the session
-    // holder skips that step with a console line.
-    context.getActiveWorkers = activeWorkersFromServer;
-    if (m_scope.isRegistered<ProductNoteProvider>()) {
-        QPointer<ProductNoteProvider> notes = &m_scope.get<ProductNoteProvider>();
-        context.loadProductNotes = [notes]() -> QCoro::Task<void> { return notes ? notes->loadNotes() : noWork(); };
-        context.clearProductNotes = [notes] {
-            if (notes)
-                notes->clear();
-        };
-    }
-    if (m_scope.isRegistered<StockQuantityProvider>()) {
-        QPointer<StockQuantityProvider> stock = &m_scope.get<StockQuantityProvider>();
-        context.loadStockQuantities = [stock](const QList<QJsonObject> &records) {
-            if (stock)
-                stock->loadStockQuantities(records);
-        };
-    }
+    AuthScreenContext context = authlinks::screenContext(m_scope, this);
     if (QPointer<core::Navigator> navigator = core::Navigator::of(this)) {
         context.openLoginRoute = [navigator] {
             if (navigator)

@@ -5,10 +5,8 @@
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/auth_provider.h"
-#include "providers/shift_provider.h"
+#include "providers/shift_owner_check.h"
 #include "screens/terminal_blocked_screen.h"
-#include "services/auth_service.h"
-#include "services/shift_ownership_service.h"
 #include "theme/app_theme.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/wrappers/auth_wrapper.h"
@@ -23,24 +21,6 @@
 namespace {
 
 const core::Logger kLog { QStringLiteral("ShiftOwnerWrapper") };
-
-QString optionalNumber(const std::optional<qint64> &value)
-{
-    return value ? QString::number(*value) : QStringLiteral("null");
-}
-
-// Started after the frame and not awaited: the counter screen shows while the stock loads.
-QCoro::Task<void> loadStockQuantitiesQuietly(QPointer<AuthProvider> auth, POSTerminal terminal)
-{
-    if (!auth)
-        co_return;
-    try {
-        co_await auth->loadStockQuantities(std::move(terminal));
-    } catch (...) {
-        kLog.given(
-            core::mark::cross, QStringLiteral("Failed to load stock quantities: ") + AuthService::currentFailureText());
-    }
-}
 
 QPushButton *errorButton(const QString &text, const QString &name, bool outlined, QWidget *parent)
 {
@@ -59,6 +39,7 @@ ShiftOwnerWrapper::ShiftOwnerWrapper(core::AppScope &scope, ChildFactory child, 
     : QWidget(parent)
     , m_scope(scope)
     , m_childFactory(std::move(child))
+    , m_check(scope)
     , m_stack(this)
 {
     if (qGuiApp) {
@@ -71,22 +52,11 @@ ShiftOwnerWrapper::ShiftOwnerWrapper(core::AppScope &scope, ChildFactory child, 
                 previous = state;
             });
     }
-    _initializeServices();
     rebuild();
     _startOwnershipCheck();
 }
 
 ShiftOwnerWrapper::~ShiftOwnerWrapper() = default;
-
-void ShiftOwnerWrapper::_initializeServices()
-{
-    if (m_scope.isRegistered<AuthProvider>())
-        m_authProvider = &m_scope.get<AuthProvider>();
-    if (m_scope.isRegistered<ShiftOwnershipService>())
-        m_ownershipService = &m_scope.get<ShiftOwnershipService>();
-    if (m_scope.isRegistered<ShiftProvider>())
-        m_shiftProvider = &m_scope.get<ShiftProvider>();
-}
 
 void ShiftOwnerWrapper::_startOwnershipCheck()
 {
@@ -109,74 +79,45 @@ QCoro::Task<void> ShiftOwnerWrapper::_performOwnershipCheck(bool forceRefresh)
 {
     if (m_checking)
         co_return;
-    const QString route = routeName();
-    const bool signedIn = m_authProvider && m_authProvider->isAuthenticated() && m_authProvider->currentUser();
-    if (!signedIn) {
-        kLog.named(core::mark::noEntry, QStringLiteral("ผู้ใช้ยังไม่ login"));
+    switch (m_check.start(routeName())) {
+    case ShiftOwnerCheck::Start::notSignedIn:
+    case ShiftOwnerCheck::Start::noService:
         co_return;
-    }
-    const User user = *m_authProvider->currentUser();
-    if (!user.defaultPosTerminalId()) {
-        kLog.named(core::mark::noEntry, QStringLiteral("User ไม่มี terminal ที่กำหนด"));
+    case ShiftOwnerCheck::Start::noTerminal:
         m_errorMessage = kNoTerminalMessage;
         m_checking = false;
         m_decided = true;
         rebuild();
         co_return;
-    }
-    if (!m_ownershipService) {
-        kLog.named(core::mark::warning, QStringLiteral("No ownership service, cannot check ") + route);
-        co_return;
+    case ShiftOwnerCheck::Start::ready:
+        break;
     }
     m_checking = true;
     m_errorMessage.reset();
     rebuild();
 
     auto alive = core::aliveGuard(this);
-    ShiftOwnershipService *service = m_ownershipService;
-    try {
-        const ShiftOwnershipResult result
-            = co_await service->validateShiftOwnership(user, *user.defaultPosTerminalId(), forceRefresh);
-        if (!alive)
+    const ShiftOwnerCheck::Answer answer = co_await m_check.ask(forceRefresh);
+    if (!alive)
+        co_return;
+    QString failure = answer.failure;
+    if (answer.result) {
+        try {
+            _handleOwnershipResult(*answer.result);
             co_return;
-        _handleOwnershipResult(result);
-    } catch (...) {
-        const QString failure = AuthService::currentFailureText();
-        kLog.named(core::mark::cross, QStringLiteral("เกิดข้อผิดพลาด: ") + failure);
-        if (!alive)
-            co_return;
-        m_checking = false;
-        m_errorMessage = failure;
-        m_decided = true;
-        rebuild();
+        } catch (...) {
+            failure = ShiftOwnerCheck::noteCurrentFailure();
+        }
     }
+    m_checking = false;
+    m_errorMessage = failure;
+    m_decided = true;
+    rebuild();
 }
 
 void ShiftOwnerWrapper::_handleOwnershipResult(const ShiftOwnershipResult &result)
 {
-    const QString userId = m_authProvider && m_authProvider->currentUser()
-        ? QString::number(m_authProvider->currentUser()->id())
-        : QStringLiteral("null");
-    const std::optional<qint64> terminalId = m_authProvider && m_authProvider->currentUser()
-        ? m_authProvider->currentUser()->defaultPosTerminalId()
-        : std::nullopt;
-    kLog.named(core::mark::magnifier,
-        QStringLiteral("status=") + shiftOwnershipStatusText(result.status()) + QStringLiteral(", user=") + userId
-            + QStringLiteral(", terminal=") + optionalNumber(terminalId) + QStringLiteral(", shift=")
-            + optionalNumber(result.shiftId()) + QStringLiteral(", blockingUser=")
-            + result.blockingUsername().value_or(QStringLiteral("null")) + QStringLiteral(", route=") + routeName());
-
-    try {
-        if (m_shiftProvider) {
-            m_shiftProvider->setContext(&m_scope);
-            m_shiftProvider->updateFromOwnershipResult(result);
-        } else {
-            kLog.detail(core::mark::cross, QStringLiteral("Error updating ShiftProvider: no shift holder"));
-        }
-    } catch (...) {
-        kLog.detail(
-            core::mark::cross, QStringLiteral("Error updating ShiftProvider: ") + AuthService::currentFailureText());
-    }
+    m_check.record(result, routeName());
 
     const QString route = routeName();
     m_decided = true;
@@ -230,9 +171,7 @@ void ShiftOwnerWrapper::_handleOwnershipResult(const ShiftOwnershipResult &resul
 
 bool ShiftOwnerWrapper::_checkMachineAccess(const ShiftOwnershipResult &result)
 {
-    if (!result.shift())
-        return true; // an owner answer always carries its shift
-    const ShiftOwnershipService::MachineAccess access = ShiftOwnershipService::checkMachineAccess(*result.shift());
+    const ShiftOwnerCheck::MachineAccess access = ShiftOwnerCheck::machineAccess(result);
     if (!access.granted)
         m_errorMessage = access.errorMessage;
     return access.granted;
@@ -262,7 +201,7 @@ void ShiftOwnerWrapper::loadStockQuantitiesLater(const ShiftOwnershipResult &res
 {
     const POSTerminal terminal = *result.terminal();
     core::afterFrame(this, [this, terminal] {
-        core::runDetached(loadStockQuantitiesQuietly(m_authProvider, terminal), kLog.className());
+        core::runDetached(ShiftOwnerCheck::loadStockQuantitiesQuietly(m_check.auth(), terminal), kLog.className());
     });
 }
 

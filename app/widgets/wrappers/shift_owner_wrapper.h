@@ -1,12 +1,12 @@
 #pragma once
 // The shift guard of the two counter routes ("/pos", "/shift-open"), inside the authentication
-// and role guards: asks the ownership service about the open shift of the user's terminal, hands
-// every answer to the shift holder, then shows the wrapped screen, sends the user to the other
-// counter route, or replaces the route by the terminal-blocked screen when another user holds the
-// terminal. On "/pos" it also admits only one machine into a shift. Built by the route generator;
-// owned by its route's page.
+// and role guards: asks (through its check in the core) the ownership service about the open shift of the user's
+// terminal, hands every answer to the shift holder, then shows the wrapped screen, sends the user to the other counter
+// route, or replaces the route by the terminal-blocked screen when another user holds the terminal. On "/pos" it also
+// admits only one machine into a shift. Built by the route generator; owned by its route's page.
 #include "core/app_scope.h"
 #include "models/shift_ownership_result.h"
+#include "providers/shift_owner_check.h"
 #include "widgets/wrappers/child_factory.h"
 #include "widgets/wrappers/guard_stack.h"
 
@@ -15,10 +15,6 @@
 #include <QString>
 #include <QWidget>
 #include <optional>
-
-class AuthProvider;
-class ShiftOwnershipService;
-class ShiftProvider;
 
 class ShiftOwnerWrapper final : public QWidget
 {
@@ -57,7 +53,6 @@ private:
     // One check; a check already running makes this do nothing. Never fails: a failure becomes
     // the error screen.
     QCoro::Task<void> _performOwnershipCheck(bool forceRefresh = false);
-    void _initializeServices();
     void _startOwnershipCheck();
     void _handleOwnershipResult(const ShiftOwnershipResult &result);
     bool _checkMachineAccess(const ShiftOwnershipResult &result);
@@ -73,9 +68,7 @@ private:
 
     core::AppScope &m_scope;
     ChildFactory m_childFactory;
-    ShiftOwnershipService *m_ownershipService = nullptr;
-    QPointer<AuthProvider> m_authProvider;
-    QPointer<ShiftProvider> m_shiftProvider;
+    ShiftOwnerCheck m_check;
 
     std::optional<ShiftOwnershipResult> m_lastResult;
     bool m_checking = false;
