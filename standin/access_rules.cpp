@@ -67,8 +67,13 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/sales"), all, all },
         { QStringLiteral("/api/workers"), all, management },
         { QStringLiteral("/api/product-groups"), all, management },
-        // The product list's group tab, open to every role, switches and deletes groups.
-        { QStringLiteral("/api/product-groups/:id"), all, all },
+        // The product list's group tab, open to every role, switches and deletes groups; a group's
+        // change, picture and variants are for the group pages of the management.
+        { QStringLiteral("/api/product-groups/:id"), all, management, false, all },
+        { QStringLiteral("/api/product-groups/:id/activate"), all, all },
+        { QStringLiteral("/api/product-groups/:id/disable"), all, all },
+        // The group pages read the attributes; the management keeps them.
+        { QStringLiteral("/api/attributes"), all, management },
         { QStringLiteral("/api/product-pins"), all, management },
         { QStringLiteral("/api/product-notes"), all, management },
         { QStringLiteral("/api/product-packaging"), all, all },
@@ -126,7 +131,11 @@ QStringList AccessRules::rolesFor(HttpMethod method, const QString &routePattern
     const AccessRule *rule = ruleFor(routePattern);
     if (!rule)
         return {};
-    return isRead(method) ? rule->readers : rule->writers;
+    if (isRead(method))
+        return rule->readers;
+    if (method == HttpMethod::Delete && rule->removers)
+        return *rule->removers;
+    return rule->writers;
 }
 
 void AccessRules::install(Router &router)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace standin {
 
@@ -21,6 +22,7 @@ struct AccessRule
     QStringList readers; // roles admitted to GET and HEAD
     QStringList writers; // roles admitted to every other method
     bool openToInactive = false; // a switched-off account's session may still use it
+    std::optional<QStringList> removers = std::nullopt; // when set, the roles admitted to DELETE
 };
 
 class AccessRules final

@@ -1,6 +1,8 @@
 #include "product_group_routes.h"
 
+#include "attribute_routes.h"
 #include "json_reply.h"
+#include "multipart_form.h"
 #include "request_context.h"
 #include "resource_sql.h"
 #include "router.h"
@@ -8,7 +10,9 @@
 #include "warmup_routes.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <cmath>
 #include <memory>
 
 namespace standin {
@@ -67,11 +71,111 @@ QHttpServerResponse listOf(StandinServer &server, const GroupStore &store, bool 
     return JsonReply::success(out);
 }
 
+// One variant: its values in the order of the attributes, with their names.
+struct Combination
+{
+    QString name;
+    QJsonArray attributes; // {"attribute_id", "attribute_name", "value_id", "value_name"}
+};
+
+// Every combination of the chosen values, the attributes in the caller's order; none when a
+// choice names an unknown attribute or a value of another attribute, or chooses nothing.
+std::optional<QList<Combination>> combinations(
+    const AttributeStore &attributes, const QString &groupName, const QJsonArray &chosen)
+{
+    QList<Combination> out { Combination { groupName, {} } };
+    if (chosen.isEmpty())
+        return std::nullopt;
+    for (const QJsonValue &item : chosen) {
+        const qint64 attributeId = item.toObject().value(u"attribute_id").toInteger();
+        const std::optional<QJsonObject> attribute = attributes.attribute(attributeId);
+        const QJsonArray valueIds = item.toObject().value(u"value_ids").toArray();
+        if (!attribute || valueIds.isEmpty())
+            return std::nullopt;
+        QList<Combination> next;
+        for (const Combination &base : out) {
+            for (const QJsonValue &valueId : valueIds) {
+                const std::optional<QJsonObject> value = attributes.value(attributeId, valueId.toInteger());
+                if (!value)
+                    return std::nullopt;
+                Combination more = base;
+                more.name += u' ' + value->value(u"value").toString();
+                more.attributes.append(QJsonObject { { QStringLiteral("attribute_id"), attributeId },
+                    { QStringLiteral("attribute_name"), attribute->value(u"name") },
+                    { QStringLiteral("value_id"), valueId.toInteger() },
+                    { QStringLiteral("value_name"), value->value(u"value") } });
+                next.append(more);
+            }
+        }
+        out = next;
+    }
+    return out;
+}
+
+// The group's "attributes" as a group answer carries them, for the chosen values.
+QJsonArray groupAttributes(const AttributeStore &attributes, const QJsonArray &chosen)
+{
+    QJsonArray out;
+    for (const QJsonValue &item : chosen) {
+        const qint64 attributeId = item.toObject().value(u"attribute_id").toInteger();
+        QJsonArray values;
+        for (const QJsonValue &valueId : item.toObject().value(u"value_ids").toArray())
+            if (const std::optional<QJsonObject> value = attributes.value(attributeId, valueId.toInteger()))
+                values.append(QJsonObject { { QStringLiteral("id"), valueId.toInteger() },
+                    { QStringLiteral("value"), value->value(u"value") } });
+        out.append(QJsonObject { { QStringLiteral("id"), attributeId },
+            { QStringLiteral("name"), attributes.attribute(attributeId).value_or(QJsonObject()).value(u"name") },
+            { QStringLiteral("display_order"), out.size() }, { QStringLiteral("value_count"), values.size() },
+            { QStringLiteral("values"), values } });
+    }
+    return out;
+}
+
+// Inserts one variant product of the group; its id, or none.
+std::optional<qint64> insertVariant(
+    QSqlDatabase db, const QJsonObject &group, const QString &name, double price, double cost)
+{
+    const QString now = ResourceSql::nowText();
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query,
+            QStringLiteral("INSERT INTO products (name, price, cost, category_id, product_group_id, stock_quantity,"
+                           " created_at, updated_at) VALUES (?, ?, ?, ?, ?, 0, ?, ?)"),
+            { name, price, cost, group.value(u"category_id").toInteger(), group.value(u"id").toInteger(), now, now }))
+        return std::nullopt;
+    return query.lastInsertId().toLongLong();
+}
+
+QJsonObject generated(qint64 groupId, const QList<qint64> &ids)
+{
+    QJsonArray list;
+    for (const qint64 id : ids)
+        list.append(id);
+    return QJsonObject { { QStringLiteral("product_group_id"), groupId },
+        { QStringLiteral("created_products_count"), ids.size() }, { QStringLiteral("created_product_ids"), list } };
+}
+
+bool moneyOk(const QJsonValue &value)
+{
+    return value.isDouble() && std::isfinite(value.toDouble()) && value.toDouble() >= 0;
+}
+
 } // namespace
 
-void ProductGroupRoutes::install(StandinServer &server)
+void ProductGroupRoutes::install(StandinServer &server, std::shared_ptr<AttributeStore> attributes)
 {
     auto store = std::make_shared<GroupStore>();
+    std::weak_ptr<GroupStore> weakStore = store;
+    attributes->valueInUse = [weakStore](qint64 valueId) {
+        const std::shared_ptr<GroupStore> groups = weakStore.lock();
+        if (!groups)
+            return false;
+        for (const QJsonObject &group : groups->groups)
+            for (const QJsonValue &attribute : group.value(u"attributes").toArray())
+                for (const QJsonValue &value : attribute.toObject().value(u"values").toArray())
+                    if (value.toObject().value(u"id").toInteger() == valueId)
+                        return true;
+        return false;
+    };
     const QString now = ResourceSql::nowText();
     for (const QJsonValue &seed : WarmupRoutes::productGroups()) {
         QJsonObject group = seed.toObject();
@@ -139,6 +243,199 @@ void ProductGroupRoutes::install(StandinServer &server)
                     HttpStatus::Conflict, QStringLiteral("ไม่สามารถลบกลุ่มสินค้าได้ เนื่องจากสินค้าย่อยถูกใช้งานอยู่"));
             store->groups.removeAt(at);
             return JsonReply::done(QStringLiteral("ลบกลุ่มสินค้าสำเร็จ"));
+        });
+
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/product-groups/:id"),
+        [&server, store](const RequestContext &context) -> QHttpServerResponse {
+            const qsizetype at = store->indexOf(context.param(QStringLiteral("id")).toLongLong());
+            if (at < 0)
+                return JsonReply::notFound(kNotFound);
+            return JsonReply::success(answered(server.database(), store->groups.at(at), true));
+        });
+
+    // Only the keys sent change; a new name renames the variants that carry the old one.
+    router.addRoute(HttpMethod::Put, QStringLiteral("/api/product-groups/:id"),
+        [&server, store](const RequestContext &context) -> QHttpServerResponse {
+            const qsizetype at = store->indexOf(context.param(QStringLiteral("id")).toLongLong());
+            if (at < 0)
+                return JsonReply::notFound(kNotFound);
+            const QJsonObject body = context.jsonBody().value_or(QJsonObject());
+            QJsonObject group = store->groups.at(at);
+            const QString oldName = group.value(u"name").toString();
+            if (body.contains(u"name")) {
+                const QString name = body.value(u"name").toString().trimmed();
+                if (name.isEmpty())
+                    return JsonReply::validationFailed(
+                        { { QStringLiteral("name"), { QStringLiteral("กรุณากรอกชื่อกลุ่มสินค้า") } } });
+                group.insert(QStringLiteral("name"), name);
+            }
+            if (body.contains(u"description"))
+                group.insert(QStringLiteral("description"),
+                    body.value(u"description").isString() ? body.value(u"description") : QJsonValue());
+            if (body.contains(u"base_price")) {
+                if (!moneyOk(body.value(u"base_price")))
+                    return JsonReply::validationFailed(
+                        { { QStringLiteral("base_price"), { QStringLiteral("กรุณากรอกราคาที่ถูกต้อง") } } });
+                group.insert(QStringLiteral("base_price"), body.value(u"base_price").toDouble());
+            }
+            if (body.contains(u"category_id")) {
+                const qint64 categoryId = body.value(u"category_id").toInteger();
+                const std::optional<QString> category = categoryName(server.database(), categoryId);
+                if (!category)
+                    return JsonReply::validationFailed(
+                        { { QStringLiteral("category_id"), { QStringLiteral("กรุณาเลือกหมวดหมู่") } } });
+                group.insert(QStringLiteral("category_id"), categoryId);
+                group.insert(QStringLiteral("category_name"), *category);
+            }
+            const QString newName = group.value(u"name").toString();
+            if (newName != oldName) {
+                QSqlQuery query(server.database());
+                ResourceSql::run(query,
+                    QStringLiteral("UPDATE products SET name = ? || substr(name, ?) WHERE product_group_id = ?"
+                                   " AND substr(name, 1, ?) = ?"),
+                    { newName, oldName.size() + 1, group.value(u"id").toInteger(), oldName.size(), oldName });
+            }
+            group.insert(QStringLiteral("updated_at"), ResourceSql::nowText());
+            store->groups[at] = group;
+            return JsonReply::success(answered(server.database(), group, true));
+        });
+
+    router.addRoute(HttpMethod::Post, QStringLiteral("/api/product-groups/:id/upload-image"),
+        [&server, store](const RequestContext &context) -> QHttpServerResponse {
+            const qsizetype at = store->indexOf(context.param(QStringLiteral("id")).toLongLong());
+            if (at < 0)
+                return JsonReply::notFound(kNotFound);
+            QByteArray fileName;
+            for (const FormPart &part : parseMultipart(context))
+                if (part.name == "image" && !part.fileName.isEmpty() && !part.body.isEmpty())
+                    fileName = part.fileName;
+            if (fileName.isEmpty())
+                return JsonReply::validationFailed(
+                    { { QStringLiteral("image"), { QStringLiteral("กรุณาเลือกรูปภาพ") } } });
+            // The stored name is the group's own; only a plain extension of the sent name is kept.
+            static const QRegularExpression extension(QStringLiteral("\\.([A-Za-z0-9]{1,5})$"));
+            const QRegularExpressionMatch match = extension.match(QString::fromUtf8(fileName));
+            const QString imageUrl = QStringLiteral("/uploads/product-groups/group-%1.%2")
+                                         .arg(store->groups.at(at).value(u"id").toInteger())
+                                         .arg(match.hasMatch() ? match.captured(1).toLower() : QStringLiteral("jpg"));
+            store->groups[at].insert(QStringLiteral("image_url"), imageUrl);
+            store->groups[at].insert(QStringLiteral("updated_at"), ResourceSql::nowText());
+            return JsonReply::success(QJsonObject { { QStringLiteral("image_url"), imageUrl } });
+        });
+
+    router.addRoute(HttpMethod::Post, QStringLiteral("/api/product-groups/:id/preview-variants"),
+        [&server, store, attributes](const RequestContext &context) -> QHttpServerResponse {
+            const qsizetype at = store->indexOf(context.param(QStringLiteral("id")).toLongLong());
+            if (at < 0)
+                return JsonReply::notFound(kNotFound);
+            const QJsonObject &group = store->groups.at(at);
+            const std::optional<QList<Combination>> found = combinations(*attributes, group.value(u"name").toString(),
+                context.jsonBody().value_or(QJsonObject()).value(u"attributes").toArray());
+            if (!found)
+                return JsonReply::failure(HttpStatus::UnprocessableEntity, QStringLiteral("ตัวเลือกคุณสมบัติไม่ถูกต้อง"));
+            QJsonArray variants;
+            for (const Combination &combination : *found)
+                variants.append(QJsonObject { { QStringLiteral("name"), combination.name },
+                    { QStringLiteral("price"), group.value(u"base_price").toDouble() },
+                    { QStringLiteral("attributes"), combination.attributes } });
+            return JsonReply::success(
+                QJsonObject { { QStringLiteral("product_group"), answered(server.database(), group, false) },
+                    { QStringLiteral("total_variants"), variants.size() }, { QStringLiteral("variants"), variants } });
+        });
+
+    router.addRoute(HttpMethod::Post, QStringLiteral("/api/product-groups/:id/generate-variants"),
+        [&server, store, attributes](const RequestContext &context) -> QHttpServerResponse {
+            const qsizetype at = store->indexOf(context.param(QStringLiteral("id")).toLongLong());
+            if (at < 0)
+                return JsonReply::notFound(kNotFound);
+            QJsonObject group = store->groups.at(at);
+            if (group.value(u"is_variants_generated").toBool())
+                return JsonReply::failure(HttpStatus::Conflict, QStringLiteral("กลุ่มสินค้านี้สร้างสินค้า Variant แล้ว"));
+            const QJsonObject body = context.jsonBody().value_or(QJsonObject());
+            const QJsonArray chosen = body.value(u"attributes").toArray();
+            const QJsonArray variants = body.value(u"variants").toArray();
+            if (!combinations(*attributes, QString(), chosen) || variants.isEmpty())
+                return JsonReply::failure(HttpStatus::UnprocessableEntity, QStringLiteral("ตัวเลือกคุณสมบัติไม่ถูกต้อง"));
+            for (const QJsonValue &variant : variants) {
+                const QJsonObject v = variant.toObject();
+                if (v.value(u"name").toString().trimmed().isEmpty() || !moneyOk(v.value(u"price"))
+                    || (v.contains(u"cost") && !moneyOk(v.value(u"cost"))))
+                    return JsonReply::failure(
+                        HttpStatus::UnprocessableEntity, QStringLiteral("ข้อมูลสินค้า Variant ไม่ถูกต้อง"));
+            }
+            QList<qint64> created;
+            for (const QJsonValue &variant : variants) {
+                const QJsonObject v = variant.toObject();
+                const std::optional<qint64> id = insertVariant(server.database(), group,
+                    v.value(u"name").toString().trimmed(), v.value(u"price").toDouble(), v.value(u"cost").toDouble());
+                if (!id)
+                    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("สร้างสินค้าไม่สำเร็จ"));
+                created.append(*id);
+            }
+            group.insert(QStringLiteral("is_variants_generated"), true);
+            group.insert(QStringLiteral("attributes"), groupAttributes(*attributes, chosen));
+            group.insert(QStringLiteral("updated_at"), ResourceSql::nowText());
+            store->groups[at] = group;
+            return JsonReply::success(generated(group.value(u"id").toInteger(), created), HttpStatus::Created);
+        });
+
+    // A further value of one of a generated group's attributes: one variant per combination with
+    // the values the group's other attributes already use.
+    router.addRoute(HttpMethod::Post, QStringLiteral("/api/product-groups/:id/add-variant-value"),
+        [&server, store, attributes](const RequestContext &context) -> QHttpServerResponse {
+            const qsizetype at = store->indexOf(context.param(QStringLiteral("id")).toLongLong());
+            if (at < 0)
+                return JsonReply::notFound(kNotFound);
+            QJsonObject group = store->groups.at(at);
+            if (!group.value(u"is_variants_generated").toBool())
+                return JsonReply::failure(HttpStatus::UnprocessableEntity, QStringLiteral("กรุณาสร้างสินค้า Variant ก่อน"));
+            const QJsonObject body = context.jsonBody().value_or(QJsonObject());
+            const qint64 attributeId = body.value(u"attribute_id").toInteger();
+            const qint64 valueId = body.value(u"value_id").toInteger();
+            QJsonArray groupAttrs = group.value(u"attributes").toArray();
+            QJsonArray chosen;
+            qsizetype target = -1;
+            for (qsizetype i = 0; i < groupAttrs.size(); ++i) {
+                const QJsonObject attribute = groupAttrs.at(i).toObject();
+                QJsonArray ids;
+                for (const QJsonValue &value : attribute.value(u"values").toArray()) {
+                    if (attribute.value(u"id").toInteger() == attributeId
+                        && value.toObject().value(u"id").toInteger() == valueId)
+                        return JsonReply::failure(
+                            HttpStatus::UnprocessableEntity, QStringLiteral("ตัวเลือกนี้มีอยู่ในกลุ่มสินค้าแล้ว"));
+                    ids.append(value.toObject().value(u"id"));
+                }
+                if (attribute.value(u"id").toInteger() == attributeId) {
+                    target = i;
+                    ids = QJsonArray { valueId };
+                }
+                chosen.append(QJsonObject {
+                    { QStringLiteral("attribute_id"), attribute.value(u"id") }, { QStringLiteral("value_ids"), ids } });
+            }
+            const std::optional<QJsonObject> value = attributes->value(attributeId, valueId);
+            const std::optional<QList<Combination>> found
+                = combinations(*attributes, group.value(u"name").toString(), chosen);
+            if (target < 0 || !value || !found)
+                return JsonReply::failure(HttpStatus::UnprocessableEntity, QStringLiteral("ตัวเลือกคุณสมบัติไม่ถูกต้อง"));
+            QList<qint64> created;
+            for (const Combination &combination : *found) {
+                const std::optional<qint64> id = insertVariant(
+                    server.database(), group, combination.name, group.value(u"base_price").toDouble(), 0.0);
+                if (!id)
+                    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("สร้างสินค้าไม่สำเร็จ"));
+                created.append(*id);
+            }
+            QJsonObject attribute = groupAttrs.at(target).toObject();
+            QJsonArray values = attribute.value(u"values").toArray();
+            values.append(
+                QJsonObject { { QStringLiteral("id"), valueId }, { QStringLiteral("value"), value->value(u"value") } });
+            attribute.insert(QStringLiteral("values"), values);
+            attribute.insert(QStringLiteral("value_count"), values.size());
+            groupAttrs.replace(target, attribute);
+            group.insert(QStringLiteral("attributes"), groupAttrs);
+            group.insert(QStringLiteral("updated_at"), ResourceSql::nowText());
+            store->groups[at] = group;
+            return JsonReply::success(generated(group.value(u"id").toInteger(), created), HttpStatus::Created);
         });
 }
 

@@ -7,6 +7,7 @@
 #include "stock_routes.h"
 
 #include "access_rules.h"
+#include "attribute_routes.h"
 #include "barcode_lookup_routes.h"
 #include "database_routes.h"
 #include "debt_routes.h"
@@ -61,7 +62,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     AccessRules::install(m_router);
     ShiftRoutes::install(m_router, m_connectionName);
     WorkerRoutes::install(*this);
-    ProductGroupRoutes::install(*this);
+    ProductGroupRoutes::install(*this, AttributeRoutes::install(m_router));
     CounterRoutes::install(*this);
     StockRoutes::install(*this);
     ProductRoutes::install(*this);

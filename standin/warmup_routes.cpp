@@ -42,6 +42,7 @@ QJsonArray WarmupRoutes::productGroups()
         { QStringLiteral("is_variants_generated"), false },
         { QStringLiteral("attributes"),
             QJsonArray { QJsonObject { { QStringLiteral("id"), 1 }, { QStringLiteral("name"), QStringLiteral("สี") },
+                { QStringLiteral("display_order"), 0 }, { QStringLiteral("value_count"), colours.size() },
                 { QStringLiteral("values"), colours } } } },
     } };
 }

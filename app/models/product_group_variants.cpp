@@ -1,7 +1,5 @@
 #include "models/product_group_variants.h"
 
-#include <QJsonArray>
-
 bool ProductGroupVariants::isVariantsGenerated(const ProductGroup &group)
 {
     return group.isVariantsGenerated;
@@ -20,11 +18,10 @@ std::optional<qint64> ProductGroupVariants::categoryId(const ProductGroup &group
 QList<GroupAttribute> ProductGroupVariants::attributes(const ProductGroup &group)
 {
     QList<GroupAttribute> out;
-    for (const QJsonValue &a : group.otherFields.value(u"attributes").toArray()) {
-        const QJsonObject o = a.toObject();
-        GroupAttribute attribute { o.value(u"name").toString(), {} };
-        for (const QJsonValue &v : o.value(u"values").toArray())
-            attribute.values.append(v.toObject().value(u"value").toString());
+    for (const ProductGroupAttributeInfo &info : group.attributes.value_or(QList<ProductGroupAttributeInfo>())) {
+        GroupAttribute attribute { info.name, {} };
+        for (const AttributeValueInfo &value : info.values.value_or(QList<AttributeValueInfo>()))
+            attribute.values.append(value.value);
         out.append(attribute);
     }
     return out;

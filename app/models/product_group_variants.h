@@ -1,6 +1,6 @@
 #pragma once
 // What the selling grid and the variant dialog read of a product group: its tile fields and
-// attributes (kept in the stored record's other keys), and the variants a choice of attribute
+// attributes with their value labels, and the variants a choice of attribute
 // values leaves: the group's active products whose name contains every chosen value, in any
 // letter case.
 #include "models/product.h"

@@ -1,5 +1,6 @@
 #include "providers/product_group_provider.h"
 
+#include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "services/api_exceptions.h"
@@ -84,12 +85,19 @@ QCoro::Task<void> ProductGroupProvider::load(bool withCache, std::optional<QStri
 
 void ProductGroupProvider::replace(const ProductGroup &group)
 {
+    changeHeld(group.id, [&group](const ProductGroup &) { return group; });
+}
+
+void ProductGroupProvider::changeHeld(qint64 id, const std::function<ProductGroup(const ProductGroup &)> &change)
+{
     for (ProductGroup &held : m_productGroups) {
-        if (held.id == group.id) {
-            held = group;
+        if (held.id == id) {
+            held = change(held);
             break;
         }
     }
+    if (m_selectedGroup && m_selectedGroup->id == id)
+        m_selectedGroup = change(*m_selectedGroup);
     notifyListeners();
 }
 
@@ -135,9 +143,156 @@ QCoro::Task<void> ProductGroupProvider::deleteProductGroup(qint64 id)
     }
     if (!alive)
         co_return;
-    if (!failure)
+    if (!failure) {
         m_productGroups.removeIf([id](const ProductGroup &group) { return group.id == id; });
+        if (m_selectedGroup && m_selectedGroup->id == id)
+            m_selectedGroup.reset();
+    }
     notifyListeners();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> ProductGroupProvider::loadProductGroup(qint64 id)
+{
+    auto alive = core::aliveGuard(this);
+    m_isLoading = true;
+    notifyListeners();
+    std::optional<ProductGroup> loaded;
+    std::exception_ptr failure;
+    try {
+        loaded = co_await m_service.getProductGroup(id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (loaded)
+        m_selectedGroup = std::move(loaded);
+    m_isLoading = false;
+    notifyListeners();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<ProductGroup> ProductGroupProvider::createProductGroup(
+    QString name, qint64 categoryId, std::optional<QString> description, double basePrice)
+{
+    auto alive = core::aliveGuard(this);
+    ProductGroup draft;
+    draft.name = std::move(name);
+    draft.categoryId = categoryId;
+    draft.description = std::move(description);
+    draft.basePrice = basePrice;
+    draft.createdAt = core::Clock::now();
+    draft.updatedAt = draft.createdAt;
+    std::optional<ProductGroup> stored;
+    std::exception_ptr failure;
+    try {
+        stored = co_await m_service.createProductGroup(draft);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        throw AppError(QStringLiteral("ProductGroupProvider is gone"));
+    if (failure) {
+        notifyListeners();
+        std::rethrow_exception(failure);
+    }
+    m_productGroups.append(*stored);
+    notifyListeners();
+    co_return ProductGroup(*stored);
+}
+
+QCoro::Task<void> ProductGroupProvider::updateProductGroup(qint64 id, QJsonObject changes)
+{
+    auto alive = core::aliveGuard(this);
+    std::optional<ProductGroup> stored;
+    std::exception_ptr failure;
+    try {
+        stored = co_await m_service.updateProductGroup(id, changes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (failure) {
+        notifyListeners();
+        std::rethrow_exception(failure);
+    }
+    replace(*stored);
+}
+
+QCoro::Task<void> ProductGroupProvider::previewVariants(qint64 id, QList<ProductGroupAttribute> attributes)
+{
+    auto alive = core::aliveGuard(this);
+    m_isLoading = true;
+    notifyListeners();
+    std::optional<ProductGroupPreviewResponse> preview;
+    std::exception_ptr failure;
+    try {
+        preview = co_await m_service.previewVariants(id, attributes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (preview)
+        m_previewResponse = std::move(preview);
+    m_isLoading = false;
+    notifyListeners();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<ProductGroupGenerateResponse> ProductGroupProvider::generateVariants(
+    qint64 id, QList<ProductGroupAttribute> attributes, QList<ProductVariantPreview> variants)
+{
+    auto alive = core::aliveGuard(this);
+    std::optional<ProductGroupGenerateResponse> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await m_service.generateVariants(id, attributes, variants);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        throw AppError(QStringLiteral("ProductGroupProvider is gone"));
+    if (failure) {
+        notifyListeners();
+        std::rethrow_exception(failure);
+    }
+    const qint64 created = answer->createdProductsCount;
+    changeHeld(id, [created](const ProductGroup &group) { return group.copyWith(std::nullopt, true, created); });
+    co_return ProductGroupGenerateResponse(*answer);
+}
+
+QCoro::Task<ProductGroupGenerateResponse> ProductGroupProvider::addVariantValue(
+    qint64 id, qint64 attributeId, qint64 valueId)
+{
+    auto alive = core::aliveGuard(this);
+    std::optional<ProductGroupGenerateResponse> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await m_service.addVariantValue(id, attributeId, valueId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        throw AppError(QStringLiteral("ProductGroupProvider is gone"));
+    if (failure) {
+        notifyListeners();
+        std::rethrow_exception(failure);
+    }
+    const qint64 created = answer->createdProductsCount;
+    changeHeld(id, [created](const ProductGroup &group) {
+        return group.copyWith(std::nullopt, std::nullopt, group.variantCount.value_or(0) + created);
+    });
+    co_return ProductGroupGenerateResponse(*answer);
+}
+
+void ProductGroupProvider::setSelectedAttributes(QList<ProductGroupAttribute> attributes)
+{
+    m_selectedAttributes = std::move(attributes);
+    notifyListeners();
 }

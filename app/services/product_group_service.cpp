@@ -1,7 +1,10 @@
 #include "services/product_group_service.h"
 
+#include "core/json_reader.h"
 #include "models/record_json.h"
 #include "services/answer_shape.h"
+
+#include <QJsonArray>
 
 ProductGroupService::ProductGroupService()
     : BaseApiService(QStringLiteral("ProductGroupService"))
@@ -103,6 +106,158 @@ QCoro::Task<QJsonObject> ProductGroupService::getProductGroupStockReport(std::op
     } catch (...) {
         rethrowIfOwnerGone();
         handleError(std::current_exception(), op);
+        throw;
+    }
+}
+
+QCoro::Task<ProductGroup> ProductGroupService::getProductGroup(qint64 id) const
+{
+    const QString op = QStringLiteral("ดึงข้อมูลกลุ่มสินค้า");
+    try {
+        logOperation(QStringLiteral("กำลังดึงข้อมูลกลุ่มสินค้า"), QStringLiteral("id: %1").arg(id));
+        const QString path = QStringLiteral("/product-groups/%1").arg(id);
+        const QJsonObject data = AnswerShape::dataObject(co_await get(path), path);
+        ProductGroup group = ProductGroup::fromJson(data);
+        logSuccess(QStringLiteral("ดึงข้อมูลกลุ่มสินค้าสำเร็จ"), QString(QStringLiteral("name: ") + group.name));
+        co_return group;
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}
+
+QCoro::Task<ProductGroup> ProductGroupService::createProductGroup(ProductGroup group) const
+{
+    const QString op = QStringLiteral("สร้างกลุ่มสินค้า");
+    try {
+        logOperation(QStringLiteral("กำลังสร้างกลุ่มสินค้า"), QString(QStringLiteral("name: ") + group.name));
+        const QString path = QStringLiteral("/product-groups");
+        const QJsonObject data = AnswerShape::dataObject(co_await post(path, group.toCreateJson()), path);
+        ProductGroup stored = ProductGroup::fromJson(data);
+        logSuccess(QStringLiteral("สร้างกลุ่มสินค้าสำเร็จ"), QString(QStringLiteral("name: ") + stored.name));
+        co_return stored;
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}
+
+QCoro::Task<ProductGroup> ProductGroupService::updateProductGroup(qint64 id, QJsonObject changes) const
+{
+    const QString op = QStringLiteral("อัปเดตกลุ่มสินค้า");
+    try {
+        logOperation(QStringLiteral("กำลังอัปเดตกลุ่มสินค้า"), QStringLiteral("id: %1").arg(id));
+        const QString path = QStringLiteral("/product-groups/%1").arg(id);
+        const QJsonObject data = AnswerShape::dataObject(co_await put(path, changes), path);
+        ProductGroup stored = ProductGroup::fromJson(data);
+        logSuccess(QStringLiteral("อัปเดตกลุ่มสินค้าสำเร็จ"));
+        co_return stored;
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}
+
+QString ProductGroupService::uploadFileName(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QCoro::Task<QString> ProductGroupService::uploadProductGroupImage(qint64 id, QString filePath, QByteArray bytes) const
+{
+    const QString op = QStringLiteral("อัพโหลดรูปภาพกลุ่มสินค้า");
+    try {
+        logOperation(QStringLiteral("กำลังอัพโหลดรูปภาพกลุ่มสินค้า"), QStringLiteral("id: %1").arg(id));
+        const QString path = QStringLiteral("/product-groups/%1/upload-image").arg(id);
+        const QList<MultipartField> parts { MultipartField::file(
+            QStringLiteral("image"), uploadFileName(filePath), bytes) };
+        const QJsonObject data = AnswerShape::dataObject(co_await upload(path, parts), path);
+        const QString imageUrl
+            = core::JsonReader(data, QStringLiteral("data")).requireString(QStringLiteral("image_url"));
+        logSuccess(QStringLiteral("อัพโหลดรูปภาพกลุ่มสินค้าสำเร็จ"), QString(QStringLiteral("image_url: ") + imageUrl));
+        co_return imageUrl;
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}
+
+namespace {
+
+QJsonArray attributesBody(const QList<ProductGroupAttribute> &attributes)
+{
+    QJsonArray out;
+    for (const ProductGroupAttribute &attribute : attributes)
+        out.append(attribute.toJson());
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<ProductGroupPreviewResponse> ProductGroupService::previewVariants(
+    qint64 id, QList<ProductGroupAttribute> attributes) const
+{
+    try {
+        logOperation(QStringLiteral("กำลังพรีวิว Variants"), QStringLiteral("group_id: %1").arg(id));
+        const QString path = QStringLiteral("/product-groups/%1/preview-variants").arg(id);
+        const QJsonObject body { { QStringLiteral("attributes"), attributesBody(attributes) } };
+        const QJsonObject data = AnswerShape::dataObject(co_await post(path, body), path);
+        ProductGroupPreviewResponse preview = ProductGroupPreviewResponse::fromJson(data);
+        logSuccess(QStringLiteral("พรีวิว Variants สำเร็จ"), QStringLiteral("total: %1").arg(preview.totalVariants));
+        co_return preview;
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), QStringLiteral("พรีวิว Variants"));
+        throw;
+    }
+}
+
+QCoro::Task<ProductGroupGenerateResponse> ProductGroupService::generateVariants(
+    qint64 id, QList<ProductGroupAttribute> attributes, QList<ProductVariantPreview> variants) const
+{
+    try {
+        logOperation(QStringLiteral("กำลังสร้าง Variants"),
+            QStringLiteral("group_id: %1, count: %2").arg(id).arg(variants.size()));
+        QJsonArray variantBodies;
+        for (const ProductVariantPreview &variant : variants)
+            variantBodies.append(variant.toJson());
+        const QString path = QStringLiteral("/product-groups/%1/generate-variants").arg(id);
+        const QJsonObject body { { QStringLiteral("attributes"), attributesBody(attributes) },
+            { QStringLiteral("variants"), variantBodies } };
+        const QJsonObject data = AnswerShape::dataObject(co_await post(path, body), path);
+        ProductGroupGenerateResponse answer = ProductGroupGenerateResponse::fromJson(data);
+        logSuccess(
+            QStringLiteral("สร้าง Variants สำเร็จ"), QStringLiteral("created: %1").arg(answer.createdProductsCount));
+        co_return answer;
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), QStringLiteral("สร้าง Variants"));
+        throw;
+    }
+}
+
+QCoro::Task<ProductGroupGenerateResponse> ProductGroupService::addVariantValue(
+    qint64 id, qint64 attributeId, qint64 valueId) const
+{
+    try {
+        logOperation(QStringLiteral("กำลังเพิ่ม Variant Value"),
+            QStringLiteral("group_id: %1, attribute_id: %2, value_id: %3").arg(id).arg(attributeId).arg(valueId));
+        const QString path = QStringLiteral("/product-groups/%1/add-variant-value").arg(id);
+        const QJsonObject body { { QStringLiteral("attribute_id"), attributeId },
+            { QStringLiteral("value_id"), valueId } };
+        const QJsonObject data = AnswerShape::dataObject(co_await post(path, body), path);
+        ProductGroupGenerateResponse answer = ProductGroupGenerateResponse::fromJson(data);
+        logSuccess(
+            QStringLiteral("เพิ่ม Variant Value สำเร็จ"), QStringLiteral("created: %1").arg(answer.createdProductsCount));
+        co_return answer;
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), QStringLiteral("เพิ่ม Variant Value"));
         throw;
     }
 }

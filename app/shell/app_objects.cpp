@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "providers/attribute_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/beam_qr_provider.h"
 #include "providers/cart_provider.h"
@@ -257,7 +258,10 @@ const QList<Row> &rows()
                     scope, QStringLiteral("ConnectionErrorProvider"), makeDefault<ConnectionErrorProvider>);
             } },
         { u"ProductPackagingProvider", K::Holder, {} },
-        { u"AttributeProvider", K::Holder, {} },
+        { u"AttributeProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<AttributeProvider>(scope, QStringLiteral("AttributeProvider"), makeDefault<AttributeProvider>);
+            } },
         { u"ProductGroupProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<ProductGroupProvider>(

@@ -14,6 +14,11 @@
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_list_screen.h"
 #include "screens/print_settings_screen.h"
+#include "screens/product_groups/attribute_management_screen.h"
+#include "screens/product_groups/product_group_edit_screen.h"
+#include "screens/product_groups/product_group_form_screen.h"
+#include "screens/product_groups/product_group_list_screen.h"
+#include "screens/product_groups/product_group_preview_screen.h"
 #include "screens/products/category_list_screen.h"
 #include "screens/products/product_detail_screen.h"
 #include "screens/products/product_import_screen.h"
@@ -163,6 +168,28 @@ std::optional<ArgumentError> checkDocument(const QVariant &v)
     return ArgumentError { QStringLiteral("Invalid document ID"), false };
 }
 
+QWidget *makeGroupEdit(core::AppScope &scope, const QVariant &arguments)
+{
+    return new ProductGroupEditScreen(scope, wholeNumber(arguments).value_or(0));
+}
+
+// The preview's argument: the group id and its attributes, each a map (or JSON object) of
+// "attribute_id" and "value_ids".
+QWidget *makeGroupPreview(core::AppScope &scope, const QVariant &arguments)
+{
+    const QVariantMap map = mapOf(arguments).value_or(QVariantMap());
+    QList<ProductGroupAttribute> attributes;
+    for (const QVariant &item : map.value(QStringLiteral("attributes")).toList()) {
+        const QVariantMap attribute = mapOf(item).value_or(QVariantMap());
+        ProductGroupAttribute chosen { wholeNumber(attribute.value(QStringLiteral("attribute_id"))).value_or(0), {} };
+        for (const QVariant &id : attribute.value(QStringLiteral("value_ids")).toList())
+            chosen.valueIds.append(wholeNumber(id).value_or(0));
+        attributes.append(chosen);
+    }
+    return new ProductGroupPreviewScreen(
+        scope, wholeNumber(map.value(QStringLiteral("groupId"))).value_or(0), std::move(attributes));
+}
+
 template <typename Screen> ScreenMaker screenOf()
 {
     return [](core::AppScope &scope, const QVariant &) -> QWidget * { return new Screen(scope); };
@@ -205,16 +232,19 @@ const QList<Route> &routes()
           << route(u"/product-note-management"_s, u"ProductNoteManagementScreen"_s, kManagement,
                  u"Product Note Management"_s)
           << route(u"/product-pins"_s, u"ProductPinManagementScreen"_s, kManagement, u"Product Pin Management"_s)
-          << route(u"/attributes"_s, u"AttributeManagementScreen"_s, kManagement, u"Attribute Management"_s)
-          << route(u"/product-groups"_s, u"ProductGroupListScreen"_s, kManagement, u"Product Groups"_s)
-          << route(u"/product-group-form"_s, u"ProductGroupFormScreen"_s, kManagement, u"Create Product Group"_s)
+          << route(u"/attributes"_s, u"AttributeManagementScreen"_s, kManagement, u"Attribute Management"_s,
+                 screenOf<AttributeManagementScreen>())
+          << route(u"/product-groups"_s, u"ProductGroupListScreen"_s, kManagement, u"Product Groups"_s,
+                 screenOf<ProductGroupListScreen>())
+          << route(u"/product-group-form"_s, u"ProductGroupFormScreen"_s, kManagement, u"Create Product Group"_s,
+                 screenOf<ProductGroupFormScreen>())
           << withCheck(route(u"/bom-management"_s, u"BomManagementScreen"_s, kManagement, u"BOM Management"_s),
                  checkBomProduct)
           << withCheck(route(u"/product-group-preview"_s, u"ProductGroupPreviewScreen"_s, kManagement,
-                           u"Product Group Preview"_s),
+                           u"Product Group Preview"_s, makeGroupPreview),
                  checkGroupPreview)
-          << withCheck(
-                 route(u"/product-group-edit"_s, u"ProductGroupEditScreen"_s, kManagement, u"Edit Product Group"_s),
+          << withCheck(route(u"/product-group-edit"_s, u"ProductGroupEditScreen"_s, kManagement,
+                           u"Edit Product Group"_s, makeGroupEdit),
                  requireWholeNumber(u"Group ID is required"_s))
           << route(u"/categories"_s, u"CategoryListScreen"_s, kManagement, u"Categories"_s,
                  screenOf<CategoryListScreen>())

@@ -88,8 +88,10 @@ private Q_SLOTS:
             { u"base_price"_s, 259.0 }, { u"category_id"_s, 2 }, { u"category_name"_s, u"เสื้อผ้า"_s },
             { u"is_variants_generated"_s, true }, { u"is_active"_s, true }, { u"variant_count"_s, 6 },
             { u"user_id"_s, 1 }, { u"created_at"_s, u"2026-01-02T03:04:05.000Z"_s },
+            { u"updated_at"_s, u"2026-01-03T10:00:00.250Z"_s },
             { u"attributes"_s,
-                QJsonArray { QJsonObject { { u"id"_s, 1 }, { u"name"_s, u"สี"_s },
+                QJsonArray { QJsonObject { { u"id"_s, 1 }, { u"name"_s, u"สี"_s }, { u"display_order"_s, 0 },
+                    { u"value_count"_s, 1 },
                     { u"values"_s, QJsonArray { QJsonObject { { u"id"_s, 3 }, { u"value"_s, u"ขาว"_s } } } } } } } };
         const ProductGroup g = ProductGroup::fromJson(server);
         QCOMPARE(g.variantCount, std::optional<qint64>(6));

@@ -100,7 +100,7 @@ private Q_SLOTS:
         ProductListScreen *list = m_world->openRoute<ProductListScreen>(u"/products"_s);
         QVERIFY(list);
         list->tabs()->setCurrentIndex(1);
-        QVERIFY(!list->addButton()->isEnabled()); // no group creation form in this build
+        QVERIFY(list->addButton()->isEnabled()); // it opens the group creation form
         QVERIFY((m_tab = list->findChild<ProductGroupListTab *>()));
         QTRY_VERIFY_WITH_TIMEOUT(m_tab->loadCount() > 0 && !groups().isLoading(), kWait);
     }
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_tab->loadCount(), before + 2, kWait);
         QCOMPARE(shownPage(), u"ไม่พบกลุ่มสินค้าที่ค้นหา"_s);
         QVERIFY(m_tab->clearButton()->isVisibleTo(m_tab));
-        QVERIFY(!m_tab->createButton()->isEnabled());
+        QVERIFY(m_tab->createButton()->isEnabled()); // "สร้างกลุ่มสินค้าแรก" opens the creation form
 
         // Part of the name in another case of letters finds it again; clearing shows all.
         m_tab->searchField()->setText(u"เสื้อ"_s);

@@ -14,6 +14,7 @@
 #include "models/app_events.h"
 #include "models/product_grid_model.h"
 #include "models/shift_ownership_result.h"
+#include "providers/attribute_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/beam_qr_provider.h"
 #include "providers/cart_provider.h"
@@ -25,6 +26,8 @@
 #include "providers/debt_payment_detail_state.h"
 #include "providers/debt_payment_list_state.h"
 #include "providers/debt_records.h"
+#include "providers/product_group_edit_state.h"
+#include "providers/product_group_provider.h"
 #include "providers/product_provider.h"
 #include "providers/refund_state.h"
 #include "providers/settings_provider.h"
@@ -60,6 +63,11 @@
 #include "screens/payment_method_form_screen.h"
 #include "screens/payment_method_list_screen.h"
 #include "screens/print_settings_screen.h"
+#include "screens/product_groups/attribute_management_screen.h"
+#include "screens/product_groups/product_group_edit_screen.h"
+#include "screens/product_groups/product_group_form_screen.h"
+#include "screens/product_groups/product_group_list_screen.h"
+#include "screens/product_groups/product_group_preview_screen.h"
 #include "screens/products/category_form_screen.h"
 #include "screens/products/category_list_screen.h"
 #include "screens/products/packaging_form_dialog.h"
@@ -278,6 +286,82 @@ private:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
         shootDialog(dialog, u"packaging_unit_dialog"_s);
+        program.nav().pop();
+    }
+
+    // The product group pages: the list, the attributes with one selected, the creation form
+    // with two attribute cards, the preview of their four variants, and the edit page of a draft
+    // and of a generated group.
+    void shootGroupPages(Program &program)
+    {
+        program.nav().pushReplacementNamed(u"/product-groups"_s);
+        ProductGroupListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<ProductGroupListScreen *>()) && list->isVisible()
+                && list->list()->loadCount() > 0,
+            30000);
+        shoot(program, u"product_group_list"_s);
+
+        AttributeProvider &attributes = program.scope().get<AttributeProvider>();
+        program.nav().pushReplacementNamed(u"/attributes"_s);
+        AttributeManagementScreen *attributePage = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((attributePage = program.page()->findChild<AttributeManagementScreen *>())
+                && attributes.attributes().size() >= 2,
+            30000);
+        attributePage->selectAttribute(attributes.attributes().at(0));
+        QTRY_VERIFY_WITH_TIMEOUT(attributes.hasLoadedValues(attributes.attributes().at(0).id), 30000);
+        shoot(program, u"attribute_management"_s);
+
+        const qint64 colour = attributes.attributes().at(0).id;
+        const qint64 size = attributes.attributes().at(1).id;
+        QVERIFY(tasktest::run(attributes.loadAttributeValues(size)).value);
+        const QList<AttributeValue> colours = attributes.getValues(colour);
+        const QList<AttributeValue> sizes = attributes.getValues(size);
+        auto *form = new ProductGroupFormScreen(program.scope());
+        program.nav().push(form);
+        QTRY_VERIFY(form->isVisible());
+        form->nameField()->setText(u"เสื้อโปโล"_s);
+        for (const auto &[index, attribute, values] :
+            { std::tuple { 0, size, QList<AttributeValue> { sizes.at(0), sizes.at(1) } },
+                std::tuple { 1, colour, QList<AttributeValue> { colours.at(0), colours.at(1) } } }) {
+            form->addCardButton()->click();
+            form->chooseAttribute(index, attribute);
+            for (const AttributeValue &value : values) {
+                QPushButton *chip = nullptr;
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    (chip = form->findChild<QPushButton *>(u"valueChip_%1"_s.arg(value.id))), 30000);
+                chip->click();
+            }
+        }
+        shoot(program, u"product_group_form"_s);
+        program.nav().pop();
+
+        ProductGroupProvider &groups = program.scope().get<ProductGroupProvider>();
+        const auto created = tasktest::run(groups.createProductGroup(u"เสื้อโปโล"_s, 1, u"ผ้าคอตตอน 100%"_s, 250.0));
+        QVERIFY(created.value);
+        const QList<ProductGroupAttribute> chosen { { size, { sizes.at(0).id, sizes.at(1).id } },
+            { colour, { colours.at(0).id, colours.at(1).id } } };
+        auto *preview = new ProductGroupPreviewScreen(program.scope(), created.value->id, chosen);
+        program.nav().push(preview);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            preview->isVisible() && !preview->isLoading() && preview->state().rows().size() == 4, 30000);
+        preview->setRowSelected(3, false);
+        shoot(program, u"product_group_preview"_s);
+        program.nav().pop();
+
+        auto *draft = new ProductGroupEditScreen(program.scope(), created.value->id);
+        program.nav().push(draft);
+        QTRY_VERIFY_WITH_TIMEOUT(draft->isVisible() && draft->state().group() && !draft->state().isLoading(), 30000);
+        shoot(program, u"product_group_edit_draft"_s);
+        program.nav().pop();
+        const QList<ProductVariantPreview> variants = groups.previewResponse()->variants.mid(0, 3);
+        QVERIFY(tasktest::run(groups.generateVariants(created.value->id, chosen, variants)).value);
+        auto *generated = new ProductGroupEditScreen(program.scope(), created.value->id);
+        program.nav().push(generated);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            generated->isVisible() && generated->state().group() && !generated->state().isLoading(), 30000);
+        shoot(program, u"product_group_edit_generated"_s);
+        generated->tabs()->setCurrentIndex(1);
+        shoot(program, u"product_group_edit_variants"_s);
         program.nav().pop();
     }
 
@@ -925,6 +1009,7 @@ private Q_SLOTS:
         shootPushed(program, new CategoryFormScreen(program.scope(), std::nullopt), u"category_form"_s);
         shootPushed(program, new CategoryFormScreen(program.scope(), categories->categories().constFirst()),
             u"category_edit"_s);
+        shootGroupPages(program);
         program.nav().pushReplacementNamed(u"/product-import"_s);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<ProductImportScreen *>()
                 && program.page()->findChild<ProductImportScreen *>()->isVisible(),

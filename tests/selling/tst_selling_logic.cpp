@@ -263,13 +263,12 @@ private Q_SLOTS:
             g.isVariantsGenerated = generated;
             g.categoryId = category;
             g.basePrice = 199.0;
-            g.otherFields = QJsonObject { { u"attributes"_s,
-                QJsonArray { QJsonObject { { u"name"_s, u"Size"_s },
-                                 { u"values"_s,
-                                     QJsonArray { QJsonObject { { u"value"_s, u"S"_s } },
-                                         QJsonObject { { u"value"_s, u"L"_s } } } } },
-                    QJsonObject { { u"name"_s, u"Colour"_s },
-                        { u"values"_s, QJsonArray { QJsonObject { { u"value"_s, u"Blue"_s } } } } } } } };
+            g.attributes = QList<ProductGroupAttributeInfo> {
+                { 1, u"Size"_s, 0, 2,
+                    QList<AttributeValueInfo> {
+                        { 1, u"S"_s, std::nullopt, std::nullopt }, { 2, u"L"_s, std::nullopt, std::nullopt } } },
+                { 2, u"Colour"_s, 1, 1, QList<AttributeValueInfo> { { 3, u"Blue"_s, std::nullopt, std::nullopt } } }
+            };
             return g;
         };
         ProductGridModel model(products);

@@ -423,9 +423,8 @@ private Q_SLOTS:
         ProductGroup group;
         group.id = 9;
         group.name = u"Shirt"_s;
-        group.otherFields = QJsonObject { { u"attributes"_s,
-            QJsonArray { QJsonObject { { u"name"_s, u"Colour"_s },
-                { u"values"_s, QJsonArray { QJsonObject { { u"value"_s, u"Red"_s } } } } } } } };
+        group.attributes = QList<ProductGroupAttributeInfo> { { 1, u"Colour"_s, 0, 1,
+            QList<AttributeValueInfo> { { 1, u"Red"_s, std::nullopt, std::nullopt } } } };
         QList<qint64> tapped;
         auto *dialog = new ProductGroupVariantDialog(
             group, products, [&tapped](const Product &p) { tapped << p.id; }, *m_screen->gridModel(), m_screen);

@@ -7,6 +7,8 @@
 #include "icons/custom_icons.h"
 #include "providers/product_group_provider.h"
 #include "providers/product_provider.h"
+#include "screens/product_groups/product_group_edit_screen.h"
+#include "screens/product_groups/product_group_form_screen.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/user_display.h"
 #include "theme/app_theme.h"
@@ -97,6 +99,7 @@ QWidget *tag(const QString &iconName, const QString &text, const QString &tone, 
 
 ProductGroupListTab::ProductGroupListTab(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
+    , m_scope(scope)
     , m_groups(scope.get<ProductGroupProvider>())
     , m_products(scope.get<ProductProvider>())
     , m_thumbnails(new productkit::ThumbnailCache(kThumb, this))
@@ -131,8 +134,7 @@ ProductGroupListTab::ProductGroupListTab(core::AppScope &scope, QWidget *parent)
     m_createButton = new QPushButton(
         icon(QStringLiteral("add"), AppTheme::kOnPrimary), QStringLiteral("สร้างกลุ่มสินค้าแรก"), m_emptyPage);
     m_createButton->setObjectName(QStringLiteral("groupCreateFirst"));
-    // The group's creation form is not in this build.
-    m_createButton->setEnabled(false);
+    connect(m_createButton, &QPushButton::clicked, this, [this] { run(navigateToCreate()); });
     empty->addWidget(m_createButton, 0, Qt::AlignCenter);
     empty->addStretch(1);
     m_content->addWidget(m_emptyPage);
@@ -304,8 +306,7 @@ QWidget *ProductGroupListTab::buildRow(const ProductGroup &group)
     };
     for (const QString &value : grouplist::menuActions(group)) {
         if (value == u"edit") {
-            // The group's edit screen is not in this build.
-            add(value, QStringLiteral("แก้ไข"), QStringLiteral("edit"), AppTheme::kTextMedium)->setEnabled(false);
+            add(value, QStringLiteral("แก้ไข"), QStringLiteral("edit"), AppTheme::kTextMedium);
         } else if (value == u"disable") {
             add(value, QStringLiteral("ปิดการใช้งาน"), QStringLiteral("block"), AppTheme::kWarning);
         } else if (value == u"activate") {
@@ -365,6 +366,8 @@ void ProductGroupListTab::runRowAction(const ProductGroup &group, const QString 
         run(confirmActivate(group));
     else if (action == u"delete")
         run(confirmDelete(group));
+    else if (action == u"edit")
+        run(navigateToEdit(group.id));
 }
 
 QCoro::Task<void> ProductGroupListTab::loadData()
@@ -495,4 +498,26 @@ QCoro::Task<void> ProductGroupListTab::confirmDelete(ProductGroup group)
         co_return;
     }
     co_await loadData();
+}
+
+QCoro::Task<void> ProductGroupListTab::navigateToCreate()
+{
+    const QPointer<ProductGroupListTab> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QVariant result = co_await nav->pushForResult(new ProductGroupFormScreen(m_scope));
+    if (alive && result.toBool())
+        co_await loadData();
+}
+
+QCoro::Task<void> ProductGroupListTab::navigateToEdit(qint64 id)
+{
+    const QPointer<ProductGroupListTab> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QVariant result = co_await nav->pushForResult(new ProductGroupEditScreen(m_scope, id));
+    if (alive && result.toBool())
+        co_await loadData();
 }

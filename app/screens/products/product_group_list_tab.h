@@ -2,8 +2,8 @@
 // The product groups' tab of the product list: the groups of the application-wide group holder
 // with a name search and a status filter, each group's row with its menu (switch on or off,
 // delete), the reload of the group and product caches, and the way to the attribute management.
-// The tab keeps only its search and filter; it redraws whenever the holder notifies. A group's
-// creation and edit screens are not in this build: the buttons that open them are disabled.
+// The tab keeps only its search and filter; it redraws whenever the holder notifies. Its add
+// buttons open the group's creation form, a row's "แก้ไข" its edit screen.
 #include "models/product_group.h"
 
 #include <QCoroTask>
@@ -51,6 +51,10 @@ public:
     QCoro::Task<void> confirmActivate(ProductGroup group);
     QCoro::Task<void> confirmDisable(ProductGroup group);
     QCoro::Task<void> confirmDelete(ProductGroup group);
+    // Opens the creation form; loads again when it generated variants.
+    QCoro::Task<void> navigateToCreate();
+    // Opens the group's edit screen.
+    QCoro::Task<void> navigateToEdit(qint64 id);
     void onSearch();
     // The action of a row's menu by its value ("edit", "disable", "activate", "delete").
     void runRowAction(const ProductGroup &group, const QString &action);
@@ -64,6 +68,7 @@ private:
     QCoro::Task<void> confirmSwitch(ProductGroup group, bool activate);
     void run(QCoro::Task<void> task);
 
+    core::AppScope &m_scope;
     ProductGroupProvider &m_groups;
     ProductProvider &m_products;
     productkit::ThumbnailCache *m_thumbnails = nullptr;

@@ -95,14 +95,14 @@ ProductListScreen::ProductListScreen(core::AppScope &scope, QWidget *parent)
     const auto followTab = [this] {
         const bool products = m_tabs->currentIndex() == 0;
         m_addButton->setToolTip(products ? QStringLiteral("เพิ่มสินค้าใหม่") : QStringLiteral("สร้างกลุ่มสินค้า"));
-        // The group's creation form is not in this build.
-        m_addButton->setEnabled(products);
     };
     followTab();
     connect(m_tabs, &QTabWidget::currentChanged, this, followTab);
     connect(m_addButton, &QPushButton::clicked, this, [this] {
         if (m_tabs->currentIndex() == 0)
             run(openForm(std::nullopt));
+        else if (auto *groupTab = qobject_cast<ProductGroupListTab *>(m_tabs->currentWidget()))
+            run(groupTab->navigateToCreate());
     });
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_tabs);
     connect(&m_settings, &SettingsProvider::changed, this, [this] { m_view->viewport()->update(); });

@@ -1,0 +1,351 @@
+#include "screens/product_groups/product_group_preview_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "providers/product_group_provider.h"
+#include "screens/products/product_screen_kit.h"
+#include "services/api_exceptions.h"
+#include "theme/app_theme.h"
+#include "utils/number_format.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/page_scaffold.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using productkit::Kind;
+using productkit::showSnack;
+
+namespace {
+
+enum Column { kCheck, kNumber, kName, kAttributes, kPrice, kCost, kProfit, kColumns };
+
+QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!variant.isEmpty())
+        AppTheme::setVariant(label, variant);
+    return label;
+}
+
+// The price and cost editors keep digits with at most two decimals and no sign.
+class MoneyDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*\\.?\\d{0,2}$")), line));
+        return editor;
+    }
+};
+
+QString attributeText(const QList<VariantAttributeInfo> &attributes)
+{
+    QStringList parts;
+    for (const VariantAttributeInfo &a : attributes)
+        parts << a.attributeName.value_or(QStringLiteral("#%1").arg(a.attributeId)) + QStringLiteral(": ")
+                + a.valueName.value_or(QStringLiteral("#%1").arg(a.valueId));
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+ProductGroupPreviewScreen::ProductGroupPreviewScreen(
+    core::AppScope &scope, qint64 groupId, QList<ProductGroupAttribute> attributes, QWidget *parent)
+    : QWidget(parent)
+    , m_groups(scope.get<ProductGroupProvider>())
+    , m_groupId(groupId)
+    , m_attributes(std::move(attributes))
+{
+    setObjectName(QStringLiteral("ProductGroupPreviewScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scaffold = new PageScaffold(QStringLiteral("ตัวอย่างสินค้าที่จะสร้าง"), this);
+    outer->addWidget(scaffold);
+    m_pages = new QStackedWidget(scaffold->body());
+    scaffold->bodyLayout()->addWidget(m_pages);
+
+    auto *content = new QWidget(m_pages);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(buildHeader());
+    m_table = new QTableWidget(0, kColumns, content);
+    m_table->setObjectName(QStringLiteral("variantTable"));
+    m_table->setHorizontalHeaderLabels({ QString(), QStringLiteral("#"), QStringLiteral("ชื่อสินค้า"),
+        QStringLiteral("คุณสมบัติ"), QStringLiteral("ราคา (฿)"), QStringLiteral("ต้นทุน (฿)"), QStringLiteral("กำไร") });
+    m_table->verticalHeader()->hide();
+    m_table->setColumnWidth(kCheck, 40);
+    m_table->setColumnWidth(kNumber, 40);
+    m_table->setColumnWidth(kName, 200);
+    m_table->setColumnWidth(kAttributes, 150);
+    m_table->setColumnWidth(kPrice, 100);
+    m_table->setColumnWidth(kCost, 100);
+    m_table->setItemDelegateForColumn(kPrice, new MoneyDelegate(m_table));
+    m_table->setItemDelegateForColumn(kCost, new MoneyDelegate(m_table));
+    m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section == kCheck)
+            toggleAll();
+    });
+    connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (m_filling)
+            return;
+        const int row = item->row();
+        if (item->column() == kCheck) {
+            m_state.setSelected(row, item->checkState() == Qt::Checked);
+            refreshCounts();
+        } else if (item->column() == kPrice || item->column() == kCost) {
+            const QString kept = VariantPreviewState::keptMoneyText(item->text());
+            if (item->column() == kPrice)
+                m_state.setPriceText(row, kept);
+            else
+                m_state.setCostText(row, kept);
+            refreshProfit(row);
+        }
+    });
+    column->addWidget(m_table, 1);
+
+    auto *footer = new QWidget(content);
+    AppTheme::setVariant(footer, QStringLiteral("panel"));
+    auto *footerRow = new QHBoxLayout(footer);
+    auto *footerText = new QVBoxLayout();
+    m_footerCount = plain(QString(), QStringLiteral("sectionTitle"), footer);
+    m_footerCount->setObjectName(QStringLiteral("variantFooterCount"));
+    footerText->addWidget(m_footerCount);
+    footerText->addWidget(plain(QStringLiteral("💡 เคล็ดลับ: คลิกที่ช่อง Checkbox เพื่อเลือก/ยกเลิกการสร้างสินค้าแต่ละรายการ"),
+        QStringLiteral("muted"), footer));
+    footerRow->addLayout(footerText, 1);
+    m_confirm = new QPushButton(footer);
+    m_confirm->setObjectName(QStringLiteral("variantConfirmButton"));
+    connect(m_confirm, &QPushButton::clicked, this, [this] { run(onConfirmGenerate()); });
+    footerRow->addWidget(m_confirm);
+    column->addWidget(footer);
+    m_pages->addWidget(content);
+
+    auto *spinner = new BusyIndicator(QColor(AppTheme::kPrimary), 40, m_pages);
+    m_pages->addWidget(spinner);
+    auto *nothing = plain(QStringLiteral("ไม่พบข้อมูล"), QString(), m_pages);
+    nothing->setObjectName(QStringLiteral("variantPreviewNothing"));
+    nothing->setAlignment(Qt::AlignCenter);
+    m_pages->addWidget(nothing);
+    showPage();
+    refreshCounts();
+    core::afterFrame(this, [this] { run(loadPreview()); });
+}
+
+ProductGroupPreviewScreen::~ProductGroupPreviewScreen() = default;
+
+void ProductGroupPreviewScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), QStringLiteral("ProductGroupPreviewScreen"));
+}
+
+QWidget *ProductGroupPreviewScreen::buildHeader()
+{
+    auto *header = new QWidget(m_pages);
+    AppTheme::setVariant(header, QStringLiteral("panel"), QStringLiteral("info"));
+    auto *column = new QVBoxLayout(header);
+    auto *top = new QHBoxLayout();
+    auto *names = new QVBoxLayout();
+    m_groupName = plain(QString(), QStringLiteral("pageTitle"), header);
+    m_groupName->setObjectName(QStringLiteral("variantGroupName"));
+    m_groupDescription = plain(QString(), QStringLiteral("muted"), header);
+    names->addWidget(m_groupName);
+    names->addWidget(m_groupDescription);
+    top->addLayout(names, 1);
+    auto *box = new QWidget(header);
+    AppTheme::setVariant(box, QStringLiteral("tile"));
+    auto *boxColumn = new QVBoxLayout(box);
+    m_counter = plain(QString(), QStringLiteral("bigFigure"), box);
+    m_counter->setObjectName(QStringLiteral("variantCounter"));
+    m_counter->setAlignment(Qt::AlignCenter);
+    boxColumn->addWidget(m_counter);
+    boxColumn->addWidget(plain(QStringLiteral("สินค้าที่เลือก"), QStringLiteral("muted"), box), 0, Qt::AlignHCenter);
+    top->addWidget(box);
+    column->addLayout(top);
+    auto *chips = new QHBoxLayout();
+    m_totalChip = productkit::makeTag(QString(), QStringLiteral("primary"), header);
+    m_categoryChip = productkit::makeTag(QString(), QStringLiteral("neutral"), header);
+    m_priceChip = productkit::makeTag(QString(), QStringLiteral("success"), header);
+    for (QLabel *chip : { m_totalChip, m_categoryChip, m_priceChip })
+        chips->addWidget(chip);
+    chips->addStretch(1);
+    column->addLayout(chips);
+    return header;
+}
+
+void ProductGroupPreviewScreen::showPage()
+{
+    if (m_loading)
+        m_pages->setCurrentIndex(1);
+    else if (!m_groups.previewResponse())
+        m_pages->setCurrentIndex(2);
+    else
+        m_pages->setCurrentIndex(0);
+}
+
+void ProductGroupPreviewScreen::fillTable()
+{
+    m_filling = true;
+    m_table->setRowCount(int(m_state.rows().size()));
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        const VariantPreviewState::Row &row = m_state.rows().at(r);
+        auto *check = new QTableWidgetItem();
+        check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        check->setCheckState(row.isSelected ? Qt::Checked : Qt::Unchecked);
+        m_table->setItem(r, kCheck, check);
+        const auto fixed = [](const QString &text) {
+            auto *item = new QTableWidgetItem(text);
+            item->setFlags(Qt::ItemIsEnabled);
+            return item;
+        };
+        m_table->setItem(r, kNumber, fixed(QString::number(r + 1)));
+        m_table->setItem(r, kName, fixed(row.name));
+        m_table->setItem(r, kAttributes, fixed(attributeText(row.attributes)));
+        m_table->setItem(r, kPrice, new QTableWidgetItem(numfmt::formatFixed(row.price, 2)));
+        m_table->setItem(r, kCost, new QTableWidgetItem(numfmt::formatFixed(row.cost, 2)));
+        m_table->setItem(r, kProfit, fixed(QString()));
+        refreshProfit(r);
+    }
+    m_filling = false;
+}
+
+void ProductGroupPreviewScreen::refreshProfit(int row)
+{
+    QTableWidgetItem *item = m_table->item(row, kProfit);
+    if (!item)
+        return;
+    const double profit = m_state.profit(row);
+    const bool wasFilling = m_filling;
+    m_filling = true;
+    item->setText(numfmt::formatGrouped(profit, 2));
+    item->setForeground(QColor(profit >= 0 ? AppTheme::kSuccess : AppTheme::kDanger));
+    QFont bold = item->font();
+    bold.setBold(true);
+    item->setFont(bold);
+    m_filling = wasFilling;
+}
+
+void ProductGroupPreviewScreen::refreshCounts()
+{
+    const qsizetype selected = m_state.selectedCount();
+    const qint64 total = m_groups.previewResponse() ? m_groups.previewResponse()->totalVariants : 0;
+    m_counter->setText(QStringLiteral("%1 / %2").arg(selected).arg(total));
+    m_footerCount->setText(QStringLiteral("เลือกแล้ว %1 รายการ").arg(selected));
+    m_table->horizontalHeaderItem(kCheck)->setText(m_state.allSelected() ? QStringLiteral("☑") : QStringLiteral("☐"));
+    m_confirm->setEnabled(selected > 0 && !m_generating);
+    m_confirm->setText(m_generating ? QStringLiteral("กำลังสร้าง...") : QStringLiteral("ยืนยันการสร้าง (%1)").arg(selected));
+    m_confirm->setIcon(m_generating ? QIcon()
+                                    : QIcon(CustomIcons::materialIcon(QStringLiteral("check_circle"),
+                                        AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
+    if (const auto &preview = m_groups.previewResponse()) {
+        const ProductGroup &group = preview->productGroup;
+        m_groupName->setText(group.name);
+        m_groupDescription->setText(group.description.value_or(QString()));
+        m_groupDescription->setVisible(group.description && !group.description->isEmpty());
+        m_totalChip->setText(QStringLiteral("จำนวนสินค้าทั้งหมด: %1").arg(preview->totalVariants));
+        m_categoryChip->setText(QStringLiteral("หมวดหมู่: ") + group.categoryName.value_or(QStringLiteral("-")));
+        m_priceChip->setText(
+            QStringLiteral("ราคาฐาน: ") + numfmt::formatFixed(group.basePrice, 2) + QStringLiteral(" ฿"));
+    }
+}
+
+void ProductGroupPreviewScreen::setRowSelected(qsizetype row, bool selected)
+{
+    if (QTableWidgetItem *item = m_table->item(int(row), kCheck))
+        item->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
+}
+
+void ProductGroupPreviewScreen::toggleAll()
+{
+    m_state.toggleAll();
+    m_filling = true;
+    for (int r = 0; r < m_table->rowCount(); ++r)
+        m_table->item(r, kCheck)->setCheckState(m_state.rows().at(r).isSelected ? Qt::Checked : Qt::Unchecked);
+    m_filling = false;
+    refreshCounts();
+}
+
+QCoro::Task<void> ProductGroupPreviewScreen::loadPreview()
+{
+    const QPointer<ProductGroupPreviewScreen> alive(this);
+    m_loading = true;
+    showPage();
+    QString failure;
+    try {
+        co_await m_groups.previewVariants(m_groupId, m_attributes);
+        if (!alive)
+            co_return;
+        if (const auto &preview = m_groups.previewResponse())
+            m_state.fill(*preview);
+    } catch (...) {
+        failure = describeCurrentFailure();
+    }
+    if (!alive)
+        co_return;
+    m_loading = false;
+    fillTable();
+    refreshCounts();
+    showPage();
+    if (!failure.isEmpty())
+        showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
+}
+
+QCoro::Task<void> ProductGroupPreviewScreen::onConfirmGenerate()
+{
+    if (m_generating)
+        co_return;
+    const QList<ProductVariantPreview> variants = m_state.selectedVariants();
+    if (variants.isEmpty()) {
+        showSnack(this, QStringLiteral("กรุณาเลือกสินค้าอย่างน้อย 1 รายการ"), Kind::Warning);
+        co_return;
+    }
+    const QPointer<ProductGroupPreviewScreen> alive(this);
+    productkit::Question question;
+    question.objectName = QStringLiteral("variantGenerateQuestion");
+    question.title = QStringLiteral("ยืนยันการสร้างสินค้า");
+    question.text = QStringLiteral("คุณต้องการสร้างสินค้า %1 รายการใช่หรือไม่?").arg(variants.size());
+    question.confirmLabel = QStringLiteral("ยืนยัน");
+    question.confirmVariant = QString();
+    const bool yes = co_await productkit::ask(this, question);
+    if (!yes || !alive)
+        co_return;
+    m_generating = true;
+    refreshCounts();
+    QString failure;
+    try {
+        const ProductGroupGenerateResponse answer
+            = co_await m_groups.generateVariants(m_groupId, m_attributes, variants);
+        if (!alive)
+            co_return;
+        m_generating = false;
+        showSnack(this, QStringLiteral("สร้างสินค้าสำเร็จ %1 รายการ").arg(answer.createdProductsCount), Kind::Success);
+        if (core::Navigator *nav = core::Navigator::of(this))
+            nav->pop(true);
+        co_return;
+    } catch (...) {
+        failure = describeCurrentFailure();
+    }
+    if (!alive)
+        co_return;
+    m_generating = false;
+    refreshCounts();
+    showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The second step of a family of variant products: the variants the server proposes for the
+// group and the chosen values, as a table whose rows can be left out and whose prices and costs
+// can be changed, and the confirmation that has the server create the selected ones. Pops with
+// true after a generation. The rows live in a VariantPreviewState.
+#include "models/product_group.h"
+#include "providers/variant_preview_state.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+namespace core {
+class AppScope;
+}
+class ProductGroupProvider;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+
+class ProductGroupPreviewScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductGroupPreviewScreen)
+
+public:
+    ProductGroupPreviewScreen(
+        core::AppScope &scope, qint64 groupId, QList<ProductGroupAttribute> attributes, QWidget *parent = nullptr);
+    ~ProductGroupPreviewScreen() override;
+
+    const VariantPreviewState &state() const { return m_state; }
+    bool isLoading() const { return m_loading; }
+    bool isGenerating() const { return m_generating; }
+    QTableWidget *table() const { return m_table; }
+    QLabel *counter() const { return m_counter; }
+    QLabel *footerCount() const { return m_footerCount; }
+    QPushButton *confirmButton() const { return m_confirm; }
+
+    void setRowSelected(qsizetype row, bool selected);
+    void toggleAll();
+    QCoro::Task<void> loadPreview();
+    QCoro::Task<void> onConfirmGenerate();
+
+private:
+    QWidget *buildHeader();
+    void fillTable();
+    void refreshCounts();
+    void refreshProfit(int row);
+    void showPage();
+    void run(QCoro::Task<void> task);
+
+    ProductGroupProvider &m_groups;
+    qint64 m_groupId;
+    QList<ProductGroupAttribute> m_attributes;
+    VariantPreviewState m_state;
+    bool m_loading = false;
+    bool m_generating = false;
+    bool m_filling = false;
+
+    QStackedWidget *m_pages = nullptr;
+    QLabel *m_groupName = nullptr;
+    QLabel *m_groupDescription = nullptr;
+    QLabel *m_counter = nullptr;
+    QLabel *m_totalChip = nullptr;
+    QLabel *m_categoryChip = nullptr;
+    QLabel *m_priceChip = nullptr;
+    QTableWidget *m_table = nullptr;
+    QLabel *m_footerCount = nullptr;
+    QPushButton *m_confirm = nullptr;
+};
