@@ -38,8 +38,11 @@ QStringList terminalNames(const POSTerminalListScreen *screen)
 
 void triggerTerminalItem(POSTerminalListScreen *screen, qint64 id, const QString &item)
 {
-    auto *menu = screen->findChild<QToolButton *>(u"terminalMenu_"_s + QString::number(id));
-    QVERIFY(menu && menu->menu());
+    // After a save the list loads again and builds its rows anew: wait for the row to be back.
+    QToolButton *menu = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((menu = screen->findChild<QToolButton *>(u"terminalMenu_"_s + QString::number(id)))
+            && menu->isVisible() && menu->menu(),
+        20000);
     QAction *action = menu->menu()->findChild<QAction *>(item);
     QVERIFY(action);
     action->trigger();
