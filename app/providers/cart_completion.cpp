@@ -1,22 +1,11 @@
-// The completion of the sale in progress: the checks before posting, the post through
-// SaleService, the after-effects on the customer's credit, packages and package rights, the
-// stock-on-hand cache with its low-stock messages, and the clearing of the cart.
-#include "providers/cart_provider.h"
+#include "providers/cart_completion.h"
 
 #include "core/coro.h"
-#include "models/customer_package.h"
 #include "models/promotion.h"
-#include "providers/settings_provider.h"
-#include "providers/stock_quantity_provider.h"
+#include "providers/cart_provider.h"
 #include "services/api_exceptions.h"
-#include "services/customer_package_service.h"
-#include "services/customer_service.h"
-#include "services/sale_service.h"
-#include "services/storage_service.h"
-#include "services/telegram_service.h"
 #include "utils/number_format.h"
 
-#include <QJsonArray>
 #include <QSet>
 
 #include <cmath>
@@ -25,97 +14,48 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("CartProvider") };
 
-bool isCreditTopUpLine(const CartItem &item)
-{
-    const QString name = item.productName.toLower();
-    return name.contains(QLatin1String("credit balance")) || name.contains(QStringLiteral("เครดิตลูกค้า"));
-}
-
-bool isCreditPayment(const Payment &payment)
-{
-    const QString name = payment.methodName.toLower();
-    return name.contains(QLatin1String("customer credit balance")) || name.contains(QStringLiteral("ตัดเครดิตลูกค้า"));
-}
-
-QList<Promotion> packagePromotions()
-{
-    QList<Promotion> found;
-    for (const Promotion &promotion : StorageService::loadList<Promotion>(StorageService::Family::Promotions)) {
-        if (promotion.promotionType == 8)
-            found.append(promotion);
-    }
-    return found;
-}
-
 } // namespace
 
-std::optional<qint64> CartProvider::_parseInt(const QJsonValue &value)
+CartCompletion::CartCompletion(CartProvider &cart, CartState &state)
+    : m_cart(cart)
+    , m_state(state)
 {
-    if (value.isDouble())
-        return qint64(std::trunc(value.toDouble()));
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(parsed) : std::nullopt;
-    }
-    return std::nullopt;
 }
 
-std::optional<double> CartProvider::_parseDouble(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        bool ok = false;
-        const double parsed = value.toString().trimmed().toDouble(&ok);
-        return ok ? std::optional<double>(parsed) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
-bool CartProvider::_settingOn(const QString &name) const
-{
-    const SettingsProvider *settings = settingsProvider();
-    if (!settings)
-        return false;
-    const std::optional<QString> value = settings->getSettingValue(name);
-    return value && value->toLower() == u"enabled";
-}
-
-QCoro::Task<bool> CartProvider::validateCreditBalance()
+QCoro::Task<bool> CartCompletion::validateCreditBalance()
 {
     try {
-        if (!m_selectedCustomer)
+        if (!m_state.customer)
             co_return true;
         double sum = 0;
-        for (const Payment &payment : std::as_const(m_payments)) {
-            if (isCreditPayment(payment))
+        for (const Payment &payment : std::as_const(m_state.payments)) {
+            if (CartAfterEffects::isCreditPayment(payment))
                 sum += payment.amount;
         }
-        if (sum == 0 || numfmt::toSatang(sum) <= numfmt::toSatang(m_selectedCustomer->creditBalance))
+        if (sum == 0 || numfmt::toSatang(sum) <= numfmt::toSatang(m_state.customer->creditBalance))
             co_return true;
-        _setError(QStringLiteral("ยอด credit balance ไม่เพียงพอ\nมีอยู่: ")
-            + numfmt::formatFixed(m_selectedCustomer->creditBalance, 2) + QStringLiteral(" บาท\nต้องการ: ")
+        m_cart._setError(QStringLiteral("ยอด credit balance ไม่เพียงพอ\nมีอยู่: ")
+            + numfmt::formatFixed(m_state.customer->creditBalance, 2) + QStringLiteral(" บาท\nต้องการ: ")
             + numfmt::formatFixed(sum, 2) + QStringLiteral(" บาท"));
     } catch (const std::exception &failure) {
-        _setError(QStringLiteral("ไม่สามารถตรวจสอบ credit balance ได้: ") + describeFailure(failure));
+        m_cart._setError(QStringLiteral("ไม่สามารถตรวจสอบ credit balance ได้: ") + describeFailure(failure));
     }
     co_return false;
 }
 
-std::optional<QString> CartProvider::_checkPromotionPackageBeforeCheckout() const
+std::optional<QString> CartCompletion::_checkPromotionPackageBeforeCheckout() const
 {
     try {
-        if (!_settingOn(QStringLiteral("cart_check_promotion_product")))
+        if (!m_cart.m_afterEffects.settingOn(QStringLiteral("cart_check_promotion_product")))
             return std::nullopt;
         QSet<qint64> sold;
-        for (const Promotion &promotion : packagePromotions()) {
+        for (const Promotion &promotion : CartAfterEffects::packagePromotions()) {
             if (promotion.sellProductId)
                 sold.insert(*promotion.sellProductId);
         }
-        const bool hasPackageLine = std::any_of(
-            m_items.cbegin(), m_items.cend(), [&sold](const CartItem &item) { return sold.contains(item.productId); });
-        if (hasPackageLine && !m_selectedCustomer)
+        const bool hasPackageLine = std::any_of(m_state.items.cbegin(), m_state.items.cend(),
+            [&sold](const CartItem &item) { return sold.contains(item.productId); });
+        if (hasPackageLine && !m_state.customer)
             return QStringLiteral("กรุณาเลือกลูกค้าก่อนทำการขาย Package Promotion");
     } catch (const std::exception &failure) {
         kLog.warning(QStringLiteral("Package promotion check failed: ") + describeFailure(failure));
@@ -123,53 +63,55 @@ std::optional<QString> CartProvider::_checkPromotionPackageBeforeCheckout() cons
     return std::nullopt;
 }
 
-std::optional<QString> CartProvider::_refusalBeforeSale(double total, double received) const
+std::optional<QString> CartCompletion::_refusalBeforeSale(double total, double received) const
 {
-    if (!m_items.isEmpty())
-        if (const std::optional<QString> refusal = checkoutRefusal())
+    if (!m_state.items.isEmpty())
+        if (const std::optional<QString> refusal = m_state.checkoutRefusal())
             return refusal;
-    if (!canCheckout())
+    if (!m_state.canCheckout())
         return QStringLiteral("Cannot complete sale. Check cart and payments.");
     if (const std::optional<QString> refusal = _checkPromotionPackageBeforeCheckout())
         return refusal;
-    if (!m_selectedCustomer && std::any_of(m_items.cbegin(), m_items.cend(), isCreditTopUpLine))
+    if (!m_state.customer
+        && std::any_of(m_state.items.cbegin(), m_state.items.cend(), CartAfterEffects::isCreditTopUpLine))
         return QStringLiteral("กรุณาเลือกลูกค้าก่อนขายสินค้า Credit Balance");
-    if (!m_selectedCustomer && std::any_of(m_payments.cbegin(), m_payments.cend(), isCreditPayment))
+    if (!m_state.customer
+        && std::any_of(m_state.payments.cbegin(), m_state.payments.cend(), CartAfterEffects::isCreditPayment))
         return QStringLiteral("กรุณาเลือกลูกค้าก่อนชำระด้วย Customer Credit Balance");
     if (numfmt::toSatang(received) < numfmt::toSatang(total) - 1)
         return QStringLiteral("Received amount must be >= total amount");
-    if (numfmt::toSatang(totalPayments()) < numfmt::toSatang(total) - 1)
+    if (numfmt::toSatang(m_state.totalPayments()) < numfmt::toSatang(total) - 1)
         return QStringLiteral("Total payments must be >= total amount");
     return std::nullopt;
 }
 
-SaleRequest CartProvider::_saleRequest(std::optional<qint64> shiftId, double total, double received) const
+SaleRequest CartCompletion::_saleRequest(std::optional<qint64> shiftId, double total, double received) const
 {
     SaleRequest request;
-    request.items = m_items;
-    request.payments = m_payments;
+    request.items = m_state.items;
+    request.payments = m_state.payments;
     request.total = total;
     request.receivedAmount = received;
     request.changeAmount = received - total;
     request.shiftId = shiftId;
-    if (m_selectedCustomer) {
-        request.customerId = m_selectedCustomer->id;
-        request.pricelistId = m_selectedCustomer->pricelistId;
+    if (m_state.customer) {
+        request.customerId = m_state.customer->id;
+        request.pricelistId = m_state.customer->pricelistId;
     }
-    request.hasDiscount = !m_discounts.isEmpty();
+    request.hasDiscount = !m_state.discounts.isEmpty();
     if (request.hasDiscount)
-        request.discountList = m_discounts;
-    if (m_pointsToDeduct >= 1)
-        request.deductPoints = m_pointsToDeduct;
-    if (m_selectedWorker)
-        request.workerId = m_selectedWorker->id;
-    request.dueDate = m_debtDueDate;
-    request.saleNote1 = m_saleNote1;
-    request.saleNote2 = m_saleNote2;
+        request.discountList = m_state.discounts;
+    if (m_state.pointsToDeduct >= 1)
+        request.deductPoints = m_state.pointsToDeduct;
+    if (m_state.worker)
+        request.workerId = m_state.worker->id;
+    request.dueDate = m_state.debtDueDate;
+    request.saleNote1 = m_state.saleNote1;
+    request.saleNote2 = m_state.saleNote2;
     return request;
 }
 
-QCoro::Task<std::optional<Sale>> CartProvider::completeSale(std::optional<qint64> shiftId)
+QCoro::Task<std::optional<Sale>> CartCompletion::completeSale(std::optional<qint64> shiftId)
 {
     // One sale per checkout: a second call while the first is being posted (a socket
     // confirmation and a tap at once) is refused without touching the sale under way.
@@ -177,246 +119,49 @@ QCoro::Task<std::optional<Sale>> CartProvider::completeSale(std::optional<qint64
         kLog.warning(QStringLiteral("completeSale refused: a sale is already being posted"));
         co_return std::nullopt;
     }
-    const double total = subtotalAfterDiscount() + taxAfterDiscount();
-    double received = m_receivedAmount > 0 ? m_receivedAmount : totalPayments();
+    const double total = m_state.grandTotal();
+    double received = m_state.receivedAmount > 0 ? m_state.receivedAmount : m_state.totalPayments();
     if (const std::optional<QString> refusal = _refusalBeforeSale(total, received)) {
-        _setError(*refusal);
+        m_cart._setError(*refusal);
         co_return std::nullopt;
     }
     if (std::abs(received - total) < 0.01 - 1e-9)
         received = total;
 
-    auto alive = core::aliveGuard(this);
-    if (!m_customerService)
-        m_customerService = std::make_shared<CustomerService>();
-    if (!m_packageService)
-        m_packageService = std::make_shared<CustomerPackageService>();
+    auto alive = core::aliveGuard(&m_cart);
+    m_cart.m_afterEffects.ensureServices();
     m_isProcessing = true;
-    m_errorMessage.reset();
+    m_state.errorMessage.reset();
     m_afterEffectFailures.clear();
-    m_saleNotice.reset();
-    notifyListeners();
+    m_cart.m_pending.forgetNotice();
+    m_cart.notifyListeners();
     try {
-        // Written to the device before the post and settled by its answer (cart_pending_sale.cpp).
-        const Sale sale = co_await _postPendingSale(_saleRequest(shiftId, total, received));
+        // Written to the device before the post and settled by its answer.
+        const Sale sale = co_await m_cart.m_pending.post(_saleRequest(shiftId, total, received));
         if (!alive)
             co_return sale;
-        const QStringList failed = co_await _runAfterEffects();
+        const QStringList failed = co_await m_cart.m_pending.runAfterEffects();
         if (!alive)
             co_return sale;
         m_afterEffectFailures = failed;
-        core::runDetached(clearCart(), QStringLiteral("CartProvider"));
+        core::runDetached(m_cart.clearCart(), QStringLiteral("CartProvider"));
         m_isProcessing = false;
-        notifyListeners();
+        m_cart.notifyListeners();
         co_return sale;
     } catch (const std::exception &failure) {
         if (!alive)
             co_return std::nullopt;
-        m_errorMessage = QStringLiteral("Failed to complete sale: ") + describeFailure(failure);
+        m_state.errorMessage = QStringLiteral("Failed to complete sale: ") + describeFailure(failure);
     }
     m_isProcessing = false;
-    notifyListeners();
+    m_cart.notifyListeners();
     co_return std::nullopt;
 }
 
-QCoro::Task<QStringList> CartProvider::_handleCreditBalanceTopUp(Sale sale)
+bool CartCompletion::begin()
 {
-    QStringList failed;
-    if (!sale.customerId)
-        co_return failed;
-    const std::shared_ptr<CustomerService> service = m_customerService;
-    for (const CartItem &line : std::as_const(sale.items)) {
-        if (!isCreditTopUpLine(line) || sale.payments.isEmpty())
-            continue;
-        try {
-            co_await service->topUpCredit(*sale.customerId, line.total(), sale.payments.first().methodId, sale.id,
-                QStringLiteral("Credit top-up from sale #") + sale.billNumber.value_or(QString()));
-        } catch (const std::exception &failure) {
-            kLog.failure(QStringLiteral("Credit top-up failed: ") + describeFailure(failure));
-            failed << QStringLiteral("เติม credit balance");
-        }
-    }
-    co_return failed;
-}
-
-QCoro::Task<QStringList> CartProvider::_handleCreditBalanceDeduction(Sale sale)
-{
-    QStringList failed;
-    if (!sale.customerId)
-        co_return failed;
-    const std::shared_ptr<CustomerService> service = m_customerService;
-    for (const Payment &payment : std::as_const(sale.payments)) {
-        if (!isCreditPayment(payment))
-            continue;
-        try {
-            co_await service->deductCredit(*sale.customerId, payment.amount,
-                QStringLiteral("Payment for sale #") + sale.billNumber.value_or(QString()), sale.id);
-        } catch (const std::exception &failure) {
-            kLog.failure(QStringLiteral("Credit deduction failed: ") + describeFailure(failure));
-            failed << QStringLiteral("หัก credit balance");
-        }
-    }
-    co_return failed;
-}
-
-QCoro::Task<QStringList> CartProvider::_createCustomerPackageAfterSale(Sale sale, bool hadCustomer)
-{
-    QStringList failed;
-    if (!sale.customerId || !hadCustomer || !_settingOn(QStringLiteral("cart_check_promotion_product")))
-        co_return failed;
-    const QList<Promotion> promotions = packagePromotions();
-    const std::shared_ptr<CustomerPackageService> service = m_packageService;
-    for (const CartItem &line : std::as_const(sale.items)) {
-        const auto promotion = std::find_if(promotions.cbegin(), promotions.cend(),
-            [&line](const Promotion &p) { return p.sellProductId && *p.sellProductId == line.productId; });
-        if (promotion == promotions.cend())
-            continue;
-        const qint64 count = qint64(std::trunc(line.quantity));
-        for (qint64 i = 0; i < count; ++i) {
-            try {
-                co_await service->createCustomerPackage(*sale.customerId, promotion->id);
-            } catch (const std::exception &failure) {
-                kLog.failure(QStringLiteral("Customer package creation failed: ") + describeFailure(failure));
-                failed << QStringLiteral("สร้างแพ็คเกจลูกค้า");
-            }
-        }
-    }
-    co_return failed;
-}
-
-QCoro::Task<QStringList> CartProvider::_usePackageRightsAfterSale(Sale sale)
-{
-    QStringList failed;
-    const std::shared_ptr<CustomerPackageService> service = m_packageService;
-    // Rights that an earlier sale of this customer used but could not send go first.
-    if (sale.customerId)
-        failed << co_await _sendUnsentPackageUsage(service, *sale.customerId, sale.id);
-    const std::optional<QJsonObject> record = StorageService::loadPackageUsageTemp();
-    if (!record)
-        co_return failed;
-    const QJsonArray usage = record->value(u"usage_items").toArray();
-    if (usage.isEmpty()) {
-        StorageService::clearPackageUsageTemp();
-        co_return failed;
-    }
-    // Rights chosen for another customer (or a record without its customer) are never taken
-    // from this sale's customer.
-    const std::optional<qint64> owner = _parseInt(record->value(u"customer_id"));
-    if (!owner || !sale.customerId || *owner != *sale.customerId) {
-        kLog.warning(QStringLiteral("Package usage skipped: it was chosen for another customer"));
-        co_return failed;
-    }
-    // The sale used these rights: whatever becomes of the post, they are this sale's.
-    QJsonObject used = *record;
-    used.insert(kUsedInRecordedSale, sale.id ? QJsonValue(*sale.id) : QJsonValue(QJsonValue::Null));
-    bool sent = false;
-    if (sale.id) {
-        try {
-            const std::optional<qint64> packageId = _parseInt(record->value(u"package_id"));
-            co_await service->usePackage(packageId.value_or(0), _packageUsageRequest(used, *sale.id));
-            sent = true;
-        } catch (const std::exception &failure) {
-            kLog.failure(QStringLiteral("Package usage failed: ") + describeFailure(failure));
-            failed << QStringLiteral("ใช้สิทธิ์แพ็คเกจ");
-        }
-    }
-    try {
-        // Not sent: kept apart for the customer's next sale, where no later choice of rights
-        // can replace it.
-        if (!sent) {
-            QJsonArray unsent = StorageService::loadUnsentPackageUsage();
-            unsent.append(used);
-            StorageService::saveUnsentPackageUsage(unsent);
-        }
-        StorageService::clearPackageUsageTemp();
-    } catch (const std::exception &failure) {
-        kLog.failure(QStringLiteral("Package usage record not settled: ") + describeFailure(failure));
-    }
-    co_return failed;
-}
-
-PackageUsageRequest CartProvider::_packageUsageRequest(const QJsonObject &record, qint64 saleId)
-{
-    PackageUsageRequest request;
-    request.saleId = _parseInt(record.value(kUsedInRecordedSale)).value_or(saleId);
-    for (const QJsonValue &item : record.value(u"usage_items").toArray())
-        request.products.append({ _parseInt(item[u"product_id"]).value_or(0), _parseDouble(item[u"qty"]).value_or(0) });
-    return request;
-}
-
-QCoro::Task<QStringList> CartProvider::_sendUnsentPackageUsage(
-    std::shared_ptr<CustomerPackageService> service, qint64 customerId, std::optional<qint64> saleId)
-{
-    QStringList failed;
-    const QJsonArray unsent = StorageService::loadUnsentPackageUsage();
-    QJsonArray left;
-    bool changed = false;
-    for (const QJsonValue &value : unsent) {
-        const QJsonObject record = value.toObject();
-        const std::optional<qint64> owner = _parseInt(record.value(u"customer_id"));
-        const std::optional<qint64> usedIn = _parseInt(record.value(kUsedInRecordedSale));
-        if (!owner || *owner != customerId || (!usedIn && !saleId)) {
-            left.append(value);
-            continue;
-        }
-        try {
-            const std::optional<qint64> packageId = _parseInt(record.value(u"package_id"));
-            co_await service->usePackage(packageId.value_or(0), _packageUsageRequest(record, saleId.value_or(0)));
-            changed = true;
-            kLog.success(QStringLiteral("Package usage of an earlier sale sent"));
-        } catch (const std::exception &failure) {
-            kLog.failure(QStringLiteral("Package usage of an earlier sale failed again: ") + describeFailure(failure));
-            failed << QStringLiteral("ใช้สิทธิ์แพ็คเกจ");
-            left.append(value);
-        }
-    }
-    if (changed) {
-        try {
-            StorageService::saveUnsentPackageUsage(left);
-        } catch (const std::exception &failure) {
-            kLog.failure(QStringLiteral("Unsent package usage not updated: ") + describeFailure(failure));
-        }
-    }
-    co_return failed;
-}
-
-QCoro::Task<QStringList> CartProvider::_deductStockAfterSale(QList<CartItem> lines)
-{
-    QStringList failed;
-    const std::optional<CartUiContext> context = uiContext();
-    if (!context || !context->isAlive() || !context->stockQuantities || !_settingOn(QStringLiteral("show_pos_stock")))
-        co_return failed;
-    QList<QJsonObject> entries;
-    for (const CartItem &line : std::as_const(lines)) {
-        if (!line.productType || *line.productType == 1)
-            entries.append({ { QStringLiteral("productId"), line.productId },
-                { QStringLiteral("quantity"), line.actualStockDeduction() },
-                { QStringLiteral("productName"), line.productName } });
-    }
-    if (entries.isEmpty())
-        co_return failed;
-    try {
-        const QList<QJsonObject> warnings = context->stockQuantities->deductMultipleStocks(entries);
-        if (!warnings.isEmpty())
-            co_await _sendTelegramOutOfStockAlert(warnings);
-    } catch (const std::exception &failure) {
-        kLog.failure(QStringLiteral("Stock deduction failed: ") + describeFailure(failure));
-        failed << QStringLiteral("ตัดสต็อก");
-    }
-    co_return failed;
-}
-
-QCoro::Task<void> CartProvider::_sendTelegramOutOfStockAlert(QList<QJsonObject> warnings)
-{
-    if (!settingsProvider())
-        co_return;
-    // The setting is read once; the messages go one after another.
-    const std::optional<QString> config = settingsProvider()->getSettingValue(QStringLiteral("telegram_config"));
-    for (const QJsonObject &warning : std::as_const(warnings)) {
-        const QString text = QStringLiteral("สินค้า ")
-            + TelegramService::escapeHtml(warning.value(u"productName").toString())
-            + QStringLiteral(" หมดสต็อกแล้ว กรุณาเติมสินค้า (คงเหลือ: ")
-            + numfmt::formatFixed(warning.value(u"remainingStock").toDouble(), 0) + QStringLiteral(" ชิ้น)");
-        co_await TelegramService::sendMessageWithConfig(text, config);
-    }
+    if (m_isProcessing)
+        return false;
+    m_isProcessing = true;
+    return true;
 }

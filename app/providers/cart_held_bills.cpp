@@ -1,6 +1,5 @@
-// CartProvider's held bills: carts parked on the device under "held_bills" and resumed later.
-// The stored list is read bill by bill; a bill that cannot be read is kept exactly as it was
-// stored (and written back with every save), so one damaged bill never hides or loses the others.
+#include "providers/cart_held_bills.h"
+
 #include "config/hold_bills_config.h"
 #include "core/clock.h"
 #include "core/console_log.h"
@@ -64,7 +63,13 @@ StoredHeldBills readStoredHeldBills()
 
 } // namespace
 
-void CartProvider::_saveHeldBills()
+CartHeldBills::CartHeldBills(CartProvider &cart, CartState &state)
+    : m_cart(cart)
+    , m_state(state)
+{
+}
+
+void CartHeldBills::_save()
 {
     QJsonArray array = m_unreadableHeldBills;
     for (const HeldBill &bill : std::as_const(m_heldBills))
@@ -72,9 +77,9 @@ void CartProvider::_saveHeldBills()
     StorageService::saveList(StorageService::Family::HeldBills, array);
 }
 
-QCoro::Task<void> CartProvider::initializeHeldBills()
+QCoro::Task<void> CartHeldBills::initialize()
 {
-    if (m_heldBillsInitialized)
+    if (m_initialized)
         co_return;
     try {
         const StoredHeldBills stored = readStoredHeldBills();
@@ -89,27 +94,27 @@ QCoro::Task<void> CartProvider::initializeHeldBills()
             largest = std::max(largest, core::JsonReader::toInteger(element[u"hold_number"]).value_or(0));
         if (stored.count() > 0 && largest >= m_nextHoldNumber)
             m_nextHoldNumber = largest + 1;
-        m_heldBillsInitialized = true;
+        m_initialized = true;
         kLog.given(core::mark::clipboard,
             QStringLiteral("Initialized held bills: ") + QString::number(m_heldBills.size())
                 + QStringLiteral(" bills loaded"));
-        notifyListeners();
+        m_cart.notifyListeners();
     } catch (...) {
         const QString text = describeCurrentFailure();
         kLog.failure(text);
-        _setError(QStringLiteral("Failed to load held bills: ") + text);
+        m_cart._setError(QStringLiteral("Failed to load held bills: ") + text);
     }
 }
 
-QCoro::Task<bool> CartProvider::holdCurrentBill()
+QCoro::Task<bool> CartHeldBills::holdCurrent()
 {
-    if (m_items.isEmpty()) {
-        _setError(QStringLiteral("Cannot hold empty cart"));
+    if (m_state.items.isEmpty()) {
+        m_cart._setError(QStringLiteral("Cannot hold empty cart"));
         co_return false;
     }
     // The list is written whole: without the stored bills in memory it would replace them.
-    co_await initializeHeldBills();
-    if (!m_heldBillsInitialized)
+    co_await initialize();
+    if (!m_initialized)
         co_return false;
     const int limit = HoldBillsConfig::maxCount();
     bool room = false;
@@ -119,74 +124,83 @@ QCoro::Task<bool> CartProvider::holdCurrentBill()
         kLog.failure(QStringLiteral("Error checking held bills limit: ") + QString::fromUtf8(e.what()));
     }
     if (!room) {
-        _setError(QStringLiteral("Maximum held bills limit reached (") + QString::number(limit) + u')');
+        m_cart._setError(QStringLiteral("Maximum held bills limit reached (") + QString::number(limit) + u')');
         co_return false;
     }
     const qint64 number = m_nextHoldNumber++;
     try {
-        HeldBill bill = _cartSnapshot();
+        HeldBill bill = m_state.snapshot(core::Clock::now());
         bill.holdNumber = number;
         m_heldBills.append(bill);
-        _saveHeldBills();
+        _save();
         StorageService::saveNextHoldNumber(int(m_nextHoldNumber));
-        co_await clearCart();
+        co_await m_cart.clearCart();
         kLog.given(core::mark::disk,
             QStringLiteral("Held bill #") + QString::number(number) + QStringLiteral(" created successfully"));
-        notifyListeners();
+        m_cart.notifyListeners();
         co_return true;
     } catch (...) {
         const QString text = describeCurrentFailure();
         kLog.failure(text);
-        _setError(QStringLiteral("Failed to hold bill: ") + text);
+        m_cart._setError(QStringLiteral("Failed to hold bill: ") + text);
     }
     co_return false;
 }
 
-QCoro::Task<bool> CartProvider::resumeHeldBill(qint64 holdNumber)
+QCoro::Task<bool> CartHeldBills::resume(qint64 holdNumber)
 {
-    auto alive = core::aliveGuard(this);
+    auto alive = core::aliveGuard(&m_cart);
     const auto found = std::find_if(m_heldBills.cbegin(), m_heldBills.cend(),
         [holdNumber](const HeldBill &bill) { return bill.holdNumber == holdNumber; });
     if (found == m_heldBills.cend()) {
-        _setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
+        m_cart._setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
         co_return false;
     }
     const HeldBill bill = *found;
     try {
-        co_await clearCart();
-        _takeSnapshot(bill, true);
+        co_await m_cart.clearCart();
+        m_cart._takeSnapshot(bill, true);
         m_heldBills.removeIf([holdNumber](const HeldBill &b) { return b.holdNumber == holdNumber; });
-        _saveHeldBills();
-        co_await recalculateCartImmediate();
+        _save();
+        co_await m_cart.recalculateCartImmediate();
         if (!alive)
             co_return false;
         kLog.given(core::mark::refresh, QStringLiteral("Resumed held bill #") + QString::number(holdNumber));
-        notifyListeners();
+        m_cart.notifyListeners();
         co_return true;
     } catch (...) {
         const QString text = describeCurrentFailure();
         kLog.failure(text);
         if (alive)
-            _setError(QStringLiteral("Failed to resume held bill: ") + text);
+            m_cart._setError(QStringLiteral("Failed to resume held bill: ") + text);
     }
     co_return false;
 }
 
-QCoro::Task<bool> CartProvider::deleteHeldBill(qint64 holdNumber)
+QCoro::Task<bool> CartHeldBills::remove(qint64 holdNumber)
 {
     if (m_heldBills.removeIf([holdNumber](const HeldBill &b) { return b.holdNumber == holdNumber; }) == 0) {
-        _setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
+        m_cart._setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
         co_return false;
     }
     try {
-        _saveHeldBills();
+        _save();
         kLog.given(core::mark::wastebasket, QStringLiteral("Deleted held bill #") + QString::number(holdNumber));
-        notifyListeners();
+        m_cart.notifyListeners();
         co_return true;
     } catch (...) {
         const QString text = describeCurrentFailure();
         kLog.failure(text);
-        _setError(QStringLiteral("Failed to delete held bill: ") + text);
+        m_cart._setError(QStringLiteral("Failed to delete held bill: ") + text);
     }
     co_return false;
+}
+
+void CartHeldBills::park(HeldBill cart)
+{
+    cart.holdNumber = m_nextHoldNumber++;
+    m_heldBills.append(cart);
+    _save();
+    StorageService::saveNextHoldNumber(int(m_nextHoldNumber));
+    m_cart.notifyListeners();
 }

@@ -1,7 +1,5 @@
-// The pending sale of the cart: written to the device before the post, settled by the answer
-// (a refusal drops it, a recorded sale keeps it until its after-effects and receipt are done, an
-// answer that leaves it open is looked up and, when the server has no such sale, posted again
-// with the same key), and settled at the next start when the program stopped in between.
+#include "providers/cart_pending_sale.h"
+
 #include "providers/cart_provider.h"
 
 #include "core/clock.h"
@@ -42,39 +40,24 @@ std::optional<qint64> cashierId()
 
 } // namespace
 
-HeldBill CartProvider::_cartSnapshot() const
+CartPendingSale::CartPendingSale(
+    CartProvider &cart, CartState &state, std::shared_ptr<SaleService> sales, std::chrono::seconds clockDrift)
+    : m_cart(cart)
+    , m_state(state)
+    , m_saleService(std::move(sales))
+    , m_clockDrift(clockDrift)
 {
-    HeldBill bill;
-    bill.createdAt = core::Clock::now();
-    bill.items = m_items;
-    bill.payments = m_payments;
-    bill.discounts = m_discounts;
-    bill.subtotal = subtotal();
-    bill.tax = tax();
-    bill.total = subtotalAfterDiscount() + taxAfterDiscount();
-    bill.totalPayments = totalPayments();
-    bill.customer = m_selectedCustomer;
-    bill.pricelistId = effectivePricelistId();
-    bill.pricelistName = effectivePricelistName();
-    bill.pointsToDeduct = m_pointsToDeduct;
-    bill.packageUsage = m_packageUsage;
-    return bill;
 }
 
-void CartProvider::_takeSnapshot(const HeldBill &bill, bool withPayments)
+void CartPendingSale::_load()
 {
-    m_items = bill.items;
-    m_payments = withPayments ? bill.payments : QList<Payment> {};
-    m_discounts = bill.discounts;
-    m_receivedAmount = 0;
-    m_selectedCustomer = bill.customer;
-    m_selectedPricelistId = bill.pricelistId;
-    m_selectedPricelistName = bill.pricelistName;
-    m_pointsToDeduct = bill.pointsToDeduct;
-    _storePackageUsage(bill.packageUsage);
+    if (!m_pendingLoaded) {
+        m_pending = PendingSaleStore::load();
+        m_pendingLoaded = true;
+    }
 }
 
-void CartProvider::_dropPendingSale()
+void CartPendingSale::_drop()
 {
     m_pending.reset();
     m_pendingIsThisCart = false;
@@ -85,7 +68,7 @@ void CartProvider::_dropPendingSale()
     }
 }
 
-void CartProvider::_noteRecorded(const Sale &sale)
+void CartPendingSale::_noteRecorded(const Sale &sale)
 {
     if (sale.id)
         m_recordedSaleIds.append(*sale.id);
@@ -98,13 +81,13 @@ void CartProvider::_noteRecorded(const Sale &sale)
     }
 }
 
-void CartProvider::finishPendingSale()
+void CartPendingSale::finish()
 {
     if (m_pending && m_pending->isRecorded())
-        _dropPendingSale();
+        _drop();
 }
 
-QCoro::Task<std::optional<Sale>> CartProvider::_lookUpPendingSale(PendingSale pending)
+QCoro::Task<std::optional<Sale>> CartPendingSale::_lookUp(PendingSale pending)
 {
     // The cashier's sales from the day before the record to the day after today (the server may
     // count days in another zone, its clock may differ); the newest first.
@@ -116,19 +99,16 @@ QCoro::Task<std::optional<Sale>> CartProvider::_lookUpPendingSale(PendingSale pe
     for (const Sale &sale : page.data()) {
         if (sale.id && m_recordedSaleIds.contains(*sale.id))
             continue;
-        if (pending.matches(sale, kClockDrift))
+        if (pending.matches(sale, m_clockDrift))
             co_return sale;
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<Sale> CartProvider::_postPendingSale(SaleRequest request)
+QCoro::Task<Sale> CartPendingSale::post(SaleRequest request)
 {
-    auto alive = core::aliveGuard(this);
-    if (!m_pendingLoaded) {
-        m_pending = PendingSaleStore::load();
-        m_pendingLoaded = true;
-    }
+    auto alive = core::aliveGuard(&m_cart);
+    _load();
     const QJsonObject body = request.toJson();
     // Only the cart still on the counter after its own answer was not definite takes the place
     // of its pending sale. Any other pending sale (a recorded one, another run's, one whose cart
@@ -136,15 +116,15 @@ QCoro::Task<Sale> CartProvider::_postPendingSale(SaleRequest request)
     const bool retry
         = m_pending && m_pendingIsThisCart && !m_pending->isRecorded() && PendingSale::sameSale(m_pending->body, body);
     if (m_pending && !retry) {
-        const PendingOutcome earlier = co_await _settlePendingSale();
+        const Outcome earlier = co_await _settle();
         if (!alive)
             throw AppError(QStringLiteral("the cart is gone"));
-        if (earlier == PendingOutcome::Unresolved)
-            throw AppError(m_errorMessage.value_or(kLookUpFailed));
+        if (earlier == Outcome::Unresolved)
+            throw AppError(m_state.errorMessage.value_or(kLookUpFailed));
     }
     const bool lookUpFirst = m_pending.has_value(); // the same cart after an answer that was not definite
     if (!m_pending) {
-        m_pending = PendingSale::make(body, _cartSnapshot(), cashierId(), core::Clock::now());
+        m_pending = PendingSale::make(body, m_state.snapshot(core::Clock::now()), cashierId(), core::Clock::now());
         try {
             PendingSaleStore::save(*m_pending);
         } catch (...) {
@@ -156,9 +136,9 @@ QCoro::Task<Sale> CartProvider::_postPendingSale(SaleRequest request)
     co_return co_await _postWithKey(lookUpFirst);
 }
 
-QCoro::Task<Sale> CartProvider::_postWithKey(bool lookUpFirst)
+QCoro::Task<Sale> CartPendingSale::_postWithKey(bool lookUpFirst)
 {
-    auto alive = core::aliveGuard(this);
+    auto alive = core::aliveGuard(&m_cart);
     const std::shared_ptr<SaleService> service = m_saleService;
     bool lookUp = lookUpFirst;
     for (int posts = 0;;) {
@@ -168,7 +148,7 @@ QCoro::Task<Sale> CartProvider::_postWithKey(bool lookUpFirst)
             std::optional<Sale> found;
             QString lookUpFailure;
             try {
-                found = co_await _lookUpPendingSale(pending);
+                found = co_await _lookUp(pending);
             } catch (const std::exception &error) {
                 lookUpFailure = describeFailure(error);
             }
@@ -203,7 +183,7 @@ QCoro::Task<Sale> CartProvider::_postWithKey(bool lookUpFirst)
             co_return *sale;
         }
         if (kind == SalePostFailure::Kind::Refused) {
-            _dropPendingSale();
+            _drop();
             throw AppError(failure);
         }
         // Not reached or silent: the connection layer is up until a restart; the record waits for it.
@@ -214,9 +194,9 @@ QCoro::Task<Sale> CartProvider::_postWithKey(bool lookUpFirst)
     }
 }
 
-QCoro::Task<QStringList> CartProvider::_runAfterEffects()
+QCoro::Task<QStringList> CartPendingSale::runAfterEffects()
 {
-    auto alive = core::aliveGuard(this);
+    auto alive = core::aliveGuard(&m_cart);
     QStringList failed;
     if (!m_pending || !m_pending->sale)
         co_return failed;
@@ -232,20 +212,21 @@ QCoro::Task<QStringList> CartProvider::_runAfterEffects()
             continue;
         const QString name = QLatin1String(step);
         QStringList stepFailed;
+        CartAfterEffects &effects = m_cart.m_afterEffects;
         if (name == QLatin1String(PendingSale::kCreditTopUp))
-            stepFailed = co_await _handleCreditBalanceTopUp(sale);
+            stepFailed = co_await effects.creditTopUp(sale);
         else if (name == QLatin1String(PendingSale::kCreditDeduction))
-            stepFailed = co_await _handleCreditBalanceDeduction(sale);
+            stepFailed = co_await effects.creditDeduction(sale);
         else if (name == QLatin1String(PendingSale::kCustomerPackages))
-            stepFailed = co_await _createCustomerPackageAfterSale(sale, cart.customer.has_value());
+            stepFailed = co_await effects.customerPackages(sale, cart.customer.has_value());
         else if (name == QLatin1String(PendingSale::kPackageUsage)) {
             // The rights chosen for this sale come from its record: a restart or a cleared cart
             // may have taken them from the store since.
             if (cart.packageUsage)
                 StorageService::savePackageUsageTemp(*cart.packageUsage);
-            stepFailed = co_await _usePackageRightsAfterSale(sale);
+            stepFailed = co_await effects.packageRights(sale);
         } else
-            stepFailed = co_await _deductStockAfterSale(cart.items);
+            stepFailed = co_await effects.stockDeduction(cart.items);
         if (!alive)
             co_return failed;
         failed << stepFailed;
@@ -262,87 +243,77 @@ QCoro::Task<QStringList> CartProvider::_runAfterEffects()
     co_return failed;
 }
 
-QCoro::Task<void> CartProvider::_restoreCart(HeldBill cart)
+QCoro::Task<void> CartPendingSale::_restoreCart(HeldBill cart)
 {
-    if (!m_items.isEmpty()) {
+    if (!m_state.items.isEmpty()) {
         // A cart in progress stays; the one that was not recorded waits among the held bills.
-        cart.holdNumber = m_nextHoldNumber++;
-        m_heldBills.append(cart);
-        _saveHeldBills();
-        StorageService::saveNextHoldNumber(int(m_nextHoldNumber));
-        notifyListeners();
+        m_cart.m_heldBills.park(std::move(cart));
         co_return;
     }
     // Paid again at the checkout: the payments of the attempt that failed are not carried over.
-    _takeSnapshot(cart, false);
-    co_await recalculateCartImmediate();
+    m_cart._takeSnapshot(cart, false);
+    co_await m_cart.recalculateCartImmediate();
 }
 
-QCoro::Task<CartProvider::PendingOutcome> CartProvider::_settlePendingSale()
+QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settle()
 {
-    auto alive = core::aliveGuard(this);
-    if (!m_pendingLoaded) {
-        m_pending = PendingSaleStore::load();
-        m_pendingLoaded = true;
-    }
+    auto alive = core::aliveGuard(&m_cart);
+    _load();
     if (!m_pending)
-        co_return PendingOutcome::None;
+        co_return Outcome::None;
     if (!m_pending->isRecorded()) {
         std::optional<Sale> found;
         QString failure;
         try {
-            found = co_await _lookUpPendingSale(*m_pending);
+            found = co_await _lookUp(*m_pending);
         } catch (const std::exception &error) {
             failure = describeFailure(error);
         }
         if (!alive)
-            co_return PendingOutcome::Unresolved;
+            co_return Outcome::Unresolved;
         if (!failure.isEmpty()) {
-            _setError(kLookUpFailed + failure);
-            co_return PendingOutcome::Unresolved;
+            m_cart._setError(kLookUpFailed + failure);
+            co_return Outcome::Unresolved;
         }
         if (!found) {
             const HeldBill cart = m_pending->cart;
-            _dropPendingSale();
+            _drop();
             co_await _restoreCart(cart);
             kPendingLog.line(core::mark::refresh, QStringLiteral("Pending sale was not recorded: its cart is back"));
-            co_return PendingOutcome::Restored;
+            co_return Outcome::Restored;
         }
         _noteRecorded(*found);
     }
     const Sale sale = Sale::fromJson(*m_pending->sale);
-    if (!m_customerService)
-        m_customerService = std::make_shared<CustomerService>();
-    if (!m_packageService)
-        m_packageService = std::make_shared<CustomerPackageService>();
-    m_afterEffectFailures = co_await _runAfterEffects();
+    m_cart.m_afterEffects.ensureServices();
+    QStringList failed = co_await runAfterEffects();
     if (!alive)
-        co_return PendingOutcome::Recorded;
-    _dropPendingSale();
+        co_return Outcome::Recorded;
+    m_cart.m_completion.setAfterEffectFailures(std::move(failed));
+    _drop();
     m_recoveredSale = sale;
     kPendingLog.line(
         core::mark::check, QStringLiteral("Pending sale was recorded as ") + sale.billNumber.value_or(QString()));
-    notifyListeners();
-    co_return PendingOutcome::Recorded;
+    m_cart.notifyListeners();
+    co_return Outcome::Recorded;
 }
 
-QCoro::Task<CartProvider::PendingOutcome> CartProvider::resolvePendingSale()
+QCoro::Task<CartPendingSale::Outcome> CartPendingSale::resolve()
 {
-    if (m_isProcessing)
-        co_return PendingOutcome::None;
-    auto alive = core::aliveGuard(this);
-    m_isProcessing = true;
-    notifyListeners();
-    PendingOutcome outcome = PendingOutcome::Unresolved;
+    if (!m_cart.m_completion.begin())
+        co_return Outcome::None;
+    auto alive = core::aliveGuard(&m_cart);
+    m_cart.notifyListeners();
+    Outcome outcome = Outcome::Unresolved;
     try {
-        outcome = co_await _settlePendingSale();
+        outcome = co_await _settle();
     } catch (const std::exception &failure) {
         if (alive)
-            _setError(kLookUpFailed + describeFailure(failure));
+            m_cart._setError(kLookUpFailed + describeFailure(failure));
     }
     if (!alive)
         co_return outcome;
-    m_isProcessing = false;
-    notifyListeners();
+    m_cart.m_completion.end();
+    m_cart.notifyListeners();
     co_return outcome;
 }

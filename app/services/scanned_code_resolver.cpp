@@ -166,14 +166,8 @@ std::optional<ScannedCodeResolver::PackagingCode> ScannedCodeResolver::parsePack
 
 void ScannedCodeResolver::addScaleProductToCart(ScanCounter &counter, const Product &product, double weight)
 {
-    CartProvider &cart = counter.cart();
-    for (const CartItem &line : cart.items()) {
-        if (line.productId == product.id) {
-            cart.updateItemQuantity(product.id, line.quantity + weight);
-            return;
-        }
-    }
-    counter.addProductWithQuantity(product, weight);
+    if (!counter.cart().addToFirstLineOf(product.id, weight))
+        counter.addProductWithQuantity(product, weight);
 }
 
 QCoro::Task<void> ScannedCodeResolver::onBarcodeScanned(ScanCounter &counter, QString code)
@@ -294,40 +288,10 @@ QCoro::Task<void> ScannedCodeResolver::_searchAndAddPackagingProduct(ScanCounter
         counter.clearMessages();
 
         CartProvider &cart = counter.cart();
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < cart.items().size(); ++i) {
-            if (cart.items().at(i).productId == product->id && cart.items().at(i).packagingId == unit->id) {
-                at = i;
-                break;
-            }
-        }
-        if (at >= 0) {
-            cart.updateItemQuantityAt(at, cart.items().at(at).quantity + 1);
-        } else if (cart.refusesPrice(product->name, unit->pricePerPackage)) {
+        if (!cart.addPackageUnit(*product, *unit)) {
             counter.feedback(ScanFeedback::Failure);
             counter.showErrorMessage(cart.errorMessage().value_or(QString()));
             co_return;
-        } else {
-            CartItem line;
-            line.productId = product->id;
-            line.productName = product->name;
-            line.price = unit->pricePerPackage;
-            line.quantity = 1;
-            line.useTax = product->useTax;
-            line.isWeight = product->isWeight;
-            line.isSerial = product->isSerial;
-            line.imageUrl = product->fullImageUrl();
-            line.appliedPricelistId = cart.effectivePricelistId();
-            if (line.appliedPricelistId)
-                line.pricelistName = QStringLiteral("พิเศษ");
-            line.originalPrice = product->price;
-            line.packagingId = unit->id;
-            line.packagingName = unit->name;
-            line.pricePerPackage = unit->pricePerPackage;
-            line.quantityPerPackage = unit->quantityPerPackage;
-            cart.items().append(line);
-            cart.notifyListeners();
-            cart.recalculateCart();
         }
         counter.feedback(ScanFeedback::Success);
         counter.showSuccessMessage(QStringLiteral("✅ เพิ่ม: ") + product->name + QStringLiteral(" (") + unit->name

@@ -1,6 +1,5 @@
-// CartProvider's side of the customer display: the cart map it sends after every change, the
-// payment announcements with their QR slips, the gateway's QR code and the opening of the window.
-// Nothing here changes the cart or fails towards the caller: every failure ends in a console line.
+#include "providers/cart_display_push.h"
+
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "printing/qr_payment_slip_widget.h"
@@ -49,10 +48,16 @@ struct OwnedDelay
 
 } // namespace
 
-QJsonObject CartProvider::customerDisplayCart() const
+CartDisplayPush::CartDisplayPush(CartProvider &cart, const CartState &state)
+    : m_cart(cart)
+    , m_state(state)
+{
+}
+
+QJsonObject CartDisplayPush::cart() const
 {
     QJsonArray items;
-    for (const CartItem &line : m_items) {
+    for (const CartItem &line : m_state.items) {
         const QJsonObject product {
             { QStringLiteral("id"), line.productId },
             { QStringLiteral("name"), line.productName },
@@ -67,59 +72,60 @@ QJsonObject CartProvider::customerDisplayCart() const
         });
     }
     QJsonArray discounts;
-    for (const Discount &discount : m_discounts)
+    for (const Discount &discount : m_state.discounts)
         discounts.append(QJsonObject {
             { QStringLiteral("name"), discount.description }, { QStringLiteral("amount"), discount.amount } });
     const QJsonObject summary {
-        { QStringLiteral("subtotal"), subtotal() },
-        { QStringLiteral("tax"), tax() },
-        { QStringLiteral("totalDiscount"), totalDiscount() },
-        { QStringLiteral("grandTotal"), subtotalAfterDiscount() + taxAfterDiscount() },
+        { QStringLiteral("subtotal"), m_state.subtotal() },
+        { QStringLiteral("tax"), m_state.tax() },
+        { QStringLiteral("totalDiscount"), m_state.totalDiscount() },
+        { QStringLiteral("grandTotal"), m_state.grandTotal() },
     };
     return QJsonObject {
         { QStringLiteral("items"), items },
         { QStringLiteral("discounts"), discounts },
         { QStringLiteral("summary"), summary },
         { QStringLiteral("paymentMethod"),
-            m_payments.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_payments.constFirst().methodName) },
+            m_state.payments.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                       : QJsonValue(m_state.payments.constFirst().methodName) },
     };
 }
 
-bool CartProvider::isCustomerDisplayActive() const
+bool CartDisplayPush::isActive() const
 {
     return CustomerDisplayManager::instance().windowId().has_value();
 }
 
-QCoro::Task<bool> CartProvider::hasSecondaryDisplay() const
+QCoro::Task<bool> CartDisplayPush::hasSecondaryDisplay() const
 {
     co_return CustomerDisplayManager::instance().isSecondaryDisplayAvailable();
 }
 
-void CartProvider::_syncToCustomerDisplay()
+void CartDisplayPush::sync()
 {
-    if (!isCustomerDisplayActive())
+    if (!isActive())
         return;
     try {
         CustomerDisplayManager &display = CustomerDisplayManager::instance();
         display.hideIdleScreen();
-        display.sendCartUpdate(customerDisplayCart());
+        display.sendCartUpdate(cart());
     } catch (const std::exception &error) {
         kLog.failure(QStringLiteral("Error syncing to customer display: ") + QString::fromUtf8(error.what()));
     }
 }
 
-QCoro::Task<void> CartProvider::_showPaymentOnCustomerDisplay(QString methodName, double amount)
+QCoro::Task<void> CartDisplayPush::showPayment(QString methodName, double amount)
 {
-    if (!isCustomerDisplayActive())
+    if (!isActive())
         co_return;
-    auto alive = core::aliveGuard(this);
+    auto alive = core::aliveGuard(&m_cart);
     try {
         CustomerDisplayManager::instance().showPayment();
         QString compact = methodName.toLower();
         compact.remove(QLatin1Char(' '));
-        if (!m_settingsProvider || !compact.contains(QStringLiteral("prompt")))
+        if (!m_cart.settingsProvider() || !compact.contains(QStringLiteral("prompt")))
             co_return;
-        const QString mode = m_settingsProvider->qrCodeMode().toLower();
+        const QString mode = m_cart.settingsProvider()->qrCodeMode().toLower();
         if (mode == u"promptpay")
             co_await _printQrSlip(QStringLiteral("PromptPay"), amount);
         else if (mode == u"maemanee")
@@ -130,33 +136,33 @@ QCoro::Task<void> CartProvider::_showPaymentOnCustomerDisplay(QString methodName
     }
 }
 
-void CartProvider::_hidePaymentOnCustomerDisplay()
+void CartDisplayPush::hidePayment()
 {
-    if (isCustomerDisplayActive())
+    if (isActive())
         CustomerDisplayManager::instance().hidePayment();
 }
 
-QCoro::Task<void> CartProvider::sendBeamQRCodeToDisplay(
-    QString qrData, double amount, std::function<bool()> stillWaiting)
+QCoro::Task<void> CartDisplayPush::sendBeamQRCode(
+    QString qrData, double amount, std::function<bool()> stillWaiting, std::chrono::milliseconds slipDelay)
 {
     if (qrData.trimmed().isEmpty())
         co_return;
-    auto alive = core::aliveGuard(this);
+    auto alive = core::aliveGuard(&m_cart);
     try {
         CustomerDisplayManager::instance().showBeamQRCode(qrData, amount);
     } catch (const std::exception &error) {
         kLog.failure(QStringLiteral("Error sending Beam QR to customer display: ") + QString::fromUtf8(error.what()));
         co_return;
     }
-    co_await OwnedDelay { this, kBeamSlipDelay };
+    co_await OwnedDelay { &m_cart, slipDelay };
     if (!alive || (stillWaiting && !stillWaiting()))
         co_return;
     co_await _printQrSlip(QStringLiteral("Beam"), amount);
 }
 
-QCoro::Task<void> CartProvider::_printQrSlip(QString title, double amount)
+QCoro::Task<void> CartDisplayPush::_printQrSlip(QString title, double amount)
 {
-    QPointer<SettingsProvider> settings = m_settingsProvider;
+    QPointer<SettingsProvider> settings = m_cart.settingsProvider();
     if (!settings || !settings->frontQrPayment() || !settings->enableQrPrint())
         co_return;
     try {
@@ -173,12 +179,12 @@ QCoro::Task<void> CartProvider::_printQrSlip(QString title, double amount)
     }
 }
 
-QCoro::Task<void> CartProvider::openCustomerDisplay(std::optional<CartUiContext> context)
+QCoro::Task<void> CartDisplayPush::open(std::optional<CartUiContext> context)
 {
-    auto alive = core::aliveGuard(this);
-    co_await CustomerDisplayManager::instance().openCustomerDisplay(context, customerDisplayCart());
+    auto alive = core::aliveGuard(&m_cart);
+    co_await CustomerDisplayManager::instance().openCustomerDisplay(context, cart());
     if (!alive)
         co_return;
-    if (m_settingsProvider && m_settingsProvider->idleScreenImageUrl().value_or(QString()).size() > 0)
+    if (m_cart.settingsProvider() && m_cart.settingsProvider()->idleScreenImageUrl().value_or(QString()).size() > 0)
         CustomerDisplayManager::instance().sendIdleConfig();
 }

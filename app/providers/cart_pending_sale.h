@@ -1,0 +1,64 @@
+#pragma once
+// The pending sale of the cart: one checkout ends as exactly one sale, across lost answers and
+// restarts. It is written to the device before the post and settled by the answer (a refusal
+// drops it, a recorded sale keeps it until its after-effects and receipt are done, an answer that
+// leaves it open is looked up and, when the server has no such sale, posted again with the same
+// key), and settled at the next start when the program stopped in between. A part of CartProvider.
+#include "models/held_bill.h"
+#include "models/pending_sale.h"
+#include "models/sale.h"
+#include "models/sale_request.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class CartProvider;
+class SaleService;
+struct CartState;
+
+class CartPendingSale final
+{
+public:
+    enum class Outcome { None, Recorded, Restored, Unresolved };
+
+    CartPendingSale(
+        CartProvider &cart, CartState &state, std::shared_ptr<SaleService> sales, std::chrono::seconds clockDrift);
+
+    bool hasPending() const { return m_pending.has_value(); }
+    const std::optional<Sale> &recoveredSale() const { return m_recoveredSale; }
+    void forgetRecoveredSale() { m_recoveredSale.reset(); }
+    const std::optional<QString> &saleNotice() const { return m_saleNotice; }
+    void forgetNotice() { m_saleNotice.reset(); }
+    // The cart on the counter is no longer the pending sale's (a pending sale stays).
+    void cartCleared() { m_pendingIsThisCart = false; }
+
+    QCoro::Task<Sale> post(SaleRequest request);
+    QCoro::Task<QStringList> runAfterEffects();
+    QCoro::Task<Outcome> resolve();
+    void finish();
+
+private:
+    QCoro::Task<Sale> _postWithKey(bool lookUpFirst);
+    QCoro::Task<std::optional<Sale>> _lookUp(PendingSale pending);
+    QCoro::Task<Outcome> _settle();
+    QCoro::Task<void> _restoreCart(HeldBill cart);
+    void _noteRecorded(const Sale &sale);
+    void _drop();
+    void _load();
+
+    CartProvider &m_cart;
+    CartState &m_state;
+    std::shared_ptr<SaleService> m_saleService;
+    std::chrono::seconds m_clockDrift;
+    std::optional<PendingSale> m_pending;
+    bool m_pendingLoaded = false;
+    bool m_pendingIsThisCart = false; // the cart on the counter is the pending sale's, untouched since
+    std::optional<Sale> m_recoveredSale;
+    std::optional<QString> m_saleNotice;
+    QList<qint64> m_recordedSaleIds; // sales this run recorded: never taken for a pending one
+};
