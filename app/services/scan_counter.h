@@ -1,7 +1,7 @@
 #pragma once
-// What the scanned-code road asks of the counter it runs on (the selling screen, or a test's
-// stand-in counter): its short messages, the device feedback, the cart, and the dialogs that stand
-// between a product and its line.
+// What the scanned-code road asks of the counter it runs on (the selling counter's
+// CounterScanState, or a test's stand-in counter): its short messages, the device feedback, the
+// cart, and the dialogs that stand between a product and its line.
 #include "models/product.h"
 
 #include <QCoroTask>

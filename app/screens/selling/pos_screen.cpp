@@ -33,7 +33,6 @@
 #include "screens/selling/stock_view_dialog.h"
 #include "screens/selling/weight_dialog.h"
 #include "screens/shift_summary_screen.h"
-#include "services/scanned_code_resolver.h"
 #include "theme/app_theme.h"
 #include "widgets/barcode_keyboard_widget.h"
 #include "widgets/full_screen_menu_overlay.h"
@@ -75,6 +74,7 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
     , m_settings(scope.get<SettingsProvider>())
     , m_pins(scope.get<ProductPinProvider>())
     , m_shifts(scope.get<ShiftProvider>())
+    , m_scan(new CounterScanState(*this, m_cart, m_products, scope.get<WeightScaleProvider>(), this))
 {
     setObjectName(QStringLiteral("posScreen"));
     m_messageTimer.setSingleShot(true);
@@ -311,19 +311,7 @@ QCoro::Task<void> POSScreen::_recalculateCartIfNeeded()
 
 void POSScreen::onProductTap(const Product &product)
 {
-    if (product.isSerial) {
-        detached([](POSScreen *screen, Product p) -> QCoro::Task<void> {
-            co_await screen->showSerialNumberInputDialog(std::move(p));
-        }(this, product));
-        return;
-    }
-    if (product.isWeight && isWeightScaleEnabled()) {
-        detached([](POSScreen *screen, Product p) -> QCoro::Task<void> {
-            co_await screen->showWeightDialog(std::move(p));
-        }(this, product));
-        return;
-    }
-    addProductToCart(product);
+    m_scan->choose(product);
 }
 
 void POSScreen::onCheckout()
@@ -338,14 +326,7 @@ void POSScreen::onCheckout()
             bar->show(*refusal, core::SnackBarHost::Kind::Error);
         return;
     }
-    QStringList missing;
-    for (const CartItem &line : m_cart.items()) {
-        const qint64 whole = qint64(std::trunc(line.quantity));
-        if (line.isSerial && line.serialNumbers.size() != whole)
-            missing << line.productName + QStringLiteral("\n    ต้องการ ") + QString::number(whole)
-                    + QStringLiteral(" serial, มี ") + QString::number(line.serialNumbers.size())
-                    + QStringLiteral(" serial");
-    }
+    const QStringList missing = CounterScanState::incompleteSerialLines(m_cart.items());
     if (!missing.isEmpty()) {
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("ข้อมูล Serial Number ไม่ครบถ้วน"),
             QStringLiteral("กรุณากรอก Serial Number ให้ครบถ้วนสำหรับสินค้าต่อไปนี้:\n\n") + missing.join(u'\n')
@@ -364,7 +345,7 @@ void POSScreen::onCheckout()
 
 QCoro::Task<void> POSScreen::onBarcodeScanned(QString code)
 {
-    co_await ScannedCodeResolver::onBarcodeScanned(*this, std::move(code));
+    co_await m_scan->scan(std::move(code));
 }
 
 void POSScreen::openProductSearch()
@@ -441,36 +422,18 @@ void POSScreen::feedback(ScanFeedback kind)
         QApplication::beep();
 }
 
-// ---- Adding ----
+// ---- Dialogs ----
 
-void POSScreen::addProductToCart(const Product &product)
-{
-    m_cart.addProduct(product);
-}
-
-void POSScreen::addProductWithQuantity(const Product &product, double quantity)
-{
-    m_cart.addProductWithQuantity(product, quantity);
-}
-
-bool POSScreen::isWeightScaleEnabled() const
-{
-    return m_scope.get<WeightScaleProvider>().config().enabled;
-}
-
-QCoro::Task<bool> POSScreen::showSerialNumberInputDialog(Product product)
+QCoro::Task<std::optional<QStringList>> POSScreen::askSerialNumbers(Product product)
 {
     const QPointer<POSScreen> self(this);
-    const std::optional<QStringList> serials = co_await ::showSerialNumberInputDialog(this, product.name, 1);
-    if (!self || !serials || serials->isEmpty())
-        co_return false;
-    // The cart's stock check may refuse the line: only a line that came counts as added.
-    const qsizetype before = m_cart.items().size();
-    m_cart.addProductWithSerialNumbers(product, *serials, double(serials->size()));
-    co_return m_cart.items().size() > before;
+    std::optional<QStringList> serials = co_await ::showSerialNumberInputDialog(this, product.name, 1);
+    if (!self)
+        co_return std::nullopt;
+    co_return serials;
 }
 
-QCoro::Task<bool> POSScreen::showWeightDialog(Product product)
+QCoro::Task<std::optional<double>> POSScreen::askWeight(Product product)
 {
     auto alive = core::aliveGuard(this);
     QPointer<WeightDialog> dialog = new WeightDialog(m_scope.get<WeightScaleProvider>(), product.name, this);
@@ -479,22 +442,12 @@ QCoro::Task<bool> POSScreen::showWeightDialog(Product product)
     std::optional<double> weight;
     connect(dialog, &QDialog::accepted, this, [&weight, d = dialog.data()] { weight = d->result(); });
     co_await core::dialogEnd(dialog);
-    if (!alive || !weight || *weight <= 0)
-        co_return false;
-    // A second weighing of the same product adds to its line, whatever that line's unit.
-    for (const CartItem &line : m_cart.items()) {
-        if (line.productId == product.id) {
-            m_cart.updateItemQuantity(product.id, line.quantity + *weight);
-            co_return true;
-        }
-    }
-    // The cart may refuse the line (its stock lock, the price): only a line that came counts.
-    const qsizetype before = m_cart.items().size();
-    m_cart.addProductWithQuantity(product, *weight);
-    co_return m_cart.items().size() > before;
+    if (!alive)
+        co_return std::nullopt;
+    co_return weight;
 }
 
-QCoro::Task<std::optional<Product>> POSScreen::showAutoProductCreationDialog(
+QCoro::Task<std::optional<Product>> POSScreen::askNewProduct(
     QString code, std::optional<QString> suggestedName, std::optional<double> suggestedPrice, bool known)
 {
     QPointer<AutoProductCreationDialog> dialog

@@ -2,10 +2,11 @@
 // The counter screen ("/pos") on which the cashier sells: the product grid, the cart panel and
 // the tool column side by side under an app bar with the category picker and the search field,
 // all wrapped in the keyboard-wedge listener so a scanned code is resolved into a cart line from
-// any control. Owns no sale data: every change goes to CartProvider. Shows the counter's short
-// messages (success, warning, error, loading), one after the other. Owned by the navigator.
+// any control. Owns no sale data: its CounterScanState decides what a scan or a chosen product
+// does to CartProvider. Shows the counter's short messages (success, warning, error, loading), one
+// after the other, and the dialogs the counter asks for. Owned by the navigator.
 #include "models/product.h"
-#include "services/scan_counter.h"
+#include "providers/counter_scan_state.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -33,7 +34,7 @@ class SettingsProvider;
 class ShiftProvider;
 class SpecialToolPanel;
 
-class POSScreen final : public QWidget, public ScanCounter
+class POSScreen final : public QWidget, public CounterScanState::View
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(POSScreen)
@@ -64,22 +65,19 @@ public:
     // Opens the product search dialog; the chosen product goes to the cart like a tap.
     void openProductSearch();
 
-    // ---- ScanCounter ----
-    QObject *lifetime() override { return this; }
-    CartProvider &cart() override { return m_cart; }
-    ProductProvider &products() override { return m_products; }
+    CounterScanState &scanState() const { return *m_scan; }
+    bool isWeightScaleEnabled() const { return m_scan->isWeightScaleEnabled(); }
+
+    // ---- CounterScanState::View ----
     void showSuccessMessage(const QString &text) override;
     void showWarningMessage(const QString &text) override;
     void showErrorMessage(const QString &text) override;
     void showLoadingMessage() override;
     void clearMessages() override;
     void feedback(ScanFeedback kind) override;
-    void addProductToCart(const Product &product) override;
-    void addProductWithQuantity(const Product &product, double quantity) override;
-    bool isWeightScaleEnabled() const override;
-    QCoro::Task<bool> showSerialNumberInputDialog(Product product) override;
-    QCoro::Task<bool> showWeightDialog(Product product) override;
-    QCoro::Task<std::optional<Product>> showAutoProductCreationDialog(
+    QCoro::Task<std::optional<QStringList>> askSerialNumbers(Product product) override;
+    QCoro::Task<std::optional<double>> askWeight(Product product) override;
+    QCoro::Task<std::optional<Product>> askNewProduct(
         QString code, std::optional<QString> suggestedName, std::optional<double> suggestedPrice, bool known) override;
 
 protected:
@@ -108,6 +106,7 @@ private:
     SettingsProvider &m_settings;
     ProductPinProvider &m_pins;
     ShiftProvider &m_shifts;
+    CounterScanState *m_scan = nullptr;
 
     PageScaffold *m_scaffold = nullptr;
     BarcodeKeyboardWidget *m_wedge = nullptr;
