@@ -8,14 +8,13 @@
 #include "providers/beam_qr_provider.h"
 #include "providers/cart_provider.h"
 #include "providers/checkout_qr_flows.h"
+#include "providers/checkout_receipt.h"
 #include "providers/checkout_state.h"
 #include "providers/line_notification_provider.h"
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
-#include "services/receipt_print_service.h"
-#include "services/sale_receipt.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/barcode_keyboard_widget.h"
@@ -370,32 +369,18 @@ QCoro::Task<bool> CheckoutScreen::confirm()
 
 QCoro::Task<void> CheckoutScreen::printAfterSale(Sale sale)
 {
-    // Printing outlives nothing: its failures reach only the console, and the screen closes after.
-    try {
-        const SettingsProvider &settings = m_scope.get<SettingsProvider>();
-        ReceiptContent receipt = SaleReceipt::build(sale, settings, core::Clock::now());
-        ReceiptPrintService printing(&m_scope.get<PrintSettingsProvider>(), &m_scope.get<PrinterProvider>());
-        auto alive = core::aliveGuard(this);
-        receipt.packageRights = co_await SaleReceipt::packageRights(sale);
-        if (!alive)
-            co_return;
-        // Café mode (the exact value "enabled") prints an order ticket with the next queue number first.
-        std::optional<int> queueNumber;
-        if (settings.getSettingValue(QStringLiteral("cafe_mode")) == std::optional<QString>(QStringLiteral("enabled")))
-            queueNumber = m_scope.get<ShiftProvider>().getNextQueueNumber();
-        const PrintOutcome outcome = co_await printing.printSaleReceipt(receipt, queueNumber);
-        if (!outcome.printed())
-            core::Logger(kOwner).line(QStringLiteral("Auto-print skipped: ") + outcome.message);
-        // The sale stands either way; the cashier learns that no receipt came out. The message
-        // lives on the window, so it stays while the checkout closes.
-        core::SnackBarHost *host = alive ? core::SnackBarHost::of(this) : nullptr;
-        if (host && outcome.status == PrintOutcome::Status::noPrinter)
-            host->show(QStringLiteral("บันทึกการขายแล้ว แต่ยังไม่ได้ตั้งค่าเครื่องพิมพ์ใบเสร็จ จึงไม่ได้พิมพ์ใบเสร็จ"),
-                core::SnackBarHost::Kind::Warning, 5000);
-        else if (host && outcome.status == PrintOutcome::Status::failed)
-            host->show(QStringLiteral("บันทึกการขายแล้ว แต่พิมพ์ใบเสร็จไม่สำเร็จ: ") + outcome.message,
-                core::SnackBarHost::Kind::Error, 5000);
-    } catch (const std::exception &failure) {
-        core::Logger(kOwner).line(QStringLiteral("Auto-print failed: ") + QString::fromUtf8(failure.what()));
-    }
+    auto alive = core::aliveGuard(this);
+    CheckoutReceipt::Links links;
+    links.settings = &m_scope.get<SettingsProvider>();
+    links.printSettings = &m_scope.get<PrintSettingsProvider>();
+    links.printers = &m_scope.get<PrinterProvider>();
+    links.shifts = &m_scope.get<ShiftProvider>();
+    const SaleReprint::Notice notice
+        = co_await CheckoutReceipt::print(std::move(sale), std::move(links), this, core::Clock::now());
+    // The message lives on the window, so it stays while the checkout closes.
+    core::SnackBarHost *host = alive ? core::SnackBarHost::of(this) : nullptr;
+    if (host && notice.kind == SaleReprint::Notice::Kind::warning)
+        host->show(notice.text, core::SnackBarHost::Kind::Warning, 5000);
+    else if (host && notice.kind == SaleReprint::Notice::Kind::error)
+        host->show(notice.text, core::SnackBarHost::Kind::Error, 5000);
 }

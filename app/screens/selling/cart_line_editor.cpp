@@ -1,16 +1,12 @@
 #include "screens/selling/cart_line_editor.h"
 
 #include "core/app_scope.h"
-#include "core/console_log.h"
 #include "icons/custom_icons.h"
-#include "models/shop_settings.h"
+#include "providers/cart_line_opening.h"
 #include "providers/cart_provider.h"
 #include "providers/product_note_provider.h"
-#include "providers/product_provider.h"
-#include "providers/settings_provider.h"
 #include "providers/translation_provider.h"
 #include "screens/selling/serial_number_input.h"
-#include "services/packaging_cache_service.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
@@ -28,8 +24,6 @@
 #include <cmath>
 
 namespace {
-
-const core::Logger kLog { QStringLiteral("CartItemCard") };
 
 QString t(const QString &key)
 {
@@ -61,27 +55,9 @@ void keepLeadingMatch(QLineEdit *field, const QString &pattern)
 CartLineEditor *CartLineEditor::openFor(core::AppScope &scope, const CartItem &item, qsizetype index,
     std::function<void(double)> quantityChanged, std::function<void()> onDelete, QWidget *parent)
 {
-    QList<CartLineEdit::UnitOption> units;
-    for (const ProductPackaging &p : PackagingCacheService().getPackagingsForProduct(item.productId))
-        units.append({ p.id, p.name, p.pricePerPackage, p.quantityPerPackage });
-    std::optional<double> normal;
-    for (const Product &p : scope.get<ProductProvider>().products())
-        if (p.id == item.productId) {
-            normal = p.price;
-            break;
-        }
-    auto edit = std::make_unique<CartLineEdit>(item, index, units, normal);
-    kLog.given(QStringLiteral("🔍 Edit item: ") + item.productName + QStringLiteral(" | productType: ")
-        + (item.productType ? QString::number(*item.productType) : QStringLiteral("null"))
-        + QStringLiteral(" | isWeight: ") + (item.isWeight ? QStringLiteral("true") : QStringLiteral("false"))
-        + QStringLiteral(" | allowDecimal: ")
-        + (edit->decimalMode() ? QStringLiteral("true") : QStringLiteral("false")));
-    const std::optional<ShopSettings> cafe
-        = scope.get<SettingsProvider>().getSettingByName(QStringLiteral("cafe_mode"));
-    ProductNoteProvider *notes
-        = cafe && cafe->variableValue() == u"enabled" ? &scope.get<ProductNoteProvider>() : nullptr;
-    auto *dialog = new CartLineEditor(
-        scope.get<CartProvider>(), std::move(edit), std::move(quantityChanged), std::move(onDelete), notes, parent);
+    CartLineOpening opening = CartLineOpening::forLine(scope, item, index);
+    auto *dialog = new CartLineEditor(scope.get<CartProvider>(), std::move(opening.edit), std::move(quantityChanged),
+        std::move(onDelete), opening.notes, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
