@@ -7,8 +7,6 @@
 #include "core/json_reader.h"
 #include "services/api_exceptions.h"
 #include "services/base_api_service.h"
-#include "services/customer_package_service.h"
-#include "services/customer_service.h"
 #include "services/pending_sale_store.h"
 #include "services/sale_service.h"
 #include "services/storage_service.h"
