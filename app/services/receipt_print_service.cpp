@@ -178,6 +178,62 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::run(QPointer<PrintSettingsProvide
     co_return PrintOutcome { PrintOutcome::Status::printed, {} };
 }
 
+QCoro::Task<PrintOutcome> ReceiptPrintService::printShiftSummary(ShiftSummary summary)
+{
+    return runShiftSummary(m_settings, m_printers, std::move(summary));
+}
+
+QCoro::Task<PrintOutcome> ReceiptPrintService::runShiftSummary(
+    QPointer<PrintSettingsProvider> settingsHolder, QPointer<PrinterProvider> printersHolder, ShiftSummary summary)
+{
+    if (!settingsHolder || !printersHolder)
+        co_return failedWith(QStringLiteral("The print settings are gone"));
+    co_await printersHolder->loadPrinters();
+    if (!settingsHolder || !printersHolder)
+        co_return failedWith(QStringLiteral("The print settings are gone"));
+    const PrintSettings settings = settingsHolder->settings();
+    const std::optional<SavedPrinter> printer = printersHolder->activePrinter();
+    if (!printer) {
+        kLog.warning(QStringLiteral("No printer is set up: the shift summary is not printed"));
+        co_return PrintOutcome { PrintOutcome::Status::noPrinter, {} };
+    }
+    const bool systemPrinter = printer->printerMode() == PrinterMode::windowsApi;
+    kLog.line(core::mark::printer,
+        QStringLiteral("Shift summary to ") + printer->name() + QStringLiteral(" (")
+            + printerConnectionTypeName(printer->type()) + QStringLiteral(", ")
+            + (systemPrinter ? QStringLiteral("windowsApi") : QStringLiteral("sdk")) + u')');
+    if (!printer->enabled()) {
+        kLog.warning(QStringLiteral("The printer is switched off: the shift summary is not printed"));
+        co_return PrintOutcome { PrintOutcome::Status::printerDisabled, {} };
+    }
+    PrinterService service;
+    const PrinterService::Job job = co_await service.beginJob();
+    ReceiptRendererService renderer;
+    bool printed = false;
+    if (systemPrinter) {
+        const PrintSettings rendering
+            = settings.copyWith({ .paperWidthMm = printer->paperSize() == SavedPrinter::k58mm ? 58 : 80 })
+                  .copyWithHigherDpi();
+        const QList<QByteArray> strips = co_await renderer.renderShiftSummaryToImages(summary, rendering);
+        kLog.line(core::mark::info, QString::number(strips.size()) + QStringLiteral(" strips rendered"));
+        printed = WindowsPrinterService::printReceiptImage(
+            printer->address(), strips, rendering, settings.feedLinesAfterPrint);
+    } else {
+        if (!co_await job.connectPrinter(printer->address(), printer->type())) {
+            kLog.failure(QStringLiteral("The printer could not be connected"));
+            co_return PrintOutcome { PrintOutcome::Status::notConnected, {} };
+        }
+        co_await QCoro::sleepFor(kAfterConnect);
+        const QList<QByteArray> strips = co_await renderer.renderShiftSummaryToImages(summary, settings);
+        kLog.line(core::mark::info, QString::number(strips.size()) + QStringLiteral(" strips rendered"));
+        printed = co_await job.printReceiptImage(settings.feedLinesAfterPrint, strips);
+    }
+    if (!printed)
+        co_return failedWith(QStringLiteral("The printer did not print the shift summary"));
+    kLog.line(core::mark::printer, QStringLiteral("Shift summary printed"));
+    co_return PrintOutcome { PrintOutcome::Status::printed, {} };
+}
+
 QCoro::Task<bool> ReceiptPrintService::printQrSlip(QString paymentTitle, QString shopName, double amount, QImage qrCode)
 {
     try {
