@@ -3,6 +3,7 @@
 #include "customer_package_report_routes.h"
 #include "demo_seed.h"
 #include "directory_server.h"
+#include "dubious_log_routes.h"
 #include "escpos_printer_server.h"
 #include "json_reply.h"
 #include "label_scale_receiver.h"
@@ -206,6 +207,8 @@ int main(int argc, char *argv[])
         standin::CustomerPackageReportRoutes::seedDemo(db);
         // Past shifts with their sales and drawer cash, for the shift history and its reports.
         standin::ShiftReportRoutes::seedDemo(db);
+        // Dubious counter operations of the last week, for the camera viewer and the log report.
+        standin::DubiousLogRoutes::seedDemo(db);
     }
     for (const QString &pair : parser.values(settingOption)) {
         const qsizetype equals = pair.indexOf(u'=');
