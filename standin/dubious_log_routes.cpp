@@ -196,9 +196,10 @@ bool DubiousLogRoutes::seedDemo(QSqlDatabase &db)
         { "open_drawer", 0, "เปิดลิ้นชักโดยไม่มีการขาย" }, { "clear_bill_items", 350, "ล้างรายการในบิล 3 รายการ" },
         { "cancel_bill", 120, "ยกเลิกบิลหลังชำระเงิน" } };
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    int step = 0;
+    // Oldest first, so the ids follow the times.
+    int step = int(kinds.size()) * 2 - 1;
     for (const SeedEntry &kind : kinds) {
-        for (int turn = 0; turn < 2; ++turn, ++step) {
+        for (int turn = 0; turn < 2; ++turn, --step) {
             // Spread over the last seven days, at shop hours.
             const QDateTime at = now.addSecs(-qint64(step) * 15 * 3600 - 40 * 60);
             const QString stamp = at.toString(Qt::ISODateWithMs);

@@ -80,18 +80,17 @@ CCTVViewerScreen::CCTVViewerScreen(
     QFrame *left = productkit::card(scaffold->body());
     auto *leftColumn = qobject_cast<QVBoxLayout *>(left->layout());
     leftColumn->addWidget(cctvLabel(QStringLiteral("พฤติกรรมน่าสงสัย"), QStringLiteral("subtitle"), left));
-    m_filterBar = new QPushButton(left);
+    m_filterBar = new TapRow([this] { m_state->toggleFilter(); }, left);
     m_filterBar->setObjectName(QStringLiteral("cctvFilterBar"));
-    AppTheme::setVariant(m_filterBar, QStringLiteral("text"));
     auto *barRow = new QHBoxLayout(m_filterBar);
-    barRow->setContentsMargins(4, 0, 4, 0);
+    barRow->setContentsMargins(8, 6, 8, 6);
+    m_filterArrow = new QLabel(m_filterBar);
+    barRow->addWidget(m_filterArrow);
     barRow->addWidget(cctvLabel(QStringLiteral("ตัวกรอง"), QStringLiteral("strong"), m_filterBar));
     barRow->addStretch(1);
     m_period = cctvLabel(QString(), QStringLiteral("caption"), m_filterBar);
     m_period->setObjectName(QStringLiteral("cctvPeriod"));
     barRow->addWidget(m_period);
-    m_filterBar->setMinimumHeight(36);
-    connect(m_filterBar, &QPushButton::clicked, m_state, &CctvViewerState::toggleFilter);
     leftColumn->addWidget(m_filterBar);
     m_filterPanel = new QWidget(left);
     auto *filterColumn = new QVBoxLayout(m_filterPanel);
@@ -273,8 +272,8 @@ QCoro::Task<void> CCTVViewerScreen::pickDate(bool start)
 void CCTVViewerScreen::refresh()
 {
     const CctvViewerState &s = *m_state;
-    m_filterBar->setIcon(QIcon(
-        cctvIcon(s.filterShown() ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), AppTheme::kPrimary)));
+    m_filterArrow->setPixmap(cctvIcon(
+        s.filterShown() ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), AppTheme::kPrimary));
     m_period->setText(s.periodText());
     m_filterPanel->setVisible(s.filterShown());
     m_startButton->setText(s.startDate() ? datetime::formatDate(*s.startDate()) : QStringLiteral("เลือกวันที่"));

@@ -36,7 +36,7 @@ public:
     VideoView *videoView() const { return m_video; }
     QWidget *logCard(qint64 id) const;
     QToolButton *control(const QString &name) const;
-    QPushButton *filterBar() const { return m_filterBar; }
+    QWidget *filterBar() const { return m_filterBar; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,7 +48,8 @@ private:
 
     CctvViewerState *m_state = nullptr;
     bool m_started = false;
-    QPushButton *m_filterBar = nullptr;
+    QWidget *m_filterBar = nullptr;
+    QLabel *m_filterArrow = nullptr;
     QLabel *m_period = nullptr;
     QWidget *m_filterPanel = nullptr;
     QPushButton *m_startButton = nullptr;
