@@ -272,8 +272,8 @@ QCoro::Task<void> CCTVViewerScreen::pickDate(bool start)
 void CCTVViewerScreen::refresh()
 {
     const CctvViewerState &s = *m_state;
-    m_filterArrow->setPixmap(cctvIcon(
-        s.filterShown() ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), AppTheme::kPrimary));
+    m_filterArrow->setPixmap(
+        cctvIcon(s.filterShown() ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), AppTheme::kPrimary));
     m_period->setText(s.periodText());
     m_filterPanel->setVisible(s.filterShown());
     m_startButton->setText(s.startDate() ? datetime::formatDate(*s.startDate()) : QStringLiteral("เลือกวันที่"));
