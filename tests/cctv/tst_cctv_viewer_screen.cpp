@@ -2,7 +2,8 @@
 // video view under the offscreen platform (a frame that is not black), and the screen in the whole
 // program against the stand-in shop: a manager sees the last week's dubious operations, taps one,
 // and the camera's recording of its window is asked for with the shop's camera address; a camera
-// that cannot be reached shows the connection error, its password hidden on screen and in the log.
+// that cannot be reached shows the connection error, its password hidden on screen and in the log;
+// the stand-in camera then plays the next entry's window.
 #include "../common/screen_host.h"
 #include "../common/whole_program.h"
 #include "../shift/shift_test_support.h"
@@ -10,6 +11,8 @@
 #include "dubious_log_routes.h"
 #include "providers/cctv_viewer_state.h"
 #include "providers/dubious_log_provider.h"
+#include "providers/settings_provider.h"
+#include "rtsp_camera.h"
 #include "screens/cctv/cctv_viewer_screen.h"
 #include "shift_report_routes.h"
 #include "shop_settings_routes.h"
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -119,6 +123,29 @@ private Q_SLOTS:
         QVERIFY(
             !apitest::linesContaining(u"Playing RTSP Playback: rtsp://"_s + StoredValueMasker::bullets()).isEmpty());
         QVERIFY(screen->logCard(newest.id)->property("selected").toBool());
+
+        // The shop's camera answers: the next tap plays the recording of that entry's window.
+        standin::RtspCamera rtsp;
+        QVERIFY(rtsp.start());
+        const QString reachable
+            = u"rtsp://viewer:cam-pass-77@127.0.0.1:"_s + QString::number(rtsp.port()) + u"/recording"_s;
+        QVERIFY2(standin::ShopSettingsRoutes::store(shop, u"camera_rtsp_url"_s, reachable, &error), qPrintable(error));
+        QVERIFY(tasktest::run(program.scope().get<SettingsProvider>().loadSettings(true)).value);
+        state.loadCameraAddress();
+        const DubiousLog second = state.logs().logs().at(1);
+        QTest::mouseClick(screen->logCard(second.id), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(state.selectedLog() && state.selectedLog()->id == second.id, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(state.isPlaying() || (state.error() && !state.isLoading()), 30000);
+        QVERIFY2(state.isPlaying(),
+            qPrintable(
+                state.error().value_or(QString()) + u'\n' + apitest::linesContaining(u"MpvPlayer"_s).join(u'\n')));
+        const QString asked = CctvViewerState::recordingAddress(reachable, second.dateTime);
+        QTRY_COMPARE_WITH_TIMEOUT(rtsp.askedWindows().value(0), asked.mid(asked.indexOf(u'?') + 1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(litPixels(screen->videoView()->lastFrame()) > 100, 20000);
+        QVERIFY(screen->control(u"cctvStop"_s)->isVisible());
+        QVERIFY(apitest::linesContaining(u"cam-pass-77"_s).isEmpty());
+        QTest::mouseClick(screen->control(u"cctvStop"_s), Qt::LeftButton);
+        QVERIFY(!state.isPlaying() && !state.selectedLog());
     }
 };
 
