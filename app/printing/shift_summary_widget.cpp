@@ -31,6 +31,16 @@ QString summarySigned(double value)
     return (numfmt::toSatang(value) > 0 ? QStringLiteral("+") : QString()) + summaryMoney(value);
 }
 
+// The header or footer text centred, 4 dots above and below; nothing when it is empty.
+void summaryTextBlock(print::Column &column, const std::optional<QString> &text, const print::TextStyle &style)
+{
+    if (!print::present(text))
+        return;
+    column.gap(4);
+    column.text(*text, style, Qt::AlignHCenter, kSummaryTextInsets);
+    column.gap(4);
+}
+
 double summaryNumber(const QJsonObject &object, const QString &key)
 {
     return ShiftCloseFigures::amountOf(object.value(key));
@@ -127,14 +137,9 @@ print::Column ShiftSummaryWidget::build(double boxWidth) const
         }
     }
 
-    if (print::present(m_settings.headerText)) {
-        column.gap(4);
-        column.text(*m_settings.headerText,
-            print::settingsStyle(m_settings.headerFontFamily, m_settings.headerFontSize, m_settings.headerBold,
-                m_settings.headerItalic, m_settings.headerUnderline),
-            Qt::AlignHCenter, kSummaryTextInsets);
-        column.gap(4);
-    }
+    summaryTextBlock(column, m_settings.headerText,
+        print::settingsStyle(m_settings.headerFontFamily, m_settings.headerFontSize, m_settings.headerBold,
+            m_settings.headerItalic, m_settings.headerUnderline));
     column.gap(8);
 
     const print::TextStyle plain = plainStyle();
@@ -200,14 +205,9 @@ print::Column ShiftSummaryWidget::build(double boxWidth) const
     column.row({ { &cash, kSummaryBodyInsets.left } });
     column.gap(16);
 
-    if (print::present(m_settings.footerText)) {
-        column.gap(4);
-        column.text(*m_settings.footerText,
-            print::settingsStyle(m_settings.footerFontFamily, m_settings.footerFontSize, m_settings.footerBold,
-                m_settings.footerItalic, m_settings.footerUnderline),
-            Qt::AlignHCenter, kSummaryTextInsets);
-        column.gap(4);
-    }
+    summaryTextBlock(column, m_settings.footerText,
+        print::settingsStyle(m_settings.footerFontFamily, m_settings.footerFontSize, m_settings.footerBold,
+            m_settings.footerItalic, m_settings.footerUnderline));
     column.gap(2);
     return column;
 }

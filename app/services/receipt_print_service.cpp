@@ -107,6 +107,37 @@ PrintOutcome failedWith(const QString &message)
     return PrintOutcome { PrintOutcome::Status::failed, message };
 }
 
+// The print settings and the active printer after the printers were reloaded; with `refused` set
+// when nothing can print (the holders gone, no printer, one switched off).
+struct PrintTarget
+{
+    std::optional<PrintOutcome> refused;
+    PrintSettings settings;
+    std::optional<SavedPrinter> printer;
+};
+
+QCoro::Task<PrintTarget> reloadTarget(
+    QPointer<PrintSettingsProvider> settingsHolder, QPointer<PrinterProvider> printersHolder)
+{
+    PrintTarget target;
+    if (settingsHolder && printersHolder)
+        co_await printersHolder->loadPrinters();
+    if (!settingsHolder || !printersHolder) {
+        target.refused = failedWith(QStringLiteral("The print settings are gone"));
+        co_return target;
+    }
+    target.settings = settingsHolder->settings();
+    target.printer = printersHolder->activePrinter();
+    if (!target.printer) {
+        kLog.warning(QStringLiteral("No printer is set up: nothing printed"));
+        target.refused = PrintOutcome { PrintOutcome::Status::noPrinter, {} };
+    } else if (!target.printer->enabled()) {
+        kLog.warning(QStringLiteral("The printer is switched off: nothing printed"));
+        target.refused = PrintOutcome { PrintOutcome::Status::printerDisabled, {} };
+    }
+    co_return target;
+}
+
 } // namespace
 
 ReceiptPrintService::ReceiptPrintService(PrintSettingsProvider *settings, PrinterProvider *printers)
@@ -130,21 +161,11 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::printReceipt(ReceiptContent recei
 QCoro::Task<PrintOutcome> ReceiptPrintService::run(QPointer<PrintSettingsProvider> settingsHolder,
     QPointer<PrinterProvider> printersHolder, ReceiptContent receipt, ReceiptPrintOptions options)
 {
-    if (!settingsHolder || !printersHolder)
-        co_return failedWith(QStringLiteral("The print settings are gone"));
-    co_await printersHolder->loadPrinters();
-    if (!settingsHolder || !printersHolder)
-        co_return failedWith(QStringLiteral("The print settings are gone"));
-    const PrintSettings settings = settingsHolder->settings();
-    const std::optional<SavedPrinter> printer = printersHolder->activePrinter();
-    if (!printer) {
-        kLog.warning(QStringLiteral("No printer is set up: nothing printed"));
-        co_return PrintOutcome { PrintOutcome::Status::noPrinter, {} };
-    }
-    if (!printer->enabled()) {
-        kLog.warning(QStringLiteral("The printer is switched off: nothing printed"));
-        co_return PrintOutcome { PrintOutcome::Status::printerDisabled, {} };
-    }
+    const PrintTarget target = co_await reloadTarget(settingsHolder, printersHolder);
+    if (target.refused)
+        co_return *target.refused;
+    const PrintSettings &settings = target.settings;
+    const std::optional<SavedPrinter> &printer = target.printer;
 
     try {
         PrinterService service;
@@ -186,26 +207,16 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::printShiftSummary(ShiftSummary su
 QCoro::Task<PrintOutcome> ReceiptPrintService::runShiftSummary(
     QPointer<PrintSettingsProvider> settingsHolder, QPointer<PrinterProvider> printersHolder, ShiftSummary summary)
 {
-    if (!settingsHolder || !printersHolder)
-        co_return failedWith(QStringLiteral("The print settings are gone"));
-    co_await printersHolder->loadPrinters();
-    if (!settingsHolder || !printersHolder)
-        co_return failedWith(QStringLiteral("The print settings are gone"));
-    const PrintSettings settings = settingsHolder->settings();
-    const std::optional<SavedPrinter> printer = printersHolder->activePrinter();
-    if (!printer) {
-        kLog.warning(QStringLiteral("No printer is set up: the shift summary is not printed"));
-        co_return PrintOutcome { PrintOutcome::Status::noPrinter, {} };
-    }
+    const PrintTarget target = co_await reloadTarget(settingsHolder, printersHolder);
+    if (target.refused)
+        co_return *target.refused;
+    const PrintSettings &settings = target.settings;
+    const std::optional<SavedPrinter> &printer = target.printer;
     const bool systemPrinter = printer->printerMode() == PrinterMode::windowsApi;
     kLog.line(core::mark::printer,
         QStringLiteral("Shift summary to ") + printer->name() + QStringLiteral(" (")
             + printerConnectionTypeName(printer->type()) + QStringLiteral(", ")
             + (systemPrinter ? QStringLiteral("windowsApi") : QStringLiteral("sdk")) + u')');
-    if (!printer->enabled()) {
-        kLog.warning(QStringLiteral("The printer is switched off: the shift summary is not printed"));
-        co_return PrintOutcome { PrintOutcome::Status::printerDisabled, {} };
-    }
     PrinterService service;
     const PrinterService::Job job = co_await service.beginJob();
     ReceiptRendererService renderer;
