@@ -82,14 +82,16 @@ MpvPlayer::MpvPlayer(QObject *parent)
 
 MpvPlayer::~MpvPlayer()
 {
-    // The render context goes first, as libmpv asks; no callback comes after these two calls, and
-    // the calls they posted die with this object.
-    if (m_render)
-        mpv_render_context_free(m_render);
-    if (m_mpv) {
+    // The callbacks are taken away first (the calls they posted die with this object), then the
+    // render context goes before the player, as libmpv asks.
+    if (m_mpv)
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        mpv_terminate_destroy(m_mpv);
+    if (m_render) {
+        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+        mpv_render_context_free(m_render);
     }
+    if (m_mpv)
+        mpv_terminate_destroy(m_mpv);
 }
 
 quint64 MpvPlayer::open(const QString &address)

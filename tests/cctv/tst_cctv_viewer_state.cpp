@@ -148,6 +148,26 @@ private Q_SLOTS:
         QCOMPARE(CctvViewerState::recordingAddress(camera, moment), address);
     }
 
+    void credentialsHiddenInAnyText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString b = StoredValueMasker::bullets();
+        QTest::newRow("an address alone") << u"rtsp://admin:pw@cam/rec"_s << u"rtsp://"_s + b + u"@cam/rec"_s;
+        QTest::newRow("a password with its own @") << u"Opening rtsp://admin:s3cr@t@10.0.0.2:554/x?a=1 now"_s
+                                                   << u"Opening rtsp://"_s + b + u"@10.0.0.2:554/x?a=1 now"_s;
+        QTest::newRow("two addresses in a player's line")
+            << u"ffmpeg: rtsp://u:p@a/1 -> rtsp://v:q@b/2"_s
+            << u"ffmpeg: rtsp://"_s + b + u"@a/1 -> rtsp://"_s + b + u"@b/2"_s;
+        QTest::newRow("no credentials") << u"tcp://127.0.0.1:554 refused"_s << u"tcp://127.0.0.1:554 refused"_s;
+    }
+    void credentialsHiddenInAnyText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(StoredValueMasker::maskAddresses(text), shown);
+    }
+
     void theCameraAddress_data()
     {
         QTest::addColumn<bool>("present");
