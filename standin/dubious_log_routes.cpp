@@ -177,6 +177,45 @@ bool DubiousLogRoutes::ensureSchema(QSqlDatabase &db)
                                      " shift_id INTEGER, related_id INTEGER, notes TEXT, created_at TEXT NOT NULL)"));
 }
 
+bool DubiousLogRoutes::seedDemo(QSqlDatabase &db)
+{
+    if (!ensureSchema(db))
+        return false;
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query, QStringLiteral("SELECT COUNT(*) FROM dubious_logs"), {}) || !query.next())
+        return false;
+    if (query.value(0).toLongLong() > 0)
+        return true;
+    struct SeedEntry
+    {
+        const char *type;
+        double amount; // 0: none
+        const char *notes;
+    };
+    const QList<SeedEntry> kinds { { "cash_in", 500, "เติมเงินทอน" }, { "cash_out", 200, "จ่ายค่าน้ำแข็ง" },
+        { "open_drawer", 0, "เปิดลิ้นชักโดยไม่มีการขาย" }, { "clear_bill_items", 350, "ล้างรายการในบิล 3 รายการ" },
+        { "cancel_bill", 120, "ยกเลิกบิลหลังชำระเงิน" } };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Oldest first, so the ids follow the times.
+    int step = int(kinds.size()) * 2 - 1;
+    for (const SeedEntry &kind : kinds) {
+        for (int turn = 0; turn < 2; ++turn, --step) {
+            // Spread over the last seven days, at shop hours.
+            const QDateTime at = now.addSecs(-qint64(step) * 15 * 3600 - 40 * 60);
+            const QString stamp = at.toString(Qt::ISODateWithMs);
+            const bool cashier = turn == 0;
+            if (!ResourceSql::run(query,
+                    QStringLiteral("INSERT INTO dubious_logs (user_id, operation_type, amount, date_time, shift_id,"
+                                   " related_id, notes, created_at) VALUES (?, ?, ?, ?, ?, NULL, ?, ?)"),
+                    { cashier ? 3 : 2, QString::fromUtf8(kind.type),
+                        kind.amount > 0 ? QVariant(kind.amount) : QVariant(), stamp, cashier ? 1 : 2,
+                        QString::fromUtf8(kind.notes), stamp }))
+                return false;
+        }
+    }
+    return true;
+}
+
 void DubiousLogRoutes::install(Router &router, const QString &connectionName)
 {
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/dubious-logs"),

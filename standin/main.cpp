@@ -3,11 +3,13 @@
 #include "customer_package_report_routes.h"
 #include "demo_seed.h"
 #include "directory_server.h"
+#include "dubious_log_routes.h"
 #include "escpos_printer_server.h"
 #include "json_reply.h"
 #include "label_scale_receiver.h"
 #include "payment_socket_server.h"
 #include "request_context.h"
+#include "rtsp_camera.h"
 #include "shift_report_routes.h"
 #include "shop_settings_routes.h"
 #include "standin_server.h"
@@ -111,13 +113,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption scalePortOption(QStringLiteral("scale-port"),
         QStringLiteral("UDP port of the label scale on 127.0.0.1, which decodes and logs what it gets (0: none)."),
         QStringLiteral("port"), QStringLiteral("5001"));
+    const QCommandLineOption cameraPortOption(QStringLiteral("camera-port"),
+        QStringLiteral("RTSP port of the camera on 127.0.0.1, a test pattern at \"/recording\" that logs the"
+                       " window each viewer asks for (0: none)."),
+        QStringLiteral("port"), QStringLiteral("8554"));
     const QCommandLineOption settingOption(QStringLiteral("setting"),
         QStringLiteral("A shop setting written at start, as name=value (for example label_scale_ip=127.0.0.1);"
                        " may be given more than once."),
         QStringLiteral("name=value"));
     parser.addOptions({ hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption,
         keepOption, productsOption, staffCodeOption, maxBodyOption, printerPortOption, printerFolderOption,
-        paymentPortOption, scalePortOption, settingOption });
+        paymentPortOption, scalePortOption, settingOption, cameraPortOption });
     parser.process(app);
 
     const auto readPort = [&parser](const QCommandLineOption &option) -> std::optional<quint16> {
@@ -206,6 +212,8 @@ int main(int argc, char *argv[])
         standin::CustomerPackageReportRoutes::seedDemo(db);
         // Past shifts with their sales and drawer cash, for the shift history and its reports.
         standin::ShiftReportRoutes::seedDemo(db);
+        // Dubious counter operations of the last week, for the camera viewer and the log report.
+        standin::DubiousLogRoutes::seedDemo(db);
     }
     for (const QString &pair : parser.values(settingOption)) {
         const qsizetype equals = pair.indexOf(u'=');
@@ -246,6 +254,15 @@ int main(int argc, char *argv[])
     standin::LabelScaleReceiver scale(scaleOptions);
     if (*scalePort != 0 && !scale.start()) {
         std::fprintf(stderr, "ordelo-standin: label scale: %s\n", scale.errorString().toUtf8().constData());
+        return 1;
+    }
+
+    const std::optional<quint16> cameraPort = readPort(cameraPortOption);
+    if (!cameraPort)
+        return 2;
+    standin::RtspCamera camera;
+    if (*cameraPort != 0 && !camera.start(*cameraPort)) {
+        std::fprintf(stderr, "ordelo-standin: camera: cannot listen on port %u\n", unsigned(*cameraPort));
         return 1;
     }
 

@@ -43,10 +43,13 @@ QString textOrEmpty(const QJsonObject &object, const QString &key)
     return object.value(key).isString() ? object.value(key).toString() : QString();
 }
 
-// A text style as the print settings describe one: a settings family, a size and three flags.
-print::TextStyle settingsStyle(const QString &family, double size, bool bold, bool italic, bool underline)
+} // namespace
+
+namespace print {
+
+TextStyle settingsStyle(const QString &family, double size, bool bold, bool italic, bool underline)
 {
-    print::TextStyle style;
+    TextStyle style;
     style.families = PrintFonts::familiesFor(family);
     style.size = size;
     style.weight = bold ? QFont::Bold : QFont::Normal;
@@ -54,10 +57,6 @@ print::TextStyle settingsStyle(const QString &family, double size, bool bold, bo
     style.underline = underline;
     return style;
 }
-
-} // namespace
-
-namespace print {
 
 void queueNumberBlock(Column &column, int queueNumber, const QueueNumberSizes &sizes)
 {
@@ -112,7 +111,7 @@ double ReceiptWidget::columnWidth(const PrintSettings &settings)
 
 print::TextStyle ReceiptWidget::_orderLineStyle() const
 {
-    return settingsStyle(m_settings.orderLineFontFamily, m_settings.orderLineFontSize, m_settings.orderLineBold,
+    return print::settingsStyle(m_settings.orderLineFontFamily, m_settings.orderLineFontSize, m_settings.orderLineBold,
         m_settings.orderLineItalic, m_settings.orderLineUnderline);
 }
 
@@ -133,13 +132,13 @@ print::TextStyle ReceiptWidget::_summaryStyle(bool isGrandTotal) const
 
 print::TextStyle ReceiptWidget::headerStyle() const
 {
-    return settingsStyle(m_settings.headerFontFamily, m_settings.headerFontSize, m_settings.headerBold,
+    return print::settingsStyle(m_settings.headerFontFamily, m_settings.headerFontSize, m_settings.headerBold,
         m_settings.headerItalic, m_settings.headerUnderline);
 }
 
 print::TextStyle ReceiptWidget::footerStyle() const
 {
-    return settingsStyle(m_settings.footerFontFamily, m_settings.footerFontSize, m_settings.footerBold,
+    return print::settingsStyle(m_settings.footerFontFamily, m_settings.footerFontSize, m_settings.footerBold,
         m_settings.footerItalic, m_settings.footerUnderline);
 }
 

@@ -41,6 +41,9 @@ private:
 };
 
 namespace print {
+// A text style as the print settings describe one: a settings family, a size and three flags.
+TextStyle settingsStyle(const QString &family, double size, bool bold, bool italic, bool underline);
+
 // The café queue number: "คิวที่" over the number, centred, with a gap of its own above and below.
 struct QueueNumberSizes
 {

@@ -34,6 +34,7 @@ SaleReprint::Notice SaleReprint::noticeFor(const PrintOutcome &outcome, const Pr
         return { Kind::warning, tr(QStringLiteral("please_configure_printer")) };
     case PrintOutcome::Status::printerDisabled:
         return { Kind::warning, tr(QStringLiteral("printer_is_disabled")) };
+    case PrintOutcome::Status::notConnected:
     case PrintOutcome::Status::failed:
         break;
     }

@@ -1,10 +1,15 @@
 #include "providers/shift_detail_state.h"
 
+#include "core/clock.h"
 #include "core/console_log.h"
 #include "models/shift.h"
+#include "providers/print_settings_provider.h"
+#include "providers/printer_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "services/api_exceptions.h"
 #include "utils/date_time.h"
+#include "utils/image_url_helper.h"
 #include "utils/number_format.h"
 
 #include <QPointer>
@@ -192,4 +197,38 @@ QCoro::Task<void> ShiftDetailState::load()
     m_reports = ShiftCloseReports { unwrapData(report), unwrapData(paymentsReport), drawer };
     m_loading = false;
     notifyListeners();
+}
+
+QCoro::Task<void> ShiftDetailState::printSummary(
+    QPointer<SettingsProvider> shop, QPointer<PrintSettingsProvider> printSettings, QPointer<PrinterProvider> printers)
+{
+    using Notice = ShiftSummaryPrint::Notice;
+    const QPointer<ShiftDetailState> alive(this);
+    if (!m_reports.shiftReport || !m_reports.paymentsReport) {
+        Q_EMIT printNotice(Notice { Notice::Kind::warning, ShiftSummaryPrint::kIncomplete });
+        co_return;
+    }
+    Q_EMIT printNotice(Notice { Notice::Kind::progress, QStringLiteral("กำลังพิมพ์..."), 2000 });
+    std::optional<ShiftSummary> summary;
+    try {
+        std::optional<QString> logo;
+        if (shop) {
+            const QString url = shop->getSettingValue(QStringLiteral("logo_url")).value_or(QString());
+            if (!url.trimmed().isEmpty())
+                logo = ImageUrlHelper::getFullImageUrl(url);
+        }
+        summary = ShiftSummaryPrint::summaryOf(*this, logo, core::Clock::now());
+    } catch (const std::exception &error) {
+        kLog.failure(QStringLiteral("Error printing shift summary: ") + QString::fromUtf8(error.what()));
+        Q_EMIT printNotice(
+            Notice { Notice::Kind::error, QStringLiteral("เกิดข้อผิดพลาด: ") + QString::fromUtf8(error.what()) });
+        co_return;
+    }
+    if (!summary) {
+        Q_EMIT printNotice(Notice { Notice::Kind::warning, ShiftSummaryPrint::kNotClosed });
+        co_return;
+    }
+    const Notice outcome = co_await ShiftSummaryPrint::print(std::move(*summary), printSettings, printers);
+    if (alive)
+        Q_EMIT printNotice(outcome);
 }

@@ -3,17 +3,23 @@
 // together; either failing fails the load, and the earlier answers stay) and its drawer cash (a
 // failure only counts as none), each "data" unwrapped once more when the server wraps it. The cash
 // figures come from ShiftCloseFigures, so the detail's expected cash and discrepancy are the ones
-// the close screen showed: every cash entry counts. Only the latest load's answers are taken.
+// the close screen showed: every cash entry counts. Only the latest load's answers are taken. It
+// prints the shift's summary from those same answers.
 // Owned by the shift detail screen.
 #include "core/change_notifier.h"
+#include "providers/shift_summary_print.h"
 #include "utils/shift_close_figures.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <optional>
 
+class PrintSettingsProvider;
+class PrinterProvider;
+class SettingsProvider;
 class ShiftProvider;
 
 class ShiftDetailState final : public core::ChangeNotifier
@@ -56,6 +62,14 @@ public:
     static QString netChangeText(double net);
 
     QCoro::Task<void> load();
+    // Prints the shift's summary on the active printer from the answers held; each message for
+    // the user comes as printNotice. A second print may start while one runs (the printer's
+    // queue keeps them apart).
+    QCoro::Task<void> printSummary(QPointer<SettingsProvider> shop, QPointer<PrintSettingsProvider> printSettings,
+        QPointer<PrinterProvider> printers);
+
+Q_SIGNALS:
+    void printNotice(const ShiftSummaryPrint::Notice &notice);
 
 private:
     ShiftProvider &m_shifts;

@@ -107,6 +107,37 @@ PrintOutcome failedWith(const QString &message)
     return PrintOutcome { PrintOutcome::Status::failed, message };
 }
 
+// The print settings and the active printer after the printers were reloaded; with `refused` set
+// when nothing can print (the holders gone, no printer, one switched off).
+struct PrintTarget
+{
+    std::optional<PrintOutcome> refused;
+    PrintSettings settings;
+    std::optional<SavedPrinter> printer;
+};
+
+QCoro::Task<PrintTarget> reloadTarget(
+    QPointer<PrintSettingsProvider> settingsHolder, QPointer<PrinterProvider> printersHolder)
+{
+    PrintTarget target;
+    if (settingsHolder && printersHolder)
+        co_await printersHolder->loadPrinters();
+    if (!settingsHolder || !printersHolder) {
+        target.refused = failedWith(QStringLiteral("The print settings are gone"));
+        co_return target;
+    }
+    target.settings = settingsHolder->settings();
+    target.printer = printersHolder->activePrinter();
+    if (!target.printer) {
+        kLog.warning(QStringLiteral("No printer is set up: nothing printed"));
+        target.refused = PrintOutcome { PrintOutcome::Status::noPrinter, {} };
+    } else if (!target.printer->enabled()) {
+        kLog.warning(QStringLiteral("The printer is switched off: nothing printed"));
+        target.refused = PrintOutcome { PrintOutcome::Status::printerDisabled, {} };
+    }
+    co_return target;
+}
+
 } // namespace
 
 ReceiptPrintService::ReceiptPrintService(PrintSettingsProvider *settings, PrinterProvider *printers)
@@ -130,21 +161,11 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::printReceipt(ReceiptContent recei
 QCoro::Task<PrintOutcome> ReceiptPrintService::run(QPointer<PrintSettingsProvider> settingsHolder,
     QPointer<PrinterProvider> printersHolder, ReceiptContent receipt, ReceiptPrintOptions options)
 {
-    if (!settingsHolder || !printersHolder)
-        co_return failedWith(QStringLiteral("The print settings are gone"));
-    co_await printersHolder->loadPrinters();
-    if (!settingsHolder || !printersHolder)
-        co_return failedWith(QStringLiteral("The print settings are gone"));
-    const PrintSettings settings = settingsHolder->settings();
-    const std::optional<SavedPrinter> printer = printersHolder->activePrinter();
-    if (!printer) {
-        kLog.warning(QStringLiteral("No printer is set up: nothing printed"));
-        co_return PrintOutcome { PrintOutcome::Status::noPrinter, {} };
-    }
-    if (!printer->enabled()) {
-        kLog.warning(QStringLiteral("The printer is switched off: nothing printed"));
-        co_return PrintOutcome { PrintOutcome::Status::printerDisabled, {} };
-    }
+    const PrintTarget target = co_await reloadTarget(settingsHolder, printersHolder);
+    if (target.refused)
+        co_return *target.refused;
+    const PrintSettings &settings = target.settings;
+    const std::optional<SavedPrinter> &printer = target.printer;
 
     try {
         PrinterService service;
@@ -175,6 +196,52 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::run(QPointer<PrintSettingsProvide
         co_return failedWith(QStringLiteral("Printing failed: ") + QString::fromUtf8(error.what()));
     }
     kLog.line(core::mark::printer, QStringLiteral("Printed"));
+    co_return PrintOutcome { PrintOutcome::Status::printed, {} };
+}
+
+QCoro::Task<PrintOutcome> ReceiptPrintService::printShiftSummary(ShiftSummary summary)
+{
+    return runShiftSummary(m_settings, m_printers, std::move(summary));
+}
+
+QCoro::Task<PrintOutcome> ReceiptPrintService::runShiftSummary(
+    QPointer<PrintSettingsProvider> settingsHolder, QPointer<PrinterProvider> printersHolder, ShiftSummary summary)
+{
+    const PrintTarget target = co_await reloadTarget(settingsHolder, printersHolder);
+    if (target.refused)
+        co_return *target.refused;
+    const PrintSettings &settings = target.settings;
+    const std::optional<SavedPrinter> &printer = target.printer;
+    const bool systemPrinter = printer->printerMode() == PrinterMode::windowsApi;
+    kLog.line(core::mark::printer,
+        QStringLiteral("Shift summary to ") + printer->name() + QStringLiteral(" (")
+            + printerConnectionTypeName(printer->type()) + QStringLiteral(", ")
+            + (systemPrinter ? QStringLiteral("windowsApi") : QStringLiteral("sdk")) + u')');
+    PrinterService service;
+    const PrinterService::Job job = co_await service.beginJob();
+    ReceiptRendererService renderer;
+    bool printed = false;
+    if (systemPrinter) {
+        const PrintSettings rendering
+            = settings.copyWith({ .paperWidthMm = printer->paperSize() == SavedPrinter::k58mm ? 58 : 80 })
+                  .copyWithHigherDpi();
+        const QList<QByteArray> strips = co_await renderer.renderShiftSummaryToImages(summary, rendering);
+        kLog.line(core::mark::info, QString::number(strips.size()) + QStringLiteral(" strips rendered"));
+        printed = WindowsPrinterService::printReceiptImage(
+            printer->address(), strips, rendering, settings.feedLinesAfterPrint);
+    } else {
+        if (!co_await job.connectPrinter(printer->address(), printer->type())) {
+            kLog.failure(QStringLiteral("The printer could not be connected"));
+            co_return PrintOutcome { PrintOutcome::Status::notConnected, {} };
+        }
+        co_await QCoro::sleepFor(kAfterConnect);
+        const QList<QByteArray> strips = co_await renderer.renderShiftSummaryToImages(summary, settings);
+        kLog.line(core::mark::info, QString::number(strips.size()) + QStringLiteral(" strips rendered"));
+        printed = co_await job.printReceiptImage(settings.feedLinesAfterPrint, strips);
+    }
+    if (!printed)
+        co_return failedWith(QStringLiteral("The printer did not print the shift summary"));
+    kLog.line(core::mark::printer, QStringLiteral("Shift summary printed"));
     co_return PrintOutcome { PrintOutcome::Status::printed, {} };
 }
 

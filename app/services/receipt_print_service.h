@@ -1,5 +1,5 @@
 #pragma once
-// Prints receipts, café order tickets and QR slips by the path the settings choose: a payment
+// Prints receipts, café order tickets, shift summaries and QR slips by the path the settings choose: a payment
 // terminal's printer (paydevice mode; not on this desktop, so it fails at its support check), an
 // operating-system printer (the active printer in windowsApi mode, rendered at 250 dpi), or the
 // host's printer channel (connect, half a second for the port, then the strips). Each call holds
@@ -9,6 +9,7 @@
 #include "models/print_settings.h"
 #include "models/receipt_content.h"
 #include "models/saved_printer.h"
+#include "printing/shift_summary_widget.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -26,6 +27,7 @@ struct PrintOutcome final
         printed,
         noPrinter, // no saved printer: nothing was printed
         printerDisabled, // the saved printer is switched off: nothing was printed
+        notConnected, // the channel did not open the printer's port: nothing was printed
         failed,
     };
     Status status = Status::failed;
@@ -60,6 +62,11 @@ public:
     QCoro::Task<PrintOutcome> printSaleReceipt(ReceiptContent receipt, std::optional<int> cafeQueueNumber = {});
     // Any receipt print (a reprint passes no drawer), the printers reloaded first.
     QCoro::Task<PrintOutcome> printReceipt(ReceiptContent receipt, ReceiptPrintOptions options);
+    // A closed shift's summary, the printers reloaded first, no drawer: on an operating-system
+    // printer at its paper ("58mm", else 80 mm) and 250 dpi; over the channel at the print
+    // settings' own paper width and dpi, after a connect (notConnected when it fails). A failed
+    // render is thrown to the caller.
+    QCoro::Task<PrintOutcome> printShiftSummary(ShiftSummary summary);
     // A QR payment slip over the channel on the port as it was left, fed 3 lines. `qrCode` is the
     // QR picture for the amount.
     static QCoro::Task<bool> printQrSlip(QString paymentTitle, QString shopName, double amount, QImage qrCode);
@@ -67,6 +74,8 @@ public:
 private:
     static QCoro::Task<PrintOutcome> run(QPointer<PrintSettingsProvider> settingsHolder,
         QPointer<PrinterProvider> printersHolder, ReceiptContent receipt, ReceiptPrintOptions options);
+    static QCoro::Task<PrintOutcome> runShiftSummary(
+        QPointer<PrintSettingsProvider> settingsHolder, QPointer<PrinterProvider> printersHolder, ShiftSummary summary);
 
     QPointer<PrintSettingsProvider> m_settings;
     QPointer<PrinterProvider> m_printers;

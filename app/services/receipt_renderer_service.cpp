@@ -81,6 +81,22 @@ QImage ReceiptRendererService::drawQrSlip(
     return paint(QrSlipLayout(amount, shopName, paymentTitle, qrCode).build(), QrSlipLayout::kWidth, 0);
 }
 
+QImage ReceiptRendererService::drawShiftSummary(
+    const ShiftSummary &summary, const PrintSettings &settings, const QImage &logo)
+{
+    const double box = pixelWidth(settings);
+    return paint(ShiftSummaryWidget(settings, summary, logo).build(box), box, ShiftSummaryWidget::kShiftLeft);
+}
+
+QCoro::Task<QList<QByteArray>> ReceiptRendererService::renderShiftSummaryToImages(
+    ShiftSummary summary, PrintSettings settings)
+{
+    QImage logo;
+    if (settings.showLogo && print::present(summary.logoUrl))
+        logo = co_await ReceiptLogoCache::load(*summary.logoUrl);
+    co_return cutIntoStrips(drawShiftSummary(summary, settings, logo), settings.maxImageHeight);
+}
+
 QCoro::Task<QList<QByteArray>> ReceiptRendererService::renderReceiptToImages(
     ReceiptContent content, PrintSettings settings)
 {

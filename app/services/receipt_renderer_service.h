@@ -1,11 +1,12 @@
 #pragma once
-// Turns printed views into PNG strips for the printers: lays the receipt, the order ticket or
-// the QR slip out offscreen at the printer's dots (a box of the paper's printable width), paints
+// Turns printed views into PNG strips for the printers: lays the receipt, the order ticket, a
+// shift's summary or the QR slip out offscreen at the printer's dots (a box of the paper's printable width), paints
 // it on white and cuts the picture into strips no taller than the settings' strip height (the QR
 // slip stays one picture). Holds no state; the print callers make one when they need it.
 // Failures (a strip height below 1, an encoding that gives nothing) are thrown to the caller.
 #include "models/print_settings.h"
 #include "models/receipt_content.h"
+#include "printing/shift_summary_widget.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -36,12 +37,15 @@ public:
     static QImage drawOrderTicket(
         const QString &dateText, const QList<ReceiptItem> &items, int queueNumber, const PrintSettings &settings);
     static QImage drawQrSlip(const QString &paymentTitle, const QString &shopName, double amount, const QImage &qrCode);
+    static QImage drawShiftSummary(const ShiftSummary &summary, const PrintSettings &settings, const QImage &logo);
 
     // The strips of one sale's receipt; loads the shop's logo first when the settings show it.
     QCoro::Task<QList<QByteArray>> renderReceiptToImages(ReceiptContent content, PrintSettings settings);
     // The strips of café mode's order ticket.
     QCoro::Task<QList<QByteArray>> renderOrderTicketToImages(
         QString dateText, QList<ReceiptItem> items, int queueNumber, PrintSettings settings);
+    // The strips of a closed shift's summary; loads the shop's logo first when the settings show it.
+    QCoro::Task<QList<QByteArray>> renderShiftSummaryToImages(ShiftSummary summary, PrintSettings settings);
     // The QR slip as exactly one PNG, 384 dots wide whatever the paper.
     QCoro::Task<QList<QByteArray>> renderQrSlipToImages(
         QString paymentTitle, QString shopName, double amount, QImage qrCode);

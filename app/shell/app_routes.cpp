@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/api_parameter_info_screen.h"
+#include "screens/cctv/cctv_viewer_screen.h"
 #include "screens/customers/customer_import_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_package_report_screen.h"
@@ -316,7 +317,8 @@ const QList<Route> &routes()
           << route(u"/a4-receipt-settings"_s, u"A4ReceiptSettingsScreen"_s, kManagement, u"A4 Receipt Settings"_s,
                  screenOf<A4ReceiptSettingsScreen>())
           << route(u"/dotmatrix-settings"_s, u"DotMatrixSettingsScreen"_s, kManagement, u"Dotmatrix Settings"_s)
-          << route(u"/cctv-viewer"_s, u"CCTVViewerScreen"_s, kManagement, u"CCTV Viewer"_s)
+          << route(
+                 u"/cctv-viewer"_s, u"CCTVViewerScreen"_s, kManagement, u"CCTV Viewer"_s, screenOf<CCTVViewerScreen>())
           << route(u"/sales-report"_s, u"SalesReportScreen"_s, kAll, u"Sales Report"_s)
           << route(u"/pos-terminal-sales-report"_s, u"PosTerminalSalesReportScreen"_s, kAdmin,
                  u"POS Terminal Sales Report"_s)

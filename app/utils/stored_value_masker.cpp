@@ -105,3 +105,12 @@ QJsonValue StoredValueMasker::mask(const QString &key, const QJsonValue &value)
         return bullets();
     return maskValue(value);
 }
+
+QString StoredValueMasker::maskAddresses(const QString &text)
+{
+    // A password may hold an "@" of its own: the user part runs to the last "@" before the path.
+    static const QRegularExpression credentials(QStringLiteral("\\b([A-Za-z][A-Za-z0-9+.-]*://)[^/\\s]+@"));
+    QString masked = text;
+    masked.replace(credentials, QStringLiteral("\\1") + bullets() + QLatin1Char('@'));
+    return masked;
+}

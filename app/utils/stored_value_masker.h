@@ -19,4 +19,8 @@ public:
     static bool isSecretName(const QString &name);
     // The value of the entry `key` with every secret inside replaced by bullets().
     static QJsonValue mask(const QString &key, const QJsonValue &value);
+    // The text with the user name and password of every address in it hidden
+    // ("Playing rtsp://admin:pw@cam/x" -> "Playing rtsp://••••••••@cam/x"), for console lines and
+    // messages that name an address (a camera's, a player's own log lines).
+    static QString maskAddresses(const QString &text);
 };

@@ -7,6 +7,7 @@
 // printer found by its exact name.
 #include "../api/api_test_support.h"
 #include "../common/printed_pictures.h"
+#include "../common/recording_printers.h"
 #include "../common/sample_receipt.h"
 #include "../runner/channel_fixture.h"
 #include "../runner/scripted_printer_sdk.h"
@@ -67,32 +68,6 @@ bool sameDrawing(const QList<QByteArray> &printed, const QList<QByteArray> &expe
     }
     return true;
 }
-
-// The operating system's printers: the names given, and each job painted into a PDF.
-class RecordingPrinters final : public SystemPrinters
-{
-public:
-    explicit RecordingPrinters(QStringList names)
-        : m_names(std::move(names))
-    {
-    }
-    QStringList printerNames() const override { return m_names; }
-    bool print(const QString &printerName, const QString &jobName, const PagePainter &pages) override
-    {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        const bool painted = pages(writer);
-        jobs << printerName + u' ' + jobName;
-        return painted;
-    }
-
-    QStringList jobs;
-    QByteArray pdf;
-
-private:
-    QStringList m_names;
-};
 
 } // namespace
 

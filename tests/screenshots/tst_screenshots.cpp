@@ -10,6 +10,7 @@
 #include "core/event_bus.h"
 #include "core/ui/navigator.h"
 #include "customer_package_report_routes.h"
+#include "dubious_log_routes.h"
 #include "icons/custom_icons.h"
 #include "models/app_events.h"
 #include "models/product_grid_model.h"
@@ -40,6 +41,7 @@
 #include "providers/weight_scale_provider.h"
 #include "providers/worker_provider.h"
 #include "screens/a4_receipt_settings_screen.h"
+#include "screens/cctv/cctv_viewer_screen.h"
 #include "screens/change_password_screen.h"
 #include "screens/checkout/checkout_screen.h"
 #include "screens/customer_display_screen.h"
@@ -130,6 +132,7 @@
 #include "shell/display_window_host.h"
 #include "shell/my_app.h"
 #include "shift_report_routes.h"
+#include "shop_settings_routes.h"
 #include "standin_server.h"
 #include "widgets/app_drawer.h"
 #include "widgets/customer_selection_dialog.h"
@@ -153,6 +156,7 @@
 #include <QDialog>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -183,6 +187,36 @@ void settle()
         QCoreApplication::processEvents();
     }
 }
+
+// The camera's picture for the viewer's pictures: a still frame, opened when the test says.
+class StillCamera final : public MediaPlayer
+{
+public:
+    quint64 open(const QString &) override { return ++m_tickets; }
+    void play() override { Q_EMIT playingChanged(true); }
+    void stop() override { }
+    void playOrPause() override { }
+    void seek(double) override { }
+    void setVolume(double volume) override { Q_EMIT volumeChanged(volume); }
+    double position() const override { return 0; }
+    QImage renderFrame(const QSize &size) override
+    {
+        QImage frame(size, QImage::Format_RGB32);
+        QPainter painter(&frame);
+        QLinearGradient shade(0, 0, size.width(), size.height());
+        shade.setColorAt(0, QColor(0x37, 0x47, 0x4F));
+        shade.setColorAt(1, QColor(0x90, 0xA4, 0xAE));
+        painter.fillRect(frame.rect(), shade);
+        painter.setPen(Qt::white);
+        painter.drawText(frame.rect().adjusted(16, 12, -16, -12), Qt::AlignLeft | Qt::AlignTop,
+            QStringLiteral("CAM 1  2026-12-16 14:29:50"));
+        return frame;
+    }
+    void answer() { Q_EMIT opened(m_tickets); }
+
+private:
+    quint64 m_tickets = 0;
+};
 
 } // namespace
 
@@ -1407,6 +1441,59 @@ private Q_SLOTS:
         program.nav().pushNamed(u"/video-user-guide"_s);
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<VideoUserGuideScreen *>(), 30000);
         shoot(program, u"video_user_guide"_s);
+        reportFaults();
+    }
+
+    void cameraPages_data() { signInPages_data(); }
+    void cameraPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        QSqlDatabase shopDb = m_shop->database();
+        QVERIFY(standin::ShiftReportRoutes::seedDemo(shopDb));
+        QVERIFY(standin::DubiousLogRoutes::seedDemo(shopDb));
+        QString error;
+        QVERIFY2(standin::ShopSettingsRoutes::store(
+                     *m_shop, u"camera_rtsp_url"_s, u"rtsp://viewer:pw@127.0.0.1:8554/recording"_s, &error),
+            qPrintable(error));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.nav().currentRouteName() != u"/login"_s, 30000);
+        useLanguage(program);
+
+        StillCamera *camera = nullptr;
+        auto *viewer = new CCTVViewerScreen(program.scope(), [&camera] {
+            auto player = std::make_unique<StillCamera>();
+            camera = player.get();
+            return player;
+        });
+        program.nav().push(viewer);
+        CctvViewerState &state = viewer->state();
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isVisible() && !state.logs().isLoading() && !state.logs().logs().isEmpty()
+                && !state.cameraAddress().isEmpty(),
+            30000);
+        shoot(program, u"cctv_viewer"_s);
+        state.toggleFilter();
+        shoot(program, u"cctv_viewer_filter"_s);
+        state.toggleFilter();
+        QVERIFY(tasktest::run(state.playLog(state.logs().logs().at(1))).value);
+        camera->answer();
+        QTRY_VERIFY(state.isPlaying());
+        Q_EMIT camera->frameReady();
+        shoot(program, u"cctv_viewer_playing"_s);
+        state.stop();
+        state.setOpenLimitForTests(std::chrono::milliseconds(50));
+        QVERIFY(tasktest::run(state.playLog(state.logs().logs().at(2))).value);
+        QTRY_VERIFY_WITH_TIMEOUT(state.error().has_value(), 10000);
+        shoot(program, u"cctv_viewer_error"_s);
+        program.nav().pop();
         reportFaults();
     }
 };

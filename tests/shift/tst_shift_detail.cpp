@@ -1,13 +1,19 @@
 // The shift detail's state over real HTTP, from one fixture of three answers: the report wrapped
 // in a second "data" or bare and without a "shift" member, two cash entries (both count, as at the
 // close), a drawer summary without "net_change" or a drawer call that fails; the figures are the
-// close screen's. A failed report keeps the earlier answers.
+// close screen's, and the printed summary's. A failed report keeps the earlier answers; an open
+// shift or an unreadable answer prints nothing.
 #include "shift_test_support.h"
 
+#include "providers/print_settings_provider.h"
+#include "providers/printer_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/shift_detail_state.h"
 #include "providers/shift_provider.h"
+#include "providers/shift_summary_print.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace shifttest;
@@ -77,6 +83,68 @@ private Q_SLOTS:
         QCOMPARE(state.discrepancy(), std::optional<double>(-50.0));
         QCOMPARE(state.totalSales(), 1000.0); // the shift's own, without a summary
         QCOMPARE(ShiftDetailState::durationText(state.startTime()->secsTo(*state.endTime())), u"2 ชั่วโมง 5 นาที"_s);
+
+        // The printout from the same answers prints the same figures.
+        const std::optional<ShiftSummary> printed = ShiftSummaryPrint::summaryOf(state, std::nullopt, {});
+        QVERIFY(printed);
+        QCOMPARE(printed->shiftId, 7);
+        QCOMPARE(printed->openingCash, figures.openingAmount());
+        QCOMPARE(ShiftSummaryWidget(PrintSettings(), *printed).cashFromSales(), figures.cashTotal());
+        QCOMPARE(printed->drawerNetChange, figures.drawerNet());
+        QCOMPARE(printed->expectedCash, figures.expectedCash());
+        QCOMPARE(printed->countedCash, 1100.0);
+        QCOMPARE(printed->difference, *state.discrepancy());
+        QCOMPARE(printed->totalSales, state.totalSales());
+        QCOMPARE(printed->terminalName, std::optional<QString>(u"POS-01"_s));
+        QCOMPARE(ShiftSummaryWidget::durationText(printed->startTime.secsTo(printed->endTime)), u"2:05 ชม."_s);
+    }
+
+    // An open shift, or answers the printout cannot read, print nothing: the run ends with its
+    // message before any printer is asked for.
+    void whatIsNeverPrinted_data()
+    {
+        QTest::addColumn<QJsonObject>("record");
+        QTest::addColumn<QJsonArray>("payments");
+        QTest::addColumn<QString>("message");
+        QJsonObject open = kRecord;
+        open.remove(u"ended_at"_s);
+        open[u"status"_s] = u"closed"_s;
+        QTest::newRow("no end time") << open << QJsonArray {} << ShiftSummaryPrint::kNotClosed;
+        QJsonObject badTime = kRecord;
+        badTime[u"end_time"_s] = u"x"_s;
+        badTime.remove(u"ended_at"_s);
+        QTest::newRow("an end that is no time")
+            << badTime << QJsonArray {} << u"เกิดข้อผิดพลาด: the shift's end_time is not a date-time"_s;
+        QTest::newRow("a payment that is no map")
+            << kRecord << QJsonArray { 5 } << u"เกิดข้อผิดพลาด: a payment entry is not a map"_s;
+        QTest::newRow("an amount that is no number")
+            << kRecord << QJsonArray { QJsonObject { { u"net_amount"_s, QJsonArray {} } } }
+            << u"เกิดข้อผิดพลาด: a payment's net_amount is not a number"_s;
+    }
+    void whatIsNeverPrinted()
+    {
+        QFETCH(QJsonObject, record);
+        QFETCH(QJsonArray, payments);
+        QFETCH(QString, message);
+        m_world->server.respondJson("GET", "/api/shifts/7/report", 200, envelope(record));
+        m_world->server.respondJson(
+            "GET", "/api/shifts/7/payments", 200, envelope(QJsonObject { { u"payments"_s, payments } }));
+        m_world->server.respondJson("GET", "/api/shifts/7/drawer-cash", 500, QJsonObject {});
+        ShiftProvider shifts;
+        ShiftDetailState state(shifts, 7);
+        QSignalSpy notices(&state, &ShiftDetailState::printNotice);
+        // Nothing held yet: the data is incomplete.
+        QVERIFY(run(state.printSummary(nullptr, nullptr, nullptr)).value);
+        QCOMPARE(notices.takeFirst().at(0).value<ShiftSummaryPrint::Notice>().text, ShiftSummaryPrint::kIncomplete);
+        QVERIFY(run(state.load()).value);
+        QVERIFY(run(state.printSummary(nullptr, nullptr, nullptr)).value);
+        QCOMPARE(notices.size(), 2);
+        QCOMPARE(notices.at(0).at(0).value<ShiftSummaryPrint::Notice>().text, u"กำลังพิมพ์..."_s);
+        const auto last = notices.at(1).at(0).value<ShiftSummaryPrint::Notice>();
+        QCOMPARE(last.text, message);
+        QCOMPARE(last.kind,
+            message == ShiftSummaryPrint::kNotClosed ? ShiftSummaryPrint::Notice::Kind::warning
+                                                     : ShiftSummaryPrint::Notice::Kind::error);
     }
 
     void aFailedReportKeepsTheEarlierAnswers()

@@ -2,6 +2,10 @@
 // manager sees the summary and the rows, filters them through the dialog (the badge and the status
 // bar follow), clears the filters, and a row opens the shift's detail route.
 #include "../common/whole_program.h"
+#include "../runner/channel_fixture.h"
+#include "escpos_printer_server.h"
+#include "printing/print_fonts.h"
+#include "providers/printer_provider.h"
 
 #include "providers/shift_detail_state.h"
 #include "providers/shift_history_state.h"
@@ -13,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -28,7 +33,11 @@ private:
     std::unique_ptr<standin::StandinServer> m_shop;
 
 private Q_SLOTS:
-    void initTestCase() { screentest::applyLook(); }
+    void initTestCase()
+    {
+        screentest::applyLook();
+        PrintFonts::load(qEnvironmentVariable("ORDELO_DATA_DIR"));
+    }
     void init()
     {
         m_device = std::make_unique<authtest::DeviceWorld>();
@@ -46,6 +55,13 @@ private Q_SLOTS:
 
     void managerFiltersTheHistory()
     {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        standin::EscPosPrinterOptions options;
+        options.folder = temp.filePath(u"printed"_s);
+        standin::EscPosPrinterServer printer(options);
+        QVERIFY2(printer.start(), qPrintable(printer.errorString()));
+        ChannelFixture host(PrinterSdk::create());
         Program program;
         programtest::logIn(program, u"manager"_s, u"manager1234"_s);
         if (QTest::currentTestFailed())
@@ -111,6 +127,17 @@ private Q_SLOTS:
         QCOMPARE(detail->lineValue(u"shiftInfoCard"_s, u"ยอดขายรวม"_s), u"฿1,360.00"_s);
         QCOMPARE(detail->lineValue(u"shiftInfoCard"_s, u"ระยะเวลาดำเนินการ"_s), u"8 ชั่วโมง 5 นาที"_s);
         QCOMPARE(detail->lineValue(u"shiftDrawerCard"_s, u"ผลต่าง (เงินเข้า - เงินออก):"_s), u"+ ฿300.00"_s);
+
+        // Its summary prints on the shop's network printer: one job, no drawer.
+        QVERIFY(program.scope().get<PrinterProvider>().addPrinter(
+            SavedPrinter(u"Counter"_s, PrinterConnectionType::lan, u"127.0.0.1:"_s + QString::number(printer.port()))));
+        QVERIFY(detail->printButton()->isVisible());
+        QTest::mouseClick(detail->printButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(printer.jobs().size(), 1, 60000);
+        QVERIFY(!printer.jobs().constFirst().job.log.contains(u"drawer pin 0 on 25 off 25"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"พิมพ์สำเร็จ"_s, 30000);
+        const QImage paper(printer.jobs().constFirst().pngPath);
+        QCOMPARE(paper.width(), 608);
     }
 };
 

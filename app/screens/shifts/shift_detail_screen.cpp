@@ -2,7 +2,11 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "providers/print_settings_provider.h"
+#include "providers/printer_provider.h"
+#include "providers/settings_provider.h"
 #include "providers/shift_detail_state.h"
 #include "providers/shift_provider.h"
 #include "screens/products/product_screen_kit.h"
@@ -20,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -47,6 +52,22 @@ QLabel *detailLabel(const QString &text, const QString &variant, QWidget *parent
     return label;
 }
 
+core::SnackBarHost::Kind snackKindOf(ShiftSummaryPrint::Notice::Kind kind)
+{
+    using Kind = ShiftSummaryPrint::Notice::Kind;
+    switch (kind) {
+    case Kind::success:
+        return core::SnackBarHost::Kind::Success;
+    case Kind::warning:
+        return core::SnackBarHost::Kind::Warning;
+    case Kind::error:
+        return core::SnackBarHost::Kind::Error;
+    case Kind::progress:
+        break;
+    }
+    return core::SnackBarHost::Kind::Info;
+}
+
 QString startEndText(const QDateTime &time)
 {
     return datetime::formatDate(time) + u' ' + time.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
@@ -63,6 +84,12 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
     outer->setContentsMargins(0, 0, 0, 0);
     m_scaffold = new PageScaffold(QStringLiteral("รายละเอียดกะที่ ") + QString::number(shiftId), this);
     outer->addWidget(m_scaffold);
+    m_print = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์รายละเอียดกะ"));
+    m_print->setObjectName(QStringLiteral("shiftDetailPrint"));
+    connect(m_print, &QToolButton::clicked, this, [this, &scope] {
+        run(m_state->printSummary(
+            &scope.get<SettingsProvider>(), &scope.get<PrintSettingsProvider>(), &scope.get<PrinterProvider>()));
+    });
 
     m_faces = new QStackedWidget(m_scaffold->body());
     auto *loading = new QWidget(m_faces);
@@ -101,6 +128,10 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
     m_scaffold->bodyLayout()->addWidget(m_faces, 1);
 
     connect(m_state, &ShiftDetailState::changed, this, &ShiftDetailScreen::refresh);
+    connect(m_state, &ShiftDetailState::printNotice, this, [this](const ShiftSummaryPrint::Notice &notice) {
+        if (auto *host = core::SnackBarHost::of(this))
+            host->show(notice.text, snackKindOf(notice.kind), notice.durationMs);
+    });
     refresh();
     run(m_state->load());
 }
@@ -121,6 +152,7 @@ QString ShiftDetailScreen::lineValue(const QString &card, const QString &label) 
 
 void ShiftDetailScreen::refresh()
 {
+    m_print->setVisible(m_state->canPrint());
     if (m_state->isLoading()) {
         m_faces->setCurrentIndex(DetailLoading);
     } else if (m_state->error()) {

@@ -1,13 +1,15 @@
 #pragma once
 // One shift in full ("/shift-detail" with the shift id): who held it, where and when; the cash
 // balance with the expected and counted cash and the discrepancy shown at its closing; the
-// payments by method; the cash paid into and taken out of the drawer; the sales summary.
+// payments by method; the cash paid into and taken out of the drawer; the sales summary. Its title
+// bar prints the shift's summary on the receipt printer.
 #include <QCoroTask>
 #include <QWidget>
 
 class PageScaffold;
 class QLabel;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 class ShiftDetailState;
 
@@ -25,6 +27,7 @@ public:
     ~ShiftDetailScreen() override;
 
     ShiftDetailState &state() const { return *m_state; }
+    QToolButton *printButton() const { return m_print; }
     // The text of the line labelled `label` on the card named `card` (empty when none shows).
     QString lineValue(const QString &card, const QString &label) const;
 
@@ -37,6 +40,7 @@ private:
 
     ShiftDetailState *m_state = nullptr;
     PageScaffold *m_scaffold = nullptr;
+    QToolButton *m_print = nullptr;
     QStackedWidget *m_faces = nullptr;
     QLabel *m_errorText = nullptr;
     QWidget *m_cards = nullptr;
