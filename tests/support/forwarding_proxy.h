@@ -1,9 +1,9 @@
 #pragma once
 // An HTTP/1.1 proxy on 127.0.0.1 in front of a real server (the stand-in) for tests of answers
 // that are lost after the server acted: each request is passed on, and the server's answer is
-// then given back, withheld for good, dropped with the connection, delayed, or replaced (a
-// gateway's 504, a body that cannot be read); a withheld answer can be given back later. A request can also be dropped
-// before it reaches the server. One request per connection; the answer closes it.
+// then given back, withheld (for good, or until the test gives it back), dropped with the
+// connection, delayed, or replaced (a gateway's 504, a body that cannot be read). A request can
+// also be dropped before it reaches the server. One request per connection; the answer closes it.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
