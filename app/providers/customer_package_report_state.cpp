@@ -51,23 +51,24 @@ CustomerPackageReportState::CustomerPackageReportState(QObject *parent)
 
 CustomerPackageReportState::~CustomerPackageReportState() = default;
 
-template <class Tab> void CustomerPackageReportState::beginLoad(Tab &tab)
+template <class Tab> quint64 CustomerPackageReportState::beginLoad(Tab &tab)
 {
     tab.loading = true;
     tab.error.reset();
     ++tab.loads;
     notifyListeners();
+    return tab.latest.begin();
 }
 
 QCoro::Task<void> CustomerPackageReportState::_loadPackagesData()
 {
     auto alive = core::aliveGuard(this);
-    beginLoad(m_packages);
+    const quint64 ticket = beginLoad(m_packages);
     const PackagesFilter filter = m_packages.filter;
     try {
         const QJsonObject answer = co_await m_service.getCustomerPackagesReport(
             m_packages.page, filter.customerId, filter.useableStatus, filter.comingExpire);
-        if (!alive)
+        if (!alive || !m_packages.latest.isLatest(ticket))
             co_return;
         QList<QJsonObject> rows;
         for (const QJsonValue &row : answer.value(u"data").toArray())
@@ -76,7 +77,7 @@ QCoro::Task<void> CustomerPackageReportState::_loadPackagesData()
         m_packages.pagination = paginationOf(answer);
     } catch (...) {
         const QString text = describeCurrentFailure();
-        if (!alive)
+        if (!alive || !m_packages.latest.isLatest(ticket))
             co_return;
         m_packages.error = text;
     }
@@ -87,7 +88,7 @@ QCoro::Task<void> CustomerPackageReportState::_loadPackagesData()
 QCoro::Task<void> CustomerPackageReportState::_loadUsageLogsData()
 {
     auto alive = core::aliveGuard(this);
-    beginLoad(m_usageLogs);
+    const quint64 ticket = beginLoad(m_usageLogs);
     const UsageLogsFilter filter = m_usageLogs.filter;
     const auto dateText = [](const std::optional<QDate> &date) {
         return date ? std::optional<QString>(datetime::toDateParam(*date)) : std::nullopt;
@@ -95,7 +96,7 @@ QCoro::Task<void> CustomerPackageReportState::_loadUsageLogsData()
     try {
         const QJsonObject answer = co_await m_service.getUsageLogsReport(
             m_usageLogs.page, filter.customerId, dateText(filter.startDate), dateText(filter.endDate));
-        if (!alive)
+        if (!alive || !m_usageLogs.latest.isLatest(ticket))
             co_return;
         // Unlike the packages, a missing list or an entry that cannot be read is a failure here.
         const QJsonValue data = answer.value(u"data");
@@ -111,7 +112,7 @@ QCoro::Task<void> CustomerPackageReportState::_loadUsageLogsData()
         m_usageLogs.pagination = paginationOf(answer);
     } catch (...) {
         const QString text = describeCurrentFailure();
-        if (!alive)
+        if (!alive || !m_usageLogs.latest.isLatest(ticket))
             co_return;
         m_usageLogs.error = text;
     }

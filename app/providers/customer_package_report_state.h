@@ -5,6 +5,7 @@
 // service; the texts a card or a summary shows are worked out here too.
 #include "core/change_notifier.h"
 #include "models/customer_package.h"
+#include "providers/paged_list.h"
 #include "services/customer_package_service.h"
 
 #include <QCoroTask>
@@ -44,7 +45,8 @@ struct ReportPaging final
 };
 
 // One tab of the report: its rows, the last answer's page object, the loading flag, the failure
-// text, the filter, the page asked for and how many loads started.
+// text, the filter, the page asked for and how many loads started. Only the latest load's answer
+// or failure is taken.
 template <class Row, class Filter> struct ReportTab final
 {
     QList<Row> rows;
@@ -54,6 +56,7 @@ template <class Row, class Filter> struct ReportTab final
     Filter filter;
     int page = 1;
     int loads = 0;
+    LatestRequest latest;
 
     // A tab shown with nothing in it and no load under way loads again.
     bool wantsLoad() const { return rows.isEmpty() && !loading; }
@@ -95,7 +98,8 @@ public:
 
 private:
     // A load's start on a tab: loading, no failure text, one more load; the listeners hear of it.
-    template <class Tab> void beginLoad(Tab &tab);
+    // The load's ticket.
+    template <class Tab> quint64 beginLoad(Tab &tab);
 
     CustomerPackageService m_service;
     PackagesReportTab m_packages;

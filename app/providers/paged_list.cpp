@@ -45,7 +45,7 @@ quint64 PagedListBase::begin()
     m_loading = true;
     m_error.reset();
     notifyListeners();
-    return ++m_latest;
+    return m_latest.begin();
 }
 
 void PagedListBase::took(const Pagination &pagination)

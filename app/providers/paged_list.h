@@ -26,6 +26,19 @@ struct PageRequest
     std::optional<QString> searchOrNone() const;
 };
 
+// Tells a list's latest request from those it overtook: each request takes a ticket as it starts,
+// and only the answer (or failure) that comes back with the latest ticket is taken. Paged lists
+// keep one inside PagedList; a list that is not paged holds one itself.
+class LatestRequest final
+{
+public:
+    quint64 begin() { return ++m_latest; }
+    bool isLatest(quint64 ticket) const { return ticket == m_latest; }
+
+private:
+    quint64 m_latest = 0;
+};
+
 // The part of the list state that does not depend on the record type.
 class PagedListBase : public core::ChangeNotifier
 {
@@ -72,7 +85,7 @@ protected:
 
     // A new request: loading, no failure; its ticket tells its answer from a later request's.
     quint64 begin();
-    bool isLatest(quint64 ticket) const { return ticket == m_latest; }
+    bool isLatest(quint64 ticket) const { return m_latest.isLatest(ticket); }
     // The answer of the latest request: its totals and page.
     void took(const Pagination &pagination);
     void failed(const std::exception_ptr &failure);
@@ -85,7 +98,7 @@ private:
     bool m_loading = false;
     std::optional<QString> m_error;
     int m_loadCount = 0;
-    quint64 m_latest = 0;
+    LatestRequest m_latest;
     FailureText m_failureText;
     bool m_keepsRows = false;
 };

@@ -46,6 +46,7 @@ QCoro::Task<void> ProductGroupProvider::reloadProductGroupsWithCache(std::option
 QCoro::Task<void> ProductGroupProvider::load(bool withCache, std::optional<QString> search)
 {
     auto alive = core::aliveGuard(this);
+    const quint64 ticket = m_latestLoad.begin();
     m_isLoading = true;
     notifyListeners();
     if (withCache)
@@ -65,7 +66,9 @@ QCoro::Task<void> ProductGroupProvider::load(bool withCache, std::optional<QStri
             kLog.given(core::mark::disk,
                 QStringLiteral("ProductGroupProvider: Updated %1 product groups in cache").arg(groups.size()));
         }
-        m_productGroups = matching(groups, search);
+        // The device copy above is written whatever came later; the list only from the latest load.
+        if (m_latestLoad.isLatest(ticket))
+            m_productGroups = matching(groups, search);
         if (withCache)
             kLog.given(core::mark::check,
                 QStringLiteral("ProductGroupProvider: Product groups reloaded and cache updated successfully"));
@@ -77,6 +80,13 @@ QCoro::Task<void> ProductGroupProvider::load(bool withCache, std::optional<QStri
     }
     if (!alive)
         co_return;
+    if (!m_latestLoad.isLatest(ticket)) {
+        // Overtaken: the later load ends the loading. A reload of the device copy still reports
+        // that the copy was not written.
+        if (failure && withCache)
+            std::rethrow_exception(failure);
+        co_return;
+    }
     m_isLoading = false;
     notifyListeners();
     if (failure)

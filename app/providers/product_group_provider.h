@@ -4,8 +4,11 @@
 // dropped; the group the edit screen opened (`selectedGroup`), replaced and cleared alike; and the
 // last variant preview. Every operation notifies at its start (loads) and end; failures are
 // rethrown to the caller after the notify, and leave every member but the loading flag as it was.
+// Only the latest load sets the list: a slower answer to an earlier load (another search) is
+// dropped, and its failure too unless it was to write the device copy.
 #include "core/change_notifier.h"
 #include "models/product_group.h"
+#include "providers/paged_list.h"
 #include "services/product_group_service.h"
 
 #include <QCoroTask>
@@ -71,4 +74,5 @@ private:
     std::optional<ProductGroupPreviewResponse> m_previewResponse;
     QList<ProductGroupAttribute> m_selectedAttributes;
     bool m_isLoading = false;
+    LatestRequest m_latestLoad;
 };

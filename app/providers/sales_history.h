@@ -12,17 +12,15 @@
 
 namespace saleshistory {
 
-// The sales list's filter and paging.
+// The sales list's filter (its paging is the list's own).
 struct SalesListFilter
 {
-    int page = 1;
-    int perPage = 10;
     std::optional<QDate> startDate;
     std::optional<QDate> endDate;
     bool mine = true;
     std::optional<QString> billNumber; // never empty
 
-    // The last 7 days (6 days ago to today), the current user's sales, page 1 of 10.
+    // The last 7 days (6 days ago to today), the current user's sales.
     static SalesListFilter initial(const QDateTime &now);
     void setBillNumber(const QString &text); // empty: no filter
     // "d MMM yyyy – d MMM yyyy" in Thai, or "เลือกวันที่" while either date is missing.

@@ -161,18 +161,19 @@ bool PaymentMethodListScreen::canDelete(const PaymentMethod &method) const
 QCoro::Task<void> PaymentMethodListScreen::loadPaymentMethods()
 {
     const QPointer<PaymentMethodListScreen> alive(this);
+    const quint64 ticket = m_latestLoad.begin();
     m_loading = true;
     m_error.reset();
     rebuild();
     try {
         QList<PaymentMethod> methods = co_await m_provider.getPaymentMethods(m_filter);
-        if (!alive)
+        if (!alive || !m_latestLoad.isLatest(ticket))
             co_return;
         std::stable_sort(methods.begin(), methods.end(),
             [](const PaymentMethod &a, const PaymentMethod &b) { return a.displayOrder < b.displayOrder; });
         m_methods = std::move(methods);
     } catch (...) {
-        if (!alive)
+        if (!alive || !m_latestLoad.isLatest(ticket))
             co_return;
         m_error = userdisplay::failureText(std::current_exception());
     }

@@ -3,6 +3,7 @@
 // display order with a status filter, and adding, editing, switching on and off and deleting
 // (administrators only, never a system method). Owned by the navigator.
 #include "models/payment_method.h"
+#include "providers/paged_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -63,6 +64,7 @@ private:
     QList<PaymentMethod> m_methods;
     bool m_loading = false;
     std::optional<QString> m_error;
+    LatestRequest m_latestLoad; // a filter's answer that a later filter overtook is dropped
 
     PageScaffold *m_scaffold = nullptr;
     QComboBox *m_filterBox = nullptr;

@@ -5,6 +5,8 @@
 // the template saved, rows counted over every sheet against the limit, the upload under the
 // file's base name, the tally, the customers reloaded, and a file gone before the upload.
 #include "../products/workbook_fixture.h"
+#include "answers_out_of_order.h"
+#include "config/local_mode_config.h"
 #include "customer_world.h"
 #include "models/import_result.h"
 #include "providers/customer_import_provider.h"
@@ -243,6 +245,33 @@ private Q_SLOTS:
         QCOMPARE(m_world->host->snackBars->currentKind(), core::SnackBarHost::Kind::Error);
         QCOMPARE(screen->cards(0).size(), 3);
         QVERIFY(!m_world->host->window.findChild<QDialog *>(u"packageReportProgress"_s));
+    }
+
+    // Two filters answered out of order: the packages tab keeps the rows the newer one asked for.
+    void aSlowerOlderFilterDoesNotReplaceTheNewer()
+    {
+        QVERIFY(addPackage(*m_world->shop, 1, u"นวด 3 ครั้ง"_s, 10, true) > 0);
+        QVERIFY(addPackage(*m_world->shop, 2, u"พักไว้"_s, 40, true) > 0);
+        signIn(u"manager"_s, u"manager1234"_s);
+        CustomerPackageReportScreen *screen = openReport();
+        QVERIFY(screen);
+        CustomerPackageReportState &state = screen->state();
+        testsupport::ForwardingProxy proxy(m_world->shop->baseUrl());
+        LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        const auto forCustomer = [&state](qint64 customer) {
+            PackagesFilter filter;
+            filter.customerId = customer;
+            tasktest::start(state.applyPackagesFilter(filter));
+        };
+        const QString failure = testsupport::answerOutOfOrder(proxy,
+            { "GET", "/api/customer-packages/report", [&forCustomer] { forCustomer(2); },
+                [&forCustomer] { forCustomer(1); },
+                [screen, &state] {
+                    return !state.packagesTab().loading && state.packagesTab().rows.size() == 1
+                        && screen->cards(0).size() == 1 && cardTitled(screen, u"นวด 3 ครั้ง"_s);
+                } });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(state.packagesTab().filter.customerId, std::optional<qint64>(1));
     }
 
     void filtersReachTheServerAndStayPerTab()

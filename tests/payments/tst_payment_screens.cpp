@@ -6,6 +6,8 @@
 #include "../common/qr_reader.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
+#include "answers_out_of_order.h"
+#include "config/local_mode_config.h"
 #include "config/payment_endpoints.h"
 #include "core/app_scope.h"
 #include "models/maemanee_config.h"
@@ -119,6 +121,26 @@ private Q_SLOTS:
         tasktest::run(list->toggleStatus(list->methods().first()));
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->methods().isEmpty(), 20000);
         QCOMPARE(m_host->snackBars->currentText(), u"Payment method enabled successfully"_s);
+    }
+
+    // Two filters answered out of order: the list keeps what the newer one asked for.
+    void aSlowerOlderFilterDoesNotReplaceTheNewer()
+    {
+        signIn(u"admin"_s);
+        auto *list = new PaymentMethodListScreen(*m_scope);
+        m_host->show(list, u"/payment-methods"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && !list->methods().isEmpty(), 20000);
+        const qsizetype active = list->methods().size(); // the demo shop's methods are all active
+        testsupport::ForwardingProxy proxy(m_shop->baseUrl());
+        LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        const auto choose = [list](int index) {
+            list->filterBox()->setCurrentIndex(index);
+            Q_EMIT list->filterBox()->activated(index);
+        };
+        const QString failure = testsupport::answerOutOfOrder(proxy,
+            { "GET", "/api/payment-methods", [&choose] { choose(2); }, [&choose] { choose(1); },
+                [list, active] { return !list->isLoading() && list->methods().size() == active; } });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     void formChecks_data()

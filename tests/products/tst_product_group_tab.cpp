@@ -3,6 +3,7 @@
 // switching a group off and on through a row's menu (the server's state and the device's group
 // cache checked), the deletion and a deletion the server refuses, and a reload whose product
 // half fails.
+#include "answers_out_of_order.h"
 #include "products_world.h"
 
 #include "json_reply.h"
@@ -143,6 +144,22 @@ private Q_SLOTS:
         QCOMPARE(m_tab->appliedSearch(), QString());
         QVERIFY(m_tab->searchField()->text().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!groups().isLoading() && groups().productGroups().size() == 1, kWait);
+    }
+
+    // Two searches answered out of order: the tab keeps what the newer one found.
+    void aSlowerOlderSearchDoesNotReplaceTheNewer()
+    {
+        testsupport::ForwardingProxy proxy(m_world->shop->baseUrl());
+        LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        // Each search after the typing pause only: a button press would search the same text twice.
+        const auto search = [this](const QString &text) { m_tab->searchField()->setText(text); };
+        const QString failure = testsupport::answerOutOfOrder(proxy,
+            { "GET", "/api/product-groups", [&search] { search(u"ไม่มีแน่"_s); }, [&search] { search(u"เสื้อ"_s); },
+                [this] {
+                    return !groups().isLoading() && groups().productGroups().size() == 1 && shownPage() == u"list"_s;
+                } });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(m_tab->appliedSearch(), u"เสื้อ"_s);
     }
 
     // Switching off goes to the server, and the reload that follows fills the device's cache.

@@ -3,6 +3,7 @@
 // product and the workbook download; the product form's checks, a created product found again
 // by its barcode, the server's field message, the stock dialog and the deletion; the category
 // list and form; and the import's row count, upload and tally.
+#include "answers_out_of_order.h"
 #include "products_world.h"
 #include "workbook_fixture.h"
 
@@ -156,6 +157,24 @@ private Q_SLOTS:
                 && std::all_of(list->products().cbegin(), list->products().cend(),
                     [category](const Product &p) { return p.categoryId == category; }),
             kWait);
+    }
+
+    // Two searches answered out of order: the list keeps what the newer one found.
+    void aSlowerOlderSearchDoesNotReplaceTheNewer()
+    {
+        ProductListScreen *list = openList();
+        testsupport::ForwardingProxy proxy(m_world->shop->baseUrl());
+        LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        const QString failure = testsupport::answerOutOfOrder(proxy,
+            { "GET", "/api/products", [list] { list->searchField()->setText(u"DRK-001"_s); },
+                [list] { list->searchField()->setText(u"DRK-002"_s); },
+                [list] {
+                    return !list->isLoading() && list->products().size() == 1
+                        && list->products().constFirst().name == u"Green Tea 500 ml"_s;
+                } });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(list->view()->model()->rowCount(), 1);
+        QCOMPARE(list->searchText(), u"DRK-002"_s);
     }
 
     void picksAcrossPagesAndBulkDeactivation()

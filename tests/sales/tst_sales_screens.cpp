@@ -4,6 +4,8 @@
 // the shop's own VAT rate and the refund's refusal of an amount below 0. Screenshots go to build/tests/screenshots.
 #include "../login/login_test_support.h"
 #include "../runner/channel_fixture.h"
+#include "answers_out_of_order.h"
+#include "config/local_mode_config.h"
 #include "core/ui/snack_bar_host.h"
 #include "escpos_printer_server.h"
 #include "printing/print_fonts.h"
@@ -281,6 +283,31 @@ private Q_SLOTS:
     // A sale of three pieces at 50.00 and a carton of 24 at 340.00. The carton comes back as a
     // carton (its price, its 24 bottles to stock); three pieces chosen, then lowered to one and
     // confirmed at once, are paid out as one piece: the dialog shows what is posted.
+    // Two date ranges answered out of order: the list keeps the sales the newer one asked for.
+    void aSlowerOlderRangeDoesNotReplaceTheNewer()
+    {
+        Program program;
+        logIn(program);
+        QVERIFY(recordYesterday().id);
+        QVERIFY(recordYesterday(0).id);
+        program.app->navigator().pushNamed(u"/sales"_s);
+        SalesListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            program.page() && (list = program.page()->findChild<SalesListScreen *>()) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->model()->rowCount() == 2, 20000);
+
+        testsupport::ForwardingProxy proxy(m_shop->baseUrl());
+        LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        // The older range holds no sale; the newer one, wide of midnight in any zone, holds both.
+        const QDate today = QDate::currentDate();
+        const QString failure = testsupport::answerOutOfOrder(proxy,
+            { "GET", "/api/sales", [list] { list->setDateRange(QDate(2021, 1, 1), QDate(2021, 1, 2)); },
+                [list, today] { list->setDateRange(today.addDays(-30), today.addDays(1)); },
+                [list] { return !list->isLoading() && list->model()->rowCount() == 2; } });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(list->filter().startDate, std::optional<QDate>(today.addDays(-30)));
+    }
+
     void cartonRefundedAndQuantityLoweredAtOnce()
     {
         Program program;

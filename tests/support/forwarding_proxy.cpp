@@ -46,6 +46,23 @@ int ForwardingProxy::answeredCount(const QByteArray &method, const QByteArray &p
     return m_answered.value(routeKey(method, path));
 }
 
+int ForwardingProxy::heldCount(const QByteArray &method, const QByteArray &path) const
+{
+    return int(m_held.value(routeKey(method, path)).size());
+}
+
+int ForwardingProxy::releaseHeld(const QByteArray &method, const QByteArray &path)
+{
+    int released = 0;
+    for (const Held &held : m_held.take(routeKey(method, path))) {
+        if (!held.socket)
+            continue;
+        writeAnswer(held.socket, held.status, held.type, held.body);
+        ++released;
+    }
+    return released;
+}
+
 void ForwardingProxy::closeAllConnections()
 {
     for (QTcpSocket *socket : findChildren<QTcpSocket *>())
@@ -128,6 +145,7 @@ void ForwardingProxy::forward(QTcpSocket *socket, const QByteArray &head, const 
             return;
         switch (action.kind) {
         case Action::Kind::Hold:
+            m_held[routeKey(method, path)].append({ client, status, type, answer });
             return;
         case Action::Kind::DropAfterAnswer:
             client->abort();

@@ -1,9 +1,9 @@
 #pragma once
 // An HTTP/1.1 proxy on 127.0.0.1 in front of a real server (the stand-in) for tests of answers
 // that are lost after the server acted: each request is passed on, and the server's answer is
-// then given back, withheld for good, dropped with the connection, delayed, or replaced (a
-// gateway's 504, a body that cannot be read). A request can also be dropped before it reaches
-// the server. One request per connection; the answer closes it.
+// then given back, withheld (for good, or until the test gives it back), dropped with the
+// connection, delayed, or replaced (a gateway's 504, a body that cannot be read). A request can
+// also be dropped before it reaches the server. One request per connection; the answer closes it.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -59,6 +59,10 @@ public:
     void clearActions() { m_actions.clear(); }
     // Requests the server answered (whatever became of the answer), per "METHOD path".
     int answeredCount(const QByteArray &method, const QByteArray &path) const;
+    // Answers that a hold keeps back, per "METHOD path", and giving them back as the server gave
+    // them (an older request answered after a newer one); the number given back.
+    int heldCount(const QByteArray &method, const QByteArray &path) const;
+    int releaseHeld(const QByteArray &method, const QByteArray &path);
     void closeAllConnections();
 
 private:
@@ -66,6 +70,13 @@ private:
     {
         QPointer<QTcpSocket> socket;
         QByteArray buffer;
+    };
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        int status = 0;
+        QByteArray type;
+        QByteArray body;
     };
     void onConnection();
     void onReadable(QTcpSocket *socket);
@@ -79,6 +90,7 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QHash<QByteArray, QList<Action>> m_actions;
     QHash<QByteArray, int> m_answered;
+    QHash<QByteArray, QList<Held>> m_held;
 };
 
 } // namespace testsupport

@@ -1,7 +1,6 @@
 #include "screens/products/product_list_screen.h"
 
 #include "core/app_scope.h"
-#include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
@@ -13,10 +12,7 @@
 #include "screens/products/product_group_list_tab.h"
 #include "screens/products/product_list_model.h"
 #include "screens/products/product_screen_kit.h"
-#include "screens/user_display.h"
-#include "services/scale_service.h"
 #include "theme/app_theme.h"
-#include "utils/download_files.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/floating_button_anchor.h"
@@ -27,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,19 +51,13 @@ QIcon icon(const QString &name, QRgb color = AppTheme::kTextMedium)
     return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
 }
 
-QString failure(const std::exception_ptr &error)
-{
-    return userdisplay::failureText(error);
-}
-
 } // namespace
 
 ProductListScreen::ProductListScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_productProvider(scope.get<ProductProvider>())
-    , m_categoryProvider(scope.get<CategoryProvider>())
     , m_settings(scope.get<SettingsProvider>())
+    , m_state(scope.get<ProductProvider>(), scope.get<CategoryProvider>(), m_settings)
 {
     setObjectName(QStringLiteral("ProductListScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -140,8 +129,7 @@ QWidget *ProductListScreen::buildProductTab()
     m_categoryBox->addItem(QStringLiteral("ทั้งหมด"), QVariant());
     connect(m_categoryBox, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_categoryBox->itemData(index);
-        m_categoryId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
-        m_currentPage = 1;
+        m_state.setCategory(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
         run(loadProducts());
     });
     m_statusBox = new QComboBox(filters);
@@ -150,8 +138,7 @@ QWidget *ProductListScreen::buildProductTab()
     for (const ProductFilter filter : productlist::filters())
         m_statusBox->addItem(productlist::filterLabel(filter), int(filter));
     connect(m_statusBox, &QComboBox::activated, this, [this](int index) {
-        m_filter = ProductFilter(m_statusBox->itemData(index).toInt());
-        m_currentPage = 1;
+        m_state.setFilter(ProductFilter(m_statusBox->itemData(index).toInt()));
         run(loadProducts());
     });
     placeFilters();
@@ -169,7 +156,7 @@ QWidget *ProductListScreen::buildProductTab()
     m_bulkCancel->setObjectName(QStringLiteral("productBulkCancel"));
     AppTheme::setVariant(m_bulkCancel, QStringLiteral("text"));
     connect(m_bulkCancel, &QPushButton::clicked, this, [this] {
-        m_selection.clear();
+        m_state.selection().clear();
         refreshSelectionViews();
     });
     bulkRow->addWidget(m_bulkCancel);
@@ -213,12 +200,12 @@ QWidget *ProductListScreen::buildProductTab()
     m_selectAll->setObjectName(QStringLiteral("productSelectAll"));
     // The box shows whether the whole page is picked; a press toggles by that, never a third state.
     connect(m_selectAll, &QCheckBox::clicked, this, [this] {
-        m_selection.toggleSelectAll(m_products);
+        m_state.selection().toggleSelectAll(m_state.products());
         refreshSelectionViews();
     });
     listColumn->addWidget(m_selectAll);
     m_thumbnails = new productkit::ThumbnailCache(50, this);
-    m_model = new ProductListModel(m_selection, *m_thumbnails, this);
+    m_model = new ProductListModel(m_state.selection(), *m_thumbnails, this);
     connect(m_model, &ProductListModel::productPicked, this, &ProductListScreen::onProductPicked);
     m_view = new QTableView(listPage);
     m_view->setObjectName(QStringLiteral("productListView"));
@@ -248,12 +235,11 @@ QWidget *ProductListScreen::buildProductTab()
     m_paging = new PaginationControls(options, tab);
     m_paging->setObjectName(QStringLiteral("productPaging"));
     connect(m_paging, &PaginationControls::pageChanged, this, [this](int page) {
-        m_currentPage = page;
+        m_state.list().setPage(page);
         run(loadProducts());
     });
     connect(m_paging, &PaginationControls::itemsPerPageChanged, this, [this](int size) {
-        m_pageSize = size;
-        m_currentPage = 1;
+        m_state.list().setPerPage(size);
         run(loadProducts());
     });
     column->addWidget(m_paging);
@@ -295,56 +281,61 @@ void ProductListScreen::resizeEvent(QResizeEvent *event)
 
 void ProductListScreen::refreshContent()
 {
-    if (m_loading)
+    const PagedList<Product> &list = m_state.list();
+    switch (list.face()) {
+    case PagedListBase::Face::loading:
         m_content->setCurrentIndex(LoadingPage);
-    else if (m_error) {
-        m_errorLabel->setText(*m_error);
+        break;
+    case PagedListBase::Face::failed:
+        m_errorLabel->setText(list.error().value_or(QString()));
         m_content->setCurrentIndex(ErrorPage);
-    } else if (!m_products.isEmpty())
+        break;
+    case PagedListBase::Face::rows:
         m_content->setCurrentIndex(ListPage);
-    else
+        break;
+    case PagedListBase::Face::empty:
         m_content->setCurrentIndex(EmptyPage);
-    m_paging->setVisible(!m_loading && !m_products.isEmpty());
-    m_paging->setValues(m_currentPage, m_totalPages, m_totalRecords, m_pageSize);
-    m_downloadButton->setEnabled(!m_downloading);
+        break;
+    }
+    m_paging->setVisible(!list.isLoading() && !list.isEmpty());
+    m_paging->setValues(list.page(), list.totalPages(), list.totalRecords(), list.perPage());
+    const bool downloading = m_state.isDownloading();
+    m_downloadButton->setEnabled(!downloading);
     m_downloadButton->setIcon(
-        CustomIcons::materialIcon(m_downloading ? QStringLiteral("hourglass_top") : QStringLiteral("download"),
+        CustomIcons::materialIcon(downloading ? QStringLiteral("hourglass_top") : QStringLiteral("download"),
             AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
     refreshSelectionViews();
 }
 
 void ProductListScreen::refreshSelectionViews()
 {
-    m_bulkBar->setVisible(!m_selection.isEmpty());
-    m_bulkCount->setText(QStringLiteral("เลือกแล้ว ") + QString::number(m_selection.size()) + QStringLiteral(" รายการ"));
-    m_bulkCancel->setEnabled(!m_bulkProcessing);
-    m_bulkButton->setEnabled(!m_bulkProcessing);
-    m_bulkButton->setText(m_bulkProcessing ? QStringLiteral("กำลังดำเนินการ...") : QStringLiteral("ปิดใช้งานสินค้าที่เลือก"));
-    m_selectAll->setChecked(m_selection.coversPage(m_products));
-    m_selectAll->setText(m_selection.headerLabel(m_products));
+    const productlist::Selection &selection = m_state.selection();
+    const bool busy = m_state.isBulkProcessing();
+    m_bulkBar->setVisible(!selection.isEmpty());
+    m_bulkCount->setText(QStringLiteral("เลือกแล้ว ") + QString::number(selection.size()) + QStringLiteral(" รายการ"));
+    m_bulkCancel->setEnabled(!busy);
+    m_bulkButton->setEnabled(!busy);
+    m_bulkButton->setText(busy ? QStringLiteral("กำลังดำเนินการ...") : QStringLiteral("ปิดใช้งานสินค้าที่เลือก"));
+    m_selectAll->setChecked(selection.coversPage(m_state.products()));
+    m_selectAll->setText(selection.headerLabel(m_state.products()));
     m_model->selectionChanged();
 }
 
 void ProductListScreen::onSearchChanged()
 {
-    m_searchText = m_searchField->text().trimmed();
-    m_currentPage = 1;
+    m_state.list().setSearch(m_searchField->text().trimmed());
     run(loadProducts());
 }
 
 void ProductListScreen::onProductPicked(qint64 id, bool picked)
 {
-    m_selection.set(id, picked);
+    m_state.selection().set(id, picked);
     refreshSelectionViews();
 }
 
 QStringList ProductListScreen::rowActions(const Product &product) const
 {
-    QStringList actions { QStringLiteral("edit") };
-    if (m_settings.showBom() && product.productType == Product::kBom)
-        actions << QStringLiteral("bom");
-    actions << QStringLiteral("toggle");
-    return actions;
+    return m_state.rowActions(product);
 }
 
 void ProductListScreen::runRowAction(const Product &product, const QString &action)
@@ -360,9 +351,10 @@ void ProductListScreen::runRowAction(const Product &product, const QString &acti
 
 void ProductListScreen::onRowClicked(const QModelIndex &index)
 {
-    if (!index.isValid() || index.row() >= m_products.size() || index.column() == ProductListModel::SelectColumn)
+    const QList<Product> &shown = m_state.products();
+    if (!index.isValid() || index.row() >= shown.size() || index.column() == ProductListModel::SelectColumn)
         return;
-    const Product product = m_products.at(index.row());
+    const Product product = shown.at(index.row());
     if (index.column() != ProductListModel::MenuColumn) {
         runRowAction(product, QStringLiteral("edit"));
         return;
@@ -392,83 +384,40 @@ void ProductListScreen::onRowClicked(const QModelIndex &index)
 QCoro::Task<void> ProductListScreen::loadProducts()
 {
     const QPointer<ProductListScreen> alive(this);
-    m_loading = true;
-    m_error.reset();
+    QCoro::Task<PagedListBase::Reply> loading = m_state.load();
     refreshContent();
-    try {
-        const PaginationResponse<Product> page = co_await m_productProvider.getProducts(
-            m_currentPage, m_pageSize, m_categoryId, productlist::isActiveOf(m_filter), m_searchText);
-        if (!alive)
-            co_return;
-        m_products = productlist::visibleProducts(page.data());
-        m_totalRecords = page.pagination().total();
-        m_totalPages = page.pagination().totalPages();
-        m_currentPage = page.pagination().currentPage();
-        m_loading = false;
-        m_error.reset();
-    } catch (...) {
-        if (!alive)
-            co_return;
-        m_loading = false;
-        m_error = QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + failure(std::current_exception());
-        m_products.clear();
-    }
-    const bool loaded = !m_error;
-    m_model->setProducts(m_products);
-    ++m_loadCount;
-    refreshContent();
-    if (loaded)
-        run(updateScaleMapFile());
-}
-
-QCoro::Task<void> ProductListScreen::updateScaleMapFile()
-{
-    const std::optional<QString> address = m_settings.labelScaleIp();
-    if (!ScaleService::isScaleAvailable(address)) {
-        kLog.info(QStringLiteral("Scale IP not configured or disabled (") + address.value_or(QStringLiteral("null"))
-            + QStringLiteral(") - skip map.txt update"));
+    const PagedListBase::Reply reply = co_await std::move(loading);
+    if (!alive || reply == PagedListBase::Reply::dropped)
         co_return;
-    }
-    kLog.info(QStringLiteral("🔄 Updating map.txt for scale IP: ") + *address);
-    try {
-        // Every product type: the scale service keeps only the weighed ones.
-        const PaginationResponse<Product> all = co_await m_productProvider.getProducts(1, 10000);
-        const int written = co_await ScaleService().updateMapFileFromProducts(all.data());
-        kLog.info(
-            QStringLiteral("✅ Updated map.txt with ") + QString::number(written) + QStringLiteral(" weight products"));
-    } catch (...) {
-        kLog.warning(QStringLiteral("Failed to update map.txt: ") + failure(std::current_exception()));
-    }
+    m_model->setProducts(m_state.products());
+    refreshContent();
 }
 
 QCoro::Task<void> ProductListScreen::loadCategories()
 {
     const QPointer<ProductListScreen> alive(this);
-    co_await m_categoryProvider.loadCategories(); // never fails: a failure leaves an empty list
+    co_await m_state.loadCategories();
     if (!alive)
         co_return;
-    m_categories = m_categoryProvider.categories();
-    if (m_categories.isEmpty())
-        kLog.warning(QStringLiteral("Failed to load categories: no categories"));
     while (m_categoryBox->count() > 1)
         m_categoryBox->removeItem(1);
-    for (const Category &category : std::as_const(m_categories))
+    for (const Category &category : m_state.categories())
         m_categoryBox->addItem(category.name, category.id);
-    if (m_categoryId) {
-        const int index = m_categoryBox->findData(*m_categoryId);
+    if (const std::optional<qint64> chosen = m_state.categoryId()) {
+        const int index = m_categoryBox->findData(*chosen);
         m_categoryBox->setCurrentIndex(std::max(0, index));
     }
 }
 
 QCoro::Task<void> ProductListScreen::bulkDeactivateProducts()
 {
-    if (m_selection.isEmpty())
+    if (m_state.selection().isEmpty())
         co_return;
     const QPointer<ProductListScreen> alive(this);
     productkit::Question question;
     question.objectName = QStringLiteral("productBulkDialog");
     question.title = QStringLiteral("ยืนยันการปิดใช้งานสินค้า");
-    question.text = QStringLiteral("คุณต้องการปิดใช้งานสินค้าที่เลือก ") + QString::number(m_selection.size())
+    question.text = QStringLiteral("คุณต้องการปิดใช้งานสินค้าที่เลือก ") + QString::number(m_state.selection().size())
         + QStringLiteral(" รายการ หรือไม่?");
     question.notice = QStringLiteral("สินค้าที่ปิดใช้งานจะไม่แสดงในหน้า POS");
     question.confirmLabel = QStringLiteral("ปิดใช้งาน");
@@ -476,29 +425,21 @@ QCoro::Task<void> ProductListScreen::bulkDeactivateProducts()
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)
         co_return;
-    m_bulkProcessing = true;
+    QCoro::Task<ProductListState::Outcome> deactivating = m_state.deactivateSelection();
     refreshSelectionViews();
-    try {
-        const QJsonObject answer = co_await m_service.bulkUpdateStatus(m_selection.ids());
-        if (!alive)
-            co_return;
-        showSnack(this, productlist::bulkDeactivateMessage(answer), Kind::Success);
-        m_selection.clear();
+    const ProductListState::Outcome outcome = co_await std::move(deactivating);
+    if (!alive || outcome.text.isEmpty())
+        co_return;
+    showSnack(this, outcome.text, outcome.ok ? Kind::Success : Kind::Error);
+    if (outcome.ok)
         run(loadProducts());
-    } catch (...) {
-        if (!alive)
-            co_return;
-        showSnack(
-            this, QStringLiteral("เกิดข้อผิดพลาดในการปิดใช้งานสินค้า: ") + failure(std::current_exception()), Kind::Error);
-    }
-    m_bulkProcessing = false;
     refreshSelectionViews();
 }
 
 QCoro::Task<void> ProductListScreen::toggleProductActive(Product product)
 {
     const QPointer<ProductListScreen> alive(this);
-    const QString action = product.isActive ? QStringLiteral("ปิดใช้งาน") : QStringLiteral("เปิดใช้งาน");
+    const QString action = ProductListState::toggleWord(product);
     productkit::Question question;
     question.objectName = QStringLiteral("productToggleDialog");
     question.title = QStringLiteral("ยืนยันการ") + action;
@@ -509,42 +450,24 @@ QCoro::Task<void> ProductListScreen::toggleProductActive(Product product)
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)
         co_return;
-    try {
-        co_await m_productProvider.updateProduct(product.id, product.copyWith(!product.isActive, core::Clock::now()));
-        if (!alive)
-            co_return;
-        showSnack(this, action + QStringLiteral("สินค้าเรียบร้อยแล้ว"), Kind::Success);
+    const ProductListState::Outcome outcome = co_await m_state.toggleActive(product);
+    if (!alive || outcome.text.isEmpty())
+        co_return;
+    showSnack(this, outcome.text, outcome.ok ? Kind::Success : Kind::Error);
+    if (outcome.ok)
         co_await loadProducts();
-    } catch (...) {
-        if (alive)
-            showSnack(this,
-                QStringLiteral("เกิดข้อผิดพลาดในการ") + action + QStringLiteral("สินค้า: ")
-                    + failure(std::current_exception()),
-                Kind::Error);
-    }
 }
 
 QCoro::Task<void> ProductListScreen::downloadProductsExcel()
 {
     const QPointer<ProductListScreen> alive(this);
-    m_downloading = true;
+    QCoro::Task<ProductListState::Outcome> downloading = m_state.downloadWorkbook();
     refreshContent();
-    try {
-        const ProductWorkbook workbook = co_await m_service.downloadProductsExcel();
-        const QString path
-            = downloadfiles::saveToDownloads(workbook.bytes, workbook.fileName, QStringLiteral("products_export.xlsx"));
-        kLog.success(QStringLiteral("Products Excel downloaded: ") + path);
-        if (alive)
-            showSnack(this, QStringLiteral("ดาวน์โหลดไฟล์สำเร็จ: ") + QFileInfo(path).fileName(), Kind::Success);
-    } catch (...) {
-        const QString text = failure(std::current_exception());
-        kLog.failure(QStringLiteral("Download failed: ") + text);
-        if (alive)
-            showSnack(this, QStringLiteral("เกิดข้อผิดพลาดในการดาวน์โหลด: ") + text, Kind::Error);
-    }
+    const ProductListState::Outcome outcome = co_await std::move(downloading);
     if (!alive)
         co_return;
-    m_downloading = false;
+    if (!outcome.text.isEmpty())
+        showSnack(this, outcome.text, outcome.ok ? Kind::Success : Kind::Error);
     refreshContent();
 }
 

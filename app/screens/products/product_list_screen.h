@@ -5,7 +5,7 @@
 // catalogue as a workbook in Downloads. The second tab holds the product groups.
 #include "models/category.h"
 #include "models/product.h"
-#include "services/product_service.h"
+#include "providers/product_list_state.h"
 #include "utils/product_list_rules.h"
 
 #include <QCoroTask>
@@ -14,12 +14,10 @@
 #include <QWidget>
 #include <optional>
 
-class CategoryProvider;
 class FloatingButtonAnchor;
 class PageScaffold;
 class PaginationControls;
 class ProductListModel;
-class ProductProvider;
 class SettingsProvider;
 class QCheckBox;
 class QComboBox;
@@ -48,18 +46,19 @@ public:
     explicit ProductListScreen(core::AppScope &scope, QWidget *parent = nullptr);
     ~ProductListScreen() override;
 
-    const QList<Product> &products() const { return m_products; }
-    bool isLoading() const { return m_loading; }
-    bool isDownloading() const { return m_downloading; }
-    bool isBulkProcessing() const { return m_bulkProcessing; }
-    const std::optional<QString> &errorText() const { return m_error; }
-    const productlist::Selection &selection() const { return m_selection; }
-    int currentPage() const { return m_currentPage; }
-    int pageSize() const { return m_pageSize; }
-    int totalRecords() const { return m_totalRecords; }
-    int loadCount() const { return m_loadCount; } // finished page loads, for waiting on one
-    const QString &searchText() const { return m_searchText; }
-    const QList<Category> &categories() const { return m_categories; }
+    ProductListState &state() { return m_state; }
+    const QList<Product> &products() const { return m_state.products(); }
+    bool isLoading() const { return m_state.list().isLoading(); }
+    bool isDownloading() const { return m_state.isDownloading(); }
+    bool isBulkProcessing() const { return m_state.isBulkProcessing(); }
+    const std::optional<QString> &errorText() const { return m_state.list().error(); }
+    const productlist::Selection &selection() const { return m_state.selection(); }
+    int currentPage() const { return m_state.list().page(); }
+    int pageSize() const { return m_state.list().perPage(); }
+    int totalRecords() const { return m_state.list().totalRecords(); }
+    int loadCount() const { return m_state.loadCount(); } // finished page loads, for waiting on one
+    const QString &searchText() const { return m_state.list().search(); }
+    const QList<Category> &categories() const { return m_state.categories(); }
 
     QLineEdit *searchField() const { return m_searchField; }
     QComboBox *categoryBox() const { return m_categoryBox; }
@@ -94,31 +93,11 @@ private:
     void onProductPicked(qint64 id, bool picked);
     void onRowClicked(const QModelIndex &index);
     QCoro::Task<void> loadCategories();
-    // Rewrites the label scale's key-code file from the whole catalogue when a scale is set.
-    QCoro::Task<void> updateScaleMapFile();
     void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
-    ProductProvider &m_productProvider;
-    CategoryProvider &m_categoryProvider;
     SettingsProvider &m_settings;
-    ProductService m_service;
-
-    ProductFilter m_filter = ProductFilter::active;
-    std::optional<qint64> m_categoryId;
-    QString m_searchText;
-    int m_currentPage = 1;
-    int m_pageSize = 50;
-    int m_totalRecords = 0;
-    int m_totalPages = 0;
-    QList<Category> m_categories;
-    QList<Product> m_products;
-    bool m_loading = false;
-    std::optional<QString> m_error;
-    bool m_downloading = false;
-    bool m_bulkProcessing = false;
-    int m_loadCount = 0;
-    productlist::Selection m_selection;
+    ProductListState m_state;
 
     PageScaffold *m_scaffold = nullptr;
     QTabWidget *m_tabs = nullptr;

@@ -60,7 +60,18 @@ SalesListScreen::SalesListScreen(core::AppScope &scope, QWidget *parent)
     , m_sales(scope.get<SalesProvider>())
     , m_auth(scope.get<AuthProvider>())
     , m_filter(saleshistory::SalesListFilter::initial(core::Clock::now().toLocalTime()))
+    , m_history([this](PageRequest request) {
+        const std::optional<qint64> me
+            = m_auth.currentUser() ? std::optional<qint64>(m_auth.currentUser()->id()) : std::nullopt;
+        return m_sales.getSales(m_filter.billNumber, request.page, request.perPage, m_filter.startText(),
+            m_filter.endText(), m_filter.userIdFor(me));
+    })
 {
+    // A failure keeps the rows shown before and reads on a snack bar.
+    m_history.setKeepsRowsOnFailure(true);
+    m_history.setFailureText([](const std::exception_ptr &failure) -> QString {
+        return QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + describeFailure(failure);
+    });
     setObjectName(QStringLiteral("SalesListScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -213,63 +224,48 @@ void SalesListScreen::rebuild()
     m_clearDates->setVisible(m_filter.startDate || m_filter.endDate);
     AppTheme::setVariant(m_mineChip, QStringLiteral("chip"), m_filter.mine ? QStringLiteral("primary") : QString());
     AppTheme::setVariant(m_allChip, QStringLiteral("chip"), m_filter.mine ? QString() : QStringLiteral("primary"));
-    m_spinner->setVisible(m_loading);
+    const bool loading = m_history.isLoading();
+    m_spinner->setVisible(loading);
     const bool hasRows = m_model->rowCount() > 0;
-    m_empty->setVisible(!m_loading && !hasRows);
-    m_list->setVisible(!m_loading && hasRows);
-    m_pagination->setVisible(!m_loading && hasRows);
-    m_pagination->setValues(m_filter.page, m_totalPages, m_totalRecords, m_filter.perPage);
+    m_empty->setVisible(!loading && !hasRows);
+    m_list->setVisible(!loading && hasRows);
+    m_pagination->setVisible(!loading && hasRows);
+    m_pagination->setValues(m_history.page(), m_history.totalPages(), m_history.totalRecords(), m_history.perPage());
 }
 
 QCoro::Task<void> SalesListScreen::_loadSales()
 {
     const QPointer<SalesListScreen> alive(this);
-    // Only the latest request's answer is shown: an earlier one may arrive after it.
-    const quint64 request = ++m_latestRequest;
-    m_loading = true;
+    QCoro::Task<PagedListBase::Reply> loading = m_history.load();
     rebuild();
-    const std::optional<qint64> me
-        = m_auth.currentUser() ? std::optional<qint64>(m_auth.currentUser()->id()) : std::nullopt;
-    try {
-        const PaginationResponse<Sale> page = co_await m_sales.getSales(m_filter.billNumber, m_filter.page,
-            m_filter.perPage, m_filter.startText(), m_filter.endText(), m_filter.userIdFor(me));
-        if (!alive || request != m_latestRequest)
-            co_return;
-        m_model->setRecords(page.data());
-        m_totalRecords = page.pagination().total();
-        m_totalPages = page.pagination().totalPages();
-        m_filter.page = page.pagination().currentPage();
-        m_loading = false;
-        rebuild();
-    } catch (...) {
-        const QString text = describeCurrentFailure();
-        if (!alive || request != m_latestRequest)
-            co_return;
-        m_loading = false;
-        rebuild();
+    const PagedListBase::Reply reply = co_await std::move(loading);
+    if (!alive || reply == PagedListBase::Reply::dropped)
+        co_return;
+    if (reply == PagedListBase::Reply::shown)
+        m_model->setRecords(m_history.records());
+    rebuild();
+    if (reply == PagedListBase::Reply::failed)
         if (auto *host = core::SnackBarHost::of(this))
-            host->show(QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + text, Kind::Error);
-    }
+            host->show(m_history.error().value_or(QString()), Kind::Error);
 }
 
 void SalesListScreen::_onFilterChanged()
 {
-    m_filter.page = 1;
+    m_history.setPage(1);
     rebuild();
     core::runDetached(_loadSales(), kOwner);
 }
 
 void SalesListScreen::_onPageChanged(int page)
 {
-    m_filter.page = page;
+    m_history.setPage(page);
     rebuild();
     core::runDetached(_loadSales(), kOwner);
 }
 
 void SalesListScreen::_onItemsPerPageChanged(int itemsPerPage)
 {
-    m_filter.perPage = itemsPerPage;
-    m_filter.page = 1;
+    m_history.setPerPage(itemsPerPage);
     rebuild();
     core::runDetached(_loadSales(), kOwner);
 }

@@ -2,6 +2,8 @@
 // The sales history ("/sales"): one page of recorded sales and refund bills at a time, filtered by
 // bill number, date range and whether the current user made them; a tap opens the sale's detail.
 // Owned by the navigator.
+#include "models/sale.h"
+#include "providers/paged_list.h"
 #include "providers/sales_history.h"
 
 #include <QCoroTask>
@@ -34,9 +36,9 @@ public:
     ~SalesListScreen() override;
 
     const saleshistory::SalesListFilter &filter() const { return m_filter; }
-    bool isLoading() const { return m_loading; }
-    int totalRecords() const { return m_totalRecords; }
-    int totalPages() const { return m_totalPages; }
+    bool isLoading() const { return m_history.isLoading(); }
+    int totalRecords() const { return m_history.totalRecords(); }
+    int totalPages() const { return m_history.totalPages(); }
     SaleListModel *model() const { return m_model; }
 
     // ---- Widgets, for the tests that drive the page
@@ -71,10 +73,8 @@ private:
     SalesProvider &m_sales;
     AuthProvider &m_auth;
     saleshistory::SalesListFilter m_filter;
-    bool m_loading = false;
-    quint64 m_latestRequest = 0;
-    int m_totalRecords = 0;
-    int m_totalPages = 0;
+    // One page of 10 at first; only the latest request's answer is shown.
+    PagedList<Sale> m_history;
 
     PageScaffold *m_scaffold = nullptr;
     AppDrawer *m_drawer = nullptr;
