@@ -82,6 +82,19 @@ private Q_SLOTS:
             << QByteArray(
                    R"({"conditions":[{"action_product_id":6,"condition_product_id":5,"condition_qty":2,"discount_amount":12.5,"discount_type":"fixed"},)"
                    R"({"action_product_id":null,"condition_product_id":null,"condition_qty":1,"discount_amount":0.0,"discount_type":"percent"}]})");
+        QTest::newRow("4 a group and a fixed discount")
+            << 4
+            << QByteArray(
+                   R"({"conditions":[{"condition_product_group_id":5,"condition_qty":2,"discount_amount":12.5,"discount_type":"fixed"},)"
+                   R"({"condition_product_group_id":null,"condition_qty":1,"discount_amount":0.0,"discount_type":"percent"}]})");
+        QTest::newRow("5 points for baht")
+            << 5
+            << QByteArray(R"({"conditions":[{"discount_amount":12.5,"point":30},{"discount_amount":0.0,"point":0}]})");
+        QTest::newRow("6 a category")
+            << 6
+            << QByteArray(
+                   R"({"conditions":[{"condition_product_category_id":5,"discount_amount":12.5,"discount_type":"fixed"},)"
+                   R"({"condition_product_category_id":null,"discount_amount":0.0,"discount_type":"percent"}]})");
         QTest::newRow("7 a set in its order")
             << 7
             << QByteArray(
@@ -111,6 +124,15 @@ private Q_SLOTS:
         state->setText(0, Field::Amount, type == 7 ? u"20"_s : u"12.5"_s);
         const QSet<QString> reals { u"purchase_amount"_s, u"discount"_s, u"discount_amount"_s, u"qty"_s };
         QCOMPARE(jsontext::write(state->buildJsonPromoText(), reals), sent);
+
+        // Read back into a form, the same document is written again.
+        Promotion stored;
+        stored.promotionType = type;
+        stored.jsonPromoText = state->buildJsonPromoText();
+        PromotionFormState again(m_scope, stored);
+        again.loadPromotion(stored);
+        QCOMPARE(again.rows().size(), 2);
+        QCOMPARE(jsontext::write(again.buildJsonPromoText(), reals), sent);
     }
 
     void packageDocument()

@@ -4,6 +4,7 @@
 // the cache, and the package editor's pickers leaving out what is already chosen.
 #include "products_world.h"
 
+#include "json_reply.h"
 #include "models/promotion_picker_model.h"
 #include "promotion_routes.h"
 #include "providers/cart_provider.h"
@@ -154,7 +155,8 @@ private Q_SLOTS:
     }
 
     // An edit through the form keeps every promotion in the cache (not the list's page of 20);
-    // an edited type-3 row shows its products' names and sends its ids again.
+    // an edited type-3 row shows its products' names and sends its ids again; a list that fails
+    // to load does not keep the promotion's values out of the form.
     void editOpensFilledAndSaves()
     {
         const qsizetype seeded = standin::PromotionRoutes::seed().size();
@@ -162,6 +164,11 @@ private Q_SLOTS:
         QVERIFY(list);
         PromotionProvider &promotions = m_world->scope.get<PromotionProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(!promotions.isLoading() && !promotions.promotions().isEmpty(), kWait);
+        // The product groups fail to load: the form still opens with the promotion's values.
+        m_world->shop->router().addRoute(
+            standin::HttpMethod::Get, u"/api/product-groups"_s, [](const standin::RequestContext &) {
+                return standin::JsonReply::failure(standin::HttpStatus::InternalServerError, u"ล่ม"_s);
+            });
         QWidget *card = list->findChild<QWidget *>(u"promotionCard_4"_s);
         QVERIFY(card);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
