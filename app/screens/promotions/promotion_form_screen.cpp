@@ -54,12 +54,7 @@ QIcon formIcon(const QString &name, QRgb color = AppTheme::kTextMedium)
 
 QLabel *formLabel(const QString &text, const QString &variant, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
+    return productkit::text(text, variant, parent);
 }
 
 // A field that opens a picker: its label above, the value (or a grey placeholder) in a tap box.
@@ -526,8 +521,13 @@ QCoro::Task<void> PromotionFormScreen::submit()
         showSnack(this, outcome.refusal, Kind::Error);
         co_return;
     }
-    showSnack(this, outcome.message, outcome.saved ? Kind::Success : Kind::Error);
-    if (outcome.saved)
+    closeWith(outcome.saved, outcome.message);
+}
+
+void PromotionFormScreen::closeWith(bool done, const QString &message)
+{
+    showSnack(this, message, done ? Kind::Success : Kind::Error);
+    if (done)
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pop();
 }
@@ -538,10 +538,7 @@ QCoro::Task<void> PromotionFormScreen::toggleStatus()
     const PromotionFormState::SwitchOutcome outcome = co_await m_state->toggleStatus();
     if (!alive)
         co_return;
-    showSnack(this, outcome.message, outcome.switched ? Kind::Success : Kind::Error);
-    if (outcome.switched)
-        if (core::Navigator *nav = core::Navigator::of(this))
-            nav->pop();
+    closeWith(outcome.switched, outcome.message);
 }
 
 QCoro::Task<void> PromotionFormScreen::selectSellProduct()
@@ -557,11 +554,7 @@ QCoro::Task<void> PromotionFormScreen::selectSellProduct()
     options.title = QStringLiteral("เลือกสินค้าที่ขาย");
     options.emptyText = QStringLiteral("ไม่มีสินค้าที่สามารถเลือกได้\n(สินค้าทั้งหมดอยู่ในแพคเกจแล้ว)");
     options.wide = true;
-    auto *dialog = new PromotionPickerDialog(model, options, this);
-    const std::function<std::optional<Product>()> read = [dialog]() -> std::optional<Product> {
-        return dialog->answer() ? std::optional<Product>(dialog->model()->productAt(*dialog->answer())) : std::nullopt;
-    };
-    const std::optional<Product> chosen = co_await core::askDialog<Product>(dialog, read);
+    const std::optional<Product> chosen = co_await PromotionPickerDialog::pickProduct(this, model, options);
     if (!alive || !chosen)
         co_return;
     m_state->setSellProduct(*chosen);
@@ -577,11 +570,7 @@ QCoro::Task<void> PromotionFormScreen::addPackageProduct()
     options.emptyText
         = QStringLiteral("ไม่มีสินค้าที่สามารถเลือกได้\n\nเหตุผล:\n- สินค้าที่เลือกเป็นสินค้าที่ขายแล้ว\n- สินค้าอยู่ในแพคเกจแล้ว");
     options.withCancel = true;
-    auto *dialog = new PromotionPickerDialog(model, options, this);
-    const std::function<std::optional<Product>()> read = [dialog]() -> std::optional<Product> {
-        return dialog->answer() ? std::optional<Product>(dialog->model()->productAt(*dialog->answer())) : std::nullopt;
-    };
-    const std::optional<Product> chosen = co_await core::askDialog<Product>(dialog, read);
+    const std::optional<Product> chosen = co_await PromotionPickerDialog::pickProduct(this, model, options);
     if (!alive || !chosen)
         co_return;
     m_state->addPackageProduct(*chosen);

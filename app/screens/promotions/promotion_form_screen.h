@@ -59,6 +59,8 @@ private:
     void buildPackage(QVBoxLayout *column);
     QLineEdit *numberField(QVBoxLayout *column, const QString &label, const QString &unit, const QString &text,
         const QString &errorKey, std::function<void(const QString &)> store);
+    // The outcome's snack bar; the form closes when it is done.
+    void closeWith(bool done, const QString &message);
     void run(QCoro::Task<void> task);
 
     std::unique_ptr<PromotionFormState> m_state;

@@ -100,10 +100,15 @@ void PromotionPickerDialog::choose(int row)
     accept();
 }
 
-QCoro::Task<std::optional<int>> PromotionPickerDialog::pick(
+QCoro::Task<std::optional<Product>> PromotionPickerDialog::pickProduct(
     QWidget *parent, PromotionPickerModel *model, Options options)
 {
     auto *dialog = new PromotionPickerDialog(model, std::move(options), parent);
-    const std::optional<int> row = co_await core::askDialog(dialog);
-    co_return row;
+    const std::function<std::optional<Product>()> read = [dialog]() -> std::optional<Product> {
+        if (!dialog->answer())
+            return std::nullopt;
+        return dialog->model()->productAt(*dialog->answer());
+    };
+    const std::optional<Product> chosen = co_await core::askDialog<Product>(dialog, read);
+    co_return chosen;
 }

@@ -4,6 +4,7 @@
 // widget per product), a centred notice instead when nothing can be chosen, and an optional
 // "ยกเลิก". Tapping an entry closes it with that entry's row; closing it otherwise answers none.
 #include "core/ui/dialog_answer.h"
+#include "models/product.h"
 
 #include <QCoroTask>
 #include <optional>
@@ -39,8 +40,9 @@ public:
     // Chooses the entry of `row` as a tap does.
     void choose(int row);
 
-    // Opens the dialog and completes with the chosen row.
-    static QCoro::Task<std::optional<int>> pick(QWidget *parent, PromotionPickerModel *model, Options options);
+    // Opens the dialog over a products model and completes with the chosen product.
+    static QCoro::Task<std::optional<Product>> pickProduct(
+        QWidget *parent, PromotionPickerModel *model, Options options);
 
 private:
     PromotionPickerModel *m_model = nullptr;
