@@ -196,6 +196,40 @@ private Q_SLOTS:
             12);
     }
 
+    // Answering no to the delete sends nothing; a refused delete replaces the list by the error
+    // view with the red bar, and the retry brings the list back from the cache.
+    void failedDeleteShowsTheErrorViewUntilRetried()
+    {
+        auto deletes = std::make_shared<int>(0);
+        m_world->shop->router().addRoute(
+            standin::HttpMethod::Delete, u"/api/promotions/:id"_s, [deletes](const standin::RequestContext &) {
+                ++*deletes;
+                return standin::JsonReply::failure(standin::HttpStatus::InternalServerError, u"ลบไม่ได้"_s);
+            });
+        auto *list = m_world->openRoute<PromotionListScreen>(u"/promotions"_s);
+        QVERIFY(list);
+        PromotionProvider &promotions = m_world->scope.get<PromotionProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(!promotions.isLoading() && !promotions.promotions().isEmpty(), kWait);
+        for (const bool yes : { false, true }) {
+            auto deleting = start(list->deletePromotion(1, u"ลดตามยอดซื้อ"_s));
+            QDialog *question = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((question = m_world->openDialog(u"promotionDeleteQuestion"_s)), kWait);
+            QVERIFY(labelTexts(question).contains(u"คุณต้องการลบโปรโมชั่น \"ลดตามยอดซื้อ\" หรือไม่?"_s));
+            if (yes)
+                QTest::mouseClick(question->findChild<QPushButton *>(u"confirmButton"_s), Qt::LeftButton);
+            else
+                question->reject();
+            QTRY_VERIFY_WITH_TIMEOUT(deleting->done, kWait);
+            QCOMPARE(*deletes, yes ? 1 : 0);
+        }
+        QVERIFY(m_world->snackText().startsWith(u"เกิดข้อผิดพลาด: "_s));
+        QTRY_COMPARE(list->pages()->currentIndex(), 1);
+        QTest::mouseClick(list->findChild<QPushButton *>(u"promotionRetryButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!promotions.isLoading() && !promotions.error(), kWait);
+        QCOMPARE(list->pages()->currentIndex(), 3);
+        QCOMPARE(promotions.promotions().size(), standin::PromotionRoutes::seed().size()); // the cached list
+    }
+
     // The package editor: the sell-product picker leaves out the rows, the package picker the
     // product to sell and the rows; a package with every product taken shows the notice.
     void packagePickersLeaveOutWhatIsChosen()
