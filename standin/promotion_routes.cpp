@@ -60,6 +60,32 @@ QJsonObject tier(double amount, double discount)
     return { { QStringLiteral("purchase_amount"), amount }, { QStringLiteral("discount"), discount } };
 }
 
+QJsonObject conditions(const QJsonObject &row)
+{
+    return { { QStringLiteral("conditions"), QJsonArray { row } } };
+}
+
+// Ended on the last day of 2024.
+QJsonObject ended(QJsonObject record)
+{
+    record.insert(QStringLiteral("end_date"), QStringLiteral("2024-12-31T23:59:59.000Z"));
+    record.insert(QStringLiteral("status"), statusOf(record));
+    return record;
+}
+
+// A package sold as the rice: instant noodles and fish sauce used within 30 days; switched off.
+QJsonObject package(qint64 id)
+{
+    QJsonObject record = promotion(id, QStringLiteral("แพคเกจครัวไทย"), 8,
+        QJsonObject { { QStringLiteral("period_of_use"), 30 },
+            { QStringLiteral("product_list"),
+                QJsonArray { QJsonObject { { QStringLiteral("product_id"), 10 }, { QStringLiteral("qty"), 10.0 } },
+                    QJsonObject { { QStringLiteral("product_id"), 12 }, { QStringLiteral("qty"), 2.0 } } } } },
+        false);
+    record.insert(QStringLiteral("sell_product_id"), 11);
+    return record;
+}
+
 // The body's fields, checked as the server checks them; an empty text when they pass.
 QString invalidBody(const QJsonObject &body)
 {
@@ -96,7 +122,7 @@ QJsonObject written(QJsonObject record, const QJsonObject &body)
 
 QJsonArray PromotionRoutes::seed()
 {
-    return QJsonArray {
+    QJsonArray seeded {
         promotion(1, QStringLiteral("ลดตามยอดซื้อ"), 2,
             QJsonObject { { QStringLiteral("conditions"), QJsonArray { tier(500, 5), tier(1000, 10) } } }, true),
         promotion(2, QStringLiteral("ซื้อ 2 แถม 1"), 3,
@@ -106,7 +132,39 @@ QJsonArray PromotionRoutes::seed()
                     { QStringLiteral("discount_type"), QStringLiteral("percent") },
                     { QStringLiteral("discount_amount"), 100 } } } } },
             false),
+        // Past the first page of 20, one of each type: switched off, ended, or on products the
+        // demo's sales do not touch, so today's counter totals stay as they are.
+        promotion(3, QStringLiteral("แต้มแลกข้าวหอมมะลิ"), 1,
+            conditions(QJsonObject { { QStringLiteral("product_id"), 11 }, { QStringLiteral("point"), 500 } }), false),
+        ended(promotion(4, QStringLiteral("ส่วนลดน้ำปลา ซื้อ 3 ชิ้น"), 3,
+            conditions(QJsonObject { { QStringLiteral("condition_product_id"), 12 },
+                { QStringLiteral("condition_qty"), 3 }, { QStringLiteral("action_product_id"), 12 },
+                { QStringLiteral("discount_type"), QStringLiteral("fixed") },
+                { QStringLiteral("discount_amount"), 10.0 } }),
+            true)),
+        promotion(5, QStringLiteral("ลดเสื้อยืดทุกแบบ"), 4,
+            conditions(QJsonObject { { QStringLiteral("condition_product_group_id"), 1 },
+                { QStringLiteral("condition_qty"), 2 }, { QStringLiteral("discount_type"), QStringLiteral("percent") },
+                { QStringLiteral("discount_amount"), 10.0 } }),
+            false),
+        promotion(6, QStringLiteral("แลกแต้มลด 50 บาท"), 5,
+            conditions(QJsonObject { { QStringLiteral("point"), 100 }, { QStringLiteral("discount_amount"), 50.0 } }),
+            false),
+        ended(promotion(7, QStringLiteral("ของใช้ในบ้านลด 5%"), 6,
+            conditions(QJsonObject { { QStringLiteral("condition_product_category_id"), 3 },
+                { QStringLiteral("discount_type"), QStringLiteral("percent") },
+                { QStringLiteral("discount_amount"), 5.0 } }),
+            true)),
+        promotion(8, QStringLiteral("เซตอาหารแห้ง"), 7,
+            conditions(QJsonObject {
+                { QStringLiteral("product_set"), QJsonArray { 10, 12 } }, { QStringLiteral("discount_amount"), 5.0 } }),
+            false),
+        package(9),
     };
+    for (qint64 id = 10; id <= 25; ++id)
+        seeded.append(ended(promotion(id, QStringLiteral("โปรเก่า %1").arg(id), 2,
+            QJsonObject { { QStringLiteral("conditions"), QJsonArray { tier(2000 + id, 3) } } }, id % 2 == 0)));
+    return seeded;
 }
 
 void PromotionRoutes::install(StandinServer &server)

@@ -5,7 +5,6 @@
 #include "providers/attribute_provider.h"
 #include "providers/category_provider.h"
 #include "providers/product_group_provider.h"
-#include "providers/product_provider.h"
 #include "services/api_exceptions.h"
 
 namespace {
@@ -19,7 +18,6 @@ ProductGroupEditState::ProductGroupEditState(core::AppScope &scope, qint64 group
     , m_groupId(groupId)
     , m_groups(scope.get<ProductGroupProvider>())
     , m_categoryProvider(scope.get<CategoryProvider>())
-    , m_products(scope.get<ProductProvider>())
     , m_attributes(scope.get<AttributeProvider>())
 {
 }
@@ -58,11 +56,14 @@ QCoro::Task<void> ProductGroupEditState::loadVariantProducts()
 {
     const QPointer<ProductGroupEditState> alive(this);
     try {
-        co_await m_products.loadProducts();
+        // Only this group's products, asked of the server: reading them out of the whole
+        // catalogue meant downloading it all whenever the device's copy was missing or a day old
+        // (a 100,000-product shop timed out), and missed variants created since that copy.
+        const QList<Product> products = co_await m_productService.getGroupProducts(m_groupId);
         if (!alive)
             co_return;
         QList<Product> variants;
-        for (const Product &product : m_products.products())
+        for (const Product &product : products)
             if (product.productGroupId == m_groupId)
                 variants.append(product);
         m_variants = variants;

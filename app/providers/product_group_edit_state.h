@@ -1,7 +1,7 @@
 #pragma once
 // What the product group edit screen does without widgets: it loads the group (through the
-// group holder, keeping its own copy), the categories and the group's variant products from the
-// catalogue; saves only the changed general information; uploads the group's picture on a
+// group holder, keeping its own copy), the categories and the group's variant products (asked of
+// the server by the group's id); saves only the changed general information; uploads the group's picture on a
 // service of its own (a file over 1 MiB is refused before any request); adds a value to a
 // generated group; and deletes a group without variants. Each operation answers a failure text,
 // empty on success; a state whose screen went touches nothing afterwards.
@@ -10,6 +10,7 @@
 #include "models/product.h"
 #include "models/product_group.h"
 #include "services/product_group_service.h"
+#include "services/product_service.h"
 #include "utils/product_group_edit_rules.h"
 
 #include <QCoroTask>
@@ -22,7 +23,6 @@ class AppScope;
 class AttributeProvider;
 class CategoryProvider;
 class ProductGroupProvider;
-class ProductProvider;
 
 class ProductGroupEditState final : public core::ChangeNotifier
 {
@@ -72,9 +72,9 @@ private:
     qint64 m_groupId;
     ProductGroupProvider &m_groups;
     CategoryProvider &m_categoryProvider;
-    ProductProvider &m_products;
     AttributeProvider &m_attributes;
     ProductGroupService m_service;
+    ProductService m_productService;
     std::optional<ProductGroup> m_group;
     QList<Category> m_categories;
     QList<Product> m_variants;

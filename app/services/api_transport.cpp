@@ -152,6 +152,18 @@ bool hasBody(const QJsonValue &value)
     return !value.isNull() && !value.isUndefined();
 }
 
+bool hasBody(const ApiCall &call)
+{
+    return !call.options.rawBody.isNull() || hasBody(call.json);
+}
+
+QByteArray bodyBytes(const ApiCall &call)
+{
+    if (!call.options.rawBody.isNull())
+        return call.options.rawBody;
+    return hasBody(call.json) ? jsonBytes(call.json) : QByteArray();
+}
+
 bool isHeader(const std::pair<QByteArray, QByteArray> &header, QByteArrayView name)
 {
     return QByteArrayView(header.first).compare(name, Qt::CaseInsensitive) == 0;
@@ -337,8 +349,8 @@ QNetworkReply *startReply(QNetworkAccessManager &manager, QNetworkRequest reques
         multipart->setParent(reply);
         return reply;
     }
-    const bool body = hasBody(call.json);
-    const QByteArray data = body ? jsonBytes(call.json) : QByteArray();
+    const bool body = hasBody(call);
+    const QByteArray data = bodyBytes(call);
     if (verb == "GET" && !body)
         return manager.get(request);
     if (verb == "DELETE" && !body)
@@ -529,7 +541,7 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
             info.headers.append(
                 { header.first, isHeader(header, "Authorization") ? QByteArrayLiteral("<redacted>") : header.second });
         }
-        if (!multipartBody && hasBody(call.json) && !hasContentType)
+        if (!multipartBody && hasBody(call) && !hasContentType)
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 

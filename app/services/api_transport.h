@@ -58,6 +58,10 @@ struct RequestOptions final
     // kept with the pending write, so that a repeat after an ambiguous failure is recorded once.
     // Empty: none sent. It goes with the request through a same-origin 307/308 as well.
     QString idempotencyKey;
+    // A JSON body as the caller wrote it (jsontext::write keeps the ".0" of whole reals that
+    // Qt's writer drops); when not null it is sent as it is, with the JSON content type, in
+    // place of the call's JSON value.
+    QByteArray rawBody;
 };
 
 // One HTTP call for BaseApiService::transport (clients with their own rules: no token, other

@@ -7,6 +7,7 @@
 #include "core/event_bus.h"
 #include "models/app_events.h"
 #include "services/session_store.h"
+#include "utils/json_text.h"
 
 #include <QObject>
 
@@ -134,6 +135,12 @@ QCoro::Task<ApiResponse> BaseApiService::request(
     call.json = std::move(body);
     call.options = std::move(options);
     return start(std::move(call));
+}
+
+RequestOptions BaseApiService::withReals(const QJsonValue &body, const QSet<QString> &realKeys, RequestOptions options)
+{
+    options.rawBody = jsontext::write(body, realKeys);
+    return options;
 }
 
 QCoro::Task<ApiResponse> BaseApiService::start(ApiCall call) const

@@ -39,6 +39,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <chrono>
@@ -89,6 +90,9 @@ public:
 
     // Percent-encodes one path segment ("a/b c" -> "a%2Fb%20c"; "." and ".." are encoded too).
     static QString segment(const QString &text);
+    // Options whose body is `body` written with every number under `realKeys` as a real (10.0,
+    // not 10): pass them with an empty JSON body to post, put or patch.
+    static RequestOptions withReals(const QJsonValue &body, const QSet<QString> &realKeys, RequestOptions options = {});
 
     // --- The bare transport: no token, no hooks, no console lines. Time-outs, failure kinds and
     // the 2xx rule as above.

@@ -6,6 +6,13 @@
 
 #include <QJsonArray>
 
+namespace {
+
+// The reals of the group bodies, sent with their decimal point (250.0).
+const QSet<QString> kGroupReals { QStringLiteral("base_price"), QStringLiteral("price"), QStringLiteral("cost") };
+
+} // namespace
+
 ProductGroupService::ProductGroupService()
     : BaseApiService(QStringLiteral("ProductGroupService"))
 {
@@ -133,7 +140,8 @@ QCoro::Task<ProductGroup> ProductGroupService::createProductGroup(ProductGroup g
     try {
         logOperation(QStringLiteral("กำลังสร้างกลุ่มสินค้า"), QString(QStringLiteral("name: ") + group.name));
         const QString path = QStringLiteral("/product-groups");
-        const QJsonObject data = AnswerShape::dataObject(co_await post(path, group.toCreateJson()), path);
+        const RequestOptions body = withReals(group.toCreateJson(), kGroupReals);
+        const QJsonObject data = AnswerShape::dataObject(co_await post(path, {}, body), path);
         ProductGroup stored = ProductGroup::fromJson(data);
         logSuccess(QStringLiteral("สร้างกลุ่มสินค้าสำเร็จ"), QString(QStringLiteral("name: ") + stored.name));
         co_return stored;
@@ -150,7 +158,8 @@ QCoro::Task<ProductGroup> ProductGroupService::updateProductGroup(qint64 id, QJs
     try {
         logOperation(QStringLiteral("กำลังอัปเดตกลุ่มสินค้า"), QStringLiteral("id: %1").arg(id));
         const QString path = QStringLiteral("/product-groups/%1").arg(id);
-        const QJsonObject data = AnswerShape::dataObject(co_await put(path, changes), path);
+        const RequestOptions body = withReals(changes, kGroupReals);
+        const QJsonObject data = AnswerShape::dataObject(co_await put(path, {}, body), path);
         ProductGroup stored = ProductGroup::fromJson(data);
         logSuccess(QStringLiteral("อัปเดตกลุ่มสินค้าสำเร็จ"));
         co_return stored;
@@ -229,7 +238,8 @@ QCoro::Task<ProductGroupGenerateResponse> ProductGroupService::generateVariants(
         const QString path = QStringLiteral("/product-groups/%1/generate-variants").arg(id);
         const QJsonObject body { { QStringLiteral("attributes"), attributesBody(attributes) },
             { QStringLiteral("variants"), variantBodies } };
-        const QJsonObject data = AnswerShape::dataObject(co_await post(path, body), path);
+        const RequestOptions options = withReals(body, kGroupReals);
+        const QJsonObject data = AnswerShape::dataObject(co_await post(path, {}, options), path);
         ProductGroupGenerateResponse answer = ProductGroupGenerateResponse::fromJson(data);
         logSuccess(
             QStringLiteral("สร้าง Variants สำเร็จ"), QStringLiteral("created: %1").arg(answer.createdProductsCount));

@@ -150,6 +150,25 @@ QCoro::Task<QList<Product>> ProductService::getAllProducts(QString search) const
     }
 }
 
+QCoro::Task<QList<Product>> ProductService::getGroupProducts(qint64 groupId) const
+{
+    const QString op = QStringLiteral("ดึงรายการสินค้าของกลุ่มสินค้า");
+    try {
+        logOperation(op, QStringLiteral("product_group_id: %1").arg(groupId));
+        const ApiQuery query { { QStringLiteral("with"), QStringLiteral("pricelist_prices") },
+            { QStringLiteral("product_group_id"), groupId } };
+        const QString path = QStringLiteral("/products/all");
+        const ApiResponse answer = co_await get(path, query);
+        QList<Product> products = readableProducts(AnswerShape::dataArray(answer, path));
+        logSuccess(op, products.size());
+        co_return products;
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}
+
 QCoro::Task<PaginationResponse<Product>> ProductService::getProducts(
     int page, int perPage, std::optional<qint64> categoryId, std::optional<bool> isActive, QString search) const
 {

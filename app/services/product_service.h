@@ -40,6 +40,8 @@ public:
 
     // GET "/products/all" with "with"="pricelist_prices" (and "search" when not empty).
     QCoro::Task<QList<Product>> getAllProducts(QString search = {}) const;
+    // The variant products of one product group: GET "/products/all" with "product_group_id".
+    QCoro::Task<QList<Product>> getGroupProducts(qint64 groupId) const;
     QCoro::Task<PaginationResponse<Product>> getProducts(int page, int perPage,
         std::optional<qint64> categoryId = std::nullopt, std::optional<bool> isActive = std::nullopt,
         QString search = {}) const;

@@ -60,6 +60,28 @@ QJsonObject PromotionDraft::toBody() const
     return body;
 }
 
+namespace {
+
+// The condition documents' reals, sent with their decimal point (10.0, 2.0).
+const QSet<QString> kPromotionReals { QStringLiteral("purchase_amount"), QStringLiteral("discount"),
+    QStringLiteral("discount_amount"), QStringLiteral("qty") };
+
+// What the login warm-up asks for: the whole list in one page.
+constexpr int kWholeList = 1000;
+
+// The promotions of a good list answer; a failure otherwise.
+QList<Promotion> wholeList(const QJsonObject &body)
+{
+    if (!succeeded(body))
+        throw core::JsonError(replyError(body, QStringLiteral("Failed to load promotions")));
+    const QJsonValue data = body.value(u"data");
+    if (!data.isObject())
+        throw core::JsonError(QStringLiteral("JSON field \"data\": not an object"));
+    return recordjson::listOf<Promotion>(data.toObject().value(u"data"), QStringLiteral("data.data"));
+}
+
+} // namespace
+
 PromotionService::PromotionService()
     : BaseApiService(QStringLiteral("PromotionService"))
 {
@@ -101,8 +123,20 @@ QCoro::Task<PromotionListResult> PromotionService::getPromotions(
         if (!pagination.isObject())
             throw core::JsonError(QStringLiteral("JSON field \"data.pagination\": not an object"));
         result.pagination = pagination.toObject();
-        if (!search)
-            StorageService::saveList(StorageService::Family::Promotions, result.promotions);
+        if (!search) {
+            // The counter applies what the cache holds: a page that is not the whole list (the
+            // back office asks for 20) is not stored; the whole list is asked for in its place.
+            const qint64 total = result.pagination.value(u"total").toInteger(result.promotions.size());
+            QList<Promotion> whole = result.promotions;
+            if (total > result.promotions.size()) {
+                logStep(QStringLiteral("GET /promotions (whole list for the cache)"));
+                const ApiQuery all { { QStringLiteral("page"), QStringLiteral("1") },
+                    { QStringLiteral("per_page"), kWholeList } };
+                const ApiResponse wholeAnswer = co_await get(QStringLiteral("/promotions"), all);
+                whole = wholeList(wholeAnswer.object());
+            }
+            StorageService::saveList(StorageService::Family::Promotions, whole);
+        }
         result.success = true;
         co_return result;
     } catch (...) {
@@ -133,12 +167,13 @@ QCoro::Task<PromotionResult> PromotionService::_save(std::optional<qint64> id, P
         const QJsonObject body = draft.toBody();
         const QString path = id ? QStringLiteral("/promotions/") + QString::number(*id) : QStringLiteral("/promotions");
         logStep((id ? QStringLiteral("PUT ") : QStringLiteral("POST ")) + path);
-        logStep(QStringLiteral("Body: ") + QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        const RequestOptions written = withReals(body, kPromotionReals);
+        logStep(QStringLiteral("Body: ") + QString::fromUtf8(written.rawBody));
         ApiResponse answer;
         if (id)
-            answer = co_await put(path, body);
+            answer = co_await put(path, {}, written);
         else
-            answer = co_await post(path, body);
+            answer = co_await post(path, {}, written);
         const QJsonObject reply = answer.object();
         if (!succeeded(reply)) {
             result.error = replyError(reply,
@@ -184,12 +219,16 @@ QCoro::Task<PromotionResult> PromotionService::togglePromotionStatus(qint64 id) 
         const bool enabled = data.optBool(QStringLiteral("is_enable"), true);
         logStep(QStringLiteral("Updating cache after toggle status..."));
         try {
-            QList<Promotion> cached = StorageService::loadList<Promotion>(StorageService::Family::Promotions);
-            for (Promotion &promotion : cached) {
-                if (promotion.id == toggledId)
-                    promotion = promotion.copyWith(enabled);
+            // Without a cache there is nothing to change: an empty list stored here would be
+            // served as the whole list and switch every promotion off at the counter.
+            if (StorageService::hasPromotionsCache()) {
+                QList<Promotion> cached = StorageService::loadList<Promotion>(StorageService::Family::Promotions);
+                for (Promotion &promotion : cached) {
+                    if (promotion.id == toggledId)
+                        promotion = promotion.copyWith(enabled);
+                }
+                StorageService::saveList(StorageService::Family::Promotions, cached);
             }
-            StorageService::saveList(StorageService::Family::Promotions, cached);
             logStep(QStringLiteral("Cache updated successfully"));
         } catch (const std::exception &e) {
             kLog.warning(QStringLiteral("Failed to update cache: ") + describeFailure(e));

@@ -49,13 +49,15 @@ public:
     // Without forceRefresh and a non-empty search, an existing cache (a stored "[]" included) is
     // answered as one page without a request. Otherwise GET "/promotions" with "page" 1,
     // "per_page" and "search" when not empty; a fetch without a search (even an empty one)
-    // replaces the cache, and a failed cache write fails the fetch.
+    // replaces the cache with the whole list (asked for again in one page of 1000 when the page
+    // does not hold it all, so the counter keeps applying promotions past the first 20), and a
+    // failed cache write or whole-list fetch fails the fetch.
     QCoro::Task<PromotionListResult> getPromotions(
         int perPage, bool forceRefresh = false, std::optional<QString> search = std::nullopt) const;
     QCoro::Task<PromotionResult> createPromotion(PromotionDraft draft) const;
     QCoro::Task<PromotionResult> updatePromotion(qint64 id, PromotionDraft draft) const;
-    // On success the cached copies of that id get the new flag (a missing cache becomes a list of
-    // none); a failed cache update is only logged.
+    // On success the cached copies of that id get the new flag (a missing cache stays missing);
+    // a failed cache update is only logged.
     QCoro::Task<PromotionResult> togglePromotionStatus(qint64 id) const;
     QCoro::Task<PromotionResult> deletePromotion(qint64 id) const;
 

@@ -24,6 +24,8 @@
 #include "screens/products/product_detail_screen.h"
 #include "screens/products/product_import_screen.h"
 #include "screens/products/product_list_screen.h"
+#include "screens/promotions/promotion_form_screen.h"
+#include "screens/promotions/promotion_list_screen.h"
 #include "screens/quotations/quotation_list_screen.h"
 #include "screens/reports/cost_profit_report_screen.h"
 #include "screens/reports/dashboard_screen.h"
@@ -169,6 +171,20 @@ std::optional<ArgumentError> checkDocument(const QVariant &v)
     return ArgumentError { QStringLiteral("Invalid document ID"), false };
 }
 
+// The form's argument: the promotion to edit, as its JSON (a map or JSON object); none creates.
+QWidget *makePromotionForm(core::AppScope &scope, const QVariant &arguments)
+{
+    std::optional<Promotion> promotion;
+    if (const auto map = mapOf(arguments)) {
+        try {
+            promotion = Promotion::fromJson(QJsonObject::fromVariantMap(*map));
+        } catch (const std::exception &) {
+            promotion.reset(); // not a promotion: the form creates one
+        }
+    }
+    return new PromotionFormScreen(scope, promotion);
+}
+
 QWidget *makeGroupEdit(core::AppScope &scope, const QVariant &arguments)
 {
     return new ProductGroupEditScreen(scope, wholeNumber(arguments).value_or(0));
@@ -272,11 +288,13 @@ const QList<Route> &routes()
           << route(u"/workers"_s, u"WorkerManagementScreen"_s, kManagement, u"Workers"_s,
                  screenOf<WorkerManagementScreen>());
         {
-            Route promotionForm
-                = route(u"/promotion-form"_s, u"PromotionFormScreen"_s, kManagement, u"Create Promotion"_s);
+            Route promotionForm = route(
+                u"/promotion-form"_s, u"PromotionFormScreen"_s, kManagement, u"Create Promotion"_s, makePromotionForm);
             promotionForm.pageNameFor
                 = [](const QVariant &v) { return present(v) ? u"Edit Promotion"_s : u"Create Promotion"_s; };
-            t << route(u"/promotions"_s, u"PromotionListScreen"_s, kManagement, u"Promotions"_s) << promotionForm;
+            t << route(u"/promotions"_s, u"PromotionListScreen"_s, kManagement, u"Promotions"_s,
+                screenOf<PromotionListScreen>())
+              << promotionForm;
         }
         t << route(u"/purchase-orders"_s, u"PurchaseOrderListScreen"_s, kAdmin, u"Purchase Orders"_s)
           << route(u"/serial-numbers"_s, u"SerialNumberListScreen"_s, kManagement, u"Serial Number Tracking"_s)

@@ -23,6 +23,8 @@ FieldErrors validate(const Entries &entries)
     FieldErrors errors;
     if (entries.name.trimmed().isEmpty())
         errors.name = QStringLiteral("กรุณากรอกชื่อกลุ่มสินค้า");
+    if (!entries.categoryId)
+        errors.category = QStringLiteral("กรุณาเลือกหมวดหมู่");
     const QString price = entries.basePriceText.trimmed();
     bool ok = false;
     const double value = price.toDouble(&ok);
@@ -51,8 +53,8 @@ QJsonObject changes(const ProductGroup &group, const Entries &entries)
     const double price = priceOf(entries.basePriceText);
     if (numfmt::toSatang(price) != numfmt::toSatang(group.basePrice))
         out.insert(QStringLiteral("base_price"), numfmt::roundTo(price, 2));
-    if (entries.categoryId != group.categoryId)
-        out.insert(QStringLiteral("category_id"), entries.categoryId);
+    if (entries.categoryId && *entries.categoryId != group.categoryId)
+        out.insert(QStringLiteral("category_id"), *entries.categoryId);
     return out;
 }
 

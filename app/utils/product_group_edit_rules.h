@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <optional>
 
 namespace groupedit {
 
@@ -16,14 +17,15 @@ struct Entries
     QString name;
     QString description;
     QString basePriceText;
-    qint64 categoryId = 0;
+    std::optional<qint64> categoryId; // none: nothing chosen in the dropdown
 };
 
 struct FieldErrors
 {
     QString name;
+    QString category;
     QString basePrice;
-    bool any() const { return !name.isEmpty() || !basePrice.isEmpty(); }
+    bool any() const { return !name.isEmpty() || !category.isEmpty() || !basePrice.isEmpty(); }
 };
 
 FieldErrors validate(const Entries &entries);

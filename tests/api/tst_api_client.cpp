@@ -641,6 +641,22 @@ private Q_SLOTS:
         QVERIFY(m_server->lastRequest().body.isEmpty());
     }
 
+    // A body written by our own writer goes out byte for byte: the flagged whole real keeps its
+    // ".0", integers stay integers, and the JSON content type is set.
+    void methods_sendRawBodyAsWritten()
+    {
+        m_server->setFallback(ScriptedResponse::json(200, QJsonObject {}));
+        ProbeService service;
+        const QJsonObject body { { QStringLiteral("discount"), 10.0 }, { QStringLiteral("point"), 3 } };
+        const RequestOptions options = BaseApiService::withReals(body, { QStringLiteral("discount") });
+        for (const QString &method : { QStringLiteral("POST"), QStringLiteral("PUT"), QStringLiteral("PATCH") }) {
+            QVERIFY(run(service.request(method, QStringLiteral("/p"), {}, {}, options)).response);
+            QCOMPARE(m_server->lastRequest().method, method);
+            QCOMPARE(m_server->lastRequest().body, QByteArray(R"({"discount":10.0,"point":3})"));
+            QVERIFY(m_server->lastRequest().header("Content-Type").startsWith("application/json"));
+        }
+    }
+
     void upload_sendsMultipartWithProgress()
     {
         BaseApiService::storeToken(kToken);

@@ -135,12 +135,15 @@ private Q_SLOTS:
         QVERIFY2(standintest::startAndPoint(shop, u"demo"_s), qPrintable(shop.errorString()));
         QVERIFY(!run(AuthService().login(u"demo"_s, u"admin"_s, u"admin1234"_s)).failure);
         const qint64 seeded = standin::PromotionRoutes::seed().size();
+        QVERIFY(seeded > 20);
 
-        // No cache: the server answers and its list becomes the cache.
+        // No cache: the server answers its first page, and the whole list becomes the cache (the
+        // counter applies promotions past the first 20 too).
         StorageService::clearPromotions();
         auto fetched = run(list(20, false, std::nullopt));
         QVERIFY2(fetched.value->success, qPrintable(fetched.value->error));
-        QCOMPARE(fetched.value->promotions.size(), seeded);
+        QCOMPARE(fetched.value->promotions.size(), 20);
+        QCOMPARE(fetched.value->pagination.value(u"total").toInteger(), seeded);
         QCOMPARE(StorageService::loadListJson(StorageService::Family::Promotions).size(), seeded);
 
         // An empty cache is a cache: it is answered without asking the server.
@@ -152,7 +155,7 @@ private Q_SLOTS:
 
         // A search, even an empty one, asks the server and leaves the cache alone.
         auto empty = run(list(20, false, QString()));
-        QCOMPARE(empty.value->promotions.size(), seeded);
+        QCOMPARE(empty.value->promotions.size(), 20);
         auto found = run(list(20, false, u"ยอดซื้อ"_s));
         QCOMPARE(found.value->promotions.size(), 1);
         QCOMPARE(StorageService::loadListJson(StorageService::Family::Promotions).size(), 0);
@@ -170,11 +173,11 @@ private Q_SLOTS:
         QCOMPARE(after.first().status, fetched.value->promotions.first().status);
         QCOMPARE(after.at(1).isEnable, fetched.value->promotions.at(1).isEnable);
 
-        // A toggle with no cache stores the empty list as the cache.
+        // A toggle with no cache stores none (an empty list would be served as the whole list).
         StorageService::clearPromotions();
         QVERIFY(run(toggle(1)).value->success);
-        QVERIFY(StorageService::hasPromotionsCache());
-        QVERIFY(run(list(20, false, std::nullopt)).value->promotions.isEmpty());
+        QVERIFY(!StorageService::hasPromotionsCache());
+        QCOMPARE(run(list(20, false, std::nullopt)).value->promotions.size(), 20);
 
         QVERIFY(!run(toggle(99)).value->success);
     }
@@ -187,23 +190,28 @@ private Q_SLOTS:
         PromotionProvider provider;
         StorageService::saveList(StorageService::Family::Promotions, QJsonArray());
 
+        const qint64 seeded = standin::PromotionRoutes::seed().size();
+        const auto cached = [] { return StorageService::loadList<Promotion>(StorageService::Family::Promotions); };
+
+        // Each change reloads the list's page of 20 and puts the whole list in the cache.
         QVERIFY(*run(provider.createPromotion(draft(u"ชุดคู่"_s))).value);
         QVERIFY(!provider.isLoading());
-        QCOMPARE(provider.promotions().size(), standin::PromotionRoutes::seed().size() + 1);
-        const Promotion created = provider.promotions().last();
+        QCOMPARE(provider.promotions().size(), 20);
+        QCOMPARE(cached().size(), seeded + 1);
+        const Promotion created = cached().last();
         QCOMPARE(created.promotionName, u"ชุดคู่"_s);
-        QCOMPARE(StorageService::loadListJson(StorageService::Family::Promotions).size(), provider.promotions().size());
 
         PromotionDraft renamed = draft(u"ชุดสาม"_s);
         QVERIFY(!renamed.toBody().contains(u"is_enable"));
         QVERIFY(*run(provider.updatePromotion(created.id, renamed)).value);
-        QCOMPARE(provider.promotions().last().promotionName, u"ชุดสาม"_s);
+        QCOMPARE(cached().size(), seeded + 1);
+        QCOMPARE(cached().last().promotionName, u"ชุดสาม"_s);
 
         QVERIFY(*run(provider.togglePromotionStatus(created.id)).value);
-        QVERIFY(!provider.promotions().last().isEnable);
+        QVERIFY(!cached().last().isEnable);
 
         QVERIFY(*run(provider.deletePromotion(created.id)).value);
-        QCOMPARE(provider.promotions().size(), standin::PromotionRoutes::seed().size());
+        QCOMPARE(cached().size(), seeded);
 
         // The server refuses a nameless promotion: the 400 reads as a failure of the call.
         QVERIFY(!*run(provider.createPromotion(draft(QString()))).value);

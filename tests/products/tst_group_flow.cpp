@@ -34,7 +34,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -130,9 +130,10 @@ private Q_SLOTS:
 
         ProductGroupPreviewScreen *preview = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((preview = onTop<ProductGroupPreviewScreen>()), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(preview->table()->rowCount(), 4, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(preview->table()->model()->rowCount(), 4, kWait);
         QCOMPARE(preview->counter()->text(), u"4 / 4"_s);
-        QCOMPARE(preview->table()->item(0, 2)->text(), u"เสื้อโปโล M ขาว"_s); // sizes first, as chosen
+        QCOMPARE(
+            preview->table()->model()->index(0, 2).data().toString(), u"เสื้อโปโล M ขาว"_s); // sizes first, as chosen
         preview->setRowSelected(3, false);
         QCOMPARE(preview->counter()->text(), u"3 / 4"_s);
         QCOMPARE(preview->confirmButton()->text(), u"ยืนยันการสร้าง (3)"_s);
@@ -156,6 +157,15 @@ private Q_SLOTS:
             texts << label->text();
         QVERIFY2(texts.join(u'|').contains(u"สร้างแล้ว"_s), qPrintable(texts.join(u'|')));
         QVERIFY2(texts.join(u'|').contains(u"3"_s), qPrintable(texts.join(u'|')));
+
+        // A tap on the row opens the group's edit page, whose variant tab lists its three.
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 20));
+        ProductGroupEditScreen *opened = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((opened = onTop<ProductGroupEditScreen>()), kWait);
+        QCOMPARE(opened->state().groupId(), made.id);
+        QTRY_COMPARE_WITH_TIMEOUT(opened->state().variants().size(), 3, kWait);
+        m_world->host->nav.pop();
+        QTRY_VERIFY_WITH_TIMEOUT(onTop<ProductListScreen>() == list, kWait);
 
         // The refresh fills both caches; the counter then offers the group and sells a variant.
         run(tab->reloadWithCache());
@@ -315,10 +325,19 @@ private Q_SLOTS:
         dialog->findChild<QPushButton *>(u"valueChoice_%1"_s.arg(red.id))->click();
         QTRY_VERIFY_WITH_TIMEOUT((dialog = m_world->openDialog(u"groupAddValueQuestion"_s)), kWait);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmButton"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(adding->done, kWait);
-        QVERIFY2(m_world->snackText().contains(u"สร้างสินค้าใหม่: 1 รายการ"_s), qPrintable(m_world->snackText()));
+        // The result names the count; "ดูสินค้าที่สร้าง" moves to the variants, which list the new
+        // one at once (they are asked of the server by the group's id).
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_world->openDialog(u"groupAddValueResult"_s)), kWait);
+        QStringList said;
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            said << label->text();
+        QVERIFY2(said.join(u'|').contains(u"สร้างสินค้าใหม่: 1 รายการ"_s), qPrintable(said.join(u'|')));
         QCOMPARE(edit->state().group()->variantCount, std::optional<qint64>(2));
         QCOMPARE(edit->state().group()->attributes->at(0).valueCount, 2);
+        QCOMPARE(edit->state().variants().size(), 2);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"groupAddValueShowProducts"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(adding->done, kWait);
+        QCOMPARE(edit->tabs()->currentIndex(), 1);
         edit->tabs()->setCurrentIndex(0);
         m_world->host->screenshot(u"product-group-edit-generated"_s);
     }

@@ -80,6 +80,16 @@ private Q_SLOTS:
         QCOMPARE(editMessage.isEmpty(), form.validate().basePrice.isEmpty());
     }
 
+    // The edit page asks for a category only when its dropdown has nothing chosen; an id the
+    // loaded list lacks (0) still counts as chosen.
+    void editCategoryMessage()
+    {
+        QCOMPARE(groupedit::validate({ u"x"_s, {}, u"1"_s, std::nullopt }).category, u"กรุณาเลือกหมวดหมู่"_s);
+        QVERIFY(groupedit::validate({ u"x"_s, {}, u"1"_s, 0 }).category.isEmpty());
+        ProductGroup group;
+        QVERIFY(groupedit::changes(group, { group.name, {}, u"0"_s, std::nullopt }).isEmpty());
+    }
+
     // Values go in choosing order; a card's dropdown leaves out what other cards hold; removing
     // the first card keeps the others with their values.
     void cardsHandOverTheChoice()

@@ -16,11 +16,12 @@ using namespace productstest;
 
 namespace {
 
-// Counts the requests of one route and keeps the body of the last.
+// Counts the requests of one route and keeps the body of the last, parsed and as sent.
 struct Tap
 {
     int calls = 0;
     QJsonObject lastBody;
+    QByteArray lastBytes;
 };
 
 std::shared_ptr<Tap> tap(standin::Router &router, standin::HttpMethod method, const QString &pattern)
@@ -30,6 +31,7 @@ std::shared_ptr<Tap> tap(standin::Router &router, standin::HttpMethod method, co
     router.addRoute(method, pattern, [inner, seen](const standin::RequestContext &context) {
         ++seen->calls;
         seen->lastBody = context.jsonBody().value_or(QJsonObject());
+        seen->lastBytes = context.request().body();
         return inner(context);
     });
     return seen;
@@ -79,6 +81,7 @@ private Q_SLOTS:
     // list and in the selection, and a value added later grows that count.
     void previewGenerateAndAddValue()
     {
+        const auto creating = tap(router(), standin::HttpMethod::Post, u"/api/product-groups"_s);
         const auto preview = tap(router(), standin::HttpMethod::Post, u"/api/product-groups/:id/preview-variants"_s);
         const auto generate = tap(router(), standin::HttpMethod::Post, u"/api/product-groups/:id/generate-variants"_s);
         const qint64 colour = attributes().attributes().at(0).id;
@@ -89,6 +92,8 @@ private Q_SLOTS:
         const auto created = run(groups().createProductGroup(u"เสื้อโปโล"_s, 1, std::nullopt, 250.0));
         QVERIFY2(created.value, qPrintable(created.failureText()));
         const qint64 id = created.value->id;
+        // The whole base price keeps its decimal point as sent.
+        QVERIFY2(creating->lastBytes.contains(R"("base_price":250.0)"), creating->lastBytes.constData());
         QVERIFY(groups().productGroups().constLast().id == id);
         QVERIFY(run(groups().loadProductGroup(id)).value);
         QCOMPARE(groups().selectedGroup()->name, u"เสื้อโปโล"_s);
@@ -111,6 +116,9 @@ private Q_SLOTS:
         QCOMPARE(made.value->createdProductsCount, 3);
         QCOMPARE(generate->lastBody.value(u"variants"_s).toArray().size(), 3);
         QCOMPARE(generate->lastBody.value(u"variants"_s).toArray().at(0).toObject().value(u"cost"_s).toDouble(), 120.0);
+        QVERIFY2(generate->lastBytes.contains(R"("cost":120.0)"), generate->lastBytes.constData());
+        QVERIFY2(!generate->lastBytes.contains(QByteArray(R"("attribute_id":)" + QByteArray::number(size) + ".0")),
+            generate->lastBytes.constData());
         for (const ProductGroup &g : { groups().productGroups().constLast(), *groups().selectedGroup() }) {
             QVERIFY(g.isVariantsGenerated);
             QCOMPARE(g.variantCount, std::optional<qint64>(3));

@@ -30,6 +30,8 @@
 #include "providers/product_group_edit_state.h"
 #include "providers/product_group_provider.h"
 #include "providers/product_provider.h"
+#include "providers/promotion_form_state.h"
+#include "providers/promotion_provider.h"
 #include "providers/refund_state.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_detail_state.h"
@@ -79,6 +81,9 @@
 #include "screens/products/product_group_list_tab.h"
 #include "screens/products/product_import_screen.h"
 #include "screens/products/product_list_screen.h"
+#include "screens/promotions/promotion_form_screen.h"
+#include "screens/promotions/promotion_list_screen.h"
+#include "screens/promotions/promotion_picker_dialog.h"
 #include "screens/quotations/create_quotation_dialog.h"
 #include "screens/quotations/quotation_detail_screen.h"
 #include "screens/quotations/quotation_list_screen.h"
@@ -127,6 +132,7 @@
 #include "services/customer_display_manager.h"
 #include "services/quotation_service.h"
 #include "services/sale_service.h"
+#include "services/storage_service.h"
 #include "shell/app_startup.h"
 #include "shell/customer_display_app.h"
 #include "shell/display_window_host.h"
@@ -1494,6 +1500,86 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(state.error().has_value(), 10000);
         shoot(program, u"cctv_viewer_error"_s);
         program.nav().pop();
+        reportFaults();
+    }
+
+    // The promotion list (a switched-off and an ended promotion among the first page), the form
+    // in create and edit mode for types 3, 7 and 8 with field messages shown, and the package
+    // picker.
+    void promotionPages_data() { signInPages_data(); }
+    void promotionPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+
+        program.nav().pushReplacementNamed(u"/promotions"_s);
+        PromotionProvider &promotions = program.scope().get<PromotionProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<PromotionListScreen *>() && !promotions.isLoading()
+                && !promotions.promotions().isEmpty(),
+            30000);
+        shoot(program, u"promotions"_s);
+
+        const auto openForm = [&](std::optional<Promotion> promotion) {
+            auto *form = new PromotionFormScreen(program.scope(), promotion);
+            program.nav().push(form);
+            QTest::qWaitFor([form] { return form->isVisible() && !form->state().isOpening(); }, 30000);
+            // Kept at the bottom, where the condition editor is.
+            QScrollBar *bar = form->findChild<QScrollArea *>()->verticalScrollBar();
+            QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar](int, int max) { bar->setValue(max); });
+            bar->setValue(bar->maximum());
+            return form;
+        };
+        // Create mode, type 3 with an unchanged new row saved: the messages under its fields.
+        PromotionFormScreen *create = openForm(std::nullopt);
+        QVERIFY(!create->state().isOpening());
+        create->typeField()->comboBox()->setCurrentIndex(2);
+        Q_EMIT create->typeField()->comboBox()->activated(2);
+        create->findChild<QPushButton *>(u"promotionAddRow"_s)->click();
+        tasktest::run(create->submit());
+        QTRY_VERIFY(create->fieldMessage(PromotionFormState::kNameKey).has_value());
+        shoot(program, u"promotion_form_type3"_s);
+        // Type 7 with a set of two products.
+        create->typeField()->comboBox()->setCurrentIndex(6);
+        Q_EMIT create->typeField()->comboBox()->activated(6);
+        create->findChild<QPushButton *>(u"promotionAddRow"_s)->click();
+        const QList<Product> products = create->state().products();
+        QVERIFY(products.size() >= 3);
+        create->state().addToSet(0, products.at(0).id, products.at(0).name);
+        create->state().addToSet(0, products.at(1).id, products.at(1).name);
+        shoot(program, u"promotion_form_type7"_s);
+        // Type 8 with a product to sell and one row; the package picker over the rest.
+        create->typeField()->comboBox()->setCurrentIndex(7);
+        Q_EMIT create->typeField()->comboBox()->activated(7);
+        create->state().setSellProduct(products.at(2));
+        create->state().addPackageProduct(products.at(0));
+        shoot(program, u"promotion_form_type8"_s);
+        core::runDetached(create->addPackageProduct(), u"screenshots"_s);
+        PromotionPickerDialog *picker = nullptr;
+        QTRY_VERIFY((picker = program.window.findChild<PromotionPickerDialog *>()) && picker->isVisible());
+        shootDialog(picker, u"promotion_package_picker"_s);
+        program.nav().pop();
+
+        // Edit mode: the stored type-3, type-7 and type-8 promotions of the demo.
+        const QList<Promotion> stored = StorageService::loadList<Promotion>(StorageService::Family::Promotions);
+        for (const qint64 id : { 4, 8, 9 }) {
+            const auto found
+                = std::find_if(stored.cbegin(), stored.cend(), [id](const Promotion &p) { return p.id == id; });
+            QVERIFY(found != stored.cend());
+            QVERIFY(!openForm(*found)->state().isOpening());
+            shoot(program, u"promotion_form_edit_type%1"_s.arg(found->promotionType));
+            program.nav().pop();
+        }
         reportFaults();
     }
 };

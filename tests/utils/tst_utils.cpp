@@ -1,8 +1,13 @@
-// Number texts and rounding, ISO date reading and writing, and the Thai keyboard-layout mapping.
+// Number texts and rounding, the JSON text that keeps the decimal point of reals, ISO date reading and writing, and the
+// Thai keyboard-layout mapping.
 #include "utils/date_time.h"
+#include "utils/json_text.h"
 #include "utils/number_format.h"
 #include "utils/thai_to_english_mapper.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QTimeZone>
 #include <cmath>
@@ -23,6 +28,8 @@ private slots:
     void numericRoundingAgreesWithText();
     void shortest_data();
     void shortest();
+    void jsonText_data();
+    void jsonText();
     void groupedAndBaht_data();
     void groupedAndBaht();
     void satang_data();
@@ -361,6 +368,40 @@ void TestUtils::containsThai()
     QFETCH(bool, thai);
     // A Thai character anywhere (the whole block counts) turns the typed marks back into keys too.
     QCOMPARE(ThaiToEnglishMapper::convert(text + u'-').endsWith(u'3'), thai);
+}
+
+void TestUtils::jsonText_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QByteArray>("text");
+    const QJsonObject row { { u"discount"_s, 10.0 }, { u"purchase_amount"_s, 500 }, { u"point"_s, 2 } };
+    QTest::newRow("flagged wholes keep .0, others stay integers")
+        << QJsonValue(row) << QByteArray(R"({"discount":10.0,"point":2,"purchase_amount":500.0})");
+    QTest::newRow("fractions in their shortest form")
+        << QJsonValue(QJsonObject { { u"discount"_s, 12.5 }, { u"qty"_s, 0.1 } })
+        << QByteArray(R"({"discount":12.5,"qty":0.1})");
+    QTest::newRow("inside lists and nested objects")
+        << QJsonValue(QJsonObject {
+               { u"conditions"_s, QJsonArray { QJsonObject { { u"qty"_s, 2 }, { u"product_id"_s, 12 } } } },
+               { u"period_of_use"_s, 30 } })
+        << QByteArray(R"({"conditions":[{"product_id":12,"qty":2.0}],"period_of_use":30})");
+    QTest::newRow("a list of reals under a flagged key")
+        << QJsonValue(QJsonObject { { u"qty"_s, QJsonArray { 1, 0 } } }) << QByteArray(R"({"qty":[1.0,0.0]})");
+    QTest::newRow("null, flags and texts escaped")
+        << QJsonValue(QJsonObject { { u"a"_s, QJsonValue::Null }, { u"b"_s, true }, { u"c"_s, u"ลด \"10\"\\\n"_s } })
+        << QByteArray("{\"a\":null,\"b\":true,\"c\":\"ลด \\\"10\\\"\\\\\\n\"}");
+    QTest::newRow("a large integer unflagged")
+        << QJsonValue(QJsonObject { { u"id"_s, 4102444800000LL } }) << QByteArray(R"({"id":4102444800000})");
+}
+
+void TestUtils::jsonText()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(QByteArray, text);
+    const QSet<QString> reals { u"discount"_s, u"purchase_amount"_s, u"qty"_s };
+    QCOMPARE(jsontext::write(value, reals), text);
+    // What it writes reads back as the same value.
+    QCOMPARE(QJsonDocument::fromJson(text).object(), value.toObject());
 }
 
 QTEST_GUILESS_MAIN(TestUtils)

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
+#include "core/ui/dialog_frame.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/attribute_provider.h"
@@ -336,10 +337,12 @@ QCoro::Task<void> ProductGroupEditScreen::loadData()
 
 QCoro::Task<void> ProductGroupEditScreen::onSaveGeneralInfo()
 {
+    const QVariant chosenCategory = m_category->comboBox()->currentData();
     const groupedit::Entries entries { m_name->value(), m_description->value(), m_price->value(),
-        m_category->comboBox()->currentData().toLongLong() };
+        chosenCategory.isValid() ? std::optional<qint64>(chosenCategory.toLongLong()) : std::nullopt };
     const groupedit::FieldErrors errors = groupedit::validate(entries);
     m_name->setErrorText(errors.name.isEmpty() ? std::nullopt : std::optional<QString>(errors.name));
+    m_category->setErrorText(errors.category.isEmpty() ? std::nullopt : std::optional<QString>(errors.category));
     m_price->setErrorText(errors.basePrice.isEmpty() ? std::nullopt : std::optional<QString>(errors.basePrice));
     if (errors.any())
         co_return;
@@ -464,11 +467,22 @@ QCoro::Task<void> ProductGroupEditScreen::showAddValueDialog(ProductGroupAttribu
         co_return;
     }
     fill();
-    showSnack(this,
-        QStringLiteral("เพิ่ม \"%1\" เข้าไป \"%2\" สำเร็จ! สร้างสินค้าใหม่: %3 รายการ")
-            .arg(value->value, attribute.name)
-            .arg(outcome.created),
-        Kind::Success);
+    auto *result = new QDialog(this);
+    result->setObjectName(QStringLiteral("groupAddValueResult"));
+    core::DialogFrame frame(result, QStringLiteral("เพิ่มสำเร็จ"));
+    frame.setIcon(QStringLiteral("check_circle"), QColor::fromRgba(AppTheme::kSuccess), AppTheme::kBarIconSize);
+    frame.column()->addWidget(plain(QStringLiteral("เพิ่ม \"%1\" เข้าไป \"%2\" สำเร็จ!\n\nสร้างสินค้าใหม่: %3 รายการ")
+                                        .arg(value->value, attribute.name)
+                                        .arg(outcome.created),
+        QString(), result));
+    QPushButton *showMade = frame.addAction(
+        QStringLiteral("ดูสินค้าที่สร้าง"), QStringLiteral("groupAddValueShowProducts"), QStringLiteral("text"));
+    connect(showMade, &QPushButton::clicked, result, &QDialog::accept);
+    frame.addCancel(QStringLiteral("ตกลง"), QStringLiteral("groupAddValueOk"), QString());
+    const std::function<std::optional<bool>()> readShow = [] { return std::optional<bool>(true); };
+    const std::optional<bool> showProducts = co_await core::askDialog<bool>(result, readShow);
+    if (showProducts && alive)
+        m_tabs->setCurrentIndex(1);
 }
 
 QCoro::Task<void> ProductGroupEditScreen::onDeleteGroup()

@@ -4,6 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "models/variant_preview_model.h"
 #include "providers/product_group_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "services/api_exceptions.h"
@@ -21,7 +22,7 @@
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using productkit::Kind;
@@ -29,7 +30,7 @@ using productkit::showSnack;
 
 namespace {
 
-enum Column { kCheck, kNumber, kName, kAttributes, kPrice, kCost, kProfit, kColumns };
+using Column = VariantPreviewModel::Column;
 
 QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
 {
@@ -56,14 +57,21 @@ public:
     }
 };
 
-QString attributeText(const QList<VariantAttributeInfo> &attributes)
+// The profit in bold, green when 0 or more and red below.
+class ProfitDelegate final : public QStyledItemDelegate
 {
-    QStringList parts;
-    for (const VariantAttributeInfo &a : attributes)
-        parts << a.attributeName.value_or(QStringLiteral("#%1").arg(a.attributeId)) + QStringLiteral(": ")
-                + a.valueName.value_or(QStringLiteral("#%1").arg(a.valueId));
-    return parts.join(QStringLiteral(", "));
-}
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const bool negative = index.data(VariantPreviewModel::ProfitToneRole).toString() == u"negative";
+        option->palette.setColor(QPalette::Text, QColor::fromRgba(negative ? AppTheme::kDanger : AppTheme::kSuccess));
+        option->font.setBold(true);
+    }
+};
 
 } // namespace
 
@@ -86,40 +94,26 @@ ProductGroupPreviewScreen::ProductGroupPreviewScreen(
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(buildHeader());
-    m_table = new QTableWidget(0, kColumns, content);
+    m_table = new QTableView(content);
     m_table->setObjectName(QStringLiteral("variantTable"));
-    m_table->setHorizontalHeaderLabels({ QString(), QStringLiteral("#"), QStringLiteral("ชื่อสินค้า"),
-        QStringLiteral("คุณสมบัติ"), QStringLiteral("ราคา (฿)"), QStringLiteral("ต้นทุน (฿)"), QStringLiteral("กำไร") });
+    m_model = new VariantPreviewModel(m_state, m_table);
+    m_table->setModel(m_model);
     m_table->verticalHeader()->hide();
-    m_table->setColumnWidth(kCheck, 40);
-    m_table->setColumnWidth(kNumber, 40);
-    m_table->setColumnWidth(kName, 200);
-    m_table->setColumnWidth(kAttributes, 150);
-    m_table->setColumnWidth(kPrice, 100);
-    m_table->setColumnWidth(kCost, 100);
-    m_table->setItemDelegateForColumn(kPrice, new MoneyDelegate(m_table));
-    m_table->setItemDelegateForColumn(kCost, new MoneyDelegate(m_table));
+    m_table->setColumnWidth(Column::Check, 40);
+    m_table->setColumnWidth(Column::Number, 40);
+    m_table->setColumnWidth(Column::Name, 200);
+    m_table->setColumnWidth(Column::Attributes, 150);
+    m_table->setColumnWidth(Column::Price, 100);
+    m_table->setColumnWidth(Column::Cost, 100);
+    m_table->setItemDelegateForColumn(Column::Price, new MoneyDelegate(m_table));
+    m_table->setItemDelegateForColumn(Column::Cost, new MoneyDelegate(m_table));
+    m_table->setItemDelegateForColumn(Column::Profit, new ProfitDelegate(m_table));
     m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section == kCheck)
+        if (section == Column::Check)
             toggleAll();
     });
-    connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (m_filling)
-            return;
-        const int row = item->row();
-        if (item->column() == kCheck) {
-            m_state.setSelected(row, item->checkState() == Qt::Checked);
-            refreshCounts();
-        } else if (item->column() == kPrice || item->column() == kCost) {
-            const QString kept = VariantPreviewState::keptMoneyText(item->text());
-            if (item->column() == kPrice)
-                m_state.setPriceText(row, kept);
-            else
-                m_state.setCostText(row, kept);
-            refreshProfit(row);
-        }
-    });
+    connect(m_model, &VariantPreviewModel::selectionChanged, this, [this] { refreshCounts(); });
     column->addWidget(m_table, 1);
 
     auto *footer = new QWidget(content);
@@ -201,55 +195,12 @@ void ProductGroupPreviewScreen::showPage()
         m_pages->setCurrentIndex(0);
 }
 
-void ProductGroupPreviewScreen::fillTable()
-{
-    m_filling = true;
-    m_table->setRowCount(int(m_state.rows().size()));
-    for (int r = 0; r < m_table->rowCount(); ++r) {
-        const VariantPreviewState::Row &row = m_state.rows().at(r);
-        auto *check = new QTableWidgetItem();
-        check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        check->setCheckState(row.isSelected ? Qt::Checked : Qt::Unchecked);
-        m_table->setItem(r, kCheck, check);
-        const auto fixed = [](const QString &text) {
-            auto *item = new QTableWidgetItem(text);
-            item->setFlags(Qt::ItemIsEnabled);
-            return item;
-        };
-        m_table->setItem(r, kNumber, fixed(QString::number(r + 1)));
-        m_table->setItem(r, kName, fixed(row.name));
-        m_table->setItem(r, kAttributes, fixed(attributeText(row.attributes)));
-        m_table->setItem(r, kPrice, new QTableWidgetItem(numfmt::formatFixed(row.price, 2)));
-        m_table->setItem(r, kCost, new QTableWidgetItem(numfmt::formatFixed(row.cost, 2)));
-        m_table->setItem(r, kProfit, fixed(QString()));
-        refreshProfit(r);
-    }
-    m_filling = false;
-}
-
-void ProductGroupPreviewScreen::refreshProfit(int row)
-{
-    QTableWidgetItem *item = m_table->item(row, kProfit);
-    if (!item)
-        return;
-    const double profit = m_state.profit(row);
-    const bool wasFilling = m_filling;
-    m_filling = true;
-    item->setText(numfmt::formatGrouped(profit, 2));
-    item->setForeground(QColor(profit >= 0 ? AppTheme::kSuccess : AppTheme::kDanger));
-    QFont bold = item->font();
-    bold.setBold(true);
-    item->setFont(bold);
-    m_filling = wasFilling;
-}
-
 void ProductGroupPreviewScreen::refreshCounts()
 {
     const qsizetype selected = m_state.selectedCount();
     const qint64 total = m_groups.previewResponse() ? m_groups.previewResponse()->totalVariants : 0;
     m_counter->setText(QStringLiteral("%1 / %2").arg(selected).arg(total));
     m_footerCount->setText(QStringLiteral("เลือกแล้ว %1 รายการ").arg(selected));
-    m_table->horizontalHeaderItem(kCheck)->setText(m_state.allSelected() ? QStringLiteral("☑") : QStringLiteral("☐"));
     m_confirm->setEnabled(selected > 0 && !m_generating);
     m_confirm->setText(m_generating ? QStringLiteral("กำลังสร้าง...") : QStringLiteral("ยืนยันการสร้าง (%1)").arg(selected));
     m_confirm->setIcon(m_generating ? QIcon()
@@ -269,18 +220,12 @@ void ProductGroupPreviewScreen::refreshCounts()
 
 void ProductGroupPreviewScreen::setRowSelected(qsizetype row, bool selected)
 {
-    if (QTableWidgetItem *item = m_table->item(int(row), kCheck))
-        item->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
+    m_model->setSelected(int(row), selected);
 }
 
 void ProductGroupPreviewScreen::toggleAll()
 {
-    m_state.toggleAll();
-    m_filling = true;
-    for (int r = 0; r < m_table->rowCount(); ++r)
-        m_table->item(r, kCheck)->setCheckState(m_state.rows().at(r).isSelected ? Qt::Checked : Qt::Unchecked);
-    m_filling = false;
-    refreshCounts();
+    m_model->toggleAll();
 }
 
 QCoro::Task<void> ProductGroupPreviewScreen::loadPreview()
@@ -301,7 +246,7 @@ QCoro::Task<void> ProductGroupPreviewScreen::loadPreview()
     if (!alive)
         co_return;
     m_loading = false;
-    fillTable();
+    m_model->reload();
     refreshCounts();
     showPage();
     if (!failure.isEmpty())

@@ -2,7 +2,8 @@
 // The second step of a family of variant products: the variants the server proposes for the
 // group and the chosen values, as a table whose rows can be left out and whose prices and costs
 // can be changed, and the confirmation that has the server create the selected ones. Pops with
-// true after a generation. The rows live in a VariantPreviewState.
+// true after a generation. The rows live in a VariantPreviewState, shown through a
+// VariantPreviewModel.
 #include "models/product_group.h"
 #include "providers/variant_preview_state.h"
 
@@ -16,7 +17,8 @@ class ProductGroupProvider;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
+class VariantPreviewModel;
 
 class ProductGroupPreviewScreen final : public QWidget
 {
@@ -31,7 +33,8 @@ public:
     const VariantPreviewState &state() const { return m_state; }
     bool isLoading() const { return m_loading; }
     bool isGenerating() const { return m_generating; }
-    QTableWidget *table() const { return m_table; }
+    QTableView *table() const { return m_table; }
+    VariantPreviewModel *model() const { return m_model; }
     QLabel *counter() const { return m_counter; }
     QLabel *footerCount() const { return m_footerCount; }
     QPushButton *confirmButton() const { return m_confirm; }
@@ -43,9 +46,7 @@ public:
 
 private:
     QWidget *buildHeader();
-    void fillTable();
     void refreshCounts();
-    void refreshProfit(int row);
     void showPage();
     void run(QCoro::Task<void> task);
 
@@ -55,7 +56,6 @@ private:
     VariantPreviewState m_state;
     bool m_loading = false;
     bool m_generating = false;
-    bool m_filling = false;
 
     QStackedWidget *m_pages = nullptr;
     QLabel *m_groupName = nullptr;
@@ -64,7 +64,8 @@ private:
     QLabel *m_totalChip = nullptr;
     QLabel *m_categoryChip = nullptr;
     QLabel *m_priceChip = nullptr;
-    QTableWidget *m_table = nullptr;
+    VariantPreviewModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
     QLabel *m_footerCount = nullptr;
     QPushButton *m_confirm = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "utils/product_group_list_rules.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/list_page_kit.h"
+#include "widgets/tap_row.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -236,7 +237,9 @@ QWidget *ProductGroupListTab::buildSearchBar()
 
 QWidget *ProductGroupListTab::buildRow(const ProductGroup &group)
 {
-    auto *card = new QFrame;
+    // A tap anywhere on the row but its menu opens the group's edit page.
+    const qint64 id = group.id;
+    auto *card = new TapRow([this, id] { run(navigateToEdit(id)); }, nullptr);
     card->setObjectName(QStringLiteral("groupRow_%1").arg(group.id));
     AppTheme::setVariant(card, QStringLiteral("card"));
     auto *row = new QHBoxLayout(card);

@@ -1,0 +1,285 @@
+#include "screens/promotions/promotion_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "providers/promotion_provider.h"
+#include "providers/translation_provider.h"
+#include "screens/products/product_screen_kit.h"
+#include "theme/app_theme.h"
+#include "utils/promotion_list_rules.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/floating_button_anchor.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/tap_row.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using productkit::Kind;
+using productkit::showSnack;
+
+namespace {
+
+QString promotionListT(const QString &key)
+{
+    return TranslationExtension::tr(key);
+}
+
+enum Page { SpinnerPage, ErrorPage, EmptyPage, ListPage };
+
+QIcon promotionIcon(const QString &name, QRgb color = AppTheme::kTextMedium)
+{
+    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
+}
+
+} // namespace
+
+PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_provider(scope.get<PromotionProvider>())
+{
+    setObjectName(QStringLiteral("PromotionListScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scaffold = new PageScaffold(promotionListT(QStringLiteral("promotion_management")), this);
+    outer->addWidget(scaffold);
+    QToolButton *refreshButton
+        = scaffold->addAction(QStringLiteral("refresh"), promotionListT(QStringLiteral("refresh")));
+    refreshButton->setObjectName(QStringLiteral("promotionRefreshButton"));
+    connect(refreshButton, &QToolButton::clicked, this, [this] { run(loadPromotions()); });
+
+    auto *strip = new QFrame(scaffold->body());
+    AppTheme::setVariant(strip, QStringLiteral("card"));
+    auto *searchRow = new QHBoxLayout(strip);
+    m_search = new QLineEdit(strip);
+    m_search->setObjectName(QStringLiteral("promotionSearchField"));
+    m_search->setPlaceholderText(promotionListT(QStringLiteral("search_promotion")));
+    m_search->addAction(promotionIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    searchRow->addWidget(m_search, 1);
+    m_clear = new QToolButton(strip);
+    m_clear->setObjectName(QStringLiteral("promotionSearchClear"));
+    m_clear->setIcon(promotionIcon(QStringLiteral("clear")));
+    m_clear->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
+    m_clear->hide();
+    searchRow->addWidget(m_clear);
+    scaffold->bodyLayout()->addWidget(strip);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_clear->setVisible(!text.isEmpty());
+        if (text.isEmpty())
+            run(searchPromotions(QString()));
+    });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { run(searchPromotions(m_search->text())); });
+    connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
+
+    m_total = productkit::text(QString(), QStringLiteral("muted"), scaffold->body());
+    m_total->setObjectName(QStringLiteral("promotionTotalLine"));
+    scaffold->bodyLayout()->addWidget(m_total);
+
+    m_pages = new QStackedWidget(scaffold->body());
+    m_pages->addWidget(new BusyIndicator(QColor::fromRgba(AppTheme::kPrimary), 40, m_pages));
+    auto *errorPage = new QWidget(m_pages);
+    auto *errorColumn = new QVBoxLayout(errorPage);
+    errorColumn->addStretch(1);
+    errorColumn->addWidget(productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, errorPage));
+    m_error = productkit::text(QString(), QStringLiteral("error"), errorPage);
+    m_error->setObjectName(QStringLiteral("promotionErrorText"));
+    m_error->setAlignment(Qt::AlignCenter);
+    errorColumn->addWidget(m_error);
+    auto *retry = new QPushButton(promotionIcon(QStringLiteral("refresh"), AppTheme::kOnPrimary),
+        promotionListT(QStringLiteral("try_again_button")), errorPage);
+    retry->setObjectName(QStringLiteral("promotionRetryButton"));
+    connect(retry, &QPushButton::clicked, this, [this] { run(loadPromotions()); });
+    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(1);
+    m_pages->addWidget(errorPage);
+    m_pages->addWidget(productkit::emptyPage(QStringLiteral("local_offer"), QStringLiteral("ไม่พบโปรโมชั่น"), QString(),
+        QStringLiteral("promotionEmpty"), m_pages));
+    auto *scroll = new QScrollArea(m_pages);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget(scroll);
+    m_cards = new QVBoxLayout(list);
+    scroll->setWidget(list);
+    m_pages->addWidget(scroll);
+    scaffold->bodyLayout()->addWidget(m_pages, 1);
+
+    m_create = listpage::makeAddButton(this, QStringLiteral("add"), promotionListT(QStringLiteral("create_promotion")),
+        QStringLiteral("promotionCreateButton"));
+    m_create->setText(promotionListT(QStringLiteral("create_promotion")));
+    // An extended button: as wide as its icon and text.
+    m_create->setFixedWidth(m_create->sizeHint().width() + 2 * AppTheme::kGapLarge);
+    FloatingButtonAnchor::attach(m_create, m_pages);
+    connect(m_create, &QPushButton::clicked, this, [this] { run(navigateToForm(std::nullopt)); });
+
+    connect(&m_provider, &core::ChangeNotifier::changed, this, [this] { refresh(); });
+    refresh();
+    core::afterFrame(this, [this] { run(loadPromotions()); });
+}
+
+PromotionListScreen::~PromotionListScreen() = default;
+
+void PromotionListScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), QStringLiteral("PromotionListScreen"));
+}
+
+void PromotionListScreen::refresh()
+{
+    const std::optional<QJsonObject> &pagination = m_provider.pagination();
+    m_total->setVisible(pagination.has_value());
+    if (pagination) {
+        const QJsonValue total = pagination->value(u"total");
+        m_total->setText(QStringLiteral("ทั้งหมด ")
+            + (total.isDouble() ? QString::number(total.toInteger()) : QStringLiteral("-"))
+            + QStringLiteral(" โปรโมชั่น"));
+    }
+    if (m_provider.isLoading()) {
+        m_pages->setCurrentIndex(SpinnerPage);
+        return;
+    }
+    if (m_provider.error()) {
+        m_error->setText(*m_provider.error());
+        m_pages->setCurrentIndex(ErrorPage);
+        return;
+    }
+    if (m_provider.promotions().isEmpty()) {
+        m_pages->setCurrentIndex(EmptyPage);
+        return;
+    }
+    listpage::clearLayout(m_cards);
+    for (const Promotion &promotion : m_provider.promotions())
+        m_cards->addWidget(buildCard(promotion));
+    m_cards->addStretch(1);
+    m_pages->setCurrentIndex(ListPage);
+}
+
+QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
+{
+    auto *card = new TapRow([this, promotion] { run(navigateToForm(promotion)); }, nullptr);
+    card->setObjectName(QStringLiteral("promotionCard_%1").arg(promotion.id));
+    AppTheme::setVariant(card, QStringLiteral("card"));
+    auto *column = new QVBoxLayout(card);
+    auto *top = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(productkit::text(promotion.promotionName, QStringLiteral("strong"), card));
+    auto *tags = new QHBoxLayout;
+    QLabel *status = productkit::makeTag(
+        promotion.statusDisplay(), promolist::statusTone(promotion.status, promotion.isEnable), card);
+    status->setObjectName(QStringLiteral("promotionStatusTag"));
+    tags->addWidget(status);
+    QLabel *type = productkit::makeTag(promolist::typeLabel(promotion.promotionType), QStringLiteral("primary"), card);
+    type->setObjectName(QStringLiteral("promotionTypeTag"));
+    tags->addWidget(type);
+    tags->addStretch(1);
+    texts->addLayout(tags);
+    top->addLayout(texts, 1);
+
+    auto *more = new QToolButton(card);
+    more->setObjectName(QStringLiteral("promotionMenuButton"));
+    more->setIcon(promotionIcon(QStringLiteral("more_vert")));
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
+    auto *menu = new QMenu(more);
+    QAction *edit = menu->addAction(promotionIcon(QStringLiteral("edit")), promotionListT(QStringLiteral("edit")));
+    edit->setData(QStringLiteral("edit"));
+    QAction *toggle = promotion.isEnable
+        ? menu->addAction(promotionIcon(QStringLiteral("toggle_off"), AppTheme::kWarning), QStringLiteral("ปิดการใช้งาน"))
+        : menu->addAction(
+            promotionIcon(QStringLiteral("toggle_on"), AppTheme::kSuccess), QStringLiteral("เปิดการใช้งาน"));
+    toggle->setData(QStringLiteral("toggle_status"));
+    QAction *remove = menu->addAction(
+        promotionIcon(QStringLiteral("delete"), AppTheme::kDanger), promotionListT(QStringLiteral("delete")));
+    remove->setData(QStringLiteral("delete"));
+    connect(menu, &QMenu::triggered, this, [this, promotion](QAction *chosen) {
+        const QString value = chosen->data().toString();
+        if (value == u"edit")
+            run(navigateToForm(promotion));
+        else if (value == u"toggle_status")
+            run(togglePromotionStatus(promotion.id, promotion.promotionName, promotion.isEnable));
+        else
+            run(deletePromotion(promotion.id, promotion.promotionName));
+    });
+    more->setMenu(menu);
+    top->addWidget(more, 0, Qt::AlignTop);
+    column->addLayout(top);
+    auto *divider = new QFrame(card);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    column->addWidget(productkit::text(QStringLiteral("📅 ") + promolist::dateRange(promotion), QString(), card));
+    if (promotion.createdByUsername && !promotion.createdByUsername->isEmpty())
+        column->addWidget(productkit::text(
+            QStringLiteral("👤 สร้างโดย: ") + *promotion.createdByUsername, QStringLiteral("muted"), card));
+    return card;
+}
+
+QCoro::Task<void> PromotionListScreen::loadPromotions()
+{
+    co_await m_provider.loadPromotions();
+}
+
+QCoro::Task<void> PromotionListScreen::searchPromotions(QString text)
+{
+    co_await m_provider.loadPromotions(false, text);
+}
+
+QCoro::Task<void> PromotionListScreen::navigateToForm(std::optional<Promotion> promotion)
+{
+    const QPointer<PromotionListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QVariant argument = promotion ? QVariant(promotion->toJson()) : QVariant();
+    co_await nav->pushNamedForResult(QStringLiteral("/promotion-form"), argument);
+    if (!alive)
+        co_return;
+    co_await loadPromotions();
+}
+
+QCoro::Task<void> PromotionListScreen::togglePromotionStatus(qint64 id, QString name, bool enabled)
+{
+    const QPointer<PromotionListScreen> alive(this);
+    productkit::Question question;
+    question.objectName = QStringLiteral("promotionToggleQuestion");
+    question.title = promotionListT(QStringLiteral("confirm"));
+    question.text = promolist::toggleQuestion(name, enabled);
+    question.cancelLabel = promotionListT(QStringLiteral("cancel"));
+    question.confirmLabel = promotionListT(QStringLiteral("confirm"));
+    question.confirmVariant = QString();
+    const bool yes = co_await productkit::ask(this, question);
+    if (!yes || !alive)
+        co_return;
+    const bool ok = co_await m_provider.togglePromotionStatus(id);
+    if (!alive)
+        co_return;
+    showSnack(this, promolist::toggleOutcome(ok, m_provider.error(), enabled), ok ? Kind::Success : Kind::Error);
+}
+
+QCoro::Task<void> PromotionListScreen::deletePromotion(qint64 id, QString name)
+{
+    const QPointer<PromotionListScreen> alive(this);
+    productkit::Question question;
+    question.objectName = QStringLiteral("promotionDeleteQuestion");
+    question.title = promotionListT(QStringLiteral("confirm"));
+    question.text = promolist::deleteQuestion(name);
+    question.cancelLabel = promotionListT(QStringLiteral("cancel"));
+    question.confirmLabel = promotionListT(QStringLiteral("delete"));
+    const bool yes = co_await productkit::ask(this, question);
+    if (!yes || !alive)
+        co_return;
+    const bool ok = co_await m_provider.deletePromotion(id);
+    if (!alive)
+        co_return;
+    showSnack(this, promolist::deleteOutcome(ok, m_provider.error()), ok ? Kind::Success : Kind::Error);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The back office's list of promotions as PromotionProvider holds it (the cached list, the
+// server's first page or a search result): search, switch on and off, delete, and the promotion
+// form to create one or edit one; each return from the form loads the list again.
+#include "models/promotion.h"
+
+#include <QCoroTask>
+#include <QWidget>
+#include <optional>
+
+namespace core {
+class AppScope;
+}
+class PromotionProvider;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+class PromotionListScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PromotionListScreen)
+
+public:
+    explicit PromotionListScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~PromotionListScreen() override;
+
+    QLineEdit *searchField() const { return m_search; }
+    QLabel *totalLine() const { return m_total; }
+    QToolButton *clearButton() const { return m_clear; }
+    QPushButton *createButton() const { return m_create; }
+    QStackedWidget *pages() const { return m_pages; }
+
+    QCoro::Task<void> loadPromotions();
+    QCoro::Task<void> searchPromotions(QString text);
+    QCoro::Task<void> navigateToForm(std::optional<Promotion> promotion);
+    QCoro::Task<void> togglePromotionStatus(qint64 id, QString name, bool enabled);
+    QCoro::Task<void> deletePromotion(qint64 id, QString name);
+
+private:
+    void refresh();
+    QWidget *buildCard(const Promotion &promotion);
+    void run(QCoro::Task<void> task);
+
+    core::AppScope &m_scope;
+    PromotionProvider &m_provider;
+    QLineEdit *m_search = nullptr;
+    QToolButton *m_clear = nullptr;
+    QLabel *m_total = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QLabel *m_error = nullptr;
+    QVBoxLayout *m_cards = nullptr;
+    QPushButton *m_create = nullptr;
+};
