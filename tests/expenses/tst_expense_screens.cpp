@@ -1,7 +1,7 @@
 // The expense screens in the whole program's window against the stand-in shop: a manager records
 // an expense with a receipt picture, finds it by category and period, opens its receipt at full
 // size, edits it (its day kept) and deletes it, then reports the period by category, day and
-// month and saves the workbook.
+// month, shows its category summary and saves the workbook.
 #include "../auth/auth_test_support.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -60,10 +60,25 @@ template <class Dialog> Dialog *shownDialog(QWidget &window, const QString &name
     return nullptr;
 }
 
+// The shown label of that name (pages built again keep their old labels until they are deleted).
 QString textOf(QWidget *root, const QString &name)
 {
-    auto *label = root ? root->findChild<QLabel *>(name) : nullptr;
-    return label ? label->text() : QString();
+    if (!root)
+        return {};
+    for (QLabel *label : root->findChildren<QLabel *>(name))
+        if (label->isVisibleTo(root))
+            return label->text();
+    return {};
+}
+
+// Shows what was built last (new children are shown from the event loop) and saves the window.
+void shot(programtest::Program &program, const QString &name)
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    program.screenshot(name);
 }
 
 void confirmQuestion(QWidget &window)
@@ -147,7 +162,7 @@ private Q_SLOTS:
         QImage kept;
         QVERIFY(kept.loadFromData(form->state().receipt()->bytes.value_or(QByteArray())));
         QCOMPARE(kept.size(), QSize(1920, 960));
-        program.screenshot(u"expense_form_new"_s);
+        shot(program, u"expense_form_new"_s);
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"บันทึกรายจ่ายสำเร็จ"_s, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -173,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(card->findChild<QLabel *>(u"expenseCardReceipt"_s));
         QCOMPARE(list->findChild<QPushButton *>(u"expenseRangeChip"_s)->text(), u"05/03/25 - 05/03/25"_s);
         QCOMPARE(textOf(list, u"expenseCount"_s), u"1"_s);
-        program.screenshot(u"expense_list_filtered"_s);
+        shot(program, u"expense_list_filtered"_s);
 
         // Its receipt at full size.
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 3, 12));
@@ -183,7 +198,7 @@ private Q_SLOTS:
                 && detail->receiptButton()->property("receiptShown").toBool(),
             15000);
         QCOMPARE(textOf(detail, u"expenseDetailAmount"_s), u"฿1,234.56"_s);
-        program.screenshot(u"expense_detail"_s);
+        shot(program, u"expense_detail"_s);
         QTest::mouseClick(detail->receiptButton(), Qt::LeftButton);
         ReceiptViewerDialog *viewer = nullptr;
         QTRY_VERIFY((viewer = shownDialog<ReceiptViewerDialog>(program.window)));
@@ -198,7 +213,7 @@ private Q_SLOTS:
         QVERIFY(form->findChild<QLabel *>(u"expenseUploadedReceipt"_s)->isVisible());
         QCOMPARE(form->amountField()->text(), u"1234.56"_s);
         QCOMPARE(form->dateButton()->text(), u"05/03/2025"_s);
-        program.screenshot(u"expense_form_edit"_s);
+        shot(program, u"expense_form_edit"_s);
         form->amountField()->clear();
         QTest::keyClicks(form->amountField(), u"1300"_s);
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
@@ -218,6 +233,61 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<ExpenseListScreen *>() == list, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(list->state().face() == ExpenseListState::Face::empty, 15000);
         QVERIFY(!cell(u"SELECT deleted_at FROM expenses WHERE category = 'utilities'"_s).isNull());
+    }
+
+    void aPeriodIsReportedAndSaved()
+    {
+        authtest::DeviceWorld office;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        ExpenseProvider &holder = program.scope().get<ExpenseProvider>();
+        const QList<ExpenseInput> recorded {
+            { u"utilities"_s, u"ค่าไฟ"_s, QDate(2025, 3, 5), std::nullopt, 1, 1200 },
+            { u"utilities"_s, u"ค่าน้ำ"_s, QDate(2024, 3, 5), std::nullopt, 1, 300 },
+            { u"rent"_s, u"ค่าเช่าร้าน"_s, QDate(2025, 3, 1), std::nullopt, 1, 9000 },
+            { u"marketing"_s, u"ป้ายโฆษณา"_s, QDate(2025, 2, 14), u"หน้าร้าน"_s, 1, 2500.5 },
+        };
+        for (const ExpenseInput &expense : recorded)
+            QVERIFY(tasktest::run(holder.createExpense(expense)).value.value_or(false));
+
+        program.app->navigator().pushNamed(u"/expense-report"_s);
+        ExpenseReportScreen *report = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((report = program.page()->findChild<ExpenseReportScreen *>()) && report->isVisible()
+                && report->state().face() == ExpenseReportState::Face::shown,
+            15000);
+        DateRangePickerDialog::setNextAnswer(DateRange { QDate(2024, 3, 1), QDate(2025, 3, 31) });
+        QTest::mouseClick(report->findChild<QPushButton *>(u"expenseReportChangePeriod"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(report->state().face() == ExpenseReportState::Face::shown
+                && report->state().count() == 4 && report->chart(),
+            15000);
+        QCOMPARE(textOf(report, u"expenseReportTotal"_s), u"฿13,000.50"_s);
+        QCOMPARE(textOf(report, u"expenseReportCount"_s), u"4"_s);
+        QCOMPARE(textOf(report, u"expenseReportPeriod"_s), u"01/03/2024 - 31/03/2025"_s);
+        QCOMPARE(report->chart()->groupCount(), 3);
+        shot(program, u"expense_report_category"_s);
+        for (const auto &[grouping, bars] : { std::pair { u"date"_s, 3 }, std::pair { u"month"_s, 3 } }) {
+            QComboBox *box = report->groupingBox();
+            box->setCurrentIndex(box->findData(grouping));
+            box->activated(box->currentIndex());
+            QTRY_VERIFY(report->chart() && report->state().grouping() == grouping);
+            QCOMPARE(report->chart()->groupCount(), bars);
+            shot(program, u"expense_report_"_s + grouping);
+        }
+        // 5 March of 2024 and 2025 share the day's bar.
+        QCOMPARE(ExpenseReportState::groupedData(*report->state().report(), u"date"_s).first().first, u"05/03"_s);
+        QTest::mouseClick(report->viewButton(), Qt::LeftButton);
+        QTRY_VERIFY(report->findChild<QWidget *>(u"expenseCategorySummary"_s));
+        QCOMPARE(report->viewButton()->toolTip(), u"แสดงกราฟ"_s);
+        shot(program, u"expense_report_summary"_s);
+
+        QTest::mouseClick(report->exportButton(), Qt::LeftButton);
+        QTRY_VERIFY(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ: "_s));
+        const QString path = program.snackText().mid(QStringLiteral("บันทึกไฟล์สำเร็จ: ").size());
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        QFile::remove(path);
     }
 };
 

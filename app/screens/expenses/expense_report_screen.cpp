@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -168,7 +169,10 @@ void ExpenseReportScreen::rebuild()
     periodRow->addWidget(change);
     m_column->addWidget(periodCard);
 
-    auto *totals = new QHBoxLayout;
+    // In a widget of its own, so that the page's next build takes it away whole.
+    auto *totalRow = new QWidget(parent);
+    auto *totals = new QHBoxLayout(totalRow);
+    totals->setContentsMargins(0, 0, 0, 0);
     totals->addWidget(
         totalCard(AppTheme::kAccentRed, QStringLiteral("account_balance_wallet"), QStringLiteral("รายจ่ายทั้งหมด"),
             numfmt::formatBaht(m_state.totalAmount()), QStringLiteral("expenseReportTotal")),
@@ -176,7 +180,7 @@ void ExpenseReportScreen::rebuild()
     totals->addWidget(totalCard(AppTheme::kPrimary, QStringLiteral("receipt"), QStringLiteral("จำนวนรายการ"),
                           QString::number(m_state.count()), QStringLiteral("expenseReportCount")),
         1);
-    m_column->addLayout(totals);
+    m_column->addWidget(totalRow);
 
     if (m_state.showChart())
         addChart(m_column);
@@ -276,6 +280,9 @@ void ExpenseReportScreen::addExpenseTable(QVBoxLayout *column)
     };
     QTableView *table = reportkit::addTable(card, std::move(columns), int(expenses.size()));
     table->setObjectName(QStringLiteral("expenseReportTable"));
+    // The description takes the free width.
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
 }
 
 QCoro::Task<void> ExpenseReportScreen::selectDateRange()
