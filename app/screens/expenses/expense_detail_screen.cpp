@@ -89,6 +89,7 @@ ReceiptViewerDialog::ReceiptViewerDialog(const QPixmap &picture, QWidget *parent
     m_close->setAutoRaise(true);
     m_close->setIcon(CustomIcons::materialIcon(QStringLiteral("close"), 28, QColor(AppTheme::kOnPrimary)));
     m_close->setIconSize(QSize(28, 28));
+    m_close->setFixedSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     connect(m_close, &QToolButton::clicked, this, &QDialog::accept);
 }
 

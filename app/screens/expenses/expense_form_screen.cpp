@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,16 +187,19 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     m_preview->setFixedHeight(200);
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_preview->setAlignment(Qt::AlignCenter);
-    auto *pickedColumn = new QVBoxLayout(picked);
-    pickedColumn->setContentsMargins(0, 0, 0, 0);
-    pickedColumn->addWidget(m_preview);
+    // The cancel button lies over the picture's top right corner.
+    auto *pickedGrid = new QGridLayout(picked);
+    pickedGrid->setContentsMargins(0, 0, 0, 0);
+    pickedGrid->addWidget(m_preview, 0, 0);
     m_removePicture = new QToolButton(picked);
     m_removePicture->setObjectName(QStringLiteral("expenseRemovePicture"));
     m_removePicture->setToolTip(QStringLiteral("ลบรูป"));
     m_removePicture->setAutoRaise(true);
     m_removePicture->setIcon(CustomIcons::materialIcon(QStringLiteral("cancel"), 28, QColor(AppTheme::kDanger)));
     m_removePicture->setIconSize(QSize(28, 28));
+    m_removePicture->setFixedSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     connect(m_removePicture, &QToolButton::clicked, this, [this] { m_state.setReceipt(std::nullopt); });
+    pickedGrid->addWidget(m_removePicture, 0, 0, Qt::AlignTop | Qt::AlignRight);
     m_receiptFaces->addWidget(picked);
     auto *uploaded = new QWidget(m_receiptFaces);
     auto *uploadedColumn = new QVBoxLayout(uploaded);
@@ -265,7 +269,6 @@ void ExpenseFormScreen::refresh()
         picture.loadFromData(m_state.receipt()->bytes.value_or(QByteArray()));
         m_preview->setPixmap(filled(picture, QSize(std::max(200, m_receiptFaces->width()), 200)));
         m_receiptFaces->setCurrentIndex(0);
-        m_removePicture->move(std::max(0, m_receiptFaces->width() - m_removePicture->sizeHint().width()), 0);
         m_removePicture->raise();
     } else {
         m_receiptFaces->setCurrentIndex(m_state.keepsUploadedReceipt() ? 1 : 2);

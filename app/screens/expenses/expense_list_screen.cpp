@@ -354,6 +354,9 @@ QCoro::Task<void> ExpenseListScreen::showFilterDialog()
         CustomIcons::materialIcon(QStringLiteral("date_range"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
     auto *clearRange = new QToolButton(dialog);
     clearRange->setObjectName(QStringLiteral("expenseFilterRangeClear"));
+    clearRange->setToolTip(QStringLiteral("ล้างช่วงเวลา"));
+    AppTheme::setVariant(clearRange, QStringLiteral("icon"));
+    clearRange->setFixedSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     clearRange->setIcon(
         CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
     const auto showRange = [rangeBox, clearRange, range] {
