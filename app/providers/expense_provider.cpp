@@ -93,15 +93,16 @@ QCoro::Task<void> ExpenseProvider::fetchExpenses()
     notifyListeners();
 }
 
-QCoro::Task<void> ExpenseProvider::fetchExpenseById(qint64 id)
+template <typename T>
+QCoro::Task<void> ExpenseProvider::loadOne(
+    quint64 ticket, quint64 ExpenseProvider::*latest, std::optional<T> ExpenseProvider::*into, QCoro::Task<T> call)
 {
     const QPointer<ExpenseProvider> alive(this);
-    const quint64 ticket = ++m_detailTicket;
     begin();
-    std::optional<Expense> found;
+    std::optional<T> found;
     std::optional<QString> failure;
     try {
-        found = co_await m_service.getExpenseById(id);
+        found = co_await std::move(call);
     } catch (...) {
         if (!alive)
             co_return;
@@ -110,39 +111,27 @@ QCoro::Task<void> ExpenseProvider::fetchExpenseById(qint64 id)
     if (!alive)
         co_return;
     finish();
-    if (ticket == m_detailTicket) {
+    if (ticket == this->*latest) {
         if (found)
-            m_selected = std::move(found);
+            this->*into = std::move(found);
         else
             m_error = failure;
     }
     notifyListeners();
 }
 
+QCoro::Task<void> ExpenseProvider::fetchExpenseById(qint64 id)
+{
+    const quint64 ticket = ++m_detailTicket;
+    return loadOne(
+        ticket, &ExpenseProvider::m_detailTicket, &ExpenseProvider::m_selected, m_service.getExpenseById(id));
+}
+
 QCoro::Task<void> ExpenseProvider::fetchExpenseReport(std::optional<QDate> start, std::optional<QDate> end)
 {
-    const QPointer<ExpenseProvider> alive(this);
     const quint64 ticket = ++m_reportTicket;
-    begin();
-    std::optional<ExpenseReport> report;
-    std::optional<QString> failure;
-    try {
-        report = co_await m_service.getExpenseReport(start, end);
-    } catch (...) {
-        if (!alive)
-            co_return;
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
-        co_return;
-    finish();
-    if (ticket == m_reportTicket) {
-        if (report)
-            m_report = std::move(report);
-        else
-            m_error = failure;
-    }
-    notifyListeners();
+    return loadOne(
+        ticket, &ExpenseProvider::m_reportTicket, &ExpenseProvider::m_report, m_service.getExpenseReport(start, end));
 }
 
 QCoro::Task<void> ExpenseProvider::discard(QCoro::Task<Expense> operation)

@@ -62,6 +62,10 @@ private:
     void begin();
     void finish();
     QCoro::Task<bool> change(QCoro::Task<void> operation);
+    // One record's load: kept in `into` only while `ticket` is still the latest of its kind.
+    template <typename T>
+    QCoro::Task<void> loadOne(
+        quint64 ticket, quint64 ExpenseProvider::*latest, std::optional<T> ExpenseProvider::*into, QCoro::Task<T> call);
     static QCoro::Task<void> discard(QCoro::Task<Expense> operation);
 
     ExpenseService m_service;

@@ -35,13 +35,6 @@ void addHeaderRow(workbook::Sheet &sheet, int row, const QStringList &titles)
         sheet.cells.append(Cell { row, column, titles.at(column), kHeader });
 }
 
-Cell numberCell(int row, int column, double value)
-{
-    Cell cell { row, column, QString(), -1 };
-    cell.number = value;
-    return cell;
-}
-
 } // namespace
 
 ExpenseReportState::ExpenseReportState(ExpenseProvider &expenses, QObject *parent)
@@ -167,9 +160,9 @@ QList<workbook::Sheet> ExpenseReportState::workbookSheets(const ExpenseReport &r
     workbook::Sheet sheet;
     sheet.name = QStringLiteral("รายงานรายจ่าย");
     sheet.styles = {
-        CellStyle { true, 18, CellStyle::Align::center, {}, {} },
-        CellStyle { false, 0, CellStyle::Align::center, {}, {} },
-        CellStyle { true, 14, CellStyle::Align::standard, {}, {} },
+        CellStyle { true, 18, CellStyle::Align::center },
+        CellStyle { false, 0, CellStyle::Align::center },
+        CellStyle { true, 14, CellStyle::Align::standard },
         CellStyle { true, 0, CellStyle::Align::standard, QStringLiteral("FF2196F3"), QStringLiteral("FFFFFFFF") },
     };
     double total = 0.0;
@@ -191,8 +184,8 @@ QList<workbook::Sheet> ExpenseReportState::workbookSheets(const ExpenseReport &r
     int row = 9;
     for (const ExpenseCategorySummary &summary : report.categorySummary) {
         sheet.cells.append(Cell { row, 0, summary.categoryDisplayName(), -1 });
-        sheet.cells.append(numberCell(row, 1, double(summary.count)));
-        sheet.cells.append(numberCell(row, 2, summary.totalAmount));
+        sheet.cells.append(Cell::numberAt(row, 1, double(summary.count)));
+        sheet.cells.append(Cell::numberAt(row, 2, summary.totalAmount));
         ++row;
     }
     ++row;
@@ -206,7 +199,7 @@ QList<workbook::Sheet> ExpenseReportState::workbookSheets(const ExpenseReport &r
         sheet.cells.append(Cell { row, 1, datetime::formatDate(expense.expenseDay()), -1 });
         sheet.cells.append(Cell { row, 2, expense.categoryDisplayName(), -1 });
         sheet.cells.append(Cell { row, 3, expense.description, -1 });
-        sheet.cells.append(numberCell(row, 4, expense.amount));
+        sheet.cells.append(Cell::numberAt(row, 4, expense.amount));
         sheet.cells.append(Cell { row, 5, expense.paymentMethodName.value_or(QStringLiteral("-")), -1 });
     }
     sheet.columnWidths = { 20, 15, 20, 40, 15, 20 };

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 #include <stdexcept>
 
@@ -20,6 +21,16 @@ struct CellStyle
     Align align = Align::standard;
     QString fillColor; // "FF2196F3" (ARGB); empty: no fill
     QString fontColor; // "FFFFFFFF" (ARGB); empty: the default colour
+
+    CellStyle() = default;
+    CellStyle(bool bold, int fontSize, Align align, QString fillColor = {}, QString fontColor = {})
+        : bold(bold)
+        , fontSize(fontSize)
+        , align(align)
+        , fillColor(std::move(fillColor))
+        , fontColor(std::move(fontColor))
+    {
+    }
 };
 
 // A text cell; rows from 1 and columns from 0 (A), as a sheet shows them.
@@ -30,6 +41,21 @@ struct Cell
     QString text;
     int style = -1; // index into Sheet::styles; -1 for the default look
     std::optional<double> number; // a number cell instead of text (a whole value is written whole)
+
+    Cell() = default;
+    Cell(int row, int column, QString text, int style = -1)
+        : row(row)
+        , column(column)
+        , text(std::move(text))
+        , style(style)
+    {
+    }
+    static Cell numberAt(int row, int column, double value, int style = -1)
+    {
+        Cell cell(row, column, QString(), style);
+        cell.number = value;
+        return cell;
+    }
 };
 
 // Cells first..last of one row, merged.

@@ -127,28 +127,7 @@ ExpenseDetailScreen::ExpenseDetailScreen(core::AppScope &scope, qint64 expenseId
     m_scaffold->addActionWidget(m_menu);
 
     QWidget *body = m_scaffold->body();
-    m_faces = new QStackedWidget(body);
-    m_faces->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, m_faces));
-    auto *failed = new QWidget(m_faces);
-    auto *failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch(1);
-    failedColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, failed), 0, Qt::AlignCenter);
-    m_error = productkit::text(QString(), QStringLiteral("error"), failed);
-    m_error->setObjectName(QStringLiteral("expenseDetailError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    failedColumn->addWidget(m_error);
-    auto *retry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), failed);
-    retry->setObjectName(QStringLiteral("expenseDetailRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
-    failedColumn->addWidget(retry, 0, Qt::AlignCenter);
-    failedColumn->addStretch(1);
-    m_faces->addWidget(failed);
-    QLabel *missing = productkit::text(QStringLiteral("ไม่พบข้อมูลรายจ่าย"), QStringLiteral("subtitle"), m_faces);
-    missing->setObjectName(QStringLiteral("expenseDetailMissing"));
-    missing->setAlignment(Qt::AlignCenter);
-    m_faces->addWidget(missing);
-    auto *scroll = new QScrollArea(m_faces);
+    auto *scroll = new QScrollArea(body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -157,9 +136,12 @@ ExpenseDetailScreen::ExpenseDetailScreen(core::AppScope &scope, qint64 expenseId
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(AppTheme::kGapMedium);
     scroll->setWidget(content);
-    m_faces->addWidget(scroll);
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, scroll,
+        listpage::StateTexts { QStringLiteral("expenseDetail"), {}, QStringLiteral("ลองอีกครั้ง"),
+            QStringLiteral("receipt_long"), QStringLiteral("ไม่พบข้อมูลรายจ่าย") }));
+    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
     m_scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    m_scaffold->bodyLayout()->addWidget(m_faces, 1);
+    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
 
     m_edit = new QPushButton(QStringLiteral("แก้ไข"), this);
     m_edit->setObjectName(QStringLiteral("expenseDetailEditButton"));
@@ -167,7 +149,7 @@ ExpenseDetailScreen::ExpenseDetailScreen(core::AppScope &scope, qint64 expenseId
         CustomIcons::materialIcon(QStringLiteral("edit"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     m_edit->setMinimumHeight(AppTheme::kFabSize);
     connect(m_edit, &QPushButton::clicked, this, [this] { run(openForm()); });
-    FloatingButtonAnchor::attach(m_edit, m_faces);
+    FloatingButtonAnchor::attach(m_edit, m_faces->stack);
 
     connect(&m_state, &ExpenseDetailState::changed, this, &ExpenseDetailScreen::refresh);
     refresh();
@@ -195,8 +177,8 @@ void ExpenseDetailScreen::refresh()
     const std::optional<Expense> expense = m_state.expense();
     m_menu->setVisible(expense.has_value());
     m_edit->setVisible(expense.has_value());
-    m_faces->setCurrentIndex(face == Face::loading ? 0 : face == Face::failed ? 1 : face == Face::missing ? 2 : 3);
-    m_error->setText(m_state.errorText());
+    m_faces->show(face == Face::loading,
+        face == Face::failed ? std::optional<QString>(m_state.errorText()) : std::nullopt, face == Face::missing);
     if (face == Face::shown && expense && m_built != expense) {
         rebuild(*expense);
         run(m_state.loadReceipt());

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <memory>
+
 class PageScaffold;
 class QLabel;
 class QPushButton;
@@ -18,6 +20,9 @@ class QGraphicsView;
 
 namespace core {
 class AppScope;
+}
+namespace listpage {
+struct StateFaces;
 }
 
 // The receipt at full size in a dialog: fitted first, then zoomed with the wheel and panned by
@@ -75,8 +80,7 @@ private:
     ExpenseDetailState m_state;
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_menu = nullptr;
-    QStackedWidget *m_faces = nullptr;
-    QLabel *m_error = nullptr;
+    std::unique_ptr<listpage::StateFaces> m_faces;
     QVBoxLayout *m_content = nullptr;
     QPushButton *m_edit = nullptr;
     QLabel *m_receiptButton = nullptr;

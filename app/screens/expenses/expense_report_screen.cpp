@@ -93,27 +93,12 @@ ExpenseReportScreen::ExpenseReportScreen(core::AppScope &scope, QWidget *parent)
     connect(reload, &QToolButton::clicked, this, [this] { run(m_state.load()); });
 
     QWidget *body = m_scaffold->body();
-    m_faces = new QStackedWidget(body);
-    m_faces->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, m_faces));
-    auto *failed = new QWidget(m_faces);
-    auto *failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch(1);
-    failedColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, failed), 0, Qt::AlignCenter);
-    m_error = productkit::text(QString(), QStringLiteral("error"), failed);
-    m_error->setObjectName(QStringLiteral("expenseReportError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    failedColumn->addWidget(m_error);
-    auto *retry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), failed);
-    retry->setObjectName(QStringLiteral("expenseReportRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
-    failedColumn->addWidget(retry, 0, Qt::AlignCenter);
-    failedColumn->addStretch(1);
-    m_faces->addWidget(failed);
-    m_faces->addWidget(reportkit::centredText(QStringLiteral("ไม่มีข้อมูลรายงาน"), QStringLiteral("expenseReportNone")));
-    QScrollArea *scroll = reportkit::scrollingColumn(&m_column, m_faces);
-    m_faces->addWidget(scroll);
-    m_scaffold->bodyLayout()->addWidget(m_faces, 1);
+    QScrollArea *scroll = reportkit::scrollingColumn(&m_column, body);
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, scroll,
+        listpage::StateTexts {
+            QStringLiteral("expenseReport"), {}, QStringLiteral("ลองอีกครั้ง"), {}, QStringLiteral("ไม่มีข้อมูลรายงาน") }));
+    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
+    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
 
     connect(&m_state, &ExpenseReportState::changed, this, &ExpenseReportScreen::refresh);
     refresh();
@@ -135,8 +120,8 @@ void ExpenseReportScreen::refresh()
         AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
     m_view->setToolTip(chart ? QStringLiteral("แสดงตาราง") : QStringLiteral("แสดงกราฟ"));
     const Face face = m_state.face();
-    m_faces->setCurrentIndex(face == Face::loading ? 0 : face == Face::failed ? 1 : face == Face::none ? 2 : 3);
-    m_error->setText(m_state.errorText());
+    m_faces->show(face == Face::loading,
+        face == Face::failed ? std::optional<QString>(m_state.errorText()) : std::nullopt, face == Face::none);
     rebuild();
 }
 

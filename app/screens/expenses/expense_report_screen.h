@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <memory>
+
 class BarChart;
 class PageScaffold;
 class QComboBox;
@@ -17,6 +19,9 @@ class QVBoxLayout;
 
 namespace core {
 class AppScope;
+}
+namespace listpage {
+struct StateFaces;
 }
 
 class ExpenseReportScreen final : public QWidget
@@ -50,8 +55,7 @@ private:
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_view = nullptr;
     QToolButton *m_export = nullptr;
-    QStackedWidget *m_faces = nullptr;
-    QLabel *m_error = nullptr;
+    std::unique_ptr<listpage::StateFaces> m_faces;
     QVBoxLayout *m_column = nullptr;
     BarChart *m_chart = nullptr;
     QComboBox *m_grouping = nullptr;
