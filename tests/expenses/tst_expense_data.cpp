@@ -7,7 +7,9 @@
 #include "core/json_reader.h"
 #include "models/expense.h"
 #include "models/expense_report.h"
+#include "providers/expense_form_state.h"
 #include "providers/expense_provider.h"
+#include "providers/payment_method_provider.h"
 #include "scripted_http_server.h"
 #include "services/api_exceptions.h"
 #include "services/expense_service.h"
@@ -377,6 +379,62 @@ private Q_SLOTS:
         QVERIFY(!provider.selectedCategory() && !provider.startDate() && !provider.endDate());
         QCOMPARE(provider.currentPage(), 1);
         QCOMPARE(m_server->requestCount(), 0);
+    }
+
+    void amountFilter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("three decimals") << u"12.345"_s << u"12.34"_s;
+        QTest::newRow("letter inside") << u"12a34"_s << u"12"_s;
+        QTest::newRow("minus first") << u"-5"_s << QString();
+        QTest::newRow("letters") << u"abc"_s << QString();
+        QTest::newRow("trailing point") << u"7."_s << u"7."_s;
+    }
+
+    void amountFilter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QCOMPARE(ExpenseFormState::filterAmount(typed), kept);
+    }
+
+    // The form's checks in its order, and what a save sends: trimmed texts, blank notes as none.
+    void formChecksAndSave()
+    {
+        ExpenseProvider expenses;
+        PaymentMethodProvider methods;
+        ExpenseFormState form(expenses, methods, std::nullopt);
+        QCOMPARE(form.category(), u"other"_s);
+        form.setDescription(u"   "_s);
+        form.setAmountText(u"0.00"_s);
+        auto outcome = tasktest::start(form.save());
+        QVERIFY(outcome->done);
+        QCOMPARE(outcome->value->kind, ExpenseFormState::Outcome::Kind::invalid);
+        QCOMPARE(outcome->value->message, u"กรุณากรอกรายละเอียด"_s);
+        QCOMPARE(form.checks().size(), 2);
+        QCOMPARE(form.checks().last().message, u"จำนวนเงินต้องมากกว่า 0"_s);
+        form.setDescription(u"  ค่าน้ำ  "_s);
+        form.setAmountText(u"0.01"_s);
+        QVERIFY(form.checks().isEmpty());
+        // No payment method could be chosen: the orange refusal, nothing sent.
+        outcome = tasktest::start(form.save());
+        QCOMPARE(outcome->value->kind, ExpenseFormState::Outcome::Kind::noPaymentMethod);
+        QCOMPARE(m_server->requestCount(), 0);
+
+        m_server->respondJson("POST", "/api/expenses", 201, ok(expenseJson(5)));
+        m_server->respondJson("GET", "/api/expenses", 200, listAnswer(1, 1, 1, 1, 5));
+        form.setPaymentMethodId(3);
+        form.setNotes(u"   "_s);
+        outcome = tasktest::start(form.save());
+        QVERIFY(testsupport::waitFor([&] { return outcome->done; }));
+        QCOMPARE(outcome->value->kind, ExpenseFormState::Outcome::Kind::saved);
+        QCOMPARE(outcome->value->message, u"บันทึกรายจ่ายสำเร็จ"_s);
+        const QJsonObject sent = QJsonDocument::fromJson(m_server->requests(u"/api/expenses"_s).first().body).object();
+        QCOMPARE(sent.value(u"description"_s).toString(), u"ค่าน้ำ"_s);
+        QCOMPARE(sent.value(u"notes"_s), QJsonValue(QJsonValue::Null));
+        QCOMPARE(sent.value(u"amount"_s).toDouble(), 0.01);
+        QCOMPARE(sent.value(u"payment_method_id"_s).toInteger(), 3);
     }
 
 private:

@@ -198,6 +198,11 @@ private Q_SLOTS:
                 && detail->receiptButton()->property("receiptShown").toBool(),
             15000);
         QCOMPARE(textOf(detail, u"expenseDetailAmount"_s), u"฿1,234.56"_s);
+        QString shownDay;
+        for (QLabel *value : detail->findChildren<QLabel *>(u"detailValue"_s))
+            if (value->accessibleName() == u"วันที่" && value->isVisibleTo(detail))
+                shownDay = value->text();
+        QCOMPARE(shownDay, u"05/03/2025"_s);
         shot(program, u"expense_detail"_s);
         QTest::mouseClick(detail->receiptButton(), Qt::LeftButton);
         ReceiptViewerDialog *viewer = nullptr;
@@ -288,6 +293,36 @@ private Q_SLOTS:
         const QString path = program.snackText().mid(QStringLiteral("บันทึกไฟล์สำเร็จ: ").size());
         QVERIFY2(QFile::exists(path), qPrintable(path));
         QFile::remove(path);
+    }
+
+    // More than one page of matching expenses: every one has its card, and the sum and count agree.
+    void everyMatchingExpenseIsListed()
+    {
+        {
+            QSqlQuery insert(m_shop->database());
+            QVERIFY(insert.prepare(u"INSERT INTO expenses (expense_number, category, description, amount, expense_date,"
+                                   " payment_method_id, created_by, created_at, updated_at)"
+                                   " VALUES (?, 'rent', 'ค่าเช่า', 10.5, '2025-03-05', 1, 1, ?, ?)"_s));
+            for (int i = 1; i <= 120; ++i) {
+                insert.addBindValue(u"EXP-%1"_s.arg(i));
+                insert.addBindValue(u"2025-03-05T01:00:00.000Z"_s);
+                insert.addBindValue(u"2025-03-05T01:00:00.000Z"_s);
+                QVERIFY(insert.exec());
+            }
+        }
+        authtest::DeviceWorld office;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/expenses"_s);
+        ExpenseListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<ExpenseListScreen *>()) && list->isVisible()
+                && list->cards().size() == 120,
+            30000);
+        QCOMPARE(textOf(list, u"expenseCount"_s), u"120"_s);
+        QCOMPARE(textOf(list, u"expenseSum"_s), u"฿1,260.00"_s);
     }
 };
 
