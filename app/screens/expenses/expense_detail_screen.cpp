@@ -124,7 +124,14 @@ ExpenseDetailScreen::ExpenseDetailScreen(core::AppScope &scope, qint64 expenseId
     m_menu = listpage::makeEditDeleteMenu(
         m_scaffold, QStringLiteral("expenseDetailMenu"), QStringLiteral("expenseDetailEdit"),
         QStringLiteral("expenseDetailDelete"), this, [this] { run(openForm()); }, [this] { run(deleteExpense()); });
+    // White on the title bar.
+    m_menu->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("more_vert"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
     m_scaffold->addActionWidget(m_menu);
+    // The expense again (the pull-down of a touch screen).
+    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    reload->setObjectName(QStringLiteral("expenseDetailRefresh"));
+    connect(reload, &QToolButton::clicked, this, [this] { run(m_state.load()); });
 
     QWidget *body = m_scaffold->body();
     auto *scroll = new QScrollArea(body);
