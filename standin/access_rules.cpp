@@ -107,6 +107,8 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/debt-payments"), all, all },
         // The debt detail asks for a sale's goods document, whoever opens it.
         { QStringLiteral("/api/documents/by-sale"), all, {} },
+        // The expense pages and the expense report are for the management.
+        { QStringLiteral("/api/expenses"), management, management },
     };
     return rules;
 }

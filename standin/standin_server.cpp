@@ -14,6 +14,7 @@
 #include "demo_sales.h"
 #include "demo_seed.h"
 #include "dubious_log_routes.h"
+#include "expense_routes.h"
 #include "product_group_routes.h"
 #include "product_import_routes.h"
 #include "product_routes.h"
@@ -83,6 +84,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     BarcodeLookupRoutes::install(m_router);
     QuotationRoutes::install(*this);
     ReportRoutes::install(*this);
+    ExpenseRoutes::install(*this);
     // Last: it wraps the write routes installed above.
     m_writes.install(m_router);
 }
@@ -117,7 +119,7 @@ bool StandinServer::openDatabase()
     if (!ShopSchema::create(db, &m_error))
         return false;
     if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error)
-        || !DebtRoutes::ensureSchema(db, &m_error))
+        || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error))
         return false;
     if (DemoSeed::isSeeded(db))
         return true;

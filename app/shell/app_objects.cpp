@@ -11,6 +11,7 @@
 #include "providers/customer_import_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/dubious_log_provider.h"
+#include "providers/expense_provider.h"
 #include "providers/label_printer_provider.h"
 #include "providers/line_notification_provider.h"
 #include "providers/payment_method_provider.h"
@@ -251,7 +252,10 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<DubiousLogProvider>(scope, QStringLiteral("DubiousLogProvider"), makeDefault<DubiousLogProvider>);
             } },
-        { u"ExpenseProvider", K::Holder, {} },
+        { u"ExpenseProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<ExpenseProvider>(scope, QStringLiteral("ExpenseProvider"), makeDefault<ExpenseProvider>);
+            } },
         { u"ConnectionErrorProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<ConnectionErrorProvider>(

@@ -9,6 +9,8 @@
 #include "screens/customers/customer_package_report_screen.h"
 #include "screens/debts/debt_list_screen.h"
 #include "screens/debts/debt_payment_list_screen.h"
+#include "screens/expenses/expense_list_screen.h"
+#include "screens/expenses/expense_report_screen.h"
 #include "screens/guide/video_user_guide_screen.h"
 #include "screens/labels/label_printer_settings_screen.h"
 #include "screens/login_screen.h"
@@ -349,8 +351,10 @@ const QList<Route> &routes()
           << route(
                  u"/expiration-management"_s, u"ExpirationManagementScreen"_s, kManagement, u"Expiration Management"_s)
           << route(u"/expiration-report"_s, u"ExpirationReportScreen"_s, kAll, u"Expiration Report"_s)
-          << route(u"/expenses"_s, u"ExpenseListScreen"_s, kManagement, u"Expense Management"_s)
-          << route(u"/expense-report"_s, u"ExpenseReportScreen"_s, kManagement, u"Expense Report"_s)
+          << route(u"/expenses"_s, u"ExpenseListScreen"_s, kManagement, u"Expense Management"_s,
+                 screenOf<ExpenseListScreen>())
+          << route(u"/expense-report"_s, u"ExpenseReportScreen"_s, kManagement, u"Expense Report"_s,
+                 screenOf<ExpenseReportScreen>())
           << route(u"/projects"_s, u"ProjectListScreen"_s, kManagement, u"Project Management"_s)
           << withCheck(route(u"/project-detail"_s, u"ProjectDetailScreen"_s, kManagement, u"Project Detail"_s),
                  requirePresent(u"Project is required"_s))

@@ -95,6 +95,7 @@ public:
     static constexpr QRgb kAccentOrange = 0xFFFF9800;
     static constexpr QRgb kAccentAmber = 0xFFFF8F00;
     static constexpr QRgb kAccentPurple = 0xFF8E24AA;
+    static constexpr QRgb kAccentPink = 0xFFE91E63;
     // Chart colours: the series of the report charts, the pie sections' sequences (an entry at
     // position i takes colour i modulo the length) and the grey of an empty pie.
     static constexpr QRgb kChartBlue = 0xFF2196F3;

@@ -27,6 +27,7 @@
 #include "providers/debt_payment_detail_state.h"
 #include "providers/debt_payment_list_state.h"
 #include "providers/debt_records.h"
+#include "providers/expense_provider.h"
 #include "providers/product_group_edit_state.h"
 #include "providers/product_group_provider.h"
 #include "providers/product_provider.h"
@@ -59,6 +60,10 @@
 #include "screens/debts/debt_payment_detail_screen.h"
 #include "screens/debts/debt_payment_list_screen.h"
 #include "screens/debts/debt_tab.h"
+#include "screens/expenses/expense_detail_screen.h"
+#include "screens/expenses/expense_form_screen.h"
+#include "screens/expenses/expense_list_screen.h"
+#include "screens/expenses/expense_report_screen.h"
 #include "screens/guide/video_user_guide_screen.h"
 #include "screens/labels/label_dialogs.h"
 #include "screens/labels/label_printer_settings_screen.h"
@@ -147,6 +152,7 @@
 #include "widgets/dialogs/date_range_picker_dialog.h"
 #include "widgets/dialogs/front_qr_code_dialog.h"
 #include "widgets/dialogs/local_mode_dialog.h"
+#include "widgets/dialogs/picture_picker.h"
 #include "widgets/dialogs/point_redemption_dialog.h"
 #include "widgets/drawer_cash_dialog.h"
 #include "widgets/form_field.h"
@@ -154,6 +160,9 @@
 #include "widgets/server_error_overlay.h"
 #include "widgets/universal_qr_code.h"
 #include "widgets/wrappers/access_denied_screen.h"
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
 #include <QJsonArray>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -1580,6 +1589,106 @@ private Q_SLOTS:
             shoot(program, u"promotion_form_edit_type%1"_s.arg(found->promotionType));
             program.nav().pop();
         }
+        reportFaults();
+    }
+
+    void expensePages_data() { signInPages_data(); }
+    void expensePages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+
+        // A receipt photo, and a month of expenses, one of them with it.
+        QImage photo(900, 1200, QImage::Format_RGB32);
+        photo.fill(QColor(252, 250, 240));
+        QPainter pen(&photo);
+        pen.setPen(QColor(60, 60, 60));
+        for (int y = 120; y < 1100; y += 70)
+            pen.drawLine(90, y, 810, y);
+        pen.end();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        ExpenseProvider &expenses = program.scope().get<ExpenseProvider>();
+        const QDate today = QDate::currentDate();
+        QVERIFY(tasktest::run(expenses.createExpenseWithReceipt(ExpenseInput { u"utilities"_s, u"ค่าไฟฟ้าประจำเดือน"_s,
+                                                                    today.addDays(-2), u"มิเตอร์หน้าร้าน"_s, 1, 3456.75 },
+                                  PickedFile { u"bill.png"_s, QString(), png }))
+                    .value.value_or(false));
+        const QList<ExpenseInput> more { { u"rent"_s, u"ค่าเช่าร้าน"_s, today.addDays(-10), std::nullopt, 1, 15000 },
+            { u"salary"_s, u"เงินเดือนพนักงาน"_s, today.addDays(-5), std::nullopt, 1, 12000 },
+            { u"supplies"_s, u"ถุงและกล่อง"_s, today.addDays(-2), std::nullopt, 1, 850.5 },
+            { u"marketing"_s, u"ป้ายโฆษณา"_s, today.addDays(-40), std::nullopt, 1, 2500 } };
+        for (const ExpenseInput &expense : more)
+            QVERIFY(tasktest::run(expenses.createExpense(expense)).value.value_or(false));
+
+        program.nav().pushReplacementNamed(u"/expenses"_s);
+        ExpenseListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (list = program.page()->findChild<ExpenseListScreen *>()) && list->isVisible() && list->cards().size() == 5,
+            30000);
+        shoot(program, u"expense_list"_s);
+        QVERIFY(tasktest::run(
+            list->state().applyFilters(u"utilities"_s, ExpenseListState::Range { today.addDays(-7), today }))
+                    .done);
+        QTRY_VERIFY_WITH_TIMEOUT(list->cards().size() == 1, 30000);
+        shoot(program, u"expense_list_filtered"_s);
+        QTest::mouseClick(list->filterButton(), Qt::LeftButton);
+        QDialog *filter = nullptr;
+        QTRY_VERIFY((filter = program.window.findChild<QDialog *>(u"expenseFilterDialog"_s)) && filter->isVisible());
+        shootDialog(filter, u"expense_filter"_s);
+        QTRY_VERIFY(!filter->isVisible());
+
+        const Expense withReceipt = expenses.expenses().constFirst();
+        auto *form = new ExpenseFormScreen(program.scope(), std::nullopt);
+        program.nav().push(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->isVisible() && form->state().paymentMethodId(), 30000);
+        form->descriptionField()->setPlainText(u"ค่าน้ำประปา"_s);
+        form->state().setReceipt(PickedFile { u"bill.png"_s, QString(), png });
+        shoot(program, u"expense_form_new"_s);
+        program.nav().pop();
+        shootPushed(program, new ExpenseFormScreen(program.scope(), withReceipt), u"expense_form_edit"_s);
+
+        auto *detail = new ExpenseDetailScreen(program.scope(), withReceipt.id);
+        program.nav().push(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible() && detail->state().face() == ExpenseDetailState::Face::shown
+                && detail->state().receiptFace() == ExpenseDetailState::Receipt::loaded,
+            30000);
+        shoot(program, u"expense_detail"_s);
+        auto *viewer = new ReceiptViewerDialog(QPixmap::fromImage(photo), &program.window);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->open();
+        shootDialog(viewer, u"expense_receipt"_s);
+        program.nav().pop();
+
+        program.nav().pushReplacementNamed(u"/expense-report"_s);
+        ExpenseReportScreen *report = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((report = program.page()->findChild<ExpenseReportScreen *>()) && report->isVisible()
+                && report->state().face() == ExpenseReportState::Face::shown && report->chart(),
+            30000);
+        shoot(program, u"expense_report_category"_s);
+        for (const QString &grouping : { u"date"_s, u"month"_s }) {
+            report->state().setGrouping(grouping);
+            QTRY_VERIFY(report->chart());
+            shoot(program, u"expense_report_"_s + grouping);
+        }
+        report->state().toggleView();
+        QTRY_VERIFY(report->findChild<QWidget *>(u"expenseCategorySummary"_s));
+        shoot(program, u"expense_report_summary"_s);
         reportFaults();
     }
 };

@@ -1,0 +1,441 @@
+#include "screens/expenses/expense_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/dialog_answer.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "providers/expense_provider.h"
+#include "screens/expenses/expense_detail_screen.h"
+#include "screens/expenses/expense_form_screen.h"
+#include "screens/expenses/expense_look.h"
+#include "screens/products/product_screen_kit.h"
+#include "theme/app_theme.h"
+#include "utils/date_time.h"
+#include "utils/number_format.h"
+#include "widgets/dialogs/date_range_picker_dialog.h"
+#include "widgets/floating_button_anchor.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOwner = QStringLiteral("ExpenseListScreen");
+
+// A card that opens the detail when tapped outside its buttons.
+class ExpenseCard final : public QFrame
+{
+public:
+    ExpenseCard(std::function<void()> onTap, QWidget *parent)
+        : QFrame(parent)
+        , m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+QLabel *iconOf(const QString &name, QRgb color, QWidget *parent, int px = AppTheme::kIconSize)
+{
+    auto *icon = new QLabel(parent);
+    icon->setPixmap(CustomIcons::materialIcon(name, px, QColor(color)));
+    return icon;
+}
+
+QPushButton *chipButton(const QString &text, const QString &name, bool closes, QWidget *parent)
+{
+    auto *chip = new QPushButton(text, parent);
+    chip->setObjectName(name);
+    AppTheme::setVariant(chip, QStringLiteral("secondary"));
+    if (closes)
+        chip->setIcon(
+            CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
+    chip->setLayoutDirection(closes ? Qt::RightToLeft : Qt::LeftToRight);
+    return chip;
+}
+
+using HeldRange = std::shared_ptr<std::optional<ExpenseListState::Range>>;
+
+// The filter dialog's period picker: a picked range becomes the dialog's working range.
+QCoro::Task<void> pickFilterRange(QPointer<QPushButton> box, HeldRange held, std::function<void()> show)
+{
+    const QDate today = QDate::currentDate();
+    const DateRange initial = *held ? DateRange { (*held)->start, (*held)->end } : DateRange { today, today };
+    const std::optional<DateRange> picked
+        = co_await DateRangePickerDialog::pick(box, initial, QDate(2020, 1, 1), today);
+    if (!box || !picked)
+        co_return;
+    *held = ExpenseListState::Range { picked->first, picked->second };
+    show();
+}
+
+} // namespace
+
+ExpenseListScreen::ExpenseListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_state(scope.get<ExpenseProvider>())
+{
+    setObjectName(QStringLiteral("ExpenseListScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("รายจ่าย"), this);
+    outer->addWidget(m_scaffold);
+    listpage::addMenus(m_scaffold, this);
+    m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
+    m_filterButton->setObjectName(QStringLiteral("expenseFilterButton"));
+    connect(m_filterButton, &QToolButton::clicked, this, [this] { run(showFilterDialog()); });
+    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    reload->setObjectName(QStringLiteral("expenseRefreshButton"));
+    connect(reload, &QToolButton::clicked, this, [this] { run(m_state.load()); });
+
+    QWidget *body = m_scaffold->body();
+    auto *content = new QWidget(body);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(AppTheme::kGap);
+
+    auto *summary = new QFrame(content);
+    summary->setObjectName(QStringLiteral("expenseSummary"));
+    AppTheme::setVariant(summary, QStringLiteral("panel"), QStringLiteral("danger"));
+    auto *summaryRow = new QHBoxLayout(summary);
+    summaryRow->addWidget(iconOf(QStringLiteral("account_balance_wallet"), AppTheme::kOnPrimary, summary, 32));
+    auto *sumColumn = new QVBoxLayout;
+    sumColumn->addWidget(productkit::text(QStringLiteral("รายจ่ายทั้งหมด"), QString(), summary));
+    m_sum = productkit::text(QString(), QStringLiteral("headline"), summary);
+    m_sum->setObjectName(QStringLiteral("expenseSum"));
+    sumColumn->addWidget(m_sum);
+    summaryRow->addLayout(sumColumn, 1);
+    auto *countColumn = new QVBoxLayout;
+    countColumn->addWidget(productkit::text(QStringLiteral("รายการ"), QString(), summary), 0, Qt::AlignRight);
+    m_count = productkit::text(QString(), QStringLiteral("headline"), summary);
+    m_count->setObjectName(QStringLiteral("expenseCount"));
+    countColumn->addWidget(m_count, 0, Qt::AlignRight);
+    summaryRow->addLayout(countColumn);
+    column->addWidget(summary);
+
+    m_chips = new QWidget(content);
+    m_chips->setObjectName(QStringLiteral("expenseChips"));
+    m_chipRow = new QHBoxLayout(m_chips);
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_chips);
+
+    auto *scroll = new QScrollArea(content);
+    scroll->setObjectName(QStringLiteral("expenseScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *cards = new QWidget(scroll);
+    m_cardColumn = new QVBoxLayout(cards);
+    m_cardColumn->setContentsMargins(0, 0, 0, 80);
+    m_cardColumn->setSpacing(AppTheme::kGap);
+    m_cardColumn->addStretch(1);
+    scroll->setWidget(cards);
+    column->addWidget(scroll, 1);
+
+    auto *empty = new QWidget(body);
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(
+        productkit::bigIcon(QStringLiteral("receipt_long"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
+    QLabel *emptyText = productkit::text(QStringLiteral("ยังไม่มีรายจ่าย"), QStringLiteral("subtitle"), empty);
+    emptyText->setObjectName(QStringLiteral("expenseListEmpty"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText);
+    auto *emptyAdd = new QPushButton(QStringLiteral("เพิ่มรายจ่าย"), empty);
+    emptyAdd->setObjectName(QStringLiteral("expenseEmptyAdd"));
+    emptyAdd->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
+    connect(emptyAdd, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
+    emptyColumn->addWidget(emptyAdd, 0, Qt::AlignCenter);
+    emptyColumn->addStretch(1);
+
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, content,
+        listpage::StateTexts { QStringLiteral("expenseList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty));
+    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
+    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+
+    m_addButton = new QPushButton(QStringLiteral("เพิ่มรายจ่าย"), this);
+    m_addButton->setObjectName(QStringLiteral("expenseAddButton"));
+    m_addButton->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
+    m_addButton->setMinimumHeight(AppTheme::kFabSize);
+    m_addButton->setMinimumWidth(m_addButton->fontMetrics().horizontalAdvance(m_addButton->text())
+        + 4 * AppTheme::kGapLarge + AppTheme::kIconSize);
+    connect(m_addButton, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
+    FloatingButtonAnchor::attach(m_addButton, m_faces->stack);
+
+    connect(&m_state, &ExpenseListState::changed, this, &ExpenseListScreen::refresh);
+    refresh();
+    run(m_state.load());
+}
+
+ExpenseListScreen::~ExpenseListScreen() = default;
+
+void ExpenseListScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+QList<QFrame *> ExpenseListScreen::cards() const
+{
+    QList<QFrame *> shown;
+    for (int i = 0; i < m_cardColumn->count(); ++i)
+        if (auto *card = qobject_cast<QFrame *>(m_cardColumn->itemAt(i)->widget()))
+            shown.append(card);
+    return shown;
+}
+
+void ExpenseListScreen::refresh()
+{
+    using Face = ExpenseListState::Face;
+    const Face face = m_state.face();
+    const ExpenseProvider &expenses = m_state.expenses();
+    m_faces->show(face == Face::loading, face == Face::failed ? expenses.error() : std::nullopt, face == Face::empty);
+    m_sum->setText(m_state.sumText());
+    m_count->setText(m_state.countText());
+    rebuildChips();
+    if (m_shown != expenses.expenses())
+        rebuildCards();
+}
+
+void ExpenseListScreen::rebuildChips()
+{
+    listpage::clearLayout(m_chipRow);
+    m_chips->setVisible(m_state.hasChips());
+    if (!m_state.hasChips())
+        return;
+    if (m_state.chosenCategory()) {
+        QPushButton *chip
+            = chipButton(m_state.categoryChipText(), QStringLiteral("expenseCategoryChip"), true, m_chips);
+        connect(chip, &QPushButton::clicked, this, [this] { run(m_state.removeCategory()); });
+        m_chipRow->addWidget(chip);
+    }
+    if (m_state.chosenRange()) {
+        QPushButton *chip = chipButton(m_state.rangeChipText(), QStringLiteral("expenseRangeChip"), true, m_chips);
+        connect(chip, &QPushButton::clicked, this, [this] { run(m_state.removeRange()); });
+        m_chipRow->addWidget(chip);
+    }
+    QPushButton *clear = chipButton(QStringLiteral("ล้างทั้งหมด"), QStringLiteral("expenseClearChips"), false, m_chips);
+    connect(clear, &QPushButton::clicked, this, [this] { run(m_state.clearFilters()); });
+    m_chipRow->addWidget(clear);
+    m_chipRow->addStretch(1);
+}
+
+void ExpenseListScreen::rebuildCards()
+{
+    m_shown = m_state.expenses().expenses();
+    while (m_cardColumn->count() > 1) {
+        QLayoutItem *item = m_cardColumn->takeAt(0);
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setObjectName(QString());
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (qsizetype i = 0; i < m_shown.size(); ++i)
+        m_cardColumn->insertWidget(int(i), makeCard(m_shown.at(i)));
+}
+
+QFrame *ExpenseListScreen::makeCard(const Expense &expense)
+{
+    const qint64 id = expense.id;
+    auto *card = new ExpenseCard([this, id] { run(openDetail(id)); }, nullptr);
+    card->setObjectName(QStringLiteral("expenseCard"));
+    AppTheme::setVariant(card, QStringLiteral("card"));
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(AppTheme::kCardPadding, AppTheme::kGapMedium, AppTheme::kCardPadding, AppTheme::kGap);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(expenselook::categoryTag(expense.category, expense.categoryDisplayName(), card));
+    top->addStretch(1);
+    QLabel *number = productkit::text(expense.expenseNumber, QStringLiteral("muted"), card);
+    number->setObjectName(QStringLiteral("expenseCardNumber"));
+    top->addWidget(number);
+    rows->addLayout(top);
+
+    QLabel *description = productkit::text(expense.description, QStringLiteral("strong"), card);
+    description->setObjectName(QStringLiteral("expenseCardDescription"));
+    rows->addWidget(description);
+
+    auto *amountRow = new QHBoxLayout;
+    QLabel *amount = productkit::text(numfmt::formatBaht(expense.amount), QStringLiteral("errorHeadline"), card);
+    amount->setObjectName(QStringLiteral("expenseCardAmount"));
+    amountRow->addWidget(amount, 1);
+    amountRow->addWidget(iconOf(QStringLiteral("calendar_today"), AppTheme::kTextSecondary, card));
+    QLabel *date = productkit::text(datetime::formatDate(expense.expenseDay()), QStringLiteral("muted"), card);
+    date->setObjectName(QStringLiteral("expenseCardDate"));
+    amountRow->addWidget(date);
+    rows->addLayout(amountRow);
+
+    auto *payRow = new QHBoxLayout;
+    payRow->addWidget(iconOf(QStringLiteral("payment"), AppTheme::kTextSecondary, card));
+    QLabel *method
+        = productkit::text(expense.paymentMethodName.value_or(QStringLiteral("-")), QStringLiteral("muted"), card);
+    method->setObjectName(QStringLiteral("expenseCardMethod"));
+    payRow->addWidget(method, 1);
+    if (expense.receiptImage) {
+        auto *badge = new expenselook::TintedLabel(QStringLiteral("มีใบเสร็จ"), AppTheme::kPrimary, 26, card);
+        badge->setObjectName(QStringLiteral("expenseCardReceipt"));
+        payRow->addWidget(iconOf(QStringLiteral("receipt"), AppTheme::kPrimary, card));
+        payRow->addWidget(badge);
+    }
+    rows->addLayout(payRow);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *edit = new QPushButton(QStringLiteral("แก้ไข"), card);
+    edit->setObjectName(QStringLiteral("expenseCardEdit"));
+    AppTheme::setVariant(edit, QStringLiteral("text"));
+    edit->setIcon(CustomIcons::materialIcon(QStringLiteral("edit"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
+    connect(edit, &QPushButton::clicked, this, [this, expense] { run(openForm(expense)); });
+    buttons->addWidget(edit);
+    auto *remove = new QPushButton(QStringLiteral("ลบ"), card);
+    remove->setObjectName(QStringLiteral("expenseCardDelete"));
+    AppTheme::setVariant(remove, QStringLiteral("danger-outlined"));
+    remove->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger)));
+    connect(remove, &QPushButton::clicked, this, [this, expense] { run(deleteExpense(expense)); });
+    buttons->addWidget(remove);
+    rows->addLayout(buttons);
+    return card;
+}
+
+QCoro::Task<void> ExpenseListScreen::showFilterDialog()
+{
+    const QPointer<ExpenseListScreen> alive(this);
+    QPointer<QDialog> dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("expenseFilterDialog"));
+    dialog->setModal(true);
+    dialog->setWindowTitle(QStringLiteral("กรองข้อมูล"));
+    dialog->setMinimumWidth(420);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(productkit::text(QStringLiteral("กรองข้อมูล"), QStringLiteral("title"), dialog));
+    layout->addWidget(productkit::text(QStringLiteral("หมวดหมู่รายจ่าย"), QStringLiteral("fieldLabel"), dialog));
+    auto *category = new QComboBox(dialog);
+    category->setObjectName(QStringLiteral("expenseFilterCategory"));
+    category->addItem(QStringLiteral("ทั้งหมด"));
+    for (const QString &key : ExpenseCategory::keys())
+        category->addItem(ExpenseCategory::getName(key), key);
+    category->setCurrentIndex(
+        m_state.chosenCategory() ? std::max(0, category->findData(*m_state.chosenCategory())) : 0);
+    layout->addWidget(category);
+
+    layout->addWidget(productkit::text(QStringLiteral("ช่วงเวลา"), QStringLiteral("fieldLabel"), dialog));
+    auto range = std::make_shared<std::optional<ExpenseListState::Range>>(m_state.chosenRange());
+    auto *rangeRow = new QHBoxLayout;
+    auto *rangeBox = new QPushButton(dialog);
+    rangeBox->setObjectName(QStringLiteral("expenseFilterRange"));
+    AppTheme::setVariant(rangeBox, QStringLiteral("secondary"));
+    rangeBox->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("date_range"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
+    auto *clearRange = new QToolButton(dialog);
+    clearRange->setObjectName(QStringLiteral("expenseFilterRangeClear"));
+    clearRange->setToolTip(QStringLiteral("ล้างช่วงเวลา"));
+    AppTheme::setVariant(clearRange, QStringLiteral("icon"));
+    clearRange->setFixedSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
+    clearRange->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
+    const auto showRange = [rangeBox, clearRange, range] {
+        rangeBox->setText(*range ? ExpenseListState::rangeText(**range) : QStringLiteral("เลือกช่วงเวลา"));
+        clearRange->setVisible(range->has_value());
+    };
+    showRange();
+    connect(clearRange, &QToolButton::clicked, dialog, [range, showRange] {
+        range->reset();
+        showRange();
+    });
+    connect(rangeBox, &QPushButton::clicked, dialog,
+        [rangeBox, range, showRange] { core::runDetached(pickFilterRange(rangeBox, range, showRange), kOwner); });
+    rangeRow->addWidget(rangeBox, 1);
+    rangeRow->addWidget(clearRange);
+    layout->addLayout(rangeRow);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), dialog);
+    cancel->setObjectName(QStringLiteral("expenseFilterCancel"));
+    AppTheme::setVariant(cancel, QStringLiteral("text"));
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *search = new QPushButton(QStringLiteral("ค้นหา"), dialog);
+    search->setObjectName(QStringLiteral("expenseFilterSearch"));
+    connect(search, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(search);
+    layout->addLayout(buttons);
+
+    using Choice = std::pair<std::optional<QString>, std::optional<ExpenseListState::Range>>;
+    const std::function<std::optional<Choice>()> read = [category, range]() -> std::optional<Choice> {
+        const QVariant key = category->currentData();
+        return Choice { key.isValid() ? std::optional<QString>(key.toString()) : std::nullopt, *range };
+    };
+    const std::optional<Choice> chosen = co_await core::askDialog<Choice>(dialog, read);
+    if (!alive || !chosen)
+        co_return;
+    co_await m_state.applyFilters(chosen->first, chosen->second);
+}
+
+QCoro::Task<void> ExpenseListScreen::openForm(std::optional<Expense> expense)
+{
+    const QPointer<ExpenseListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    co_await nav->pushForResult(new ExpenseFormScreen(m_scope, std::move(expense)),
+        core::RouteSettings { QStringLiteral("/expense-form"), {} });
+    if (alive)
+        co_await m_state.load();
+}
+
+QCoro::Task<void> ExpenseListScreen::openDetail(qint64 id)
+{
+    const QPointer<ExpenseListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    co_await nav->pushForResult(
+        new ExpenseDetailScreen(m_scope, id), core::RouteSettings { QStringLiteral("/expense-detail"), id });
+    if (alive)
+        co_await m_state.load();
+}
+
+QCoro::Task<void> ExpenseListScreen::deleteExpense(Expense expense)
+{
+    const QPointer<ExpenseListScreen> alive(this);
+    productkit::Question question;
+    question.objectName = QStringLiteral("expenseDeleteQuestion");
+    question.title = QStringLiteral("ยืนยันการลบ");
+    question.text = ExpenseListState::deleteQuestion(expense);
+    question.confirmLabel = QStringLiteral("ลบ");
+    const bool confirmed = co_await productkit::ask(this, question);
+    if (!alive || !confirmed)
+        co_return;
+    const ExpenseListState::Outcome outcome = co_await m_state.deleteExpense(expense.id);
+    if (!alive)
+        co_return;
+    if (core::SnackBarHost *bar = core::SnackBarHost::of(this))
+        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
+}
