@@ -6,6 +6,7 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "shop_day.h"
 #include "standin_server.h"
 
 #include <QDateTime>
@@ -119,15 +120,10 @@ QHttpServerResponse usageReport(QSqlDatabase db, const RequestContext &ctx)
         where += QStringLiteral(" AND cp.customer_id = ?");
         values << ctx.queryValue(QStringLiteral("customer_id")).toLongLong();
     }
-    // The dates are the shop's calendar days of the use (Bangkok, seven hours ahead of UTC).
-    if (ctx.hasQuery(QStringLiteral("start_date"))) {
-        where += QStringLiteral(" AND date(u.created_at, '+7 hours') >= ?");
-        values << ctx.queryValue(QStringLiteral("start_date"));
-    }
-    if (ctx.hasQuery(QStringLiteral("end_date"))) {
-        where += QStringLiteral(" AND date(u.created_at, '+7 hours') <= ?");
-        values << ctx.queryValue(QStringLiteral("end_date"));
-    }
+    const std::optional<ShopDays> days = ShopDays::read(ctx);
+    if (!days)
+        return ShopDays::refusal();
+    days->appendTo(where, values, QStringLiteral("u.created_at"));
     QSqlQuery rows(db);
     qint64 total = 0;
     if (!pageOf(db, kUsageSelect, where, values, QStringLiteral(" ORDER BY u.id DESC"), page, rows, total))

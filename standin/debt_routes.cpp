@@ -6,6 +6,7 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "shop_day.h"
 #include "standin_server.h"
 
 #include <QDate>
@@ -81,15 +82,12 @@ QDate debtDueDateOf(const QJsonObject &sale)
     return QDate::fromString(sale.value(u"due_date").toString().left(10), Qt::ISODate);
 }
 
-bool debtMatches(const QJsonObject &debt, const RequestContext &ctx)
+bool debtMatches(const QJsonObject &debt, const RequestContext &ctx, const ShopDays &days)
 {
-    const QString created = debt.value(u"created_at").toString().left(10);
     if (ctx.hasQuery(QStringLiteral("status"))
         && debt.value(u"status").toString() != ctx.queryValue(QStringLiteral("status")))
         return false;
-    if (ctx.hasQuery(QStringLiteral("start_date")) && created < ctx.queryValue(QStringLiteral("start_date")))
-        return false;
-    if (ctx.hasQuery(QStringLiteral("end_date")) && created > ctx.queryValue(QStringLiteral("end_date")))
+    if (!days.contains(debt.value(u"created_at").toString()))
         return false;
     if (ctx.hasQuery(QStringLiteral("customer_id"))
         && debt.value(u"customer_id").toInteger(-1) != ctx.queryValue(QStringLiteral("customer_id")).toLongLong())
@@ -99,7 +97,7 @@ bool debtMatches(const QJsonObject &debt, const RequestContext &ctx)
         return true;
     if (debt.value(u"status").toString() == u"completed")
         return false;
-    const QDate today = QDate::currentDate();
+    const QDate today = ShopDay::today();
     const QDate date = debtDueDateOf(debt);
     if (due == u"overdue")
         return date.isValid() && date < today;
@@ -122,6 +120,9 @@ QJsonObject debtPageObject(qint64 page, qint64 perPage, qint64 total, const QStr
 QHttpServerResponse listDebts(QSqlDatabase &db, const RequestContext &ctx)
 {
     const PageRequest page = PageRequest::read(ctx, 20);
+    const std::optional<ShopDays> days = ShopDays::read(ctx);
+    if (!days)
+        return ShopDays::refusal();
     QSqlQuery query(db);
     QList<QJsonObject> debts;
     if (!allDebts(query, &debts))
@@ -130,7 +131,7 @@ QHttpServerResponse listDebts(QSqlDatabase &db, const RequestContext &ctx)
     qint64 total = 0;
     double owed = 0;
     for (const QJsonObject &debt : debts) {
-        if (!debtMatches(debt, ctx))
+        if (!debtMatches(debt, ctx, *days))
             continue;
         if (total >= page.offset() && total < page.offset() + page.perPage)
             list.append(debt);
@@ -341,12 +342,10 @@ QHttpServerResponse listDebtPayments(QSqlDatabase &db, const RequestContext &ctx
     SqlWhere where;
     if (ctx.hasQuery(QStringLiteral("payment_type")))
         where.add(QStringLiteral("payment_type = ?"), { ctx.queryValue(QStringLiteral("payment_type")).toLongLong() });
-    if (ctx.hasQuery(QStringLiteral("start_date")))
-        where.add(
-            QStringLiteral("substr(created_datetime, 1, 10) >= ?"), { ctx.queryValue(QStringLiteral("start_date")) });
-    if (ctx.hasQuery(QStringLiteral("end_date")))
-        where.add(
-            QStringLiteral("substr(created_datetime, 1, 10) <= ?"), { ctx.queryValue(QStringLiteral("end_date")) });
+    const std::optional<ShopDays> days = ShopDays::read(ctx);
+    if (!days)
+        return ShopDays::refusal();
+    days->addTo(where, QStringLiteral("created_datetime"));
     QSqlQuery query(db);
     if (!ResourceSql::run(query, QStringLiteral("SELECT COUNT(*) FROM debt_payments") + where.sql(), where.values)
         || !query.next())

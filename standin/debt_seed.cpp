@@ -4,6 +4,7 @@
 
 #include "resource_sql.h"
 #include "route_kit.h"
+#include "shop_day.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -109,7 +110,7 @@ bool DebtRoutes::seed(QSqlDatabase &db, QString *error)
             { QStringLiteral("status"), QStringLiteral("debt") }, { QStringLiteral("user_id"), 3 },
             { QStringLiteral("cashier_name"), QStringLiteral("cashier") },
             { QStringLiteral("customer_id"), debt.customer }, { QStringLiteral("customer"), customer },
-            { QStringLiteral("due_date"), now.date().addDays(debt.dueInDays).toString(Qt::ISODate) },
+            { QStringLiteral("due_date"), ShopDay::today().addDays(debt.dueInDays).toString(Qt::ISODate) },
             { QStringLiteral("created_at"), debtSeedStamp(created) }, { QStringLiteral("points_earned"), 0 } };
         const double paid = money(debt.firstAmount + debt.secondAmount);
         if (paid > 0) {

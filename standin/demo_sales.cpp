@@ -3,6 +3,7 @@
 #include "report_routes.h"
 #include "resource_sql.h"
 #include "route_kit.h"
+#include "shop_day.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,14 +79,18 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
 
     QRandomGenerator random(20'240'301);
     qint64 bill = 0;
+    const QDate today = now.toTimeZone(ShopDay::zone()).date();
     for (int back = days - 1; back >= 0; --back) {
-        const QDate day = now.date().addDays(-back);
+        const QDate day = today.addDays(-back);
+        const QDateTime midnight(day, QTime(0, 0), ShopDay::zone());
         const int count = 4 + int(random.bounded(6));
         for (int n = 0; n < count; ++n) {
             const QTime at(8 + int(random.bounded(12)), int(random.bounded(60)));
-            const QDateTime time(day, at);
-            if (time > now)
-                continue;
+            // Today's bills fall in the part of the shop's day gone by, so that "today" has sales
+            // at any hour, just after midnight too.
+            const QDateTime time = day == today
+                ? midnight.addSecs(qint64(at.msecsSinceStartOfDay() / 1000) * midnight.secsTo(now) / 86400)
+                : QDateTime(day, at, ShopDay::zone());
             QJsonArray items;
             double total = 0;
             const int lines = 1 + int(random.bounded(3));
@@ -119,7 +124,7 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
 
     qint64 order = 0;
     for (int back = days - 1; back >= 0; back -= 3) {
-        const QDateTime received(now.date().addDays(-back), QTime(10, 0));
+        const QDateTime received(today.addDays(-back), QTime(10, 0), ShopDay::zone());
         if (received > now)
             continue;
         const QString number = QStringLiteral("PO-DEMO-") + QString::number(++order).rightJustified(4, u'0');

@@ -5,6 +5,7 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "shift_routes.h"
+#include "shop_day.h"
 
 #include <QJsonArray>
 #include <QSqlQuery>
@@ -75,14 +76,10 @@ QHttpServerResponse handleList(const QString &connectionName, const RequestConte
         where += QStringLiteral(" AND d.operation_type = ?");
         values << context.queryValue(QStringLiteral("operation_type"));
     }
-    if (context.hasQuery(QStringLiteral("start_date"))) {
-        where += QStringLiteral(" AND substr(d.date_time, 1, 10) >= ?");
-        values << context.queryValue(QStringLiteral("start_date"));
-    }
-    if (context.hasQuery(QStringLiteral("end_date"))) {
-        where += QStringLiteral(" AND substr(d.date_time, 1, 10) <= ?");
-        values << context.queryValue(QStringLiteral("end_date"));
-    }
+    const std::optional<ShopDays> days = ShopDays::read(context);
+    if (!days)
+        return ShopDays::refusal();
+    days->appendTo(where, values, QStringLiteral("d.date_time"));
 
     QSqlQuery count(db);
     if (!ResourceSql::run(count, QStringLiteral("SELECT COUNT(*) FROM dubious_logs d") + where, values)

@@ -6,6 +6,7 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "shop_day.h"
 #include "standin_server.h"
 #include "worker_routes.h"
 
@@ -191,11 +192,10 @@ QHttpServerResponse listQuotations(QSqlDatabase &db, const RequestContext &ctx)
             return JsonReply::badRequest(QStringLiteral("customer_id ไม่ถูกต้อง"));
         where.add(QStringLiteral("customer_id = ?"), { id });
     }
-    if (ctx.hasQuery(QStringLiteral("start_date")))
-        where.add(
-            QStringLiteral("date(created_at, 'localtime') >= ?"), { ctx.queryValue(QStringLiteral("start_date")) });
-    if (ctx.hasQuery(QStringLiteral("end_date")))
-        where.add(QStringLiteral("date(created_at, 'localtime') <= ?"), { ctx.queryValue(QStringLiteral("end_date")) });
+    const std::optional<ShopDays> days = ShopDays::read(ctx);
+    if (!days)
+        return ShopDays::refusal();
+    days->addTo(where, QStringLiteral("created_at"));
     const QString condition
         = where.clauses.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.clauses.join(u" AND ");
     QSqlQuery query(db);

@@ -4,6 +4,7 @@
 #include "request_context.h"
 #include "resource_sql.h"
 #include "route_kit.h"
+#include "shop_day.h"
 #include "standin_server.h"
 
 #include <QDateTime>
@@ -32,7 +33,7 @@ const char *const kPurchaseSchema[] = {
     " product_id INTEGER NOT NULL REFERENCES products(id), quantity INTEGER NOT NULL, unit_cost REAL NOT NULL)",
 };
 
-// Local calendar days first..last, both included.
+// The shop's calendar days first..last, both included.
 struct DayRange
 {
     QDate first;
@@ -41,7 +42,7 @@ struct DayRange
 
 std::optional<DayRange> periodRange(const QString &period)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = ShopDay::today();
     if (period == u"today")
         return DayRange { today, today };
     if (period == u"yesterday")
@@ -58,7 +59,7 @@ std::optional<DayRange> periodRange(const QString &period)
 // One recorded bill as the figures count it.
 struct Bill
 {
-    QDateTime time; // local
+    QDateTime time; // the shop's time
     double total = 0;
     qint64 userId = 0;
     QString username;
@@ -69,20 +70,20 @@ struct Bill
 
 std::optional<QList<Bill>> billsIn(QSqlDatabase &db, const DayRange &range)
 {
-    // Stored in UTC: widen by a day on each side, then keep the local days asked for.
+    SqlWhere where;
+    ShopDays(range.first, range.last).addTo(where, QStringLiteral("s.created_at"));
     QSqlQuery query(db);
     if (!ResourceSql::run(query,
             QStringLiteral("SELECT s.created_at, s.total_amount, s.user_id, users.username, s.customer_id, s.record"
-                           " FROM sales s LEFT JOIN users ON users.id = s.user_id"
-                           " WHERE substr(s.created_at, 1, 10) >= ? AND substr(s.created_at, 1, 10) <= ?"
-                           " ORDER BY s.created_at, s.id"),
-            { range.first.addDays(-1).toString(Qt::ISODate), range.last.addDays(1).toString(Qt::ISODate) }))
+                           " FROM sales s LEFT JOIN users ON users.id = s.user_id")
+                + where.sql() + QStringLiteral(" ORDER BY s.created_at, s.id"),
+            where.values))
         return std::nullopt;
     QList<Bill> bills;
     while (query.next()) {
         Bill bill;
-        bill.time = QDateTime::fromString(query.value(0).toString(), Qt::ISODateWithMs).toLocalTime();
-        if (!bill.time.isValid() || bill.time.date() < range.first || bill.time.date() > range.last)
+        bill.time = ShopDay::timeOf(query.value(0).toString());
+        if (!bill.time.isValid())
             continue;
         bill.total = query.value(1).toDouble();
         bill.userId = query.value(2).toLongLong();
@@ -381,7 +382,7 @@ QHttpServerResponse purchaseExpense(QSqlDatabase &db, const RequestContext &ctx)
     qint64 quantity = 0;
     double expense = 0;
     while (query.next()) {
-        const QDate day = QDateTime::fromString(query.value(1).toString(), Qt::ISODateWithMs).toLocalTime().date();
+        const QDate day = ShopDay::dayOf(query.value(1).toString());
         if (!day.isValid() || day < q.range.first || day > q.range.last)
             continue;
         const qint64 order = query.value(0).toLongLong();

@@ -7,6 +7,7 @@
 #include "route_kit.h"
 #include "router.h"
 #include "sale_figures.h"
+#include "shop_day.h"
 #include "standin_server.h"
 
 #include <QDateTime>
@@ -238,10 +239,10 @@ QHttpServerResponse listSales(QSqlDatabase &db, const RequestContext &ctx)
         where.add(QStringLiteral("bill_number = ?"), { ctx.queryValue(QStringLiteral("bill_number")) });
     if (ctx.hasQuery(QStringLiteral("user_id")))
         where.add(QStringLiteral("user_id = ?"), { ctx.queryValue(QStringLiteral("user_id")).toLongLong() });
-    if (ctx.hasQuery(QStringLiteral("start_date")))
-        where.add(QStringLiteral("substr(created_at, 1, 10) >= ?"), { ctx.queryValue(QStringLiteral("start_date")) });
-    if (ctx.hasQuery(QStringLiteral("end_date")))
-        where.add(QStringLiteral("substr(created_at, 1, 10) <= ?"), { ctx.queryValue(QStringLiteral("end_date")) });
+    const std::optional<ShopDays> days = ShopDays::read(ctx);
+    if (!days)
+        return ShopDays::refusal();
+    days->addTo(where, QStringLiteral("created_at"));
     const QString condition
         = where.clauses.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.clauses.join(u" AND ");
     QSqlQuery query(db);

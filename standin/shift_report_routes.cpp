@@ -6,6 +6,7 @@
 #include "route_kit.h"
 #include "shift_routes.h"
 #include "shift_sales.h"
+#include "shop_day.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -253,14 +254,10 @@ QHttpServerResponse handleHistory(const QString &connectionName, const RequestCo
         where += QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
         values << id;
     }
-    if (context.hasQuery(QStringLiteral("start_date"))) {
-        where += QStringLiteral(" AND substr(s.start_time, 1, 10) >= ?");
-        values << context.queryValue(QStringLiteral("start_date"));
-    }
-    if (context.hasQuery(QStringLiteral("end_date"))) {
-        where += QStringLiteral(" AND substr(s.start_time, 1, 10) <= ?");
-        values << context.queryValue(QStringLiteral("end_date"));
-    }
+    const std::optional<ShopDays> days = ShopDays::read(context);
+    if (!days)
+        return ShopDays::refusal();
+    days->appendTo(where, values, QStringLiteral("s.start_time"));
     QSqlQuery all(db);
     if (!ResourceSql::run(all, kShiftSelect + where + QStringLiteral(" ORDER BY s.id DESC"), values))
         return databaseFailure();
@@ -294,7 +291,7 @@ QHttpServerResponse handleHistory(const QString &connectionName, const RequestCo
             { QStringLiteral("duration_hours"), hoursOf(shift) },
             { QStringLiteral("total_transactions"), sales->transactionCount() },
             { QStringLiteral("notes"), shift.notes.isEmpty() ? QJsonValue(QJsonValue::Null) : shift.notes },
-            { QStringLiteral("shift_date"), shift.startTime.left(10) },
+            { QStringLiteral("shift_date"), ShopDay::dayOf(shift.startTime).toString(Qt::ISODate) },
         });
     }
     const qint64 totalPages = qMax<qint64>(1, (total + page.perPage - 1) / page.perPage);
