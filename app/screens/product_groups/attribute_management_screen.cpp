@@ -10,6 +10,7 @@
 #include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
 
@@ -24,20 +25,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using detailkit::plain;
 using productkit::Kind;
 using productkit::showSnack;
 
 namespace {
-
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
 
 QToolButton *iconButton(const QString &icon, const QString &tip, QRgb colour, QWidget *parent)
 {
@@ -107,6 +99,26 @@ QCoro::Task<std::optional<QStringList>> askTexts(QWidget *parent, QString object
 std::function<QString(const QStringList &)> noRefusal()
 {
     return {};
+}
+
+// The failure's text once `request` ends; empty when it went through (its answer is not needed).
+template <typename T> QCoro::Task<QString> failureOf(QCoro::Task<T> request)
+{
+    try {
+        co_await std::move(request);
+    } catch (...) {
+        co_return describeCurrentFailure();
+    }
+    co_return QString();
+}
+
+// `success` in green when the step went through, its failure in red otherwise.
+void tellOutcome(const QWidget *page, const QString &failure, const QString &success)
+{
+    if (failure.isEmpty())
+        showSnack(page, success, Kind::Success);
+    else
+        showSnack(page, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
 }
 
 std::optional<QString> orNone(const QString &text)
@@ -305,12 +317,7 @@ void AttributeManagementScreen::selectAttribute(const Attribute &attribute)
 QCoro::Task<void> AttributeManagementScreen::loadData()
 {
     const QPointer<AttributeManagementScreen> alive(this);
-    QString failure;
-    try {
-        co_await m_attributes.loadAttributes();
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
+    const QString failure = co_await failureOf(m_attributes.loadAttributes());
     if (alive && !failure.isEmpty())
         showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
 }
@@ -329,18 +336,10 @@ QCoro::Task<void> AttributeManagementScreen::createAttribute()
     const std::optional<QStringList> texts = co_await askTexts(this, name, title, fields, confirm, refusal);
     if (!texts || !alive)
         co_return;
-    QString failure;
-    try {
-        co_await m_attributes.createAttribute(texts->value(0).trimmed(), orNone(texts->value(1)));
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
-        co_return;
-    if (failure.isEmpty())
-        showSnack(this, QStringLiteral("สร้างหัวข้อสำเร็จ"), Kind::Success);
-    else
-        showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
+    const QString failure
+        = co_await failureOf(m_attributes.createAttribute(texts->value(0).trimmed(), orNone(texts->value(1))));
+    if (alive)
+        tellOutcome(this, failure, QStringLiteral("สร้างหัวข้อสำเร็จ"));
 }
 
 QCoro::Task<void> AttributeManagementScreen::editAttribute(Attribute attribute)
@@ -354,12 +353,8 @@ QCoro::Task<void> AttributeManagementScreen::editAttribute(Attribute attribute)
     const std::optional<QStringList> texts = co_await askTexts(this, name, title, fields, confirm, noRefusal());
     if (!texts || !alive)
         co_return;
-    QString failure;
-    try {
-        co_await m_attributes.updateAttribute(attribute.id, texts->value(0).trimmed(), orNone(texts->value(1)));
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
+    const QString failure = co_await failureOf(
+        m_attributes.updateAttribute(attribute.id, texts->value(0).trimmed(), orNone(texts->value(1))));
     if (!alive)
         co_return;
     if (failure.isEmpty()) {
@@ -367,10 +362,8 @@ QCoro::Task<void> AttributeManagementScreen::editAttribute(Attribute attribute)
             if (m_selected && held.id == m_selected->id)
                 m_selected = held;
         refresh();
-        showSnack(this, QStringLiteral("อัปเดตสำเร็จ"), Kind::Success);
-    } else {
-        showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
     }
+    tellOutcome(this, failure, QStringLiteral("อัปเดตสำเร็จ"));
 }
 
 QCoro::Task<void> AttributeManagementScreen::addValue()
@@ -386,18 +379,9 @@ QCoro::Task<void> AttributeManagementScreen::addValue()
     const std::optional<QStringList> texts = co_await askTexts(this, name, title, fields, confirm, noRefusal());
     if (!texts || !alive)
         co_return;
-    QString failure;
-    try {
-        co_await m_attributes.createAttributeValue(id, texts->value(0).trimmed());
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
-        co_return;
-    if (failure.isEmpty())
-        showSnack(this, QStringLiteral("เพิ่มตัวเลือกสำเร็จ"), Kind::Success);
-    else
-        showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
+    const QString failure = co_await failureOf(m_attributes.createAttributeValue(id, texts->value(0).trimmed()));
+    if (alive)
+        tellOutcome(this, failure, QStringLiteral("เพิ่มตัวเลือกสำเร็จ"));
 }
 
 QCoro::Task<void> AttributeManagementScreen::editValue(AttributeValue value)
@@ -413,18 +397,10 @@ QCoro::Task<void> AttributeManagementScreen::editValue(AttributeValue value)
     const std::optional<QStringList> texts = co_await askTexts(this, name, title, fields, confirm, noRefusal());
     if (!texts || !alive)
         co_return;
-    QString failure;
-    try {
-        co_await m_attributes.updateAttributeValue(id, value.id, texts->value(0).trimmed());
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
-        co_return;
-    if (failure.isEmpty())
-        showSnack(this, QStringLiteral("อัปเดตสำเร็จ"), Kind::Success);
-    else
-        showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
+    const QString failure
+        = co_await failureOf(m_attributes.updateAttributeValue(id, value.id, texts->value(0).trimmed()));
+    if (alive)
+        tellOutcome(this, failure, QStringLiteral("อัปเดตสำเร็จ"));
 }
 
 QCoro::Task<void> AttributeManagementScreen::confirmDeleteValue(AttributeValue value)
@@ -441,18 +417,11 @@ QCoro::Task<void> AttributeManagementScreen::confirmDeleteValue(AttributeValue v
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)
         co_return;
-    QString failure;
-    try {
-        co_await m_attributes.deleteAttributeValue(id, value.id);
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
+    const QString failure = co_await failureOf(m_attributes.deleteAttributeValue(id, value.id));
     if (!alive)
         co_return;
-    if (failure.isEmpty())
-        showSnack(this, QStringLiteral("ลบสำเร็จ"), Kind::Success);
-    else if (AttributeProvider::isInUseRefusal(failure))
+    if (AttributeProvider::isInUseRefusal(failure))
         showSnack(this, QStringLiteral("❌ ไม่สามารถลบได้ เนื่องจากมีสินค้าใช้งานตัวเลือกนี้อยู่"), Kind::Warning, 5000);
     else
-        showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
+        tellOutcome(this, failure, QStringLiteral("ลบสำเร็จ"));
 }
