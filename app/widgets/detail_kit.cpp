@@ -64,13 +64,20 @@ QWidget *detailRow(const QString &label, const QString &value, const QString &ic
     return row;
 }
 
-QDialog *openProgress(QWidget *parent, const QString &objectName)
+QDialog *openProgress(QWidget *parent, const QString &objectName, const QString &text)
 {
     auto *progress = new QDialog(parent);
     progress->setObjectName(objectName);
     progress->setModal(true);
-    auto *column = new QVBoxLayout(progress);
-    column->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, progress), 0, Qt::AlignCenter);
+    progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    if (text.isEmpty()) {
+        auto *column = new QVBoxLayout(progress);
+        column->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, progress), 0, Qt::AlignCenter);
+    } else {
+        auto *row = new QHBoxLayout(progress);
+        row->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 24, progress));
+        row->addWidget(plain(text, QString(), progress));
+    }
     progress->open();
     return progress;
 }

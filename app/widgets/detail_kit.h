@@ -28,8 +28,9 @@ QLabel *iconLabel(const QString &name, int size, QRgb color, QWidget *parent);
 QWidget *detailRow(const QString &label, const QString &value, const QString &iconName, std::optional<QRgb> valueColor,
     QWidget *parent, int labelWidth = 0);
 
-// A modal dialog with a spinner that a tap outside does not close; the caller deletes it.
-QDialog *openProgress(QWidget *parent, const QString &objectName);
+// A modal dialog with a spinner that neither a tap outside nor a close button closes; the caller
+// deletes it. With a `text`, a smaller spinner stands beside it.
+QDialog *openProgress(QWidget *parent, const QString &objectName, const QString &text = QString());
 
 struct DetailFrame
 {

@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
@@ -33,17 +34,9 @@
 using productkit::Kind;
 using productkit::showSnack;
 
-namespace {
+using detailkit::plain;
 
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
+namespace {
 
 void clearLayout(QVBoxLayout *layout)
 {
@@ -304,15 +297,7 @@ void ProductGroupEditScreen::fillVariants()
 void ProductGroupEditScreen::showProgress(const QString &text)
 {
     closeProgress();
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("groupEditProgress"));
-    dialog->setModal(true);
-    auto *row = new QHBoxLayout(dialog);
-    row->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 24, dialog));
-    row->addWidget(plain(text, QString(), dialog));
-    dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
-    dialog->show();
-    m_progress = dialog;
+    m_progress = detailkit::openProgress(this, QStringLiteral("groupEditProgress"), text);
 }
 
 void ProductGroupEditScreen::closeProgress()

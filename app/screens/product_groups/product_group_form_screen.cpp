@@ -12,6 +12,7 @@
 #include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
 
@@ -29,17 +30,9 @@
 using productkit::Kind;
 using productkit::showSnack;
 
-namespace {
+using detailkit::plain;
 
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
+namespace {
 
 // The two steps, the first current.
 QWidget *stepIndicator(QWidget *parent)
