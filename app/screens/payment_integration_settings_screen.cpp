@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -116,14 +115,7 @@ PaymentIntegrationSettingsScreen::PaymentIntegrationSettingsScreen(core::AppScop
     auto *scaffold = new PageScaffold(QStringLiteral("การเชื่อมต่อการชำระเงิน"), this);
     listpage::useAppsMenuButton(scaffold);
     outer->addWidget(scaffold);
-    auto *scroll = new QScrollArea(scaffold->body());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(content);
-    scaffold->bodyLayout()->addWidget(scroll);
+    QVBoxLayout *column = scaffold->addScrollingColumn().layout;
 
     column->addWidget(buildModePanel());
     m_modePanels.insert(QStringLiteral("promptpay"), buildPromptPayPanel());

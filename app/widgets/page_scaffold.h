@@ -41,6 +41,15 @@ public:
     QWidget *body() const { return m_body; }
     QVBoxLayout *bodyLayout() const;
 
+    // A form page's content: a frameless scroll area added to the body with `stretch`, over a
+    // widget whose column spaces its items by the theme's large gap.
+    struct Column
+    {
+        QWidget *content = nullptr;
+        QVBoxLayout *layout = nullptr;
+    };
+    Column addScrollingColumn(int stretch = 0);
+
     QToolButton *backButton() const { return m_back; }
     QToolButton *menuButton() const { return m_menu; }
 

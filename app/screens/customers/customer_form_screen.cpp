@@ -28,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,14 +69,9 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     outer->setContentsMargins(0, 0, 0, 0);
     m_scaffold = new PageScaffold(title, this);
     outer->addWidget(m_scaffold);
-    auto *scroll = new QScrollArea(m_scaffold->body());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *column = new QVBoxLayout(page);
-    column->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(page);
-    m_scaffold->bodyLayout()->addWidget(scroll);
+    const PageScaffold::Column form = m_scaffold->addScrollingColumn();
+    QWidget *page = form.content;
+    QVBoxLayout *column = form.layout;
 
     auto *heading = new QFrame(page);
     AppTheme::setVariant(heading, QStringLiteral("card"));

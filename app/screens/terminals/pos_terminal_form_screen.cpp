@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using productkit::Kind;
@@ -57,14 +56,9 @@ POSTerminalFormScreen::POSTerminalFormScreen(
     m_savingSpinner->setObjectName(QStringLiteral("terminalSavingSpinner"));
     m_scaffold->addActionWidget(m_savingSpinner);
 
-    auto *scroll = new QScrollArea(m_scaffold->body());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *column = new QVBoxLayout(page);
-    column->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(page);
-    m_scaffold->bodyLayout()->addWidget(scroll, 1);
+    const PageScaffold::Column form = m_scaffold->addScrollingColumn(1);
+    QWidget *page = form.content;
+    QVBoxLayout *column = form.layout;
 
     QFrame *card = productkit::card(page);
     auto *cardColumn = qobject_cast<QVBoxLayout *>(card->layout());
