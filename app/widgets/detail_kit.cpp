@@ -17,9 +17,15 @@ namespace detailkit {
 
 QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
 {
+    QLabel *label = line(text, variant, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *line(const QString &text, const QString &variant, QWidget *parent)
+{
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     if (!variant.isEmpty())
         AppTheme::setVariant(label, variant);
     return label;

@@ -16,6 +16,8 @@ namespace detailkit {
 // Server and user text is shown as plain text, wrapped; `variant` is a look of the theme (none
 // when empty).
 QLabel *plain(const QString &text, const QString &variant, QWidget *parent);
+// The same on one line: the text does not wrap.
+QLabel *line(const QString &text, const QString &variant, QWidget *parent);
 // A bold plain-text label in `color` when given. It takes no variant of the theme: a variant's
 // rule of the style sheet would win over the colour.
 QLabel *strong(const QString &text, std::optional<QRgb> color, QWidget *parent);

@@ -25,7 +25,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using detailkit::plain;
 using productkit::Kind;
 using productkit::showSnack;
 
@@ -56,10 +55,10 @@ QCoro::Task<std::optional<QStringList>> askTexts(QWidget *parent, QString object
     dialog->setObjectName(objectName);
     dialog->setWindowTitle(title);
     auto *column = new QVBoxLayout(dialog);
-    column->addWidget(plain(title, QStringLiteral("sectionTitle"), dialog));
+    column->addWidget(detailkit::plain(title, QStringLiteral("sectionTitle"), dialog));
     QList<QLineEdit *> edits;
     for (const Field &field : fields) {
-        column->addWidget(plain(field.label, QString(), dialog));
+        column->addWidget(detailkit::plain(field.label, QString(), dialog));
         auto *edit = new QLineEdit(field.text, dialog);
         edit->setObjectName(QStringLiteral("dialogField%1").arg(edits.size()));
         edit->setPlaceholderText(field.hint);
@@ -225,9 +224,9 @@ void AttributeManagementScreen::fillAttributes()
             CustomIcons::materialIcon(QStringLiteral("label"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
         line->addWidget(icon);
         auto *texts = new QVBoxLayout();
-        texts->addWidget(plain(attribute.name, QStringLiteral("strong"), row));
+        texts->addWidget(detailkit::plain(attribute.name, QStringLiteral("strong"), row));
         if (attribute.description && !attribute.description->isEmpty())
-            texts->addWidget(plain(*attribute.description, QStringLiteral("muted"), row));
+            texts->addWidget(detailkit::plain(*attribute.description, QStringLiteral("muted"), row));
         line->addLayout(texts, 1);
         QToolButton *edit = iconButton(QStringLiteral("edit"), QStringLiteral("แก้ไข"), AppTheme::kTextSecondary, row);
         edit->setObjectName(QStringLiteral("attributeEditButton"));
@@ -242,7 +241,7 @@ void AttributeManagementScreen::fillValues()
 {
     clearLayout(m_valuePane);
     if (!m_selected) {
-        auto *hint = plain(QStringLiteral("เลือกหัวข้อคุณสมบัติเพื่อจัดการตัวเลือก"), QStringLiteral("muted"), nullptr);
+        auto *hint = detailkit::plain(QStringLiteral("เลือกหัวข้อคุณสมบัติเพื่อจัดการตัวเลือก"), QStringLiteral("muted"), nullptr);
         hint->setObjectName(QStringLiteral("attributeValueHint"));
         hint->setAlignment(Qt::AlignCenter);
         m_valuePane->addWidget(hint, 1);
@@ -252,12 +251,12 @@ void AttributeManagementScreen::fillValues()
     AppTheme::setVariant(header, QStringLiteral("panel"), QStringLiteral("info"));
     auto *headerRow = new QHBoxLayout(header);
     auto *titles = new QVBoxLayout();
-    auto *title
-        = plain(QStringLiteral("ตัวเลือกของ \"%1\"").arg(m_selected->name), QStringLiteral("sectionTitle"), header);
+    auto *title = detailkit::plain(
+        QStringLiteral("ตัวเลือกของ \"%1\"").arg(m_selected->name), QStringLiteral("sectionTitle"), header);
     title->setObjectName(QStringLiteral("attributeValueTitle"));
     titles->addWidget(title);
     if (m_selected->description && !m_selected->description->isEmpty())
-        titles->addWidget(plain(*m_selected->description, QStringLiteral("muted"), header));
+        titles->addWidget(detailkit::plain(*m_selected->description, QStringLiteral("muted"), header));
     headerRow->addLayout(titles, 1);
     auto *add = new QPushButton(QStringLiteral("เพิ่มตัวเลือก"), header);
     add->setObjectName(QStringLiteral("attributeAddValueButton"));
@@ -286,12 +285,12 @@ void AttributeManagementScreen::fillValues()
         QFrame *card = productkit::card(nullptr);
         card->setObjectName(QStringLiteral("valueCard_%1").arg(value.id));
         auto *line = new QHBoxLayout();
-        auto *number = plain(QString::number(i + 1), QStringLiteral("stepCurrent"), card);
+        auto *number = detailkit::plain(QString::number(i + 1), QStringLiteral("stepCurrent"), card);
         number->setObjectName(QStringLiteral("valueNumber"));
         number->setFixedSize(28, 28);
         number->setAlignment(Qt::AlignCenter);
         line->addWidget(number);
-        line->addWidget(plain(value.value, QString(), card), 1);
+        line->addWidget(detailkit::plain(value.value, QString(), card), 1);
         QToolButton *edit = iconButton(QStringLiteral("edit"), QStringLiteral("แก้ไข"), AppTheme::kTextSecondary, card);
         edit->setObjectName(QStringLiteral("valueEditButton"));
         connect(edit, &QToolButton::clicked, this, [this, value] { run(editValue(value)); });

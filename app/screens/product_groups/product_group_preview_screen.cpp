@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QCheckBox>
@@ -30,15 +31,6 @@ using productkit::showSnack;
 namespace {
 
 enum Column { kCheck, kNumber, kName, kAttributes, kPrice, kCost, kProfit, kColumns };
-
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
 
 // The price and cost editors keep digits with at most two decimals and no sign.
 class MoneyDelegate final : public QStyledItemDelegate
@@ -126,11 +118,12 @@ ProductGroupPreviewScreen::ProductGroupPreviewScreen(
     AppTheme::setVariant(footer, QStringLiteral("panel"));
     auto *footerRow = new QHBoxLayout(footer);
     auto *footerText = new QVBoxLayout();
-    m_footerCount = plain(QString(), QStringLiteral("sectionTitle"), footer);
+    m_footerCount = detailkit::line(QString(), QStringLiteral("sectionTitle"), footer);
     m_footerCount->setObjectName(QStringLiteral("variantFooterCount"));
     footerText->addWidget(m_footerCount);
-    footerText->addWidget(plain(QStringLiteral("💡 เคล็ดลับ: คลิกที่ช่อง Checkbox เพื่อเลือก/ยกเลิกการสร้างสินค้าแต่ละรายการ"),
-        QStringLiteral("muted"), footer));
+    footerText->addWidget(
+        detailkit::line(QStringLiteral("💡 เคล็ดลับ: คลิกที่ช่อง Checkbox เพื่อเลือก/ยกเลิกการสร้างสินค้าแต่ละรายการ"),
+            QStringLiteral("muted"), footer));
     footerRow->addLayout(footerText, 1);
     m_confirm = new QPushButton(footer);
     m_confirm->setObjectName(QStringLiteral("variantConfirmButton"));
@@ -141,7 +134,7 @@ ProductGroupPreviewScreen::ProductGroupPreviewScreen(
 
     auto *spinner = new BusyIndicator(QColor(AppTheme::kPrimary), 40, m_pages);
     m_pages->addWidget(spinner);
-    auto *nothing = plain(QStringLiteral("ไม่พบข้อมูล"), QString(), m_pages);
+    auto *nothing = detailkit::line(QStringLiteral("ไม่พบข้อมูล"), QString(), m_pages);
     nothing->setObjectName(QStringLiteral("variantPreviewNothing"));
     nothing->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(nothing);
@@ -164,20 +157,21 @@ QWidget *ProductGroupPreviewScreen::buildHeader()
     auto *column = new QVBoxLayout(header);
     auto *top = new QHBoxLayout();
     auto *names = new QVBoxLayout();
-    m_groupName = plain(QString(), QStringLiteral("pageTitle"), header);
+    m_groupName = detailkit::line(QString(), QStringLiteral("pageTitle"), header);
     m_groupName->setObjectName(QStringLiteral("variantGroupName"));
-    m_groupDescription = plain(QString(), QStringLiteral("muted"), header);
+    m_groupDescription = detailkit::line(QString(), QStringLiteral("muted"), header);
     names->addWidget(m_groupName);
     names->addWidget(m_groupDescription);
     top->addLayout(names, 1);
     auto *box = new QWidget(header);
     AppTheme::setVariant(box, QStringLiteral("tile"));
     auto *boxColumn = new QVBoxLayout(box);
-    m_counter = plain(QString(), QStringLiteral("bigFigure"), box);
+    m_counter = detailkit::line(QString(), QStringLiteral("bigFigure"), box);
     m_counter->setObjectName(QStringLiteral("variantCounter"));
     m_counter->setAlignment(Qt::AlignCenter);
     boxColumn->addWidget(m_counter);
-    boxColumn->addWidget(plain(QStringLiteral("สินค้าที่เลือก"), QStringLiteral("muted"), box), 0, Qt::AlignHCenter);
+    boxColumn->addWidget(
+        detailkit::line(QStringLiteral("สินค้าที่เลือก"), QStringLiteral("muted"), box), 0, Qt::AlignHCenter);
     top->addWidget(box);
     column->addLayout(top);
     auto *chips = new QHBoxLayout();

@@ -11,6 +11,7 @@
 #include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
 
@@ -27,14 +28,6 @@ using productkit::Kind;
 using productkit::showSnack;
 
 namespace {
-
-QLabel *terminalFormLabel(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(label, variant);
-    return label;
-}
 
 } // namespace
 
@@ -68,10 +61,10 @@ POSTerminalFormScreen::POSTerminalFormScreen(
         editing ? QStringLiteral("edit") : QStringLiteral("point_of_sale"), 32, QColor(AppTheme::kPrimary)));
     head->addWidget(headIcon);
     auto *headTexts = new QVBoxLayout;
-    headTexts->addWidget(terminalFormLabel(
+    headTexts->addWidget(detailkit::line(
         editing ? QStringLiteral("แก้ไขข้อมูลจุดขาย") : QStringLiteral("เพิ่มจุดขายใหม่"), QStringLiteral("title"), card));
     if (editing)
-        headTexts->addWidget(terminalFormLabel(
+        headTexts->addWidget(detailkit::line(
             QStringLiteral("แก้ไขข้อมูลสำหรับ: ") + m_state->terminal()->name(), QStringLiteral("muted"), card));
     head->addLayout(headTexts, 1);
     cardColumn->addLayout(head);
@@ -114,13 +107,13 @@ POSTerminalFormScreen::POSTerminalFormScreen(
 
     QFrame *status = productkit::card(page);
     auto *statusColumn = qobject_cast<QVBoxLayout *>(status->layout());
-    statusColumn->addWidget(terminalFormLabel(QStringLiteral("สถานะการใช้งาน"), QStringLiteral("subtitle"), status));
+    statusColumn->addWidget(detailkit::line(QStringLiteral("สถานะการใช้งาน"), QStringLiteral("subtitle"), status));
     auto *statusRow = new QHBoxLayout;
     m_powerIcon = new QLabel(status);
     statusRow->addWidget(m_powerIcon);
     auto *statusTexts = new QVBoxLayout;
-    statusTexts->addWidget(terminalFormLabel(QStringLiteral("สถานะการใช้งาน"), QStringLiteral("strong"), status));
-    m_activeText = terminalFormLabel(QString(), QStringLiteral("muted"), status);
+    statusTexts->addWidget(detailkit::line(QStringLiteral("สถานะการใช้งาน"), QStringLiteral("strong"), status));
+    m_activeText = detailkit::line(QString(), QStringLiteral("muted"), status);
     m_activeText->setObjectName(QStringLiteral("terminalActiveText"));
     statusTexts->addWidget(m_activeText);
     statusRow->addLayout(statusTexts, 1);

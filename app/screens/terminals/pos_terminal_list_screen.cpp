@@ -10,6 +10,7 @@
 #include "screens/terminals/pos_terminal_form_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -52,14 +53,6 @@ QPixmap terminalAvatar(bool active)
     return picture;
 }
 
-QLabel *terminalLabel(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(label, variant);
-    return label;
-}
-
 } // namespace
 
 POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *parent)
@@ -75,7 +68,7 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
     listpage::addMenus(m_scaffold, this);
 
     QVBoxLayout *body = m_scaffold->bodyLayout();
-    auto *label = terminalLabel(QStringLiteral("ค้นหาจุดขาย"), QStringLiteral("fieldLabel"), m_scaffold->body());
+    auto *label = detailkit::line(QStringLiteral("ค้นหาจุดขาย"), QStringLiteral("fieldLabel"), m_scaffold->body());
     body->addWidget(label);
     m_searchField = new QLineEdit(m_scaffold->body());
     m_searchField->setObjectName(QStringLiteral("terminalSearchField"));
@@ -89,7 +82,7 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
     });
     body->addWidget(m_searchField);
 
-    m_errorBox = terminalLabel(QString(), QStringLiteral("panel"), m_scaffold->body());
+    m_errorBox = detailkit::line(QString(), QStringLiteral("panel"), m_scaffold->body());
     AppTheme::setVariant(m_errorBox, QStringLiteral("panel"), QStringLiteral("error"));
     m_errorBox->setObjectName(QStringLiteral("terminalListError"));
     m_errorBox->setWordWrap(true);
@@ -179,13 +172,13 @@ QWidget *POSTerminalListScreen::buildCard(const POSTerminal &terminal, QWidget *
         parent, QStringLiteral("terminalCard_%1").arg(id), avatar, terminal.name(), QStringLiteral("terminalName"));
     QVBoxLayout *texts = card.texts;
     if (terminal.description() && !terminal.description()->isEmpty())
-        texts->addWidget(terminalLabel(*terminal.description(), QStringLiteral("muted"), card.card));
+        texts->addWidget(detailkit::line(*terminal.description(), QStringLiteral("muted"), card.card));
     if (terminal.stockLocationName() && !terminal.stockLocationName()->isEmpty())
-        texts->addWidget(terminalLabel(
+        texts->addWidget(detailkit::line(
             QStringLiteral("คลังสินค้า: ") + *terminal.stockLocationName(), QStringLiteral("muted"), card.card));
     if (terminal.printerName() && !terminal.printerName()->isEmpty())
-        texts->addWidget(
-            terminalLabel(QStringLiteral("เครื่องพิมพ์: ") + *terminal.printerName(), QStringLiteral("muted"), card.card));
+        texts->addWidget(detailkit::line(
+            QStringLiteral("เครื่องพิมพ์: ") + *terminal.printerName(), QStringLiteral("muted"), card.card));
     QLabel *badge = productkit::makeTag(terminal.isActive() ? QStringLiteral("ใช้งาน") : QStringLiteral("ปิดใช้งาน"),
         terminal.isActive() ? QStringLiteral("success") : QStringLiteral("error"), card.card);
     badge->setObjectName(QStringLiteral("terminalStatus"));

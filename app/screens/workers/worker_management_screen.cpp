@@ -9,6 +9,7 @@
 #include "screens/workers/worker_dialog.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -62,14 +63,6 @@ QString workerFilterIcon(const std::optional<bool> &filter)
     if (!filter)
         return QStringLiteral("filter_list");
     return *filter ? QStringLiteral("filter_alt") : QStringLiteral("filter_alt_off");
-}
-
-QLabel *workerLabel(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(label, variant);
-    return label;
 }
 
 } // namespace
@@ -134,7 +127,7 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(productkit::bigIcon(QStringLiteral("people"), AppTheme::kTextHint, empty));
-    auto *emptyText = workerLabel(QStringLiteral("ไม่มี Worker"), QStringLiteral("subtitle"), empty);
+    auto *emptyText = detailkit::line(QStringLiteral("ไม่มี Worker"), QStringLiteral("subtitle"), empty);
     emptyText->setObjectName(QStringLiteral("workerListEmpty"));
     emptyColumn->addWidget(emptyText, 0, Qt::AlignCenter);
     m_emptyAdd = new QPushButton(QStringLiteral("เพิ่ม Worker"), empty);
@@ -260,7 +253,7 @@ QWidget *WorkerManagementScreen::buildCard(const Worker &worker, QWidget *parent
     auto *phoneIcon = new QLabel(card);
     phoneIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("phone"), 14, QColor(AppTheme::kTextSecondary)));
     phoneRow->addWidget(phoneIcon);
-    auto *phone = workerLabel(worker.phone, QStringLiteral("muted"), card);
+    auto *phone = detailkit::line(worker.phone, QStringLiteral("muted"), card);
     phone->setObjectName(QStringLiteral("workerPhone"));
     phoneRow->addWidget(phone, 1);
     row.texts->addLayout(phoneRow);

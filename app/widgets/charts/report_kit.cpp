@@ -1,6 +1,7 @@
 #include "widgets/charts/report_kit.h"
 
 #include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,11 +15,7 @@ namespace reportkit {
 
 QLabel *label(const QString &text, const QString &variant, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(l, variant);
-    return l;
+    return detailkit::line(text, variant, parent);
 }
 
 QLabel *colouredLabel(const QString &text, const QColor &color, int px, bool bold, QWidget *parent)
