@@ -11,6 +11,7 @@
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
 
@@ -186,18 +187,6 @@ void AttributeManagementScreen::run(QCoro::Task<void> task)
     core::runDetached(std::move(task), QStringLiteral("AttributeManagementScreen"));
 }
 
-static void clearLayout(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide(); // gone from the layout now, deleted once the event loop runs
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            delete inner;
-        delete item;
-    }
-}
-
 void AttributeManagementScreen::refresh()
 {
     m_body->setCurrentIndex(m_attributes.isLoading() && m_attributes.attributes().isEmpty() ? 1 : 0);
@@ -207,7 +196,7 @@ void AttributeManagementScreen::refresh()
 
 void AttributeManagementScreen::fillAttributes()
 {
-    clearLayout(m_attributeRows);
+    listpage::clearLayout(m_attributeRows);
     if (m_attributes.attributes().isEmpty()) {
         m_attributeRows->addWidget(productkit::emptyPage(QStringLiteral("category"), QStringLiteral("ยังไม่มีหัวข้อคุณสมบัติ"),
             QStringLiteral("กดปุ่มด้านบนเพื่อเพิ่มหัวข้อใหม่"), QStringLiteral("attributeEmptyTitle"), nullptr));
@@ -239,7 +228,7 @@ void AttributeManagementScreen::fillAttributes()
 
 void AttributeManagementScreen::fillValues()
 {
-    clearLayout(m_valuePane);
+    listpage::clearLayout(m_valuePane);
     if (!m_selected) {
         auto *hint = detailkit::plain(QStringLiteral("เลือกหัวข้อคุณสมบัติเพื่อจัดการตัวเลือก"), QStringLiteral("muted"), nullptr);
         hint->setObjectName(QStringLiteral("attributeValueHint"));

@@ -16,6 +16,7 @@
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/form_field.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QComboBox>
@@ -35,17 +36,6 @@ using productkit::Kind;
 using productkit::showSnack;
 
 namespace {
-
-void clearLayout(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide(); // gone from the layout now, deleted once the event loop runs
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
 
 QString failureText(const QString &failure)
 {
@@ -247,7 +237,7 @@ void ProductGroupEditScreen::refresh()
 
 void ProductGroupEditScreen::fillAttributes()
 {
-    clearLayout(m_attributeRows);
+    listpage::clearLayout(m_attributeRows);
     const std::optional<ProductGroup> &group = m_state->group();
     if (!group || !group->attributes)
         return;
@@ -271,7 +261,7 @@ void ProductGroupEditScreen::fillAttributes()
 
 void ProductGroupEditScreen::fillVariants()
 {
-    clearLayout(m_variantRows);
+    listpage::clearLayout(m_variantRows);
     const QList<Product> &variants = m_state->variants();
     m_variantTitle->setText(QStringLiteral("สินค้า Variant ทั้งหมด: %1 รายการ").arg(variants.size()));
     if (variants.isEmpty()) {
