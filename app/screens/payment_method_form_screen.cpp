@@ -40,11 +40,8 @@ PaymentMethodFormScreen::PaymentMethodFormScreen(
     , m_method(std::move(method))
 {
     setObjectName(QStringLiteral("PaymentMethodFormScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(
-        m_method ? QStringLiteral("Edit Payment Method") : QStringLiteral("Add Payment Method"), this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(
+        this, m_method ? QStringLiteral("Edit Payment Method") : QStringLiteral("Add Payment Method"));
     const PageScaffold::Column form = scaffold->addScrollingColumn();
     QWidget *content = form.content;
     QVBoxLayout *column = form.layout;

@@ -30,6 +30,20 @@ PageScaffold::PageScaffold(const QString &title, QWidget *parent)
 {
 }
 
+PageScaffold *PageScaffold::fill(QWidget *page, const QString &title)
+{
+    return fill(page, title, Options {});
+}
+
+PageScaffold *PageScaffold::fill(QWidget *page, const QString &title, Options options)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scaffold = new PageScaffold(title, options, page);
+    outer->addWidget(scaffold);
+    return scaffold;
+}
+
 PageScaffold::PageScaffold(const QString &title, Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(options)

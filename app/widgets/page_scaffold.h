@@ -26,6 +26,10 @@ public:
     explicit PageScaffold(const QString &title, QWidget *parent = nullptr);
     PageScaffold(const QString &title, Options options, QWidget *parent = nullptr);
 
+    // A scaffold made `page`'s only content, in a layout without margins.
+    static PageScaffold *fill(QWidget *page, const QString &title);
+    static PageScaffold *fill(QWidget *page, const QString &title, Options options);
+
     void setTitle(const QString &title);
     // Recolours the title bar with a tone of the theme ("light", "danger"; empty: blue).
     void setBarTone(const QString &tone);

@@ -58,10 +58,7 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     const bool editing = _isEditing();
     const QString title
         = customerFormT(editing ? QStringLiteral("edit_customer_title") : QStringLiteral("add_customer_title"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(title, this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, title);
     const PageScaffold::Column form = m_scaffold->addScrollingColumn();
     QWidget *page = form.content;
     QVBoxLayout *column = form.layout;

@@ -54,10 +54,7 @@ DebtDetailScreen::DebtDetailScreen(core::AppScope &scope, qint64 debtId, QWidget
     , m_state(new DebtDetailState(debtId, scope.get<SalesProvider>(), scope.get<SettingsProvider>(), this))
 {
     setObjectName(QStringLiteral("DebtDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(m_state->title(), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, m_state->title());
     listpage::useAppsMenuButton(m_scaffold);
     m_document = m_scaffold->addAction(QStringLiteral("description"), QStringLiteral("ดูเอกสาร"));
     m_document->setObjectName(QStringLiteral("debtDocumentAction"));

@@ -134,10 +134,7 @@ AttributeManagementScreen::AttributeManagementScreen(core::AppScope &scope, QWid
     , m_attributes(scope.get<AttributeProvider>())
 {
     setObjectName(QStringLiteral("AttributeManagementScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(QStringLiteral("จัดการคุณสมบัติสินค้า"), this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการคุณสมบัติสินค้า"));
     QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("attributeRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { run(loadData()); });

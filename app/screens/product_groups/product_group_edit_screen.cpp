@@ -49,10 +49,7 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     , m_state(std::make_unique<ProductGroupEditState>(scope, groupId))
 {
     setObjectName(QStringLiteral("ProductGroupEditScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการกลุ่มสินค้า"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการกลุ่มสินค้า"));
     m_delete = m_scaffold->addAction(QStringLiteral("delete"), QStringLiteral("ลบ Product Group"));
     m_delete->setObjectName(QStringLiteral("groupDeleteButton"));
     connect(m_delete, &QToolButton::clicked, this, [this] { run(onDeleteGroup()); });

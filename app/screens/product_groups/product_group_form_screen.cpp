@@ -73,10 +73,7 @@ ProductGroupFormScreen::ProductGroupFormScreen(core::AppScope &scope, QWidget *p
     , m_groups(scope.get<ProductGroupProvider>())
 {
     setObjectName(QStringLiteral("ProductGroupFormScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(QStringLiteral("สร้างกลุ่มสินค้าใหม่"), this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(this, QStringLiteral("สร้างกลุ่มสินค้าใหม่"));
     m_pages = new QStackedWidget(scaffold->body());
     scaffold->bodyLayout()->addWidget(m_pages);
     m_pages->addWidget(buildForm());

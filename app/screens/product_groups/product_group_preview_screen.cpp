@@ -67,10 +67,7 @@ ProductGroupPreviewScreen::ProductGroupPreviewScreen(
     , m_attributes(std::move(attributes))
 {
     setObjectName(QStringLiteral("ProductGroupPreviewScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(QStringLiteral("ตัวอย่างสินค้าที่จะสร้าง"), this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(this, QStringLiteral("ตัวอย่างสินค้าที่จะสร้าง"));
     m_pages = new QStackedWidget(scaffold->body());
     scaffold->bodyLayout()->addWidget(m_pages);
 

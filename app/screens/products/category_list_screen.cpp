@@ -50,10 +50,7 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
         return QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + userdisplay::failureText(failure);
     });
     setObjectName(QStringLiteral("CategoryListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการหมวดหมู่"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการหมวดหมู่"));
     if (auto *title = m_scaffold->findChild<QLabel *>(QStringLiteral("pageTitle")))
         title->setAccessibleName(QStringLiteral("category_list_title"));
     listpage::addMenus(m_scaffold, this);

@@ -51,10 +51,7 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
     , m_state(new ShiftDetailState(scope.get<ShiftProvider>(), shiftId, this))
 {
     setObjectName(QStringLiteral("ShiftDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("รายละเอียดกะที่ ") + QString::number(shiftId), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดกะที่ ") + QString::number(shiftId));
 
     m_faces = new QStackedWidget(m_scaffold->body());
     auto *loading = new QWidget(m_faces);

@@ -40,10 +40,7 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
           scope.get<POSTerminalProvider>(), this))
 {
     setObjectName(QStringLiteral("ShiftListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("รายงานประวัติกะ"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานประวัติกะ"));
     listpage::addMenus(m_scaffold, this);
     m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filterButton->setObjectName(QStringLiteral("shiftFilterButton"));

@@ -41,10 +41,7 @@ POSTerminalFormScreen::POSTerminalFormScreen(
     const bool editing = m_state->isEditing();
     const TerminalFormState::Values start = m_state->initialValues();
     m_chosen = start.stockLocationId;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(editing ? QStringLiteral("แก้ไขจุดขาย") : QStringLiteral("เพิ่มจุดขายใหม่"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, editing ? QStringLiteral("แก้ไขจุดขาย") : QStringLiteral("เพิ่มจุดขายใหม่"));
     m_savingSpinner = new BusyIndicator(QColor(AppTheme::kOnPrimary), 20, m_scaffold);
     m_savingSpinner->setObjectName(QStringLiteral("terminalSavingSpinner"));
     m_scaffold->addActionWidget(m_savingSpinner);

@@ -61,10 +61,7 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
     , m_state(new TerminalListState(scope.get<POSTerminalProvider>(), this))
 {
     setObjectName(QStringLiteral("POSTerminalListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการจุดขาย"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการจุดขาย"));
     listpage::addMenus(m_scaffold, this);
 
     QVBoxLayout *body = m_scaffold->bodyLayout();

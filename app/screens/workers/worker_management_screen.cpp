@@ -74,10 +74,7 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
     , m_auth(scope.get<AuthProvider>())
 {
     setObjectName(QStringLiteral("WorkerManagementScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการผู้ปฏิบัติงาน"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการผู้ปฏิบัติงาน"));
     listpage::addMenus(m_scaffold, this);
 
     m_filterButton = m_scaffold->addAction(workerFilterIcon(m_statusFilter), QStringLiteral("กรองสถานะ"));
