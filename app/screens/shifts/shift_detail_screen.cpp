@@ -10,7 +10,6 @@
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
-#include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -39,6 +38,15 @@ QString numberText(const QJsonValue &value)
     return value.isDouble() ? QString::number(value.toInteger()) : QStringLiteral("0");
 }
 
+QLabel *detailLabel(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!variant.isEmpty())
+        AppTheme::setVariant(label, variant);
+    return label;
+}
+
 QString startEndText(const QDateTime &time)
 {
     return datetime::formatDate(time) + u' ' + time.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
@@ -51,7 +59,10 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
     , m_state(new ShiftDetailState(scope.get<ShiftProvider>(), shiftId, this))
 {
     setObjectName(QStringLiteral("ShiftDetailScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดกะที่ ") + QString::number(shiftId));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("รายละเอียดกะที่ ") + QString::number(shiftId), this);
+    outer->addWidget(m_scaffold);
 
     m_faces = new QStackedWidget(m_scaffold->body());
     auto *loading = new QWidget(m_faces);
@@ -62,7 +73,7 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
     auto *errorColumn = new QVBoxLayout(error);
     errorColumn->addStretch(1);
     errorColumn->addWidget(productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
-    m_errorText = detailkit::line(QString(), QStringLiteral("errorBody"), error);
+    m_errorText = detailLabel(QString(), QStringLiteral("errorBody"), error);
     m_errorText->setObjectName(QStringLiteral("shiftDetailError"));
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setWordWrap(true);
@@ -75,7 +86,7 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
     errorColumn->addWidget(retry, 0, Qt::AlignCenter);
     errorColumn->addStretch(1);
     m_faces->addWidget(error);
-    auto *empty = detailkit::line(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("subtitle"), m_faces);
+    auto *empty = detailLabel(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("subtitle"), m_faces);
     empty->setAlignment(Qt::AlignCenter);
     m_faces->addWidget(empty);
     auto *scroll = new QScrollArea(m_faces);
@@ -129,7 +140,7 @@ QVBoxLayout *ShiftDetailScreen::addCard(const QString &heading, const QString &n
     card->setObjectName(name);
     auto *column = qobject_cast<QVBoxLayout *>(card->layout());
     if (!heading.isEmpty())
-        column->addWidget(detailkit::line(heading, QStringLiteral("subtitle"), card));
+        column->addWidget(detailLabel(heading, QStringLiteral("subtitle"), card));
     m_cardsLayout->addWidget(card);
     return column;
 }
@@ -139,11 +150,11 @@ QLabel *ShiftDetailScreen::addLine(
 {
     QWidget *owner = card->parentWidget();
     auto *row = new QHBoxLayout;
-    auto *name = detailkit::line(label, QStringLiteral("muted"), owner);
+    auto *name = detailLabel(label, QStringLiteral("muted"), owner);
     name->setObjectName(QStringLiteral("shiftDetailLabel"));
     name->setMinimumWidth(120);
     row->addWidget(name);
-    auto *shown = detailkit::line(value, variant.isEmpty() ? QStringLiteral("strong") : variant, owner);
+    auto *shown = detailLabel(value, variant.isEmpty() ? QStringLiteral("strong") : variant, owner);
     shown->setObjectName(QStringLiteral("shiftDetailValue:") + label);
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     shown->setWordWrap(true);
@@ -168,9 +179,9 @@ void ShiftDetailScreen::buildCards()
         QColor(closed ? AppTheme::kSuccess : AppTheme::kWarning)));
     head->addWidget(icon);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(detailkit::line(
+    titles->addWidget(detailLabel(
         QStringLiteral("กะที่ ") + numberText(record.value(u"id")), QStringLiteral("headline"), info->parentWidget()));
-    auto *status = detailkit::line(closed ? QStringLiteral("ปิดกะแล้ว") : QStringLiteral("กำลังทำงาน"),
+    auto *status = detailLabel(closed ? QStringLiteral("ปิดกะแล้ว") : QStringLiteral("กำลังทำงาน"),
         closed ? QStringLiteral("success") : QStringLiteral("warning"), info->parentWidget());
     status->setObjectName(QStringLiteral("shiftDetailStatus"));
     titles->addWidget(status);
@@ -189,8 +200,8 @@ void ShiftDetailScreen::buildCards()
     addLine(info, QStringLiteral("ยอดขายรวม"), baht(s.totalSales()), QStringLiteral("accentStrong"));
     const QString notes = s.text(QStringLiteral("notes"));
     if (!notes.isEmpty()) {
-        info->addWidget(detailkit::line(QStringLiteral("หมายเหตุ:"), QStringLiteral("strong"), info->parentWidget()));
-        info->addWidget(detailkit::line(notes, QString(), info->parentWidget()));
+        info->addWidget(detailLabel(QStringLiteral("หมายเหตุ:"), QStringLiteral("strong"), info->parentWidget()));
+        info->addWidget(detailLabel(notes, QString(), info->parentWidget()));
     }
 
     // The balance: the figures the close screen showed.
@@ -207,8 +218,7 @@ void ShiftDetailScreen::buildCards()
             (notShort ? QStringLiteral("+") : QString()) + baht(std::abs(off)),
             notShort ? QStringLiteral("success") : QStringLiteral("errorStrong"));
     } else {
-        auto *open
-            = detailkit::line(QStringLiteral("ยังไม่ปิดกะ"), QStringLiteral("mutedItalic"), balance->parentWidget());
+        auto *open = detailLabel(QStringLiteral("ยังไม่ปิดกะ"), QStringLiteral("mutedItalic"), balance->parentWidget());
         open->setObjectName(QStringLiteral("shiftDetailNotClosed"));
         balance->addWidget(open);
     }
@@ -219,7 +229,7 @@ void ShiftDetailScreen::buildCards()
         const QJsonArray payments = s.payments();
         if (payments.isEmpty())
             paid->addWidget(
-                detailkit::line(QStringLiteral("ยังไม่มีรายการชำระเงิน"), QStringLiteral("muted"), paid->parentWidget()), 0,
+                detailLabel(QStringLiteral("ยังไม่มีรายการชำระเงิน"), QStringLiteral("muted"), paid->parentWidget()), 0,
                 Qt::AlignCenter);
         for (const QJsonValue &entry : payments) {
             const QJsonObject payment = entry.toObject();
@@ -228,7 +238,7 @@ void ShiftDetailScreen::buildCards()
             QLabel *amount = addLine(paid, name, baht(ShiftCloseFigures::amountOf(payment.value(u"net_amount"))),
                 QStringLiteral("accentStrong"));
             amount->setToolTip(numberText(payment.value(u"transaction_count")) + QStringLiteral(" รายการ"));
-            paid->addWidget(detailkit::line(numberText(payment.value(u"transaction_count")) + QStringLiteral(" รายการ"),
+            paid->addWidget(detailLabel(numberText(payment.value(u"transaction_count")) + QStringLiteral(" รายการ"),
                 QStringLiteral("caption"), paid->parentWidget()));
         }
     }
@@ -248,14 +258,14 @@ void ShiftDetailScreen::buildCards()
                 panel, QStringLiteral("panel"), in ? QStringLiteral("success") : QStringLiteral("error"));
             auto *panelColumn = new QVBoxLayout(panel);
             auto *top = new QHBoxLayout;
-            top->addWidget(detailkit::line(
+            top->addWidget(detailLabel(
                 in ? QStringLiteral("เงินเข้าลิ้นชัก") : QStringLiteral("เงินออกจากลิ้นชัก"), QStringLiteral("strong"), panel));
-            top->addWidget(detailkit::line(baht(ShiftCloseFigures::amountOf(move.value(u"amount"))),
+            top->addWidget(detailLabel(baht(ShiftCloseFigures::amountOf(move.value(u"amount"))),
                                in ? QStringLiteral("success") : QStringLiteral("errorStrong"), panel),
                 0, Qt::AlignRight);
             panelColumn->addLayout(top);
-            panelColumn->addWidget(detailkit::line(move.value(u"reason").toString(), QString(), panel));
-            panelColumn->addWidget(detailkit::line(ShiftDetailState::recordTime(move.value(u"date_time").toString())
+            panelColumn->addWidget(detailLabel(move.value(u"reason").toString(), QString(), panel));
+            panelColumn->addWidget(detailLabel(ShiftDetailState::recordTime(move.value(u"date_time").toString())
                     + QStringLiteral(" โดย ") + move.value(u"username").toString(),
                 QStringLiteral("caption"), panel));
             moves->addWidget(panel);
