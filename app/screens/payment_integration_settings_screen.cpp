@@ -12,6 +12,7 @@
 #include "screens/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/payment_settings_rules.h"
+#include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -82,11 +83,7 @@ QLabel *heading(const QString &text, const QString &icon, QWidget *parent, QVBox
 QFrame *paymentIntegrationPanel(QWidget *parent, QVBoxLayout **column)
 {
     auto *frame = new QFrame(parent);
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    *column = new QVBoxLayout(frame);
-    (*column)->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    (*column)->setSpacing(AppTheme::kGapMedium);
+    *column = detailkit::cardColumn(frame, AppTheme::kGapMedium);
     return frame;
 }
 

@@ -22,6 +22,16 @@ QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
     return label;
 }
 
+QVBoxLayout *cardColumn(QFrame *card, int spacing)
+{
+    AppTheme::setVariant(card, QStringLiteral("card"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(
+        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
+    column->setSpacing(spacing);
+    return column;
+}
+
 QLabel *line(const QString &text, const QString &variant, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);

@@ -88,11 +88,7 @@ QLabel *debtview::badge(const QString &text, debts::Tone tone, QWidget *parent)
 QFrame *debtview::card(QWidget *parent, QVBoxLayout **layout)
 {
     auto *frame = new QFrame(parent);
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    column->setSpacing(AppTheme::kGap);
+    QVBoxLayout *column = detailkit::cardColumn(frame, AppTheme::kGap);
     if (layout)
         *layout = column;
     return frame;

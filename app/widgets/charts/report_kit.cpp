@@ -33,11 +33,7 @@ QLabel *colouredLabel(const QString &text, const QColor &color, int px, bool bol
 QVBoxLayout *addCard(QVBoxLayout *into, const QString &title, int titlePx, QFrame **card)
 {
     auto *frame = new QFrame;
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    column->setSpacing(AppTheme::kGapLarge);
+    QVBoxLayout *column = detailkit::cardColumn(frame, AppTheme::kGapLarge);
     if (!title.isEmpty())
         column->addWidget(colouredLabel(title, QColor(AppTheme::kText), titlePx, true, frame));
     into->addWidget(frame);
