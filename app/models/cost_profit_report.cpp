@@ -57,22 +57,10 @@ QJsonObject CostProfitDataItem::toJson() const
 
 CostProfitReport CostProfitReport::fromJson(const QJsonObject &json)
 {
-    CostProfitReport report;
-    report.reportType = text(json, QStringLiteral("report_type"));
-    report.groupBy = text(json, QStringLiteral("group_by"), QStringLiteral("date"));
-    report.period = ReportPeriod::fromJson(object(json, QStringLiteral("period")));
-    report.summary = CostProfitSummary::fromJson(object(json, QStringLiteral("summary")));
-    for (const QJsonObject &item : objects(json, QStringLiteral("data")))
-        report.data.append(CostProfitDataItem::fromJson(item));
-    return report;
+    return readGroupedReport<CostProfitReport>(json, QString());
 }
 
 QJsonObject CostProfitReport::toJson() const
 {
-    QJsonArray items;
-    for (const CostProfitDataItem &item : data)
-        items.append(item.toJson());
-    return { { QStringLiteral("report_type"), reportType }, { QStringLiteral("group_by"), groupBy },
-        { QStringLiteral("period"), period.toJson() }, { QStringLiteral("summary"), summary.toJson() },
-        { QStringLiteral("data"), items } };
+    return writeGroupedReport(*this);
 }

@@ -3,6 +3,9 @@
 // one item per group (a day, month, year or product). Plain values read strictly from the
 // answer's "data" (models/report_fields.h); ReportPeriod is the period record of the other
 // server-computed reports too.
+#include "models/report_fields.h"
+
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -16,6 +19,37 @@ struct ReportPeriod
     QJsonObject toJson() const;
     bool operator==(const ReportPeriod &) const = default;
 };
+
+namespace reportfields {
+
+// What the grouped reports share around their own summary and rows: "report_type" (`defaultType`
+// when missing), "group_by" ("date" when missing), "period", "summary" and the "data" rows, read
+// strictly as their records read them.
+template <class Report> Report readGroupedReport(const QJsonObject &json, const QString &defaultType)
+{
+    using Summary = decltype(Report::summary);
+    using Item = typename decltype(Report::data)::value_type;
+    Report report;
+    report.reportType = text(json, QStringLiteral("report_type"), defaultType);
+    report.groupBy = text(json, QStringLiteral("group_by"), QStringLiteral("date"));
+    report.period = ReportPeriod::fromJson(object(json, QStringLiteral("period")));
+    report.summary = Summary::fromJson(object(json, QStringLiteral("summary")));
+    for (const QJsonObject &item : objects(json, QStringLiteral("data")))
+        report.data.append(Item::fromJson(item));
+    return report;
+}
+
+template <class Report> QJsonObject writeGroupedReport(const Report &report)
+{
+    QJsonArray items;
+    for (const auto &item : report.data)
+        items.append(item.toJson());
+    return { { QStringLiteral("report_type"), report.reportType }, { QStringLiteral("group_by"), report.groupBy },
+        { QStringLiteral("period"), report.period.toJson() }, { QStringLiteral("summary"), report.summary.toJson() },
+        { QStringLiteral("data"), items } };
+}
+
+} // namespace reportfields
 
 struct CostProfitSummary
 {

@@ -49,22 +49,10 @@ QJsonObject PurchaseExpenseDataItem::toJson() const
 
 PurchaseExpenseReport PurchaseExpenseReport::fromJson(const QJsonObject &json)
 {
-    PurchaseExpenseReport report;
-    report.reportType = text(json, QStringLiteral("report_type"), QStringLiteral("purchase_expense"));
-    report.groupBy = text(json, QStringLiteral("group_by"), QStringLiteral("date"));
-    report.period = ReportPeriod::fromJson(object(json, QStringLiteral("period")));
-    report.summary = PurchaseExpenseSummary::fromJson(object(json, QStringLiteral("summary")));
-    for (const QJsonObject &item : objects(json, QStringLiteral("data")))
-        report.data.append(PurchaseExpenseDataItem::fromJson(item));
-    return report;
+    return readGroupedReport<PurchaseExpenseReport>(json, QStringLiteral("purchase_expense"));
 }
 
 QJsonObject PurchaseExpenseReport::toJson() const
 {
-    QJsonArray items;
-    for (const PurchaseExpenseDataItem &item : data)
-        items.append(item.toJson());
-    return { { QStringLiteral("report_type"), reportType }, { QStringLiteral("group_by"), groupBy },
-        { QStringLiteral("period"), period.toJson() }, { QStringLiteral("summary"), summary.toJson() },
-        { QStringLiteral("data"), items } };
+    return writeGroupedReport(*this);
 }

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/coro.h"
+#include "providers/holder_request.h"
 #include "services/api_exceptions.h"
 
 AttributeProvider::AttributeProvider(QObject *parent)
@@ -64,26 +65,16 @@ QCoro::Task<void> AttributeProvider::loadAttributeValues(qint64 attributeId)
 
 QCoro::Task<Attribute> AttributeProvider::createAttribute(QString name, std::optional<QString> description)
 {
-    auto alive = core::aliveGuard(this);
     Attribute draft;
     draft.name = std::move(name);
     draft.description = std::move(description);
     draft.createdAt = core::Clock::now();
     draft.updatedAt = draft.createdAt;
-    std::optional<Attribute> stored;
-    std::exception_ptr failure;
-    try {
-        stored = co_await m_service.createAttribute(draft);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    const std::optional<Attribute> stored = co_await holder::answerOf(this, m_service.createAttribute(draft));
+    if (!stored)
         throw AppError(QStringLiteral("AttributeProvider is gone"));
-    if (!failure)
-        m_attributes.append(*stored);
+    m_attributes.append(*stored);
     notifyListeners();
-    if (failure)
-        std::rethrow_exception(failure);
     co_return Attribute(*stored);
 }
 

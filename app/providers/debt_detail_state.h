@@ -4,6 +4,7 @@
 // the dot-matrix form, one print at a time) and the lookup of its sale's goods document. The
 // product cache only tells which lines are weighed goods. Owned by the screen.
 #include "core/change_notifier.h"
+#include "providers/debt_records.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -24,11 +25,7 @@ class DebtDetailState final : public core::ChangeNotifier
 public:
     enum class Face { loading, failed, missing, shown };
 
-    struct Outcome
-    {
-        bool success = false;
-        QString message;
-    };
+    using Outcome = debts::PaymentOutcome;
     // What the goods-document lookup found: a document's id, none (an orange notice) or a failure.
     struct DocumentLookup
     {

@@ -6,6 +6,7 @@
 // payment pays exactly the debts the selection bar counts. Owned by its tab.
 #include "core/change_notifier.h"
 #include "models/sale.h"
+#include "providers/debt_records.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -37,12 +38,7 @@ public:
         bool isEmpty() const { return !status && !startDate && !endDate && !customerId; }
     };
 
-    // What a bulk payment ended with: the snack bar's text and whether it was a success.
-    struct Outcome
-    {
-        bool success = false;
-        QString message;
-    };
+    using Outcome = debts::PaymentOutcome;
 
     DebtTabState(Kind kind, SalesProvider &sales, QObject *parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "providers/holder_request.h"
 #include "services/api_exceptions.h"
 #include "services/storage_service.h"
 
@@ -123,23 +124,10 @@ QCoro::Task<void> ProductGroupProvider::disableProductGroup(qint64 id)
 
 QCoro::Task<void> ProductGroupProvider::switchGroup(qint64 id, bool active)
 {
-    auto alive = core::aliveGuard(this);
-    std::optional<ProductGroup> stored;
-    std::exception_ptr failure;
-    try {
-        const Switch call
-            = active ? &ProductGroupService::activateProductGroup : &ProductGroupService::disableProductGroup;
-        stored = co_await (m_service.*call)(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    if (failure) {
-        notifyListeners();
-        std::rethrow_exception(failure);
-    }
-    replace(*stored);
+    const Switch call = active ? &ProductGroupService::activateProductGroup : &ProductGroupService::disableProductGroup;
+    const std::optional<ProductGroup> stored = co_await holder::answerOf(this, (m_service.*call)(id));
+    if (stored)
+        replace(*stored);
 }
 
 QCoro::Task<void> ProductGroupProvider::deleteProductGroup(qint64 id)
@@ -188,7 +176,6 @@ QCoro::Task<void> ProductGroupProvider::loadProductGroup(qint64 id)
 QCoro::Task<ProductGroup> ProductGroupProvider::createProductGroup(
     QString name, qint64 categoryId, std::optional<QString> description, double basePrice)
 {
-    auto alive = core::aliveGuard(this);
     ProductGroup draft;
     draft.name = std::move(name);
     draft.categoryId = categoryId;
@@ -196,19 +183,9 @@ QCoro::Task<ProductGroup> ProductGroupProvider::createProductGroup(
     draft.basePrice = basePrice;
     draft.createdAt = core::Clock::now();
     draft.updatedAt = draft.createdAt;
-    std::optional<ProductGroup> stored;
-    std::exception_ptr failure;
-    try {
-        stored = co_await m_service.createProductGroup(draft);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    const std::optional<ProductGroup> stored = co_await holder::answerOf(this, m_service.createProductGroup(draft));
+    if (!stored)
         throw AppError(QStringLiteral("ProductGroupProvider is gone"));
-    if (failure) {
-        notifyListeners();
-        std::rethrow_exception(failure);
-    }
     m_productGroups.append(*stored);
     notifyListeners();
     co_return ProductGroup(*stored);
@@ -216,21 +193,10 @@ QCoro::Task<ProductGroup> ProductGroupProvider::createProductGroup(
 
 QCoro::Task<void> ProductGroupProvider::updateProductGroup(qint64 id, QJsonObject changes)
 {
-    auto alive = core::aliveGuard(this);
-    std::optional<ProductGroup> stored;
-    std::exception_ptr failure;
-    try {
-        stored = co_await m_service.updateProductGroup(id, changes);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    if (failure) {
-        notifyListeners();
-        std::rethrow_exception(failure);
-    }
-    replace(*stored);
+    const std::optional<ProductGroup> stored
+        = co_await holder::answerOf(this, m_service.updateProductGroup(id, changes));
+    if (stored)
+        replace(*stored);
 }
 
 QCoro::Task<void> ProductGroupProvider::previewVariants(qint64 id, QList<ProductGroupAttribute> attributes)
@@ -258,20 +224,10 @@ QCoro::Task<void> ProductGroupProvider::previewVariants(qint64 id, QList<Product
 QCoro::Task<ProductGroupGenerateResponse> ProductGroupProvider::generateVariants(
     qint64 id, QList<ProductGroupAttribute> attributes, QList<ProductVariantPreview> variants)
 {
-    auto alive = core::aliveGuard(this);
-    std::optional<ProductGroupGenerateResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await m_service.generateVariants(id, attributes, variants);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    const std::optional<ProductGroupGenerateResponse> answer
+        = co_await holder::answerOf(this, m_service.generateVariants(id, attributes, variants));
+    if (!answer)
         throw AppError(QStringLiteral("ProductGroupProvider is gone"));
-    if (failure) {
-        notifyListeners();
-        std::rethrow_exception(failure);
-    }
     const qint64 created = answer->createdProductsCount;
     changeHeld(id, [created](const ProductGroup &group) { return group.copyWith(std::nullopt, true, created); });
     co_return ProductGroupGenerateResponse(*answer);
@@ -280,20 +236,10 @@ QCoro::Task<ProductGroupGenerateResponse> ProductGroupProvider::generateVariants
 QCoro::Task<ProductGroupGenerateResponse> ProductGroupProvider::addVariantValue(
     qint64 id, qint64 attributeId, qint64 valueId)
 {
-    auto alive = core::aliveGuard(this);
-    std::optional<ProductGroupGenerateResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await m_service.addVariantValue(id, attributeId, valueId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    const std::optional<ProductGroupGenerateResponse> answer
+        = co_await holder::answerOf(this, m_service.addVariantValue(id, attributeId, valueId));
+    if (!answer)
         throw AppError(QStringLiteral("ProductGroupProvider is gone"));
-    if (failure) {
-        notifyListeners();
-        std::rethrow_exception(failure);
-    }
     const qint64 created = answer->createdProductsCount;
     changeHeld(id, [created](const ProductGroup &group) {
         return group.copyWith(std::nullopt, std::nullopt, group.variantCount.value_or(0) + created);

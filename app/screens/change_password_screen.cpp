@@ -62,10 +62,7 @@ bool ChangePasswordScreen::_needCurrentPassword() const
 
 void ChangePasswordScreen::buildLayout()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("เปลี่ยนรหัสผ่าน"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("เปลี่ยนรหัสผ่าน"));
     m_titleProgress = userform::addTitleProgress(m_scaffold);
 
     QWidget *content = userform::scrollingColumn(m_scaffold);

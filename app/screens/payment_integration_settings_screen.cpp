@@ -12,6 +12,7 @@
 #include "screens/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/payment_settings_rules.h"
+#include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,11 +83,7 @@ QLabel *heading(const QString &text, const QString &icon, QWidget *parent, QVBox
 QFrame *paymentIntegrationPanel(QWidget *parent, QVBoxLayout **column)
 {
     auto *frame = new QFrame(parent);
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    *column = new QVBoxLayout(frame);
-    (*column)->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    (*column)->setSpacing(AppTheme::kGapMedium);
+    *column = detailkit::cardColumn(frame, AppTheme::kGapMedium);
     return frame;
 }
 
@@ -116,14 +112,7 @@ PaymentIntegrationSettingsScreen::PaymentIntegrationSettingsScreen(core::AppScop
     auto *scaffold = new PageScaffold(QStringLiteral("การเชื่อมต่อการชำระเงิน"), this);
     listpage::useAppsMenuButton(scaffold);
     outer->addWidget(scaffold);
-    auto *scroll = new QScrollArea(scaffold->body());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(content);
-    scaffold->bodyLayout()->addWidget(scroll);
+    QVBoxLayout *column = scaffold->addScrollingColumn().layout;
 
     column->addWidget(buildModePanel());
     m_modePanels.insert(QStringLiteral("promptpay"), buildPromptPayPanel());

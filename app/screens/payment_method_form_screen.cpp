@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using Kind = core::SnackBarHost::Kind;
@@ -41,19 +40,11 @@ PaymentMethodFormScreen::PaymentMethodFormScreen(
     , m_method(std::move(method))
 {
     setObjectName(QStringLiteral("PaymentMethodFormScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(
-        m_method ? QStringLiteral("Edit Payment Method") : QStringLiteral("Add Payment Method"), this);
-    outer->addWidget(scaffold);
-    auto *scroll = new QScrollArea(scaffold->body());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(content);
-    scaffold->bodyLayout()->addWidget(scroll);
+    auto *scaffold = PageScaffold::fill(
+        this, m_method ? QStringLiteral("Edit Payment Method") : QStringLiteral("Add Payment Method"));
+    const PageScaffold::Column form = scaffold->addScrollingColumn();
+    QWidget *content = form.content;
+    QVBoxLayout *column = form.layout;
 
     if (isSystem()) {
         auto *notice = new QFrame(content);

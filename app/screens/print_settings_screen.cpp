@@ -24,10 +24,7 @@ PrintSettingsScreen::PrintSettingsScreen(core::AppScope &scope, QWidget *parent)
     , m_scope(scope)
 {
     setObjectName(QStringLiteral("printSettingsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(TE::tr(QStringLiteral("print_settings")), this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(this, TE::tr(QStringLiteral("print_settings")));
     if (QToolButton *menu = scaffold->menuButton()) {
         menu->setIcon(
             CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));

@@ -111,10 +111,7 @@ SettingsScreen::SettingsScreen(core::AppScope &scope, QWidget *parent)
     , m_scope(scope)
 {
     setObjectName(QStringLiteral("SettingsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(TE::tr(QStringLiteral("settings")), PageScaffold::Options { false, false }, this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, TE::tr(QStringLiteral("settings")), PageScaffold::Options { false, false });
     buildTitleBar();
 
     m_body = new QStackedWidget(m_scaffold->body());

@@ -43,11 +43,8 @@ ShiftOpenScreen::ShiftOpenScreen(core::AppScope &scope, QWidget *parent)
     , m_shifts(scope.get<ShiftProvider>())
 {
     setObjectName(QStringLiteral("ShiftOpenScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(
-        TranslationExtension::tr(QStringLiteral("shift_open")), PageScaffold::Options { false, false }, this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(
+        this, TranslationExtension::tr(QStringLiteral("shift_open")), PageScaffold::Options { false, false });
     QToolButton *menu = m_scaffold->addLeadingAction(QStringLiteral("apps"), QStringLiteral("เมนูทั้งหมด"));
     connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
     QToolButton *logout = m_scaffold->addAction(QStringLiteral("logout"), QStringLiteral("ออกจากระบบ"));

@@ -77,10 +77,7 @@ ShiftSummaryScreen::ShiftSummaryScreen(core::AppScope &scope, Shift shift, QWidg
     , m_shift(std::move(shift))
 {
     setObjectName(QStringLiteral("ShiftSummaryScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("สรุปยอดกะ"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("สรุปยอดกะ"));
 
     m_pages = new QStackedWidget(m_scaffold->body());
     m_scaffold->bodyLayout()->addWidget(m_pages);

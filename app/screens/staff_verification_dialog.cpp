@@ -1,5 +1,6 @@
 #include "screens/staff_verification_dialog.h"
 
+#include "core/ui/dialog_frame.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 
@@ -21,10 +22,12 @@ StaffVerificationDialog::StaffVerificationDialog(QWidget *parent)
     setModal(true);
     setMinimumWidth(360);
 
-    auto *title = new QLabel(QStringLiteral("Staff Verification"));
-    AppTheme::setVariant(title, QStringLiteral("title"));
+    core::DialogFrame frame(this, QStringLiteral("Staff Verification"));
+    QVBoxLayout *layout = frame.column();
     auto *line = new QLabel(QStringLiteral("กรุณากรอกรหัสพนักงาน 15 หลัก"));
     line->setWordWrap(true);
+    layout->addWidget(line);
+    layout->addSpacing(8);
 
     auto *label = new QLabel(QStringLiteral("Password"));
     m_code = new QLineEdit;
@@ -34,15 +37,14 @@ StaffVerificationDialog::StaffVerificationDialog(QWidget *parent)
     m_code->setMaxLength(15);
     m_code->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     label->setBuddy(m_code);
+    layout->addWidget(label);
+    layout->addWidget(m_code);
+    layout->addSpacing(8);
 
-    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"));
-    m_cancel->setObjectName(QStringLiteral("staff_cancel_button"));
-    AppTheme::setVariant(m_cancel, QStringLiteral("text"));
+    m_cancel = frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("staff_cancel_button"));
     m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_verify = new QPushButton(kVerifyText);
-    m_verify->setObjectName(QStringLiteral("staff_verify_button"));
+    m_verify = frame.addAction(kVerifyText, QStringLiteral("staff_verify_button"));
     m_verify->setAutoDefault(false);
     m_verify->setMinimumWidth(100);
     auto *inside = new QHBoxLayout(m_verify);
@@ -55,20 +57,6 @@ StaffVerificationDialog::StaffVerificationDialog(QWidget *parent)
         if (!m_verifying)
             Q_EMIT verifyRequested();
     });
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_verify);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(title);
-    layout->addWidget(line);
-    layout->addSpacing(8);
-    layout->addWidget(label);
-    layout->addWidget(m_code);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
 }
 
 QString StaffVerificationDialog::code() const

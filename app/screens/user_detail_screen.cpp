@@ -40,10 +40,7 @@ UserDetailScreen::UserDetailScreen(core::AppScope &scope, User user, QWidget *pa
     , m_user(std::move(user))
 {
     setObjectName(QStringLiteral("UserDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("รายละเอียดผู้ใช้: ") + m_user.username(), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดผู้ใช้: ") + m_user.username());
 
     m_editAction = m_scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไขผู้ใช้"));
     m_editAction->setObjectName(QStringLiteral("userDetailEditAction"));

@@ -68,10 +68,7 @@ UserFormScreen::~UserFormScreen() = default;
 
 void UserFormScreen::buildLayout()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(isEditMode() ? QStringLiteral("แก้ไขผู้ใช้") : QStringLiteral("เพิ่มผู้ใช้ใหม่"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, isEditMode() ? QStringLiteral("แก้ไขผู้ใช้") : QStringLiteral("เพิ่มผู้ใช้ใหม่"));
     m_titleProgress = userform::addTitleProgress(m_scaffold);
 
     QWidget *content = userform::scrollingColumn(m_scaffold);

@@ -89,10 +89,7 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
     m_list.setPerPage(kDefaultPageSize);
     m_list.setKeepsRowsOnFailure(true); // a failure is told in a snack bar over the rows shown
     setObjectName(QStringLiteral("UserListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการผู้ใช้งาน"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการผู้ใช้งาน"));
 
     // The full-screen menu button of the title bar is this page's "all menus" button.
     const listpage::Menus menus = listpage::addMenus(m_scaffold, this);

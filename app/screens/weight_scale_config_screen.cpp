@@ -9,6 +9,7 @@
 #include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
 #include "utils/weight_scale_form.h"
+#include "widgets/detail_kit.h"
 #include "widgets/loading_page.h"
 #include "widgets/page_scaffold.h"
 
@@ -31,14 +32,6 @@ namespace {
 const QString kOwner = QStringLiteral("WeightScaleConfigScreen");
 const QStringList kParities { QStringLiteral("none"), QStringLiteral("even"), QStringLiteral("odd"),
     QStringLiteral("mark"), QStringLiteral("space") };
-
-QLabel *label(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(l, variant);
-    return l;
-}
 
 // Selects the entry whose data equals `value`, leaving the box as it is when there is none.
 void selectData(QComboBox *box, const QVariant &value)
@@ -135,16 +128,17 @@ QWidget *WeightScaleConfigScreen::buildForm()
             m_dataBits = m_dataBitsBox->itemData(index).toInt();
     });
 
-    layout->addWidget(label(QStringLiteral("Timeout (วินาที)"), QStringLiteral("fieldLabel"), column));
+    layout->addWidget(detailkit::line(QStringLiteral("Timeout (วินาที)"), QStringLiteral("fieldLabel"), column));
     m_timeout = new QLineEdit(WeightScaleForm::timeoutText(0.1), column);
     m_timeout->setObjectName(QStringLiteral("timeoutField"));
     m_timeout->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     layout->addWidget(m_timeout);
-    m_timeoutError = label(QString(), QStringLiteral("error"), column);
+    m_timeoutError = detailkit::line(QString(), QStringLiteral("error"), column);
     m_timeoutError->setObjectName(QStringLiteral("timeoutError"));
     m_timeoutError->hide();
     layout->addWidget(m_timeoutError);
-    layout->addWidget(label(QStringLiteral("เวลารอการตอบสนอง (แนะนำ 0.1)"), QStringLiteral("caption"), column));
+    layout->addWidget(
+        detailkit::line(QStringLiteral("เวลารอการตอบสนอง (แนะนำ 0.1)"), QStringLiteral("caption"), column));
 
     m_testButton = new QPushButton(column);
     m_testButton->setObjectName(QStringLiteral("testConnectionButton"));
@@ -172,12 +166,12 @@ QComboBox *WeightScaleConfigScreen::addChoice(
     auto *layout = new QVBoxLayout(cell);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppTheme::kGapSmall);
-    layout->addWidget(label(title, QStringLiteral("fieldLabel"), cell));
+    layout->addWidget(detailkit::line(title, QStringLiteral("fieldLabel"), cell));
     auto *box = new QComboBox(cell);
     box->setObjectName(name);
     layout->addWidget(box);
     if (!help.isEmpty())
-        layout->addWidget(label(help, QStringLiteral("caption"), cell));
+        layout->addWidget(detailkit::line(help, QStringLiteral("caption"), cell));
     // Cells of the one-line row are laid out by their row; the others stand in the column.
     if (auto *column = qobject_cast<QVBoxLayout *>(parent->layout()))
         column->addWidget(cell);
@@ -194,9 +188,9 @@ QFrame *WeightScaleConfigScreen::buildStatusCard()
     m_statusIcon = new QLabel(m_statusCard);
     layout->addWidget(m_statusIcon);
     auto *texts = new QVBoxLayout;
-    m_statusTitle = label(QString(), QStringLiteral("subtitle"), m_statusCard);
+    m_statusTitle = detailkit::line(QString(), QStringLiteral("subtitle"), m_statusCard);
     m_statusTitle->setObjectName(QStringLiteral("statusTitle"));
-    m_statusLine = label(QString(), QStringLiteral("muted"), m_statusCard);
+    m_statusLine = detailkit::line(QString(), QStringLiteral("muted"), m_statusCard);
     m_statusLine->setObjectName(QStringLiteral("statusLine"));
     texts->addWidget(m_statusTitle);
     texts->addWidget(m_statusLine);
@@ -217,12 +211,12 @@ QFrame *WeightScaleConfigScreen::buildInfoCard()
     card->setObjectName(QStringLiteral("infoCard"));
     AppTheme::setVariant(card, QStringLiteral("panel"), QStringLiteral("info"));
     auto *layout = new QVBoxLayout(card);
-    layout->addWidget(label(QStringLiteral("คำแนะนำ"), QStringLiteral("accentStrong"), card));
+    layout->addWidget(detailkit::line(QStringLiteral("คำแนะนำ"), QStringLiteral("accentStrong"), card));
     for (const QString &line :
         { QStringLiteral("• การตั้งค่าจะถูกเก็บในเครื่องและไม่ถูกลบแม้ logout"), QStringLiteral("• ควรทดสอบการเชื่อมต่อก่อนเปิดใช้งาน"),
             QStringLiteral("• ค่าเริ่มต้นที่แนะนำ: Baud Rate 9600, Parity None, Stop Bits 1, Data Bits 8"),
             QStringLiteral("• กดรีเฟรชเพื่อค้นหา COM Ports ที่พร้อมใช้งาน") }) {
-        QLabel *text = label(line, QStringLiteral("info"), card);
+        QLabel *text = detailkit::line(line, QStringLiteral("info"), card);
         text->setWordWrap(true);
         layout->addWidget(text);
     }
@@ -321,10 +315,10 @@ QCoro::Task<void> WeightScaleConfigScreen::_testConnection()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     auto *layout = new QVBoxLayout(dialog);
-    QLabel *title = label(result.success ? QStringLiteral("✅ เชื่อมต่อสำเร็จ") : QStringLiteral("❌ เชื่อมต่อล้มเหลว"),
+    QLabel *title = detailkit::line(result.success ? QStringLiteral("✅ เชื่อมต่อสำเร็จ") : QStringLiteral("❌ เชื่อมต่อล้มเหลว"),
         QStringLiteral("title"), dialog);
     title->setObjectName(QStringLiteral("testTitle"));
-    QLabel *message = label(result.message, QStringLiteral("text"), dialog);
+    QLabel *message = detailkit::line(result.message, QStringLiteral("text"), dialog);
     message->setObjectName(QStringLiteral("testMessage"));
     message->setWordWrap(true);
     auto *ok = new QPushButton(QStringLiteral("ตกลง"), dialog);

@@ -38,10 +38,7 @@ WorkbookImportScreen::WorkbookImportScreen(WorkbookImportProvider &import, Texts
     , m_texts(std::move(texts))
 {
     setObjectName(m_texts.objectName);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(m_texts.title, this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, m_texts.title);
     listpage::addMenus(m_scaffold, this);
 
     auto *scroll = new QScrollArea(m_scaffold->body());

@@ -17,9 +17,25 @@ namespace detailkit {
 
 QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
 {
+    QLabel *label = line(text, variant, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QVBoxLayout *cardColumn(QFrame *card, int spacing)
+{
+    AppTheme::setVariant(card, QStringLiteral("card"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(
+        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
+    column->setSpacing(spacing);
+    return column;
+}
+
+QLabel *line(const QString &text, const QString &variant, QWidget *parent)
+{
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     if (!variant.isEmpty())
         AppTheme::setVariant(label, variant);
     return label;
@@ -64,13 +80,20 @@ QWidget *detailRow(const QString &label, const QString &value, const QString &ic
     return row;
 }
 
-QDialog *openProgress(QWidget *parent, const QString &objectName)
+QDialog *openProgress(QWidget *parent, const QString &objectName, const QString &text)
 {
     auto *progress = new QDialog(parent);
     progress->setObjectName(objectName);
     progress->setModal(true);
-    auto *column = new QVBoxLayout(progress);
-    column->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, progress), 0, Qt::AlignCenter);
+    progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    if (text.isEmpty()) {
+        auto *column = new QVBoxLayout(progress);
+        column->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, progress), 0, Qt::AlignCenter);
+    } else {
+        auto *row = new QHBoxLayout(progress);
+        row->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 24, progress));
+        row->addWidget(plain(text, QString(), progress));
+    }
     progress->open();
     return progress;
 }

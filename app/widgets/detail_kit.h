@@ -1,12 +1,14 @@
 #pragma once
-// Pieces the customer and package pages build their cards and detail dialogs from: a wrapping
-// plain-text label, an icon label, a labelled detail row, the modal progress shown while a detail
-// loads, and the frame of a detail dialog (a tinted header band, a scrolling body, "ปิด").
+// Pieces the pages build their cards and detail dialogs from: plain-text labels (wrapping or on
+// one line), a card's padded column, an icon label, a labelled detail row, the modal progress
+// shown while work runs, and the frame of a detail dialog (a tinted header band, a scrolling body,
+// "ปิด").
 #include <QRgb>
 #include <QString>
 #include <optional>
 
 class QDialog;
+class QFrame;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -16,9 +18,14 @@ namespace detailkit {
 // Server and user text is shown as plain text, wrapped; `variant` is a look of the theme (none
 // when empty).
 QLabel *plain(const QString &text, const QString &variant, QWidget *parent);
+// The same on one line: the text does not wrap.
+QLabel *line(const QString &text, const QString &variant, QWidget *parent);
 // A bold plain-text label in `color` when given. It takes no variant of the theme: a variant's
 // rule of the style sheet would win over the colour.
 QLabel *strong(const QString &text, std::optional<QRgb> color, QWidget *parent);
+// Gives `card` the theme's card look and a column with the cards' padding, its items `spacing`
+// pixels apart.
+QVBoxLayout *cardColumn(QFrame *card, int spacing);
 // A Material icon, `size` pixels square.
 QLabel *iconLabel(const QString &name, int size, QRgb color, QWidget *parent);
 
@@ -28,8 +35,9 @@ QLabel *iconLabel(const QString &name, int size, QRgb color, QWidget *parent);
 QWidget *detailRow(const QString &label, const QString &value, const QString &iconName, std::optional<QRgb> valueColor,
     QWidget *parent, int labelWidth = 0);
 
-// A modal dialog with a spinner that a tap outside does not close; the caller deletes it.
-QDialog *openProgress(QWidget *parent, const QString &objectName);
+// A modal dialog with a spinner that neither a tap outside nor a close button closes; the caller
+// deletes it. With a `text`, a smaller spinner stands beside it.
+QDialog *openProgress(QWidget *parent, const QString &objectName, const QString &text = QString());
 
 struct DetailFrame
 {

@@ -1,17 +1,22 @@
 #include "widgets/list_page_kit.h"
 
 #include "icons/custom_icons.h"
+#include "providers/paged_list.h"
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/pagination_controls.h"
 
 #include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -93,6 +98,52 @@ QLineEdit *makeSearchField(
         });
     });
     return field;
+}
+
+RowsArea makeRowsArea(QWidget *parent)
+{
+    RowsArea area;
+    area.scroll = new QScrollArea(parent);
+    area.scroll->setWidgetResizable(true);
+    area.scroll->setFrameShape(QFrame::NoFrame);
+    area.rows = new QWidget(area.scroll);
+    area.layout = new QVBoxLayout(area.rows);
+    area.layout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
+    area.layout->setSpacing(AppTheme::kGap);
+    area.scroll->setWidget(area.rows);
+    return area;
+}
+
+CardRow makeCardRow(
+    QWidget *parent, const QString &objectName, QWidget *leading, const QString &name, const QString &nameObjectName)
+{
+    CardRow card;
+    card.card = new QFrame(parent);
+    card.card->setObjectName(objectName);
+    AppTheme::setVariant(card.card, QStringLiteral("card"));
+    card.row = new QHBoxLayout(card.card);
+    card.row->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium);
+    card.row->addWidget(leading);
+    card.texts = new QVBoxLayout;
+    auto *nameLabel = new QLabel(name, card.card);
+    nameLabel->setTextFormat(Qt::PlainText);
+    nameLabel->setObjectName(nameObjectName);
+    AppTheme::setVariant(nameLabel, QStringLiteral("strong"));
+    card.texts->addWidget(nameLabel);
+    card.row->addLayout(card.texts, 1);
+    return card;
+}
+
+void followPaging(PaginationControls *bar, PagedListBase &list, QObject *context, std::function<void()> load)
+{
+    QObject::connect(bar, &PaginationControls::pageChanged, context, [&list, load](int page) {
+        list.setPage(page);
+        load();
+    });
+    QObject::connect(bar, &PaginationControls::itemsPerPageChanged, context, [&list, load](int size) {
+        list.setPerPage(size);
+        load();
+    });
 }
 
 void clearLayout(QLayout *layout)

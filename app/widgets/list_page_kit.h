@@ -1,21 +1,29 @@
 #pragma once
 // What the back-office list pages share: the title bar's full-screen menu button drawn as "apps"
 // with the tool tip "เมนูทั้งหมด" and a "menu" button (tool tip "เมนู") opening the page's
-// drawer; the round add button; the search entry that waits for a pause in typing; emptying
-// a list's layout before it is filled again; and the faces of a loaded list (loading, failed,
-// empty, filled).
+// drawer; the round add button; the search entry that waits for a pause in typing; the scrolling
+// column of cards and a record's card; the paging bar's binding to the list; emptying a list's
+// layout before it is filled again; and the faces of a loaded list (loading, failed, empty,
+// filled).
 #include <QString>
 #include <functional>
 #include <optional>
 
 class AppDrawer;
 class PageScaffold;
+class PagedListBase;
+class PaginationControls;
+class QFrame;
+class QHBoxLayout;
 class QLayout;
 class QLabel;
 class QLineEdit;
+class QObject;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace listpage {
@@ -43,6 +51,33 @@ QToolButton *makeEditDeleteMenu(QWidget *card, const QString &objectName, const 
 // when the text is still the same then, and at once when the entry is emptied.
 QLineEdit *makeSearchField(
     QWidget *parent, const QString &objectName, const QString &placeholder, std::function<void()> onSearch);
+
+// The rows of a list page: a frameless scroll area over a column of cards spaced by the theme's
+// gap, with room under the last one for the round add button.
+struct RowsArea
+{
+    QScrollArea *scroll = nullptr;
+    QWidget *rows = nullptr;
+    QVBoxLayout *layout = nullptr;
+};
+RowsArea makeRowsArea(QWidget *parent);
+
+// A record's card, named `objectName`: the "card" look with the cards' padding, `leading` (its
+// icon or avatar) first, then a column that takes the free width and starts with the record's
+// name in bold (a plain-text label named `nameObjectName`). The caller adds further lines to
+// `texts` and the card's badges and menu to `row`.
+struct CardRow
+{
+    QFrame *card = nullptr;
+    QHBoxLayout *row = nullptr;
+    QVBoxLayout *texts = nullptr;
+};
+CardRow makeCardRow(
+    QWidget *parent, const QString &objectName, QWidget *leading, const QString &name, const QString &nameObjectName);
+
+// The paging bar sets the page or the page size it is asked for on `list`, then runs `load`
+// (in `context`).
+void followPaging(PaginationControls *bar, PagedListBase &list, QObject *context, std::function<void()> load);
 
 // Takes every item out of `layout`; their widgets are hidden, unnamed (so lookups by name find
 // only the new ones) and deleted later.

@@ -5,8 +5,10 @@
 #include "theme/app_theme.h"
 #include "widgets/full_screen_menu_overlay.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,6 +28,20 @@ QToolButton *barButton(const QString &iconName, const QString &toolTip, QWidget 
 PageScaffold::PageScaffold(const QString &title, QWidget *parent)
     : PageScaffold(title, Options {}, parent)
 {
+}
+
+PageScaffold *PageScaffold::fill(QWidget *page, const QString &title)
+{
+    return fill(page, title, Options {});
+}
+
+PageScaffold *PageScaffold::fill(QWidget *page, const QString &title, Options options)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scaffold = new PageScaffold(title, options, page);
+    outer->addWidget(scaffold);
+    return scaffold;
 }
 
 PageScaffold::PageScaffold(const QString &title, Options options, QWidget *parent)
@@ -127,6 +143,20 @@ QToolButton *PageScaffold::addLeadingAction(const QString &iconName, const QStri
 QVBoxLayout *PageScaffold::bodyLayout() const
 {
     return static_cast<QVBoxLayout *>(m_body->layout());
+}
+
+PageScaffold::Column PageScaffold::addScrollingColumn(int stretch)
+{
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    Column column;
+    column.content = new QWidget(scroll);
+    column.layout = new QVBoxLayout(column.content);
+    column.layout->setSpacing(AppTheme::kGapLarge);
+    scroll->setWidget(column.content);
+    bodyLayout()->addWidget(scroll, stretch);
+    return column;
 }
 
 void PageScaffold::showEvent(QShowEvent *event)

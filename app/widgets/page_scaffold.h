@@ -26,6 +26,10 @@ public:
     explicit PageScaffold(const QString &title, QWidget *parent = nullptr);
     PageScaffold(const QString &title, Options options, QWidget *parent = nullptr);
 
+    // A scaffold made `page`'s only content, in a layout without margins.
+    static PageScaffold *fill(QWidget *page, const QString &title);
+    static PageScaffold *fill(QWidget *page, const QString &title, Options options);
+
     void setTitle(const QString &title);
     // Recolours the title bar with a tone of the theme ("light", "danger"; empty: blue).
     void setBarTone(const QString &tone);
@@ -40,6 +44,15 @@ public:
     // The page's content area (a plain widget with a vertical layout and page margins).
     QWidget *body() const { return m_body; }
     QVBoxLayout *bodyLayout() const;
+
+    // A form page's content: a frameless scroll area added to the body with `stretch`, over a
+    // widget whose column spaces its items by the theme's large gap.
+    struct Column
+    {
+        QWidget *content = nullptr;
+        QVBoxLayout *layout = nullptr;
+    };
+    Column addScrollingColumn(int stretch = 0);
 
     QToolButton *backButton() const { return m_back; }
     QToolButton *menuButton() const { return m_menu; }

@@ -20,11 +20,7 @@ QFrame *card(const QString &objectName, QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(objectName);
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    layout->setSpacing(AppTheme::kGapMedium);
+    detailkit::cardColumn(frame, AppTheme::kGapMedium);
     return frame;
 }
 

@@ -2,6 +2,7 @@
 // credit found by a manager among the debts due soon, paid in part on its detail, two overdue
 // debts paid at once, the debt's A4 invoice and dot-matrix form saved, and a payment's A4
 // receipt saved from the payment list's detail (the PDFs' text read back).
+#include "../common/pdf_pages.h"
 #include "../common/pdf_text.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -45,17 +46,9 @@ namespace {
 
 QString pdfTextOf(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QBuffer buffer;
-    buffer.setData(file.readAll());
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
     QString text;
-    for (int page = 0; page < document.pageCount(); ++page)
-        text += document.getAllText(page).text() + u'\n';
+    for (const QString &page : pdftext::pagesOf(path))
+        text += page + u'\n';
     return text;
 }
 

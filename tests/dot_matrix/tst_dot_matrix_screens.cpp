@@ -2,6 +2,7 @@
 // against the stand-in shop: the detail screen's button makes the form's PDF with the shop's layout
 // setting and the customer read from the server, and hands it to the save dialog under its file
 // name. Also the quotation's fallback to the default layout when the setting is not JSON.
+#include "../common/pdf_pages.h"
 #include "../common/pdf_text.h"
 #include "../common/whole_program.h"
 #include "printing/print_fonts.h"
@@ -27,26 +28,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The text of every page of the PDF file at `path`.
-QStringList pagesOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QBuffer buffer;
-    buffer.setData(file.readAll());
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    QStringList pages;
-    for (int page = 0; page < document.pageCount(); ++page)
-        pages << document.getAllText(page).text();
-    return pages;
-}
-
-} // namespace
+using pdftext::pagesOf;
 
 class TstDotMatrixScreens final : public QObject
 {

@@ -3,7 +3,7 @@
 // opens both reports, changes their grouping and period, switches to the table and exports each
 // workbook to Downloads; a cashier has the dashboard but not the reports. Screenshots go to
 // build/tests/screenshots.
-#include "../login/login_test_support.h"
+#include "../common/whole_program.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "providers/auth_provider.h"
@@ -33,36 +33,15 @@
 
 using namespace Qt::StringLiterals;
 
+using programtest::logIn;
+
 class TstReportScreens final : public QObject
 {
     Q_OBJECT
 
 private:
-    struct Program
+    struct Program : programtest::Program
     {
-        Program()
-        {
-            window.resize(1280, 800);
-            app = new MyApp(QString(), &window);
-            auto *layout = new QVBoxLayout(&window);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(app);
-            window.show();
-        }
-        QString route() const { return app->navigator().currentRouteName(); }
-        QWidget *page() const { return app->navigator().currentPage(); }
-        core::AppScope &scope() const { return app->scope(); }
-        QString snackText() const
-        {
-            auto *bar = window.findChild<core::SnackBarHost *>();
-            return bar && bar->isShowing() ? bar->currentText() : QString();
-        }
-        void screenshot(const QString &name)
-        {
-            const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
-            QDir().mkpath(dir);
-            window.grab().save(dir + u'/' + name + u".png"_s);
-        }
         template <typename Screen> Screen *open(const QString &route)
         {
             app->navigator().pushNamed(route);
@@ -72,24 +51,7 @@ private:
                 return nullptr;
             return screen;
         }
-
-        QWidget window;
-        MyApp *app = nullptr;
     };
-
-    void logIn(Program &program, const QString &user, const QString &password)
-    {
-        LoginScreen *screen = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = program.page() ? program.page()->findChild<LoginScreen *>() : nullptr)
-                && screen->isVisible() && !screen->isCheckingMode(),
-            30000);
-        logintest::typeInto(screen->findChild<QLineEdit *>(u"login_username_field"_s), user);
-        logintest::typeInto(screen->findChild<QLineEdit *>(u"login_password_field"_s), password);
-        QTest::mouseClick(screen->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
-        AuthProvider &auth = program.scope().get<AuthProvider>();
-        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(program.route() != u"/login"_s && !program.route().isEmpty(), 30000);
-    }
 
     static bool allLoaded(DashboardState &state)
     {

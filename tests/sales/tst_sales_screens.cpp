@@ -2,7 +2,7 @@
 // yesterday's sale in "/sales" (bill number, date range), opens it, reprints it on the stand-in's
 // network printer through the host's channel (no drawer pulse) and refunds part of it. Also the detail's tax row with
 // the shop's own VAT rate and the refund's refusal of an amount below 0. Screenshots go to build/tests/screenshots.
-#include "../login/login_test_support.h"
+#include "../common/whole_program.h"
 #include "../runner/channel_fixture.h"
 #include "answers_out_of_order.h"
 #include "config/local_mode_config.h"
@@ -45,49 +45,12 @@ class TstSalesScreens final : public QObject
     Q_OBJECT
 
 private:
-    struct Program
-    {
-        Program()
-        {
-            window.resize(1280, 800);
-            app = new MyApp(QString(), &window);
-            auto *layout = new QVBoxLayout(&window);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(app);
-            window.show();
-        }
-        QString route() const { return app->navigator().currentRouteName(); }
-        QWidget *page() const { return app->navigator().currentPage(); }
-        core::AppScope &scope() const { return app->scope(); }
-        QString snackText() const
-        {
-            auto *bar = window.findChild<core::SnackBarHost *>();
-            return bar && bar->isShowing() ? bar->currentText() : QString();
-        }
-        void screenshot(const QString &name)
-        {
-            const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
-            QDir().mkpath(dir);
-            window.grab().save(dir + u'/' + name + u".png"_s);
-        }
+    using Program = programtest::Program;
 
-        QWidget window;
-        MyApp *app = nullptr;
-    };
-
-    void logIn(Program &program, const QString &user = QStringLiteral("manager"),
+    static void logIn(Program &program, const QString &user = QStringLiteral("manager"),
         const QString &password = QStringLiteral("manager1234"))
     {
-        LoginScreen *screen = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = program.page() ? program.page()->findChild<LoginScreen *>() : nullptr)
-                && screen->isVisible() && !screen->isCheckingMode(),
-            30000);
-        logintest::typeInto(screen->findChild<QLineEdit *>(u"login_username_field"_s), user);
-        logintest::typeInto(screen->findChild<QLineEdit *>(u"login_password_field"_s), password);
-        QTest::mouseClick(screen->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
-        AuthProvider &auth = program.scope().get<AuthProvider>();
-        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(program.route() != u"/login"_s && !program.route().isEmpty(), 30000);
+        programtest::logIn(program, user, password);
     }
 
     // A sale of three of product 1 at 50 baht, moved back by `daysAgo` days.

@@ -443,6 +443,20 @@ private:
         return screen && !screen->isCheckingMode() ? screen : nullptr;
     }
 
+    // Signs in as `user` on the login screen; false when the login screen or the session did not
+    // come within `waitMs`.
+    static bool signIn(Program &program, const QString &user, const QString &password, int waitMs)
+    {
+        LoginScreen *login = loginOn(program);
+        if (!login)
+            return false;
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), user);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), password);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        return QTest::qWaitFor([&auth] { return auth.isAuthenticated() && !auth.isLoading(); }, waitMs);
+    }
+
     // The customer display's own window at the sizes of a customer-facing monitor.
     void shootDisplay(QMainWindow *window, const QString &name)
     {
@@ -620,13 +634,7 @@ private Q_SLOTS:
         m_language = language;
         logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
         Program program;
-        LoginScreen *login = loginOn(program);
-        QVERIFY(login);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"admin"_s);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"admin1234"_s);
-        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
-        AuthProvider &auth = program.scope().get<AuthProvider>();
-        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 15000);
+        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 15000));
         QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 15000);
         const auto saved = tasktest::run(program.scope().get<SettingsProvider>().updateSetting(
             u"language"_s, language == u"en" ? u"english"_s : u"thai"_s));
@@ -891,13 +899,7 @@ private Q_SLOTS:
         m_language = language;
         logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
         Program program;
-        LoginScreen *login = loginOn(program);
-        QVERIFY(login);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"admin"_s);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"admin1234"_s);
-        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
-        AuthProvider &auth = program.scope().get<AuthProvider>();
-        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 15000);
+        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 15000));
         QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 15000);
         useLanguage(program);
         SaleRequest request;
@@ -959,13 +961,7 @@ private Q_SLOTS:
         m_language = language;
         logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
         Program program;
-        LoginScreen *login = loginOn(program);
-        QVERIFY(login);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"cashier"_s);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"cashier1234"_s);
-        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
-        AuthProvider &auth = program.scope().get<AuthProvider>();
-        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 15000);
+        QVERIFY(signIn(program, u"cashier"_s, u"cashier1234"_s, 15000));
         QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 15000);
         useLanguage(program);
         const QJsonObject line { { u"product_id"_s, 1 }, { u"product_name"_s, u"น้ำดื่ม 600 มล."_s }, { u"quantity"_s, 3 },
@@ -1008,13 +1004,7 @@ private Q_SLOTS:
         QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
         logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
         Program program;
-        LoginScreen *login = loginOn(program);
-        QVERIFY(login);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"admin"_s);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"admin1234"_s);
-        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
-        AuthProvider &auth = program.scope().get<AuthProvider>();
-        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
         QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
         useLanguage(program);
 
@@ -1079,13 +1069,7 @@ private Q_SLOTS:
         m_language = language;
         logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
         Program program;
-        LoginScreen *login = loginOn(program);
-        QVERIFY(login);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"admin"_s);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"admin1234"_s);
-        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
-        AuthProvider &auth = program.scope().get<AuthProvider>();
-        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
         useLanguage(program);
         SettingsProvider &settings = program.scope().get<SettingsProvider>();
         QVERIFY(*tasktest::run(settings.updateSetting(u"customer_screen_config"_s,
@@ -1126,13 +1110,7 @@ private Q_SLOTS:
         m_language = language;
         logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
         Program program;
-        LoginScreen *login = loginOn(program);
-        QVERIFY(login);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
-        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
-        AuthProvider &auth = program.scope().get<AuthProvider>();
-        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
         QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
         useLanguage(program);
 
@@ -1192,13 +1170,7 @@ private Q_SLOTS:
         QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
         logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
         Program program;
-        LoginScreen *login = loginOn(program);
-        QVERIFY(login);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
-        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
-        AuthProvider &auth = program.scope().get<AuthProvider>();
-        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
         QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
         useLanguage(program);
         // An overdue credit sale with a discount, as the checkout posts it.
@@ -1289,13 +1261,7 @@ private Q_SLOTS:
         QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
         logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
         Program program;
-        LoginScreen *login = loginOn(program);
-        QVERIFY(login);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
-        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
-        AuthProvider &auth = program.scope().get<AuthProvider>();
-        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 15000);
+        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 15000));
         QTRY_VERIFY_WITH_TIMEOUT(
             !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 15000);
         useLanguage(program);
@@ -1391,13 +1357,7 @@ private Q_SLOTS:
         QVERIFY(standin::ShiftReportRoutes::seedDemo(shopDb));
         logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
         Program program;
-        LoginScreen *login = loginOn(program);
-        QVERIFY(login);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"admin"_s);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"admin1234"_s);
-        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
-        AuthProvider &auth = program.scope().get<AuthProvider>();
-        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
         QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
         useLanguage(program);
 

@@ -2,7 +2,7 @@
 // the login, cash in and out of the drawer through its dialog (logged as dubious when the shop asks),
 // and the close page with its expected cash and count, which ends on the opening page with nothing
 // to go back to.
-#include "../login/login_test_support.h"
+#include "../common/whole_program.h"
 
 #include "core/ui/snack_bar_host.h"
 #include "providers/settings_provider.h"
@@ -32,40 +32,7 @@ class TstShiftWindow final : public QObject
     Q_OBJECT
 
 private:
-    struct Program
-    {
-        Program()
-        {
-            window.resize(1280, 800);
-            app = new MyApp(QString(), &window);
-            auto *layout = new QVBoxLayout(&window);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(app);
-            window.show();
-        }
-        QString route() const { return app->navigator().currentRouteName(); }
-        QWidget *page() const { return app->navigator().currentPage(); }
-        core::AppScope &scope() const { return app->scope(); }
-        QString snackText() const
-        {
-            auto *bar = window.findChild<core::SnackBarHost *>();
-            return bar && bar->isShowing() ? bar->currentText() : QString();
-        }
-
-        QWidget window;
-        MyApp *app = nullptr;
-    };
-
-    static void logIn(Program &program, const QString &user, const QString &password)
-    {
-        LoginScreen *screen = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = program.page() ? program.page()->findChild<LoginScreen *>() : nullptr)
-                && screen->isVisible() && !screen->isCheckingMode(),
-            30000);
-        logintest::typeInto(screen->findChild<QLineEdit *>(u"login_username_field"_s), user);
-        logintest::typeInto(screen->findChild<QLineEdit *>(u"login_password_field"_s), password);
-        QTest::mouseClick(screen->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
-    }
+    using Program = programtest::Program;
 
     // Fills and submits the drawer dialog; the dialog, gone once it closed with a recording.
     static QPointer<DrawerCashDialog> moveCash(
@@ -101,7 +68,7 @@ private Q_SLOTS:
     void openMoveCashAndClose()
     {
         Program program;
-        logIn(program, u"cashier"_s, u"cashier1234"_s);
+        programtest::logIn(program, u"cashier"_s, u"cashier1234"_s);
         QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-open"_s, 30000);
         ShiftOpenScreen *open = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((open = program.page()->findChild<ShiftOpenScreen *>()) && open->isVisible()
@@ -227,7 +194,7 @@ private Q_SLOTS:
     void failuresStayOnThePage()
     {
         Program program;
-        logIn(program, u"cashier"_s, u"cashier1234"_s);
+        programtest::logIn(program, u"cashier"_s, u"cashier1234"_s);
         QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-open"_s, 30000);
         ShiftOpenScreen *open = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((open = program.page()->findChild<ShiftOpenScreen *>()) && open->isVisible()

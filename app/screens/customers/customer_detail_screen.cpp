@@ -143,10 +143,7 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     , m_hasPackagesTab(packagesEnabled(scope.get<SettingsProvider>()))
 {
     setObjectName(QStringLiteral("CustomerDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("รายละเอียดลูกค้า"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดลูกค้า"));
     QToolButton *edit = m_scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไขข้อมูล"));
     edit->setObjectName(QStringLiteral("customerDetailEdit"));
     connect(edit, &QToolButton::clicked, this, [this] { run(_navigateToEdit()); });

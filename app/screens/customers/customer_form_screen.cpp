@@ -14,6 +14,7 @@
 #include "theme/app_theme.h"
 #include "utils/customer_form_rules.h"
 #include "utils/number_format.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
@@ -28,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,14 +45,6 @@ void snack(const QWidget *from, const QString &text, Kind kind)
         host->show(text, kind);
 }
 
-QLabel *customerFormPlain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    AppTheme::setVariant(label, variant);
-    return label;
-}
 } // namespace
 
 CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Customer> customer, QWidget *parent)
@@ -66,18 +58,10 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     const bool editing = _isEditing();
     const QString title
         = customerFormT(editing ? QStringLiteral("edit_customer_title") : QStringLiteral("add_customer_title"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(title, this);
-    outer->addWidget(m_scaffold);
-    auto *scroll = new QScrollArea(m_scaffold->body());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *column = new QVBoxLayout(page);
-    column->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(page);
-    m_scaffold->bodyLayout()->addWidget(scroll);
+    m_scaffold = PageScaffold::fill(this, title);
+    const PageScaffold::Column form = m_scaffold->addScrollingColumn();
+    QWidget *page = form.content;
+    QVBoxLayout *column = form.layout;
 
     auto *heading = new QFrame(page);
     AppTheme::setVariant(heading, QStringLiteral("card"));
@@ -87,8 +71,8 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
         editing ? QStringLiteral("edit") : QStringLiteral("person_add"), 40, QColor(AppTheme::kPrimary)));
     headingRow->addWidget(headingIcon);
     auto *headingTexts = new QVBoxLayout;
-    headingTexts->addWidget(customerFormPlain(title, QStringLiteral("strong"), heading));
-    headingTexts->addWidget(customerFormPlain(
+    headingTexts->addWidget(detailkit::plain(title, QStringLiteral("strong"), heading));
+    headingTexts->addWidget(detailkit::plain(
         customerFormT(editing ? QStringLiteral("edit_customer_subtitle") : QStringLiteral("add_customer_subtitle")),
         QStringLiteral("muted"), heading));
     headingRow->addLayout(headingTexts, 1);
@@ -141,18 +125,18 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
         m_selectedPricelistId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
     fields->addWidget(
-        customerFormPlain(customerFormT(QStringLiteral("address_label")), QStringLiteral("fieldLabel"), card));
+        detailkit::plain(customerFormT(QStringLiteral("address_label")), QStringLiteral("fieldLabel"), card));
     m_address = new QPlainTextEdit(card);
     m_address->setObjectName(QStringLiteral("customerAddressEdit"));
     m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 3 + 2 * AppTheme::kGapMedium);
     fields->addWidget(m_address);
-    fields->addWidget(customerFormPlain(QStringLiteral("ที่อยู่สำหรับจัดส่ง (ไม่บังคับ)"), QStringLiteral("caption"), card));
-    m_addressError = customerFormPlain(QString(), QStringLiteral("error"), card);
+    fields->addWidget(detailkit::plain(QStringLiteral("ที่อยู่สำหรับจัดส่ง (ไม่บังคับ)"), QStringLiteral("caption"), card));
+    m_addressError = detailkit::plain(QString(), QStringLiteral("error"), card);
     m_addressError->setObjectName(QStringLiteral("customerAddressError"));
     m_addressError->hide();
     fields->addWidget(m_addressError);
     fields->addWidget(
-        customerFormPlain(customerFormT(QStringLiteral("birthday_label")), QStringLiteral("fieldLabel"), card));
+        detailkit::plain(customerFormT(QStringLiteral("birthday_label")), QStringLiteral("fieldLabel"), card));
     m_birthDate = new QLineEdit(card);
     m_birthDate->setObjectName(QStringLiteral("customerBirthDateEdit"));
     m_birthDate->setReadOnly(true);
@@ -162,9 +146,9 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
         QLineEdit::LeadingPosition);
     m_birthDate->installEventFilter(this);
     fields->addWidget(m_birthDate);
-    fields->addWidget(customerFormPlain(QStringLiteral("วันเกิดของลูกค้า (ไม่บังคับ)"), QStringLiteral("caption"), card));
+    fields->addWidget(detailkit::plain(QStringLiteral("วันเกิดของลูกค้า (ไม่บังคับ)"), QStringLiteral("caption"), card));
 
-    auto *creditHeading = customerFormPlain(QStringLiteral("การจัดการเครดิต"), QStringLiteral("strong"), card);
+    auto *creditHeading = detailkit::plain(QStringLiteral("การจัดการเครดิต"), QStringLiteral("strong"), card);
     fields->addSpacing(AppTheme::kGap);
     fields->addWidget(creditHeading);
     auto *rule = new QFrame(card);
@@ -210,14 +194,14 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
             CustomIcons::materialIcon(QStringLiteral("star"), AppTheme::kIconSize, QColor(AppTheme::kAccentOrange)));
         pointsTitle->addWidget(star);
         pointsTitle->addWidget(
-            customerFormPlain(customerFormT(QStringLiteral("current_points")), QStringLiteral("strong"), points), 1);
+            detailkit::plain(customerFormT(QStringLiteral("current_points")), QStringLiteral("strong"), points), 1);
         pointsColumn->addLayout(pointsTitle);
-        auto *value = customerFormPlain(numfmt::formatFixed(m_customer->totalPoints, 2) + QStringLiteral(" แต้ม"),
+        auto *value = detailkit::plain(numfmt::formatFixed(m_customer->totalPoints, 2) + QStringLiteral(" แต้ม"),
             QStringLiteral("warningStrong"), points);
         value->setObjectName(QStringLiteral("customerFormPoints"));
         pointsColumn->addWidget(value);
         auto *note
-            = customerFormPlain(customerFormT(QStringLiteral("points_auto_update")), QStringLiteral("caption"), points);
+            = detailkit::plain(customerFormT(QStringLiteral("points_auto_update")), QStringLiteral("caption"), points);
         note->setAlignment(Qt::AlignCenter);
         pointsColumn->addWidget(note);
         column->addWidget(points);
@@ -314,7 +298,7 @@ QCoro::Task<void> CustomerFormScreen::_selectBirthDate()
     dialog->setObjectName(QStringLiteral("customerBirthDatePicker"));
     dialog->setWindowTitle(customerFormT(QStringLiteral("select_birthday")));
     dialog->column()->insertWidget(
-        0, customerFormPlain(customerFormT(QStringLiteral("select_birthday")), QStringLiteral("title"), dialog));
+        0, detailkit::plain(customerFormT(QStringLiteral("select_birthday")), QStringLiteral("title"), dialog));
     dialog->calendar()->setObjectName(QStringLiteral("customerBirthDateCalendar"));
     dialog->cancelButton()->setText(customerFormT(QStringLiteral("cancel")));
     dialog->cancelButton()->setObjectName(QStringLiteral("customerBirthDateCancel"));

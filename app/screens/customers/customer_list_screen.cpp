@@ -47,10 +47,7 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
             .replace(QStringLiteral("{error}"), userdisplay::failureText(failure));
     });
     setObjectName(QStringLiteral("CustomerListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(customerListT(QStringLiteral("customer_management")), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, customerListT(QStringLiteral("customer_management")));
     listpage::addMenus(m_scaffold, this);
     QToolButton *reload
         = m_scaffold->addAction(QStringLiteral("refresh"), customerListT(QStringLiteral("refresh_data")));

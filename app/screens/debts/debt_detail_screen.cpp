@@ -15,7 +15,6 @@
 #include "screens/debts/debt_view_kit.h"
 #include "services/api_exceptions.h"
 #include "theme/app_theme.h"
-#include "widgets/detail_kit.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -55,10 +54,7 @@ DebtDetailScreen::DebtDetailScreen(core::AppScope &scope, qint64 debtId, QWidget
     , m_state(new DebtDetailState(debtId, scope.get<SalesProvider>(), scope.get<SettingsProvider>(), this))
 {
     setObjectName(QStringLiteral("DebtDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(m_state->title(), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, m_state->title());
     listpage::useAppsMenuButton(m_scaffold);
     m_document = m_scaffold->addAction(QStringLiteral("description"), QStringLiteral("ดูเอกสาร"));
     m_document->setObjectName(QStringLiteral("debtDocumentAction"));
@@ -289,14 +285,7 @@ QCoro::Task<void> DebtDetailScreen::_showPaymentDialog(double amount)
     const std::optional<DebtPaymentAmountDialog::Answer> chosen = co_await core::askDialog(dialog);
     if (!alive || !chosen)
         co_return;
-    QDialog *progress = detailkit::openProgress(this, QStringLiteral("debtPaymentProgress"));
-    const QPointer<QDialog> progressHeld(progress);
-    const DebtDetailState::Outcome outcome = co_await m_state->pay(chosen->first, chosen->second);
-    if (progressHeld)
-        progressHeld->deleteLater();
-    if (!alive)
-        co_return;
-    debtview::snack(this, outcome.message, outcome.success ? debtview::Snack::success : debtview::Snack::error);
+    co_await debtview::payBehindProgress(this, m_state->pay(chosen->first, chosen->second));
 }
 
 QCoro::Task<void> DebtDetailScreen::_printPdf()

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/coro.h"
+#include "core/ui/dialog_frame.h"
 #include "providers/debt_filter_form.h"
 #include "providers/debt_records.h"
 #include "screens/debts/debt_view_kit.h"
@@ -24,19 +25,31 @@ namespace {
 
 const QString kOwner = QStringLiteral("DebtDialogs");
 
-QComboBox *paymentTypeBox(QWidget *parent, const QString &name)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(name);
-    for (const int type : debts::paymentTypes())
-        box->addItem(debts::paymentTypeText(type), type);
-    box->setCurrentIndex(0);
-    return box;
-}
-
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
     return debtview::text(text, QStringLiteral("fieldLabel"), parent);
+}
+
+// The payment dialogs' end: the payment type under its label (the first type chosen), then
+// "ยกเลิก" and the green "ชำระเงิน" (named `payName`), which the dialog connects.
+struct PaymentEnd
+{
+    QComboBox *type = nullptr;
+    QPushButton *pay = nullptr;
+};
+PaymentEnd addPaymentEnd(core::DialogFrame &frame, QDialog *dialog, const QString &typeName, const QString &payName)
+{
+    PaymentEnd end;
+    frame.column()->addWidget(fieldLabel(QStringLiteral("ประเภทการชำระ"), dialog));
+    end.type = new QComboBox(dialog);
+    end.type->setObjectName(typeName);
+    for (const int type : debts::paymentTypes())
+        end.type->addItem(debts::paymentTypeText(type), type);
+    end.type->setCurrentIndex(0);
+    frame.column()->addWidget(end.type);
+    frame.addCancel(QStringLiteral("ยกเลิก"), QString(), QStringLiteral("secondary"));
+    end.pay = frame.addAction(QStringLiteral("ชำระเงิน"), payName, QStringLiteral("success"));
+    return end;
 }
 
 } // namespace
@@ -48,8 +61,8 @@ DebtFilterDialog::DebtFilterDialog(DebtTabState::Filters filters, QWidget *paren
     setObjectName(QStringLiteral("debtFilterDialog"));
     setWindowTitle(QStringLiteral("กรองข้อมูล"));
     setModal(true);
-    auto *column = new QVBoxLayout(this);
-    column->addWidget(debtview::text(QStringLiteral("กรองข้อมูล"), QStringLiteral("dialogTitle"), this));
+    core::DialogFrame frame(this, QStringLiteral("กรองข้อมูล"), QStringLiteral("dialogTitle"));
+    QVBoxLayout *column = frame.column();
 
     column->addWidget(fieldLabel(QStringLiteral("สถานะ"), this));
     m_status = new QComboBox(this);
@@ -115,25 +128,15 @@ DebtFilterDialog::DebtFilterDialog(DebtTabState::Filters filters, QWidget *paren
     connect(m_start, &QPushButton::clicked, this, [this] { core::runDetached(pickDate(true), kOwner); });
     connect(m_end, &QPushButton::clicked, this, [this] { core::runDetached(pickDate(false), kOwner); });
 
-    auto *buttons = new QHBoxLayout;
-    m_clear = new QPushButton(QStringLiteral("ล้างตัวกรอง"), this);
-    m_clear->setObjectName(QStringLiteral("debtFilterClear"));
-    AppTheme::setVariant(m_clear, QStringLiteral("text"));
-    auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    cancel->setObjectName(QStringLiteral("debtFilterCancel"));
-    AppTheme::setVariant(cancel, QStringLiteral("secondary"));
-    m_apply = new QPushButton(QStringLiteral("ใช้งาน"), this);
-    m_apply->setObjectName(QStringLiteral("debtFilterApply"));
-    buttons->addWidget(m_clear);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_apply);
-    column->addLayout(buttons);
+    frame.footer(false); // "ล้างตัวกรอง" at the start, the other two at the end
+    m_clear = frame.addAction(QStringLiteral("ล้างตัวกรอง"), QStringLiteral("debtFilterClear"), QStringLiteral("text"));
+    frame.footer()->addStretch();
+    frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("debtFilterCancel"), QStringLiteral("secondary"));
+    m_apply = frame.addAction(QStringLiteral("ใช้งาน"), QStringLiteral("debtFilterApply"));
     connect(m_clear, &QPushButton::clicked, this, [this] {
         m_form->clearFilters();
         m_search->clear();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_apply, &QPushButton::clicked, this, &QDialog::accept);
 
     connect(m_form, &DebtFilterForm::changed, this, &DebtFilterDialog::refresh);
@@ -190,8 +193,8 @@ BulkPaymentDialog::BulkPaymentDialog(int count, double amount, QWidget *parent)
     setObjectName(QStringLiteral("bulkPaymentDialog"));
     setWindowTitle(QStringLiteral("ชำระหนี้หลายรายการ"));
     setModal(true);
-    auto *column = new QVBoxLayout(this);
-    column->addWidget(debtview::text(QStringLiteral("ชำระหนี้หลายรายการ"), QStringLiteral("dialogTitle"), this));
+    core::DialogFrame frame(this, QStringLiteral("ชำระหนี้หลายรายการ"), QStringLiteral("dialogTitle"));
+    QVBoxLayout *column = frame.column();
     QLabel *countLabel = debtview::text(
         QStringLiteral("จำนวน ") + QString::number(count) + QStringLiteral(" รายการ"), QString(), this);
     countLabel->setObjectName(QStringLiteral("bulkPaymentCount"));
@@ -204,20 +207,10 @@ BulkPaymentDialog::BulkPaymentDialog(int count, double amount, QWidget *parent)
     amountLabel->setObjectName(QStringLiteral("bulkPaymentAmount"));
     boxRow->addWidget(amountLabel);
     column->addWidget(box);
-    column->addWidget(fieldLabel(QStringLiteral("ประเภทการชำระ"), this));
-    m_type = paymentTypeBox(this, QStringLiteral("bulkPaymentType"));
-    column->addWidget(m_type);
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    AppTheme::setVariant(cancel, QStringLiteral("secondary"));
-    m_pay = new QPushButton(QStringLiteral("ชำระเงิน"), this);
-    m_pay->setObjectName(QStringLiteral("bulkPaymentPay"));
-    AppTheme::setVariant(m_pay, QStringLiteral("success"));
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_pay);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const PaymentEnd end
+        = addPaymentEnd(frame, this, QStringLiteral("bulkPaymentType"), QStringLiteral("bulkPaymentPay"));
+    m_type = end.type;
+    m_pay = end.pay;
     connect(m_pay, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -232,8 +225,8 @@ DebtPaymentAmountDialog::DebtPaymentAmountDialog(double startAmount, QWidget *pa
     setObjectName(QStringLiteral("debtPaymentAmountDialog"));
     setWindowTitle(QStringLiteral("ชำระเงิน"));
     setModal(true);
-    auto *column = new QVBoxLayout(this);
-    column->addWidget(debtview::text(QStringLiteral("ชำระเงิน"), QStringLiteral("dialogTitle"), this));
+    core::DialogFrame frame(this, QStringLiteral("ชำระเงิน"), QStringLiteral("dialogTitle"));
+    QVBoxLayout *column = frame.column();
     column->addWidget(fieldLabel(QStringLiteral("จำนวนเงินที่ชำระ"), this));
     m_amount = new QLineEdit(debts::amountFieldStart(startAmount), this);
     m_amount->setObjectName(QStringLiteral("debtPaymentAmount"));
@@ -247,20 +240,10 @@ DebtPaymentAmountDialog::DebtPaymentAmountDialog(double startAmount, QWidget *pa
         if (kept != text)
             m_amount->setText(kept);
     });
-    column->addWidget(fieldLabel(QStringLiteral("ประเภทการชำระ"), this));
-    m_type = paymentTypeBox(this, QStringLiteral("debtPaymentType"));
-    column->addWidget(m_type);
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    AppTheme::setVariant(cancel, QStringLiteral("secondary"));
-    m_pay = new QPushButton(QStringLiteral("ชำระเงิน"), this);
-    m_pay->setObjectName(QStringLiteral("debtPaymentPay"));
-    AppTheme::setVariant(m_pay, QStringLiteral("success"));
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_pay);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const PaymentEnd end
+        = addPaymentEnd(frame, this, QStringLiteral("debtPaymentType"), QStringLiteral("debtPaymentPay"));
+    m_type = end.type;
+    m_pay = end.pay;
     connect(m_pay, &QPushButton::clicked, this, &DebtPaymentAmountDialog::submit);
 }
 

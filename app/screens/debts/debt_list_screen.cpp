@@ -13,10 +13,7 @@ DebtListScreen::DebtListScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("DebtListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("การจัดการใบแจ้งหนี้"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("การจัดการใบแจ้งหนี้"));
     listpage::addMenus(m_scaffold, this);
     // The shown tab's page again (the pull-down of a touch screen).
     QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));

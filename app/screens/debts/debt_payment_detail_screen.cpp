@@ -61,10 +61,7 @@ DebtPaymentDetailScreen::DebtPaymentDetailScreen(core::AppScope &scope, qint64 p
     , m_state(new DebtPaymentDetailState(paymentId, scope.get<SalesProvider>(), scope.get<SettingsProvider>(), this))
 {
     setObjectName(QStringLiteral("DebtPaymentDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(m_state->title(), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, m_state->title());
     listpage::useAppsMenuButton(m_scaffold);
     // The payment again (the pull-down of a touch screen).
     QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));

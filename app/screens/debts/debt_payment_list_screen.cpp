@@ -145,10 +145,7 @@ DebtPaymentListScreen::DebtPaymentListScreen(core::AppScope &scope, QWidget *par
     , m_state(new DebtPaymentListState(scope.get<SalesProvider>(), this))
 {
     setObjectName(QStringLiteral("DebtPaymentListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("รายการการชำระหนี้"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายการการชำระหนี้"));
     listpage::addMenus(m_scaffold, this);
     // The page again (the pull-down of a touch screen).
     QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));

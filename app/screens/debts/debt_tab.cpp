@@ -379,14 +379,7 @@ QCoro::Task<void> DebtTab::_showBulkPaymentDialog()
     const std::optional<int> type = co_await core::askDialog(dialog);
     if (!alive || !type)
         co_return;
-    QDialog *progress = detailkit::openProgress(this, QStringLiteral("debtPaymentProgress"));
-    const QPointer<QDialog> progressHeld(progress);
-    const DebtTabState::Outcome outcome = co_await m_state->payBulk(*type);
-    if (progressHeld)
-        progressHeld->deleteLater();
-    if (!alive)
-        co_return;
-    debtview::snack(this, outcome.message, outcome.success ? debtview::Snack::success : debtview::Snack::error);
+    co_await debtview::payBehindProgress(this, m_state->payBulk(*type));
 }
 
 void DebtTab::_openDetail(qint64 id)

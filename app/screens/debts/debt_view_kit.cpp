@@ -4,11 +4,14 @@
 #include "icons/custom_icons.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -85,11 +88,7 @@ QLabel *debtview::badge(const QString &text, debts::Tone tone, QWidget *parent)
 QFrame *debtview::card(QWidget *parent, QVBoxLayout **layout)
 {
     auto *frame = new QFrame(parent);
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    column->setSpacing(AppTheme::kGap);
+    QVBoxLayout *column = detailkit::cardColumn(frame, AppTheme::kGap);
     if (layout)
         *layout = column;
     return frame;
@@ -245,4 +244,16 @@ void debtview::PageFaces::show(int face, const std::optional<QString> &error) co
 {
     stack->setCurrentIndex(face);
     errorText->setText(error.value_or(QString()));
+}
+
+QCoro::Task<void> debtview::payBehindProgress(QWidget *page, QCoro::Task<debts::PaymentOutcome> payment)
+{
+    const QPointer<QWidget> alive(page);
+    const QPointer<QDialog> progress = detailkit::openProgress(page, QStringLiteral("debtPaymentProgress"));
+    const debts::PaymentOutcome outcome = co_await std::move(payment);
+    if (progress)
+        progress->deleteLater();
+    if (!alive)
+        co_return;
+    snack(page, outcome.message, outcome.success ? Snack::success : Snack::error);
 }

@@ -5,6 +5,7 @@
 #include "providers/debt_records.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QString>
 #include <optional>
 
@@ -35,6 +36,10 @@ QLabel *colored(const QString &value, const QColor &color, bool bold, QWidget *p
 enum class Snack { info, success, warning, error };
 void snack(QWidget *from, const QString &text, Snack kind, int durationMs = 4000);
 void dismissSnack(QWidget *from);
+
+// A debt payment behind the modal payment progress ("debtPaymentProgress"); once it ends, its
+// message in a green or red snack bar over `page`, unless the page went meanwhile.
+QCoro::Task<void> payBehindProgress(QWidget *page, QCoro::Task<debts::PaymentOutcome> payment);
 
 // The failure face of a page: a red icon, the text and "ลองใหม่" (named `name` + "Retry").
 QWidget *errorFace(const QString &text, const QString &name, QWidget *parent, QPushButton **retry);

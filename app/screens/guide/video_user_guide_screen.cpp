@@ -35,10 +35,7 @@ VideoUserGuideScreen::VideoUserGuideScreen(core::AppScope &, QWidget *parent)
 {
     setObjectName(QStringLiteral("VideoUserGuideScreen"));
     const QString title = TranslationExtension::tr(QStringLiteral("video_user_guide"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(title, this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(this, title);
     listpage::addMenus(scaffold, this);
 
     QVBoxLayout *body = scaffold->bodyLayout();

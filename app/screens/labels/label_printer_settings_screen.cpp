@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/page_scaffold.h"
 
@@ -33,22 +34,13 @@ namespace {
 
 const QString kOwner = QStringLiteral("LabelPrinterSettingsScreen");
 
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
-
 // A card's first row: a coloured icon and the heading.
 QHBoxLayout *cardHeading(QVBoxLayout *card, const QString &icon, QRgb color, const QString &title, QWidget *parent)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(AppTheme::kGap);
     row->addWidget(settingsui::iconLabel(icon, AppTheme::kBarIconSize, QColor(color), parent));
-    row->addWidget(plain(title, QStringLiteral("subtitle"), parent), 1);
+    row->addWidget(detailkit::line(title, QStringLiteral("subtitle"), parent), 1);
     card->addLayout(row);
     return row;
 }
@@ -109,7 +101,7 @@ QWidget *LabelPrinterSettingsScreen::buildForm()
         QStringLiteral("ทดสอบพิมพ์"), QStringLiteral("print"), column, QStringLiteral("labelTestPrintButton"));
     connect(m_test, &QPushButton::clicked, this, [this] { core::runDetached(_testPrint(), kOwner); });
     layout->addWidget(m_test);
-    QLabel *testNote = plain(
+    QLabel *testNote = detailkit::line(
         QStringLiteral("พิมพ์ข้อความทดสอบ \"Hello Test\" และ \"สวัสดี ทดสอบ\""), QStringLiteral("captionItalic"), column);
     testNote->setObjectName(QStringLiteral("labelTestPrintNote"));
     testNote->setAlignment(Qt::AlignCenter);
@@ -121,7 +113,8 @@ QWidget *LabelPrinterSettingsScreen::buildForm()
     auto *infoRow = new QHBoxLayout(info);
     infoRow->addWidget(
         settingsui::iconLabel(QStringLiteral("info"), AppTheme::kIconSize, QColor(AppTheme::kTextSecondary), info));
-    QLabel *infoText = plain(QStringLiteral("ระบบ Windows: แนะนำใช้โหมด Windows Driver"), QStringLiteral("muted"), info);
+    QLabel *infoText
+        = detailkit::line(QStringLiteral("ระบบ Windows: แนะนำใช้โหมด Windows Driver"), QStringLiteral("muted"), info);
     infoText->setWordWrap(true);
     infoRow->addWidget(infoText, 1);
     layout->addWidget(info);
@@ -144,7 +137,7 @@ QWidget *LabelPrinterSettingsScreen::buildPrinterCard(QWidget *parent)
     connect(m_refresh, &QPushButton::clicked, this, [this] { core::runDetached(_refreshPrinters(), kOwner); });
     head->addWidget(m_refresh);
 
-    layout->addWidget(plain(QStringLiteral("เลือก Printer Driver"), QStringLiteral("fieldLabel"), card));
+    layout->addWidget(detailkit::line(QStringLiteral("เลือก Printer Driver"), QStringLiteral("fieldLabel"), card));
     m_printerBox = new QComboBox(card);
     m_printerBox->setObjectName(QStringLiteral("labelPrinterBox"));
     m_printerBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -165,7 +158,7 @@ QWidget *LabelPrinterSettingsScreen::buildSizeCard(QWidget *parent)
     const auto cell = [card](const QString &title, QLineEdit *field, QLabel *message, QLabel *note) {
         auto *box = new QVBoxLayout;
         box->setSpacing(AppTheme::kGapSmall);
-        box->addWidget(plain(title, QStringLiteral("fieldLabel"), card));
+        box->addWidget(detailkit::line(title, QStringLiteral("fieldLabel"), card));
         box->addWidget(field);
         box->addWidget(message);
         if (note)
@@ -184,7 +177,7 @@ QWidget *LabelPrinterSettingsScreen::buildSizeCard(QWidget *parent)
 
     m_columns = numberField(card, QStringLiteral("labelColumnsField"), QStringLiteral("columns"));
     m_columnsError = settingsui::fieldMessage(card, QStringLiteral("labelColumnsError"));
-    m_columnsNote = plain(QStringLiteral("กรอกตัวเลข 1-3 เท่านั้น"), QStringLiteral("caption"), card);
+    m_columnsNote = detailkit::line(QStringLiteral("กรอกตัวเลข 1-3 เท่านั้น"), QStringLiteral("caption"), card);
     auto *columnsRow = new QHBoxLayout;
     columnsRow->setSpacing(AppTheme::kGapLarge);
     columnsRow->addLayout(cell(QStringLiteral("จำนวนคอลัมน์"), m_columns, m_columnsError, m_columnsNote), 1);
@@ -202,7 +195,7 @@ QLineEdit *LabelPrinterSettingsScreen::numberField(QWidget *parent, const QStrin
     auto *inside = new QHBoxLayout(field);
     inside->setContentsMargins(0, 0, AppTheme::kGapMedium, 0);
     inside->addStretch(1);
-    QLabel *unit = plain(suffix, QStringLiteral("muted"), field);
+    QLabel *unit = detailkit::line(suffix, QStringLiteral("muted"), field);
     inside->addWidget(unit);
     field->setTextMargins(0, 0, unit->sizeHint().width() + AppTheme::kGapMedium, 0);
     return field;
@@ -222,7 +215,7 @@ QWidget *LabelPrinterSettingsScreen::buildModeCard(QWidget *parent)
         auto *pair = new QVBoxLayout;
         pair->setSpacing(0);
         pair->addWidget(radio);
-        QLabel *line = plain(subtitle, QStringLiteral("caption"), card);
+        QLabel *line = detailkit::line(subtitle, QStringLiteral("caption"), card);
         line->setWordWrap(true);
         line->setIndent(AppTheme::kGapXLarge + AppTheme::kGap);
         pair->addWidget(line);

@@ -10,6 +10,8 @@
 #include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
 
@@ -28,16 +30,6 @@ using productkit::Kind;
 using productkit::showSnack;
 
 namespace {
-
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
 
 QToolButton *iconButton(const QString &icon, const QString &tip, QRgb colour, QWidget *parent)
 {
@@ -64,10 +56,10 @@ QCoro::Task<std::optional<QStringList>> askTexts(QWidget *parent, QString object
     dialog->setObjectName(objectName);
     dialog->setWindowTitle(title);
     auto *column = new QVBoxLayout(dialog);
-    column->addWidget(plain(title, QStringLiteral("sectionTitle"), dialog));
+    column->addWidget(detailkit::plain(title, QStringLiteral("sectionTitle"), dialog));
     QList<QLineEdit *> edits;
     for (const Field &field : fields) {
-        column->addWidget(plain(field.label, QString(), dialog));
+        column->addWidget(detailkit::plain(field.label, QString(), dialog));
         auto *edit = new QLineEdit(field.text, dialog);
         edit->setObjectName(QStringLiteral("dialogField%1").arg(edits.size()));
         edit->setPlaceholderText(field.hint);
@@ -109,6 +101,26 @@ std::function<QString(const QStringList &)> noRefusal()
     return {};
 }
 
+// The failure's text once `request` ends; empty when it went through (its answer is not needed).
+template <typename T> QCoro::Task<QString> failureOf(QCoro::Task<T> request)
+{
+    try {
+        co_await std::move(request);
+    } catch (...) {
+        co_return describeCurrentFailure();
+    }
+    co_return QString();
+}
+
+// `success` in green when the step went through, its failure in red otherwise.
+void tellOutcome(const QWidget *page, const QString &failure, const QString &success)
+{
+    if (failure.isEmpty())
+        showSnack(page, success, Kind::Success);
+    else
+        showSnack(page, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
+}
+
 std::optional<QString> orNone(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -122,10 +134,7 @@ AttributeManagementScreen::AttributeManagementScreen(core::AppScope &scope, QWid
     , m_attributes(scope.get<AttributeProvider>())
 {
     setObjectName(QStringLiteral("AttributeManagementScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(QStringLiteral("จัดการคุณสมบัติสินค้า"), this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการคุณสมบัติสินค้า"));
     QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("attributeRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { run(loadData()); });
@@ -175,18 +184,6 @@ void AttributeManagementScreen::run(QCoro::Task<void> task)
     core::runDetached(std::move(task), QStringLiteral("AttributeManagementScreen"));
 }
 
-static void clearLayout(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide(); // gone from the layout now, deleted once the event loop runs
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            delete inner;
-        delete item;
-    }
-}
-
 void AttributeManagementScreen::refresh()
 {
     m_body->setCurrentIndex(m_attributes.isLoading() && m_attributes.attributes().isEmpty() ? 1 : 0);
@@ -196,7 +193,7 @@ void AttributeManagementScreen::refresh()
 
 void AttributeManagementScreen::fillAttributes()
 {
-    clearLayout(m_attributeRows);
+    listpage::clearLayout(m_attributeRows);
     if (m_attributes.attributes().isEmpty()) {
         m_attributeRows->addWidget(productkit::emptyPage(QStringLiteral("category"), QStringLiteral("ยังไม่มีหัวข้อคุณสมบัติ"),
             QStringLiteral("กดปุ่มด้านบนเพื่อเพิ่มหัวข้อใหม่"), QStringLiteral("attributeEmptyTitle"), nullptr));
@@ -213,9 +210,9 @@ void AttributeManagementScreen::fillAttributes()
             CustomIcons::materialIcon(QStringLiteral("label"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
         line->addWidget(icon);
         auto *texts = new QVBoxLayout();
-        texts->addWidget(plain(attribute.name, QStringLiteral("strong"), row));
+        texts->addWidget(detailkit::plain(attribute.name, QStringLiteral("strong"), row));
         if (attribute.description && !attribute.description->isEmpty())
-            texts->addWidget(plain(*attribute.description, QStringLiteral("muted"), row));
+            texts->addWidget(detailkit::plain(*attribute.description, QStringLiteral("muted"), row));
         line->addLayout(texts, 1);
         QToolButton *edit = iconButton(QStringLiteral("edit"), QStringLiteral("แก้ไข"), AppTheme::kTextSecondary, row);
         edit->setObjectName(QStringLiteral("attributeEditButton"));
@@ -228,9 +225,9 @@ void AttributeManagementScreen::fillAttributes()
 
 void AttributeManagementScreen::fillValues()
 {
-    clearLayout(m_valuePane);
+    listpage::clearLayout(m_valuePane);
     if (!m_selected) {
-        auto *hint = plain(QStringLiteral("เลือกหัวข้อคุณสมบัติเพื่อจัดการตัวเลือก"), QStringLiteral("muted"), nullptr);
+        auto *hint = detailkit::plain(QStringLiteral("เลือกหัวข้อคุณสมบัติเพื่อจัดการตัวเลือก"), QStringLiteral("muted"), nullptr);
         hint->setObjectName(QStringLiteral("attributeValueHint"));
         hint->setAlignment(Qt::AlignCenter);
         m_valuePane->addWidget(hint, 1);
@@ -240,12 +237,12 @@ void AttributeManagementScreen::fillValues()
     AppTheme::setVariant(header, QStringLiteral("panel"), QStringLiteral("info"));
     auto *headerRow = new QHBoxLayout(header);
     auto *titles = new QVBoxLayout();
-    auto *title
-        = plain(QStringLiteral("ตัวเลือกของ \"%1\"").arg(m_selected->name), QStringLiteral("sectionTitle"), header);
+    auto *title = detailkit::plain(
+        QStringLiteral("ตัวเลือกของ \"%1\"").arg(m_selected->name), QStringLiteral("sectionTitle"), header);
     title->setObjectName(QStringLiteral("attributeValueTitle"));
     titles->addWidget(title);
     if (m_selected->description && !m_selected->description->isEmpty())
-        titles->addWidget(plain(*m_selected->description, QStringLiteral("muted"), header));
+        titles->addWidget(detailkit::plain(*m_selected->description, QStringLiteral("muted"), header));
     headerRow->addLayout(titles, 1);
     auto *add = new QPushButton(QStringLiteral("เพิ่มตัวเลือก"), header);
     add->setObjectName(QStringLiteral("attributeAddValueButton"));
@@ -274,12 +271,12 @@ void AttributeManagementScreen::fillValues()
         QFrame *card = productkit::card(nullptr);
         card->setObjectName(QStringLiteral("valueCard_%1").arg(value.id));
         auto *line = new QHBoxLayout();
-        auto *number = plain(QString::number(i + 1), QStringLiteral("stepCurrent"), card);
+        auto *number = detailkit::plain(QString::number(i + 1), QStringLiteral("stepCurrent"), card);
         number->setObjectName(QStringLiteral("valueNumber"));
         number->setFixedSize(28, 28);
         number->setAlignment(Qt::AlignCenter);
         line->addWidget(number);
-        line->addWidget(plain(value.value, QString(), card), 1);
+        line->addWidget(detailkit::plain(value.value, QString(), card), 1);
         QToolButton *edit = iconButton(QStringLiteral("edit"), QStringLiteral("แก้ไข"), AppTheme::kTextSecondary, card);
         edit->setObjectName(QStringLiteral("valueEditButton"));
         connect(edit, &QToolButton::clicked, this, [this, value] { run(editValue(value)); });
@@ -305,12 +302,7 @@ void AttributeManagementScreen::selectAttribute(const Attribute &attribute)
 QCoro::Task<void> AttributeManagementScreen::loadData()
 {
     const QPointer<AttributeManagementScreen> alive(this);
-    QString failure;
-    try {
-        co_await m_attributes.loadAttributes();
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
+    const QString failure = co_await failureOf(m_attributes.loadAttributes());
     if (alive && !failure.isEmpty())
         showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
 }
@@ -329,18 +321,10 @@ QCoro::Task<void> AttributeManagementScreen::createAttribute()
     const std::optional<QStringList> texts = co_await askTexts(this, name, title, fields, confirm, refusal);
     if (!texts || !alive)
         co_return;
-    QString failure;
-    try {
-        co_await m_attributes.createAttribute(texts->value(0).trimmed(), orNone(texts->value(1)));
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
-        co_return;
-    if (failure.isEmpty())
-        showSnack(this, QStringLiteral("สร้างหัวข้อสำเร็จ"), Kind::Success);
-    else
-        showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
+    const QString failure
+        = co_await failureOf(m_attributes.createAttribute(texts->value(0).trimmed(), orNone(texts->value(1))));
+    if (alive)
+        tellOutcome(this, failure, QStringLiteral("สร้างหัวข้อสำเร็จ"));
 }
 
 QCoro::Task<void> AttributeManagementScreen::editAttribute(Attribute attribute)
@@ -354,12 +338,8 @@ QCoro::Task<void> AttributeManagementScreen::editAttribute(Attribute attribute)
     const std::optional<QStringList> texts = co_await askTexts(this, name, title, fields, confirm, noRefusal());
     if (!texts || !alive)
         co_return;
-    QString failure;
-    try {
-        co_await m_attributes.updateAttribute(attribute.id, texts->value(0).trimmed(), orNone(texts->value(1)));
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
+    const QString failure = co_await failureOf(
+        m_attributes.updateAttribute(attribute.id, texts->value(0).trimmed(), orNone(texts->value(1))));
     if (!alive)
         co_return;
     if (failure.isEmpty()) {
@@ -367,10 +347,8 @@ QCoro::Task<void> AttributeManagementScreen::editAttribute(Attribute attribute)
             if (m_selected && held.id == m_selected->id)
                 m_selected = held;
         refresh();
-        showSnack(this, QStringLiteral("อัปเดตสำเร็จ"), Kind::Success);
-    } else {
-        showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
     }
+    tellOutcome(this, failure, QStringLiteral("อัปเดตสำเร็จ"));
 }
 
 QCoro::Task<void> AttributeManagementScreen::addValue()
@@ -386,18 +364,9 @@ QCoro::Task<void> AttributeManagementScreen::addValue()
     const std::optional<QStringList> texts = co_await askTexts(this, name, title, fields, confirm, noRefusal());
     if (!texts || !alive)
         co_return;
-    QString failure;
-    try {
-        co_await m_attributes.createAttributeValue(id, texts->value(0).trimmed());
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
-        co_return;
-    if (failure.isEmpty())
-        showSnack(this, QStringLiteral("เพิ่มตัวเลือกสำเร็จ"), Kind::Success);
-    else
-        showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
+    const QString failure = co_await failureOf(m_attributes.createAttributeValue(id, texts->value(0).trimmed()));
+    if (alive)
+        tellOutcome(this, failure, QStringLiteral("เพิ่มตัวเลือกสำเร็จ"));
 }
 
 QCoro::Task<void> AttributeManagementScreen::editValue(AttributeValue value)
@@ -413,18 +382,10 @@ QCoro::Task<void> AttributeManagementScreen::editValue(AttributeValue value)
     const std::optional<QStringList> texts = co_await askTexts(this, name, title, fields, confirm, noRefusal());
     if (!texts || !alive)
         co_return;
-    QString failure;
-    try {
-        co_await m_attributes.updateAttributeValue(id, value.id, texts->value(0).trimmed());
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
-        co_return;
-    if (failure.isEmpty())
-        showSnack(this, QStringLiteral("อัปเดตสำเร็จ"), Kind::Success);
-    else
-        showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
+    const QString failure
+        = co_await failureOf(m_attributes.updateAttributeValue(id, value.id, texts->value(0).trimmed()));
+    if (alive)
+        tellOutcome(this, failure, QStringLiteral("อัปเดตสำเร็จ"));
 }
 
 QCoro::Task<void> AttributeManagementScreen::confirmDeleteValue(AttributeValue value)
@@ -441,18 +402,11 @@ QCoro::Task<void> AttributeManagementScreen::confirmDeleteValue(AttributeValue v
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)
         co_return;
-    QString failure;
-    try {
-        co_await m_attributes.deleteAttributeValue(id, value.id);
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
+    const QString failure = co_await failureOf(m_attributes.deleteAttributeValue(id, value.id));
     if (!alive)
         co_return;
-    if (failure.isEmpty())
-        showSnack(this, QStringLiteral("ลบสำเร็จ"), Kind::Success);
-    else if (AttributeProvider::isInUseRefusal(failure))
+    if (AttributeProvider::isInUseRefusal(failure))
         showSnack(this, QStringLiteral("❌ ไม่สามารถลบได้ เนื่องจากมีสินค้าใช้งานตัวเลือกนี้อยู่"), Kind::Warning, 5000);
     else
-        showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + failure, Kind::Error);
+        tellOutcome(this, failure, QStringLiteral("ลบสำเร็จ"));
 }

@@ -14,8 +14,10 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/form_field.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QComboBox>
@@ -36,27 +38,6 @@ using productkit::showSnack;
 
 namespace {
 
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
-
-void clearLayout(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide(); // gone from the layout now, deleted once the event loop runs
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QString failureText(const QString &failure)
 {
     return QStringLiteral("เกิดข้อผิดพลาด: ") + failure;
@@ -69,10 +50,7 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     , m_state(std::make_unique<ProductGroupEditState>(scope, groupId))
 {
     setObjectName(QStringLiteral("ProductGroupEditScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการกลุ่มสินค้า"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการกลุ่มสินค้า"));
     m_delete = m_scaffold->addAction(QStringLiteral("delete"), QStringLiteral("ลบ Product Group"));
     m_delete->setObjectName(QStringLiteral("groupDeleteButton"));
     connect(m_delete, &QToolButton::clicked, this, [this] { run(onDeleteGroup()); });
@@ -88,9 +66,10 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     auto *general = new QWidget(scroll);
     auto *column = new QVBoxLayout(general);
     column->setSpacing(AppTheme::kGapLarge);
-    m_notice = plain(QStringLiteral("โปรดทราบ: Product Group นี้ได้สร้างสินค้า Variant แล้ว คุณสามารถแก้ไขข้อมูลพื้นฐานได้ "
-                                    "แต่ไม่สามารถเพิ่มคุณสมบัติใหม่ได้"),
-        QStringLiteral("warningPanel"), general);
+    m_notice
+        = detailkit::plain(QStringLiteral("โปรดทราบ: Product Group นี้ได้สร้างสินค้า Variant แล้ว คุณสามารถแก้ไขข้อมูลพื้นฐานได้ "
+                                          "แต่ไม่สามารถเพิ่มคุณสมบัติใหม่ได้"),
+            QStringLiteral("warningPanel"), general);
     m_notice->setObjectName(QStringLiteral("groupGeneratedNotice"));
     column->addWidget(m_notice);
     m_name = new FormField(FormField::Kind::Text, QStringLiteral("ชื่อกลุ่มสินค้า *"), general);
@@ -106,7 +85,8 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
 
     QFrame *pictureCard = productkit::card(general);
     auto *pictureColumn = qobject_cast<QVBoxLayout *>(pictureCard->layout());
-    pictureColumn->addWidget(plain(QStringLiteral("รูปภาพ Product Group"), QStringLiteral("sectionTitle"), pictureCard));
+    pictureColumn->addWidget(
+        detailkit::plain(QStringLiteral("รูปภาพ Product Group"), QStringLiteral("sectionTitle"), pictureCard));
     m_picture = new QLabel(pictureCard);
     m_picture->setObjectName(QStringLiteral("groupPicture"));
     m_picture->setFixedSize(200, 200);
@@ -126,18 +106,19 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     pictureButtons->addWidget(m_upload);
     pictureButtons->addStretch(1);
     pictureColumn->addLayout(pictureButtons);
-    auto *formats = plain(QStringLiteral("รองรับไฟล์ JPG, PNG (ขนาดไม่เกิน 1 MB)"), QStringLiteral("muted"), pictureCard);
+    auto *formats
+        = detailkit::plain(QStringLiteral("รองรับไฟล์ JPG, PNG (ขนาดไม่เกิน 1 MB)"), QStringLiteral("muted"), pictureCard);
     formats->setAlignment(Qt::AlignCenter);
     pictureColumn->addWidget(formats);
     column->addWidget(pictureCard);
 
     QFrame *statusCard = productkit::card(general);
     auto *statusColumn = qobject_cast<QVBoxLayout *>(statusCard->layout());
-    statusColumn->addWidget(plain(QStringLiteral("สถานะ"), QStringLiteral("sectionTitle"), statusCard));
-    m_status = plain(QString(), QString(), statusCard);
+    statusColumn->addWidget(detailkit::plain(QStringLiteral("สถานะ"), QStringLiteral("sectionTitle"), statusCard));
+    m_status = detailkit::plain(QString(), QString(), statusCard);
     m_status->setObjectName(QStringLiteral("groupGenerationStatus"));
     statusColumn->addWidget(m_status);
-    m_dates = plain(QString(), QStringLiteral("muted"), statusCard);
+    m_dates = detailkit::plain(QString(), QStringLiteral("muted"), statusCard);
     statusColumn->addWidget(m_dates);
     column->addWidget(statusCard);
 
@@ -146,9 +127,9 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     m_attributeCard->setObjectName(QStringLiteral("groupAttributesCard"));
     auto *attributeColumn = qobject_cast<QVBoxLayout *>(attributeCard->layout());
     attributeColumn->addWidget(
-        plain(QStringLiteral("คุณสมบัติสินค้า (Attributes)"), QStringLiteral("sectionTitle"), attributeCard));
+        detailkit::plain(QStringLiteral("คุณสมบัติสินค้า (Attributes)"), QStringLiteral("sectionTitle"), attributeCard));
     attributeColumn->addWidget(
-        plain(QStringLiteral("เพิ่มตัวเลือกใหม่เข้าไปในคุณสมบัติที่มีอยู่"), QStringLiteral("muted"), attributeCard));
+        detailkit::plain(QStringLiteral("เพิ่มตัวเลือกใหม่เข้าไปในคุณสมบัติที่มีอยู่"), QStringLiteral("muted"), attributeCard));
     m_attributeRows = new QVBoxLayout();
     attributeColumn->addLayout(m_attributeRows);
     column->addWidget(m_attributeCard);
@@ -167,7 +148,7 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     auto *variants = new QWidget(m_tabs);
     auto *variantColumn = new QVBoxLayout(variants);
     auto *variantHeader = new QHBoxLayout();
-    m_variantTitle = plain(QString(), QStringLiteral("strong"), variants);
+    m_variantTitle = detailkit::plain(QString(), QStringLiteral("strong"), variants);
     m_variantTitle->setObjectName(QStringLiteral("groupVariantTitle"));
     variantHeader->addWidget(m_variantTitle, 1);
     auto *reload = new QPushButton(QStringLiteral("รีเฟรช"), variants);
@@ -185,7 +166,7 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
 
     m_pages->addWidget(m_tabs);
     m_pages->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, m_pages));
-    auto *nothing = plain(QStringLiteral("ไม่พบข้อมูล"), QString(), m_pages);
+    auto *nothing = detailkit::plain(QStringLiteral("ไม่พบข้อมูล"), QString(), m_pages);
     nothing->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(nothing);
 
@@ -254,7 +235,7 @@ void ProductGroupEditScreen::refresh()
 
 void ProductGroupEditScreen::fillAttributes()
 {
-    clearLayout(m_attributeRows);
+    listpage::clearLayout(m_attributeRows);
     const std::optional<ProductGroup> &group = m_state->group();
     if (!group || !group->attributes)
         return;
@@ -263,8 +244,9 @@ void ProductGroupEditScreen::fillAttributes()
         row->setObjectName(QStringLiteral("groupAttributeRow_%1").arg(attribute.id));
         auto *line = new QHBoxLayout(row);
         auto *texts = new QVBoxLayout();
-        texts->addWidget(plain(attribute.name, QStringLiteral("strong"), row));
-        texts->addWidget(plain(QStringLiteral("%1 ตัวเลือก").arg(attribute.valueCount), QStringLiteral("muted"), row));
+        texts->addWidget(detailkit::plain(attribute.name, QStringLiteral("strong"), row));
+        texts->addWidget(
+            detailkit::plain(QStringLiteral("%1 ตัวเลือก").arg(attribute.valueCount), QStringLiteral("muted"), row));
         line->addLayout(texts, 1);
         auto *add = new QPushButton(QStringLiteral("เพิ่มตัวเลือก"), row);
         add->setObjectName(QStringLiteral("groupAddValueButton"));
@@ -277,7 +259,7 @@ void ProductGroupEditScreen::fillAttributes()
 
 void ProductGroupEditScreen::fillVariants()
 {
-    clearLayout(m_variantRows);
+    listpage::clearLayout(m_variantRows);
     const QList<Product> &variants = m_state->variants();
     m_variantTitle->setText(QStringLiteral("สินค้า Variant ทั้งหมด: %1 รายการ").arg(variants.size()));
     if (variants.isEmpty()) {
@@ -290,12 +272,12 @@ void ProductGroupEditScreen::fillVariants()
         QFrame *card = productkit::card(nullptr);
         card->setObjectName(QStringLiteral("variantCard_%1").arg(product.id));
         auto *column = qobject_cast<QVBoxLayout *>(card->layout());
-        column->addWidget(plain(product.name, QStringLiteral("strong"), card));
+        column->addWidget(detailkit::plain(product.name, QStringLiteral("strong"), card));
         column->addWidget(
-            plain(QStringLiteral("รหัส: ") + product.barcode.value_or(QStringLiteral("-")), QString(), card));
-        column->addWidget(plain(
+            detailkit::plain(QStringLiteral("รหัส: ") + product.barcode.value_or(QStringLiteral("-")), QString(), card));
+        column->addWidget(detailkit::plain(
             QStringLiteral("ราคา: ") + numfmt::formatGrouped(product.price) + QStringLiteral(" ฿"), QString(), card));
-        column->addWidget(plain(
+        column->addWidget(detailkit::plain(
             QStringLiteral("ต้นทุน: ") + numfmt::formatGrouped(product.cost) + QStringLiteral(" ฿"), QString(), card));
         m_variantRows->addWidget(card);
     }
@@ -305,15 +287,7 @@ void ProductGroupEditScreen::fillVariants()
 void ProductGroupEditScreen::showProgress(const QString &text)
 {
     closeProgress();
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("groupEditProgress"));
-    dialog->setModal(true);
-    auto *row = new QHBoxLayout(dialog);
-    row->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 24, dialog));
-    row->addWidget(plain(text, QString(), dialog));
-    dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
-    dialog->show();
-    m_progress = dialog;
+    m_progress = detailkit::openProgress(this, QStringLiteral("groupEditProgress"), text);
 }
 
 void ProductGroupEditScreen::closeProgress()
@@ -428,7 +402,8 @@ QCoro::Task<void> ProductGroupEditScreen::showAddValueDialog(ProductGroupAttribu
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("groupValueChoice"));
     auto *column = new QVBoxLayout(dialog);
-    column->addWidget(plain(QStringLiteral("เพิ่มตัวเลือกใหม่: ") + attribute.name, QStringLiteral("sectionTitle"), dialog));
+    column->addWidget(
+        detailkit::plain(QStringLiteral("เพิ่มตัวเลือกใหม่: ") + attribute.name, QStringLiteral("sectionTitle"), dialog));
     auto chosen = std::make_shared<std::optional<AttributeValue>>();
     for (const AttributeValue &value : values) {
         auto *button = new QPushButton(value.value, dialog);

@@ -12,6 +12,7 @@
 #include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
 
@@ -31,16 +32,6 @@ using productkit::showSnack;
 
 namespace {
 
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
-
 // The two steps, the first current.
 QWidget *stepIndicator(QWidget *parent)
 {
@@ -51,13 +42,14 @@ QWidget *stepIndicator(QWidget *parent)
         auto *box = new QWidget(row);
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
-        auto *circle = plain(figure, current ? QStringLiteral("stepCurrent") : QStringLiteral("stepLater"), box);
+        auto *circle
+            = detailkit::plain(figure, current ? QStringLiteral("stepCurrent") : QStringLiteral("stepLater"), box);
         circle->setAlignment(Qt::AlignCenter);
         circle->setFixedSize(32, 32);
         column->addWidget(circle, 0, Qt::AlignHCenter);
-        column->addWidget(
-            plain(label, current ? QStringLiteral("stepLabelCurrent") : QStringLiteral("stepLabelLater"), box), 0,
-            Qt::AlignHCenter);
+        column->addWidget(detailkit::plain(label,
+                              current ? QStringLiteral("stepLabelCurrent") : QStringLiteral("stepLabelLater"), box),
+            0, Qt::AlignHCenter);
         return box;
     };
     layout->addStretch(1);
@@ -81,10 +73,7 @@ ProductGroupFormScreen::ProductGroupFormScreen(core::AppScope &scope, QWidget *p
     , m_groups(scope.get<ProductGroupProvider>())
 {
     setObjectName(QStringLiteral("ProductGroupFormScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(QStringLiteral("สร้างกลุ่มสินค้าใหม่"), this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(this, QStringLiteral("สร้างกลุ่มสินค้าใหม่"));
     m_pages = new QStackedWidget(scaffold->body());
     scaffold->bodyLayout()->addWidget(m_pages);
     m_pages->addWidget(buildForm());
@@ -115,7 +104,7 @@ QWidget *ProductGroupFormScreen::buildForm()
     auto *body = new QVBoxLayout(content);
     body->setSpacing(AppTheme::kGapLarge);
     body->addWidget(stepIndicator(content));
-    body->addWidget(plain(QStringLiteral("ข้อมูลทั่วไป"), QStringLiteral("sectionTitle"), content));
+    body->addWidget(detailkit::plain(QStringLiteral("ข้อมูลทั่วไป"), QStringLiteral("sectionTitle"), content));
 
     QFrame *general = productkit::card(content);
     auto *generalLayout = qobject_cast<QVBoxLayout *>(general->layout());
@@ -150,9 +139,9 @@ QWidget *ProductGroupFormScreen::buildForm()
     });
     body->addWidget(general);
 
-    body->addWidget(plain(QStringLiteral("เลือกคุณสมบัติสินค้า"), QStringLiteral("sectionTitle"), content));
-    body->addWidget(
-        plain(QStringLiteral("เลือกคุณสมบัติที่ต้องการใช้ในกลุ่มสินค้านี้ (เช่น สี, ไซส์)"), QStringLiteral("muted"), content));
+    body->addWidget(detailkit::plain(QStringLiteral("เลือกคุณสมบัติสินค้า"), QStringLiteral("sectionTitle"), content));
+    body->addWidget(detailkit::plain(
+        QStringLiteral("เลือกคุณสมบัติที่ต้องการใช้ในกลุ่มสินค้านี้ (เช่น สี, ไซส์)"), QStringLiteral("muted"), content));
     auto *cards = new QWidget(content);
     m_cards = new QVBoxLayout(cards);
     m_cards->setContentsMargins(0, 0, 0, 0);
@@ -205,7 +194,7 @@ QWidget *ProductGroupFormScreen::buildCard(qsizetype index)
     frame->setObjectName(QStringLiteral("attributeCard_%1").arg(index));
     auto *column = qobject_cast<QVBoxLayout *>(frame->layout());
     auto *top = new QHBoxLayout();
-    auto *badge = plain(QString::number(index + 1), QStringLiteral("stepCurrent"), frame);
+    auto *badge = detailkit::plain(QString::number(index + 1), QStringLiteral("stepCurrent"), frame);
     badge->setObjectName(QStringLiteral("attributeCardBadge"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(28, 28);
@@ -241,7 +230,8 @@ QWidget *ProductGroupFormScreen::buildCard(qsizetype index)
         if (!m_attributes.hasLoadedValues(attributeId)) {
             column->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 20, frame), 0, Qt::AlignLeft);
         } else if (m_attributes.getValues(attributeId).isEmpty()) {
-            column->addWidget(plain(QStringLiteral("ไม่มีตัวเลือกในหัวข้อนี้"), QStringLiteral("warningText"), frame));
+            column->addWidget(
+                detailkit::plain(QStringLiteral("ไม่มีตัวเลือกในหัวข้อนี้"), QStringLiteral("warningText"), frame));
         } else {
             auto *chips = new QHBoxLayout();
             for (const AttributeValue &value : m_attributes.getValues(attributeId)) {
@@ -276,9 +266,9 @@ void ProductGroupFormScreen::rebuildCards()
         none->setObjectName(QStringLiteral("noAttributeCard"));
         auto *column = qobject_cast<QVBoxLayout *>(none->layout());
         column->addWidget(productkit::bigIcon(QStringLiteral("layers"), AppTheme::kTextHint, none, 40));
-        column->addWidget(plain(QStringLiteral("ยังไม่มีคุณสมบัติที่เลือก"), QString(), none), 0, Qt::AlignHCenter);
-        column->addWidget(
-            plain(QStringLiteral("กดปุ่มด้านล่างเพื่อเพิ่มคุณสมบัติ"), QStringLiteral("muted"), none), 0, Qt::AlignHCenter);
+        column->addWidget(detailkit::plain(QStringLiteral("ยังไม่มีคุณสมบัติที่เลือก"), QString(), none), 0, Qt::AlignHCenter);
+        column->addWidget(detailkit::plain(QStringLiteral("กดปุ่มด้านล่างเพื่อเพิ่มคุณสมบัติ"), QStringLiteral("muted"), none), 0,
+            Qt::AlignHCenter);
         m_cards->addWidget(none);
     }
     for (qsizetype i = 0; i < m_state.cards().size(); ++i)

@@ -13,10 +13,7 @@ ProductGroupListScreen::ProductGroupListScreen(core::AppScope &scope, QWidget *p
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProductGroupListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(QStringLiteral("กลุ่มสินค้า (Product Groups)"), this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(this, QStringLiteral("กลุ่มสินค้า (Product Groups)"));
     m_list = new ProductGroupListTab(scope, scaffold->body());
     scaffold->bodyLayout()->addWidget(m_list, 1);
     m_create = listpage::makeAddButton(

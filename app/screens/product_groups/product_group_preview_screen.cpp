@@ -11,6 +11,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QCheckBox>
@@ -31,15 +32,6 @@ using productkit::showSnack;
 namespace {
 
 using Column = VariantPreviewModel::Column;
-
-QLabel *plain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
 
 // The price and cost editors keep digits with at most two decimals and no sign.
 class MoneyDelegate final : public QStyledItemDelegate
@@ -83,10 +75,7 @@ ProductGroupPreviewScreen::ProductGroupPreviewScreen(
     , m_attributes(std::move(attributes))
 {
     setObjectName(QStringLiteral("ProductGroupPreviewScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(QStringLiteral("ตัวอย่างสินค้าที่จะสร้าง"), this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(this, QStringLiteral("ตัวอย่างสินค้าที่จะสร้าง"));
     m_pages = new QStackedWidget(scaffold->body());
     scaffold->bodyLayout()->addWidget(m_pages);
 
@@ -120,11 +109,12 @@ ProductGroupPreviewScreen::ProductGroupPreviewScreen(
     AppTheme::setVariant(footer, QStringLiteral("panel"));
     auto *footerRow = new QHBoxLayout(footer);
     auto *footerText = new QVBoxLayout();
-    m_footerCount = plain(QString(), QStringLiteral("sectionTitle"), footer);
+    m_footerCount = detailkit::line(QString(), QStringLiteral("sectionTitle"), footer);
     m_footerCount->setObjectName(QStringLiteral("variantFooterCount"));
     footerText->addWidget(m_footerCount);
-    footerText->addWidget(plain(QStringLiteral("💡 เคล็ดลับ: คลิกที่ช่อง Checkbox เพื่อเลือก/ยกเลิกการสร้างสินค้าแต่ละรายการ"),
-        QStringLiteral("muted"), footer));
+    footerText->addWidget(
+        detailkit::line(QStringLiteral("💡 เคล็ดลับ: คลิกที่ช่อง Checkbox เพื่อเลือก/ยกเลิกการสร้างสินค้าแต่ละรายการ"),
+            QStringLiteral("muted"), footer));
     footerRow->addLayout(footerText, 1);
     m_confirm = new QPushButton(footer);
     m_confirm->setObjectName(QStringLiteral("variantConfirmButton"));
@@ -135,7 +125,7 @@ ProductGroupPreviewScreen::ProductGroupPreviewScreen(
 
     auto *spinner = new BusyIndicator(QColor(AppTheme::kPrimary), 40, m_pages);
     m_pages->addWidget(spinner);
-    auto *nothing = plain(QStringLiteral("ไม่พบข้อมูล"), QString(), m_pages);
+    auto *nothing = detailkit::line(QStringLiteral("ไม่พบข้อมูล"), QString(), m_pages);
     nothing->setObjectName(QStringLiteral("variantPreviewNothing"));
     nothing->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(nothing);
@@ -158,20 +148,21 @@ QWidget *ProductGroupPreviewScreen::buildHeader()
     auto *column = new QVBoxLayout(header);
     auto *top = new QHBoxLayout();
     auto *names = new QVBoxLayout();
-    m_groupName = plain(QString(), QStringLiteral("pageTitle"), header);
+    m_groupName = detailkit::line(QString(), QStringLiteral("pageTitle"), header);
     m_groupName->setObjectName(QStringLiteral("variantGroupName"));
-    m_groupDescription = plain(QString(), QStringLiteral("muted"), header);
+    m_groupDescription = detailkit::line(QString(), QStringLiteral("muted"), header);
     names->addWidget(m_groupName);
     names->addWidget(m_groupDescription);
     top->addLayout(names, 1);
     auto *box = new QWidget(header);
     AppTheme::setVariant(box, QStringLiteral("tile"));
     auto *boxColumn = new QVBoxLayout(box);
-    m_counter = plain(QString(), QStringLiteral("bigFigure"), box);
+    m_counter = detailkit::line(QString(), QStringLiteral("bigFigure"), box);
     m_counter->setObjectName(QStringLiteral("variantCounter"));
     m_counter->setAlignment(Qt::AlignCenter);
     boxColumn->addWidget(m_counter);
-    boxColumn->addWidget(plain(QStringLiteral("สินค้าที่เลือก"), QStringLiteral("muted"), box), 0, Qt::AlignHCenter);
+    boxColumn->addWidget(
+        detailkit::line(QStringLiteral("สินค้าที่เลือก"), QStringLiteral("muted"), box), 0, Qt::AlignHCenter);
     top->addWidget(box);
     column->addLayout(top);
     auto *chips = new QHBoxLayout();

@@ -30,10 +30,8 @@ CategoryFormScreen::CategoryFormScreen(core::AppScope &scope, std::optional<Cate
     , m_category(std::move(category))
 {
     setObjectName(QStringLiteral("CategoryFormScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(isEditing() ? QStringLiteral("Edit Category") : QStringLiteral("Add Category"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold
+        = PageScaffold::fill(this, isEditing() ? QStringLiteral("Edit Category") : QStringLiteral("Add Category"));
     if (isEditing()) {
         m_delete = m_scaffold->addAction(QStringLiteral("delete"), QStringLiteral("Delete Category"));
         m_delete->setObjectName(QStringLiteral("categoryDeleteButton"));

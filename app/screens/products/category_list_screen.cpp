@@ -35,7 +35,6 @@ using productkit::showSnack;
 
 namespace {
 const QString kOwner = QStringLiteral("CategoryListScreen");
-enum Page { LoadingPage, ErrorPage, EmptyPage, ListPage };
 
 } // namespace
 
@@ -51,10 +50,7 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
         return QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + userdisplay::failureText(failure);
     });
     setObjectName(QStringLiteral("CategoryListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการหมวดหมู่"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการหมวดหมู่"));
     if (auto *title = m_scaffold->findChild<QLabel *>(QStringLiteral("pageTitle")))
         title->setAccessibleName(QStringLiteral("category_list_title"));
     listpage::addMenus(m_scaffold, this);
@@ -71,56 +67,23 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
     bandRow->addWidget(m_searchField);
     body->addWidget(band);
 
-    m_content = new QStackedWidget(m_scaffold->body());
-    auto *loading = new QWidget(m_content);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
-    m_content->addWidget(loading);
-    auto *error = new QWidget(m_content);
-    auto *errorColumn = new QVBoxLayout(error);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
-    m_errorLabel = new QLabel(error);
-    m_errorLabel->setObjectName(QStringLiteral("categoryListError"));
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    AppTheme::setVariant(m_errorLabel, QStringLiteral("errorBody"));
-    errorColumn->addWidget(m_errorLabel);
-    auto *retry = new QPushButton(QStringLiteral("ลองใหม่"), error);
-    retry->setObjectName(QStringLiteral("categoryListRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { run(loadCategories()); });
-    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
-    errorColumn->addStretch(1);
-    m_content->addWidget(error);
-    m_content->addWidget(productkit::emptyPage(QStringLiteral("category"), QStringLiteral("ไม่พบหมวดหมู่"),
-        QStringLiteral("เพิ่มหมวดหมู่เพื่อจัดระเบียบสินค้า"), QStringLiteral("categoryListEmpty"), m_content));
-    auto *scroll = new QScrollArea(m_content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_rows = new QWidget(scroll);
-    m_rowsLayout = new QVBoxLayout(m_rows);
-    m_rowsLayout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
-    m_rowsLayout->setSpacing(AppTheme::kGap);
-    scroll->setWidget(m_rows);
-    m_content->addWidget(scroll);
-    body->addWidget(m_content, 1);
+    m_rows = listpage::makeRowsArea(m_scaffold->body());
+    QWidget *empty = productkit::emptyPage(QStringLiteral("category"), QStringLiteral("ไม่พบหมวดหมู่"),
+        QStringLiteral("เพิ่มหมวดหมู่เพื่อจัดระเบียบสินค้า"), QStringLiteral("categoryListEmpty"), nullptr);
+    m_faces = listpage::makeStateFaces(m_scaffold->body(), m_rows.scroll,
+        { QStringLiteral("categoryList"), {}, QStringLiteral("ลองใหม่"), {}, {} }, empty);
+    connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(loadCategories()); });
+    body->addWidget(m_faces.stack, 1);
 
     m_paging = new PaginationControls(m_scaffold->body());
     m_paging->setObjectName(QStringLiteral("categoryPaging"));
-    connect(m_paging, &PaginationControls::pageChanged, this, [this](int page) {
-        m_list.setPage(page);
-        run(loadCategories());
-    });
-    connect(m_paging, &PaginationControls::itemsPerPageChanged, this, [this](int size) {
-        m_list.setPerPage(size);
-        run(loadCategories());
-    });
+    listpage::followPaging(m_paging, m_list, this, [this] { run(loadCategories()); });
     body->addWidget(m_paging);
 
     m_addButton = listpage::makeAddButton(
         this, QStringLiteral("add"), QStringLiteral("เพิ่มหมวดหมู่ใหม่"), QStringLiteral("category_add_fab_button"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
-    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
+    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_faces.stack);
 
     refresh();
     run(loadCategories());
@@ -171,20 +134,13 @@ QCoro::Task<void> CategoryListScreen::loadCategories()
 
 void CategoryListScreen::refresh()
 {
-    listpage::clearLayout(m_rowsLayout);
-    if (m_list.isLoading())
-        m_content->setCurrentIndex(LoadingPage);
-    else if (m_list.error()) {
-        m_errorLabel->setText(*m_list.error());
-        m_content->setCurrentIndex(ErrorPage);
-    } else if (m_list.isEmpty())
-        m_content->setCurrentIndex(EmptyPage);
-    else {
+    listpage::clearLayout(m_rows.layout);
+    if (m_list.face() == PagedListBase::Face::rows) {
         for (const Category &category : m_list.records())
-            m_rowsLayout->addWidget(buildRow(category, m_rows));
-        m_rowsLayout->addStretch(1);
-        m_content->setCurrentIndex(ListPage);
+            m_rows.layout->addWidget(buildRow(category, m_rows.rows));
+        m_rows.layout->addStretch(1);
     }
+    m_faces.show(m_list.isLoading(), m_list.error(), m_list.isEmpty());
     m_paging->setVisible(!m_list.isLoading() && !m_list.isEmpty());
     m_paging->setValues(m_list.page(), m_list.totalPages(), m_list.totalRecords(), m_list.perPage());
     m_addAnchor->place();
@@ -192,30 +148,21 @@ void CategoryListScreen::refresh()
 
 QWidget *CategoryListScreen::buildRow(const Category &category, QWidget *parent)
 {
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("categoryRow_%1").arg(category.id));
-    AppTheme::setVariant(card, QStringLiteral("card"));
-    card->setCursor(Qt::PointingHandCursor);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium);
-    auto *tile = new QFrame(card);
+    auto *tile = new QFrame;
     AppTheme::setVariant(tile, QStringLiteral("tile"));
     tile->setFixedSize(50, 50);
     auto *tileLayout = new QVBoxLayout(tile);
     auto *icon = new QLabel(tile);
     icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("category"), 28, QColor(AppTheme::kPrimary)));
     tileLayout->addWidget(icon, 0, Qt::AlignCenter);
-    row->addWidget(tile);
-    auto *texts = new QVBoxLayout;
-    auto *name = new QLabel(category.name, card);
-    name->setObjectName(QStringLiteral("categoryName"));
-    AppTheme::setVariant(name, QStringLiteral("strong"));
-    texts->addWidget(name);
+    const listpage::CardRow row = listpage::makeCardRow(
+        parent, QStringLiteral("categoryRow_%1").arg(category.id), tile, category.name, QStringLiteral("categoryName"));
+    QFrame *card = row.card;
+    card->setCursor(Qt::PointingHandCursor);
     auto *count = new QLabel(QString::number(category.productCount) + QStringLiteral(" สินค้า"), card);
     count->setObjectName(QStringLiteral("categoryProductCount"));
     AppTheme::setVariant(count, QStringLiteral("muted"));
-    texts->addWidget(count);
-    row->addLayout(texts, 1);
+    row.texts->addWidget(count);
     auto *menuButton = new QToolButton(card);
     menuButton->setObjectName(QStringLiteral("category_menu_%1").arg(category.id));
     menuButton->setAutoRaise(true);
@@ -235,7 +182,7 @@ QWidget *CategoryListScreen::buildRow(const Category &category, QWidget *parent)
         connect(remove, &QAction::triggered, this, [this, category] { run(deleteCategory(category)); });
     }
     menuButton->setMenu(menu);
-    row->addWidget(menuButton);
+    row.row->addWidget(menuButton);
     card->installEventFilter(this);
     card->setProperty("categoryId", category.id);
     return card;

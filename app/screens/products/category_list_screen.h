@@ -3,6 +3,7 @@
 // the category form for a new or a chosen category; a category without products may be deleted.
 #include "models/category.h"
 #include "providers/paged_list.h"
+#include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,11 +15,8 @@ class CategoryProvider;
 class FloatingButtonAnchor;
 class PageScaffold;
 class PaginationControls;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace core {
 class AppScope;
@@ -62,10 +60,8 @@ private:
 
     PageScaffold *m_scaffold = nullptr;
     QLineEdit *m_searchField = nullptr;
-    QStackedWidget *m_content = nullptr;
-    QLabel *m_errorLabel = nullptr;
-    QWidget *m_rows = nullptr;
-    QVBoxLayout *m_rowsLayout = nullptr;
+    listpage::StateFaces m_faces;
+    listpage::RowsArea m_rows;
     PaginationControls *m_paging = nullptr;
     QPushButton *m_addButton = nullptr;
     FloatingButtonAnchor *m_addAnchor = nullptr;

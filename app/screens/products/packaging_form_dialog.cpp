@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/ui/dialog_answer.h"
+#include "core/ui/dialog_frame.h"
 #include "theme/app_theme.h"
 #include "utils/packaging_form_rules.h"
 #include "widgets/form_field.h"
@@ -49,13 +50,10 @@ PackagingFormDialog::PackagingFormDialog(
     const QString title = m_unit ? QStringLiteral("แก้ไขหน่วยนับ") : QStringLiteral("เพิ่มหน่วยนับ");
     setWindowTitle(title);
     setMinimumWidth(420);
-    auto *column = new QVBoxLayout(this);
+    core::DialogFrame frame(this, title);
+    frame.title()->setObjectName(QStringLiteral("packagingDialogTitle"));
+    QVBoxLayout *column = frame.column();
     column->setSpacing(AppTheme::kGapMedium);
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("packagingDialogTitle"));
-    heading->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(heading, QStringLiteral("title"));
-    column->addWidget(heading);
 
     m_name = textField(QStringLiteral("packagingNameField"), QStringLiteral("ชื่อหน่วยนับ *"),
         QStringLiteral("เช่น แพ็คเล็ก, ลัง, โหล"), this);
@@ -92,18 +90,10 @@ PackagingFormDialog::PackagingFormDialog(
     m_active->setObjectName(QStringLiteral("packagingActiveSwitch"));
     column->addWidget(m_active);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    m_cancel->setObjectName(QStringLiteral("packagingCancelButton"));
-    AppTheme::setVariant(m_cancel, QStringLiteral("secondary"));
-    buttons->addWidget(m_cancel);
-    m_save = new QPushButton(QStringLiteral("บันทึก"), this);
-    m_save->setObjectName(QStringLiteral("packagingSaveButton"));
+    m_cancel = frame.addCancel(
+        QStringLiteral("ยกเลิก"), QStringLiteral("packagingCancelButton"), QStringLiteral("secondary"));
+    m_save = frame.addAction(QStringLiteral("บันทึก"), QStringLiteral("packagingSaveButton"));
     m_save->setDefault(true);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &PackagingFormDialog::save);
 
     if (m_unit) {

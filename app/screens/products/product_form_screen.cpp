@@ -106,10 +106,7 @@ ProductFormScreen::ProductFormScreen(core::AppScope &scope, std::optional<Produc
     , m_product(std::move(product))
 {
     setObjectName(QStringLiteral("ProductFormScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(isEditing() ? QStringLiteral("Edit Product") : QStringLiteral("เพิ่มสินค้า"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, isEditing() ? QStringLiteral("Edit Product") : QStringLiteral("เพิ่มสินค้า"));
     if (isEditing()) {
         m_stockButton = m_scaffold->addAction(QStringLiteral("inventory"), QStringLiteral("ดูสต็อก"));
         m_stockButton->setObjectName(QStringLiteral("productStockButton"));

@@ -3,6 +3,7 @@
 #include "core/ui/dialog_end.h"
 #include "icons/custom_icons.h"
 #include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 
 #include <QFrame>
@@ -68,11 +69,7 @@ QCoro::Task<bool> ask(QWidget *parent, Question question)
 QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    column->setSpacing(AppTheme::kGap);
+    detailkit::cardColumn(frame, AppTheme::kGap);
     return frame;
 }
 

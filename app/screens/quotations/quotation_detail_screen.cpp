@@ -97,10 +97,7 @@ QuotationDetailScreen::QuotationDetailScreen(core::AppScope &scope, qint64 quota
     , m_state(new QuotationDetailState(quotationId, this))
 {
     setObjectName(QStringLiteral("QuotationDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("รายละเอียดใบเสนอราคา"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดใบเสนอราคา"));
     m_barPrint = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์ PDF"));
     m_barPrint->setObjectName(QStringLiteral("quotationBarPrint"));
     connect(m_barPrint, &QToolButton::clicked, this, [this] { run(printPdf()); });

@@ -53,10 +53,7 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     , m_scope(scope)
 {
     setObjectName(QStringLiteral("QuotationListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการใบเสนอราคา"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการใบเสนอราคา"));
     listpage::addMenus(m_scaffold, this);
     m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filterButton->setObjectName(QStringLiteral("quotationFilterButton"));

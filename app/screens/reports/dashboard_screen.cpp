@@ -99,10 +99,7 @@ DashboardScreen::DashboardScreen(core::AppScope &, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("DashboardScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("Dashboard รายงานยอดขาย"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("Dashboard รายงานยอดขาย"));
     listpage::addMenus(m_scaffold, this);
     m_tabs = new QTabWidget(m_scaffold->body());
     m_tabs->setObjectName(QStringLiteral("dashboardTabs"));

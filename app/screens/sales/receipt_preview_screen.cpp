@@ -38,10 +38,7 @@ ReceiptPreviewScreen::ReceiptPreviewScreen(core::AppScope &scope, QWidget *paren
           { &scope.get<PrintSettingsProvider>(), &scope.get<PrinterProvider>(), &scope.get<SettingsProvider>() }, this))
 {
     setObjectName(QStringLiteral("ReceiptPreviewScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(tx(QStringLiteral("receipt_preview")), this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(this, tx(QStringLiteral("receipt_preview")));
     QToolButton *settings = scaffold->addAction(QStringLiteral("settings"), QStringLiteral("ตั้งค่าการพิมพ์"));
     connect(settings, &QToolButton::clicked, this, [this] {
         if (auto *navigator = core::Navigator::of(this))

@@ -166,10 +166,7 @@ SaleDetailScreen::SaleDetailScreen(core::AppScope &scope, qint64 saleId, QWidget
     , m_saleId(saleId)
 {
     setObjectName(QStringLiteral("SaleDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(saleDetailTx(QStringLiteral("sale_details")), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, saleDetailTx(QStringLiteral("sale_details")));
     m_assign = m_scaffold->addAction(QStringLiteral("person_add"), QStringLiteral("ระบุลูกค้า"));
     m_assign->setObjectName(QStringLiteral("saleAssignCustomer"));
     connect(m_assign, &QToolButton::clicked, this, &SaleDetailScreen::_showAssignCustomerDialog);

@@ -5,6 +5,7 @@
 #include "screens/settings/settings_card_host.h"
 #include "services/api_exceptions.h"
 #include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,12 +25,7 @@ namespace settingsui {
 QVBoxLayout *cardLayout(QFrame *card, const QString &objectName)
 {
     card->setObjectName(objectName);
-    AppTheme::setVariant(card, QStringLiteral("card"));
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    layout->setSpacing(AppTheme::kGap);
-    return layout;
+    return detailkit::cardColumn(card, AppTheme::kGap);
 }
 
 QFrame *makeCard(QWidget *parent, QVBoxLayout *&layout, const QString &objectName)

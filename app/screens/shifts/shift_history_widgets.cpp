@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 
 #include <QComboBox>
@@ -16,14 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *historyLabel(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(label, variant);
-    return label;
-}
 
 QString historyMoney(double value)
 {
@@ -41,9 +34,9 @@ FilterDialog::FilterDialog(const ShiftHistoryState &state, QWidget *parent)
     setWindowTitle(QStringLiteral("กรองข้อมูล"));
     setMinimumWidth(420);
     auto *column = new QVBoxLayout(this);
-    column->addWidget(historyLabel(QStringLiteral("กรองข้อมูล"), QStringLiteral("title"), this));
+    column->addWidget(detailkit::line(QStringLiteral("กรองข้อมูล"), QStringLiteral("title"), this));
     if (state.isManagement()) {
-        column->addWidget(historyLabel(QStringLiteral("ผู้ใช้"), QStringLiteral("fieldLabel"), this));
+        column->addWidget(detailkit::line(QStringLiteral("ผู้ใช้"), QStringLiteral("fieldLabel"), this));
         m_user = new QComboBox(this);
         m_user->setObjectName(QStringLiteral("shiftFilterUser"));
         connect(m_user, &QComboBox::activated, this, [this](int index) {
@@ -52,7 +45,7 @@ FilterDialog::FilterDialog(const ShiftHistoryState &state, QWidget *parent)
         });
         column->addWidget(m_user);
     }
-    column->addWidget(historyLabel(QStringLiteral("จุดขาย"), QStringLiteral("fieldLabel"), this));
+    column->addWidget(detailkit::line(QStringLiteral("จุดขาย"), QStringLiteral("fieldLabel"), this));
     m_terminal = new QComboBox(this);
     m_terminal->setObjectName(QStringLiteral("shiftFilterTerminal"));
     connect(m_terminal, &QComboBox::activated, this, [this](int index) {
@@ -62,13 +55,13 @@ FilterDialog::FilterDialog(const ShiftHistoryState &state, QWidget *parent)
     column->addWidget(m_terminal);
     const QIcon calendar(CustomIcons::materialIcon(
         QStringLiteral("calendar_today"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
-    column->addWidget(historyLabel(QStringLiteral("วันที่เริ่มต้น"), QStringLiteral("fieldLabel"), this));
+    column->addWidget(detailkit::line(QStringLiteral("วันที่เริ่มต้น"), QStringLiteral("fieldLabel"), this));
     m_start = new QPushButton(calendar, QString(), this);
     m_start->setObjectName(QStringLiteral("shiftFilterStart"));
     AppTheme::setVariant(m_start, QStringLiteral("secondary"));
     connect(m_start, &QPushButton::clicked, this, [this] { core::runDetached(pickDate(true), objectName()); });
     column->addWidget(m_start);
-    column->addWidget(historyLabel(QStringLiteral("วันที่สิ้นสุด"), QStringLiteral("fieldLabel"), this));
+    column->addWidget(detailkit::line(QStringLiteral("วันที่สิ้นสุด"), QStringLiteral("fieldLabel"), this));
     m_end = new QPushButton(calendar, QString(), this);
     m_end->setObjectName(QStringLiteral("shiftFilterEnd"));
     AppTheme::setVariant(m_end, QStringLiteral("secondary"));
@@ -166,35 +159,37 @@ ShiftHistoryTile::ShiftHistoryTile(const ShiftReport &shift, QWidget *parent)
         QColor(closed ? AppTheme::kAccentGreen : AppTheme::kPrimary)));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto *middle = new QVBoxLayout;
-    middle->addWidget(historyLabel(QStringLiteral("กะที่ ") + QString::number(shift.id), QStringLiteral("strong"), this));
     middle->addWidget(
-        historyLabel(QStringLiteral("วันที่: ") + datetime::formatDate(shift.startTime), QStringLiteral("muted"), this));
+        detailkit::line(QStringLiteral("กะที่ ") + QString::number(shift.id), QStringLiteral("strong"), this));
+    middle->addWidget(detailkit::line(
+        QStringLiteral("วันที่: ") + datetime::formatDate(shift.startTime), QStringLiteral("muted"), this));
     const QString end = shift.endTime ? datetime::formatTime(*shift.endTime) : QStringLiteral("กำลังทำงาน");
-    auto *time
-        = historyLabel(QStringLiteral("เวลา: ") + datetime::formatTime(shift.startTime) + QStringLiteral(" - ") + end,
-            QStringLiteral("muted"), this);
+    auto *time = detailkit::line(
+        QStringLiteral("เวลา: ") + datetime::formatTime(shift.startTime) + QStringLiteral(" - ") + end,
+        QStringLiteral("muted"), this);
     time->setObjectName(QStringLiteral("shiftTileTime"));
     middle->addWidget(time);
     auto *duration
-        = historyLabel(QStringLiteral("ระยะเวลา: ") + durationText(shift.durationSecs()) + QStringLiteral(" ชม."),
+        = detailkit::line(QStringLiteral("ระยะเวลา: ") + durationText(shift.durationSecs()) + QStringLiteral(" ชม."),
             QStringLiteral("muted"), this);
     duration->setObjectName(QStringLiteral("shiftTileDuration"));
     middle->addWidget(duration);
-    middle->addWidget(historyLabel(QStringLiteral("ผู้รับผิดชอบ: ") + shift.username, QStringLiteral("muted"), this));
-    middle->addWidget(historyLabel(QStringLiteral("จุดขาย: ") + shift.posTerminalName, QStringLiteral("muted"), this));
+    middle->addWidget(detailkit::line(QStringLiteral("ผู้รับผิดชอบ: ") + shift.username, QStringLiteral("muted"), this));
+    middle->addWidget(
+        detailkit::line(QStringLiteral("จุดขาย: ") + shift.posTerminalName, QStringLiteral("muted"), this));
     row->addLayout(middle, 1);
     auto *right = new QVBoxLayout;
-    auto *opening = historyLabel(historyMoney(shift.openingBalance), QStringLiteral("muted"), this);
+    auto *opening = detailkit::line(historyMoney(shift.openingBalance), QStringLiteral("muted"), this);
     opening->setAlignment(Qt::AlignRight);
     right->addWidget(opening);
     if (shift.closingBalance) {
-        auto *closing = historyLabel(historyMoney(*shift.closingBalance), QStringLiteral("muted"), this);
+        auto *closing = detailkit::line(historyMoney(*shift.closingBalance), QStringLiteral("muted"), this);
         closing->setObjectName(QStringLiteral("shiftTileClosing"));
         closing->setAlignment(Qt::AlignRight);
         right->addWidget(closing);
     }
     if (shift.totalSales >= 0) {
-        auto *sales = historyLabel(historyMoney(shift.totalSales), QStringLiteral("strong"), this);
+        auto *sales = detailkit::line(historyMoney(shift.totalSales), QStringLiteral("strong"), this);
         sales->setAlignment(Qt::AlignRight);
         right->addWidget(sales);
     }

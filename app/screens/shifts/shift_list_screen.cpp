@@ -13,6 +13,7 @@
 #include "screens/shifts/shift_history_widgets.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
@@ -31,14 +32,6 @@ namespace {
 
 const QString kOwner = QStringLiteral("ShiftListScreen");
 
-QLabel *shiftListLabel(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(label, variant);
-    return label;
-}
-
 } // namespace
 
 ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
@@ -47,15 +40,12 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
           scope.get<POSTerminalProvider>(), this))
 {
     setObjectName(QStringLiteral("ShiftListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("รายงานประวัติกะ"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานประวัติกะ"));
     listpage::addMenus(m_scaffold, this);
     m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filterButton->setObjectName(QStringLiteral("shiftFilterButton"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { run(openFilters()); });
-    m_badge = shiftListLabel(QString(), QStringLiteral("badge"), m_filterButton);
+    m_badge = detailkit::line(QString(), QStringLiteral("badge"), m_filterButton);
     m_badge->setObjectName(QStringLiteral("shiftFilterBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFixedSize(16, 16);
@@ -73,7 +63,7 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
     statusIcon->setPixmap(
         CustomIcons::materialIcon(QStringLiteral("filter_list"), AppTheme::kIconSize, QColor(AppTheme::kPrimaryDark)));
     statusRow->addWidget(statusIcon);
-    m_statusText = shiftListLabel(QString(), QStringLiteral("info"), m_statusBar);
+    m_statusText = detailkit::line(QString(), QStringLiteral("info"), m_statusBar);
     m_statusText->setObjectName(QStringLiteral("shiftFilterStatusText"));
     m_statusText->setWordWrap(true);
     statusRow->addWidget(m_statusText, 1);
@@ -166,7 +156,7 @@ void ShiftListScreen::refresh()
             QFrame *card = productkit::card(m_column);
             card->setObjectName(QStringLiteral("shiftSummaryCard"));
             auto *cardColumn = qobject_cast<QVBoxLayout *>(card->layout());
-            cardColumn->addWidget(shiftListLabel(QStringLiteral("สรุปภาพรวม"), QStringLiteral("subtitle"), card));
+            cardColumn->addWidget(detailkit::line(QStringLiteral("สรุปภาพรวม"), QStringLiteral("subtitle"), card));
             auto *grid = new QGridLayout;
             const QStringList values = m_state->summaryValues();
             const struct
@@ -183,10 +173,10 @@ void ShiftListScreen::refresh()
                 icon->setPixmap(CustomIcons::materialIcon(items[i].icon, 28, QColor(AppTheme::kPrimary)));
                 item->addWidget(icon);
                 auto *texts = new QVBoxLayout;
-                auto *value = shiftListLabel(values.at(i), QStringLiteral("headline"), card);
+                auto *value = detailkit::line(values.at(i), QStringLiteral("headline"), card);
                 value->setObjectName(QStringLiteral("shiftSummaryValue%1").arg(i));
                 texts->addWidget(value);
-                texts->addWidget(shiftListLabel(items[i].label, QStringLiteral("caption"), card));
+                texts->addWidget(detailkit::line(items[i].label, QStringLiteral("caption"), card));
                 item->addLayout(texts, 1);
                 grid->addLayout(item, i / 2, i % 2);
             }
@@ -194,7 +184,7 @@ void ShiftListScreen::refresh()
             m_columnLayout->addWidget(card);
         }
         if (m_state->rows().isEmpty()) {
-            auto *empty = shiftListLabel(QStringLiteral("ไม่พบประวัติกะ"), QStringLiteral("subtitle"), m_column);
+            auto *empty = detailkit::line(QStringLiteral("ไม่พบประวัติกะ"), QStringLiteral("subtitle"), m_column);
             empty->setObjectName(QStringLiteral("shiftListEmpty"));
             empty->setAlignment(Qt::AlignCenter);
             m_columnLayout->addWidget(empty);

@@ -11,6 +11,7 @@
 #include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
 
@@ -21,21 +22,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using productkit::Kind;
 using productkit::showSnack;
 
 namespace {
-
-QLabel *terminalFormLabel(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(label, variant);
-    return label;
-}
 
 } // namespace
 
@@ -49,22 +41,14 @@ POSTerminalFormScreen::POSTerminalFormScreen(
     const bool editing = m_state->isEditing();
     const TerminalFormState::Values start = m_state->initialValues();
     m_chosen = start.stockLocationId;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(editing ? QStringLiteral("แก้ไขจุดขาย") : QStringLiteral("เพิ่มจุดขายใหม่"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, editing ? QStringLiteral("แก้ไขจุดขาย") : QStringLiteral("เพิ่มจุดขายใหม่"));
     m_savingSpinner = new BusyIndicator(QColor(AppTheme::kOnPrimary), 20, m_scaffold);
     m_savingSpinner->setObjectName(QStringLiteral("terminalSavingSpinner"));
     m_scaffold->addActionWidget(m_savingSpinner);
 
-    auto *scroll = new QScrollArea(m_scaffold->body());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *column = new QVBoxLayout(page);
-    column->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(page);
-    m_scaffold->bodyLayout()->addWidget(scroll, 1);
+    const PageScaffold::Column form = m_scaffold->addScrollingColumn(1);
+    QWidget *page = form.content;
+    QVBoxLayout *column = form.layout;
 
     QFrame *card = productkit::card(page);
     auto *cardColumn = qobject_cast<QVBoxLayout *>(card->layout());
@@ -74,10 +58,10 @@ POSTerminalFormScreen::POSTerminalFormScreen(
         editing ? QStringLiteral("edit") : QStringLiteral("point_of_sale"), 32, QColor(AppTheme::kPrimary)));
     head->addWidget(headIcon);
     auto *headTexts = new QVBoxLayout;
-    headTexts->addWidget(terminalFormLabel(
+    headTexts->addWidget(detailkit::line(
         editing ? QStringLiteral("แก้ไขข้อมูลจุดขาย") : QStringLiteral("เพิ่มจุดขายใหม่"), QStringLiteral("title"), card));
     if (editing)
-        headTexts->addWidget(terminalFormLabel(
+        headTexts->addWidget(detailkit::line(
             QStringLiteral("แก้ไขข้อมูลสำหรับ: ") + m_state->terminal()->name(), QStringLiteral("muted"), card));
     head->addLayout(headTexts, 1);
     cardColumn->addLayout(head);
@@ -120,13 +104,13 @@ POSTerminalFormScreen::POSTerminalFormScreen(
 
     QFrame *status = productkit::card(page);
     auto *statusColumn = qobject_cast<QVBoxLayout *>(status->layout());
-    statusColumn->addWidget(terminalFormLabel(QStringLiteral("สถานะการใช้งาน"), QStringLiteral("subtitle"), status));
+    statusColumn->addWidget(detailkit::line(QStringLiteral("สถานะการใช้งาน"), QStringLiteral("subtitle"), status));
     auto *statusRow = new QHBoxLayout;
     m_powerIcon = new QLabel(status);
     statusRow->addWidget(m_powerIcon);
     auto *statusTexts = new QVBoxLayout;
-    statusTexts->addWidget(terminalFormLabel(QStringLiteral("สถานะการใช้งาน"), QStringLiteral("strong"), status));
-    m_activeText = terminalFormLabel(QString(), QStringLiteral("muted"), status);
+    statusTexts->addWidget(detailkit::line(QStringLiteral("สถานะการใช้งาน"), QStringLiteral("strong"), status));
+    m_activeText = detailkit::line(QString(), QStringLiteral("muted"), status);
     m_activeText->setObjectName(QStringLiteral("terminalActiveText"));
     statusTexts->addWidget(m_activeText);
     statusRow->addLayout(statusTexts, 1);

@@ -10,6 +10,7 @@
 #include "screens/terminals/pos_terminal_form_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -52,14 +53,6 @@ QPixmap terminalAvatar(bool active)
     return picture;
 }
 
-QLabel *terminalLabel(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(label, variant);
-    return label;
-}
-
 } // namespace
 
 POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *parent)
@@ -68,14 +61,11 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
     , m_state(new TerminalListState(scope.get<POSTerminalProvider>(), this))
 {
     setObjectName(QStringLiteral("POSTerminalListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการจุดขาย"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการจุดขาย"));
     listpage::addMenus(m_scaffold, this);
 
     QVBoxLayout *body = m_scaffold->bodyLayout();
-    auto *label = terminalLabel(QStringLiteral("ค้นหาจุดขาย"), QStringLiteral("fieldLabel"), m_scaffold->body());
+    auto *label = detailkit::line(QStringLiteral("ค้นหาจุดขาย"), QStringLiteral("fieldLabel"), m_scaffold->body());
     body->addWidget(label);
     m_searchField = new QLineEdit(m_scaffold->body());
     m_searchField->setObjectName(QStringLiteral("terminalSearchField"));
@@ -89,7 +79,7 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
     });
     body->addWidget(m_searchField);
 
-    m_errorBox = terminalLabel(QString(), QStringLiteral("panel"), m_scaffold->body());
+    m_errorBox = detailkit::line(QString(), QStringLiteral("panel"), m_scaffold->body());
     AppTheme::setVariant(m_errorBox, QStringLiteral("panel"), QStringLiteral("error"));
     m_errorBox->setObjectName(QStringLiteral("terminalListError"));
     m_errorBox->setWordWrap(true);
@@ -104,29 +94,15 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
     m_content->addWidget(loading);
     m_content->addWidget(productkit::emptyPage(QStringLiteral("point_of_sale"), QStringLiteral("ไม่พบจุดขาย"),
         QStringLiteral("เพิ่มจุดขายใหม่โดยกดปุ่ม + ด้านล่าง"), QStringLiteral("terminalListEmpty"), m_content));
-    auto *scroll = new QScrollArea(m_content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_rows = new QWidget(scroll);
-    m_rowsLayout = new QVBoxLayout(m_rows);
-    m_rowsLayout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
-    m_rowsLayout->setSpacing(AppTheme::kGap);
-    scroll->setWidget(m_rows);
-    m_content->addWidget(scroll);
+    m_rows = listpage::makeRowsArea(m_content);
+    m_content->addWidget(m_rows.scroll);
     body->addWidget(m_content, 1);
 
     PaginationControls::Options paging;
     paging.showLabels = true;
     m_paging = new PaginationControls(paging, m_scaffold->body());
     m_paging->setObjectName(QStringLiteral("terminalPaging"));
-    connect(m_paging, &PaginationControls::pageChanged, this, [this](int page) {
-        m_state->list().setPage(page);
-        run(loadTerminals());
-    });
-    connect(m_paging, &PaginationControls::itemsPerPageChanged, this, [this](int size) {
-        m_state->list().setPerPage(size);
-        run(loadTerminals());
-    });
+    listpage::followPaging(m_paging, m_state->list(), this, [this] { run(loadTerminals()); });
     body->addWidget(m_paging);
 
     m_addButton = listpage::makeAddButton(
@@ -164,7 +140,7 @@ QCoro::Task<void> POSTerminalListScreen::loadTerminals()
 void POSTerminalListScreen::refresh()
 {
     const PagedList<POSTerminal> &list = m_state->list();
-    listpage::clearLayout(m_rowsLayout);
+    listpage::clearLayout(m_rows.layout);
     m_errorBox->setVisible(list.error().has_value());
     m_errorBox->setText(list.error().value_or(QString()));
     const QList<POSTerminal> shown = m_state->shown();
@@ -174,8 +150,8 @@ void POSTerminalListScreen::refresh()
         m_content->setCurrentIndex(TerminalEmptyPage);
     else {
         for (const POSTerminal &terminal : shown)
-            m_rowsLayout->addWidget(buildCard(terminal, m_rows));
-        m_rowsLayout->addStretch(1);
+            m_rows.layout->addWidget(buildCard(terminal, m_rows.rows));
+        m_rows.layout->addStretch(1);
         m_content->setCurrentIndex(TerminalListPage);
     }
     // The summary counts the server's total, not what the search kept.
@@ -187,36 +163,28 @@ void POSTerminalListScreen::refresh()
 QWidget *POSTerminalListScreen::buildCard(const POSTerminal &terminal, QWidget *parent)
 {
     const qint64 id = terminal.id().value_or(0);
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("terminalCard_%1").arg(id));
-    AppTheme::setVariant(card, QStringLiteral("card"));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium);
-    auto *avatar = new QLabel(card);
+    auto *avatar = new QLabel;
     avatar->setPixmap(terminalAvatar(terminal.isActive()));
-    row->addWidget(avatar);
-    auto *texts = new QVBoxLayout;
-    auto *name = terminalLabel(terminal.name(), QStringLiteral("strong"), card);
-    name->setObjectName(QStringLiteral("terminalName"));
-    texts->addWidget(name);
+    const listpage::CardRow card = listpage::makeCardRow(
+        parent, QStringLiteral("terminalCard_%1").arg(id), avatar, terminal.name(), QStringLiteral("terminalName"));
+    QVBoxLayout *texts = card.texts;
     if (terminal.description() && !terminal.description()->isEmpty())
-        texts->addWidget(terminalLabel(*terminal.description(), QStringLiteral("muted"), card));
+        texts->addWidget(detailkit::line(*terminal.description(), QStringLiteral("muted"), card.card));
     if (terminal.stockLocationName() && !terminal.stockLocationName()->isEmpty())
-        texts->addWidget(
-            terminalLabel(QStringLiteral("คลังสินค้า: ") + *terminal.stockLocationName(), QStringLiteral("muted"), card));
+        texts->addWidget(detailkit::line(
+            QStringLiteral("คลังสินค้า: ") + *terminal.stockLocationName(), QStringLiteral("muted"), card.card));
     if (terminal.printerName() && !terminal.printerName()->isEmpty())
-        texts->addWidget(
-            terminalLabel(QStringLiteral("เครื่องพิมพ์: ") + *terminal.printerName(), QStringLiteral("muted"), card));
-    row->addLayout(texts, 1);
+        texts->addWidget(detailkit::line(
+            QStringLiteral("เครื่องพิมพ์: ") + *terminal.printerName(), QStringLiteral("muted"), card.card));
     QLabel *badge = productkit::makeTag(terminal.isActive() ? QStringLiteral("ใช้งาน") : QStringLiteral("ปิดใช้งาน"),
-        terminal.isActive() ? QStringLiteral("success") : QStringLiteral("error"), card);
+        terminal.isActive() ? QStringLiteral("success") : QStringLiteral("error"), card.card);
     badge->setObjectName(QStringLiteral("terminalStatus"));
-    row->addWidget(badge);
-    row->addWidget(listpage::makeEditDeleteMenu(
-        card, QStringLiteral("terminalMenu_%1").arg(id), QStringLiteral("terminalEditItem"),
+    card.row->addWidget(badge);
+    card.row->addWidget(listpage::makeEditDeleteMenu(
+        card.card, QStringLiteral("terminalMenu_%1").arg(id), QStringLiteral("terminalEditItem"),
         QStringLiteral("terminalDeleteItem"), this, [this, terminal] { run(openForm(terminal)); },
         [this, terminal] { run(confirmDelete(terminal)); }));
-    return card;
+    return card.card;
 }
 
 QCoro::Task<void> POSTerminalListScreen::openForm(std::optional<POSTerminal> terminal)

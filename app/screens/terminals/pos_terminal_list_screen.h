@@ -3,6 +3,7 @@
 // terminals narrowed by a search over that page, paging under the list, the form to add or edit
 // one (the page reloads when it returns true) and the removal of one after a question.
 #include "models/pos_terminal.h"
+#include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -14,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QVBoxLayout;
 class TerminalListState;
 
 namespace core {
@@ -54,8 +54,7 @@ private:
     QLineEdit *m_searchField = nullptr;
     QLabel *m_errorBox = nullptr;
     QStackedWidget *m_content = nullptr;
-    QWidget *m_rows = nullptr;
-    QVBoxLayout *m_rowsLayout = nullptr;
+    listpage::RowsArea m_rows;
     PaginationControls *m_paging = nullptr;
     QPushButton *m_addButton = nullptr;
     FloatingButtonAnchor *m_addAnchor = nullptr;

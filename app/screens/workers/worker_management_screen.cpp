@@ -9,6 +9,7 @@
 #include "screens/workers/worker_dialog.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -34,7 +35,6 @@ using productkit::showSnack;
 namespace {
 
 const QString kOwner = QStringLiteral("WorkerManagementScreen");
-enum WorkerListFace { WorkerLoadingPage, WorkerErrorPage, WorkerEmptyPage, WorkerListPage };
 constexpr int kWorkerAvatar = 44;
 // How close to the end of the list the next page is asked for.
 constexpr int kLoadMoreDistance = 200;
@@ -65,14 +65,6 @@ QString workerFilterIcon(const std::optional<bool> &filter)
     return *filter ? QStringLiteral("filter_alt") : QStringLiteral("filter_alt_off");
 }
 
-QLabel *workerLabel(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(label, variant);
-    return label;
-}
-
 } // namespace
 
 WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *parent)
@@ -82,10 +74,7 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
     , m_auth(scope.get<AuthProvider>())
 {
     setObjectName(QStringLiteral("WorkerManagementScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการผู้ปฏิบัติงาน"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการผู้ปฏิบัติงาน"));
     listpage::addMenus(m_scaffold, this);
 
     m_filterButton = m_scaffold->addAction(workerFilterIcon(m_statusFilter), QStringLiteral("กรองสถานะ"));
@@ -131,31 +120,11 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
         [this] { run(m_provider.loadWorkers(1, m_searchField->text(), m_statusFilter)); });
     body->addWidget(m_searchField);
 
-    m_content = new QStackedWidget(m_scaffold->body());
-    auto *loading = new QWidget(m_content);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
-    m_content->addWidget(loading);
-    auto *error = new QWidget(m_content);
-    auto *errorColumn = new QVBoxLayout(error);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
-    m_errorLabel = workerLabel(QString(), QStringLiteral("errorBody"), error);
-    m_errorLabel->setObjectName(QStringLiteral("workerListError"));
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    errorColumn->addWidget(m_errorLabel);
-    auto *retry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), error);
-    retry->setObjectName(QStringLiteral("workerListRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { run(m_provider.refresh()); });
-    errorColumn->addWidget(retry, 0, Qt::AlignCenter);
-    errorColumn->addStretch(1);
-    m_content->addWidget(error);
-    auto *empty = new QWidget(m_content);
+    auto *empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(productkit::bigIcon(QStringLiteral("people"), AppTheme::kTextHint, empty));
-    auto *emptyText = workerLabel(QStringLiteral("ไม่มี Worker"), QStringLiteral("subtitle"), empty);
+    auto *emptyText = detailkit::line(QStringLiteral("ไม่มี Worker"), QStringLiteral("subtitle"), empty);
     emptyText->setObjectName(QStringLiteral("workerListEmpty"));
     emptyColumn->addWidget(emptyText, 0, Qt::AlignCenter);
     m_emptyAdd = new QPushButton(QStringLiteral("เพิ่ม Worker"), empty);
@@ -166,24 +135,19 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
     connect(m_emptyAdd, &QPushButton::clicked, this, [this] { run(openAddDialog()); });
     emptyColumn->addWidget(m_emptyAdd, 0, Qt::AlignCenter);
     emptyColumn->addStretch(1);
-    m_content->addWidget(empty);
-    m_scroll = new QScrollArea(m_content);
-    m_scroll->setObjectName(QStringLiteral("workerScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_rows = new QWidget(m_scroll);
-    m_rowsLayout = new QVBoxLayout(m_rows);
-    m_rowsLayout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
-    m_rowsLayout->setSpacing(AppTheme::kGap);
-    m_scroll->setWidget(m_rows);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &WorkerManagementScreen::loadMoreNearEnd);
-    m_content->addWidget(m_scroll);
-    body->addWidget(m_content, 1);
+    m_rows = listpage::makeRowsArea(m_scaffold->body());
+    m_rows.scroll->setObjectName(QStringLiteral("workerScroll"));
+    connect(
+        m_rows.scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &WorkerManagementScreen::loadMoreNearEnd);
+    m_faces = listpage::makeStateFaces(m_scaffold->body(), m_rows.scroll,
+        { QStringLiteral("workerList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty);
+    connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(m_provider.refresh()); });
+    body->addWidget(m_faces.stack, 1);
 
     m_addButton = listpage::makeAddButton(
         this, QStringLiteral("add"), QStringLiteral("เพิ่ม Worker"), QStringLiteral("workerAddButton"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { run(openAddDialog()); });
-    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
+    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_faces.stack);
 
     connect(&m_provider, &WorkerProvider::changed, this, &WorkerManagementScreen::refresh);
     connect(&m_auth, &AuthProvider::changed, this, &WorkerManagementScreen::refresh);
@@ -237,7 +201,7 @@ void WorkerManagementScreen::clearSearch()
 
 void WorkerManagementScreen::loadMoreNearEnd()
 {
-    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    const QScrollBar *bar = m_rows.scroll->verticalScrollBar();
     if (bar->maximum() > 0 && bar->maximum() - bar->value() <= kLoadMoreDistance)
         run(m_provider.loadMore());
 }
@@ -247,28 +211,27 @@ void WorkerManagementScreen::refresh()
     const bool manage = canManage();
     m_addButton->setVisible(manage);
     m_emptyAdd->setVisible(manage);
-    listpage::clearLayout(m_rowsLayout);
+    listpage::clearLayout(m_rows.layout);
     switch (face()) {
     case Face::loading:
-        m_content->setCurrentIndex(WorkerLoadingPage);
+        m_faces.show(true, std::nullopt, false);
         break;
     case Face::failed:
-        m_errorLabel->setText(*m_provider.error());
-        m_content->setCurrentIndex(WorkerErrorPage);
+        m_faces.show(false, m_provider.error(), false);
         break;
     case Face::empty:
-        m_content->setCurrentIndex(WorkerEmptyPage);
+        m_faces.show(false, std::nullopt, true);
         break;
     case Face::rows:
         for (const Worker &worker : m_provider.workers())
-            m_rowsLayout->addWidget(buildCard(worker, m_rows));
+            m_rows.layout->addWidget(buildCard(worker, m_rows.rows));
         if (m_provider.currentPage() < m_provider.totalPages()) {
-            auto *more = new BusyIndicator(QColor(AppTheme::kPrimary), 24, m_rows);
+            auto *more = new BusyIndicator(QColor(AppTheme::kPrimary), 24, m_rows.rows);
             more->setObjectName(QStringLiteral("workerMoreSpinner"));
-            m_rowsLayout->addWidget(more, 0, Qt::AlignCenter);
+            m_rows.layout->addWidget(more, 0, Qt::AlignCenter);
         }
-        m_rowsLayout->addStretch(1);
-        m_content->setCurrentIndex(WorkerListPage);
+        m_rows.layout->addStretch(1);
+        m_faces.show(false, std::nullopt, false);
         break;
     }
     m_addAnchor->place();
@@ -276,35 +239,27 @@ void WorkerManagementScreen::refresh()
 
 QWidget *WorkerManagementScreen::buildCard(const Worker &worker, QWidget *parent)
 {
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("workerCard_%1").arg(worker.id));
-    AppTheme::setVariant(card, QStringLiteral("card"));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium);
-    auto *avatar = new QLabel(card);
+    auto *avatar = new QLabel;
     avatar->setObjectName(QStringLiteral("workerAvatar"));
     avatar->setPixmap(workerAvatar(worker.name, worker.isActive));
     avatar->setAccessibleName(worker.name.isEmpty() ? QStringLiteral("W") : worker.name.left(1).toUpper());
-    row->addWidget(avatar);
-    auto *texts = new QVBoxLayout;
-    auto *name = workerLabel(worker.name, QStringLiteral("strong"), card);
-    name->setObjectName(QStringLiteral("workerName"));
-    texts->addWidget(name);
+    const listpage::CardRow row = listpage::makeCardRow(
+        parent, QStringLiteral("workerCard_%1").arg(worker.id), avatar, worker.name, QStringLiteral("workerName"));
+    QFrame *card = row.card;
     auto *phoneRow = new QHBoxLayout;
     auto *phoneIcon = new QLabel(card);
     phoneIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("phone"), 14, QColor(AppTheme::kTextSecondary)));
     phoneRow->addWidget(phoneIcon);
-    auto *phone = workerLabel(worker.phone, QStringLiteral("muted"), card);
+    auto *phone = detailkit::line(worker.phone, QStringLiteral("muted"), card);
     phone->setObjectName(QStringLiteral("workerPhone"));
     phoneRow->addWidget(phone, 1);
-    texts->addLayout(phoneRow);
-    row->addLayout(texts, 1);
+    row.texts->addLayout(phoneRow);
     QLabel *badge = productkit::makeTag(worker.isActive ? QStringLiteral("✅ ใช้งานอยู่") : QStringLiteral("❌ ปิดใช้งาน"),
         worker.isActive ? QStringLiteral("success") : QStringLiteral("neutral"), card);
     badge->setObjectName(QStringLiteral("workerStatus"));
-    row->addWidget(badge);
+    row.row->addWidget(badge);
     if (canManage())
-        row->addWidget(listpage::makeEditDeleteMenu(
+        row.row->addWidget(listpage::makeEditDeleteMenu(
             card, QStringLiteral("workerMenu_%1").arg(worker.id), QStringLiteral("workerEditItem"),
             QStringLiteral("workerDeleteItem"), this, [this, worker] { run(openEditDialog(worker)); },
             [this, worker] { run(confirmDelete(worker)); }));

@@ -4,6 +4,7 @@
 // add, edit, switch off and delete workers through its dialogs. The list, its paging and its
 // failure are the holder's; the page keeps only its search text and its status filter.
 #include "models/worker.h"
+#include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -12,13 +13,10 @@
 class AuthProvider;
 class FloatingButtonAnchor;
 class PageScaffold;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 class WorkerProvider;
 
 namespace core {
@@ -44,7 +42,7 @@ public:
     QToolButton *filterButton() const { return m_filterButton; }
     QToolButton *refreshButton() const { return m_refreshButton; }
     QPushButton *addButton() const { return m_addButton; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    QScrollArea *scrollArea() const { return m_rows.scroll; }
 
     void chooseFilter(std::optional<bool> filter);
     void clearSearch();
@@ -71,12 +69,9 @@ private:
     QToolButton *m_filterButton = nullptr;
     QToolButton *m_refreshButton = nullptr;
     QLineEdit *m_searchField = nullptr;
-    QStackedWidget *m_content = nullptr;
-    QLabel *m_errorLabel = nullptr;
+    listpage::StateFaces m_faces;
     QPushButton *m_emptyAdd = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_rows = nullptr;
-    QVBoxLayout *m_rowsLayout = nullptr;
+    listpage::RowsArea m_rows;
     QPushButton *m_addButton = nullptr;
     FloatingButtonAnchor *m_addAnchor = nullptr;
 };

@@ -35,10 +35,7 @@ GroupedReportPage::GroupedReportPage(core::AppScope &scope, ReportFilters *state
     , m_state(*state)
 {
     state->setParent(this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(title, this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, title);
     listpage::addMenus(m_scaffold, this);
     m_download = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("ดาวน์โหลด Excel"));
     m_download->setObjectName(QStringLiteral("reportDownloadButton"));

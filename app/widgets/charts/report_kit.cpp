@@ -1,6 +1,7 @@
 #include "widgets/charts/report_kit.h"
 
 #include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,11 +15,7 @@ namespace reportkit {
 
 QLabel *label(const QString &text, const QString &variant, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(l, variant);
-    return l;
+    return detailkit::line(text, variant, parent);
 }
 
 QLabel *colouredLabel(const QString &text, const QColor &color, int px, bool bold, QWidget *parent)
@@ -36,11 +33,7 @@ QLabel *colouredLabel(const QString &text, const QColor &color, int px, bool bol
 QVBoxLayout *addCard(QVBoxLayout *into, const QString &title, int titlePx, QFrame **card)
 {
     auto *frame = new QFrame;
-    AppTheme::setVariant(frame, QStringLiteral("card"));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(
-        AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding, AppTheme::kCardPadding);
-    column->setSpacing(AppTheme::kGapLarge);
+    QVBoxLayout *column = detailkit::cardColumn(frame, AppTheme::kGapLarge);
     if (!title.isEmpty())
         column->addWidget(colouredLabel(title, QColor(AppTheme::kText), titlePx, true, frame));
     into->addWidget(frame);

@@ -7,6 +7,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "widgets/detail_kit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,14 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *debtPaymentPlain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    AppTheme::setVariant(label, variant);
-    return label;
-}
 
 QString debtPaymentBaht(double value)
 {
@@ -45,12 +38,12 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
     core::DialogFrame frame(this, QStringLiteral("ชำระแบบเครดิต/หนี้"), QStringLiteral("dialogTitle"));
     QVBoxLayout *layout = frame.column();
     auto *amountRow = new QHBoxLayout();
-    amountRow->addWidget(debtPaymentPlain(QStringLiteral("ยอดเงินที่ติดหนี้:"), QStringLiteral("strong"), this));
+    amountRow->addWidget(detailkit::line(QStringLiteral("ยอดเงินที่ติดหนี้:"), QStringLiteral("strong"), this));
     amountRow->addStretch();
-    amountRow->addWidget(debtPaymentPlain(debtPaymentBaht(amount), QStringLiteral("errorStrong"), this));
+    amountRow->addWidget(detailkit::line(debtPaymentBaht(amount), QStringLiteral("errorStrong"), this));
     layout->addLayout(amountRow);
 
-    layout->addWidget(debtPaymentPlain(QStringLiteral("ลูกค้า *"), QStringLiteral("fieldLabel"), this));
+    layout->addWidget(detailkit::line(QStringLiteral("ลูกค้า *"), QStringLiteral("fieldLabel"), this));
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("ค้นหาชื่อลูกค้า..."));
     connect(m_search, &QLineEdit::textEdited, this, [this] { rebuildChoices(); });
@@ -68,11 +61,11 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
         refreshDetails();
     });
     layout->addWidget(m_customers);
-    m_customerError = debtPaymentPlain(QStringLiteral("กรุณาเลือกลูกค้า"), QStringLiteral("error"), this);
+    m_customerError = detailkit::line(QStringLiteral("กรุณาเลือกลูกค้า"), QStringLiteral("error"), this);
     m_customerError->hide();
     layout->addWidget(m_customerError);
 
-    layout->addWidget(debtPaymentPlain(QStringLiteral("วันที่กำหนดชำระ *"), QStringLiteral("fieldLabel"), this));
+    layout->addWidget(detailkit::line(QStringLiteral("วันที่กำหนดชำระ *"), QStringLiteral("fieldLabel"), this));
     auto *dueRow = new QHBoxLayout();
     m_dueDate = new QDateEdit(this);
     m_dueDate->setObjectName(QStringLiteral("debtDueDate"));
@@ -86,18 +79,18 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
         m_days->setText(m_form.daysText(core::Clock::now()));
     });
     dueRow->addWidget(m_dueDate, 1);
-    m_days = debtPaymentPlain(QString(), QStringLiteral("badge"), this);
+    m_days = detailkit::line(QString(), QStringLiteral("badge"), this);
     m_days->setObjectName(QStringLiteral("debtDays"));
     dueRow->addWidget(m_days);
     layout->addLayout(dueRow);
 
-    layout->addWidget(debtPaymentPlain(QStringLiteral("หมายเลข PO ลูกค้า"), QStringLiteral("fieldLabel"), this));
+    layout->addWidget(detailkit::line(QStringLiteral("หมายเลข PO ลูกค้า"), QStringLiteral("fieldLabel"), this));
     m_purchaseOrder = new QLineEdit(this);
     m_purchaseOrder->setObjectName(QStringLiteral("debtPurchaseOrder"));
     m_purchaseOrder->setPlaceholderText(QStringLiteral("ระบุหมายเลข PO (ถ้ามี)"));
     m_purchaseOrder->setMaxLength(100);
     layout->addWidget(m_purchaseOrder);
-    layout->addWidget(debtPaymentPlain(QStringLiteral("หมายเหตุเพิ่มเติม"), QStringLiteral("fieldLabel"), this));
+    layout->addWidget(detailkit::line(QStringLiteral("หมายเหตุเพิ่มเติม"), QStringLiteral("fieldLabel"), this));
     m_note = new QPlainTextEdit(this);
     m_note->setObjectName(QStringLiteral("debtNote"));
     m_note->setPlaceholderText(QStringLiteral("บันทึกหมายเหตุเพิ่มเติม (ถ้ามี)"));
@@ -107,7 +100,7 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
             m_note->setPlainText(m_note->toPlainText().left(500));
     });
     layout->addWidget(m_note);
-    m_details = debtPaymentPlain(QString(), QStringLiteral("info"), this);
+    m_details = detailkit::line(QString(), QStringLiteral("info"), this);
     m_details->setObjectName(QStringLiteral("debtCustomerDetails"));
     layout->addWidget(m_details);
 

@@ -11,6 +11,7 @@
 #include "providers/settings_provider.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -27,15 +28,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("PointRedemptionDialog");
-
-QLabel *pointRedemptionLabel(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    AppTheme::setVariant(l, variant);
-    return l;
-}
 
 // A tab's layout emptied for new contents (widgets deleted later: a button may have asked).
 QVBoxLayout *emptied(QWidget *tab)
@@ -59,11 +51,10 @@ bool showLoadingOrMessage(QVBoxLayout *layout, QWidget *tab, bool loading, const
         return true;
     }
     if (message) {
-        auto *text = pointRedemptionLabel(*message, QStringLiteral("empty"), tab);
+        auto *text = detailkit::plain(*message, QStringLiteral("empty"), tab);
         text->setAlignment(Qt::AlignCenter);
         layout->addStretch();
-        layout->addWidget(
-            pointRedemptionLabel(QStringLiteral("ⓘ"), QStringLiteral("headline"), tab), 0, Qt::AlignCenter);
+        layout->addWidget(detailkit::plain(QStringLiteral("ⓘ"), QStringLiteral("headline"), tab), 0, Qt::AlignCenter);
         layout->addWidget(text);
         layout->addStretch();
         return true;
@@ -198,14 +189,14 @@ void PointRedemptionDialog::fillPointsTab(QWidget *page, QString &key, const Poi
     auto *card = new QFrame(page);
     AppTheme::setVariant(card, QStringLiteral("panel"), QStringLiteral("info"));
     auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->addWidget(pointRedemptionLabel(view.promotion->promotionName, QStringLiteral("strong"), card));
+    cardLayout->addWidget(detailkit::plain(view.promotion->promotionName, QStringLiteral("strong"), card));
     cardLayout->addWidget(
-        pointRedemptionLabel(PointRedemptionState::period(*view.promotion), QStringLiteral("muted"), card));
+        detailkit::plain(PointRedemptionState::period(*view.promotion), QStringLiteral("muted"), card));
     layout->addWidget(card);
-    layout->addWidget(pointRedemptionLabel(
+    layout->addWidget(detailkit::plain(
         QStringLiteral("แต้มสะสมของคุณ: ") + pointRedemptionWhole(m_state->customerPoints()) + QStringLiteral(" แต้ม"),
         QStringLiteral("value"), page));
-    layout->addWidget(pointRedemptionLabel(QStringLiteral("เลือกรายการแลกแต้ม"), QStringLiteral("section"), page));
+    layout->addWidget(detailkit::plain(QStringLiteral("เลือกรายการแลกแต้ม"), QStringLiteral("section"), page));
     choice = new QComboBox(page);
     choice->setPlaceholderText(QStringLiteral("เลือกรายการ..."));
     choice->addItems(view.labels);
@@ -259,7 +250,7 @@ void PointRedemptionDialog::fillPackageTab()
     }
     const QList<PointRedemptionState::UsageRow> rows = m_state->usageRows();
     if (rows.isEmpty()) {
-        auto *empty = pointRedemptionLabel(QStringLiteral("ไม่มีสินค้าในแพ็คเกจนี้"), QStringLiteral("empty"), m_packageTab);
+        auto *empty = detailkit::plain(QStringLiteral("ไม่มีสินค้าในแพ็คเกจนี้"), QStringLiteral("empty"), m_packageTab);
         empty->setAlignment(Qt::AlignCenter);
         layout->addWidget(empty, 1);
         return;
@@ -269,20 +260,20 @@ void PointRedemptionDialog::fillPackageTab()
     connect(back, &QPushButton::clicked, this, [this] { m_state->clearSelection(); });
     layout->addWidget(back, 0, Qt::AlignLeft);
     layout->addWidget(
-        pointRedemptionLabel(PointRedemptionState::packageTitle(*selected), QStringLiteral("title"), m_packageTab));
+        detailkit::plain(PointRedemptionState::packageTitle(*selected), QStringLiteral("title"), m_packageTab));
     auto *grid = new QGridLayout();
     const QStringList headers { QStringLiteral("ชื่อสินค้า"), QStringLiteral("ใน Cart"), QStringLiteral("สิทธิ์คงเหลือ"),
         QStringLiteral("ใช้สิทธิ์") };
     for (int c = 0; c < headers.size(); ++c)
-        grid->addWidget(pointRedemptionLabel(headers[c], QStringLiteral("fieldLabel"), m_packageTab), 0, c);
+        grid->addWidget(detailkit::plain(headers[c], QStringLiteral("fieldLabel"), m_packageTab), 0, c);
     const int stretch[] = { 6, 3, 3, 4 };
     for (int c = 0; c < 4; ++c)
         grid->setColumnStretch(c, stretch[c]);
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const PointRedemptionState::UsageRow &row = rows[r];
-        grid->addWidget(pointRedemptionLabel(row.name, QString(), m_packageTab), int(r + 1), 0);
-        grid->addWidget(pointRedemptionLabel(pointRedemptionWhole(row.inCart), QString(), m_packageTab), int(r + 1), 1);
-        grid->addWidget(pointRedemptionLabel(pointRedemptionWhole(row.rights), QString(), m_packageTab), int(r + 1), 2);
+        grid->addWidget(detailkit::plain(row.name, QString(), m_packageTab), int(r + 1), 0);
+        grid->addWidget(detailkit::plain(pointRedemptionWhole(row.inCart), QString(), m_packageTab), int(r + 1), 1);
+        grid->addWidget(detailkit::plain(pointRedemptionWhole(row.rights), QString(), m_packageTab), int(r + 1), 2);
         auto *field = new QLineEdit(pointRedemptionWhole(row.usage), m_packageTab);
         field->setValidator(new QIntValidator(0, 1'000'000, field));
         field->setInputMethodHints(Qt::ImhDigitsOnly);
