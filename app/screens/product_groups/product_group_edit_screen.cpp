@@ -446,10 +446,11 @@ QCoro::Task<void> ProductGroupEditScreen::showAddValueDialog(ProductGroupAttribu
     result->setObjectName(QStringLiteral("groupAddValueResult"));
     core::DialogFrame frame(result, QStringLiteral("เพิ่มสำเร็จ"));
     frame.setIcon(QStringLiteral("check_circle"), QColor::fromRgba(AppTheme::kSuccess), AppTheme::kBarIconSize);
-    frame.column()->addWidget(plain(QStringLiteral("เพิ่ม \"%1\" เข้าไป \"%2\" สำเร็จ!\n\nสร้างสินค้าใหม่: %3 รายการ")
-                                        .arg(value->value, attribute.name)
-                                        .arg(outcome.created),
-        QString(), result));
+    frame.column()->addWidget(
+        detailkit::plain(QStringLiteral("เพิ่ม \"%1\" เข้าไป \"%2\" สำเร็จ!\n\nสร้างสินค้าใหม่: %3 รายการ")
+                             .arg(value->value, attribute.name)
+                             .arg(outcome.created),
+            QString(), result));
     QPushButton *showMade = frame.addAction(
         QStringLiteral("ดูสินค้าที่สร้าง"), QStringLiteral("groupAddValueShowProducts"), QStringLiteral("text"));
     connect(showMade, &QPushButton::clicked, result, &QDialog::accept);
