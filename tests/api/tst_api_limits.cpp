@@ -206,6 +206,21 @@ QByteArray catalogueAnswer(int count)
     return body + "]}";
 }
 
+// Waits until `done` holds with a timer ticking every 5 ms; answers the longest time the event loop
+// stood still meanwhile.
+qint64 longestStandstillUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start();
+    testsupport::waitFor(done, timeoutMs);
+    return qMax(longestGap, sinceTick.elapsed());
+}
+
 template <class T> QCoro::Task<void> withoutValue(QCoro::Task<T> task)
 {
     co_await std::move(task);
@@ -432,18 +447,9 @@ private Q_SLOTS:
         ApiCall call;
         call.baseUrl = server.baseUrl();
         call.path = QStringLiteral("/catalogue");
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(
-            &ticker, &QTimer::timeout, &ticker, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
         auto out = start(ApiTransport::send(call));
-        sinceTick.start();
-        ticker.start();
-        QVERIFY(finish(out, 30000));
-        ticker.stop();
-        longestGap = qMax(longestGap, sinceTick.elapsed());
+        const qint64 longestGap = longestStandstillUntil([&out] { return out->done; }, 30000);
+        QVERIFY(out->done);
         QVERIFY2(out->response, qPrintable(out->failureText()));
         QCOMPARE(out->response->data.toObject().value(u"data").toArray().size(), 250000);
         QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
@@ -455,19 +461,10 @@ private Q_SLOTS:
     {
         const FloodServer server(catalogueAnswer(60000));
         LocalModeConfig::setLocalMode(server.baseUrl() + QStringLiteral("/api"), QStringLiteral("test"));
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(
-            &ticker, &QTimer::timeout, &ticker, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
         ProductService service;
         auto out = tasktest::start(service.getAllProductsWithRows());
-        sinceTick.start();
-        ticker.start();
-        QVERIFY(tasktest::finish(out, 60000));
-        ticker.stop();
-        longestGap = qMax(longestGap, sinceTick.elapsed());
+        const qint64 longestGap = longestStandstillUntil([&out] { return out->done; }, 60000);
+        QVERIFY(out->done);
         QVERIFY2(out->value, qPrintable(out->failureText()));
         QCOMPARE(out->value->products.size(), 60000);
         QCOMPARE(out->value->products.last().id, 60000);
