@@ -318,21 +318,25 @@ private:
         return true;
     }
 
-    // A text without escapes or control characters, as its raw bytes.
+    // A text without escapes or control characters, as its raw bytes. Bytes past ASCII are
+    // checked here, in texts, the only place the shape read here admits them.
     bool text(QByteArrayView &out)
     {
         if (!take('"'))
             return false;
         const char *start = m_p;
+        unsigned char high = 0;
         while (m_p < m_end) {
             const unsigned char c = static_cast<unsigned char>(*m_p);
             if (c == '"') {
                 out = QByteArrayView(start, m_p - start);
                 ++m_p;
-                return true;
+                const auto *bytes = reinterpret_cast<const unsigned char *>(out.data());
+                return !(high & 0x80) || isPlainUtf8(bytes, bytes + out.size());
             }
             if (c == '\\' || c < 0x20)
                 return false;
+            high |= c;
             ++m_p;
         }
         return false;
@@ -579,9 +583,6 @@ QString ProductRowReader::sharedText(QByteArrayView utf8)
 
 std::optional<Product> ProductRowReader::readQuick(QByteArrayView row)
 {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(row.data());
-    if (!isPlainUtf8(bytes, bytes + row.size()))
-        return std::nullopt;
     Product product;
     ProductRowParser parser(*this, row);
     if (!parser.product(product))
@@ -591,9 +592,6 @@ std::optional<Product> ProductRowReader::readQuick(QByteArrayView row)
 
 std::optional<Product> ProductRowReader::readAnswerQuick(QByteArrayView element, QByteArray &row)
 {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(element.data());
-    if (!isPlainUtf8(bytes, bytes + element.size()))
-        return std::nullopt;
     row.resize(element.size());
     Product product;
     ProductRowParser parser(*this, element, &row);
