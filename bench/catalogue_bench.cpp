@@ -74,18 +74,6 @@ void storeCatalogue(int count)
     stored = count;
 }
 
-double peakResidentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 void BM_CatalogueLoadBaseline(benchmark::State &state)
 {
     storeCatalogue(int(state.range(0)));
@@ -94,14 +82,6 @@ void BM_CatalogueLoadBaseline(benchmark::State &state)
         for (const QByteArray &row : rows)
             benchmark::DoNotOptimize(QJsonDocument::fromJson(row));
     }
-}
-
-// Starts the peak over, so it measures the catalogue's load, not the benchmarks before it.
-void resetPeakResident()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
 }
 
 void BM_CatalogueLoad(benchmark::State &state)

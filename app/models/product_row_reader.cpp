@@ -63,35 +63,6 @@ bool isPlainUtf8(const unsigned char *p, const unsigned char *end)
     return true;
 }
 
-// The writer's own time form, "2024-01-01T08:00:00.000Z", read without the general ISO parser;
-// false for any other form (which datetime::parseIso then reads).
-bool readUtcTime(QByteArrayView text, QDateTime &out)
-{
-    if (text.size() != 24)
-        return false;
-    const char *s = text.data();
-    const auto digits = [s](int from, int count, int &value) {
-        value = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (s[i] < '0' || s[i] > '9')
-                return false;
-            value = value * 10 + (s[i] - '0');
-        }
-        return true;
-    };
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-    if (!digits(0, 4, year) || s[4] != '-' || !digits(5, 2, month) || s[7] != '-' || !digits(8, 2, day) || s[10] != 'T'
-        || !digits(11, 2, hour) || s[13] != ':' || !digits(14, 2, minute) || s[16] != ':' || !digits(17, 2, second)
-        || s[19] != '.' || !digits(20, 3, msec) || s[23] != 'Z')
-        return false;
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second, msec);
-    if (!date.isValid() || !time.isValid())
-        return false;
-    out = QDateTime(date, time, Qt::UTC);
-    return true;
-}
-
 enum class Kind { Missing, Null, True, False, Integer, Real, Text };
 
 struct Value
@@ -171,27 +142,30 @@ bool amount(const Value &v, double &out)
 class ProductRowParser final
 {
 public:
-    ProductRowParser(ProductRowReader &reader, QByteArrayView row)
+    // `row` null: a cache row, which holds only the keys it reads. Else an element of the server's
+    // answer: keys of other use are passed over, and `row` gets the element's own text of the
+    // members the cache keeps.
+    ProductRowParser(ProductRowReader &reader, QByteArrayView text, QByteArray *row = nullptr)
         : m_reader(reader)
-        , m_p(row.data())
-        , m_end(row.data() + row.size())
+        , m_p(text.data())
+        , m_end(text.data() + text.size())
+        , m_row(row ? row->data() : nullptr)
     {
     }
 
     bool product(Product &out);
+    const char *rowEnd() const { return m_row; }
 
 private:
-    // A table of the keys one object may hold; `hint` starts the search where the writer's
-    // sorted order puts the next key.
+    // A table of the keys one object may hold; the search starts at `hint`, where the key order
+    // of the rows read before puts the next key.
     template <std::size_t N>
-    int keyIndex(const std::array<QByteArrayView, N> &keys, QByteArrayView key, int &hint) const
+    static int keyIndex(const std::array<QByteArrayView, N> &keys, QByteArrayView key, int hint)
     {
         for (std::size_t step = 0; step < N; ++step) {
             const std::size_t i = (std::size_t(hint) + step) % N;
-            if (keys[i] == key) {
-                hint = int((i + 1) % N);
+            if (keys[i] == key)
                 return int(i);
-            }
         }
         return -1;
     }
@@ -199,41 +173,130 @@ private:
     // Reads `{ "key": value, ... }`, handing each value to `field(index, value)`; nested values
     // only where `field` reads them itself (it is called with the cursor on the value).
     template <std::size_t N, class Field>
-    bool object(const std::array<QByteArrayView, N> &keys, Value *values, Field &&nested)
+    bool object(
+        const std::array<QByteArrayView, N> &keys, ProductRowReader::KeyOrder &order, Value *values, Field &&nested)
     {
+        static_assert(N < std::tuple_size_v<ProductRowReader::KeyOrder>);
         if (!take('{'))
             return false;
+        put('{');
         skipBlanks();
         if (m_p < m_end && *m_p == '}') {
             ++m_p;
-            return true;
+            return closeRow();
         }
         quint32 seen = 0;
-        int hint = 0;
+        int previous = int(N); // the slot of the first key
+        bool first = true;
         for (;;) {
             QByteArrayView key;
             if (!text(key) || !take(':'))
                 return false;
-            const int index = keyIndex(keys, key, hint);
-            if (index < 0 || (seen & (1u << index)))
-                return false; // a key of its own, or one given twice: the full reader decides
-            seen |= 1u << index;
+            const qint8 learnt = order[std::size_t(previous)];
+            const int guess = learnt >= 0 ? learnt : (previous + 1 >= int(N) ? 0 : previous + 1);
+            const int index = keyIndex(keys, key, guess);
+            if (index >= 0) {
+                order[std::size_t(previous)] = qint8(index);
+                previous = index;
+            }
             skipBlanks();
-            if (m_p < m_end && (*m_p == '[' || *m_p == '{')) {
-                if (!nested(index))
+            if (index < 0) {
+                // A key of its own: the full reader decides a row's, an answer's is passed over
+                // (the full reader ignores it too), but for the packaging units it would read.
+                if (!m_row || key == "packagings" || !skipValue(0))
                     return false;
-            } else if (!scalar(values[index])) {
-                return false;
+            } else {
+                if (seen & (1u << index))
+                    return false; // given twice: the full reader decides
+                seen |= 1u << index;
+                if (!first)
+                    put(',');
+                put('"');
+                put(key.data(), key.size());
+                put('"');
+                put(':');
+                first = false;
+                const char *start = m_p;
+                if (m_p < m_end && (*m_p == '[' || *m_p == '{')) {
+                    if (!nested(index))
+                        return false;
+                } else if (!scalar(values[index])) {
+                    return false;
+                } else {
+                    put(start, m_p - start);
+                }
             }
             skipBlanks();
             if (m_p >= m_end)
                 return false;
             if (*m_p == '}') {
                 ++m_p;
+                return closeRow();
+            }
+            if (*m_p++ != ',')
+                return false;
+        }
+    }
+
+    // The row is written into a buffer as long as the element: it holds part of the element's
+    // text, so it is never longer.
+    void put(char c)
+    {
+        if (m_row)
+            *m_row++ = c;
+    }
+    void put(const char *bytes, qsizetype size)
+    {
+        if (m_row) {
+            std::memcpy(m_row, bytes, std::size_t(size));
+            m_row += size;
+        }
+    }
+
+    bool closeRow()
+    {
+        put('}');
+        return true;
+    }
+
+    // Passes over a value in the shape the quick path reads (texts without escapes, numbers
+    // without exponents), lists and objects of such included, a few levels deep.
+    bool skipValue(int depth)
+    {
+        if (m_p >= m_end)
+            return false;
+        if (*m_p != '[' && *m_p != '{') {
+            Value ignored;
+            return scalar(ignored);
+        }
+        constexpr int kDeepest = 32;
+        const char close = *m_p == '[' ? ']' : '}';
+        const bool members = close == '}';
+        ++m_p;
+        skipBlanks();
+        if (m_p < m_end && *m_p == close) {
+            ++m_p;
+            return true;
+        }
+        if (depth >= kDeepest)
+            return false;
+        for (;;) {
+            QByteArrayView key;
+            if (members && (!text(key) || !take(':')))
+                return false;
+            skipBlanks();
+            if (!skipValue(depth + 1))
+                return false;
+            skipBlanks();
+            if (m_p >= m_end)
+                return false;
+            if (*m_p == close) {
+                ++m_p;
                 return true;
             }
             if (*m_p++ != ',')
                 return false;
+            skipBlanks();
         }
     }
 
@@ -255,21 +318,25 @@ private:
         return true;
     }
 
-    // A text without escapes or control characters, as its raw bytes.
+    // A text without escapes or control characters, as its raw bytes. Bytes past ASCII are
+    // checked here, in texts, the only place the shape read here admits them.
     bool text(QByteArrayView &out)
     {
         if (!take('"'))
             return false;
         const char *start = m_p;
+        unsigned char high = 0;
         while (m_p < m_end) {
             const unsigned char c = static_cast<unsigned char>(*m_p);
             if (c == '"') {
                 out = QByteArrayView(start, m_p - start);
                 ++m_p;
-                return true;
+                const auto *bytes = reinterpret_cast<const unsigned char *>(out.data());
+                return !(high & 0x80) || isPlainUtf8(bytes, bytes + out.size());
             }
             if (c == '\\' || c < 0x20)
                 return false;
+            high |= c;
             ++m_p;
         }
         return false;
@@ -374,15 +441,14 @@ private:
     {
         if (v.kind != Kind::Text)
             return false;
-        if (readUtcTime(v.text, out))
-            return true;
-        out = datetime::parseIso(QString::fromUtf8(v.text));
+        out = datetime::parseIso(v.text);
         return out.isValid();
     }
 
     ProductRowReader &m_reader;
     const char *m_p;
     const char *m_end;
+    char *m_row; // where the row's next byte goes; null for a cache row
 };
 
 namespace {
@@ -438,7 +504,7 @@ constexpr std::array<QByteArrayView, kPriceKeys> kPriceKeyNames { "created_at", 
 bool ProductRowParser::price(ProductPricelistPrice &out)
 {
     Value v[kPriceKeys];
-    if (!object(kPriceKeyNames, v, [](int) { return false; }))
+    if (!object(kPriceKeyNames, m_reader.m_priceOrder, v, [](int) { return false; }))
         return false;
     if (v[kPricePricelistName].kind != Kind::Text)
         return false;
@@ -452,9 +518,11 @@ bool ProductRowParser::prices(QList<ProductPricelistPrice> &out)
 {
     if (!take('['))
         return false;
+    put('[');
     skipBlanks();
     if (m_p < m_end && *m_p == ']') {
         ++m_p;
+        put(']');
         return true;
     }
     // Gathered apart first, so the product's list is allocated once at its size.
@@ -466,6 +534,7 @@ bool ProductRowParser::prices(QList<ProductPricelistPrice> &out)
         skipBlanks();
         if (m_p >= m_end)
             return false;
+        put(*m_p == ']' ? ']' : ',');
         if (*m_p == ']') {
             ++m_p;
             out = QList<ProductPricelistPrice>(
@@ -481,7 +550,7 @@ bool ProductRowParser::product(Product &out)
 {
     Value v[kProductKeys];
     bool listRead = false;
-    const bool read = object(kProductKeyNames, v, [&](int index) {
+    const bool read = object(kProductKeyNames, m_reader.m_productOrder, v, [&](int index) {
         listRead = index == kPricelistPrices && prices(out.pricelistPrices);
         return listRead;
     });
@@ -514,13 +583,21 @@ QString ProductRowReader::sharedText(QByteArrayView utf8)
 
 std::optional<Product> ProductRowReader::readQuick(QByteArrayView row)
 {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(row.data());
-    if (!isPlainUtf8(bytes, bytes + row.size()))
-        return std::nullopt;
     Product product;
     ProductRowParser parser(*this, row);
     if (!parser.product(product))
         return std::nullopt;
+    return product;
+}
+
+std::optional<Product> ProductRowReader::readAnswerQuick(QByteArrayView element, QByteArray &row)
+{
+    row.resize(element.size());
+    Product product;
+    ProductRowParser parser(*this, element, &row);
+    if (!parser.product(product))
+        return std::nullopt;
+    row.truncate(parser.rowEnd() - row.constData());
     return product;
 }
 

@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -22,10 +23,25 @@ public:
     Product read(QByteArrayView row);
     // The product when the quick path can read the row whole; none sends it to the full reader.
     std::optional<Product> readQuick(QByteArrayView row);
+    // The same of one element of the server's answer, whose keys of other use are passed over, and
+    // `row` its cache row: the element's own text of the members the cache keeps.
+    std::optional<Product> readAnswerQuick(QByteArrayView element, QByteArray &row);
 
 private:
     friend class ProductRowParser;
     QString sharedText(QByteArrayView utf8);
+
+    // For each key of an object (and one slot for its start), the key that followed it in the
+    // last object read: rows of one writer share their order, so a key is mostly found at once.
+    using KeyOrder = std::array<qint8, 32>;
+    static KeyOrder unlearnt()
+    {
+        KeyOrder order;
+        order.fill(-1);
+        return order;
+    }
+    KeyOrder m_productOrder = unlearnt();
+    KeyOrder m_priceOrder = unlearnt();
 
     QHash<QByteArray, QString> m_texts;
     std::vector<ProductPricelistPrice> m_prices; // one row's entries while it is read

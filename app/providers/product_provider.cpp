@@ -88,14 +88,14 @@ QCoro::Task<void> ProductProvider::loadProducts()
     if (cache.products().isEmpty() || StorageService::isProductsCacheExpired()) {
         print(QStringLiteral("📦 ProductProvider: โหลดจาก API (cache expired หรือไม่มี)"));
         try {
-            QList<Product> fetched = co_await m_service.getAllProducts();
+            AllProducts fetched = co_await m_service.getAllProductsWithRows();
             if (!self)
                 co_return;
-            print(QStringLiteral("📦 ProductProvider: ได้ข้อมูลจาก API: ") + QString::number(fetched.size())
+            print(QStringLiteral("📦 ProductProvider: ได้ข้อมูลจาก API: ") + QString::number(fetched.products.size())
                 + QStringLiteral(" items"));
-            m_products = fetched;
-            if (!fetched.isEmpty()) {
-                m_catalogue.replaceAll(fetched);
+            m_products = fetched.products;
+            if (!fetched.products.isEmpty()) {
+                m_catalogue.replaceAll(fetched.products, std::exchange(fetched.cacheRows, {}));
                 print(QStringLiteral("💾 ProductProvider: บันทึกลง cache แล้ว"));
             }
         } catch (...) {
@@ -120,11 +120,11 @@ QCoro::Task<void> ProductProvider::reloadAllProducts()
     QPointer<ProductProvider> self(this);
     print(QStringLiteral("🔄 ProductProvider: Reloading all products from API and updating cache..."));
     try {
-        const QList<Product> fetched = co_await m_service.getAllProducts();
+        AllProducts fetched = co_await m_service.getAllProductsWithRows();
         if (!self)
             co_return;
-        if (!fetched.isEmpty())
-            m_catalogue.replaceAll(fetched);
+        if (!fetched.products.isEmpty())
+            m_catalogue.replaceAll(fetched.products, std::exchange(fetched.cacheRows, {}));
         print(QStringLiteral("✅ ProductProvider: All products reloaded and cache updated successfully"));
     } catch (...) {
         print(QStringLiteral("❌ ProductProvider: Error reloading all products: ") + currentFailure());

@@ -3,8 +3,8 @@
 #include "services/reply_watch.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
-#include <QCoroThread>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -28,6 +29,7 @@ constexpr std::chrono::milliseconds kDefaultDownloadDeadline = 300s;
 // Answers at least this large are decoded on a thread of their own, so the window keeps answering.
 constexpr qsizetype kDecodeAsideBytes = 512 * 1024;
 constexpr qint64 kDefaultJsonBodyLimit = qint64(64) * 1024 * 1024;
+constexpr qint64 kDefaultCatalogueBodyLimit = qint64(256) * 1024 * 1024;
 constexpr qint64 kDefaultFileBodyLimit = qint64(1024) * 1024 * 1024;
 
 std::atomic<qint64> g_connectTimeoutMs { kDefaultTimeout.count() };
@@ -35,6 +37,7 @@ std::atomic<qint64> g_receiveTimeoutMs { kDefaultTimeout.count() };
 std::atomic<qint64> g_deadlineMs { kDefaultDeadline.count() };
 std::atomic<qint64> g_downloadDeadlineMs { kDefaultDownloadDeadline.count() };
 std::atomic<qint64> g_jsonBodyLimit { kDefaultJsonBodyLimit };
+std::atomic<qint64> g_catalogueBodyLimit { kDefaultCatalogueBodyLimit };
 std::atomic<qint64> g_fileBodyLimit { kDefaultFileBodyLimit };
 
 // The manager of one thread. Before it goes, it ends every request still on it, so that the
@@ -223,20 +226,17 @@ QHttpMultiPart *buildMultipart(const QList<MultipartField> &fields)
     return multipart;
 }
 
+bool isJsonType(const QByteArray &contentType)
+{
+    return contentType.isEmpty() || contentType.toLower().contains("json");
+}
+
 QJsonValue decodeBody(const QByteArray &body, const QByteArray &contentType)
 {
     if (body.isEmpty())
         return QJsonValue::Null;
-    if (contentType.isEmpty() || contentType.toLower().contains("json")) {
-        QJsonParseError error {};
-        const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-        if (error.error == QJsonParseError::NoError) {
-            if (document.isObject())
-                return document.object();
-            if (document.isArray())
-                return document.array();
-        }
-    }
+    if (isJsonType(contentType))
+        return ApiTransport::parseJsonBody(body);
     return QString::fromUtf8(body);
 }
 
@@ -251,18 +251,33 @@ ApiResponse readAnswer(QNetworkReply &reply, int status, QByteArray body)
     return answer;
 }
 
-// A large body is parsed on a worker thread while the event loop goes on.
-QCoro::Task<QJsonValue> decodeAnswerBody(QByteArray body, QByteArray contentType)
+// What a body read on a worker thread gives back: its value, or what the reader threw.
+struct DecodedBody
 {
-    if (body.size() < kDecodeAsideBytes)
-        co_return decodeBody(body, contentType);
-    auto decoded = std::make_shared<QJsonValue>();
-    const std::unique_ptr<QThread> worker(
-        QThread::create([body, contentType, decoded] { *decoded = decodeBody(body, contentType); }));
-    worker->setObjectName(QStringLiteral("AnswerDecoder"));
-    worker->start();
-    co_await qCoro(worker.get()).waitForFinished();
-    co_return *decoded;
+    QJsonValue value;
+    std::exception_ptr failure;
+};
+
+// A large body (and every body a call reads itself) is read on a worker thread while the event
+// loop goes on; the result comes back through a future, which also hands over a reading that
+// ended before it was awaited.
+QCoro::Task<QJsonValue> decodeAnswerBody(std::function<QJsonValue()> read, bool aside)
+{
+    if (!aside)
+        co_return read();
+    QFuture<DecodedBody> reading = QtConcurrent::run([read = std::move(read)] {
+        DecodedBody result;
+        try {
+            result.value = read();
+        } catch (...) {
+            result.failure = std::current_exception();
+        }
+        return result;
+    });
+    const DecodedBody decoded = co_await reading;
+    if (decoded.failure)
+        std::rethrow_exception(decoded.failure);
+    co_return decoded.value;
 }
 
 // Errors Qt reports for an answer that arrived with a failing status, as opposed to a transfer
@@ -488,6 +503,31 @@ qint64 ApiTransport::jsonBodyLimit()
     return g_jsonBodyLimit.load();
 }
 
+qint64 ApiTransport::catalogueBodyLimit()
+{
+    return g_catalogueBodyLimit.load();
+}
+
+void ApiTransport::setCatalogueBodyLimit(qint64 limit)
+{
+    g_catalogueBodyLimit.store(limit);
+}
+
+QJsonValue ApiTransport::parseJsonBody(const QByteArray &body)
+{
+    if (body.isEmpty())
+        return QJsonValue::Null;
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error == QJsonParseError::NoError) {
+        if (document.isObject())
+            return document.object();
+        if (document.isArray())
+            return document.array();
+    }
+    return QString::fromUtf8(body);
+}
+
 qint64 ApiTransport::fileBodyLimit()
 {
     return g_fileBodyLimit.load();
@@ -502,6 +542,7 @@ void ApiTransport::setBodyLimits(qint64 json, qint64 file)
 void ApiTransport::resetBodyLimits()
 {
     setBodyLimits(kDefaultJsonBodyLimit, kDefaultFileBodyLimit);
+    setCatalogueBodyLimit(kDefaultCatalogueBodyLimit);
 }
 
 QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
@@ -603,7 +644,19 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
         answer = readAnswer(*reply, status, watch->takeBody());
         if (!call.options.rawBytes) {
             const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-            answer->data = co_await decodeAnswerBody(answer->rawBody, contentType);
+            const bool accepted = error == QNetworkReply::NoError && status >= 200 && status < 300;
+            std::function<QJsonValue()> read;
+            bool aside = answer->rawBody.size() >= kDecodeAsideBytes;
+            if (accepted && call.options.readJsonBody && isJsonType(contentType)) {
+                // The call's own reader takes the body, so it is freed as soon as it is read.
+                read = [reader = call.options.readJsonBody, body = std::exchange(answer->rawBody, {})]() mutable {
+                    return reader(std::move(body));
+                };
+                aside = true;
+            } else {
+                read = [body = answer->rawBody, contentType] { return decodeBody(body, contentType); };
+            }
+            answer->data = co_await decodeAnswerBody(std::move(read), aside);
             if (owned && !call.cancelWith)
                 throw ApiFailure::ownerGone(info);
         }

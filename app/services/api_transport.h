@@ -52,6 +52,12 @@ struct RequestOptions final
     // The largest body accepted: unset, the JSON limit, or the file limit for raw bytes.
     std::optional<qint64> maxBodyBytes;
     bool rawBytes = false; // keep the body as bytes only (ApiResponse::data stays null)
+    // Reads the body of a 2xx JSON answer in place of the usual parse, always on a worker thread:
+    // for an answer the caller turns into records straight from its bytes (the whole catalogue),
+    // keeping them itself. It is handed the body (ApiResponse::rawBody stays empty, so the bytes
+    // go as soon as they are read) and answers what ApiResponse::data holds; what it throws, the
+    // request throws. Other answers (an error status, another content type) are parsed as usual.
+    std::function<QJsonValue(QByteArray body)> readJsonBody;
     bool anyStatusIsAnswer = false; // an answer of any status is returned instead of thrown
     std::function<void(qint64 sent, qint64 total)> onSendProgress; // upload progress
     // A write that moves money or stock: the "Idempotency-Key" header, made on the device and
@@ -115,7 +121,14 @@ public:
     static qint64 jsonBodyLimit();
     static qint64 fileBodyLimit();
     static void setBodyLimits(qint64 json, qint64 file);
-    static void resetBodyLimits();
+    // The whole catalogue's answer alone has a larger limit (256 MiB): 100,000 products with their
+    // price-list prices come to about 75 MiB. Its request asks for it.
+    static qint64 catalogueBodyLimit();
+    static void setCatalogueBodyLimit(qint64 limit);
+    static void resetBodyLimits(); // all three
+
+    // A body as the usual parse reads it: the JSON object or list, else the text; null when empty.
+    static QJsonValue parseJsonBody(const QByteArray &body);
 
     // --- Encoding.
     // Percent-encodes one path segment ("a/b c" -> "a%2Fb%20c"; "." and ".." are encoded too).

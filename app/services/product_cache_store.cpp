@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -85,12 +86,27 @@ void ProductCacheStore::saveRows(const QList<QByteArray> &jsonRows, const QList<
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("DELETE FROM product_cache")))
             throw StoreError(QStringLiteral("device database statement failed: ") + query.lastError().text());
-        if (!query.prepare(QStringLiteral("INSERT INTO product_cache (position, id, json) VALUES (?, ?, ?)")))
-            throw StoreError(QStringLiteral("device database statement refused: ") + query.lastError().text());
-        for (qsizetype i = 0; i < jsonRows.size(); ++i) {
-            query.bindValue(0, qint64(i));
-            query.bindValue(1, ids.value(i));
-            query.bindValue(2, jsonRows.at(i));
+        // Many rows to a statement: a catalogue of 100,000 is written in 500 statements.
+        constexpr qsizetype kRowsPerStatement = 200;
+        const auto prepare = [&query](qsizetype rows) {
+            QString statement = QStringLiteral("INSERT INTO product_cache (position, id, json) VALUES (?, ?, ?)");
+            for (qsizetype i = 1; i < rows; ++i)
+                statement += QStringLiteral(", (?, ?, ?)");
+            if (!query.prepare(statement))
+                throw StoreError(QStringLiteral("device database statement refused: ") + query.lastError().text());
+        };
+        qsizetype prepared = 0;
+        for (qsizetype first = 0; first < jsonRows.size(); first += kRowsPerStatement) {
+            const qsizetype rows = std::min(kRowsPerStatement, jsonRows.size() - first);
+            if (rows != prepared) {
+                prepare(rows);
+                prepared = rows;
+            }
+            for (qsizetype i = 0; i < rows; ++i) {
+                query.bindValue(int(i * 3), first + i);
+                query.bindValue(int(i * 3 + 1), ids.value(first + i));
+                query.bindValue(int(i * 3 + 2), jsonRows.at(first + i));
+            }
             exec(query);
         }
         // Marks the cache as saved, so an empty catalogue is told apart from none.

@@ -1,5 +1,6 @@
 #pragma once
-// The stored product cache: one row per product (its JSON in the cache form) in the device
+// The stored product cache: one row per product (its JSON in the cache form, or, for a catalogue
+// fetched whole, the server's own text of the same members) in the device
 // database, in cache order, with the save time under "products_timestamp" in the preference
 // store. Saving the whole catalogue rewrites the rows in one transaction; one product's change
 // writes its own row and renews the save time. Every write bumps a process-wide revision, so an

@@ -77,15 +77,19 @@ const Product *ProductCatalogue::findActiveByBarcode(const QString &barcode) con
     return nullptr;
 }
 
-void ProductCatalogue::replaceAll(const QList<Product> &products)
+void ProductCatalogue::replaceAll(const QList<Product> &products, const QList<QByteArray> &rows)
 {
-    QJsonArray rows;
+    QList<qint64> ids;
+    ids.reserve(products.size());
     for (const Product &product : products)
-        rows.append(product.toJson());
-    StorageService::saveProducts(rows);
+        ids.append(product.id);
+    StorageService::saveProductRows(rows, ids);
     m_products = products;
-    for (Product &product : m_products)
-        product.packagings.clear(); // the cache form has none
+    // The cache form has no packaging units; the list is copied only when one has some.
+    if (std::any_of(products.cbegin(), products.cend(), [](const Product &p) { return !p.packagings.isEmpty(); })) {
+        for (Product &product : m_products)
+            product.packagings.clear();
+    }
     m_revision = ProductCacheStore::revision();
     m_loaded = true;
     rebuildIndex();

@@ -24,9 +24,9 @@ public:
     // ignoring letter case; the barcode is used exactly as given (not trimmed).
     const Product *findActiveByBarcode(const QString &barcode) const;
 
-    // Store and memory together: the whole list (with a new save time), one product written to
-    // its row, or every product of an id removed.
-    void replaceAll(const QList<Product> &products);
+    // Store and memory together: the whole list with each product's cache row (with a new save
+    // time; one transaction), one product written to its row, or every product of an id removed.
+    void replaceAll(const QList<Product> &products, const QList<QByteArray> &rows);
     void upsert(const Product &product);
     void remove(qint64 productId);
     // Forgets the copy in memory (the store is left as it is).

@@ -3,6 +3,7 @@
 #include "utils/download_files.h"
 
 #include "core/console_log.h"
+#include "models/product_answer_reader.h"
 #include "models/product_stock_level.h"
 #include "models/record_json.h"
 #include "services/answer_shape.h"
@@ -13,6 +14,8 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <memory>
 
 namespace {
 
@@ -61,26 +64,39 @@ Product readProduct(const ApiResponse &answer, const QString &path)
 
 // The catalogue's products one by one: a record that cannot be read is left out with a console
 // line naming it, so one bad product does not leave the counter without any.
-QList<Product> readableProducts(const QJsonArray &items)
+AllProducts readableProducts(const QJsonArray &items)
 {
-    QList<Product> products;
-    products.reserve(items.size());
+    AllProducts all;
+    all.products.reserve(items.size());
+    all.cacheRows.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QJsonValue item = items.at(i);
         try {
             if (!item.isObject())
                 throw core::JsonError(QStringLiteral("not an object"));
-            products.append(Product::fromJson(item.toObject()));
+            Product product = Product::fromJson(item.toObject());
+            all.cacheRows.append(QJsonDocument(product.toJson()).toJson(QJsonDocument::Compact));
+            all.products.append(std::move(product));
         } catch (const std::exception &e) {
-            const QJsonValue id = item.toObject().value(u"id");
-            kLog.warning(QStringLiteral("Product skipped (element %1, id %2), it cannot be read: ")
-                             .arg(i)
-                             .arg(id.isDouble() ? QString::number(id.toInteger()) : QStringLiteral("none"))
-                + failureText(e));
+            kLog.warning(ProductAnswerReader::skippedLine(i, item, failureText(e)));
         }
     }
-    return products;
+    return all;
 }
+
+// The worker's reading of the whole catalogue's answer, kept for the request that awaits it.
+struct AllProductsReading final
+{
+    std::optional<ProductAnswerReader::Result> result;
+
+    QJsonValue read(QByteArray body)
+    {
+        result = ProductAnswerReader().read(body);
+        if (!result)
+            return ApiTransport::parseJsonBody(body); // read as usual, failing as usual
+        return std::exchange(result->envelope, {});
+    }
+};
 
 QString productIdPath(qint64 id)
 {
@@ -132,6 +148,11 @@ QList<MultipartField> ProductService::formFields(const QJsonObject &body)
 
 QCoro::Task<QList<Product>> ProductService::getAllProducts(QString search) const
 {
+    co_return (co_await getAllProductsWithRows(std::move(search))).products;
+}
+
+QCoro::Task<AllProducts> ProductService::getAllProductsWithRows(QString search) const
+{
     const QString op = QStringLiteral("ดึงรายการสินค้าทั้งหมด");
     try {
         logOperation(op);
@@ -139,10 +160,24 @@ QCoro::Task<QList<Product>> ProductService::getAllProducts(QString search) const
         if (!search.isEmpty())
             query.append({ QStringLiteral("search"), search });
         const QString path = QStringLiteral("/products/all");
-        const ApiResponse answer = co_await get(path, query);
-        QList<Product> products = readableProducts(AnswerShape::dataArray(answer, path));
-        logSuccess(op, products.size());
-        co_return products;
+        auto reading = std::make_shared<AllProductsReading>();
+        RequestOptions options;
+        options.maxBodyBytes = ApiTransport::catalogueBodyLimit();
+        options.readJsonBody = [reading](QByteArray body) { return reading->read(std::move(body)); };
+        const ApiResponse answer = co_await get(path, query, std::move(options));
+        const QJsonArray items = AnswerShape::dataArray(answer, path);
+        AllProducts all;
+        if (reading->result) {
+            for (const QString &line : std::as_const(reading->result->skipped))
+                kLog.warning(line);
+            all.products = std::move(reading->result->products);
+            all.cacheRows = std::move(reading->result->rows);
+            reading->result.reset();
+        } else {
+            all = readableProducts(items);
+        }
+        logSuccess(op, all.products.size());
+        co_return all;
     } catch (...) {
         rethrowIfOwnerGone();
         handleError(std::current_exception(), op);

@@ -33,13 +33,25 @@ struct ProductWorkbook final
     QString fileName; // from "content-disposition"; "products_export.xlsx" without one
 };
 
+// The whole catalogue as the server sent it: the readable products in order, and each one's row
+// for the device cache.
+struct AllProducts final
+{
+    QList<Product> products;
+    QList<QByteArray> cacheRows;
+};
+
 class ProductService final : public BaseApiService
 {
 public:
     ProductService();
 
-    // GET "/products/all" with "with"="pricelist_prices" (and "search" when not empty).
+    // GET "/products/all" with "with"="pricelist_prices" (and "search" when not empty). A product
+    // that cannot be read is left out with a console line. The answer has the catalogue's body
+    // limit and is read off this thread straight into the records (ProductAnswerReader).
     QCoro::Task<QList<Product>> getAllProducts(QString search = {}) const;
+    // The same with each product's row for the device cache (ProductCatalogue::replaceAll).
+    QCoro::Task<AllProducts> getAllProductsWithRows(QString search = {}) const;
     // The variant products of one product group: GET "/products/all" with "product_group_id".
     QCoro::Task<QList<Product>> getGroupProducts(qint64 groupId) const;
     QCoro::Task<PaginationResponse<Product>> getProducts(int page, int perPage,

@@ -96,6 +96,8 @@ void ReplyWatch::onMetaData()
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > m_limits.maxBodyBytes)
         refuseTooLarge(); // refused before the body arrives
+    else if (length.isValid() && length.toLongLong() > m_body.capacity())
+        m_body.reserve(qsizetype(length.toLongLong())); // one block, not a copy at each doubling
 }
 
 void ReplyWatch::onDownloadProgress(qint64 received, qint64 total)

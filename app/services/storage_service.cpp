@@ -250,6 +250,18 @@ void StorageService::saveList(Family family, const QJsonArray &records)
     }
 }
 
+void StorageService::saveProductRows(const QList<QByteArray> &rows, const QList<qint64> &ids)
+{
+    try {
+        ProductCacheStore::saveRows(rows, ids);
+        kLog.line(core::mark::disk,
+            QStringLiteral("Saved %1 ").arg(rows.size()) + info(Family::Products).noun + QStringLiteral(" to storage"));
+    } catch (const std::exception &error) {
+        failed(QStringLiteral("Failed to save ") + info(Family::Products).noun, error);
+        throw;
+    }
+}
+
 QJsonArray StorageService::loadListJson(Family family, const ElementCheck &check)
 {
     return readList(info(family), check).value_or(QJsonArray());

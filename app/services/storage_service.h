@@ -135,6 +135,8 @@ public:
 
     // ---- Products (JSON level; the product subsystem wraps these with its record) ----
     static void saveProducts(const QJsonArray &products) { saveList(Family::Products, products); }
+    // The same of rows already in the cache form (their JSON texts), with their products' ids.
+    static void saveProductRows(const QList<QByteArray> &rows, const QList<qint64> &ids);
     static QJsonArray loadProductsJson(const ElementCheck &check = {}) { return loadListJson(Family::Products, check); }
     static bool isProductsCacheExpired() { return isCacheExpired(Family::Products); }
     static std::optional<QDateTime> getProductsTimestamp() { return getTimestamp(Family::Products); }

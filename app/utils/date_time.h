@@ -3,6 +3,7 @@
 // ("Z", "+07:00", "+0700", "-05") is a UTC instant and is returned in UTC; a text without one is
 // local time. Dates sent as parameters are local calendar dates. Years are Gregorian unless
 // buddhistYear() is asked for.
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -12,7 +13,12 @@ namespace datetime {
 // Parses "yyyy-MM-dd", or a date and a time joined by "T" or a blank: "HH:mm", "HH:mm:ss" and
 // "HH:mm:ss.f" with 1 to 9 fraction digits (kept to the millisecond, cut), then an optional zone.
 // A date alone is local midnight. Anything else gives an invalid QDateTime.
+// The common forms are read without the general pattern, with the same results.
 QDateTime parseIso(const QString &text);
+// The same of UTF-8 bytes (a record's text read straight from an answer).
+QDateTime parseIso(QByteArrayView utf8);
+// The reading by the general pattern alone; tests hold parseIso's quick reading against it.
+QDateTime parseIsoByPattern(const QString &text);
 
 // "yyyy-MM-ddTHH:mm:ss.zzzZ" of the instant in UTC; empty for an invalid time.
 QString toIsoUtc(const QDateTime &time);

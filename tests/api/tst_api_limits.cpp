@@ -8,6 +8,7 @@
 #include "scripted_http_server.h"
 #include "services/api_exceptions.h"
 #include "services/auth_service.h"
+#include "services/product_service.h"
 #include "services/promotion_service.h"
 #include "services/public_json_call.h"
 #include "services/user_service.h"
@@ -188,6 +189,38 @@ void resetPeakMemory()
         clearRefs.write("5");
 }
 
+// The whole catalogue's answer of `count` products in the shop server's shape.
+QByteArray catalogueAnswer(int count)
+{
+    QByteArray body = R"({"success":true,"data":[)";
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            body += ',';
+        body += R"({"id":)" + QByteArray::number(i) + R"(,"name":"สินค้า )" + QByteArray::number(i)
+            + R"(","barcode":"885)" + QByteArray::number(i) + R"(","sku":null,"price":12.5,"category_id":1,)"
+            + R"("category_name":"ทั่วไป","user_id":1,"created_at":"2024-01-01T08:00:00.000Z",)"
+            + R"("updated_at":"2024-01-01T08:00:00.000Z","pricelist_prices":[{"id":)" + QByteArray::number(i)
+            + R"(,"product_id":1,"pricelist_id":1,"pricelist_name":"ส่ง","price":11,)"
+            + R"("created_at":"2024-01-01T08:00:00.000Z","updated_at":"2024-01-01T08:00:00.000Z"}]})";
+    }
+    return body + "]}";
+}
+
+// Waits until `done` holds with a timer ticking every 5 ms; answers the longest time the event loop
+// stood still meanwhile.
+qint64 longestStandstillUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start();
+    testsupport::waitFor(done, timeoutMs);
+    return qMax(longestGap, sinceTick.elapsed());
+}
+
 template <class T> QCoro::Task<void> withoutValue(QCoro::Task<T> task)
 {
     co_await std::move(task);
@@ -345,6 +378,40 @@ private Q_SLOTS:
                 + QStringLiteral(" and was refused)"));
     }
 
+    // The whole catalogue alone has a larger limit of its own: read past the JSON limit, refused
+    // past its own, as its bytes arrive.
+    void bodyLimit_theCatalogueHasItsOwn_data()
+    {
+        QTest::addColumn<int>("products");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("past the JSON limit") << 10 << false << true;
+        QTest::newRow("past its own limit") << 60 << false << false;
+        QTest::newRow("past its own limit, chunked") << 60 << true << false;
+    }
+
+    void bodyLimit_theCatalogueHasItsOwn()
+    {
+        QFETCH(int, products);
+        QFETCH(bool, chunked);
+        QFETCH(bool, accepted);
+        ApiTransport::setBodyLimits(1024, 1024);
+        ApiTransport::setCatalogueBodyLimit(16 * 1024);
+        const QByteArray body = catalogueAnswer(products);
+        QVERIFY(body.size() > 1024 && (accepted == (body.size() < 16 * 1024)));
+        m_server->respond("GET", "/api/products/all",
+            chunked ? ::chunked(body) : ScriptedResponse::raw(200, body, "application/json"));
+        const auto out = tasktest::run(ProductService().getAllProductsWithRows());
+        if (accepted) {
+            QVERIFY2(out.value, qPrintable(out.failureText()));
+            QCOMPARE(out.value->products.size(), products);
+            QCOMPARE(out.value->cacheRows.size(), products);
+            return;
+        }
+        QVERIFY(out.failedWith<AppError>());
+        QVERIFY2(out.failureText().contains(u"16 KiB"), qPrintable(out.failureText()));
+    }
+
     // An endless answer from a server that sends as fast as it is read: refused at the limit as
     // its bytes arrive, before memory grows with it.
     void bodyLimit_boundsMemoryAsBytesArrive()
@@ -380,20 +447,27 @@ private Q_SLOTS:
         ApiCall call;
         call.baseUrl = server.baseUrl();
         call.path = QStringLiteral("/catalogue");
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(
-            &ticker, &QTimer::timeout, &ticker, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
         auto out = start(ApiTransport::send(call));
-        sinceTick.start();
-        ticker.start();
-        QVERIFY(finish(out, 30000));
-        ticker.stop();
-        longestGap = qMax(longestGap, sinceTick.elapsed());
+        const qint64 longestGap = longestStandstillUntil([&out] { return out->done; }, 30000);
+        QVERIFY(out->done);
         QVERIFY2(out->response, qPrintable(out->failureText()));
         QCOMPARE(out->response->data.toObject().value(u"data").toArray().size(), 250000);
+        QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
+    }
+
+    // The whole catalogue's answer, read straight into products, leaves the event loop answering
+    // too, and comes back whole.
+    void largeCatalogue_leavesTheEventLoopAnswering()
+    {
+        const FloodServer server(catalogueAnswer(60000));
+        LocalModeConfig::setLocalMode(server.baseUrl() + QStringLiteral("/api"), QStringLiteral("test"));
+        ProductService service;
+        auto out = tasktest::start(service.getAllProductsWithRows());
+        const qint64 longestGap = longestStandstillUntil([&out] { return out->done; }, 60000);
+        QVERIFY(out->done);
+        QVERIFY2(out->value, qPrintable(out->failureText()));
+        QCOMPARE(out->value->products.size(), 60000);
+        QCOMPARE(out->value->products.last().id, 60000);
         QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
     }
 

@@ -39,6 +39,8 @@ private slots:
 
     void parseIso_data();
     void parseIso();
+    void quickIsoReadsAsThePattern_data();
+    void quickIsoReadsAsThePattern();
     void writers();
 
     void convert_data();
@@ -288,6 +290,69 @@ void TestUtils::parseIso()
         return;
     QCOMPARE(parsed.timeSpec(), utc ? Qt::UTC : Qt::LocalTime);
     QCOMPARE(parsed.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+}
+
+void TestUtils::quickIsoReadsAsThePattern_data()
+{
+    QTest::addColumn<QString>("text");
+    const char *const texts[] = {
+        "2026-12-15T03:30:00.000Z",
+        "2026-12-15T03:30:00Z",
+        "2026-12-15t03:30:00z",
+        "2026-12-15 03:30:00",
+        "2026-12-15T03:30",
+        "2026-12-15",
+        "2026-12-15T03:30:00,5Z",
+        "2026-12-15T03:30:00.123456789+07:00",
+        "2026-12-15T03:30:00 Z",
+        "2026-12-15T03:30:00 +07:00",
+        "2026-12-15T03:30:00-0530",
+        "2026-12-15T03:30:00+07",
+        "2024-02-29T23:59:59.999Z",
+        "2023-02-29T00:00:00Z",
+        "2026-12-15T24:00:00Z",
+        "2026-12-15T23:60:00Z",
+        "2026-12-15T23:59:60Z",
+        "2026-12-15T03:30:00+24:00",
+        "2026-12-15T03:30:00+07:60",
+        "2026-12-15T03:30:00+07:",
+        "2026-12-15T03:30:00+07:0",
+        "2026-12-15T03:30:00+7",
+        "2026-12-15T03:30:00.Z",
+        "2026-12-15T03:30:00.1234567890Z",
+        "2026-12-15T03:30.5",
+        "2026-12-15T",
+        "2026-12-15Z",
+        "2026-12-15T03",
+        "2026-12-15T03:30:00ZZ",
+        "2026-12-15  03:30:00",
+        " 2026-12-15T03:30:00Z",
+        "2026-12-15T03:30:00Z ",
+        "0000-01-01",
+        "2026-1-15",
+        "20261215",
+        "๒๐๒๖-๑๒-๑๕",
+        "2026-12-15T03:30:00.๑Z",
+        "",
+        "T",
+    };
+    for (const char *text : texts)
+        QTest::newRow(*text ? text : "(empty)") << QString::fromUtf8(text);
+}
+
+// The quick reading of the common forms gives what the general pattern gives, as text and as bytes.
+void TestUtils::quickIsoReadsAsThePattern()
+{
+    QFETCH(QString, text);
+    const QDateTime expected = datetime::parseIsoByPattern(text);
+    const QByteArray utf8 = text.toUtf8();
+    for (const QDateTime &parsed : { datetime::parseIso(text), datetime::parseIso(QByteArrayView(utf8)) }) {
+        QCOMPARE(parsed.isValid(), expected.isValid());
+        if (!expected.isValid())
+            continue;
+        QCOMPARE(parsed.timeSpec(), expected.timeSpec());
+        QCOMPARE(parsed.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+    }
 }
 
 void TestUtils::writers()
