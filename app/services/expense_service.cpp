@@ -1,5 +1,6 @@
 #include "services/expense_service.h"
 
+#include "core/json_reader.h"
 #include "services/api_exceptions.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"

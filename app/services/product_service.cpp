@@ -194,7 +194,7 @@ QCoro::Task<QList<Product>> ProductService::getGroupProducts(qint64 groupId) con
             { QStringLiteral("product_group_id"), groupId } };
         const QString path = QStringLiteral("/products/all");
         const ApiResponse answer = co_await get(path, query);
-        QList<Product> products = readableProducts(AnswerShape::dataArray(answer, path));
+        QList<Product> products = readableProducts(AnswerShape::dataArray(answer, path)).products;
         logSuccess(op, products.size());
         co_return products;
     } catch (...) {
