@@ -7,6 +7,7 @@
 #include "widgets/page_scaffold.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -93,6 +94,15 @@ QLineEdit *makeSearchField(
         });
     });
     return field;
+}
+
+QList<QFrame *> framesIn(const QLayout *layout)
+{
+    QList<QFrame *> frames;
+    for (int i = 0; i < layout->count(); ++i)
+        if (auto *frame = qobject_cast<QFrame *>(layout->itemAt(i)->widget()))
+            frames.append(frame);
+    return frames;
 }
 
 void clearLayout(QLayout *layout)

@@ -4,11 +4,13 @@
 // drawer; the round add button; the search entry that waits for a pause in typing; emptying
 // a list's layout before it is filled again; and the faces of a loaded list (loading, failed,
 // empty, filled).
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
 class AppDrawer;
+class QFrame;
 class PageScaffold;
 class QLayout;
 class QLabel;
@@ -47,6 +49,9 @@ QLineEdit *makeSearchField(
 // Takes every item out of `layout`; their widgets are hidden, unnamed (so lookups by name find
 // only the new ones) and deleted later.
 void clearLayout(QLayout *layout);
+
+// The frames (a list's cards) among the widgets of `layout`, in its order.
+QList<QFrame *> framesIn(const QLayout *layout);
 
 // A centred grey icon over a title (named `titleName`) in the "subtitle" look.
 QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QString &titleName, QWidget *parent);

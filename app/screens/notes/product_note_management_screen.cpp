@@ -140,11 +140,7 @@ void ProductNoteManagementScreen::run(QCoro::Task<void> task)
 
 QList<QFrame *> ProductNoteManagementScreen::cards() const
 {
-    QList<QFrame *> shown;
-    for (int i = 0; i < m_cardColumn->count(); ++i)
-        if (auto *card = qobject_cast<QFrame *>(m_cardColumn->itemAt(i)->widget()))
-            shown.append(card);
-    return shown;
+    return listpage::framesIn(m_cardColumn);
 }
 
 void ProductNoteManagementScreen::refresh()

@@ -15,6 +15,7 @@
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tap_row.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -32,28 +32,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("PricelistListScreen");
-
-// A card that opens the detail when tapped outside its buttons.
-class PricelistCard final : public QFrame
-{
-public:
-    PricelistCard(std::function<void()> onTap, QWidget *parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 QPushButton *addButtonOf(const QString &name, QWidget *parent)
 {
@@ -134,11 +112,7 @@ void PricelistListScreen::run(QCoro::Task<void> task)
 
 QList<QFrame *> PricelistListScreen::cards() const
 {
-    QList<QFrame *> shown;
-    for (int i = 0; i < m_cardColumn->count(); ++i)
-        if (auto *card = qobject_cast<QFrame *>(m_cardColumn->itemAt(i)->widget()))
-            shown.append(card);
-    return shown;
+    return listpage::framesIn(m_cardColumn);
 }
 
 void PricelistListScreen::refresh()
@@ -152,23 +126,15 @@ void PricelistListScreen::refresh()
 
 void PricelistListScreen::rebuildCards()
 {
-    while (m_cardColumn->count() > 1) {
-        QLayoutItem *item = m_cardColumn->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setObjectName(QString());
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    const QList<Pricelist> shown = m_state.filteredPricelists();
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        m_cardColumn->insertWidget(int(i), makeCard(shown.at(i)));
+    listpage::clearLayout(m_cardColumn);
+    for (const Pricelist &pricelist : m_state.filteredPricelists())
+        m_cardColumn->addWidget(makeCard(pricelist));
+    m_cardColumn->addStretch(1);
 }
 
 QFrame *PricelistListScreen::makeCard(const Pricelist &pricelist)
 {
-    auto *card = new PricelistCard([this, pricelist] { run(openDetail(pricelist)); }, nullptr);
+    auto *card = new TapRow([this, pricelist] { run(openDetail(pricelist)); }, nullptr);
     card->setObjectName(QStringLiteral("pricelistCard"));
     card->setProperty("pricelistId", pricelist.id);
     AppTheme::setVariant(card, QStringLiteral("card"));
