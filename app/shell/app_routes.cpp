@@ -14,8 +14,10 @@
 #include "screens/guide/video_user_guide_screen.h"
 #include "screens/labels/label_printer_settings_screen.h"
 #include "screens/login_screen.h"
+#include "screens/notes/product_note_management_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_list_screen.h"
+#include "screens/pricelists/pricelist_list_screen.h"
 #include "screens/print_settings_screen.h"
 #include "screens/product_groups/attribute_management_screen.h"
 #include "screens/product_groups/product_group_edit_screen.h"
@@ -249,7 +251,7 @@ const QList<Route> &routes()
           << route(u"/customer-import"_s, u"CustomerImportScreen"_s, kManagement, u"Customer Import"_s,
                  screenOf<CustomerImportScreen>())
           << route(u"/product-note-management"_s, u"ProductNoteManagementScreen"_s, kManagement,
-                 u"Product Note Management"_s)
+                 u"Product Note Management"_s, screenOf<ProductNoteManagementScreen>())
           << route(u"/product-pins"_s, u"ProductPinManagementScreen"_s, kManagement, u"Product Pin Management"_s)
           << route(u"/attributes"_s, u"AttributeManagementScreen"_s, kManagement, u"Attribute Management"_s,
                  screenOf<AttributeManagementScreen>())
@@ -267,7 +269,8 @@ const QList<Route> &routes()
                  requireWholeNumber(u"Group ID is required"_s))
           << route(u"/categories"_s, u"CategoryListScreen"_s, kManagement, u"Categories"_s,
                  screenOf<CategoryListScreen>())
-          << route(u"/pricelists"_s, u"PricelistListScreen"_s, kManagement, u"Pricelists"_s)
+          << route(u"/pricelists"_s, u"PricelistListScreen"_s, kManagement, u"Pricelists"_s,
+                 screenOf<PricelistListScreen>())
           << route(u"/payment-methods"_s, u"PaymentMethodListScreen"_s, kAdmin, u"Payment Methods"_s,
                  screenOf<PaymentMethodListScreen>())
           << route(u"/sales"_s, u"SalesListScreen"_s, kAll, u"Sales"_s, screenOf<SalesListScreen>())

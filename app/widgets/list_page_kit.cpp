@@ -146,6 +146,15 @@ void followPaging(PaginationControls *bar, PagedListBase &list, QObject *context
     });
 }
 
+QList<QFrame *> framesIn(const QLayout *layout)
+{
+    QList<QFrame *> frames;
+    for (int i = 0; i < layout->count(); ++i)
+        if (auto *frame = qobject_cast<QFrame *>(layout->itemAt(i)->widget()))
+            frames.append(frame);
+    return frames;
+}
+
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {

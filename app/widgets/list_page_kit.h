@@ -4,7 +4,8 @@
 // drawer; the round add button; the search entry that waits for a pause in typing; the scrolling
 // column of cards and a record's card; the paging bar's binding to the list; emptying a list's
 // layout before it is filled again; and the faces of a loaded list (loading, failed, empty,
-// filled).
+// filled); the cards a list's layout holds.
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -82,6 +83,9 @@ void followPaging(PaginationControls *bar, PagedListBase &list, QObject *context
 // Takes every item out of `layout`; their widgets are hidden, unnamed (so lookups by name find
 // only the new ones) and deleted later.
 void clearLayout(QLayout *layout);
+
+// The frames (a list's cards) among the widgets of `layout`, in its order.
+QList<QFrame *> framesIn(const QLayout *layout);
 
 // A centred grey icon over a title (named `titleName`) in the "subtitle" look.
 QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QString &titleName, QWidget *parent);

@@ -68,9 +68,13 @@
 #include "screens/labels/label_dialogs.h"
 #include "screens/labels/label_printer_settings_screen.h"
 #include "screens/login_screen.h"
+#include "screens/notes/product_note_management_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_form_screen.h"
 #include "screens/payment_method_list_screen.h"
+#include "screens/pricelists/pricelist_detail_screen.h"
+#include "screens/pricelists/pricelist_form_screen.h"
+#include "screens/pricelists/pricelist_list_screen.h"
 #include "screens/print_settings_screen.h"
 #include "screens/product_groups/attribute_management_screen.h"
 #include "screens/product_groups/product_group_edit_screen.h"
@@ -1649,6 +1653,57 @@ private Q_SLOTS:
         report->state().toggleView();
         QTRY_VERIFY(report->findChild<QWidget *>(u"expenseCategorySummary"_s));
         shoot(program, u"expense_report_summary"_s);
+        reportFaults();
+    }
+    void pricelistAndNotePages_data() { signInPages_data(); }
+    void pricelistAndNotePages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+
+        program.nav().pushReplacementNamed(u"/pricelists"_s);
+        PricelistListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<PricelistListScreen *>()) && list->isVisible()
+                && list->state().face() == PricelistListState::Face::rows,
+            30000);
+        shoot(program, u"pricelist_list"_s);
+        const Pricelist shown = list->state().pricelists().constLast();
+        list->showSearchDialog();
+        QDialog *search = nullptr;
+        QTRY_VERIFY((search = program.window.findChild<QDialog *>(u"pricelistSearchDialog"_s)) && search->isVisible());
+        shootDialog(search, u"pricelist_search"_s);
+
+        auto *detail = new PricelistDetailScreen(program.scope(), shown);
+        program.nav().push(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible() && detail->state().face() == PricelistDetailState::Face::shown
+                && detail->state().pricelist().prices,
+            30000);
+        shoot(program, u"pricelist_detail"_s);
+        program.nav().pop();
+        shootPushed(program, new PricelistFormScreen(program.scope(), std::nullopt), u"pricelist_form_new"_s);
+        shootPushed(program, new PricelistFormScreen(program.scope(), shown), u"pricelist_form_edit"_s);
+
+        program.nav().pushReplacementNamed(u"/product-note-management"_s);
+        ProductNoteManagementScreen *notes = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((notes = program.page()->findChild<ProductNoteManagementScreen *>())
+                && notes->isVisible() && notes->state().face() == NoteManagementState::Face::rows,
+            30000);
+        shoot(program, u"note_management"_s);
+        QTest::mouseClick(notes->addButton(), Qt::LeftButton);
+        QDialog *add = nullptr;
+        QTRY_VERIFY((add = program.window.findChild<QDialog *>(u"noteDialog"_s)) && add->isVisible());
+        shootDialog(add, u"note_add"_s);
         reportFaults();
     }
 };

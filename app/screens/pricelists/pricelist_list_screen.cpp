@@ -1,0 +1,265 @@
+#include "screens/pricelists/pricelist_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/dialog_frame.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "providers/pricelist_provider.h"
+#include "screens/pricelists/pricelist_detail_screen.h"
+#include "screens/pricelists/pricelist_form_screen.h"
+#include "screens/pricelists/pricelist_look.h"
+#include "screens/products/product_screen_kit.h"
+#include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
+#include "widgets/floating_button_anchor.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/tap_row.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOwner = QStringLiteral("PricelistListScreen");
+
+QPushButton *addButtonOf(const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(QStringLiteral("เพิ่มรายการราคา"), parent);
+    button->setObjectName(name);
+    button->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
+    return button;
+}
+
+} // namespace
+
+PricelistListScreen::PricelistListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_state(scope.get<PricelistProvider>())
+{
+    setObjectName(QStringLiteral("PricelistListScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(QStringLiteral("จัดการรายการราคา"), this);
+    outer->addWidget(m_scaffold);
+    listpage::addMenus(m_scaffold, this);
+    m_searchButton = m_scaffold->addAction(QStringLiteral("search"), QStringLiteral("ค้นหา"));
+    m_searchButton->setObjectName(QStringLiteral("pricelistSearchButton"));
+    connect(m_searchButton, &QToolButton::clicked, this, &PricelistListScreen::showSearchDialog);
+    m_refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    m_refreshButton->setObjectName(QStringLiteral("pricelistRefreshButton"));
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(m_state.load()); });
+
+    QWidget *body = m_scaffold->body();
+    auto *scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("pricelistScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *cards = new QWidget(scroll);
+    m_cardColumn = new QVBoxLayout(cards);
+    m_cardColumn->setContentsMargins(0, 0, 0, 80);
+    m_cardColumn->setSpacing(AppTheme::kGap);
+    m_cardColumn->addStretch(1);
+    scroll->setWidget(cards);
+
+    auto *empty = new QWidget(body);
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(
+        productkit::bigIcon(QStringLiteral("price_change"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
+    m_emptyText = productkit::text(QString(), QStringLiteral("subtitle"), empty);
+    m_emptyText->setObjectName(QStringLiteral("pricelistListEmpty"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m_emptyText);
+    QPushButton *emptyAdd = addButtonOf(QStringLiteral("pricelistEmptyAdd"), empty);
+    connect(emptyAdd, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
+    emptyColumn->addWidget(emptyAdd, 0, Qt::AlignCenter);
+    emptyColumn->addStretch(1);
+
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, scroll,
+        listpage::StateTexts { QStringLiteral("pricelistList"), {}, QStringLiteral("ลองใหม่"), {}, {} }, empty));
+    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
+    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+
+    m_addButton = listpage::makeAddButton(
+        this, QStringLiteral("add"), QStringLiteral("เพิ่มรายการราคา"), QStringLiteral("pricelistAddButton"));
+    connect(m_addButton, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
+    FloatingButtonAnchor::attach(m_addButton, m_faces->stack);
+
+    connect(&m_state, &PricelistListState::changed, this, &PricelistListScreen::refresh);
+    run(m_state.load());
+}
+
+PricelistListScreen::~PricelistListScreen() = default;
+
+void PricelistListScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+QList<QFrame *> PricelistListScreen::cards() const
+{
+    return listpage::framesIn(m_cardColumn);
+}
+
+void PricelistListScreen::refresh()
+{
+    using Face = PricelistListState::Face;
+    const Face face = m_state.face();
+    m_emptyText->setText(m_state.emptyText());
+    m_faces->show(face == Face::loading, face == Face::failed ? m_state.error() : std::nullopt, face == Face::empty);
+    rebuildCards();
+}
+
+void PricelistListScreen::rebuildCards()
+{
+    listpage::clearLayout(m_cardColumn);
+    for (const Pricelist &pricelist : m_state.filteredPricelists())
+        m_cardColumn->addWidget(makeCard(pricelist));
+    m_cardColumn->addStretch(1);
+}
+
+QFrame *PricelistListScreen::makeCard(const Pricelist &pricelist)
+{
+    auto *card = new TapRow([this, pricelist] { run(openDetail(pricelist)); }, nullptr);
+    card->setObjectName(QStringLiteral("pricelistCard"));
+    card->setProperty("pricelistId", pricelist.id);
+    AppTheme::setVariant(card, QStringLiteral("card"));
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(AppTheme::kCardPadding, AppTheme::kGapMedium, AppTheme::kCardPadding, AppTheme::kGap);
+
+    auto *top = new QHBoxLayout;
+    QLabel *name = productkit::text(pricelist.name, QStringLiteral("title"), card);
+    name->setObjectName(QStringLiteral("pricelistCardName"));
+    top->addWidget(name, 1);
+    if (pricelist.isDefault) {
+        QLabel *badge = productkit::makeTag(QStringLiteral("ค่าเริ่มต้น"), QStringLiteral("warning"), card);
+        badge->setObjectName(QStringLiteral("pricelistDefaultBadge"));
+        top->addWidget(badge);
+    }
+    top->addWidget(pricelistlook::makeMenuButton(pricelist, QStringLiteral("pricelistCardMenu"), card,
+        { [this, pricelist] { run(openForm(pricelist)); }, [this, pricelist] { run(toggleStatus(pricelist)); },
+            [this, pricelist] { run(deletePricelist(pricelist)); } }));
+    rows->addLayout(top);
+    if (pricelist.description && !pricelist.description->isEmpty()) {
+        QLabel *description = productkit::text(*pricelist.description, QStringLiteral("muted"), card);
+        description->setObjectName(QStringLiteral("pricelistCardDescription"));
+        rows->addWidget(description);
+    }
+    rows->addWidget(pricelistlook::statusLine(pricelist.isActive, card));
+    auto *foot = new QHBoxLayout;
+    QLabel *created = productkit::text(
+        QStringLiteral("สร้างเมื่อ: ") + PricelistListState::dayText(pricelist.createdAt), QStringLiteral("muted"), card);
+    created->setObjectName(QStringLiteral("pricelistCardCreated"));
+    foot->addWidget(created, 1);
+    auto *details = new QPushButton(QStringLiteral("ดูรายละเอียด"), card);
+    details->setObjectName(QStringLiteral("pricelistCardDetails"));
+    AppTheme::setVariant(details, QStringLiteral("text"));
+    connect(details, &QPushButton::clicked, this, [this, pricelist] { run(openDetail(pricelist)); });
+    foot->addWidget(details);
+    rows->addLayout(foot);
+    return card;
+}
+
+void PricelistListScreen::showSearchDialog()
+{
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("pricelistSearchDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(420);
+    core::DialogFrame frame(dialog, QStringLiteral("ค้นหารายการราคา"));
+    frame.column()->addWidget(productkit::text(QStringLiteral("ชื่อรายการราคา"), QStringLiteral("fieldLabel"), dialog));
+    auto *field = new QLineEdit(m_state.searchText(), dialog);
+    field->setObjectName(QStringLiteral("pricelistSearchField"));
+    field->setPlaceholderText(QStringLiteral("พิมพ์ชื่อที่ต้องการค้นหา"));
+    field->addAction(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
+        QLineEdit::LeadingPosition);
+    connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { m_state.setSearchText(text); });
+    frame.column()->addWidget(field);
+    auto *inactive = new QCheckBox(QStringLiteral("รวมรายการที่ปิดใช้งาน"), dialog);
+    inactive->setObjectName(QStringLiteral("pricelistIncludeInactive"));
+    inactive->setChecked(m_state.includeInactive());
+    connect(inactive, &QCheckBox::toggled, this, [this](bool on) { run(m_state.setIncludeInactive(on)); });
+    frame.column()->addWidget(inactive);
+    QPushButton *clear
+        = frame.addAction(QStringLiteral("เคลียร์"), QStringLiteral("pricelistSearchClear"), QStringLiteral("text"));
+    connect(clear, &QPushButton::clicked, dialog, [this, dialog] {
+        m_state.setSearchText(QString());
+        dialog->accept();
+    });
+    QPushButton *close = frame.addAction(QStringLiteral("ปิด"), QStringLiteral("pricelistSearchClose"));
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->open();
+    field->setFocus();
+}
+
+QCoro::Task<void> PricelistListScreen::openForm(std::optional<Pricelist> pricelist)
+{
+    const QPointer<PricelistListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    co_await nav->pushForResult(new PricelistFormScreen(m_scope, std::move(pricelist)),
+        core::RouteSettings { QStringLiteral("/pricelist-form"), {} });
+    if (alive)
+        co_await m_state.load();
+}
+
+QCoro::Task<void> PricelistListScreen::openDetail(Pricelist pricelist)
+{
+    const QPointer<PricelistListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const qint64 id = pricelist.id;
+    co_await nav->pushForResult(new PricelistDetailScreen(m_scope, std::move(pricelist)),
+        core::RouteSettings { QStringLiteral("/pricelist-detail"), id });
+    if (alive)
+        co_await m_state.load();
+}
+
+QCoro::Task<void> PricelistListScreen::toggleStatus(Pricelist pricelist)
+{
+    const QPointer<PricelistListScreen> alive(this);
+    const PricelistListState::Outcome outcome = co_await m_state.toggleStatus(std::move(pricelist));
+    if (!alive)
+        co_return;
+    pricelistlook::tell(this, outcome);
+    if (outcome.ok())
+        co_await m_state.load();
+}
+
+QCoro::Task<void> PricelistListScreen::deletePricelist(Pricelist pricelist)
+{
+    const QPointer<PricelistListScreen> alive(this);
+    if (!pricelist.isDefault) {
+        productkit::Question question;
+        question.objectName = QStringLiteral("pricelistDeleteQuestion");
+        question.title = QStringLiteral("ยืนยันการลบ");
+        question.text = PricelistListState::deleteQuestion(pricelist.name);
+        question.confirmLabel = QStringLiteral("ลบ");
+        const bool confirmed = co_await productkit::ask(this, question);
+        if (!alive || !confirmed)
+            co_return;
+    }
+    const PricelistListState::Outcome outcome = co_await m_state.deletePricelist(std::move(pricelist));
+    if (!alive)
+        co_return;
+    pricelistlook::tell(this, outcome);
+    if (outcome.ok())
+        co_await m_state.load();
+}

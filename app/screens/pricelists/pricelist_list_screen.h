@@ -1,0 +1,65 @@
+#pragma once
+// The back-office price lists ("/pricelists"): one card per list, filtered by the search dialog's
+// text, each leading to its detail and offering edit, the status switch and (unless it is the
+// default) delete; the add button opens the form. The lists load again after every change and
+// whenever a page opened from here closes.
+#include "providers/pricelist_list_state.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class PageScaffold;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace core {
+class AppScope;
+}
+namespace listpage {
+struct StateFaces;
+}
+
+class PricelistListScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PricelistListScreen)
+
+public:
+    explicit PricelistListScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~PricelistListScreen() override;
+
+    PricelistListState &state() { return m_state; }
+    QList<QFrame *> cards() const;
+    QPushButton *addButton() const { return m_addButton; }
+    QToolButton *searchButton() const { return m_searchButton; }
+    QToolButton *refreshButton() const { return m_refreshButton; }
+
+    QCoro::Task<void> openForm(std::optional<Pricelist> pricelist);
+    QCoro::Task<void> openDetail(Pricelist pricelist);
+    QCoro::Task<void> toggleStatus(Pricelist pricelist);
+    QCoro::Task<void> deletePricelist(Pricelist pricelist);
+    // Opens the search dialog (it stays open while the user types).
+    void showSearchDialog();
+
+private:
+    void refresh();
+    void rebuildCards();
+    QFrame *makeCard(const Pricelist &pricelist);
+    void run(QCoro::Task<void> task);
+
+    core::AppScope &m_scope;
+    PricelistListState m_state;
+    PageScaffold *m_scaffold = nullptr;
+    std::unique_ptr<listpage::StateFaces> m_faces;
+    QVBoxLayout *m_cardColumn = nullptr;
+    QLabel *m_emptyText = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QToolButton *m_searchButton = nullptr;
+    QToolButton *m_refreshButton = nullptr;
+};
