@@ -1730,6 +1730,10 @@ private Q_SLOTS:
                 && holder.loadedProductId() == std::optional<qint64>(produced.id) && !holder.isLoading(),
             30000);
         shoot(program, u"bom_management"_s);
+        // An edit brings the save button onto the title bar.
+        holder.updateQuantity(0, 25);
+        QTRY_VERIFY(screen->saveButton()->isVisible());
+        shoot(program, u"bom_management_edited"_s);
 
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
         BomMaterialPicker *picker = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "icons/custom_icons.h"
 #include "providers/bom_provider.h"
 #include "screens/products/bom_material_picker.h"
 #include "screens/products/product_screen_kit.h"
@@ -172,7 +173,8 @@ QWidget *BomManagementScreen::_buildBomItemCard(const BomItem &item, int index, 
     top->addLayout(texts, 1);
     auto *remove = new QToolButton(card);
     remove->setObjectName(QStringLiteral("bomItemDelete"));
-    remove->setText(QStringLiteral("🗑"));
+    remove->setIcon(QIcon(
+        CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor::fromRgba(AppTheme::kDanger))));
     remove->setToolTip(QStringLiteral("ลบ"));
     AppTheme::setVariant(remove, QStringLiteral("icon"));
     connect(remove, &QToolButton::clicked, this, [this, index] { run(_confirmDelete(index)); });
@@ -224,7 +226,10 @@ void BomManagementScreen::refresh()
     const bool saving = m_holder.isSaving();
     m_save->setVisible(m_holder.hasChanges());
     m_save->setEnabled(!saving);
-    m_save->setText(saving ? QStringLiteral("กำลังบันทึก...") : QStringLiteral("💾 บันทึก"));
+    m_save->setText(saving ? QStringLiteral("กำลังบันทึก...") : QStringLiteral("บันทึก"));
+    m_save->setIcon(saving ? QIcon()
+                           : QIcon(CustomIcons::materialIcon(
+                               QStringLiteral("save"), AppTheme::kIconSize, QColor::fromRgba(AppTheme::kOnPrimary))));
     m_pages->setCurrentIndex(m_holder.isLoading() ? 0 : 1);
     const std::optional<QString> &error = m_holder.error();
     m_banner->setVisible(error.has_value());
