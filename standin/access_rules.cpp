@@ -109,6 +109,8 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/documents/by-sale"), all, {} },
         // The expense pages and the expense report are for the management.
         { QStringLiteral("/api/expenses"), management, management },
+        // The bills of materials are kept by the management.
+        { QStringLiteral("/api/bom"), management, management },
     };
     return rules;
 }

@@ -86,6 +86,13 @@ const char *const kStatements[] = {
     " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, code TEXT,"
     " is_active INTEGER NOT NULL DEFAULT 1, is_system INTEGER NOT NULL DEFAULT 0,"
     " display_order INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
+
+    // The bill of materials of a produced product: one row per material.
+    "CREATE TABLE IF NOT EXISTS bom_items ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " produced_product_id INTEGER NOT NULL REFERENCES products(id) ON DELETE CASCADE,"
+    " material_product_id INTEGER NOT NULL REFERENCES products(id) ON DELETE CASCADE, quantity REAL NOT NULL,"
+    " created_at TEXT NOT NULL, updated_at TEXT NOT NULL, UNIQUE(produced_product_id, material_product_id))",
 };
 
 } // namespace

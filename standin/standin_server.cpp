@@ -9,6 +9,7 @@
 #include "access_rules.h"
 #include "attribute_routes.h"
 #include "barcode_lookup_routes.h"
+#include "bom_routes.h"
 #include "database_routes.h"
 #include "debt_routes.h"
 #include "demo_sales.h"
@@ -22,6 +23,7 @@
 #include "qr_extract_routes.h"
 #include "quotation_routes.h"
 #include "report_routes.h"
+#include "resource_sql.h"
 #include "routed_http_server.h"
 #include "sale_calculation_routes.h"
 #include "shift_report_routes.h"
@@ -85,6 +87,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     QuotationRoutes::install(*this);
     ReportRoutes::install(*this);
     ExpenseRoutes::install(*this);
+    BomRoutes::install(*this);
     // Last: it wraps the write routes installed above.
     m_writes.install(m_router);
 }
@@ -127,7 +130,8 @@ bool StandinServer::openDatabase()
     return DemoSeed::seed(db, m_options.shopName, m_options.extraProducts, &m_error)
         && (!m_options.demoDebts || DebtRoutes::seed(db, &m_error))
         && (m_options.demoSalesDays <= 0
-            || DemoSales::seed(db, m_options.demoSalesDays, QDateTime::currentDateTime(), &m_error));
+            || DemoSales::seed(db, m_options.demoSalesDays, QDateTime::currentDateTime(), &m_error))
+        && (!m_options.demoProduction || BomRoutes::seed(db, ResourceSql::nowText(), &m_error));
 }
 
 void StandinServer::closeDatabase()

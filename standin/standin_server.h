@@ -43,6 +43,9 @@ struct StandinOptions
     bool demoDebts = false;
     // Days of demo sales and received purchases added to a freshly seeded shop (0: none).
     int demoSalesDays = 0;
+    // Seed two raw materials and a produced product whose bill of materials uses them into a new
+    // database (the program does; tests that count products leave it off).
+    bool demoProduction = false;
 };
 
 class StandinServer final : public QObject

@@ -5,6 +5,7 @@
 #include "providers/attribute_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/beam_qr_provider.h"
+#include "providers/bom_provider.h"
 #include "providers/cart_provider.h"
 #include "providers/category_provider.h"
 #include "providers/connection_error_provider.h"
@@ -22,6 +23,7 @@
 #include "providers/product_group_provider.h"
 #include "providers/product_import_provider.h"
 #include "providers/product_note_provider.h"
+#include "providers/product_packaging_provider.h"
 #include "providers/product_pin_provider.h"
 #include "providers/product_provider.h"
 #include "providers/promotion_provider.h"
@@ -261,7 +263,11 @@ const QList<Row> &rows()
                 add<ConnectionErrorProvider>(
                     scope, QStringLiteral("ConnectionErrorProvider"), makeDefault<ConnectionErrorProvider>);
             } },
-        { u"ProductPackagingProvider", K::Holder, {} },
+        { u"ProductPackagingProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<ProductPackagingProvider>(
+                    scope, QStringLiteral("ProductPackagingProvider"), makeDefault<ProductPackagingProvider>);
+            } },
         { u"AttributeProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<AttributeProvider>(scope, QStringLiteral("AttributeProvider"), makeDefault<AttributeProvider>);
@@ -271,7 +277,10 @@ const QList<Row> &rows()
                 add<ProductGroupProvider>(
                     scope, QStringLiteral("ProductGroupProvider"), makeDefault<ProductGroupProvider>);
             } },
-        { u"BomProvider", K::Holder, {} },
+        { u"BomProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<BomProvider>(scope, QStringLiteral("BomProvider"), makeDefault<BomProvider>);
+            } },
         { u"ProjectProvider", K::Holder, {} },
         { u"RequisitionProvider", K::Holder, {} },
         { u"ShiftService", K::Service,

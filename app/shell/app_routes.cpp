@@ -24,6 +24,7 @@
 #include "screens/product_groups/product_group_form_screen.h"
 #include "screens/product_groups/product_group_list_screen.h"
 #include "screens/product_groups/product_group_preview_screen.h"
+#include "screens/products/bom_management_screen.h"
 #include "screens/products/category_list_screen.h"
 #include "screens/products/product_detail_screen.h"
 #include "screens/products/product_import_screen.h"
@@ -159,6 +160,23 @@ std::optional<ArgumentError> checkBomProduct(const QVariant &v)
     return ArgumentError { QStringLiteral("Product Type 4 is required for BOM management") };
 }
 
+// The produced product, as the product pages pass it (its cache form); checked to be of type 4.
+QWidget *makeBomManagement(core::AppScope &scope, const QVariant &arguments)
+{
+    Product product;
+    try {
+        product = Product::fromJson(QJsonObject::fromVariantMap(mapOf(arguments).value_or(QVariantMap())));
+    } catch (const std::exception &) {
+        // The check read the type from the same map; a product whose other fields are unreadable
+        // still has its id and name for the page.
+        const QVariantMap map = mapOf(arguments).value_or(QVariantMap());
+        product.id = wholeNumber(map.value(QStringLiteral("id"))).value_or(0);
+        product.name = map.value(QStringLiteral("name")).toString();
+        product.productType = Product::kBom;
+    }
+    return new BomManagementScreen(scope, product);
+}
+
 std::optional<ArgumentError> checkGroupPreview(const QVariant &v)
 {
     const auto map = mapOf(v);
@@ -259,7 +277,8 @@ const QList<Route> &routes()
                  screenOf<ProductGroupListScreen>())
           << route(u"/product-group-form"_s, u"ProductGroupFormScreen"_s, kManagement, u"Create Product Group"_s,
                  screenOf<ProductGroupFormScreen>())
-          << withCheck(route(u"/bom-management"_s, u"BomManagementScreen"_s, kManagement, u"BOM Management"_s),
+          << withCheck(route(u"/bom-management"_s, u"BomManagementScreen"_s, kManagement, u"BOM Management"_s,
+                           makeBomManagement),
                  checkBomProduct)
           << withCheck(route(u"/product-group-preview"_s, u"ProductGroupPreviewScreen"_s, kManagement,
                            u"Product Group Preview"_s, makeGroupPreview),

@@ -5,6 +5,7 @@
 #include "../common/layout_faults.h"
 #include "../login/login_test_support.h"
 
+#include "bom_routes.h"
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/event_bus.h"
@@ -18,6 +19,7 @@
 #include "providers/attribute_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/beam_qr_provider.h"
+#include "providers/bom_provider.h"
 #include "providers/cart_provider.h"
 #include "providers/checkout_state.h"
 #include "providers/connection_error_provider.h"
@@ -81,6 +83,8 @@
 #include "screens/product_groups/product_group_form_screen.h"
 #include "screens/product_groups/product_group_list_screen.h"
 #include "screens/product_groups/product_group_preview_screen.h"
+#include "screens/products/bom_management_screen.h"
+#include "screens/products/bom_material_picker.h"
 #include "screens/products/category_form_screen.h"
 #include "screens/products/category_list_screen.h"
 #include "screens/products/packaging_form_dialog.h"
@@ -139,6 +143,7 @@
 #include "screens/workers/worker_dialog.h"
 #include "screens/workers/worker_management_screen.h"
 #include "services/customer_display_manager.h"
+#include "services/product_service.h"
 #include "services/quotation_service.h"
 #include "services/sale_service.h"
 #include "services/storage_service.h"
@@ -168,6 +173,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QJsonArray>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -1704,6 +1710,65 @@ private Q_SLOTS:
         QDialog *add = nullptr;
         QTRY_VERIFY((add = program.window.findChild<QDialog *>(u"noteDialog"_s)) && add->isVisible());
         shootDialog(add, u"note_add"_s);
+        reportFaults();
+    }
+
+    void bomPages_data() { signInPages_data(); }
+    void bomPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        QSqlDatabase db = m_shop->database();
+        QString seedError;
+        QVERIFY2(standin::BomRoutes::seed(db, u"2026-01-01T00:00:00.000000Z"_s, &seedError), qPrintable(seedError));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+
+        const auto found = tasktest::run(ProductService().getAllProducts(u"โกโก้เย็น"_s));
+        QVERIFY(found.value && found.value->size() == 1);
+        const Product produced = found.value->constFirst();
+        BomProvider &holder = program.scope().get<BomProvider>();
+        program.nav().pushReplacementNamed(u"/bom-management"_s, produced.toJson().toVariantMap());
+        BomManagementScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = program.page()->findChild<BomManagementScreen *>()) && screen->isVisible()
+                && holder.loadedProductId() == std::optional<qint64>(produced.id) && !holder.isLoading(),
+            30000);
+        shoot(program, u"bom_management"_s);
+        // An edit brings the save button onto the title bar.
+        holder.updateQuantity(0, 25);
+        QTRY_VERIFY(screen->saveButton()->isVisible());
+        shoot(program, u"bom_management_edited"_s);
+
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        BomMaterialPicker *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((picker = program.window.findChild<BomMaterialPicker *>()) && picker->isVisible()
+                && picker->list()->model()->rowCount() > 0,
+            30000);
+        const QModelIndex row = picker->list()->model()->index(1, 0);
+        QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, picker->list()->visualRect(row).center());
+        QTRY_VERIFY(picker->quantityField()->isVisible());
+        shootDialog(picker, u"dialog_bom_material_picker"_s);
+
+        // A produced product the server does not know: the failed load's banner over the empty view.
+        Product unknown = produced;
+        unknown.id = 999999;
+        unknown.barcode.reset();
+        program.nav().pushReplacementNamed(u"/bom-management"_s, unknown.toJson().toVariantMap());
+        QTRY_VERIFY_WITH_TIMEOUT((screen = program.page()->findChild<BomManagementScreen *>()) && screen->isVisible()
+                && screen->product().id == unknown.id && !holder.isLoading() && holder.error().has_value(),
+            30000);
+        shoot(program, u"bom_management_failed"_s);
         reportFaults();
     }
 };
