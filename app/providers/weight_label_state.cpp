@@ -34,7 +34,7 @@ WeightLabelState::~WeightLabelState() = default;
 
 void WeightLabelState::start()
 {
-    if (m_products.products().isEmpty())
+    if (m_products.products().isEmpty() && !m_products.isLoading())
         core::runDetached(m_products.loadProducts(), kOwner);
     if (!m_scale.config().enabled) {
         m_message = kScaleOff;

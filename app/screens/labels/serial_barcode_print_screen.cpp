@@ -112,6 +112,7 @@ QWidget *SerialBarcodePrintScreen::_buildProductSelector(QWidget *parent)
     m_clear->setObjectName(QStringLiteral("serialSearchClear"));
     m_clear->setText(QStringLiteral("✕"));
     m_clear->setToolTip(QStringLiteral("ล้าง"));
+    m_clear->setMinimumSize(AppTheme::kControlHeight, AppTheme::kControlHeight);
     row->addWidget(m_clear);
     layout->addLayout(row);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
