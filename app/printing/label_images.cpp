@@ -5,6 +5,8 @@
 #include "printing/print_column.h"
 #include "printing/print_fonts.h"
 #include "services/api_exceptions.h"
+#include "utils/date_time.h"
+#include "utils/ean13_helper.h"
 #include "utils/number_format.h"
 
 #include <QDir>
@@ -16,13 +18,16 @@
 #include <zint.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
 const core::Logger kLog { QStringLiteral("LabelBarcodeService") };
 
 constexpr double kLabelDensity = 8.0; // pixels per millimetre
-constexpr double kLabelGap = 4.0 * kLabelDensity;
+constexpr double kWeightLabelDensity = 6.0;
+constexpr double kSerialLabelDensity = 300.0 / 25.4; // 300 dpi
+constexpr double kLabelGapMm = 4.0;
 constexpr int kDotsPerMetreSaved = 8000;
 
 // Where one label of a row sits and how big it is, in pixels.
@@ -32,6 +37,8 @@ struct LabelCanvas
     double labelHeight = 0; // Hp
     int columns = 1;
     double scale = 1; // s
+    double gap = kLabelGapMm * kLabelDensity; // G
+    double columnShift = 0; // added to every column's left edge
 };
 
 LabelCanvas labelCanvasFor(const LabelPrinterSettings &settings)
@@ -42,9 +49,27 @@ LabelCanvas labelCanvasFor(const LabelPrinterSettings &settings)
         (widthMm / 30.0 + heightMm / 25.0) / 2.0 };
 }
 
+// Weighed items: 6 pixels per millimetre, the columns drawn 20 pixels further left.
+LabelCanvas weightCanvasFor(const LabelPrinterSettings &settings)
+{
+    const double widthMm = settings.labelWidthMm();
+    const double heightMm = settings.labelHeightMm();
+    return { kWeightLabelDensity * widthMm, kWeightLabelDensity * heightMm, settings.columns,
+        (0.75 * widthMm / 30.0 + 0.75 * heightMm / 25.0) / 2.0, kLabelGapMm * kWeightLabelDensity, -20 };
+}
+
+// Serial numbers: 300 dpi on whole millimetres; the font scale keeps the uncut sizes.
+LabelCanvas serialCanvasFor(const LabelPrinterSettings &settings)
+{
+    const double widthMm = settings.labelWidthMm();
+    const double heightMm = settings.labelHeightMm();
+    return { std::floor(widthMm) * kSerialLabelDensity, std::floor(heightMm) * kSerialLabelDensity, settings.columns,
+        (widthMm / 30.0 + heightMm / 25.0) / 2.0, kLabelGapMm * kSerialLabelDensity };
+}
+
 QImage blankLabelRow(const LabelCanvas &canvas)
 {
-    const double width = canvas.columns * canvas.labelWidth + (canvas.columns - 1) * kLabelGap;
+    const double width = canvas.columns * canvas.labelWidth + (canvas.columns - 1) * canvas.gap;
     if (canvas.columns < 1 || int(width) < 1 || int(canvas.labelHeight) < 1)
         throw AppError(QStringLiteral("Exception: the label has no width or height"));
     return print::surface(int(width), int(canvas.labelHeight));
@@ -131,6 +156,71 @@ void drawTestLabel(QPainter &painter, const LabelCanvas &c, double left)
     }
 }
 
+// Up to two lines wrapped at `w`, centred in [x0, x0 + w], the band starting at `bandTop`
+// (wrapped: no limit on the lines).
+void centredWrappedText(QPainter &painter, const QString &text, const QFont &font, double x0, double w, double bandTop,
+    double band, int maxLines)
+{
+    const QFontMetricsF metrics(font, painter.device());
+    const int flags = Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::AlignHCenter | Qt::AlignTop;
+    double height = metrics.boundingRect(QRectF(0, 0, w, 1e6), flags, text).height();
+    if (maxLines > 0)
+        height = std::min(height, maxLines * metrics.lineSpacing());
+    const QRectF box(x0, bandTop + (band - height) / 2.0, w, height);
+    painter.save();
+    painter.setClipRect(box.adjusted(-1, 0, 1, 0));
+    painter.setFont(font);
+    painter.drawText(box, flags, text);
+    painter.restore();
+}
+
+void drawSerialLabel(QPainter &painter, const LabelCanvas &c, double left, const QString &barcode, const QString &name,
+    const QString &serial)
+{
+    const double x0 = left + 4, w = c.labelWidth - 8, h = c.labelHeight;
+    const double m = 0.129 * h, u = 0.471 * h, b = 0.075 * h, v = 0.325 * h;
+    const double bw = 0.73 * w, bx = x0 + (w - bw) / 2;
+    centredWrappedText(painter, name, labelFont(std::clamp(19.6 * c.scale, 14.0, 28.0)), x0, w, 4, m, 2);
+    LabelImages::_drawBarcode(painter, barcode, bx, m + 4 + (u - 0.5625 * u) / 2, bw, 0.5625 * u);
+    centredWrappedText(painter, QStringLiteral("SN: ") + serial, labelFont(std::clamp(16.8 * c.scale, 12.6, 22.4)), x0,
+        w, m + 4 + u, b, 0);
+    LabelImages::_drawBarcode(painter, serial, bx, m + 4 + u + b + (v - 0.5625 * v) / 2, bw, 0.5625 * v);
+}
+
+void drawWeightLabel(QPainter &painter, const LabelCanvas &c, double left, const QString &name,
+    const QString &weightBarcode, double totalPrice, double weightKg)
+{
+    const double x0 = left + 4, w = c.labelWidth - 8, h = c.labelHeight - 8;
+    const double u = 0.19 * h, bh = 0.45 * h, a = 0.21 * h, cBand = 0.15 * h;
+    centredLabelLine(painter, LabelImages::_truncateText(name, 30),
+        labelFont(std::clamp(17.28 * c.scale, 11.52, 25.92)), x0, w, 4, u, w);
+    const double bw = 0.76 * w;
+    LabelImages::_drawBarcode(painter, weightBarcode, x0 + (w - bw) / 2, u + 4, bw, bh);
+
+    // The weight and the price share one baseline, the price in larger type.
+    const QFont weightFont = labelFont(std::clamp(18.216 * c.scale, 11.57, 26.48));
+    const QFont priceFont = labelFont(std::clamp(26.026 * c.scale, 16.56, 37.86));
+    const QFontMetricsF weightMetrics(weightFont, painter.device());
+    const QFontMetricsF priceMetrics(priceFont, painter.device());
+    const QString weightRun = EAN13Helper::formatWeight(weightKg) + QStringLiteral(" - ");
+    const QString priceRun = labelPrice(totalPrice);
+    const double lineWidth = weightMetrics.horizontalAdvance(weightRun) + priceMetrics.horizontalAdvance(priceRun);
+    const double lineHeight = std::max(weightMetrics.height(), priceMetrics.height());
+    const double ascent = std::max(weightMetrics.ascent(), priceMetrics.ascent());
+    const double baseline = u + 4 + bh + (a - lineHeight) / 2.0 + ascent;
+    const double x = x0 + (w - lineWidth) / 2.0;
+    painter.setFont(weightFont);
+    painter.drawText(QPointF(x, baseline), weightRun);
+    painter.setFont(priceFont);
+    painter.drawText(QPointF(x + weightMetrics.horizontalAdvance(weightRun), baseline), priceRun);
+
+    painter.save();
+    painter.setOpacity(0.87);
+    centredLabelLine(painter, LabelImages::_formatThaiDate(core::Clock::now()),
+        labelFont(std::clamp(16.704 * c.scale, 10.02, 23.38)), x0, w, u + 4 + bh + a, cBand, w);
+    painter.restore();
+}
+
 template <typename Draw> QImage drawLabelRow(const LabelCanvas &canvas, Draw draw)
 {
     QImage image = blankLabelRow(canvas);
@@ -138,7 +228,7 @@ template <typename Draw> QImage drawLabelRow(const LabelCanvas &canvas, Draw dra
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(Qt::black);
     for (int k = 0; k < canvas.columns; ++k)
-        draw(painter, k * (canvas.labelWidth + kLabelGap));
+        draw(painter, k * (canvas.labelWidth + canvas.gap) + canvas.columnShift);
     painter.end();
     return image;
 }
@@ -166,6 +256,34 @@ QImage LabelImages::testImage(const LabelPrinterSettings &settings)
 {
     const LabelCanvas canvas = labelCanvasFor(settings);
     return drawLabelRow(canvas, [&](QPainter &painter, double left) { drawTestLabel(painter, canvas, left); });
+}
+
+QImage LabelImages::serialImage(
+    const QString &barcode, const QString &productName, const QString &serial, const LabelPrinterSettings &settings)
+{
+    const LabelCanvas canvas = serialCanvasFor(settings);
+    return drawLabelRow(canvas,
+        [&](QPainter &painter, double left) { drawSerialLabel(painter, canvas, left, barcode, productName, serial); });
+}
+
+QImage LabelImages::weightImage(const QString &productName, const LabelPrinterSettings &settings,
+    const QString &weightBarcode, double totalPrice, double weightKg)
+{
+    const LabelCanvas canvas = weightCanvasFor(settings);
+    return drawLabelRow(canvas, [&](QPainter &painter, double left) {
+        drawWeightLabel(painter, canvas, left, productName, weightBarcode, totalPrice, weightKg);
+    });
+}
+
+QString LabelImages::_formatThaiDate(const QDateTime &local)
+{
+    static const char16_t *const months[] = { u"ม.ค.", u"ก.พ.", u"มี.ค.", u"เม.ย.", u"พ.ค.", u"มิ.ย.", u"ก.ค.", u"ส.ค.",
+        u"ก.ย.", u"ต.ค.", u"พ.ย.", u"ธ.ค." };
+    const QDate date = local.date();
+    if (!date.isValid())
+        return {};
+    return QString::number(date.day()) + u' ' + QString::fromUtf16(months[date.month() - 1]) + u' '
+        + QString::number(datetime::buddhistYear(date)) + u' ' + local.time().toString(QStringLiteral("HH:mm"));
 }
 
 QString LabelImages::saveToTemp(const QImage &image, const QString &prefix)

@@ -1,10 +1,12 @@
 #include "services/label_barcode_service.h"
 
+#include "core/clock.h"
 #include "core/console_log.h"
 #include "printing/label_images.h"
 #include "printing/label_tspl.h"
 #include "services/api_exceptions.h"
 #include "services/label_job_runner.h"
+#include "utils/ean13_helper.h"
 #include "utils/number_format.h"
 
 #include <QCoreApplication>
@@ -39,6 +41,12 @@ const LabelKind kProduct { QStringLiteral("barcode_"), QStringLiteral("การ
 const LabelKind kPackaging { QStringLiteral("packaging_barcode_"), QStringLiteral("การพิมพ์ packaging label ล้มเหลว: "),
     QStringLiteral("TSPL printing packaging label failed: "),
     QStringLiteral("Failed to delete temp packaging image: ") };
+const LabelKind kSerial { QStringLiteral("serial_barcode_"), QStringLiteral("การพิมพ์ serial barcode label ล้มเหลว: "),
+    QStringLiteral("TSPL serial barcode printing failed: "),
+    QStringLiteral("Failed to delete temp serial barcode image: ") };
+const LabelKind kWeight { QStringLiteral("weight_barcode_"), QStringLiteral("การพิมพ์บาร์โค้ดน้ำหนักล้มเหลว: "),
+    QStringLiteral("TSPL weight barcode printing failed: "),
+    QStringLiteral("Failed to delete temp weight barcode image: ") };
 const LabelKind kTest { QStringLiteral("test_"), QStringLiteral("Test print failed: "), QString(),
     QStringLiteral("Failed to delete temp test image: ") };
 
@@ -147,6 +155,11 @@ void LabelBarcodeService::setCopyPauseMs(int ms)
     gCopyPauseMs = ms > 0 ? ms : kDefaultCopyPauseMs;
 }
 
+int LabelBarcodeService::copyPauseMs()
+{
+    return gCopyPauseMs;
+}
+
 void LabelBarcodeService::setImageLifetimeMs(int ms)
 {
     gImageLifetimeMs = ms > 0 ? ms : kDefaultImageLifetimeMs;
@@ -193,6 +206,67 @@ QCoro::Task<void> LabelBarcodeService::printPackagingBarcode(
         = [=] { return LabelTspl::packagingText(productName, barcode, unitName, price, settings); };
     QCoro::Task<void> run = runCopies(count, kPackaging, settings, draw, tspl);
     co_await std::move(run);
+}
+
+QCoro::Task<void> LabelBarcodeService::printSerialBarcode(
+    Product product, QString serialNumber, LabelPrinterSettings settings)
+{
+    if (!settings.isValid())
+        fail(QStringLiteral("การตั้งค่าเครื่องพิมพ์ไม่ถูกต้อง"));
+    if (serialNumber.isEmpty())
+        fail(QStringLiteral("Serial Number ต้องไม่ว่างเปล่า"));
+    const QString barcode = noBarcode(product.barcode) ? QStringLiteral("NO-BARCODE") : *product.barcode;
+    const QString name = product.name;
+    kLog.line(core::mark::printer, QStringLiteral("Printing serial barcode: ") + serialNumber);
+    kLog.detail(QStringLiteral("Product: ") + name);
+    kLog.detail(QStringLiteral("Product barcode: ") + barcode);
+    std::function<QImage()> draw = [=] { return LabelImages::serialImage(barcode, name, serialNumber, settings); };
+    std::function<QString()> tspl = [=] { return LabelTspl::serialText(name, barcode, serialNumber, settings); };
+    QCoro::Task<void> job = runJob(kSerial, settings, draw, tspl);
+    co_await std::move(job);
+}
+
+QString LabelBarcodeService::weightRefusal(double weightKg)
+{
+    if (!(weightKg > 0))
+        return QStringLiteral("น้ำหนักต้องมากกว่า 0");
+    if (EAN13Helper::wholeGrams(weightKg) > EAN13Helper::kMaxGrams || !std::isfinite(weightKg))
+        return QStringLiteral("น้ำหนักต้องไม่เกิน 99.999 กก.");
+    return {};
+}
+
+double LabelBarcodeService::labelWeightKg(double weightKg)
+{
+    return double(EAN13Helper::wholeGrams(weightKg)) / 1000.0;
+}
+
+QCoro::Task<void> LabelBarcodeService::printWeightBarcode(
+    Product product, QString prefix, LabelPrinterSettings settings, double weightKg)
+{
+    if (!settings.isValid())
+        fail(QStringLiteral("การตั้งค่าเครื่องพิมพ์ไม่ถูกต้อง"));
+    if (const QString refusal = weightRefusal(weightKg); !refusal.isEmpty())
+        fail(refusal);
+    const QString productBarcode = noBarcode(product.barcode) ? QStringLiteral("00000") : *product.barcode;
+    QString barcode;
+    try {
+        barcode = EAN13Helper::generateWeightBarcode(productBarcode, prefix, weightKg);
+    } catch (const std::exception &error) {
+        fail(kWeight.printFailed + failureText(error));
+    }
+    // The label shows the weight the barcode carries, so it reads what the counter charges.
+    const double weight = labelWeightKg(weightKg);
+    const double total = product.price * weight;
+    const QString name = product.name;
+    kLog.line(core::mark::printer, QStringLiteral("Printing weight barcode: ") + barcode);
+    kLog.detail(EAN13Helper::debugBarcode(barcode).trimmed());
+    std::function<QImage()> draw = [=] { return LabelImages::weightImage(name, settings, barcode, total, weight); };
+    std::function<QString()> tspl = [=] {
+        return LabelTspl::weightText(
+            name, barcode, total, weight, LabelImages::_formatThaiDate(core::Clock::now()), settings);
+    };
+    QCoro::Task<void> job = runJob(kWeight, settings, draw, tspl);
+    co_await std::move(job);
 }
 
 QCoro::Task<void> LabelBarcodeService::printTest(LabelPrinterSettings settings)

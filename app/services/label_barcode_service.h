@@ -21,6 +21,15 @@ public:
     // `count` jobs of labels of one packaging unit of `product`.
     static QCoro::Task<void> printPackagingBarcode(
         ProductPackaging unit, Product product, int count, LabelPrinterSettings settings);
+    // One job of labels of one serial number of `product`.
+    static QCoro::Task<void> printSerialBarcode(Product product, QString serialNumber, LabelPrinterSettings settings);
+    // One job of price labels of a weighed quantity, with its weight barcode on `prefix`.
+    static QCoro::Task<void> printWeightBarcode(
+        Product product, QString prefix, LabelPrinterSettings settings, double weightKg);
+    // Why a weight cannot go on a label (none, at most 99.999 kg), or empty when it can.
+    static QString weightRefusal(double weightKg);
+    // The weight the label shows and its barcode carries: rounded to whole grams.
+    static double labelWeightKg(double weightKg);
     // One job of test labels.
     static QCoro::Task<void> printTest(LabelPrinterSettings settings);
     // The printers' names in the system's order; empty on any failure. Never fails.
@@ -37,5 +46,6 @@ public:
     // The pauses tests shorten: between copies (100 ms) and before a printed image is deleted
     // (90 s). Zero or below restores the default.
     static void setCopyPauseMs(int ms);
+    static int copyPauseMs();
     static void setImageLifetimeMs(int ms);
 };

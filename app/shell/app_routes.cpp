@@ -13,6 +13,8 @@
 #include "screens/expenses/expense_report_screen.h"
 #include "screens/guide/video_user_guide_screen.h"
 #include "screens/labels/label_printer_settings_screen.h"
+#include "screens/labels/serial_barcode_print_screen.h"
+#include "screens/labels/weight_barcode_print_screen.h"
 #include "screens/login_screen.h"
 #include "screens/notes/product_note_management_screen.h"
 #include "screens/payment_integration_settings_screen.h"
@@ -325,7 +327,8 @@ const QList<Route> &routes()
           << route(u"/stock-report"_s, u"StockReportScreen"_s, kManagement, u"Stock Report"_s)
           << route(u"/product-detail"_s, u"ProductDetailScreen"_s, kManagement, u"Product Detail"_s,
                  screenOf<ProductDetailScreen>())
-          << route(u"/serial-barcode-print"_s, u"SerialBarcodePrintScreen"_s, kManagement, u"Serial Barcode Print"_s)
+          << route(u"/serial-barcode-print"_s, u"SerialBarcodePrintScreen"_s, kManagement, u"Serial Barcode Print"_s,
+                 screenOf<SerialBarcodePrintScreen>())
           << route(u"/customer-package-report"_s, u"CustomerPackageReportScreen"_s, kAll, u"Customer Package Report"_s,
                  screenOf<CustomerPackageReportScreen>())
           << route(u"/payment-method-report"_s, u"PaymentMethodReportScreen"_s, kManagement, u"Payment Method Report"_s)
@@ -353,7 +356,8 @@ const QList<Route> &routes()
                  screenOf<PrintSettingsScreen>())
           << route(u"/weight-scale-config"_s, u"WeightScaleConfigScreen"_s, kManagement, u"Weight Scale Settings"_s,
                  screenOf<WeightScaleConfigScreen>())
-          << route(u"/weight-barcode-print"_s, u"WeightBarcodePrintScreen"_s, kManagement, u"Weight Barcode Print"_s)
+          << route(u"/weight-barcode-print"_s, u"WeightBarcodePrintScreen"_s, kManagement, u"Weight Barcode Print"_s,
+                 screenOf<WeightBarcodePrintScreen>())
           << route(u"/label-printer-settings"_s, u"LabelPrinterSettingsScreen"_s, kManagement,
                  u"Label Printer Settings"_s, screenOf<LabelPrinterSettingsScreen>())
           << route(u"/a4-receipt-settings"_s, u"A4ReceiptSettingsScreen"_s, kManagement, u"A4 Receipt Settings"_s,

@@ -29,6 +29,7 @@ public:
     std::optional<QStringList> names = QStringList { QStringLiteral("Label Printer") };
     bool listingThrows = false;
     int exitCode = 0;
+    int failFrom = 0; // the first job (1-based) that answers exit code 1; 0: none
     bool hold = false;
     bool holdListing = false;
     int listings = 0;
@@ -54,6 +55,8 @@ public:
         while (hold)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         ++answered;
+        if (failFrom > 0 && jobs.size() >= failFrom)
+            co_return LabelJobOutcome { 1, QStringLiteral("paper out") };
         co_return LabelJobOutcome { exitCode, errorText };
     }
 };

@@ -16,6 +16,7 @@
 #include "models/app_events.h"
 #include "models/product_grid_model.h"
 #include "models/shift_ownership_result.h"
+#include "printing/label_images.h"
 #include "providers/attribute_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/beam_qr_provider.h"
@@ -36,6 +37,7 @@
 #include "providers/promotion_form_state.h"
 #include "providers/promotion_provider.h"
 #include "providers/refund_state.h"
+#include "providers/serial_label_state.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_detail_state.h"
 #include "providers/shift_history_state.h"
@@ -43,6 +45,7 @@
 #include "providers/stock_report_provider.h"
 #include "providers/terminal_list_state.h"
 #include "providers/translation_provider.h"
+#include "providers/weight_label_state.h"
 #include "providers/weight_scale_provider.h"
 #include "providers/worker_provider.h"
 #include "screens/a4_receipt_settings_screen.h"
@@ -69,6 +72,8 @@
 #include "screens/guide/video_user_guide_screen.h"
 #include "screens/labels/label_dialogs.h"
 #include "screens/labels/label_printer_settings_screen.h"
+#include "screens/labels/serial_barcode_print_screen.h"
+#include "screens/labels/weight_barcode_print_screen.h"
 #include "screens/login_screen.h"
 #include "screens/notes/product_note_management_screen.h"
 #include "screens/payment_integration_settings_screen.h"
@@ -147,6 +152,7 @@
 #include "services/quotation_service.h"
 #include "services/sale_service.h"
 #include "services/storage_service.h"
+#include "services/weight_scale_service.h"
 #include "shell/app_startup.h"
 #include "shell/customer_display_app.h"
 #include "shell/display_window_host.h"
@@ -1769,6 +1775,108 @@ private Q_SLOTS:
                 && screen->product().id == unknown.id && !holder.isLoading() && holder.error().has_value(),
             30000);
         shoot(program, u"bom_management_failed"_s);
+        reportFaults();
+    }
+
+    void labelRunPages_data() { signInPages_data(); }
+    void labelRunPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        // The scale is on and weighs 1.25 kg.
+        struct LabelScale final : IWeightScaleService
+        {
+            QCoro::Task<WeightResult> readWeight(WeightScaleConfig) override
+            {
+                WeightResult r;
+                r.success = true;
+                r.weight = 1.25;
+                co_return r;
+            }
+            QCoro::Task<ConnectionTestResult> testConnection(WeightScaleConfig c) override
+            {
+                co_return ConnectionTestResult { true, QString(), c.comPort };
+            }
+            QStringList getAvailablePorts() override { return {}; }
+        };
+        WeightScaleService::setFactory([] { return std::make_unique<LabelScale>(); });
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+        ProductProvider &catalogue = program.scope().get<ProductProvider>();
+        QVERIFY(tasktest::run(catalogue.loadProducts()).done);
+        QTRY_VERIFY_WITH_TIMEOUT(!catalogue.products().isEmpty() && !catalogue.isLoading(), 15000);
+        // A product sold by the kilogram, its five-digit barcode what its labels carry.
+        Product pork;
+        pork.name = u"หมูสับ (ชั่งน้ำหนัก)"_s;
+        pork.barcode = u"56789"_s;
+        pork.price = 120;
+        pork.cost = 90;
+        pork.isWeight = true;
+        pork.categoryId = catalogue.products().constFirst().categoryId;
+        const auto created = tasktest::run(catalogue.createProduct(pork));
+        QVERIFY2(created.value && created.value->product.id > 0, qPrintable(created.failureText()));
+        QVERIFY(tasktest::run(catalogue.reloadAllProducts()).done);
+        QVERIFY(tasktest::run(catalogue.loadProducts()).done);
+        QTRY_VERIFY_WITH_TIMEOUT(!catalogue.isLoading(), 15000);
+        QVERIFY(tasktest::run(program.scope().get<SettingsProvider>().loadSettings()).done);
+
+        // A run of seven serial numbers of a product.
+        program.nav().pushReplacementNamed(u"/serial-barcode-print"_s);
+        SerialBarcodePrintScreen *serial = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((serial = program.page()->findChild<SerialBarcodePrintScreen *>())
+                && serial->isVisible() && serial->state().hasPrinterSettings(),
+            10000);
+        serial->state().selectProduct(catalogue.products().at(1));
+        serial->prefixField()->setText(u"SN2026"_s);
+        serial->startField()->setText(u"1"_s);
+        serial->endField()->setText(u"7"_s);
+        QTRY_VERIFY(serial->previewCard()->isVisible());
+        shoot(program, u"serial_barcode_print"_s);
+
+        // The weight page with the scale's reading and a weighed product chosen.
+        WeightScaleConfig scale;
+        scale.enabled = true;
+        scale.comPort = u"COM3"_s;
+        QVERIFY(tasktest::run(program.scope().get<WeightScaleProvider>().saveConfig(scale)).value.value_or(false));
+        program.nav().pushReplacementNamed(u"/weight-barcode-print"_s);
+        WeightBarcodePrintScreen *weight = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((weight = program.page()->findChild<WeightBarcodePrintScreen *>())
+                && weight->isVisible() && !weight->state().weighedProducts().isEmpty(),
+            10000);
+        weight->state()._selectProduct(weight->state().weighedProducts().constFirst());
+        QTRY_VERIFY_WITH_TIMEOUT(weight->printButton()->isEnabled(), 10000);
+        shoot(program, u"weight_barcode_print"_s);
+
+        // The scale switched off.
+        scale.enabled = false;
+        QVERIFY(tasktest::run(program.scope().get<WeightScaleProvider>().saveConfig(scale)).value.value_or(false));
+        program.nav().pushReplacementNamed(u"/weight-barcode-print"_s);
+        QTRY_VERIFY_WITH_TIMEOUT((weight = program.page()->findChild<WeightBarcodePrintScreen *>())
+                && weight->isVisible() && weight->messageLabel()->isVisible(),
+            10000);
+        shoot(program, u"weight_barcode_print_scale_off"_s);
+
+        // One picture of each new label.
+        LabelPrinterSettings settings;
+        settings.printerName = u"Label Printer"_s;
+        settings.labelWidth = u"50"_s;
+        settings.labelHeight = u"40"_s;
+        LabelImages::serialImage(u"8850123456787"_s, u"กาแฟเย็นกระป๋อง"_s, u"SN20260001"_s, settings)
+            .save(QStringLiteral("%1/label_serial-%2.png").arg(shotFolder(), m_language));
+        LabelImages::weightImage(u"หมูสับ (ชั่งน้ำหนัก)"_s, settings, u"2156789012500"_s, 150, 1.25)
+            .save(QStringLiteral("%1/label_weight-%2.png").arg(shotFolder(), m_language));
+        WeightScaleService::setFactory({});
         reportFaults();
     }
 };

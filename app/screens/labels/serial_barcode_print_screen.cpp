@@ -1,0 +1,294 @@
+#include "screens/labels/serial_barcode_print_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "providers/label_printer_provider.h"
+#include "providers/serial_label_state.h"
+#include "providers/serial_product_matches.h"
+#include "screens/settings/settings_card_widgets.h"
+#include "theme/app_theme.h"
+#include "utils/number_format.h"
+#include "widgets/full_screen_menu_overlay.h"
+#include "widgets/page_scaffold.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using Kind = core::SnackBarHost::Kind;
+
+namespace {
+
+const QString kOwner = QStringLiteral("SerialBarcodePrintScreen");
+
+QLabel *serialPlain(const QString &text, const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!variant.isEmpty())
+        AppTheme::setVariant(label, variant);
+    return label;
+}
+
+QLabel *fieldCaption(const QString &text, QWidget *parent)
+{
+    return serialPlain(text, QStringLiteral("fieldLabel"), parent);
+}
+
+} // namespace
+
+SerialBarcodePrintScreen::SerialBarcodePrintScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_state(new SerialLabelState(scope.get<LabelPrinterProvider>(), this))
+{
+    setObjectName(kOwner);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scaffold
+        = new PageScaffold(QStringLiteral("พิมพ์บาร์โค้ด Serial Number"), PageScaffold::Options { false, false }, this);
+    outer->addWidget(scaffold);
+    QToolButton *menu = scaffold->addLeadingAction(QStringLiteral("apps"), QStringLiteral("เมนูทั้งหมด"));
+    menu->setObjectName(QStringLiteral("serialMenuButton"));
+    connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
+
+    auto *scroll = new QScrollArea(scaffold->body());
+    scroll->setObjectName(QStringLiteral("serialBody"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *column = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(AppTheme::kGapLarge);
+    layout->addWidget(_buildProductSelector(column));
+    layout->addWidget(_buildSerialNumberForm(column));
+    layout->addWidget(_buildPreview(column));
+    m_print = settingsui::wideButton(
+        QStringLiteral("พิมพ์"), QStringLiteral("print"), column, QStringLiteral("serialPrintButton"));
+    connect(
+        m_print, &QPushButton::clicked, this, [this] { core::runDetached(m_state->_printSerialBarcodes(), kOwner); });
+    layout->addWidget(m_print);
+    layout->addStretch(1);
+    scroll->setWidget(column);
+    scaffold->bodyLayout()->addWidget(scroll, 1);
+
+    connect(m_state, &core::ChangeNotifier::changed, this, &SerialBarcodePrintScreen::redraw);
+    connect(m_state, &SerialLabelState::message, this, [this](const QString &text, bool success) {
+        settingsui::snack(this, text, success ? Kind::Success : Kind::Error, 3000);
+    });
+    m_state->open();
+    redraw();
+    core::runDetached(m_state->_loadPrinterSettings(), kOwner);
+}
+
+SerialBarcodePrintScreen::~SerialBarcodePrintScreen() = default;
+
+QWidget *SerialBarcodePrintScreen::_buildProductSelector(QWidget *parent)
+{
+    QVBoxLayout *layout = nullptr;
+    QFrame *card = settingsui::makeCard(parent, layout, QStringLiteral("serialProductCard"));
+    layout->addWidget(serialPlain(QStringLiteral("1. เลือกสินค้า"), QStringLiteral("subtitle"), card));
+    layout->addWidget(fieldCaption(QStringLiteral("ค้นหาสินค้า (ชื่อหรือบาร์โค้ด)"), card));
+    auto *row = new QHBoxLayout;
+    m_search = new QLineEdit(card);
+    m_search->setObjectName(QStringLiteral("serialSearchField"));
+    m_search->setPlaceholderText(QStringLiteral("พิมพ์เพื่อค้นหา..."));
+    m_search->addAction(QIcon(CustomIcons::materialIcon(
+                            QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextSecondary))),
+        QLineEdit::LeadingPosition);
+    m_search->installEventFilter(this);
+    row->addWidget(m_search, 1);
+    m_clear = new QToolButton(card);
+    m_clear->setObjectName(QStringLiteral("serialSearchClear"));
+    m_clear->setText(QStringLiteral("✕"));
+    m_clear->setToolTip(QStringLiteral("ล้าง"));
+    m_clear->setMinimumSize(AppTheme::kControlHeight, AppTheme::kControlHeight);
+    row->addWidget(m_clear);
+    layout->addLayout(row);
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_state->setSearchText(text);
+        showMatches();
+    });
+    connect(m_clear, &QToolButton::clicked, this, [this] { m_state->clearProduct(); });
+    m_productError = settingsui::fieldMessage(card, QStringLiteral("serialProductError"));
+    layout->addWidget(m_productError);
+
+    m_matchList = new QListView(card);
+    m_matchList->setObjectName(QStringLiteral("serialMatchList"));
+    m_matchList->setModel(&m_state->matches());
+    m_matchList->setMaximumSize(400, 200);
+    m_matchList->setUniformItemSizes(true);
+    m_matchList->hide();
+    connect(m_matchList, &QListView::clicked, this, [this](const QModelIndex &index) {
+        m_state->selectProduct(m_state->matches().productAt(index.row()));
+        m_matchList->hide();
+    });
+    layout->addWidget(m_matchList);
+
+    m_productBox = new QFrame(card);
+    m_productBox->setObjectName(QStringLiteral("serialProductBox"));
+    AppTheme::setVariant(m_productBox, QStringLiteral("panel"), QStringLiteral("neutral"));
+    auto *box = new QVBoxLayout(m_productBox);
+    m_productName = serialPlain(QString(), QStringLiteral("strong"), m_productBox);
+    m_productBarcode = serialPlain(QString(), QStringLiteral("muted"), m_productBox);
+    m_productPrice = serialPlain(QString(), QStringLiteral("muted"), m_productBox);
+    box->addWidget(m_productName);
+    box->addWidget(m_productBarcode);
+    box->addWidget(m_productPrice);
+    layout->addWidget(m_productBox);
+    return card;
+}
+
+QLineEdit *SerialBarcodePrintScreen::numberField(
+    QWidget *parent, QVBoxLayout *column, const QString &label, const QString &name, QLabel *&error)
+{
+    column->addWidget(fieldCaption(label, parent));
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    column->addWidget(field);
+    error = settingsui::fieldMessage(parent, name + QStringLiteral("Error"));
+    column->addWidget(error);
+    column->addStretch(1);
+    return field;
+}
+
+QWidget *SerialBarcodePrintScreen::_buildSerialNumberForm(QWidget *parent)
+{
+    QVBoxLayout *layout = nullptr;
+    QFrame *card = settingsui::makeCard(parent, layout, QStringLiteral("serialFormCard"));
+    layout->addWidget(serialPlain(QStringLiteral("2. ตั้งค่า Serial Number"), QStringLiteral("subtitle"), card));
+    layout->addWidget(fieldCaption(QStringLiteral("Prefix (ไม่เกิน 15 ตัวอักษร)"), card));
+    m_prefix = new QLineEdit(card);
+    m_prefix->setObjectName(QStringLiteral("serialPrefixField"));
+    m_prefix->setMaxLength(int(SerialLabelState::kMaxPrefix));
+    layout->addWidget(m_prefix);
+    auto *prefixNotes = new QHBoxLayout;
+    prefixNotes->addWidget(serialPlain(QStringLiteral("ตัวอย่าง: 20260450"), QStringLiteral("hint"), card), 1);
+    m_prefixCounter = serialPlain(QString(), QStringLiteral("hint"), card);
+    m_prefixCounter->setObjectName(QStringLiteral("serialPrefixCounter"));
+    prefixNotes->addWidget(m_prefixCounter);
+    layout->addLayout(prefixNotes);
+    m_prefixError = settingsui::fieldMessage(card, QStringLiteral("serialPrefixFieldError"));
+    layout->addWidget(m_prefixError);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(AppTheme::kGap);
+    auto *startColumn = new QVBoxLayout;
+    auto *endColumn = new QVBoxLayout;
+    auto *lengthColumn = new QVBoxLayout;
+    m_start = numberField(card, startColumn, QStringLiteral("เริ่มต้น"), QStringLiteral("serialStartField"), m_startError);
+    m_end = numberField(card, endColumn, QStringLiteral("สิ้นสุด"), QStringLiteral("serialEndField"), m_endError);
+    m_length = numberField(
+        card, lengthColumn, QStringLiteral("ความยาว (หลัก)"), QStringLiteral("serialLengthField"), m_lengthError);
+    m_length->setText(m_state->lengthText());
+    row->addLayout(startColumn, 1);
+    row->addLayout(endColumn, 1);
+    row->addLayout(lengthColumn, 1);
+    layout->addLayout(row);
+
+    connect(m_prefix, &QLineEdit::textChanged, m_state, &SerialLabelState::setPrefix);
+    connect(m_start, &QLineEdit::textChanged, m_state, &SerialLabelState::setStartText);
+    connect(m_end, &QLineEdit::textChanged, m_state, &SerialLabelState::setEndText);
+    connect(m_length, &QLineEdit::textChanged, m_state, &SerialLabelState::setLengthText);
+    return card;
+}
+
+QWidget *SerialBarcodePrintScreen::_buildPreview(QWidget *parent)
+{
+    QVBoxLayout *layout = nullptr;
+    auto *card = settingsui::makeCard(parent, layout, QStringLiteral("serialPreviewCard"));
+    m_previewCard = card;
+    m_previewTitle = serialPlain(QString(), QStringLiteral("subtitle"), card);
+    m_previewTitle->setObjectName(QStringLiteral("serialPreviewTitle"));
+    layout->addWidget(m_previewTitle);
+    for (int i = 0; i < SerialLabelState::kPreviewCount; ++i) {
+        QLabel *rowLabel = serialPlain(QString(), QStringLiteral("code"), card);
+        rowLabel->setObjectName(QStringLiteral("serialPreviewRow%1").arg(i));
+        m_previewRows.append(rowLabel);
+        layout->addWidget(rowLabel);
+    }
+    m_more = serialPlain(QString(), QStringLiteral("mutedItalic"), card);
+    m_more->setObjectName(QStringLiteral("serialPreviewMore"));
+    layout->addWidget(m_more);
+    return card;
+}
+
+bool SerialBarcodePrintScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search) {
+        if (event->type() == QEvent::FocusIn)
+            showMatches();
+        else if (event->type() == QEvent::FocusOut && !m_matchList->hasFocus() && !m_matchList->underMouse())
+            m_matchList->hide();
+        else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            const int rows = m_state->matches().rowCount();
+            if ((key == Qt::Key_Down || key == Qt::Key_Up) && rows > 0) {
+                const int current = m_matchList->currentIndex().isValid() ? m_matchList->currentIndex().row() : -1;
+                const int next = std::clamp(current + (key == Qt::Key_Down ? 1 : -1), 0, rows - 1);
+                m_matchList->setCurrentIndex(m_state->matches().index(next));
+                return true;
+            }
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_matchList->isVisible() && rows > 0) {
+                const int row = m_matchList->currentIndex().isValid() ? m_matchList->currentIndex().row() : 0;
+                m_state->selectProduct(m_state->matches().productAt(row));
+                m_matchList->hide();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SerialBarcodePrintScreen::showMatches()
+{
+    m_matchList->setVisible(m_search->hasFocus() && m_state->matches().rowCount() > 0);
+}
+
+void SerialBarcodePrintScreen::redraw()
+{
+    const SerialLabelState &s = *m_state;
+    if (m_search->text() != s.searchText())
+        m_search->setText(s.searchText());
+    m_clear->setVisible(!s.searchText().isEmpty());
+    settingsui::setFieldError(m_search, m_productError, s.productError());
+    m_productBox->setVisible(s.selected().has_value());
+    if (const std::optional<Product> &p = s.selected()) {
+        m_productName->setText(p->name);
+        m_productBarcode->setText(
+            QStringLiteral("บาร์โค้ด: ") + (p->barcode && !p->barcode->isEmpty() ? *p->barcode : QStringLiteral("ไม่มี")));
+        m_productPrice->setText(QStringLiteral("ราคา: ฿") + numfmt::formatFixed(p->price, 2));
+    }
+    m_prefixCounter->setText(QString::number(s.prefix().size()) + u'/' + QString::number(SerialLabelState::kMaxPrefix));
+    const SerialLabelState::FieldErrors &errors = s.fieldErrors();
+    settingsui::setFieldError(m_prefix, m_prefixError, errors.prefix);
+    settingsui::setFieldError(m_start, m_startError, errors.start);
+    settingsui::setFieldError(m_end, m_endError, errors.end.isEmpty() ? s.rangeError() : errors.end);
+    settingsui::setFieldError(m_length, m_lengthError, errors.length);
+
+    const quint64 count = s.run().count();
+    m_previewCard->setVisible(count >= 1);
+    m_previewTitle->setText(
+        QStringLiteral("ตัวอย่าง Serial Number (") + QString::number(count) + QStringLiteral(" label)"));
+    const QStringList shown = s.previewNumbers();
+    for (int i = 0; i < m_previewRows.size(); ++i) {
+        m_previewRows[i]->setVisible(i < shown.size());
+        m_previewRows[i]->setText(i < shown.size() ? shown[i] : QString());
+    }
+    m_more->setText(s.moreText());
+    m_more->setVisible(!s.moreText().isEmpty());
+    m_print->setText(s.printButtonText());
+    m_print->setEnabled(s.canPrint());
+}
