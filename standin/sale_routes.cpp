@@ -238,10 +238,13 @@ QHttpServerResponse listSales(QSqlDatabase &db, const RequestContext &ctx)
         where.add(QStringLiteral("bill_number = ?"), { ctx.queryValue(QStringLiteral("bill_number")) });
     if (ctx.hasQuery(QStringLiteral("user_id")))
         where.add(QStringLiteral("user_id = ?"), { ctx.queryValue(QStringLiteral("user_id")).toLongLong() });
+    // The days asked for are the shop's own: a sale at 01:30 there is on that day, though its UTC
+    // time stamp still names the day before.
     if (ctx.hasQuery(QStringLiteral("start_date")))
-        where.add(QStringLiteral("substr(created_at, 1, 10) >= ?"), { ctx.queryValue(QStringLiteral("start_date")) });
+        where.add(
+            QStringLiteral("date(created_at, 'localtime') >= ?"), { ctx.queryValue(QStringLiteral("start_date")) });
     if (ctx.hasQuery(QStringLiteral("end_date")))
-        where.add(QStringLiteral("substr(created_at, 1, 10) <= ?"), { ctx.queryValue(QStringLiteral("end_date")) });
+        where.add(QStringLiteral("date(created_at, 'localtime') <= ?"), { ctx.queryValue(QStringLiteral("end_date")) });
     const QString condition
         = where.clauses.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.clauses.join(u" AND ");
     QSqlQuery query(db);
