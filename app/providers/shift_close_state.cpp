@@ -46,6 +46,6 @@ void ShiftCloseState::sendSummary(
 {
     const QString summary = ShiftCloseNotifier::buildShiftSummaryMessage(shift, reports, counted, core::Clock::now());
     core::runDetached(
-        ShiftCloseNotifier::sendTelegramNotification(ShiftCloseNotifier::telegramSender(&settings), summary),
+        ShiftCloseNotifier::sendTelegramNotification(ShiftCloseNotifier::telegramSender(&settings), summary, &settings),
         kLog.className());
 }

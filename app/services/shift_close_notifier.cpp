@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/console_log.h"
+#include "core/owned_delay.h"
 #include "providers/settings_provider.h"
 #include "services/api_exceptions.h"
 #include "services/dashboard_service.h"
@@ -9,7 +10,6 @@
 
 #include <QPointer>
 
-#include <QCoroTimer>
 #include <QJsonArray>
 
 namespace {
@@ -159,11 +159,14 @@ QCoro::Task<QString> ShiftCloseNotifier::buildStockAlertMessage()
 }
 
 QCoro::Task<void> ShiftCloseNotifier::sendTelegramNotification(
-    Sender send, QString shiftSummary, std::chrono::milliseconds pause)
+    Sender send, QString shiftSummary, QPointer<QObject> owner, std::chrono::milliseconds pause)
 {
     try {
         co_await send(shiftSummary);
-        co_await QCoro::sleepFor(pause);
+        // A pause left waiting when the program ends would never end: it ends with the owner.
+        co_await core::OwnedDelay { owner.data(), pause };
+        if (!owner)
+            co_return;
         const QString alert = co_await buildStockAlertMessage();
         if (!alert.isEmpty())
             co_await send(alert);

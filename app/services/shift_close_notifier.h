@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -36,9 +37,10 @@ public:
 
     // Sends the shift report, waits `pause`, then builds and sends the stock alert when there is
     // one, whatever became of the report. Failures go to the console only. Takes everything by
-    // value: it outlives the screen that starts it.
-    static QCoro::Task<void> sendTelegramNotification(
-        Sender send, QString shiftSummary, std::chrono::milliseconds pause = std::chrono::seconds(1));
+    // value: it outlives the screen that starts it. Once `owner` (the settings the sender goes
+    // through) is gone, the pause ends and no alert follows.
+    static QCoro::Task<void> sendTelegramNotification(Sender send, QString shiftSummary, QPointer<QObject> owner,
+        std::chrono::milliseconds pause = std::chrono::seconds(1));
 
     // Sends through the shop's Telegram chat of the settings (which live as long as the program).
     static Sender telegramSender(SettingsProvider *settings);

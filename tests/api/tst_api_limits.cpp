@@ -435,6 +435,14 @@ private Q_SLOTS:
     // A large answer is parsed off the UI thread: the event loop keeps answering meanwhile.
     void largeAnswers_leaveTheEventLoopAnswering()
     {
+#ifdef __SANITIZE_ADDRESS__
+        // AddressSanitizer's allocator recycles its quarantine of freed blocks on the thread whose
+        // free fills it: after this test's own large frees the UI thread spends 50-100 ms at a
+        // time in that work, however little the program does there.
+        constexpr qint64 kLongestGapMs = 300;
+#else
+        constexpr qint64 kLongestGapMs = 100;
+#endif
         QJsonArray rows;
         for (int i = 0; i < 250000; ++i)
             rows.append(
@@ -452,7 +460,8 @@ private Q_SLOTS:
         QVERIFY(out->done);
         QVERIFY2(out->response, qPrintable(out->failureText()));
         QCOMPARE(out->response->data.toObject().value(u"data").toArray().size(), 250000);
-        QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
+        QVERIFY2(longestGap < kLongestGapMs,
+            qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
     }
 
     // The whole catalogue's answer, read straight into products, leaves the event loop answering

@@ -366,6 +366,19 @@ private Q_SLOTS:
         QCOMPARE(state.usageLogsTab().filter, UsageLogsFilter());
     }
 
+    // A use whose customer and package have no names left names them by their ids.
+    void aUseWithoutNamesShowsItsIds()
+    {
+        CustomerPackageUsageLogDetail detail;
+        detail.log.saleId = 77;
+        detail.log.customerId = 4102;
+        detail.log.promotionId = 93;
+        const std::unique_ptr<QDialog> dialog(packagereport::usageLogDetailDialog(detail, nullptr));
+        const QStringList values = detailValues(dialog.get());
+        QVERIFY2(values.contains(u"ลูกค้า=ID: 4102"_s), qPrintable(values.join(u" | ")));
+        QVERIFY2(values.contains(u"แพ็คเกจ=ID: 93"_s), qPrintable(values.join(u" | ")));
+    }
+
     void aManagerImportsCustomers()
     {
         signIn(u"manager"_s, u"manager1234"_s);

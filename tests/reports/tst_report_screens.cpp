@@ -134,8 +134,12 @@ private Q_SLOTS:
         QVERIFY(dashboard);
         QTRY_VERIFY_WITH_TIMEOUT(allLoaded(dashboard->state()), 20000);
         // Thirty days of demo sales: this week's summary, weekday and staff figures are there.
+        // (Today's are not before the demo shop opens at 08:00.)
         dashboard->state().choosePeriod(DashboardState::summary, u"30days"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!dashboard->state().isLoading(DashboardState::summary), 15000);
+        dashboard->state().choosePeriod(DashboardState::byStaff, u"7days"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!dashboard->state().isLoading(DashboardState::summary)
+                && !dashboard->state().isLoading(DashboardState::byStaff),
+            15000);
         QCOMPARE(dashboard->state().body(DashboardState::summary), DashboardState::Body::content);
         QVERIFY(dashboard->state().summaryFigures().bills.toInt() > 30);
         QCOMPARE(dashboard->state().summaryFigures().daily.size(), 30);

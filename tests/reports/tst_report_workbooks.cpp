@@ -168,7 +168,7 @@ private Q_SLOTS:
             // Running as root: permissions do not stop the write, so take the folder away instead.
             QFile::setPermissions(m_downloads->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             DatabaseManagementService::setDownloadsFolderProvider(
-                [path = first.path] { return path + u"/not-a-folder"_s; });
+                [path = first.path]() -> QString { return path + u"/not-a-folder"_s; });
         }
         const ReportFilters::ExportOutcome failed = state.exportWorkbook(u"ร้าน"_s);
         QFile::setPermissions(m_downloads->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

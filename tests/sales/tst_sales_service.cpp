@@ -14,11 +14,11 @@ using salestest::line;
 
 namespace {
 
-// A recorded sale written straight into the shop's table: its bill, cashier and day.
-void seedSale(standin::StandinServer &server, qint64 id, const QString &bill, qint64 userId, const QString &day)
+// A recorded sale written straight into the shop's table: its bill, cashier and UTC time.
+void seedSale(standin::StandinServer &server, qint64 id, const QString &bill, qint64 userId, const QString &createdAt)
 {
     const QJsonObject record { { u"id"_s, id }, { u"bill_number"_s, bill }, { u"user_id"_s, userId },
-        { u"status"_s, u"completed"_s }, { u"total"_s, 10 }, { u"created_at"_s, QString(day + u"T10:00:00.000Z"_s) },
+        { u"status"_s, u"completed"_s }, { u"total"_s, 10 }, { u"created_at"_s, createdAt },
         { u"items"_s, QJsonArray() }, { u"payments"_s, QJsonArray() } };
     QSqlQuery query(server.database());
     query.prepare(u"INSERT INTO sales (id, bill_number, user_id, total_amount, created_at, record)"
@@ -26,7 +26,7 @@ void seedSale(standin::StandinServer &server, qint64 id, const QString &bill, qi
     query.addBindValue(id);
     query.addBindValue(bill);
     query.addBindValue(userId);
-    query.addBindValue(QString(day + u"T10:00:00.000Z"_s));
+    query.addBindValue(createdAt);
     query.addBindValue(QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
     QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
 }
@@ -66,6 +66,10 @@ private Q_SLOTS:
         QTest::newRow("days inclusive") << none << 1 << 10 << std::optional<QString>(u"2026-12-02"_s)
                                         << std::optional<QString>(u"2026-12-03"_s) << std::optional<qint64>()
                                         << QStringList { u"B3"_s, u"B2"_s } << 1;
+        // B5 was sold at 01:30 in Bangkok on the 5th, still the 4th in UTC.
+        QTest::newRow("days are the shop's")
+            << none << 1 << 10 << std::optional<QString>(u"2026-12-05"_s) << std::optional<QString>(u"2026-12-05"_s)
+            << std::optional<qint64>() << QStringList { u"B5"_s } << 1;
         QTest::newRow("one cashier") << none << 1 << 10 << none << none << std::optional<qint64>(7)
                                      << QStringList { u"B4"_s, u"B2"_s } << 1;
         QTest::newRow("nothing matches") << std::optional<QString>(u"NONE"_s) << 1 << 10 << none << none
@@ -84,9 +88,10 @@ private Q_SLOTS:
         QFETCH(int, totalPages);
         salestest::Shop shop;
         QVERIFY(shop.ok);
-        for (int i = 1; i <= 5; ++i)
+        for (int i = 1; i <= 4; ++i)
             seedSale(shop.server, 100 + i, u"B"_s + QString::number(i), i % 2 == 0 ? 7 : 8,
-                u"2026-12-0"_s + QString::number(i));
+                u"2026-12-0"_s + QString::number(i) + u"T10:00:00.000Z"_s);
+        seedSale(shop.server, 105, u"B5"_s, 8, u"2026-12-04T18:30:00.000Z"_s);
         SalesProvider sales;
         const auto answer = run(sales.getSales(bill, page, perPage, start, end, user));
         QVERIFY2(answer.value, qPrintable(answer.failureText()));

@@ -17,6 +17,7 @@
 #include "utils/number_format.h"
 
 #include <QJsonArray>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -59,7 +60,14 @@ class TstSellingLogic final : public QObject
 
 private Q_SLOTS:
     void init() { m_stores = std::make_unique<storetest::StoreFixture>(); }
-    void cleanup() { m_stores.reset(); }
+    void cleanup()
+    {
+        // The settings' background refresh may still be under way: it ends here, so that no
+        // request is left open when the program ends (Qt's network thread may then keep its parts).
+        QVERIFY(testsupport::waitFor(
+            [] { return BaseApiService::networkManager().findChildren<QNetworkReply *>().isEmpty(); }));
+        m_stores.reset();
+    }
 
     void quantityShownByKind_data()
     {

@@ -5,10 +5,26 @@
 #include "services/shift_close_notifier.h"
 #include "utils/shift_close_figures.h"
 
+#include <QCoroTask>
 #include <QJsonArray>
 #include <QTest>
 
+#include <memory>
+
 namespace {
+
+// A sender that keeps what it was given.
+QCoro::Task<bool> recordSent(QStringList *into, QString html)
+{
+    into->append(html);
+    co_return true;
+}
+
+QCoro::Task<void> awaitInto(QCoro::Task<void> task, bool *done)
+{
+    co_await std::move(task);
+    *done = true;
+}
 
 Shift fixtureShift(const QDateTime &start = QDateTime(QDate(2025, 3, 1), QTime(8, 5)))
 {
@@ -191,6 +207,24 @@ private Q_SLOTS:
             QJsonObject { { u"products"_qs, QJsonArray { product(u"x"_qs, 1, u"discontinued"_qs) } } })
                     .isEmpty());
         QVERIFY(ShiftCloseNotifier::stockAlertFromAnswer(QJsonObject {}).isEmpty());
+    }
+
+    // The pause before the stock alert ends when the settings it goes through go (a pause left
+    // waiting at the program's end never ended), and no alert follows.
+    void thePauseEndsWithItsOwner()
+    {
+        QStringList sent;
+        auto owner = std::make_unique<QObject>();
+        bool done = false;
+        const ShiftCloseNotifier::Sender send = [&sent](QString html) { return recordSent(&sent, html); };
+        const QCoro::Task<void> watch = awaitInto(ShiftCloseNotifier::sendTelegramNotification(send,
+                                                      QStringLiteral("report"), owner.get(), std::chrono::hours(1)),
+            &done);
+        QCOMPARE(sent, QStringList { QStringLiteral("report") });
+        QVERIFY(!done);
+        owner.reset();
+        QVERIFY(done);
+        QCOMPARE(sent, QStringList { QStringLiteral("report") });
     }
 };
 

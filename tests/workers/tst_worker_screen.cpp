@@ -81,9 +81,10 @@ private:
         program.app->navigator().pushNamed(u"/workers"_s);
         WorkerManagementScreen *screen = nullptr;
         [&] {
+            // The cards a refresh adds are shown at the event loop's next pass.
             QTRY_VERIFY_WITH_TIMEOUT((screen = program.page()->findChild<WorkerManagementScreen *>())
                     && screen->isVisible() && screen->face() == WorkerManagementScreen::Face::rows
-                    && !program.scope().get<WorkerProvider>().isLoading(),
+                    && !program.scope().get<WorkerProvider>().isLoading() && !shownNames(screen).isEmpty(),
                 30000);
         }();
         return screen;
@@ -219,7 +220,7 @@ private Q_SLOTS:
         auto *screen = new WorkerManagementScreen(program.scope());
         program.app->navigator().push(screen);
         QTRY_VERIFY_WITH_TIMEOUT(screen->isVisible() && screen->face() == WorkerManagementScreen::Face::rows
-                && !program.scope().get<WorkerProvider>().isLoading(),
+                && !program.scope().get<WorkerProvider>().isLoading() && !shownNames(screen).isEmpty(),
             30000);
         QVERIFY(!screen->canManage());
         QVERIFY(!screen->addButton()->isVisible());

@@ -160,7 +160,8 @@ QDialog *usageLogDetailDialog(const CustomerPackageUsageLogDetail &detail, QWidg
             QStringLiteral("receipt"), log.billNumber.value_or(QStringLiteral("Sale #") + QString::number(log.saleId)),
             QStringLiteral("รายละเอียดการใช้สิทธิ์"));
     QWidget *body = frame.rows->parentWidget();
-    const auto idText = [](qint64 id) { return QStringLiteral("ID: ") + QString::number(id); };
+    // A QString, not the concatenation itself: that would refer to this call's dead temporaries.
+    const auto idText = [](qint64 id) -> QString { return QStringLiteral("ID: ") + QString::number(id); };
     frame.rows->addWidget(detailkit::detailRow(QStringLiteral("ลูกค้า"),
         log.customerName.value_or(idText(log.customerId)), QStringLiteral("person"), std::nullopt, body, kLabelColumn));
     if (log.customerPhone)
