@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "core/owned_delay.h"
 #include "printing/qr_payment_slip_widget.h"
 #include "providers/cart_provider.h"
 #include "providers/settings_provider.h"
@@ -10,42 +11,9 @@
 #include "services/printer_service.h"
 
 #include <QJsonArray>
-#include <QTimer>
-#include <coroutine>
-#include <memory>
-#include <utility>
 
 namespace {
 const core::Logger kLog { QStringLiteral("CartProvider") };
-
-// A wait of `delay` that also ends when `owner` goes: its timer is the owner's child, so the
-// owner's destruction resumes the waiting coroutine (which then sees its guard empty) instead of
-// leaving its frame suspended for good.
-struct OwnedDelay
-{
-    QObject *owner;
-    std::chrono::milliseconds delay;
-
-    bool await_ready() const noexcept { return owner == nullptr; }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        auto *timer = new QTimer(owner);
-        timer->setSingleShot(true);
-        auto resumed = std::make_shared<bool>(false);
-        const auto resumeOnce = [waiting, resumed] {
-            if (!std::exchange(*resumed, true))
-                waiting.resume();
-        };
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, resumeOnce] {
-            timer->deleteLater();
-            resumeOnce();
-        });
-        QObject::connect(timer, &QObject::destroyed, resumeOnce);
-        timer->start(delay);
-    }
-    void await_resume() const noexcept { }
-};
-
 } // namespace
 
 CartDisplayPush::CartDisplayPush(CartProvider &cart, const CartState &state)
@@ -154,7 +122,7 @@ QCoro::Task<void> CartDisplayPush::sendBeamQRCode(
         kLog.failure(QStringLiteral("Error sending Beam QR to customer display: ") + QString::fromUtf8(error.what()));
         co_return;
     }
-    co_await OwnedDelay { &m_cart, slipDelay };
+    co_await core::OwnedDelay { &m_cart, slipDelay };
     if (!alive || (stillWaiting && !stillWaiting()))
         co_return;
     co_await _printQrSlip(QStringLiteral("Beam"), amount);
