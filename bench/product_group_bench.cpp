@@ -1,16 +1,15 @@
 // A variant preview answer of 1,000 variants (ten colours by ten sizes by ten materials) read
 // from its bytes and filled into the preview table's model, as the preview page does with the
 // server's answer; the rows a first screen of the table shows are read from the model.
+#include "bench_main.h"
 #include "models/product_group.h"
 #include "models/variant_preview_model.h"
 #include "providers/variant_preview_state.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -69,9 +68,5 @@ BENCHMARK(BM_VariantPreview)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -1,11 +1,9 @@
 // The package picker of the promotion form over a catalogue of 100,000 products: its candidates
 // (every product but the product to sell and the package's 50 rows) worked out and filled into
 // its list model, and the lines of a first screen of the list read from it.
+#include "bench_main.h"
 #include "models/promotion_picker_model.h"
 #include "providers/promotion_form_state.h"
-
-#include <QCoreApplication>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -50,9 +48,5 @@ BENCHMARK(BM_PackageProductPicker)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -1,10 +1,8 @@
 // A cost and profit report of 10,000 product groups written as a workbook (the sheet laid out,
 // its XML made and zipped), as the table view's download does it.
+#include "bench_main.h"
 #include "utils/report_workbooks.h"
 #include "utils/workbook_writer.h"
-
-#include <QCoreApplication>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -45,9 +43,5 @@ BENCHMARK(BM_CostProfitWorkbook)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
