@@ -4,7 +4,10 @@
 #include "config/local_mode_config.h"
 #include "standin_server.h"
 
+#include <QSqlQuery>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 
 namespace standintest {
 
@@ -22,6 +25,18 @@ inline bool startAndPoint(standin::StandinServer &shop, const QString &shopName)
         return false;
     pointAt(shop, shopName);
     return true;
+}
+
+// The first column of the first row `sql` finds in the shop's database (its `?` bound to
+// `values` in order); null when there is none.
+inline QVariant cell(const standin::StandinServer &shop, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery query(shop.database());
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    query.exec();
+    return query.next() ? query.value(0) : QVariant();
 }
 
 } // namespace standintest

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -47,6 +48,26 @@ struct Program
     QWidget window;
     MyApp *app = nullptr;
 };
+
+// The shown dialog of that type (and name, when given) among the window's children.
+template <class Dialog> Dialog *shownDialog(QWidget &window, const QString &name = QString())
+{
+    for (Dialog *dialog : window.findChildren<Dialog *>())
+        if (dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
+            return dialog;
+    return nullptr;
+}
+
+// The shown label of that name (pages built again keep their old labels until they are deleted).
+inline QString textOf(QWidget *root, const QString &name)
+{
+    if (!root)
+        return {};
+    for (QLabel *label : root->findChildren<QLabel *>(name))
+        if (label->isVisibleTo(root))
+            return label->text();
+    return {};
+}
 
 // Signs in on the login screen and waits until the program has left it (check
 // QTest::currentTestFailed() after the call).

@@ -84,12 +84,7 @@ private:
     std::unique_ptr<standin::StandinServer> m_shop;
     QTemporaryDir m_temp;
 
-    QVariant cell(const QString &sql)
-    {
-        QSqlQuery query(m_shop->database());
-        query.exec(sql);
-        return query.next() ? query.value(0) : QVariant();
-    }
+    QVariant cell(const QString &sql) { return standintest::cell(*m_shop, sql); }
 
     // A sale of 2 x 55 on credit, due in 3 days, as the checkout posts it after the pay-later
     // dialog, by the cashier on a device of its own.

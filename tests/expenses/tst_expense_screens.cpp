@@ -35,6 +35,9 @@
 
 using namespace Qt::StringLiterals;
 
+using programtest::shownDialog;
+using programtest::textOf;
+
 namespace {
 
 // A receipt photo larger than the form keeps: 2400 x 1200.
@@ -50,25 +53,6 @@ QByteArray bigReceipt()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-template <class Dialog> Dialog *shownDialog(QWidget &window, const QString &name = QString())
-{
-    for (Dialog *dialog : window.findChildren<Dialog *>())
-        if (dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
-            return dialog;
-    return nullptr;
-}
-
-// The shown label of that name (pages built again keep their old labels until they are deleted).
-QString textOf(QWidget *root, const QString &name)
-{
-    if (!root)
-        return {};
-    for (QLabel *label : root->findChildren<QLabel *>(name))
-        if (label->isVisibleTo(root))
-            return label->text();
-    return {};
 }
 
 // Shows what was built last (new children are shown from the event loop) and saves the window.
@@ -98,12 +82,7 @@ private:
     using Program = programtest::Program;
     std::unique_ptr<standin::StandinServer> m_shop;
 
-    QVariant cell(const QString &sql)
-    {
-        QSqlQuery query(m_shop->database());
-        query.exec(sql);
-        return query.next() ? query.value(0) : QVariant();
-    }
+    QVariant cell(const QString &sql) { return standintest::cell(*m_shop, sql); }
 
 private Q_SLOTS:
     void initTestCase() { screentest::applyLook(); }

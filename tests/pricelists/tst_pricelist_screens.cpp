@@ -31,25 +31,10 @@
 
 using namespace Qt::StringLiterals;
 
+using programtest::shownDialog;
+using programtest::textOf;
+
 namespace {
-
-template <class Dialog> Dialog *shownDialog(QWidget &window, const QString &name = QString())
-{
-    for (Dialog *dialog : window.findChildren<Dialog *>())
-        if (dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
-            return dialog;
-    return nullptr;
-}
-
-QString textOf(QWidget *root, const QString &name)
-{
-    if (!root)
-        return {};
-    for (QLabel *label : root->findChildren<QLabel *>(name))
-        if (label->isVisibleTo(root))
-            return label->text();
-    return {};
-}
 
 QFrame *cardNamed(PricelistListScreen *list, const QString &name)
 {
@@ -98,12 +83,7 @@ private:
 
     QVariant cell(const QString &sql, const QVariantList &values = {})
     {
-        QSqlQuery query(m_shop->database());
-        query.prepare(sql);
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        query.exec();
-        return query.next() ? query.value(0) : QVariant();
+        return standintest::cell(*m_shop, sql, values);
     }
 
 private Q_SLOTS:
