@@ -167,6 +167,15 @@ void clearLayout(QLayout *layout)
     }
 }
 
+QWidget *addSpinnerPage(QStackedWidget *stack)
+{
+    auto *page = new QWidget(stack);
+    auto *column = new QVBoxLayout(page);
+    column->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, page), 0, Qt::AlignCenter);
+    stack->addWidget(page);
+    return page;
+}
+
 namespace {
 
 enum Face { LoadingFace, ErrorFace, EmptyFace, ListFace };
@@ -194,10 +203,7 @@ StateFaces loadingAndFailureFaces(QWidget *parent, const StateTexts &texts)
 {
     StateFaces faces;
     faces.stack = new QStackedWidget(parent);
-    auto *loading = new QWidget(faces.stack);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
-    faces.stack->addWidget(loading);
+    addSpinnerPage(faces.stack);
 
     auto *error = new QWidget(faces.stack);
     auto *errorColumn = new QVBoxLayout(error);

@@ -3,8 +3,8 @@
 // with the tool tip "เมนูทั้งหมด" and a "menu" button (tool tip "เมนู") opening the page's
 // drawer; the round add button; the search entry that waits for a pause in typing; the scrolling
 // column of cards and a record's card; the paging bar's binding to the list; emptying a list's
-// layout before it is filled again; and the faces of a loaded list (loading, failed, empty,
-// filled); the cards a list's layout holds.
+// layout before it is filled again; a spinner page; and the faces of a loaded list (loading,
+// failed, empty, filled); the cards a list's layout holds.
 #include <QList>
 #include <QString>
 #include <functional>
@@ -89,6 +89,9 @@ QList<QFrame *> framesIn(const QLayout *layout);
 
 // A centred grey icon over a title (named `titleName`) in the "subtitle" look.
 QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QString &titleName, QWidget *parent);
+
+// Adds to `stack` its next page: a centred spinner in the theme's primary colour.
+QWidget *addSpinnerPage(QStackedWidget *stack);
 
 // The faces of a list that loads: a centred spinner, the failure (a large red icon, a title when
 // given, the failure text and a retry button), the text shown without rows (an icon over it when

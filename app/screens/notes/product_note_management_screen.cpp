@@ -9,7 +9,6 @@
 #include "providers/product_note_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
@@ -69,10 +68,7 @@ ProductNoteManagementScreen::ProductNoteManagementScreen(core::AppScope &scope, 
     QWidget *body = m_scaffold->body();
     m_stack = new QStackedWidget(body);
     m_stack->setObjectName(QStringLiteral("noteFaces"));
-    auto *spinnerPage = new QWidget(m_stack);
-    auto *spinnerColumn = new QVBoxLayout(spinnerPage);
-    spinnerColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, spinnerPage), 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerPage);
+    listpage::addSpinnerPage(m_stack);
 
     auto *errorPage = new QWidget(m_stack);
     auto *errorColumn = new QVBoxLayout(errorPage);

@@ -87,10 +87,7 @@ PricelistDetailScreen::PricelistDetailScreen(core::AppScope &scope, Pricelist pr
 
     QWidget *body = m_scaffold->body();
     m_stack = new QStackedWidget(body);
-    auto *spinnerPage = new QWidget(m_stack);
-    auto *spinnerColumn = new QVBoxLayout(spinnerPage);
-    spinnerColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, spinnerPage), 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerPage);
+    listpage::addSpinnerPage(m_stack);
 
     auto *errorPage = new QWidget(m_stack);
     auto *errorColumn = new QVBoxLayout(errorPage);
