@@ -95,10 +95,7 @@ PaymentMethodListScreen::PaymentMethodListScreen(core::AppScope &scope, QWidget 
     , m_provider(scope.get<PaymentMethodProvider>())
 {
     setObjectName(QStringLiteral("PaymentMethodListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("Payment Methods"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("Payment Methods"));
     listpage::addMenus(m_scaffold, this);
     QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("paymentMethodRefresh"));

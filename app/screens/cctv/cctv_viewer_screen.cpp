@@ -67,10 +67,7 @@ CCTVViewerScreen::CCTVViewerScreen(
     , m_state(new CctvViewerState(scope.get<DubiousLogProvider>(), &scope.get<SettingsProvider>(), this))
 {
     setObjectName(kCctvOwner);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(QStringLiteral("ดูกล้องวงจรปิด (CCTV)"), this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(this, QStringLiteral("ดูกล้องวงจรปิด (CCTV)"));
     listpage::addMenus(scaffold, this);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);

@@ -172,10 +172,7 @@ CheckoutScreen *CheckoutScreen::open(core::AppScope &scope, core::Navigator &nav
 
 void CheckoutScreen::buildLayout()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_page = new PageScaffold(QStringLiteral("ชำระเงิน"), this);
-    outer->addWidget(m_page);
+    m_page = PageScaffold::fill(this, QStringLiteral("ชำระเงิน"));
 
     auto *scroll = new QScrollArea(m_page->body());
     scroll->setWidgetResizable(true);

@@ -74,12 +74,9 @@ CustomerPackageReportScreen::CustomerPackageReportScreen(core::AppScope &scope, 
     , m_scope(scope)
 {
     setObjectName(QStringLiteral("CustomerPackageReportScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     PageScaffold::Options options;
     options.showBack = false;
-    m_scaffold = new PageScaffold(QStringLiteral("รายงานแพ็คเกจโปรโมชั่น"), options, this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานแพ็คเกจโปรโมชั่น"), options);
     listpage::addMenus(m_scaffold, this);
     m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("ตัวกรอง"));
     m_filterButton->setObjectName(QStringLiteral("packageReportFilter"));

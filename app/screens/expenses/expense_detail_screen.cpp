@@ -117,10 +117,7 @@ ExpenseDetailScreen::ExpenseDetailScreen(core::AppScope &scope, qint64 expenseId
     , m_state(scope.get<ExpenseProvider>(), expenseId)
 {
     setObjectName(QStringLiteral("ExpenseDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("รายละเอียดรายจ่าย"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดรายจ่าย"));
     m_menu = listpage::makeEditDeleteMenu(
         m_scaffold, QStringLiteral("expenseDetailMenu"), QStringLiteral("expenseDetailEdit"),
         QStringLiteral("expenseDetailDelete"), this, [this] { run(openForm()); }, [this] { run(deleteExpense()); });

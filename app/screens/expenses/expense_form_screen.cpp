@@ -79,10 +79,7 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     , m_state(scope.get<ExpenseProvider>(), scope.get<PaymentMethodProvider>(), std::move(expense))
 {
     setObjectName(QStringLiteral("ExpenseFormScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(m_state.title(), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, m_state.title());
     m_saveAction = m_scaffold->addAction(QStringLiteral("save"), QStringLiteral("บันทึก"));
     m_saveAction->setObjectName(QStringLiteral("expenseSaveAction"));
     connect(m_saveAction, &QToolButton::clicked, this, [this] { run(saveExpense()); });

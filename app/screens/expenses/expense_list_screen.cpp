@@ -99,10 +99,7 @@ ExpenseListScreen::ExpenseListScreen(core::AppScope &scope, QWidget *parent)
     , m_state(scope.get<ExpenseProvider>())
 {
     setObjectName(QStringLiteral("ExpenseListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("รายจ่าย"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายจ่าย"));
     listpage::addMenus(m_scaffold, this);
     m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filterButton->setObjectName(QStringLiteral("expenseFilterButton"));

@@ -77,10 +77,7 @@ ExpenseReportScreen::ExpenseReportScreen(core::AppScope &scope, QWidget *parent)
     , m_state(scope.get<ExpenseProvider>())
 {
     setObjectName(QStringLiteral("ExpenseReportScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("รายงานรายจ่าย"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานรายจ่าย"));
     listpage::addMenus(m_scaffold, this);
     m_view = m_scaffold->addAction(QStringLiteral("table_chart"), QStringLiteral("แสดงตาราง"));
     m_view->setObjectName(QStringLiteral("expenseReportView"));

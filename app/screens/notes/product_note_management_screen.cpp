@@ -56,10 +56,7 @@ ProductNoteManagementScreen::ProductNoteManagementScreen(core::AppScope &scope, 
     , m_state(scope.get<ProductNoteProvider>())
 {
     setObjectName(QStringLiteral("ProductNoteManagementScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการหมายเหตุสินค้า"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการหมายเหตุสินค้า"));
     listpage::addMenus(m_scaffold, this);
     m_refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("โหลดข้อมูลใหม่"));
     m_refreshButton->setObjectName(QStringLiteral("noteRefreshButton"));

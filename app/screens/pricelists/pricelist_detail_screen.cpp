@@ -72,10 +72,7 @@ PricelistDetailScreen::PricelistDetailScreen(core::AppScope &scope, Pricelist pr
     , m_state(scope.get<PricelistProvider>(), std::move(pricelist))
 {
     setObjectName(QStringLiteral("PricelistDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(m_state.pricelist().name, this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, m_state.pricelist().name);
     m_barSpinner = new BusyIndicator(QColor(AppTheme::kOnPrimary), 20, m_scaffold);
     m_scaffold->addActionWidget(m_barSpinner);
     m_edit = m_scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไข"));

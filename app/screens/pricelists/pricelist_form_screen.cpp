@@ -39,10 +39,8 @@ PricelistFormScreen::PricelistFormScreen(core::AppScope &scope, std::optional<Pr
 {
     setObjectName(QStringLiteral("PricelistFormScreen"));
     const bool editing = m_state.isEditing();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(editing ? QStringLiteral("แก้ไขรายการราคา") : QStringLiteral("สร้างรายการราคา"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold
+        = PageScaffold::fill(this, editing ? QStringLiteral("แก้ไขรายการราคา") : QStringLiteral("สร้างรายการราคา"));
     m_barSave = m_scaffold->addAction(QStringLiteral("save"), QStringLiteral("บันทึก"));
     m_barSave->setObjectName(QStringLiteral("pricelistBarSave"));
     m_barSave->setText(QStringLiteral("บันทึก"));

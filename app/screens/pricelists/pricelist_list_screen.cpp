@@ -50,10 +50,7 @@ PricelistListScreen::PricelistListScreen(core::AppScope &scope, QWidget *parent)
     , m_state(scope.get<PricelistProvider>())
 {
     setObjectName(QStringLiteral("PricelistListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการรายการราคา"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการรายการราคา"));
     listpage::addMenus(m_scaffold, this);
     m_searchButton = m_scaffold->addAction(QStringLiteral("search"), QStringLiteral("ค้นหา"));
     m_searchButton->setObjectName(QStringLiteral("pricelistSearchButton"));

@@ -43,10 +43,7 @@ BomManagementScreen::BomManagementScreen(core::AppScope &scope, Product product,
     , m_product(std::move(product))
 {
     setObjectName(QStringLiteral("bomManagementScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการสูตรการผลิต (BOM)"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการสูตรการผลิต (BOM)"));
 
     m_save = new QPushButton(m_scaffold);
     m_save->setObjectName(QStringLiteral("bomSaveButton"));

@@ -60,10 +60,7 @@ ProductListScreen::ProductListScreen(core::AppScope &scope, QWidget *parent)
     , m_state(scope.get<ProductProvider>(), scope.get<CategoryProvider>(), m_settings)
 {
     setObjectName(QStringLiteral("ProductListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการสินค้า"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการสินค้า"));
     listpage::addMenus(m_scaffold, this);
     m_downloadButton = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("ดาวน์โหลด Excel"));
     m_downloadButton->setObjectName(QStringLiteral("productDownloadButton"));

@@ -87,12 +87,8 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
     , m_state(std::make_unique<PromotionFormState>(scope, promotion))
 {
     setObjectName(QStringLiteral("PromotionFormScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(
-        promotionFormT(m_state->isEditMode() ? QStringLiteral("edit_promotion") : QStringLiteral("create_promotion")),
-        this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(this,
+        promotionFormT(m_state->isEditMode() ? QStringLiteral("edit_promotion") : QStringLiteral("create_promotion")));
     if (promotion) {
         const bool enabled = promotion->isEnable;
         m_status = scaffold->addAction(enabled ? QStringLiteral("toggle_on") : QStringLiteral("toggle_off"),

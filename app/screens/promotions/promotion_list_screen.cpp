@@ -51,10 +51,7 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     , m_provider(scope.get<PromotionProvider>())
 {
     setObjectName(QStringLiteral("PromotionListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(promotionListT(QStringLiteral("promotion_management")), this);
-    outer->addWidget(scaffold);
+    auto *scaffold = PageScaffold::fill(this, promotionListT(QStringLiteral("promotion_management")));
     QToolButton *refreshButton
         = scaffold->addAction(QStringLiteral("refresh"), promotionListT(QStringLiteral("refresh")));
     refreshButton->setObjectName(QStringLiteral("promotionRefreshButton"));

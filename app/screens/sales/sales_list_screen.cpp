@@ -73,10 +73,7 @@ SalesListScreen::SalesListScreen(core::AppScope &scope, QWidget *parent)
         return QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + describeFailure(failure);
     });
     setObjectName(QStringLiteral("SalesListScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("Sales History"), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("Sales History"));
     m_scaffold->menuButton()->setIcon(
         CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
     m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));

@@ -80,10 +80,7 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
     , m_state(new ShiftDetailState(scope.get<ShiftProvider>(), shiftId, this))
 {
     setObjectName(QStringLiteral("ShiftDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("รายละเอียดกะที่ ") + QString::number(shiftId), this);
-    outer->addWidget(m_scaffold);
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดกะที่ ") + QString::number(shiftId));
     m_print = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์รายละเอียดกะ"));
     m_print->setObjectName(QStringLiteral("shiftDetailPrint"));
     connect(m_print, &QToolButton::clicked, this, [this, &scope] {
