@@ -37,6 +37,7 @@ QDialog QLabel { background: transparent; }
 QWidget#AppBar, QWidget#pageTitleBar { background: @primary; }
 QWidget#AppBar QLabel, QWidget#pageTitleBar QLabel { color: @onPrimary; background: transparent; }
 QLabel#AppBarTitle, QLabel#pageTitle { color: @onPrimary; font-size: @titlepx; font-weight: 600; }
+QWidget#pageTitleBar QLabel[variant="strong"] { color: @onPrimary; background: transparent; font-weight: 700; }
 QLabel#AppBarTitle { qproperty-alignment: AlignCenter; }
 QWidget#pageTitleBar[tone="light"] { background: @lightBar; }
 QWidget#pageTitleBar[tone="light"] QLabel { color: @onLightBar; }
