@@ -137,7 +137,7 @@ bool StandinServer::seedProduction(QSqlDatabase &db)
 {
     const QString now = ResourceSql::nowText();
     return BomRoutes::seed(db, now, &m_error) && ProductGroupRoutes::seedDemo(db, now, &m_error)
-        && CounterRoutes::seedBoard(db, now, &m_error);
+        && CounterRoutes::seedBoard(db, now, &m_error) && DemoSeed::seedWeighedProduct(db, now, &m_error);
 }
 
 void StandinServer::closeDatabase()

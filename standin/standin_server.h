@@ -44,9 +44,9 @@ struct StandinOptions
     // Days of demo sales and received purchases added to a freshly seeded shop (0: none).
     int demoSalesDays = 0;
     // Seed two raw materials and a produced product whose bill of materials uses them, a product
-    // group with its variants made and every position of the favourites board (1 to 300, the
-    // unpinned ones empty) into a new database (the program does; tests that count products leave
-    // it off).
+    // group with its variants made, every position of the favourites board (1 to 300, the
+    // unpinned ones empty) and a weighed product under a five-digit code into a new database (the
+    // program does; tests that count products or want EAN-13 barcodes only leave it off).
     bool demoProduction = false;
 };
 

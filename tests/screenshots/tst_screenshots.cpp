@@ -1892,6 +1892,12 @@ private Q_SLOTS:
         serial->endField()->setText(u"7"_s);
         QTRY_VERIFY(serial->previewCard()->isVisible());
         shoot(program, u"serial_barcode_print"_s);
+        // The matches float over the page under the search field.
+        serial->searchField()->setFocus();
+        serial->searchField()->selectAll();
+        QTest::keyClicks(serial->searchField(), u"a"_s);
+        QTRY_VERIFY(serial->matchList()->isVisible());
+        shoot(program, u"serial_barcode_print_matches"_s);
 
         // The weight page with the scale's reading and a weighed product chosen.
         WeightScaleConfig scale;

@@ -23,7 +23,9 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,6 +33,8 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
+constexpr int kMatchListWidth = 400;
+constexpr int kMatchListHeight = 200;
 const QString kOwner = QStringLiteral("SerialBarcodePrintScreen");
 
 QLabel *serialPlain(const QString &text, const QString &variant, QWidget *parent)
@@ -81,6 +85,10 @@ SerialBarcodePrintScreen::SerialBarcodePrintScreen(core::AppScope &scope, QWidge
     layout->addStretch(1);
     scroll->setWidget(column);
     scaffold->bodyLayout()->addWidget(scroll, 1);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (m_matchList->isVisible())
+            showMatches();
+    });
 
     connect(m_state, &core::ChangeNotifier::changed, this, &SerialBarcodePrintScreen::redraw);
     connect(m_state, &SerialLabelState::message, this, [this](const QString &text, bool success) {
@@ -123,17 +131,17 @@ QWidget *SerialBarcodePrintScreen::_buildProductSelector(QWidget *parent)
     m_productError = settingsui::fieldMessage(card, QStringLiteral("serialProductError"));
     layout->addWidget(m_productError);
 
-    m_matchList = new QListView(card);
+    // The matches float over the page under the field (a child of the screen, outside the layout).
+    m_matchList = new QListView(this);
     m_matchList->setObjectName(QStringLiteral("serialMatchList"));
     m_matchList->setModel(&m_state->matches());
-    m_matchList->setMaximumSize(400, 200);
     m_matchList->setUniformItemSizes(true);
+    AppTheme::setRaised(m_matchList, true);
     m_matchList->hide();
     connect(m_matchList, &QListView::clicked, this, [this](const QModelIndex &index) {
         m_state->selectProduct(m_state->matches().productAt(index.row()));
         m_matchList->hide();
     });
-    layout->addWidget(m_matchList);
 
     m_productBox = new QFrame(card);
     m_productBox->setObjectName(QStringLiteral("serialProductBox"));
@@ -254,7 +262,25 @@ bool SerialBarcodePrintScreen::eventFilter(QObject *watched, QEvent *event)
 
 void SerialBarcodePrintScreen::showMatches()
 {
-    m_matchList->setVisible(m_search->hasFocus() && m_state->matches().rowCount() > 0);
+    const int rows = m_state->matches().rowCount();
+    const bool shown = m_search->hasFocus() && rows > 0;
+    if (shown) {
+        // At most 400 by 200 pixels, just under the field wherever the page has scrolled to.
+        const int rowHeight = std::max(1, m_matchList->sizeHintForRow(0));
+        const int frame = 2 * m_matchList->frameWidth();
+        const QSize size(
+            std::min(kMatchListWidth, m_search->width()), std::min(kMatchListHeight, rows * rowHeight + frame));
+        m_matchList->setGeometry(QRect(m_search->mapTo(this, QPoint(0, m_search->height())), size));
+        m_matchList->raise();
+    }
+    m_matchList->setVisible(shown);
+}
+
+void SerialBarcodePrintScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_matchList->isVisible())
+        showMatches();
 }
 
 void SerialBarcodePrintScreen::redraw()
