@@ -21,17 +21,61 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using Kind = core::SnackBarHost::Kind;
 
 namespace {
+
+constexpr int kMatchRowHeight = 52;
+
+// A match: a box icon, the product's name and, under it, its barcode line when it has one.
+class SerialMatchDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        const bool lit = option.state.testAnyFlags(QStyle::State_MouseOver | QStyle::State_Selected)
+            || (option.state.testFlag(QStyle::State_HasFocus));
+        painter->fillRect(option.rect, QColor(lit ? AppTheme::kPrimaryTint : AppTheme::kSurface));
+        const QRect area = option.rect.adjusted(AppTheme::kGapMedium, AppTheme::kGapSmall, -AppTheme::kGap, 0);
+        painter->drawPixmap(area.left(), option.rect.center().y() - AppTheme::kIconSize / 2,
+            CustomIcons::materialIcon(QStringLiteral("inventory_2"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
+        const int left = area.left() + AppTheme::kIconSize + AppTheme::kGapMedium;
+        const int width = area.right() - left;
+        const QString barcode = index.data(SerialProductMatches::BarcodeLineRole).toString();
+        const int line = (option.rect.height() - 2 * AppTheme::kGapSmall) / 2;
+        painter->setPen(QColor(AppTheme::kText));
+        painter->drawText(QRect(left, area.top(), width, barcode.isEmpty() ? 2 * line : line),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+        if (!barcode.isEmpty()) {
+            QFont small = option.font;
+            small.setPixelSize(AppTheme::kSmallPx);
+            painter->setFont(small);
+            painter->setPen(QColor(AppTheme::kTextSecondary));
+            painter->drawText(QRect(left, area.top() + line, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(small).elidedText(barcode, Qt::ElideRight, width));
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), kMatchRowHeight);
+    }
+};
 
 constexpr int kMatchListWidth = 400;
 constexpr int kMatchListHeight = 200;
@@ -136,6 +180,8 @@ QWidget *SerialBarcodePrintScreen::_buildProductSelector(QWidget *parent)
     m_matchList->setObjectName(QStringLiteral("serialMatchList"));
     m_matchList->setModel(&m_state->matches());
     m_matchList->setUniformItemSizes(true);
+    m_matchList->setItemDelegate(new SerialMatchDelegate(m_matchList));
+    m_matchList->setMouseTracking(true);
     AppTheme::setRaised(m_matchList, true);
     m_matchList->hide();
     connect(m_matchList, &QListView::clicked, this, [this](const QModelIndex &index) {
