@@ -1,6 +1,7 @@
 #include "counter_routes.h"
 
 #include "json_reply.h"
+#include "product_group_routes.h"
 #include "request_context.h"
 #include "resource_registry.h"
 #include "resource_sql.h"
@@ -63,16 +64,9 @@ QHttpServerResponse listPricelists(const ResourceRegistry &registry, const Reque
 
 // ---- Pins: one row per position; the position number is the client's ----
 
-std::optional<QString> groupName(qint64 id)
-{
-    for (const QJsonValue &group : WarmupRoutes::productGroups()) {
-        if (group.toObject().value(u"id").toInteger() == id)
-            return group.toObject().value(u"name").toString();
-    }
-    return std::nullopt;
-}
+using GroupNames = ProductGroupRoutes::GroupNames;
 
-QJsonObject pinRecord(const QSqlQuery &row)
+QJsonObject pinRecord(const QSqlQuery &row, const GroupNames &groupName)
 {
     const QJsonValue productId = ResourceSql::toJson(ColumnType::Integer, row.value(1));
     const qint64 type = row.value(2).toLongLong();
@@ -96,7 +90,7 @@ const QString kPinSelect
                      " CASE WHEN pp.type = 1 THEN p.price END FROM product_pins pp"
                      " LEFT JOIN products p ON p.id = pp.product_id");
 
-QHttpServerResponse listPins(const QString &connection)
+QHttpServerResponse listPins(const QString &connection, const GroupNames &groupName)
 {
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     QSqlQuery query(db);
@@ -104,19 +98,19 @@ QHttpServerResponse listPins(const QString &connection)
         return JsonReply::failure(HttpStatus::InternalServerError, query.lastError().text());
     QJsonArray pins;
     while (query.next())
-        pins.append(pinRecord(query));
+        pins.append(pinRecord(query, groupName));
     return JsonReply::success(pins);
 }
 
-std::optional<QJsonObject> onePin(QSqlDatabase &db, qint64 id)
+std::optional<QJsonObject> onePin(QSqlDatabase &db, qint64 id, const GroupNames &groupName)
 {
     QSqlQuery query(db);
     if (!ResourceSql::run(query, kPinSelect + QStringLiteral(" WHERE pp.id = ?"), { id }) || !query.next())
         return std::nullopt;
-    return pinRecord(query);
+    return pinRecord(query, groupName);
 }
 
-QHttpServerResponse savePin(const QString &connection, const RequestContext &context)
+QHttpServerResponse savePin(const QString &connection, const RequestContext &context, const GroupNames &groupName)
 {
     const std::optional<QJsonObject> body = context.jsonBody();
     const auto position = body ? body->value(u"id") : QJsonValue();
@@ -146,14 +140,14 @@ QHttpServerResponse savePin(const QString &connection, const RequestContext &con
                            " type = excluded.type, user_id = excluded.user_id, updated_at = excluded.updated_at"),
             { position.toInteger(), item.toInteger(), type, userId, now, now }))
         return JsonReply::failure(HttpStatus::InternalServerError, query.lastError().text());
-    return JsonReply::success(onePin(db, position.toInteger()).value_or(QJsonObject()));
+    return JsonReply::success(onePin(db, position.toInteger(), groupName).value_or(QJsonObject()));
 }
 
-QHttpServerResponse clearPin(const QString &connection, const RequestContext &context)
+QHttpServerResponse clearPin(const QString &connection, const RequestContext &context, const GroupNames &groupName)
 {
     const std::optional<qint64> id = context.intParam(QStringLiteral("id"));
     QSqlDatabase db = QSqlDatabase::database(connection, false);
-    if (!id || !onePin(db, *id))
+    if (!id || !onePin(db, *id, groupName))
         return JsonReply::notFound(QStringLiteral("ไม่พบตำแหน่งที่ปักหมุด"));
     QSqlQuery query(db);
     // The position stays on the board, empty.
@@ -193,7 +187,23 @@ bool CounterRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
     return true;
 }
 
-void CounterRoutes::install(StandinServer &server)
+bool CounterRoutes::seedBoard(QSqlDatabase &db, const QString &now, QString *error)
+{
+    QSqlQuery query(db);
+    for (qint64 position = 1; position <= kBoardSize; ++position) {
+        if (!ResourceSql::run(query,
+                QStringLiteral("INSERT OR IGNORE INTO product_pins (id, product_id, type, user_id, created_at,"
+                               " updated_at) VALUES (?, NULL, 1, 1, ?, ?)"),
+                { position, now, now })) {
+            if (error)
+                *error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CounterRoutes::install(StandinServer &server, ProductGroupRoutes::GroupNames groupNames)
 {
     ResourceRegistry &registry = server.resources();
     registry.add(productNotes());
@@ -212,11 +222,15 @@ void CounterRoutes::install(StandinServer &server)
         });
     const QString connection = server.connectionName();
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/product-pins"),
-        [connection](const RequestContext &) -> QHttpServerResponse { return listPins(connection); });
+        [connection, groupNames](
+            const RequestContext &) -> QHttpServerResponse { return listPins(connection, groupNames); });
     router.addRoute(HttpMethod::Post, QStringLiteral("/api/product-pins"),
-        [connection](const RequestContext &context) -> QHttpServerResponse { return savePin(connection, context); });
+        [connection, groupNames](
+            const RequestContext &context) -> QHttpServerResponse { return savePin(connection, context, groupNames); });
     router.addRoute(HttpMethod::Delete, QStringLiteral("/api/product-pins/:id"),
-        [connection](const RequestContext &context) -> QHttpServerResponse { return clearPin(connection, context); });
+        [connection, groupNames](const RequestContext &context) -> QHttpServerResponse {
+            return clearPin(connection, context, groupNames);
+        });
 }
 
 } // namespace standin

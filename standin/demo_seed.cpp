@@ -322,6 +322,25 @@ bool DemoSeed::seed(QSqlDatabase &db, const QString &shopName, int extraProducts
     });
 }
 
+bool DemoSeed::seedWeighedProduct(QSqlDatabase &db, const QString &now, QString *error)
+{
+    QSqlQuery query(db);
+    const double price = 120.0;
+    if (!seedExec(query,
+            QStringLiteral("INSERT INTO products (name, barcode, sku, price, cost, category_id, stock_quantity, unit,"
+                           " is_weight, created_at, updated_at) VALUES (?, ?, 'WGT-001', ?, 90,"
+                           " (SELECT MIN(id) FROM categories), 50, ?, 1, ?, ?)"),
+            { QStringLiteral("หมูสับ (ชั่งน้ำหนัก)"), QString::fromLatin1(kWeighedCode), price, QStringLiteral("กก."), now,
+                now },
+            error))
+        return false;
+    const qint64 id = query.lastInsertId().toLongLong();
+    return seedExec(query,
+        QStringLiteral("INSERT INTO product_pricelist_prices (product_id, pricelist_id, price, created_at,"
+                       " updated_at) SELECT ?, id, ?, ?, ? FROM pricelists"),
+        { id, price, now, now }, error);
+}
+
 bool DemoSeed::addGeneratedProducts(QSqlDatabase &db, int count, QString *error)
 {
     const QString now = ResourceSql::nowText();

@@ -33,6 +33,10 @@ public:
     static bool seed(QSqlDatabase &db, const QString &shopName, int extraProducts, QString *error);
     // Adds generated products numbered from the next free number (inside its own transaction).
     static bool addGeneratedProducts(QSqlDatabase &db, int count, QString *error);
+    // A product sold by the kilogram under the five-digit code its scale labels carry (kWeighedCode),
+    // priced in every price list. The code is no EAN-13, so only the program's demo has it.
+    static bool seedWeighedProduct(QSqlDatabase &db, const QString &now, QString *error);
+    static constexpr const char *kWeighedCode = "56789";
 };
 
 } // namespace standin

@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
 #include <memory>
@@ -154,6 +155,25 @@ QJsonObject generated(qint64 groupId, const QList<qint64> &ids)
         { QStringLiteral("created_products_count"), ids.size() }, { QStringLiteral("created_product_ids"), list } };
 }
 
+// The program's demo group whose variants are made: two shirts by colour.
+const qint64 kDemoGroupId = 2;
+const char *const kDemoVariants[] = { "เสื้อโปโล ขาว", "เสื้อโปโล ดำ" };
+
+QJsonObject demoGeneratedGroup()
+{
+    const QJsonArray colours { QJsonObject {
+                                   { QStringLiteral("id"), 1 }, { QStringLiteral("value"), QStringLiteral("ขาว") } },
+        QJsonObject { { QStringLiteral("id"), 2 }, { QStringLiteral("value"), QStringLiteral("ดำ") } } };
+    return QJsonObject { { QStringLiteral("id"), kDemoGroupId }, { QStringLiteral("name"), QStringLiteral("เสื้อโปโล") },
+        { QStringLiteral("description"), QJsonValue::Null }, { QStringLiteral("base_price"), 259.0 },
+        { QStringLiteral("category_id"), 1 }, { QStringLiteral("is_active"), true },
+        { QStringLiteral("is_variants_generated"), true },
+        { QStringLiteral("attributes"),
+            QJsonArray { QJsonObject { { QStringLiteral("id"), 1 }, { QStringLiteral("name"), QStringLiteral("สี") },
+                { QStringLiteral("display_order"), 0 }, { QStringLiteral("value_count"), colours.size() },
+                { QStringLiteral("values"), colours } } } } };
+}
+
 bool moneyOk(const QJsonValue &value)
 {
     return value.isDouble() && std::isfinite(value.toDouble()) && value.toDouble() >= 0;
@@ -161,7 +181,25 @@ bool moneyOk(const QJsonValue &value)
 
 } // namespace
 
-void ProductGroupRoutes::install(StandinServer &server, std::shared_ptr<AttributeStore> attributes)
+bool ProductGroupRoutes::seedDemo(QSqlDatabase &db, const QString &now, QString *error)
+{
+    QSqlQuery query(db);
+    for (const char *name : kDemoVariants) {
+        if (!ResourceSql::run(query,
+                QStringLiteral("INSERT INTO products (name, price, cost, category_id, product_group_id, stock_quantity,"
+                               " created_at, updated_at) VALUES (?, 259, 120, (SELECT MIN(id) FROM categories), ?, 20,"
+                               " ?, ?)"),
+                { QString::fromUtf8(name), kDemoGroupId, now, now })) {
+            if (error)
+                *error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+ProductGroupRoutes::GroupNames ProductGroupRoutes::install(
+    StandinServer &server, std::shared_ptr<AttributeStore> attributes)
 {
     auto store = std::make_shared<GroupStore>();
     std::weak_ptr<GroupStore> weakStore = store;
@@ -177,7 +215,10 @@ void ProductGroupRoutes::install(StandinServer &server, std::shared_ptr<Attribut
         return false;
     };
     const QString now = ResourceSql::nowText();
-    for (const QJsonValue &seed : WarmupRoutes::productGroups()) {
+    QJsonArray seeds = WarmupRoutes::productGroups();
+    if (server.options().demoProduction)
+        seeds.append(demoGeneratedGroup());
+    for (const QJsonValue &seed : seeds) {
         QJsonObject group = seed.toObject();
         group.insert(QStringLiteral("user_id"), 1);
         group.insert(QStringLiteral("created_at"), now);
@@ -437,6 +478,13 @@ void ProductGroupRoutes::install(StandinServer &server, std::shared_ptr<Attribut
             store->groups[at] = group;
             return JsonReply::success(generated(group.value(u"id").toInteger(), created), HttpStatus::Created);
         });
+    return [weakStore](qint64 id) -> std::optional<QString> {
+        const std::shared_ptr<GroupStore> groups = weakStore.lock();
+        const qsizetype at = groups ? groups->indexOf(id) : -1;
+        if (at < 0)
+            return std::nullopt;
+        return groups->groups.at(at).value(u"name").toString();
+    };
 }
 
 } // namespace standin

@@ -5,7 +5,11 @@
 // the group and the value labels), their generation as products of the group, and the addition
 // of one value to a generated group. The groups live in memory for the life of the server, starting from the demo
 // group; each answer counts the group's variant products ("variant_count") from the catalogue.
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace standin {
 
@@ -17,7 +21,13 @@ class ProductGroupRoutes final
 public:
     ProductGroupRoutes() = delete;
 
-    static void install(StandinServer &server, std::shared_ptr<AttributeStore> attributes);
+    // The name of a group the server holds now, by id; none for an unknown id.
+    using GroupNames = std::function<std::optional<QString>(qint64)>;
+
+    // Registers the routes; the lookup stays valid (answering none) after the server is gone.
+    static GroupNames install(StandinServer &server, std::shared_ptr<AttributeStore> attributes);
+    // The variant products of the demo's generated group (the program's demo only).
+    static bool seedDemo(QSqlDatabase &db, const QString &now, QString *error);
 };
 
 } // namespace standin

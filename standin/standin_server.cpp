@@ -65,8 +65,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     AccessRules::install(m_router);
     ShiftRoutes::install(m_router, m_connectionName);
     WorkerRoutes::install(*this);
-    ProductGroupRoutes::install(*this, AttributeRoutes::install(m_router));
-    CounterRoutes::install(*this);
+    CounterRoutes::install(*this, ProductGroupRoutes::install(*this, AttributeRoutes::install(m_router)));
     StockRoutes::install(*this);
     ProductRoutes::install(*this);
     ProductImportRoutes::install(*this);
@@ -131,7 +130,14 @@ bool StandinServer::openDatabase()
         && (!m_options.demoDebts || DebtRoutes::seed(db, &m_error))
         && (m_options.demoSalesDays <= 0
             || DemoSales::seed(db, m_options.demoSalesDays, QDateTime::currentDateTime(), &m_error))
-        && (!m_options.demoProduction || BomRoutes::seed(db, ResourceSql::nowText(), &m_error));
+        && (!m_options.demoProduction || seedProduction(db));
+}
+
+bool StandinServer::seedProduction(QSqlDatabase &db)
+{
+    const QString now = ResourceSql::nowText();
+    return BomRoutes::seed(db, now, &m_error) && ProductGroupRoutes::seedDemo(db, now, &m_error)
+        && CounterRoutes::seedBoard(db, now, &m_error) && DemoSeed::seedWeighedProduct(db, now, &m_error);
 }
 
 void StandinServer::closeDatabase()

@@ -43,8 +43,10 @@ struct StandinOptions
     bool demoDebts = false;
     // Days of demo sales and received purchases added to a freshly seeded shop (0: none).
     int demoSalesDays = 0;
-    // Seed two raw materials and a produced product whose bill of materials uses them into a new
-    // database (the program does; tests that count products leave it off).
+    // Seed two raw materials and a produced product whose bill of materials uses them, a product
+    // group with its variants made, every position of the favourites board (1 to 300, the
+    // unpinned ones empty) and a weighed product under a five-digit code into a new database (the
+    // program does; tests that count products or want EAN-13 barcodes only leave it off).
     bool demoProduction = false;
 };
 
@@ -84,6 +86,8 @@ public:
 
 private:
     bool openDatabase();
+    // The demo-only data of StandinOptions::demoProduction.
+    bool seedProduction(QSqlDatabase &db);
     void closeDatabase();
 
     StandinOptions m_options;

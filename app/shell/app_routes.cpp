@@ -19,6 +19,7 @@
 #include "screens/notes/product_note_management_screen.h"
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_list_screen.h"
+#include "screens/pins/product_pin_management_screen.h"
 #include "screens/pricelists/pricelist_list_screen.h"
 #include "screens/print_settings_screen.h"
 #include "screens/product_groups/attribute_management_screen.h"
@@ -272,7 +273,8 @@ const QList<Route> &routes()
                  screenOf<CustomerImportScreen>())
           << route(u"/product-note-management"_s, u"ProductNoteManagementScreen"_s, kManagement,
                  u"Product Note Management"_s, screenOf<ProductNoteManagementScreen>())
-          << route(u"/product-pins"_s, u"ProductPinManagementScreen"_s, kManagement, u"Product Pin Management"_s)
+          << route(u"/product-pins"_s, u"ProductPinManagementScreen"_s, kManagement, u"Product Pin Management"_s,
+                 screenOf<ProductPinManagementScreen>())
           << route(u"/attributes"_s, u"AttributeManagementScreen"_s, kManagement, u"Attribute Management"_s,
                  screenOf<AttributeManagementScreen>())
           << route(u"/product-groups"_s, u"ProductGroupListScreen"_s, kManagement, u"Product Groups"_s,

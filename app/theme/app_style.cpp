@@ -1,5 +1,7 @@
 #include "theme/app_style.h"
 
+#include "theme/app_theme.h"
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -8,6 +10,9 @@
 #include <QStyledItemDelegate>
 
 namespace {
+
+// Marks a label whose font this style spaced for a barcode's digits.
+constexpr char kSpacedDigits[] = "ordeloSpacedDigits";
 
 // The controls whose value the wheel turns.
 bool turnsWithWheel(const QObject *object)
@@ -29,6 +34,22 @@ void AppStyle::polish(QWidget *widget)
     // whose code chose a format keeps it.
     if (auto *label = qobject_cast<QLabel *>(widget); label && label->textFormat() == Qt::AutoText)
         label->setTextFormat(Qt::PlainText);
+    // A sheet cannot space letters: a barcode's digits get their spacing here, and the sheet's
+    // family, size and weight on top of it. A label that leaves that look gets the usual font back.
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        const bool digits = label->property("variant").toString() == QLatin1String("barcodeText");
+        if (digits) {
+            QFont font = label->font();
+            font.setStyleHint(QFont::Monospace);
+            font.setFixedPitch(true);
+            font.setLetterSpacing(QFont::AbsoluteSpacing, AppTheme::kBarcodeTextSpacing);
+            label->setFont(font);
+            label->setProperty(kSpacedDigits, true);
+        } else if (label->property(kSpacedDigits).toBool()) {
+            label->setProperty(kSpacedDigits, QVariant());
+            label->setFont(QFont());
+        }
+    }
     // The default delegate of a drop-down list ignores the style sheet's row rules.
     if (auto *combo = qobject_cast<QComboBox *>(widget);
         combo && !qobject_cast<QStyledItemDelegate *>(combo->itemDelegate()))

@@ -4,6 +4,7 @@
 #include "theme/app_style.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +38,7 @@ QDialog QLabel { background: transparent; }
 QWidget#AppBar, QWidget#pageTitleBar { background: @primary; }
 QWidget#AppBar QLabel, QWidget#pageTitleBar QLabel { color: @onPrimary; background: transparent; }
 QLabel#AppBarTitle, QLabel#pageTitle { color: @onPrimary; font-size: @titlepx; font-weight: 600; }
+QWidget#pageTitleBar QLabel[variant="strong"] { color: @onPrimary; background: transparent; font-weight: 700; }
 QLabel#AppBarTitle { qproperty-alignment: AlignCenter; }
 QWidget#pageTitleBar[tone="light"] { background: @lightBar; }
 QWidget#pageTitleBar[tone="light"] QLabel { color: @onLightBar; }
@@ -130,6 +132,8 @@ QFrame[variant="tile"] { border-radius: @controlRadius; border: none; background
 QFrame[variant="tile"][tone="error"] { background: @errorTint; }
 QFrame[variant="tile"][tone="success"] { background: @successTint; }
 QFrame[variant="tile"][tone="warning"] { background: @warningTint; }
+QFrame[variant="choiceTile"] { border-radius: @controlRadius; border: 1px solid @divider; background: @surface; }
+QFrame[variant="choiceTile"][tone="selected"] { border: 2px solid @secondary; background: @secondaryTint; }
 QWidget#Drawer, QWidget#BottomBar { background: @surface; }
 QWidget[variant="pictureFrame"] { border: 1px solid @divider; border-radius: @controlRadius; }
 QWidget[variant="pictureFrame"][tone="muted"] { border: 1px solid @border; }
@@ -179,6 +183,10 @@ QLabel[variant="mutedItalic"] { color: @textSecondary; font-style: italic; }
 QLabel[variant="onPrimary"] { color: @onPrimary; background: transparent; }
 QLabel[variant="code"] {
   background: @surfaceSunken; color: @text; border-radius: 6px; padding: 8px 10px; font-family: monospace;
+}
+QLabel[variant="barcodeText"] {
+  background: @surfaceSunken; color: @text; border: 1px solid @border; border-radius: 6px; padding: 8px 12px;
+  font-family: monospace; font-size: @codepx; font-weight: 700;
 }
 QLabel[variant="chip"] {
   border: 1px solid @textSecondary; color: @textSecondary; background: @surfaceMuted; border-radius: 10px;
@@ -395,6 +403,7 @@ QString buildStyleSheet()
         { "@primaryDark", hex(AppTheme::kPrimaryDark) },
         { "@primaryTint", hex(AppTheme::kPrimaryTint) },
         { "@primary", hex(AppTheme::kPrimary) },
+        { "@secondaryTint", hex(AppTheme::kSecondaryTint) },
         { "@secondary", hex(AppTheme::kSecondary) },
         { "@background", hex(AppTheme::kBackground) },
         { "@surfaceMuted", hex(AppTheme::kSurfaceMuted) },
@@ -447,6 +456,7 @@ QString buildStyleSheet()
         { "@subtitlepx", px(AppTheme::kSubtitlePx) },
         { "@labelpx", px(AppTheme::kFieldLabelPx) },
         { "@smallpx", px(AppTheme::kSmallPx) },
+        { "@codepx", px(AppTheme::kCodeEntryPx) },
         { "@bodypx", px(AppTheme::kBodyPx) },
         { "@arrow", arrowImagePath() },
     };
@@ -536,6 +546,17 @@ void AppTheme::setError(QWidget *widget, bool error)
         return;
     widget->setProperty("error", error);
     repolish(widget);
+}
+
+void AppTheme::setRaised(QWidget *widget, bool deep)
+{
+    auto *shadow = new QGraphicsDropShadowEffect(widget);
+    shadow->setBlurRadius(deep ? 12 : 4);
+    shadow->setOffset(0, deep ? 4 : 1);
+    QColor shade(kShadow);
+    shade.setAlpha(deep ? 80 : 30);
+    shadow->setColor(shade);
+    widget->setGraphicsEffect(shadow);
 }
 
 void AppTheme::repolish(QWidget *widget)

@@ -10,13 +10,15 @@
 //   QFrame: "card" (white, light border, radius 12; tone "danger" tints it red), "panel" (a tinted
 //     box, radius 8) with tone "info", "error", "warning", "success", "purple", "neutral" or
 //     "danger" (filled red), "badge" (a filled pill; tones "primary", "error", "success",
-//     "neutral", "local"), "tile" (a tinted square behind an icon), "divider", "tapField" (a row
+//     "neutral", "local"), "tile" (a tinted square behind an icon), "choiceTile" (a white tile to choose;
+//     tone "selected" tints it teal with a teal border), "divider", "tapField" (a row
 //     that looks like an entry), "stepLine"; any widget "pictureFrame" with a border tone.
 //   QLabel: "headline", "title", "subtitle", "value", "valueStrong", "strong", "fieldLabel",
 //     "section", "muted", "mutedItalic", "caption", "captionItalic", "faint", "hint", "empty",
 //     "error" (under an entry), "errorBody", "errorStrong", "errorHeadline", "warning",
 //     "warningStrong", "warningItalic", "success", "info", "accent", "accentStrong",
-//     "accentTitle", "onPrimary", "dialogTitle", "code", "chip" (tones as for badges), "step".
+//     "accentTitle", "onPrimary", "dialogTitle", "code", "barcodeText" (a barcode's digits in a grey
+//     box: large bold monospaced type, widely spaced), "chip" (tones as for badges), "step".
 //   Object names: #AppBar and #pageTitleBar (blue title bars; tone "light" or "danger"), their
 //     #AppBarTitle and #pageTitle, #Drawer, #BottomBar, and the menus', login's and error layer's
 //     own parts (see the sheet).
@@ -49,6 +51,7 @@ public:
     static constexpr QRgb kSwitchThumbOff = 0xFF9E9E9E;
     static constexpr QRgb kSwitchTrackOff = 0xFFE0E0E0;
     static constexpr QRgb kLocalMode = 0xFF81C784; // the login screen's local-mode badge
+    static constexpr QRgb kSecondaryTint = 0xFFE0F7F5; // a chosen tile's background, under a teal border
 
     // Ours: shades and tints of the same family.
     static constexpr QRgb kPrimaryDark = 0xFF1976D2; // pressed buttons, blue text on white
@@ -140,6 +143,7 @@ public:
     static constexpr int kTitlePx = 18;
     static constexpr int kHeadlinePx = 24;
     static constexpr int kCodeEntryPx = 28; // the digits of a code entry
+    static constexpr int kBarcodeTextSpacing = 4; // extra pixels between a shown barcode's digits
     // The customer display, read from a few steps away.
     static constexpr int kDisplayLineTotalPx = 22; // a cart line's total
     static constexpr int kDisplayGrandTotalPx = 30; // the grand-total band's amount
@@ -171,6 +175,8 @@ public:
     // Chooses a look of the sheet for `widget` (and a tone, where the variant has them) and
     // re-polishes it so the change shows at once. An empty tone removes the tone.
     static void setVariant(QWidget *widget, const QString &variant, const QString &tone = QString());
+    // A soft shadow under `widget`; `deep` raises it further, so it stands out from its neighbours.
+    static void setRaised(QWidget *widget, bool deep);
     // Gives a label or entry the text colour `color` (one of the theme's colours that stands for
     // data, such as a role's colour).
     static void setTextColor(QWidget *widget, const QColor &color);

@@ -2,8 +2,9 @@
 // up to the largest 64-bit number without building them), the form's refusals, a run stopping
 // at its failing label and a run going on after its page closed; the weight page over a scripted
 // scale (scale off, a failed reading keeping the last weight, the 0 kg and 100 kg refusals, one
-// job per press carrying the preview's barcode, a prefix with a letter).
+// job per press carrying the preview's barcode, a prefix with a letter); and the pages' look.
 #include "../common/await_task.h"
+#include "../common/screen_host.h"
 #include "recording_label_runner.h"
 #include "store_fixture.h"
 #include "wait_for.h"
@@ -18,17 +19,26 @@
 #include "providers/settings_provider.h"
 #include "providers/weight_label_state.h"
 #include "providers/weight_scale_provider.h"
+#include "screens/labels/serial_barcode_print_screen.h"
+#include "screens/labels/weight_barcode_print_screen.h"
 #include "services/cache_manager.h"
 #include "services/label_barcode_service.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
 #include "services/weight_scale_service.h"
 #include "shell/app_objects.h"
+#include "theme/app_theme.h"
 
+#include <QFontInfo>
+#include <QFrame>
 #include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
+#include <QVBoxLayout>
 
 #ifndef ZX_USE_UTF8
 #define ZX_USE_UTF8
@@ -353,6 +363,60 @@ private Q_SLOTS:
         QVERIFY(finish(state._printBarcode()).done);
         QCOMPARE(messages.takeLast().at(0).toString(), u"น้ำหนักต้องไม่เกิน 99.999 กก."_s);
         QCOMPARE(printers.runner->jobs.size(), 1);
+    }
+
+    // The page's look: the matches float over the page just under the search field, leaving the
+    // cards below where they were; the preview's barcode digits are in wide-spaced monospaced type;
+    // the chosen weighed product's tile is drawn apart from the others.
+    void pagesLook()
+    {
+        screentest::applyLook();
+        makeScope();
+        StorageService::saveProducts(QJsonArray { productOf(1, u"Phone"_s, u"8850123456787"_s, 5900).toJson(),
+            productOf(2, u"Pork"_s, u"56789"_s, 120, true).toJson(),
+            productOf(3, u"Beef"_s, u"56790"_s, 300, true).toJson() });
+        QWidget window;
+        window.resize(1280, 800);
+        auto *layout = new QVBoxLayout(&window);
+        auto *serial = new SerialBarcodePrintScreen(*m_scope, &window);
+        layout->addWidget(serial);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(waitFor([&] { return serial->state().matches().rowCount() == 3; }));
+        QWidget *below = serial->startField();
+        const QPoint belowAt = below->mapTo(serial, QPoint());
+        serial->searchField()->setFocus();
+        QTest::keyClicks(serial->searchField(), u"o"_s);
+        QTRY_VERIFY(serial->matchList()->isVisible());
+        QCOMPARE(below->mapTo(serial, QPoint()), belowAt);
+        const QRect field(serial->searchField()->mapTo(serial, QPoint()), serial->searchField()->size());
+        const QRect list = serial->matchList()->geometry();
+        QCOMPARE(list.top(), field.bottom() + 1);
+        QCOMPARE(list.left(), field.left());
+        QVERIFY(list.width() <= 400 && list.height() <= 200);
+        QVERIFY(serial->matchList()->parentWidget() == serial);
+        delete serial;
+
+        auto *weight = new WeightBarcodePrintScreen(*m_scope, &window);
+        layout->addWidget(weight);
+        QVERIFY(waitFor([&] { return weight->state().weighedProducts().size() == 2; }));
+        weight->state()._selectProduct(weight->state().weighedProducts().constFirst());
+        QTRY_VERIFY(weight->barcodeLabel()->isVisible());
+        const QFont digits = weight->barcodeLabel()->font();
+        QVERIFY(QFontInfo(digits).fixedPitch());
+        QVERIFY2(digits.bold(),
+            qPrintable(digits.toString() + u" / "_s + weight->barcodeLabel()->property("variant").toString()));
+        QCOMPARE(digits.letterSpacingType(), QFont::AbsoluteSpacing);
+        QCOMPARE(digits.letterSpacing(), qreal(AppTheme::kBarcodeTextSpacing));
+        QCOMPARE(QFontInfo(digits).pixelSize(), AppTheme::kCodeEntryPx);
+        QList<QFrame *> tiles;
+        QTRY_VERIFY((tiles = weight->findChildren<QFrame *>(u"weightTile"_s)).size() == 2);
+        QTRY_VERIFY(std::count_if(tiles.cbegin(), tiles.cend(), [](const QFrame *tile) {
+            return tile->property("tone").toString() == u"selected"_s;
+        }) == 1);
+        // Picked apart by the sheet: the chosen tile's inside differs from the other's.
+        const auto inside = [](QFrame *tile) { return tile->grab().toImage().pixelColor(tile->width() / 2, 3); };
+        QVERIFY(inside(tiles[0]) != inside(tiles[1]));
     }
 
     void pollingStopsWithThePage()

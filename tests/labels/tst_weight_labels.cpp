@@ -3,6 +3,7 @@
 // digit and validity; the two pictures' sizes and their barcodes scanned back; the print runs'
 // checks, wording and clean-up; the TSPL texts of both kinds.
 #include "../common/await_task.h"
+#include "../common/barcode_reader.h"
 #include "recording_label_runner.h"
 
 #include "core/clock.h"
@@ -15,13 +16,9 @@
 
 #include <QTest>
 
-#ifndef ZX_USE_UTF8
-#define ZX_USE_UTF8
-#endif
-#include <ZXing/ReadBarcode.h>
-
 using namespace Qt::StringLiterals;
 using awaittest::finish;
+using barcodetest::scanAll;
 
 namespace {
 
@@ -44,24 +41,6 @@ Product weighed(std::optional<QString> barcode = u"8850123456789"_s, double pric
     p.price = price;
     p.isWeight = true;
     return p;
-}
-
-// Every barcode the picture holds, as a scanner reads them, top to bottom.
-QStringList scanAll(const QImage &picture)
-{
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(
-        grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::Code128);
-    QList<std::pair<int, QString>> found;
-    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints))
-        found.append({ result.position().topLeft().y, QString::fromStdString(result.text()) });
-    std::sort(found.begin(), found.end());
-    QStringList texts;
-    for (const auto &[y, text] : found)
-        texts << text;
-    return texts;
 }
 
 } // namespace

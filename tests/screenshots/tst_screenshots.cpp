@@ -79,6 +79,8 @@
 #include "screens/payment_integration_settings_screen.h"
 #include "screens/payment_method_form_screen.h"
 #include "screens/payment_method_list_screen.h"
+#include "screens/pins/pin_item_picker.h"
+#include "screens/pins/product_pin_management_screen.h"
 #include "screens/pricelists/pricelist_detail_screen.h"
 #include "screens/pricelists/pricelist_form_screen.h"
 #include "screens/pricelists/pricelist_list_screen.h"
@@ -176,6 +178,7 @@
 #include "widgets/universal_qr_code.h"
 #include "widgets/wrappers/access_denied_screen.h"
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QJsonArray>
@@ -1719,6 +1722,52 @@ private Q_SLOTS:
         reportFaults();
     }
 
+    void pinPages_data() { signInPages_data(); }
+    void pinPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        // The demo's board: every position up to 300, a generated group to offer.
+        standin::StandinOptions options;
+        options.demoProduction = true;
+        m_shop = std::make_unique<standin::StandinServer>(options);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+
+        program.nav().pushReplacementNamed(u"/product-pins"_s);
+        ProductPinManagementScreen *pins = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pins = program.page()->findChild<ProductPinManagementScreen *>()) && pins->isVisible()
+                && pins->state().face() == PinManagementState::Face::grid,
+            30000);
+        ProductGroupProvider &groups = program.scope().get<ProductGroupProvider>();
+        ProductProvider &catalogue = program.scope().get<ProductProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !groups.isLoading() && !catalogue.isLoading() && !catalogue.products().isEmpty(), 30000);
+        // Filled product and group cards first, then the empty positions.
+        shoot(program, u"pin_management"_s);
+        pins->onlyFilledBox()->setChecked(true);
+        pins->searchField()->setText(u"zzz"_s);
+        shoot(program, u"pin_management_none_found"_s);
+        pins->searchField()->clear();
+        pins->onlyFilledBox()->setChecked(false);
+
+        auto *picker = new PinItemPicker(4, pins->state().offer(), &program.window);
+        picker->show();
+        shootDialog(picker, u"dialog_pin_picker"_s);
+        delete picker;
+        reportFaults();
+    }
+
     void bomPages_data() { signInPages_data(); }
     void bomPages()
     {
@@ -1843,6 +1892,12 @@ private Q_SLOTS:
         serial->endField()->setText(u"7"_s);
         QTRY_VERIFY(serial->previewCard()->isVisible());
         shoot(program, u"serial_barcode_print"_s);
+        // The matches float over the page under the search field.
+        serial->searchField()->setFocus();
+        serial->searchField()->selectAll();
+        QTest::keyClicks(serial->searchField(), u"a"_s);
+        QTRY_VERIFY(serial->matchList()->isVisible());
+        shoot(program, u"serial_barcode_print_matches"_s);
 
         // The weight page with the scale's reading and a weighed product chosen.
         WeightScaleConfig scale;

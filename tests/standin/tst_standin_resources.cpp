@@ -71,6 +71,7 @@ private slots:
 
     void guardsAndReplacedRoutes();
     void seededBarcodesAreValidAndUnique();
+    void demoRunSellsAWeighedProduct();
     void seededUsersHaveSaltedHashes();
     void keptDatabaseSurvivesRestart();
     void refusesNonLoopbackAddress();
@@ -575,6 +576,31 @@ void TstStandinResources::seededBarcodesAreValidAndUnique()
         QCOMPARE(product.value(u"pricelist_prices").toArray().size(), 2);
     }
     QCOMPARE(barcodes.size(), products.size());
+}
+
+// Only the program's demo has the weighed product: its barcode is the five digits its scale labels
+// carry, which the counter looks up whole.
+void TstStandinResources::demoRunSellsAWeighedProduct()
+{
+    StandinOptions options;
+    options.demoProduction = true;
+    StandinServer demo(options);
+    QVERIFY2(demo.start(), qPrintable(demo.errorString()));
+    const HttpResult found = call(demo, "GET", QStringLiteral("/api/products/all"));
+    QCOMPARE(found.status, 200);
+    QJsonArray products;
+    for (const QJsonValue &value : found.body.value(u"data").toArray())
+        if (value.toObject().value(u"barcode").toString() == u"56789")
+            products.append(value);
+    QCOMPARE(products.size(), 1);
+    const QJsonObject weighed = products.first().toObject();
+    QVERIFY(weighed.value(u"is_weight").toBool());
+    QVERIFY(weighed.value(u"price").toDouble() > 0);
+    QCOMPARE(weighed.value(u"pricelist_prices").toArray().size(), 2);
+    // Not in a shop without the option.
+    QSqlQuery query(m_shop->database());
+    QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM products WHERE barcode = '56789'")) && query.next());
+    QCOMPARE(query.value(0).toInt(), 0);
 }
 
 void TstStandinResources::seededUsersHaveSaltedHashes()

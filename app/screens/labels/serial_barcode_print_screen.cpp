@@ -21,9 +21,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,6 +35,50 @@ using Kind = core::SnackBarHost::Kind;
 
 namespace {
 
+constexpr int kMatchRowHeight = 52;
+
+// A match: a box icon, the product's name and, under it, its barcode line when it has one.
+class SerialMatchDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        const bool lit = option.state.testAnyFlags(QStyle::State_MouseOver | QStyle::State_Selected)
+            || (option.state.testFlag(QStyle::State_HasFocus));
+        painter->fillRect(option.rect, QColor(lit ? AppTheme::kPrimaryTint : AppTheme::kSurface));
+        const QRect area = option.rect.adjusted(AppTheme::kGapMedium, AppTheme::kGapSmall, -AppTheme::kGap, 0);
+        painter->drawPixmap(area.left(), option.rect.center().y() - AppTheme::kIconSize / 2,
+            CustomIcons::materialIcon(QStringLiteral("inventory_2"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
+        const int left = area.left() + AppTheme::kIconSize + AppTheme::kGapMedium;
+        const int width = area.right() - left;
+        const QString barcode = index.data(SerialProductMatches::BarcodeLineRole).toString();
+        const int line = (option.rect.height() - 2 * AppTheme::kGapSmall) / 2;
+        painter->setPen(QColor(AppTheme::kText));
+        painter->drawText(QRect(left, area.top(), width, barcode.isEmpty() ? 2 * line : line),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+        if (!barcode.isEmpty()) {
+            QFont small = option.font;
+            small.setPixelSize(AppTheme::kSmallPx);
+            painter->setFont(small);
+            painter->setPen(QColor(AppTheme::kTextSecondary));
+            painter->drawText(QRect(left, area.top() + line, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(small).elidedText(barcode, Qt::ElideRight, width));
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), kMatchRowHeight);
+    }
+};
+
+constexpr int kMatchListWidth = 400;
+constexpr int kMatchListHeight = 200;
 const QString kOwner = QStringLiteral("SerialBarcodePrintScreen");
 
 QLabel *serialPlain(const QString &text, const QString &variant, QWidget *parent)
@@ -81,6 +129,10 @@ SerialBarcodePrintScreen::SerialBarcodePrintScreen(core::AppScope &scope, QWidge
     layout->addStretch(1);
     scroll->setWidget(column);
     scaffold->bodyLayout()->addWidget(scroll, 1);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (m_matchList->isVisible())
+            showMatches();
+    });
 
     connect(m_state, &core::ChangeNotifier::changed, this, &SerialBarcodePrintScreen::redraw);
     connect(m_state, &SerialLabelState::message, this, [this](const QString &text, bool success) {
@@ -123,17 +175,19 @@ QWidget *SerialBarcodePrintScreen::_buildProductSelector(QWidget *parent)
     m_productError = settingsui::fieldMessage(card, QStringLiteral("serialProductError"));
     layout->addWidget(m_productError);
 
-    m_matchList = new QListView(card);
+    // The matches float over the page under the field (a child of the screen, outside the layout).
+    m_matchList = new QListView(this);
     m_matchList->setObjectName(QStringLiteral("serialMatchList"));
     m_matchList->setModel(&m_state->matches());
-    m_matchList->setMaximumSize(400, 200);
     m_matchList->setUniformItemSizes(true);
+    m_matchList->setItemDelegate(new SerialMatchDelegate(m_matchList));
+    m_matchList->setMouseTracking(true);
+    AppTheme::setRaised(m_matchList, true);
     m_matchList->hide();
     connect(m_matchList, &QListView::clicked, this, [this](const QModelIndex &index) {
         m_state->selectProduct(m_state->matches().productAt(index.row()));
         m_matchList->hide();
     });
-    layout->addWidget(m_matchList);
 
     m_productBox = new QFrame(card);
     m_productBox->setObjectName(QStringLiteral("serialProductBox"));
@@ -254,7 +308,25 @@ bool SerialBarcodePrintScreen::eventFilter(QObject *watched, QEvent *event)
 
 void SerialBarcodePrintScreen::showMatches()
 {
-    m_matchList->setVisible(m_search->hasFocus() && m_state->matches().rowCount() > 0);
+    const int rows = m_state->matches().rowCount();
+    const bool shown = m_search->hasFocus() && rows > 0;
+    if (shown) {
+        // At most 400 by 200 pixels, just under the field wherever the page has scrolled to.
+        const int rowHeight = std::max(1, m_matchList->sizeHintForRow(0));
+        const int frame = 2 * m_matchList->frameWidth();
+        const QSize size(
+            std::min(kMatchListWidth, m_search->width()), std::min(kMatchListHeight, rows * rowHeight + frame));
+        m_matchList->setGeometry(QRect(m_search->mapTo(this, QPoint(0, m_search->height())), size));
+        m_matchList->raise();
+    }
+    m_matchList->setVisible(shown);
+}
+
+void SerialBarcodePrintScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_matchList->isVisible())
+        showMatches();
 }
 
 void SerialBarcodePrintScreen::redraw()

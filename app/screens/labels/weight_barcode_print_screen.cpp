@@ -76,7 +76,9 @@ public:
     {
         setObjectName(QStringLiteral("weightTile"));
         setCursor(Qt::PointingHandCursor);
-        AppTheme::setVariant(this, QStringLiteral("tile"), selected ? QStringLiteral("primary") : QString());
+        // The chosen tile stands out: teal, and raised deeper than the others.
+        AppTheme::setVariant(this, QStringLiteral("choiceTile"), selected ? QStringLiteral("selected") : QString());
+        AppTheme::setRaised(this, selected);
         setMinimumSize(120, 150);
         auto *layout = new QVBoxLayout(this);
         layout->setSpacing(4);
@@ -298,18 +300,11 @@ QWidget *WeightBarcodePrintScreen::_buildPreviewSection(QWidget *parent)
     m_previewName->setWordWrap(true);
     m_previewName->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_previewName);
-    m_barcode = weightPlain(QString(), QStringLiteral("code"), shown);
+    m_barcode = weightPlain(QString(), QStringLiteral("barcodeText"), shown);
     m_barcode->setObjectName(QStringLiteral("weightPreviewBarcode"));
     m_barcode->setAlignment(Qt::AlignCenter);
     m_barcode->setWordWrap(true);
-    QFont mono = m_barcode->font();
-    mono.setFamily(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setBold(true);
-    mono.setPixelSize(28);
-    mono.setLetterSpacing(QFont::AbsoluteSpacing, 4);
-    m_barcode->setFont(mono);
-    layout->addWidget(m_barcode);
+    layout->addWidget(m_barcode, 0, Qt::AlignCenter);
     m_previewWeight = weightPlain(QString(), QStringLiteral("text"), shown);
     m_previewWeight->setObjectName(QStringLiteral("weightPreviewWeight"));
     m_previewWeight->setAlignment(Qt::AlignCenter);
@@ -379,7 +374,7 @@ void WeightBarcodePrintScreen::redraw()
         m_previewName->setText(p->name);
         const WeightLabelState::Preview preview = s.previewBarcode();
         m_barcode->setText(preview.text);
-        AppTheme::setVariant(m_barcode, preview.failed ? QStringLiteral("error") : QStringLiteral("code"));
+        AppTheme::setVariant(m_barcode, preview.failed ? QStringLiteral("error") : QStringLiteral("barcodeText"));
         m_previewWeight->setText(QStringLiteral("น้ำหนัก: ") + s.weightText() + QStringLiteral(" kg"));
         m_previewPrice->setText(QStringLiteral("ราคา: ฿") + s.priceText());
     }
