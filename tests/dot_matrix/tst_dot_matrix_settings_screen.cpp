@@ -3,6 +3,7 @@
 // prints with), a stored layout missing keys, a failed load that keeps every save away, one PUT
 // for two presses, a reset that stays unsaved, and a real drag on the zoomed and panned canvas
 // followed by typing in the Manual tab.
+#include "../common/pdf_pages.h"
 #include "../common/pdf_text.h"
 #include "../common/whole_program.h"
 #include "core/coro.h"
@@ -21,11 +22,9 @@
 #include "standin_server.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 
-#include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QPdfDocument>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
@@ -36,19 +35,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kWait = 20000;
-
-QStringList pdfPages(const QByteArray &pdf)
-{
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    QStringList pages;
-    for (int page = 0; page < document.pageCount(); ++page)
-        pages << document.getAllText(page).text();
-    return pages;
-}
 
 } // namespace
 
@@ -168,7 +154,7 @@ private Q_SLOTS:
         const auto pdf = authtest::run(
             SaleReprint::dotMatrixPdf(*recorded.value, &settings, qEnvironmentVariable("ORDELO_DATA_DIR")));
         QVERIFY2(pdf.value, qPrintable(pdf.failureText()));
-        const QStringList pages = pdfPages(*pdf.value);
+        const QStringList pages = pdftext::pagesOfBytes(*pdf.value);
         QCOMPARE(pages.size(), 1);
         QVERIFY(pdftext::has(pages.first(), u"80.00"_s));
         QVERIFY(!pdftext::has(pages.first(), u"หน้า"_s));
