@@ -308,12 +308,8 @@ void PaymentMethodListScreen::onCardAction(const PaymentMethod &method, const QS
 
 QCoro::Task<void> PaymentMethodListScreen::openForm(std::optional<PaymentMethod> method)
 {
-    const QPointer<PaymentMethodListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant saved = co_await nav->pushForResult(new PaymentMethodFormScreen(m_scope, method));
-    if (alive && saved.toBool())
+    const std::optional<QVariant> saved = co_await core::openPage(this, new PaymentMethodFormScreen(m_scope, method));
+    if (saved && saved->toBool())
         co_await loadPaymentMethods();
 }
 

@@ -387,34 +387,22 @@ QCoro::Task<void> UserListScreen::_openDetail(User user)
 
 QCoro::Task<void> UserListScreen::_navigateToEditUser(User user)
 {
-    const QPointer<UserListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant result = co_await nav->pushForResult(new UserFormScreen(m_scope, user));
-    if (alive && result.toBool())
+    const std::optional<QVariant> result = co_await core::openPage(this, new UserFormScreen(m_scope, user));
+    if (result && result->toBool())
         co_await _loadUsers();
 }
 
 QCoro::Task<void> UserListScreen::_navigateToCreateUser()
 {
-    const QPointer<UserListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant result = co_await nav->pushForResult(new UserFormScreen(m_scope, std::nullopt));
-    if (alive && result.toBool())
+    const std::optional<QVariant> result = co_await core::openPage(this, new UserFormScreen(m_scope, std::nullopt));
+    if (result && result->toBool())
         co_await _loadUsers();
 }
 
 QCoro::Task<void> UserListScreen::_changePassword(User user)
 {
-    const QPointer<UserListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant result = co_await nav->pushForResult(new ChangePasswordScreen(m_scope, user));
-    if (alive && result.toBool())
+    const std::optional<QVariant> result = co_await core::openPage(this, new ChangePasswordScreen(m_scope, user));
+    if (result && result->toBool())
         userListShowSnack(this, QStringLiteral("เปลี่ยนรหัสผ่านเรียบร้อยแล้ว"), Kind::Success);
 }
 

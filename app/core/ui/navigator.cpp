@@ -374,4 +374,18 @@ void afterFrame(QObject *context, std::function<void()> task)
     QTimer::singleShot(0, context, std::move(task));
 }
 
+QCoro::Task<std::optional<QVariant>> openPage(QWidget *from, QWidget *page, RouteSettings settings)
+{
+    const QPointer<QWidget> alive(from);
+    Navigator *nav = from ? Navigator::of(from) : nullptr;
+    if (!nav) {
+        delete page;
+        co_return std::nullopt;
+    }
+    QVariant result = co_await nav->pushForResult(page, std::move(settings));
+    if (!alive)
+        co_return std::nullopt;
+    co_return result;
+}
+
 } // namespace core

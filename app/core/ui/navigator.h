@@ -172,6 +172,11 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// Opens `page` (made by the caller) over the page that holds `from` and completes with its pop
+// result. None when `from` has no navigator (the page is deleted unopened) or when `from` was
+// destroyed while the page was open: the caller then touches nothing of its own.
+QCoro::Task<std::optional<QVariant>> openPage(QWidget *from, QWidget *page, RouteSettings settings = {});
+
 // Runs `task` once the current event has been handled ("after the frame"); never when
 // `context` has been destroyed by then.
 void afterFrame(QObject *context, std::function<void()> task);

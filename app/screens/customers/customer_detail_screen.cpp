@@ -513,12 +513,8 @@ void CustomerDetailScreen::_onPointsScroll(int value)
 
 QCoro::Task<void> CustomerDetailScreen::_navigateToEdit()
 {
-    const QPointer<CustomerDetailScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant saved = co_await nav->pushForResult(new CustomerFormScreen(m_scope, m_customer));
-    if (alive && saved.toBool())
+    const std::optional<QVariant> saved = co_await core::openPage(this, new CustomerFormScreen(m_scope, m_customer));
+    if (saved && saved->toBool())
         _loadCustomerData();
 }
 

@@ -174,22 +174,16 @@ void CustomerListScreen::refresh()
 
 QCoro::Task<void> CustomerListScreen::_openForm(std::optional<Customer> customer)
 {
-    const QPointer<CustomerListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant saved = co_await nav->pushForResult(new CustomerFormScreen(m_scope, std::move(customer)));
-    if (alive && saved.toBool())
+    const std::optional<QVariant> saved
+        = co_await core::openPage(this, new CustomerFormScreen(m_scope, std::move(customer)));
+    if (saved && saved->toBool())
         co_await _refreshData();
 }
 
 QCoro::Task<void> CustomerListScreen::_viewCustomerDetail(Customer customer)
 {
-    const QPointer<CustomerListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant saved = co_await nav->pushForResult(new CustomerDetailScreen(m_scope, std::move(customer)));
-    if (alive && saved.toBool())
+    const std::optional<QVariant> saved
+        = co_await core::openPage(this, new CustomerDetailScreen(m_scope, std::move(customer)));
+    if (saved && saved->toBool())
         co_await _refreshData();
 }

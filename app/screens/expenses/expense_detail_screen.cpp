@@ -302,14 +302,12 @@ void ExpenseDetailScreen::showReceiptFace()
 
 QCoro::Task<void> ExpenseDetailScreen::openForm()
 {
-    const QPointer<ExpenseDetailScreen> alive(this);
     const std::optional<Expense> expense = m_state.expense();
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!expense || !nav)
+    if (!expense)
         co_return;
-    co_await nav->pushForResult(
-        new ExpenseFormScreen(m_scope, *expense), core::RouteSettings { QStringLiteral("/expense-form"), {} });
-    if (alive)
+    const std::optional<QVariant> closed = co_await core::openPage(
+        this, new ExpenseFormScreen(m_scope, *expense), core::RouteSettings { QStringLiteral("/expense-form"), {} });
+    if (closed)
         co_await m_state.load();
 }
 

@@ -400,25 +400,18 @@ QCoro::Task<void> ExpenseListScreen::showFilterDialog()
 
 QCoro::Task<void> ExpenseListScreen::openForm(std::optional<Expense> expense)
 {
-    const QPointer<ExpenseListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    co_await nav->pushForResult(new ExpenseFormScreen(m_scope, std::move(expense)),
-        core::RouteSettings { QStringLiteral("/expense-form"), {} });
-    if (alive)
+    const std::optional<QVariant> closed
+        = co_await core::openPage(this, new ExpenseFormScreen(m_scope, std::move(expense)),
+            core::RouteSettings { QStringLiteral("/expense-form"), {} });
+    if (closed)
         co_await m_state.load();
 }
 
 QCoro::Task<void> ExpenseListScreen::openDetail(qint64 id)
 {
-    const QPointer<ExpenseListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    co_await nav->pushForResult(
-        new ExpenseDetailScreen(m_scope, id), core::RouteSettings { QStringLiteral("/expense-detail"), id });
-    if (alive)
+    const std::optional<QVariant> closed = co_await core::openPage(
+        this, new ExpenseDetailScreen(m_scope, id), core::RouteSettings { QStringLiteral("/expense-detail"), id });
+    if (closed)
         co_await m_state.load();
 }
 

@@ -224,13 +224,10 @@ void PricelistDetailScreen::rebuildCards()
 
 QCoro::Task<void> PricelistDetailScreen::navigateToEdit()
 {
-    const QPointer<PricelistDetailScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    co_await nav->pushForResult(new PricelistFormScreen(m_scope, m_state.pricelist()),
-        core::RouteSettings { QStringLiteral("/pricelist-form"), {} });
-    if (alive)
+    const std::optional<QVariant> closed
+        = co_await core::openPage(this, new PricelistFormScreen(m_scope, m_state.pricelist()),
+            core::RouteSettings { QStringLiteral("/pricelist-form"), {} });
+    if (closed)
         co_await m_state.load();
 }
 

@@ -209,26 +209,20 @@ void PricelistListScreen::showSearchDialog()
 
 QCoro::Task<void> PricelistListScreen::openForm(std::optional<Pricelist> pricelist)
 {
-    const QPointer<PricelistListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    co_await nav->pushForResult(new PricelistFormScreen(m_scope, std::move(pricelist)),
-        core::RouteSettings { QStringLiteral("/pricelist-form"), {} });
-    if (alive)
+    const std::optional<QVariant> closed
+        = co_await core::openPage(this, new PricelistFormScreen(m_scope, std::move(pricelist)),
+            core::RouteSettings { QStringLiteral("/pricelist-form"), {} });
+    if (closed)
         co_await m_state.load();
 }
 
 QCoro::Task<void> PricelistListScreen::openDetail(Pricelist pricelist)
 {
-    const QPointer<PricelistListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
     const qint64 id = pricelist.id;
-    co_await nav->pushForResult(new PricelistDetailScreen(m_scope, std::move(pricelist)),
-        core::RouteSettings { QStringLiteral("/pricelist-detail"), id });
-    if (alive)
+    const std::optional<QVariant> closed
+        = co_await core::openPage(this, new PricelistDetailScreen(m_scope, std::move(pricelist)),
+            core::RouteSettings { QStringLiteral("/pricelist-detail"), id });
+    if (closed)
         co_await m_state.load();
 }
 

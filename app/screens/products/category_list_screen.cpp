@@ -221,11 +221,7 @@ QCoro::Task<void> CategoryListScreen::deleteCategory(Category category)
 
 QCoro::Task<void> CategoryListScreen::openForm(std::optional<Category> category)
 {
-    const QPointer<CategoryListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant saved = co_await nav->pushForResult(new CategoryFormScreen(m_scope, category));
-    if (alive && saved.toBool())
+    const std::optional<QVariant> saved = co_await core::openPage(this, new CategoryFormScreen(m_scope, category));
+    if (saved && saved->toBool())
         co_await loadCategories();
 }

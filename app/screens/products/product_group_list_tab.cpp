@@ -505,22 +505,14 @@ QCoro::Task<void> ProductGroupListTab::confirmDelete(ProductGroup group)
 
 QCoro::Task<void> ProductGroupListTab::navigateToCreate()
 {
-    const QPointer<ProductGroupListTab> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant result = co_await nav->pushForResult(new ProductGroupFormScreen(m_scope));
-    if (alive && result.toBool())
+    const std::optional<QVariant> result = co_await core::openPage(this, new ProductGroupFormScreen(m_scope));
+    if (result && result->toBool())
         co_await loadData();
 }
 
 QCoro::Task<void> ProductGroupListTab::navigateToEdit(qint64 id)
 {
-    const QPointer<ProductGroupListTab> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant result = co_await nav->pushForResult(new ProductGroupEditScreen(m_scope, id));
-    if (alive && result.toBool())
+    const std::optional<QVariant> result = co_await core::openPage(this, new ProductGroupEditScreen(m_scope, id));
+    if (result && result->toBool())
         co_await loadData();
 }

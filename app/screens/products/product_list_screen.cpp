@@ -473,11 +473,7 @@ QCoro::Task<void> ProductListScreen::downloadProductsExcel()
 
 QCoro::Task<void> ProductListScreen::openForm(std::optional<Product> product)
 {
-    const QPointer<ProductListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant saved = co_await nav->pushForResult(new ProductFormScreen(m_scope, product));
-    if (alive && saved.toBool())
+    const std::optional<QVariant> saved = co_await core::openPage(this, new ProductFormScreen(m_scope, product));
+    if (saved && saved->toBool())
         co_await loadProducts();
 }

@@ -180,13 +180,10 @@ QCoro::Task<void> QuotationListScreen::navigateToDetail(Quotation quotation)
     // A record the server sent without an id cannot be opened.
     if (!quotation.id)
         co_return;
-    const QPointer<QuotationListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    co_await nav->pushForResult(new QuotationDetailScreen(m_scope, *quotation.id),
-        core::RouteSettings { QStringLiteral("/quotation-detail"), *quotation.id });
-    if (alive)
+    const std::optional<QVariant> closed
+        = co_await core::openPage(this, new QuotationDetailScreen(m_scope, *quotation.id),
+            core::RouteSettings { QStringLiteral("/quotation-detail"), *quotation.id });
+    if (closed)
         co_await loadQuotations();
 }
 

@@ -1,5 +1,6 @@
 #include "screens/selling/discount_dialog.h"
 
+#include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/cart_provider.h"
@@ -28,9 +29,9 @@ DiscountDialog::DiscountDialog(CartProvider &cart, QWidget *parent)
     setModal(true);
     setWindowTitle(QStringLiteral("เพิ่มส่วนลด"));
     setMinimumWidth(420);
-    auto *column = new QVBoxLayout(this);
+    core::DialogFrame frame(this, QStringLiteral("เพิ่มส่วนลด"));
+    QVBoxLayout *column = frame.column();
     column->setSpacing(AppTheme::kGapMedium);
-    column->addWidget(shiftui::label(QStringLiteral("เพิ่มส่วนลด"), QStringLiteral("title"), this));
     column->addWidget(shiftui::label(QStringLiteral("ประเภทส่วนลด"), QStringLiteral("fieldLabel"), this));
 
     auto *choices = new QHBoxLayout;
@@ -68,19 +69,10 @@ DiscountDialog::DiscountDialog(CartProvider &cart, QWidget *parent)
     m_error->hide();
     column->addWidget(m_error);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    AppTheme::setVariant(m_cancel, QStringLiteral("secondary"));
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(m_cancel);
-    m_add = new QPushButton(QStringLiteral("เพิ่มส่วนลด"), this);
-    m_add->setObjectName(QStringLiteral("addDiscountButton"));
+    m_cancel = frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("cancelButton"), QStringLiteral("secondary"));
+    m_add = frame.addAction(QStringLiteral("เพิ่มส่วนลด"), QStringLiteral("addDiscountButton"));
     m_add->setDefault(true);
     connect(m_add, &QPushButton::clicked, this, [this] { _addDiscount(); });
-    actions->addWidget(m_add);
-    column->addLayout(actions);
     refresh();
     QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(); });
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/drawer_opening.h"
@@ -31,9 +32,10 @@ OpenDrawerDialog::OpenDrawerDialog(core::AppScope &scope, QWidget *parent)
     setModal(true);
     setWindowTitle(QStringLiteral("เปิดลิ้นชัก"));
     setMinimumWidth(420);
-    auto *column = new QVBoxLayout(this);
+    core::DialogFrame frame(this, QStringLiteral("เปิดลิ้นชัก"));
+    frame.setIcon(QStringLiteral("inbox"), QColor(AppTheme::kPrimary), AppTheme::kBarIconSize);
+    QVBoxLayout *column = frame.column();
     column->setSpacing(AppTheme::kGapMedium);
-    column->addWidget(shiftui::heading(QStringLiteral("inbox"), QStringLiteral("เปิดลิ้นชัก"), this));
     column->addWidget(shiftui::label(QStringLiteral("กรุณาระบุเหตุผลในการเปิดลิ้นชัก"), QString(), this));
     auto *label = new QHBoxLayout;
     auto *comment = new QLabel(this);
@@ -53,19 +55,10 @@ OpenDrawerDialog::OpenDrawerDialog(core::AppScope &scope, QWidget *parent)
     m_error->hide();
     column->addWidget(m_error);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    AppTheme::setVariant(m_cancel, QStringLiteral("secondary"));
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(m_cancel);
-    m_open = new QPushButton(this);
-    m_open->setObjectName(QStringLiteral("openDrawerButton"));
+    m_cancel = frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("cancelButton"), QStringLiteral("secondary"));
+    m_open = frame.addAction(QString(), QStringLiteral("openDrawerButton"));
     connect(m_open, &QPushButton::clicked, this,
         [this] { core::runDetached(_openDrawer(), QStringLiteral("OpenDrawerDialog")); });
-    actions->addWidget(m_open);
-    column->addLayout(actions);
     setOpening(false);
     QTimer::singleShot(0, m_reason, [reason = m_reason] { reason->setFocus(); });
 }

@@ -189,12 +189,9 @@ QWidget *POSTerminalListScreen::buildCard(const POSTerminal &terminal, QWidget *
 
 QCoro::Task<void> POSTerminalListScreen::openForm(std::optional<POSTerminal> terminal)
 {
-    const QPointer<POSTerminalListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant saved = co_await nav->pushForResult(new POSTerminalFormScreen(m_scope, std::move(terminal)));
-    if (alive && saved.toBool())
+    const std::optional<QVariant> saved
+        = co_await core::openPage(this, new POSTerminalFormScreen(m_scope, std::move(terminal)));
+    if (saved && saved->toBool())
         co_await loadTerminals();
 }
 
