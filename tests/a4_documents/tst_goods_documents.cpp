@@ -7,6 +7,8 @@
 #include "../common/pdf_text.h"
 #include "core/json_reader.h"
 #include "models/purchase_order.h"
+#include "printing/a4_style.h"
+#include "services/delivery_note_pdf_service.h"
 #include "services/purchase_order_pdf_service.h"
 
 #include <QDir>
@@ -83,8 +85,48 @@ PurchaseOrderItem poLine(
     return item;
 }
 
+DocumentItem docLine(const QString &name, double expected, std::optional<double> counted)
+{
+    DocumentItem item;
+    item.productName = name;
+    item.preferQty = expected;
+    item.countQty = counted;
+    return item;
+}
+
+Document goodsDocument(std::optional<QList<DocumentItem>> items)
+{
+    Document document;
+    document.id = 57;
+    document.documentNumber = u"DN-2026-0012"_s;
+    document.documentType = Document::DeliveryNote;
+    document.status = Document::Pending;
+    document.referenceNumber = u"INV-0099"_s;
+    document.createdDatetime = QDateTime(QDate(2026, 12, 3), QTime(8, 5));
+    document.createdByUsername = u"สมหญิง"_s;
+    document.items = std::move(items);
+    return document;
+}
+
+tasktest::Outcome<QByteArray> deliveryNote(const Document &document)
+{
+    const DeliveryNotePdfService service(assetRoot());
+    return tasktest::run(service.generateDeliveryNotePdf(
+        std::nullopt, document, std::nullopt, u"12 ถนนสุขุมวิท"_s, u"ร้านออร์เดโล่"_s, u"02-123-4567"_s, u"0105550000001"_s));
+}
+
+QStringList deliveryNotePages(const Document &document)
+{
+    const auto out = deliveryNote(document);
+    if (!out.value)
+        qWarning("generation failed: %s", qPrintable(out.failureText()));
+    return pdftext::pagesOfBytes(out.value.value_or(QByteArray()));
+}
+
 } // namespace
 
+Q_DECLARE_METATYPE(Document)
+Q_DECLARE_METATYPE(DocumentItem)
 Q_DECLARE_METATYPE(PoArgs)
 Q_DECLARE_METATYPE(PurchaseOrderItem)
 
@@ -274,6 +316,103 @@ private Q_SLOTS:
         const auto out = purchaseOrder(order);
         QVERIFY(!out.value);
         QVERIFY(out.failureText().contains(u"Thai words"_s));
+    }
+
+    void deliveryNoteDifferences_data()
+    {
+        QTest::addColumn<DocumentItem>("item");
+        QTest::addColumn<QString>("difference");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("short") << docLine(u"a"_s, 10, 8) << u"-2.00"_s << QColor(0xF4, 0x43, 0x36);
+        QTest::newRow("over") << docLine(u"a"_s, 10, 12) << u"2.00"_s << QColor(0xFF, 0x98, 0x00);
+        QTest::newRow("equal") << docLine(u"a"_s, 10, 10) << u"0.00"_s << QColor(0x9E, 0x9E, 0x9E);
+        QTest::newRow("not counted") << docLine(u"a"_s, 10, std::nullopt) << u"-"_s << QColor(0x9E, 0x9E, 0x9E);
+    }
+    void deliveryNoteDifferences()
+    {
+        QFETCH(DocumentItem, item);
+        QFETCH(QString, difference);
+        QFETCH(QColor, colour);
+        const std::optional<double> diff = DeliveryNotePdfService::difference(item);
+        QCOMPARE(diff ? A4Style::amount(*diff) : u"-"_s, difference);
+        QCOMPARE(DeliveryNotePdfService::differenceColor(item), colour);
+        QCOMPARE(DeliveryNotePdfService::statusColor(Document::Confirmed), QColor(0x9C, 0x27, 0xB0));
+        QCOMPARE(DeliveryNotePdfService::statusColor(0), QColor(0x9E, 0x9E, 0x9E));
+    }
+
+    void deliveryNoteReadsBack_data()
+    {
+        QTest::addColumn<Document>("document");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const QList<DocumentItem> lines { docLine(u"น้ำดื่ม 600ml"_s, 10, 8),
+            docLine(u"ขนมปังกระเทียม"_s, 5, std::nullopt) };
+        QTest::newRow("counted and not") << goodsDocument(lines)
+                                         << QStringList { u"ใบส่งสินค้า / DELIVERY NOTE"_s, u"เลขที่: DN-2026-0012"_s,
+                                                u"วันที่: 03/12/2026 08:05"_s, u"ประเภท: ใบส่งสินค้า"_s,
+                                                u"สถานะ: รอดำเนินการ"_s, u"อ้างอิง: INV-0099"_s, u"สร้างโดย: สมหญิง"_s,
+                                                u"ข้อมูลผู้รับ"_s, u"น้ำดื่ม 600ml10.008.00-2.00"_s, u"กระเทียม5.00--"_s,
+                                                u"2 รายการ"_s, u"13.00 ชิ้น"_s, u"(สมหญิง)"_s, u"(..................)"_s,
+                                                u"วันที่: _______________"_s, u"หน้า 1/1"_s }
+                                         << QStringList {};
+        Document unnumbered = goodsDocument(QList<DocumentItem> {});
+        unnumbered.documentNumber.reset();
+        unnumbered.referenceNumber.reset();
+        unnumbered.documentType = 7;
+        unnumbered.status = 0;
+        unnumbered.createdByUsername.clear();
+        QTest::newRow("no number, unknown codes, no lines")
+            << unnumbered
+            << QStringList { u"เลขที่: DOC-57"_s, u"ประเภท: ไม่ระบุ"_s, u"สถานะ: ไม่ระบุ"_s, u"0 รายการ"_s, u"0.00 ชิ้น"_s,
+                   u"()"_s }
+            << QStringList { u"อ้างอิง"_s };
+        Document emptyReference = goodsDocument(std::nullopt);
+        emptyReference.referenceNumber = QString();
+        QTest::newRow("empty reference, no items")
+            << emptyReference << QStringList { u"อ้างอิง:"_s, u"0 รายการ"_s } << QStringList { u"INV-0099"_s };
+    }
+    void deliveryNoteReadsBack()
+    {
+        QFETCH(Document, document);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        const QStringList pages = deliveryNotePages(document);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages.first().contains(QChar(0x0E49)));
+        for (const QString &text : present)
+            QVERIFY2(pdftext::has(pages.first(), text),
+                qPrintable(text + u" missing from:\n"_s + pdftext::comparable(pages.first())));
+        for (const QString &text : absent)
+            QVERIFY2(!pdftext::has(pages.first(), text), qPrintable(text + u" should not be printed"_s));
+        if (QLatin1String(QTest::currentDataTag()) == QLatin1String("counted and not")) {
+            const auto out = deliveryNote(document);
+            QVERIFY(out.value);
+            saveFirstPage(*out.value, u"delivery_note"_s);
+        }
+    }
+
+    // A document of many lines: the header with the table heading and the footer with the
+    // summary of the whole document and the signatures on every page; every line once.
+    void deliveryNoteOverPages()
+    {
+        QList<DocumentItem> lines;
+        QStringList pages;
+        while (lines.size() < 400) {
+            for (int i = 0; i < 10; ++i)
+                lines << docLine(u"สินค้านับ %1"_s.arg(lines.size() + 1), 2, 2);
+            pages = deliveryNotePages(goodsDocument(lines));
+            if (pages.size() >= 3)
+                break;
+        }
+        QCOMPARE(pages.size(), 3);
+        const QString count = QString::number(lines.size()) + u" รายการ"_s;
+        const QString pieces = A4Style::amount(2.0 * lines.size()) + u" ชิ้น"_s;
+        for (int page = 0; page < 3; ++page)
+            for (const QString &expected : { u"หน้า %1/3"_s.arg(page + 1), u"รายละเอียดเอกสาร"_s, u"คาดหวัง"_s, count,
+                     pieces, u"(สมหญิง)"_s, u"(..................)"_s, u"Thank you for your business"_s })
+                QVERIFY2(pdftext::has(pages.at(page), expected),
+                    qPrintable(expected + u" missing on page "_s + QString::number(page + 1)));
+        QCOMPARE(pdftext::countIn(allText(pages), u"สินค้านับ"_s), lines.size());
     }
 };
 
