@@ -414,6 +414,33 @@ private Q_SLOTS:
                     qPrintable(expected + u" missing on page "_s + QString::number(page + 1)));
         QCOMPARE(pdftext::countIn(allText(pages), u"สินค้านับ"_s), lines.size());
     }
+
+    // What the frame refuses: a theme colour that is not hexadecimal, a row taller than a page's
+    // room. Shop details left out with their separators.
+    void frameFailuresAndShopLine()
+    {
+        const DeliveryNotePdfService service(assetRoot());
+        A4ReceiptConfig badColour;
+        badColour.themeColor = u"blue"_s;
+        auto out = tasktest::run(service.generateDeliveryNotePdf(
+            badColour, goodsDocument(std::nullopt), std::nullopt, std::nullopt, u"ร้าน"_s, std::nullopt, std::nullopt));
+        QVERIFY(!out.value);
+        QVERIFY(out.failureText().contains(u"hexadecimal"_s));
+
+        QStringList words;
+        for (int i = 0; i < 4000; ++i)
+            words << u"ยาว"_s;
+        out = deliveryNote(goodsDocument(QList<DocumentItem> { docLine(words.join(u' '), 1, 1) }));
+        QVERIFY(!out.value);
+        QVERIFY(out.failureText().contains(u"taller"_s));
+
+        out = tasktest::run(service.generateDeliveryNotePdf(std::nullopt, goodsDocument(std::nullopt),
+            u"/no/such/logo.png"_s, QString(), u"ร้านออร์เดโล่"_s, std::nullopt, u"0105550000001"_s));
+        QVERIFY2(out.value, qPrintable(out.failureText()));
+        const QString page = pdftext::pagesOfBytes(*out.value).value(0);
+        QVERIFY(pdftext::has(page, u"ร้านออร์เดโล่|เลขที่ผู้เสียภาษี: 0105550000001"_s));
+        QCOMPARE(pdftext::countIn(page, u"|"_s), qsizetype(1));
+    }
 };
 
 QTEST_MAIN(TestGoodsDocuments)

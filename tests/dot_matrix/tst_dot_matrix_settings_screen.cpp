@@ -20,13 +20,16 @@
 #include "services/sale_service.h"
 #include "shop_settings_routes.h"
 #include "standin_server.h"
+#include "widgets/dialogs/picture_picker.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QSlider>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -298,6 +301,63 @@ private Q_SLOTS:
         logintest::typeInto(screen->field(u"billNumberY"_s), u"12"_s);
         QCOMPARE(screen->state().config().billNumberX, 45.5);
         QCOMPARE(screen->state().config().billNumberY, 12.0);
+    }
+
+    // The form picture: a cancel changes nothing, a failure is shown in red, a picture shows the
+    // slider, and removing it and loading another keeps the opacity last chosen. It never reaches
+    // the stored setting.
+    void theFormPicture()
+    {
+        Program program;
+        DotMatrixSettingsScreen *screen = open(program);
+        QVERIFY(screen);
+        screen->tabs()->setCurrentIndex(2);
+        DotMatrixVisualEditor *editor = screen->editor();
+        QTRY_VERIFY(editor->uploadButton()->isVisible());
+        QVERIFY(!editor->opacitySlider()->isVisible());
+
+        PicturePicker::setNextAnswer(std::nullopt);
+        editor->uploadButton()->click();
+        QTest::qWait(50);
+        QVERIFY(!screen->state().backgroundPath());
+        QCOMPARE(program.snackText(), QString());
+
+        PicturePicker::setNextFailure(u"อ่านไฟล์ไม่ได้"_s);
+        editor->uploadButton()->click();
+        QTRY_COMPARE(program.snackText(), u"เกิดข้อผิดพลาด: อ่านไฟล์ไม่ได้"_s);
+        QVERIFY(!screen->state().backgroundPath());
+
+        QTemporaryDir folder;
+        QImage form(600, 848, QImage::Format_RGB32);
+        form.fill(Qt::white);
+        const QString path = folder.filePath(u"form.png"_s);
+        QVERIFY(form.save(path));
+        PicturePicker::setNextAnswer(PickedPicture { u"form.png"_s, path, 0, {} });
+        editor->uploadButton()->click();
+        QTRY_COMPARE(program.snackText(), u"โหลดรูปพื้นหลังสำเร็จ"_s);
+        QCOMPARE(PicturePicker::lastLimits().maxWidth, 1200);
+        QVERIFY(!editor->canvas()->background().isNull());
+        QVERIFY(editor->opacitySlider()->isVisible());
+        QVERIFY(!editor->uploadButton()->isVisible());
+        QCOMPARE(editor->opacityLabel()->text(), u"30%"_s);
+        editor->opacitySlider()->setValue(9);
+        QCOMPARE(screen->state().backgroundOpacity(), 0.9);
+        QCOMPARE(editor->opacityLabel()->text(), u"90%"_s);
+        editor->removeButton()->click();
+        QVERIFY(editor->canvas()->background().isNull());
+        QVERIFY(!editor->opacitySlider()->isVisible());
+        PicturePicker::setNextAnswer(PickedPicture { u"form.png"_s, path, 0, {} });
+        editor->uploadButton()->click();
+        QTRY_VERIFY(editor->opacitySlider()->isVisible());
+        QCOMPARE(editor->opacitySlider()->value(), 9);
+        // Switching tabs keeps the picture; saving stores the layout alone.
+        screen->tabs()->setCurrentIndex(0);
+        screen->tabs()->setCurrentIndex(2);
+        QVERIFY(!editor->canvas()->background().isNull());
+        editor->saveButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ บันทึกการตั้งค่า Dot Matrix สำเร็จ"_s, kWait);
+        QCOMPARE(storedObject().size(), 74);
+        QVERIFY(!storedLayout().value_or(QString()).contains(u"form.png"_s));
     }
 };
 
