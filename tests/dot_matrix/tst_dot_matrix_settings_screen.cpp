@@ -18,6 +18,7 @@
 #include "screens/dotmatrix/dot_matrix_visual_editor.h"
 #include "screens/settings/toggle_switch.h"
 #include "services/sale_service.h"
+#include "services/shop_setting_service.h"
 #include "shop_settings_routes.h"
 #include "standin_server.h"
 #include "widgets/dialogs/picture_picker.h"
@@ -211,7 +212,6 @@ private Q_SLOTS:
             QVERIFY(!button->isEnabled());
         QVERIFY(!screen->editor()->saveButton()->isEnabled());
         authtest::run(screen->_saveConfig());
-        QTest::qWait(200);
         QCOMPARE(m_puts, 0);
         QCOMPARE(storedObject().value(u"headerX"_s).toDouble(), 33.0);
     }
@@ -229,7 +229,8 @@ private Q_SLOTS:
         screen->editor()->saveButton()->click();
         QTimer::singleShot(0, screen, [screen] { core::runDetached(screen->_saveConfig(), u"test"_s); });
         QTRY_VERIFY_WITH_TIMEOUT(!screen->state().isSaving(), kWait);
-        QTest::qWait(200);
+        // A later request is answered after any the presses sent before it.
+        QVERIFY(authtest::run(ShopSettingService().getShopSettingByName(DotMatrixConfig::kSettingName)).value);
         QCOMPARE(m_puts, 1);
         QVERIFY(save->isEnabled());
     }
@@ -257,7 +258,6 @@ private Q_SLOTS:
         QVERIFY(screen->flagSwitch(u"showTax"_s)->isChecked());
         program.app->navigator().pop();
         QTRY_VERIFY(!program.page()->findChild<DotMatrixSettingsScreen *>());
-        QTest::qWait(200);
         QCOMPARE(m_puts, 0);
         QCOMPARE(storedObject().value(u"headerX"_s).toDouble(), 33.0);
     }
@@ -318,7 +318,6 @@ private Q_SLOTS:
 
         PicturePicker::setNextAnswer(std::nullopt);
         editor->uploadButton()->click();
-        QTest::qWait(50);
         QVERIFY(!screen->state().backgroundPath());
         QCOMPARE(program.snackText(), QString());
 
