@@ -3,6 +3,7 @@
 // Also the A4 delivery note of a large goods document (some 40 pages), laid out twice and written.
 #include "../tests/common/sample_receipt.h"
 #include "core/console_log.h"
+#include "printing/a4_style.h"
 #include "printing/print_fonts.h"
 #include "services/delivery_note_pdf_service.h"
 #include "services/receipt_renderer_service.h"
@@ -61,15 +62,21 @@ void BM_DeliveryNotePdf(benchmark::State &state)
         items << item;
     }
     document.items = items;
-    const DeliveryNotePdfService service(QCoreApplication::applicationDirPath() + QStringLiteral("/../data"));
-    qsizetype bytes = 0;
+    const QString dataDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
+    if (A4Style::loadFace(dataDir, QStringLiteral("NotoSansThai")).isEmpty()) {
+        state.SkipWithError("the NotoSansThai face is not in the data folder");
+        return;
+    }
+    const DeliveryNotePdfService service(dataDir);
+    QByteArray pdf;
     for (auto _ : state) {
-        const QByteArray pdf = QCoro::waitFor(service.generateDeliveryNotePdf(std::nullopt, document, std::nullopt,
+        pdf = QCoro::waitFor(service.generateDeliveryNotePdf(std::nullopt, document, std::nullopt,
             QStringLiteral("12 ถนนสุขุมวิท"), QStringLiteral("ร้านออร์เดโล่"), QStringLiteral("02-123-4567"), std::nullopt));
-        bytes = pdf.size();
         benchmark::DoNotOptimize(pdf.constData());
     }
-    state.counters["kb"] = double(bytes) / 1024;
+    state.counters["kb"] = double(pdf.size()) / 1024;
+    state.counters["pages"] = double(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ")
+        - pdf.count("/Type /Pages"));
 }
 
 } // namespace
