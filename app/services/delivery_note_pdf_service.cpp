@@ -102,7 +102,8 @@ QCoro::Task<QByteArray> DeliveryNotePdfService::generateDeliveryNotePdf(std::opt
 {
     const A4ReceiptConfig look = config.value_or(A4ReceiptConfig());
     A4Document note;
-    note.style = A4Style::make(look, m_assetRoot, QStringLiteral(" may not support Thai, using NotoSansThai instead"));
+    note.style = A4Style::make(look, m_assetRoot, QStringLiteral(" may not support Thai, using NotoSansThai instead"),
+        QStringLiteral("✅ Loaded font for delivery note: "));
     note.logo = co_await A4Style::loadLogo(logo, QStringLiteral("DeliveryNotePdfService"));
     note.shop = A4Party { shopName, shopAddress, shopPhone, shopTaxId };
     note.footerText = look.footerText;

@@ -135,7 +135,8 @@ QCoro::Task<QByteArray> PurchaseOrderPdfService::generatePurchaseOrderPdf(std::o
     const A4ReceiptConfig look = config.value_or(A4ReceiptConfig());
     A4Document document;
     document.style
-        = A4Style::make(look, m_assetRoot, QStringLiteral(" may not support Thai, using NotoSansThai instead"));
+        = A4Style::make(look, m_assetRoot, QStringLiteral(" may not support Thai, using NotoSansThai instead"),
+            QStringLiteral("✅ Loaded font for purchase order: "));
     document.logo = co_await A4Style::loadLogo(logo, QStringLiteral("PurchaseOrderPdfService"));
     document.shop = A4Party { shopName, shopAddress, shopPhone, shopTaxId };
     document.footerText = look.footerText;
