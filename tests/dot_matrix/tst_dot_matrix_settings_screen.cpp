@@ -6,6 +6,7 @@
 #include "../common/pdf_pages.h"
 #include "../common/pdf_text.h"
 #include "../common/whole_program.h"
+#include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "json_reply.h"
@@ -39,6 +40,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kWait = 20000;
+
+QStringList g_lines;
+void keepLine(const QString &line)
+{
+    g_lines << line;
+}
 
 } // namespace
 
@@ -183,9 +190,16 @@ private Q_SLOTS:
         QFETCH(double, footerY);
         QFETCH(double, subtotalX);
         store(stored);
+        g_lines.clear();
+        core::ConsoleLog::setSink(&keepLine);
         Program program;
         DotMatrixSettingsScreen *screen = open(program);
+        core::ConsoleLog::setSink(nullptr);
         QVERIFY(screen);
+        // Only the unreadable text is written to the console.
+        const bool logged = std::any_of(g_lines.cbegin(), g_lines.cend(),
+            [](const QString &line) { return line.startsWith(u"Error loading Dot Matrix config: "_s); });
+        QCOMPARE(logged, QLatin1String(QTest::currentDataTag()) == QLatin1String("not json"));
         QCOMPARE(screen->state().config().headerX, headerX);
         QCOMPARE(screen->state().config().footerY, footerY);
         QCOMPARE(screen->state().config().subtotalX, subtotalX);

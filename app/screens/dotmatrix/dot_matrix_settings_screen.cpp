@@ -247,9 +247,13 @@ void DotMatrixSettingsScreen::sync()
         it.value()->setChecked(DotMatrixSettingsState::flag(config, it.key()));
     }
     const bool saving = m_state.isSaving();
+    // While a save runs: a white progress mark in place of the save icon.
+    const QIcon icon(CustomIcons::materialIcon(saving ? QStringLiteral("autorenew") : QStringLiteral("save"),
+        AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     for (QPushButton *button : std::as_const(m_saveButtons)) {
         button->setEnabled(m_state.canSave());
         button->setText(saving ? QStringLiteral("กำลังบันทึก...") : QStringLiteral("บันทึกการตั้งค่า"));
+        button->setIcon(icon);
     }
 }
 
