@@ -1,10 +1,14 @@
 // Receipt printing while the customer waits: a 40-line receipt with the shop's logo rendered to
 // 80 mm strips at 203 dpi (laid out, painted, cut and PNG-encoded), and café mode's order ticket.
+// Also the A4 delivery note of a large goods document (some 40 pages), laid out twice and written.
 #include "../tests/common/sample_receipt.h"
 #include "core/console_log.h"
+#include "printing/a4_style.h"
 #include "printing/print_fonts.h"
+#include "services/delivery_note_pdf_service.h"
 #include "services/receipt_renderer_service.h"
 
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
@@ -39,8 +43,45 @@ void BM_OrderTicketRender(benchmark::State &state)
     }
 }
 
+void BM_DeliveryNotePdf(benchmark::State &state)
+{
+    Document document;
+    document.id = 1;
+    document.documentNumber = QStringLiteral("DN-2026-0001");
+    document.documentType = Document::DeliveryNote;
+    document.status = Document::Pending;
+    document.createdDatetime = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+    document.createdByUsername = QStringLiteral("สมหญิง");
+    QList<DocumentItem> items;
+    for (int i = 0; i < state.range(0); ++i) {
+        DocumentItem item;
+        item.productName = QStringLiteral("สินค้าตัวอย่างรายการที่ %1").arg(i + 1);
+        item.preferQty = 10;
+        if (i % 3 != 0)
+            item.countQty = 10 - i % 5;
+        items << item;
+    }
+    document.items = items;
+    const QString dataDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
+    if (A4Style::loadFace(dataDir, QStringLiteral("NotoSansThai")).isEmpty()) {
+        state.SkipWithError("the NotoSansThai face is not in the data folder");
+        return;
+    }
+    const DeliveryNotePdfService service(dataDir);
+    QByteArray pdf;
+    for (auto _ : state) {
+        pdf = QCoro::waitFor(service.generateDeliveryNotePdf(std::nullopt, document, std::nullopt,
+            QStringLiteral("12 ถนนสุขุมวิท"), QStringLiteral("ร้านออร์เดโล่"), QStringLiteral("02-123-4567"), std::nullopt));
+        benchmark::DoNotOptimize(pdf.constData());
+    }
+    state.counters["kb"] = double(pdf.size()) / 1024;
+    state.counters["pages"] = double(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ")
+        - pdf.count("/Type /Pages"));
+}
+
 } // namespace
 
+BENCHMARK(BM_DeliveryNotePdf)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptRender)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderTicketRender)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "printing/a4_receipt_layout.h"
 
+#include "printing/a4_page_flow.h"
 #include "printing/pdf_canvas.h"
 #include "utils/number_format.h"
 #include "utils/thai_baht_text.h"
@@ -268,40 +269,19 @@ public:
         return y - top;
     }
 
-    // The rows of each page, by index, for the measured header and footer.
-    QList<QList<int>> paginate()
+    // The header and footer on every page, the item rows between them.
+    A4PageFlow flow()
     {
-        m_canvas.setDrawing(false);
-        const double rowsTop = header(1, 1) + 2;
-        const double footerHeight = footer(0);
-        const double rowsBottom = kPageHeight - kMargin - footerHeight - kGap;
-        QList<QList<int>> pages(1);
-        double y = rowsTop;
-        for (int i = 0; i < m_data.sale.items.size(); ++i) {
-            const double height = row(i, y);
-            if (y + height > rowsBottom && !pages.last().isEmpty()) {
-                pages.append(QList<int>());
-                y = rowsTop;
-            }
-            pages.last().append(i);
-            y += height;
-        }
-        return pages;
-    }
-
-    void draw(const QList<QList<int>> &pages, QPdfWriter &writer)
-    {
-        m_canvas.setDrawing(false);
-        const double footerHeight = footer(0);
-        m_canvas.setDrawing(true);
-        for (int page = 0; page < pages.size(); ++page) {
-            if (page > 0)
-                writer.newPage();
-            double y = header(page + 1, int(pages.size())) + 2;
-            for (int index : pages.at(page))
-                y += row(index, y);
-            footer(kPageHeight - kMargin - footerHeight);
-        }
+        A4PageFlow flow;
+        flow.header = [this](int page, int pages) { return header(page, pages); };
+        flow.row = [this](int index, double y) { return row(index, y); };
+        flow.footer = [this](double top) { return footer(top); };
+        flow.rowCount = int(m_data.sale.items.size());
+        flow.pageHeight = kPageHeight;
+        flow.margin = kMargin;
+        flow.gapAfterHeader = 2;
+        flow.gapAboveFooter = kGap;
+        return flow;
     }
 
 private:
@@ -368,7 +348,8 @@ QByteArray a4receipt::render(const A4ReceiptData &data)
     return renderA4Pdf(
         data.title, data.style.families, [&data](PdfCanvas &canvas, QPainter &painter, QPdfWriter &writer) {
             Layout layout(data, canvas, painter);
-            layout.draw(layout.paginate(), writer);
+            const A4PageFlow flow = layout.flow();
+            flow.draw(canvas, writer, flow.paginate(canvas));
         });
 }
 

@@ -114,13 +114,17 @@ void PdfCanvas::image(const QRectF &frame, const QImage &picture)
     m_painter.restore();
 }
 
-double drawSpans(PdfCanvas &canvas, QPainter &painter, const QPointF &origin, double width, const QList<PdfSpan> &spans)
+double drawSpans(PdfCanvas &canvas, QPainter &painter, const QPointF &origin, double width, const QList<PdfSpan> &spans,
+    Qt::Alignment alignment)
 {
     QTextDocument document;
     document.documentLayout()->setPaintDevice(painter.device());
     document.setDocumentMargin(0);
     document.setDefaultFont(canvas.font(9));
     document.setTextWidth(width);
+    QTextOption option = document.defaultTextOption();
+    option.setAlignment(alignment);
+    document.setDefaultTextOption(option);
     QTextCursor cursor(&document);
     for (const PdfSpan &span : spans) {
         QTextCharFormat format;

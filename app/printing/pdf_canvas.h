@@ -57,10 +57,11 @@ struct PdfSpan final
     QColor color;
 };
 
-// Sets the spans as one paragraph wrapped at `width`; draws it at `origin` when the canvas draws.
-// Returns the paragraph's height. The texts are plain, never read as markup.
-double drawSpans(
-    PdfCanvas &canvas, QPainter &painter, const QPointF &origin, double width, const QList<PdfSpan> &spans);
+// Sets the spans as one paragraph wrapped at `width` (its lines aligned as given); draws it at
+// `origin` when the canvas draws. Returns the paragraph's height. The texts are plain, never read
+// as markup.
+double drawSpans(PdfCanvas &canvas, QPainter &painter, const QPointF &origin, double width, const QList<PdfSpan> &spans,
+    Qt::Alignment alignment = Qt::AlignLeft);
 
 // An A4 portrait PDF without page margins whose unit is the point: `draw` paints its pages (turning
 // them with the writer's newPage) on a canvas of the families. The document's bytes; throws

@@ -88,6 +88,11 @@ SmartDeleteException::SmartDeleteException(QString message, QStringList relatedR
 {
 }
 
+SettingNotFoundException::SettingNotFoundException()
+    : AppError(QStringLiteral("ไม่พบการตั้งค่าที่ต้องการ"))
+{
+}
+
 ShopNotFoundException::ShopNotFoundException(QString message)
     : AppError(std::move(message))
 {

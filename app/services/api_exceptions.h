@@ -62,6 +62,13 @@ public:
     explicit ShopNotFoundException(QString message);
 };
 
+// The shop server holds no setting of the name asked for (neither resource nor list has it).
+class SettingNotFoundException final : public AppError
+{
+public:
+    SettingNotFoundException();
+};
+
 // The shop directory refused the shop name itself. Its text is always the same.
 class InvalidShopNameException final : public AppError
 {

@@ -365,7 +365,7 @@ QCoro::Task<ShopSettings> ShopSettingService::runGetByName(ShopSettingService se
             StorageService::saveLogoCache(setting.variableValue());
         co_return setting;
     }
-    throw AppError(QStringLiteral("ไม่พบการตั้งค่าที่ต้องการ"));
+    throw SettingNotFoundException();
 }
 
 // ---- Writing -------------------------------------------------------------------------------

@@ -34,7 +34,7 @@ public:
     QCoro::Task<ShopSettingsAnswer> fetchAllShopSettings() const;
     // GET "/settings/<name>". "logo" is answered from the device's logo cache while it is fresh,
     // and a non-empty logo answer fills it. On a 404 the full list is searched; a name it lacks
-    // fails with AppError "ไม่พบการตั้งค่าที่ต้องการ".
+    // fails with SettingNotFoundException ("ไม่พบการตั้งค่าที่ต้องการ").
     QCoro::Task<ShopSettings> getShopSettingByName(QString name) const;
     // PUT "/settings/<name>" {"variable_value": value}: the setting as stored. On a 404 the older
     // server's "/settings/shop" is written instead, except for the six settings only the current

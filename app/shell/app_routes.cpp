@@ -9,6 +9,7 @@
 #include "screens/customers/customer_package_report_screen.h"
 #include "screens/debts/debt_list_screen.h"
 #include "screens/debts/debt_payment_list_screen.h"
+#include "screens/dotmatrix/dot_matrix_settings_screen.h"
 #include "screens/expenses/expense_list_screen.h"
 #include "screens/expenses/expense_report_screen.h"
 #include "screens/guide/video_user_guide_screen.h"
@@ -364,7 +365,8 @@ const QList<Route> &routes()
                  u"Label Printer Settings"_s, screenOf<LabelPrinterSettingsScreen>())
           << route(u"/a4-receipt-settings"_s, u"A4ReceiptSettingsScreen"_s, kManagement, u"A4 Receipt Settings"_s,
                  screenOf<A4ReceiptSettingsScreen>())
-          << route(u"/dotmatrix-settings"_s, u"DotMatrixSettingsScreen"_s, kManagement, u"Dotmatrix Settings"_s)
+          << route(u"/dotmatrix-settings"_s, u"DotMatrixSettingsScreen"_s, kManagement, u"Dotmatrix Settings"_s,
+                 screenOf<DotMatrixSettingsScreen>())
           << route(
                  u"/cctv-viewer"_s, u"CCTVViewerScreen"_s, kManagement, u"CCTV Viewer"_s, screenOf<CCTVViewerScreen>())
           << route(u"/sales-report"_s, u"SalesReportScreen"_s, kAll, u"Sales Report"_s)

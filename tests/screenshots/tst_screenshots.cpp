@@ -65,6 +65,9 @@
 #include "screens/debts/debt_payment_detail_screen.h"
 #include "screens/debts/debt_payment_list_screen.h"
 #include "screens/debts/debt_tab.h"
+#include "screens/dotmatrix/dot_matrix_canvas.h"
+#include "screens/dotmatrix/dot_matrix_settings_screen.h"
+#include "screens/dotmatrix/dot_matrix_visual_editor.h"
 #include "screens/expenses/expense_detail_screen.h"
 #include "screens/expenses/expense_form_screen.h"
 #include "screens/expenses/expense_list_screen.h"
@@ -171,6 +174,7 @@
 #include "widgets/dialogs/local_mode_dialog.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/dialogs/point_redemption_dialog.h"
+#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/drawer_cash_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/full_screen_menu_overlay.h"
@@ -188,6 +192,7 @@
 #include <QRadioButton>
 
 #include <QDialog>
+#include <QFile>
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QPainter>
@@ -197,6 +202,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -1824,6 +1830,62 @@ private Q_SLOTS:
                 && screen->product().id == unknown.id && !holder.isLoading() && holder.error().has_value(),
             30000);
         shoot(program, u"bom_management_failed"_s);
+        reportFaults();
+    }
+
+    // The dot-matrix settings page: its three tabs, the editor over a picture of a paper form
+    // and zoomed in, and the reset question.
+    void dotMatrixPages_data() { signInPages_data(); }
+    void dotMatrixPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        useLanguage(program);
+        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 15000));
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 15000);
+        program.nav().pushNamed(u"/dotmatrix-settings"_s);
+        DotMatrixSettingsScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = program.page()->findChild<DotMatrixSettingsScreen *>())
+                && screen->isVisible() && !screen->state().isLoading(),
+            10000);
+        shoot(program, u"dotmatrix_manual"_s);
+        screen->tabs()->setCurrentIndex(1);
+        shoot(program, u"dotmatrix_visibility"_s);
+        screen->tabs()->setCurrentIndex(2);
+        shoot(program, u"dotmatrix_editor"_s);
+        // A paper form with ruled boxes, as a shop would photograph it.
+        QTemporaryDir folder;
+        QImage form(1200, 1697, QImage::Format_RGB32);
+        form.fill(QColor(0xFF, 0xF8, 0xE1));
+        {
+            QPainter painter(&form);
+            painter.setPen(QPen(QColor(0x8D, 0x6E, 0x63), 4));
+            painter.drawRect(40, 40, 560, 300);
+            painter.drawRect(640, 40, 520, 300);
+            painter.drawRect(40, 380, 1120, 900);
+            for (int y = 460; y < 1280; y += 60)
+                painter.drawLine(40, y, 1160, y);
+            painter.drawRect(640, 1320, 520, 300);
+            QFont big = painter.font();
+            big.setPixelSize(48);
+            painter.setFont(big);
+            painter.drawText(QRect(40, 1320, 560, 120), Qt::AlignCenter, u"ใบกำกับภาษี"_s);
+        }
+        const QString path = folder.filePath(u"form.png"_s);
+        QVERIFY(form.save(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        PicturePicker::setNextAnswer(PickedPicture { u"form.png"_s, path, bytes.size(), bytes });
+        screen->editor()->uploadButton()->click();
+        QTRY_VERIFY(!screen->editor()->canvas()->background().isNull());
+        screen->editor()->opacitySlider()->setValue(5);
+        shoot(program, u"dotmatrix_editor_form"_s);
+        screen->editor()->canvas()->setZoom(2, QPointF(0, 0));
+        shoot(program, u"dotmatrix_editor_zoomed"_s);
+        shootDialog(screen->_resetToDefault(), u"dialog_dotmatrix_reset"_s);
         reportFaults();
     }
 

@@ -1,0 +1,71 @@
+#pragma once
+// The page ("/dotmatrix-settings") on which an administrator or manager lays out the shop's
+// pre-printed dot-matrix form: positions and widths typed in the "Manual" tab, which items print
+// in the "Visibility" tab, and boxes placed over a picture of the form in the "Visual Editor"
+// tab. Every tab edits one working layout held by the page's state; only a save stores it in the
+// shop setting. Owned by the navigator.
+#include "providers/dot_matrix_settings_state.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+namespace core {
+class AppScope;
+}
+class DotMatrixVisualEditor;
+class PageScaffold;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class ToggleSwitch;
+class WarningConfirmDialog;
+
+class DotMatrixSettingsScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DotMatrixSettingsScreen)
+
+public:
+    explicit DotMatrixSettingsScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~DotMatrixSettingsScreen() override;
+
+    DotMatrixSettingsState &state() { return m_state; }
+    QTabWidget *tabs() const { return m_tabs; }
+    QStackedWidget *body() const { return m_stack; }
+    QLabel *loadErrorLabel() const { return m_loadError; }
+    QToolButton *resetButton() const { return m_reset; }
+    QToolButton *menuButton() const { return m_menu; }
+    // The field of a layout key in the Manual tab, and the switch of a flag.
+    QLineEdit *field(const QString &key) const { return m_fields.value(key); }
+    ToggleSwitch *flagSwitch(const QString &flag) const { return m_switches.value(flag); }
+    // The wide save buttons of the Manual and Visibility tabs.
+    const QList<QPushButton *> &saveButtons() const { return m_saveButtons; }
+    DotMatrixVisualEditor *editor() const { return m_editor; }
+
+    // The question before the built-in layout replaces the working one.
+    WarningConfirmDialog *_resetToDefault();
+    QCoro::Task<void> _saveConfig();
+
+private:
+    QWidget *buildManualTab();
+    QWidget *buildVisibilityTab();
+    QPushButton *addSaveButton(QWidget *parent, const QString &name);
+    void sync();
+
+    DotMatrixSettingsState m_state;
+    PageScaffold *m_scaffold = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QLabel *m_loadError = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QToolButton *m_reset = nullptr;
+    QToolButton *m_menu = nullptr;
+    QHash<QString, QLineEdit *> m_fields;
+    QHash<QString, ToggleSwitch *> m_switches;
+    QList<QPushButton *> m_saveButtons;
+    DotMatrixVisualEditor *m_editor = nullptr;
+};
