@@ -4,6 +4,7 @@
 #include "customer_routes.h"
 #include "sale_refund_routes.h"
 #include "sale_routes.h"
+#include "stock_document_routes.h"
 #include "stock_routes.h"
 
 #include "access_rules.h"
@@ -68,6 +69,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ProductGroupRoutes::install(*this, AttributeRoutes::install(m_router));
     CounterRoutes::install(*this);
     StockRoutes::install(*this);
+    StockDocumentRoutes::install(*this);
     ProductRoutes::install(*this);
     ProductImportRoutes::install(*this);
     PromotionRoutes::install(*this);
@@ -124,6 +126,10 @@ bool StandinServer::openDatabase()
     if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error)
         || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error))
         return false;
+    if (!StockDocumentRoutes::ensureSchema(db)) {
+        m_error = QStringLiteral("cannot create the stock document tables");
+        return false;
+    }
     if (DemoSeed::isSeeded(db))
         return true;
     // The credit sales take fixed ids, so they go in before the month of demo sales.

@@ -30,6 +30,7 @@
 #include "providers/sales_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
+#include "providers/stock_adjustment_provider.h"
 #include "providers/stock_location_provider.h"
 #include "providers/stock_quantity_provider.h"
 #include "providers/stock_report_provider.h"
@@ -209,7 +210,11 @@ const QList<Row> &rows()
                 add<PrinterProvider>(scope, QStringLiteral("PrinterProvider"), makeDefault<PrinterProvider>);
             } },
         { u"StockTransferProvider", K::Holder, {} },
-        { u"StockAdjustmentProvider", K::Holder, {} },
+        { u"StockAdjustmentProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<StockAdjustmentProvider>(
+                    scope, QStringLiteral("StockAdjustmentProvider"), makeDefault<StockAdjustmentProvider>);
+            } },
         { u"CountingProvider", K::Holder, {} },
         { u"DocumentProvider", K::Holder, {} },
         { u"PaymentMethodReportProvider", K::Holder, {} },

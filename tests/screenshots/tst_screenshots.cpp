@@ -42,6 +42,9 @@
 #include "providers/shift_detail_state.h"
 #include "providers/shift_history_state.h"
 #include "providers/shift_provider.h"
+#include "providers/stock_adjustment_form_state.h"
+#include "providers/stock_adjustment_provider.h"
+#include "providers/stock_location_provider.h"
 #include "providers/stock_report_provider.h"
 #include "providers/terminal_list_state.h"
 #include "providers/translation_provider.h"
@@ -138,6 +141,9 @@
 #include "screens/shifts/shift_list_screen.h"
 #include "screens/shop_created_dialog.h"
 #include "screens/staff_verification_dialog.h"
+#include "screens/stock/stock_adjustment_dialogs.h"
+#include "screens/stock/stock_adjustment_form_screen.h"
+#include "screens/stock/stock_adjustment_list_screen.h"
 #include "screens/terminal_blocked_screen.h"
 #include "screens/terminals/pos_terminal_form_screen.h"
 #include "screens/terminals/pos_terminal_list_screen.h"
@@ -1877,6 +1883,86 @@ private Q_SLOTS:
         LabelImages::weightImage(u"หมูสับ (ชั่งน้ำหนัก)"_s, settings, u"2156789012500"_s, 150, 1.25)
             .save(QStringLiteral("%1/label_weight-%2.png").arg(shotFolder(), m_language));
         WeightScaleService::setFactory({});
+        reportFaults();
+    }
+
+private:
+    // A stock page pushed on the navigator and shot once its state has loaded.
+    template <class Page> Page *shootStockPage(Program &program, Page *page, const QString &name)
+    {
+        program.nav().push(page);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->state().isLoading(), 30000); }();
+        shoot(program, name);
+        return page;
+    }
+
+private Q_SLOTS:
+    void stockDocumentPages_data() { signInPages_data(); }
+    void stockDocumentPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"admin"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"admin1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 30000);
+        useLanguage(program);
+
+        // A confirmed sheet and a draft of the shop's first products.
+        auto &sheets = program.scope().get<StockAdjustmentProvider>();
+        const QList<StockLocation> locations
+            = tasktest::run(program.scope().get<StockLocationProvider>().getAllStockLocations())
+                  .value.value_or(QList<StockLocation>());
+        QVERIFY(!locations.isEmpty());
+        StockAdjustment sheet;
+        sheet.stockLocationId = locations.constFirst().id;
+        for (const qint64 product : { 1, 2, 3 }) {
+            const auto stock = tasktest::run(sheets.getProductStock(sheet.stockLocationId, product)).value;
+            QVERIFY(stock && *stock);
+            StockAdjustmentItem line;
+            line.productId = product;
+            line.productName = (*stock)->productName;
+            line.systemQuantity = (*stock)->currentQuantity;
+            line.countedQuantity = (*stock)->currentQuantity + double(product) - 2;
+            sheet.items.append(line);
+        }
+        sheet.notes = u"นับประจำเดือน"_s;
+        QVERIFY(tasktest::run(sheets.createAdjustment(sheet)).value.value_or(false));
+        const qint64 confirmedId = *sheets.currentAdjustment()->id;
+        QVERIFY(tasktest::run(sheets.confirmAdjustment(confirmedId)).value.value_or(false));
+        QVERIFY(tasktest::run(sheets.createAdjustment(sheet)).value.value_or(false));
+        const qint64 draftId = *sheets.currentAdjustment()->id;
+
+        program.nav().pushReplacementNamed(u"/stock-adjustments"_s);
+        StockAdjustmentListScreen *sheetList = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheetList = program.page()->findChild<StockAdjustmentListScreen *>())
+                && sheetList->isVisible() && sheetList->cards().size() == 2,
+            30000);
+        shoot(program, u"stock_adjustment_list"_s);
+        shootStockPage(
+            program, new StockAdjustmentFormScreen(program.scope(), std::nullopt), u"stock_adjustment_form_new"_s);
+        program.nav().pop();
+        shootStockPage(
+            program, new StockAdjustmentFormScreen(program.scope(), confirmedId), u"stock_adjustment_form_confirmed"_s);
+        program.nav().pop();
+        auto *draft = shootStockPage(
+            program, new StockAdjustmentFormScreen(program.scope(), draftId), u"stock_adjustment_form_draft"_s);
+        core::runDetached(draft->editCount(0), u"screenshots"_s);
+        AdjustmentCountDialog *count = nullptr;
+        QTRY_VERIFY((count = program.window.findChild<AdjustmentCountDialog *>()) && count->isVisible());
+        shootDialog(count, u"stock_adjustment_count"_s);
+        core::runDetached(draft->showProductSearch(), u"screenshots"_s);
+        AdjustmentProductSearchDialog *search = nullptr;
+        QTRY_VERIFY((search = program.window.findChild<AdjustmentProductSearchDialog *>()) && search->isVisible());
+        shootDialog(search, u"stock_adjustment_search"_s);
+        program.nav().pop();
         reportFaults();
     }
 };
