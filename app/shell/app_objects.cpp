@@ -34,6 +34,7 @@
 #include "providers/stock_location_provider.h"
 #include "providers/stock_quantity_provider.h"
 #include "providers/stock_report_provider.h"
+#include "providers/stock_transfer_provider.h"
 #include "providers/translation_provider.h"
 #include "providers/user_provider.h"
 #include "providers/weight_scale_provider.h"
@@ -209,7 +210,11 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<PrinterProvider>(scope, QStringLiteral("PrinterProvider"), makeDefault<PrinterProvider>);
             } },
-        { u"StockTransferProvider", K::Holder, {} },
+        { u"StockTransferProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<StockTransferProvider>(
+                    scope, QStringLiteral("StockTransferProvider"), makeDefault<StockTransferProvider>);
+            } },
         { u"StockAdjustmentProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<StockAdjustmentProvider>(

@@ -46,6 +46,8 @@
 #include "providers/stock_adjustment_provider.h"
 #include "providers/stock_location_provider.h"
 #include "providers/stock_report_provider.h"
+#include "providers/stock_transfer_form_state.h"
+#include "providers/stock_transfer_provider.h"
 #include "providers/terminal_list_state.h"
 #include "providers/translation_provider.h"
 #include "providers/weight_label_state.h"
@@ -144,6 +146,9 @@
 #include "screens/stock/stock_adjustment_dialogs.h"
 #include "screens/stock/stock_adjustment_form_screen.h"
 #include "screens/stock/stock_adjustment_list_screen.h"
+#include "screens/stock/stock_transfer_dialogs.h"
+#include "screens/stock/stock_transfer_form_screen.h"
+#include "screens/stock/stock_transfer_list_screen.h"
 #include "screens/terminal_blocked_screen.h"
 #include "screens/terminals/pos_terminal_form_screen.h"
 #include "screens/terminals/pos_terminal_list_screen.h"
@@ -1962,6 +1967,57 @@ private Q_SLOTS:
         AdjustmentProductSearchDialog *search = nullptr;
         QTRY_VERIFY((search = program.window.findChild<AdjustmentProductSearchDialog *>()) && search->isVisible());
         shootDialog(search, u"stock_adjustment_search"_s);
+        program.nav().pop();
+
+        // Transfers to a second location: a draft with a line in packs, and a completed one.
+        auto &transfers = program.scope().get<StockTransferProvider>();
+        const StockLocation second = tasktest::run(
+            program.scope().get<StockLocationProvider>().createStockLocation(StockLocation { 0, u"คลังหลังร้าน"_s, {}, {},
+                true, false, {}, {} })).value.value_or(StockLocation {});
+        QVERIFY(second.id > 0);
+        QList<StockTransferItemRequest> moved { { 1, 12, std::nullopt, u"แพ็ค 6"_s, 90, 6 },
+            { 2, 3, u"ฝากชั้นบน"_s, std::nullopt, std::nullopt, std::nullopt } };
+        std::optional<StockTransfer> completed;
+        for (int i = 0; i < 2; ++i) {
+            const std::optional<QString> number
+                = tasktest::run(transfers.getNextTransferNumber()).value.value_or(std::nullopt);
+            QVERIFY(number);
+            CreateStockTransferRequest request { *number, sheet.stockLocationId, second.id, u"เติมของ"_s, moved };
+            const auto created
+                = tasktest::run(transfers.createStockTransfer(std::move(request))).value.value_or(std::nullopt);
+            QVERIFY(created);
+            if (i == 0) {
+                QVERIFY(tasktest::run(transfers.confirmStockTransfer(created->id)).value.value_or(false));
+                completed = created;
+            }
+        }
+        program.nav().pushReplacementNamed(u"/stock-transfers"_s);
+        StockTransferListScreen *transferList = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((transferList = program.page()->findChild<StockTransferListScreen *>())
+                && transferList->isVisible() && transferList->cards().size() == 2
+                && !transferList->holder().isLoading(),
+            30000);
+        shoot(program, u"stock_transfer_list"_s);
+        const StockTransfer draftTransfer = transferList->holder().transfers().constFirst();
+        const StockTransfer doneTransfer = transferList->holder().transfers().constLast();
+        shootStockPage(
+            program, new StockTransferFormScreen(program.scope(), std::nullopt), u"stock_transfer_form_new"_s);
+        program.nav().pop();
+        shootStockPage(
+            program, new StockTransferFormScreen(program.scope(), doneTransfer), u"stock_transfer_form_completed"_s);
+        program.nav().pop();
+        auto *transferForm = shootStockPage(
+            program, new StockTransferFormScreen(program.scope(), draftTransfer), u"stock_transfer_form_draft"_s);
+        QVERIFY(transferForm->state().lines().size() == 2);
+        core::runDetached(transferForm->editItem(0), u"screenshots"_s);
+        TransferLineDialog *lineDialog = nullptr;
+        QTRY_VERIFY((lineDialog = program.window.findChild<TransferLineDialog *>()) && lineDialog->isVisible());
+        shootDialog(lineDialog, u"stock_transfer_edit_line"_s);
+        core::runDetached(transferForm->addItem(), u"screenshots"_s);
+        TransferProductDialog *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (picker = program.window.findChild<TransferProductDialog *>()) && picker->isVisible(), 30000);
+        shootDialog(picker, u"stock_transfer_product"_s);
         program.nav().pop();
         reportFaults();
     }

@@ -1,10 +1,18 @@
-// The count sheet's records and rules without a window or a server: how its fields read (lenient
-// numbers, flags, dates, the default status), what a save sends, the holder's line operations
-// (merging a product, moving a line to the top, counted minus system), and the counted-quantity
-// field's filter and steps.
+// The stock documents' records and rules without a window: how a count sheet's fields read
+// (lenient numbers, flags, dates, the default status), what a save sends, the holder's line
+// operations (merging a product, moving a line to the top, counted minus system), the
+// counted-quantity field's filter and steps; the transfer's edit-line dialog in packaging units,
+// its line bodies, and the transfer list's paging and failure texts against a scripted server.
+#include "../common/await_task.h"
+#include "config/api_config.h"
+#include "config/local_mode_config.h"
 #include "models/stock_adjustment.h"
 #include "providers/stock_adjustment_form_state.h"
 #include "providers/stock_adjustment_provider.h"
+#include "providers/stock_transfer_provider.h"
+#include "providers/transfer_line_edit.h"
+#include "scripted_http_server.h"
+#include "temp_data_folder.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -164,6 +172,148 @@ private Q_SLOTS:
         QCOMPARE(StockAdjustmentFormState::differenceText(0.25, true), u"+0.250"_s);
         QCOMPARE(StockAdjustmentFormState::totalText(std::nullopt), u"0.0"_s);
         QCOMPARE(StockAdjustmentFormState::totalText(5), u"5.0"_s);
+    }
+    // Each row opens a line in the units 12 ("Pack") and 24 ("Case") and a unit of 0 per package,
+    // then applies the steps: "type T", "unit N" (a unit's name, or "base"), and saves.
+    void editLineInUnits_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("lineUnit");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("saved");
+        QTest::addColumn<QString>("savedUnit");
+        QTest::newRow("opens in its unit") << 24.0 << u"Pack"_s << QStringList {} << u"2.00"_s << 24.0 << u"Pack"_s;
+        QTest::newRow("typed in its unit")
+            << 24.0 << u"Pack"_s << QStringList { u"type 3"_s } << u"3"_s << 36.0 << u"Pack"_s;
+        QTest::newRow("to a larger unit")
+            << 24.0 << u"Pack"_s << QStringList { u"unit Case"_s } << u"1.00"_s << 24.0 << u"Case"_s;
+        QTest::newRow("back to the base")
+            << 24.0 << u"Pack"_s << QStringList { u"unit Case"_s, u"unit base"_s } << u"24"_s << 24.0 << QString();
+        QTest::newRow("rounded stays exact")
+            << 25.0 << QString() << QStringList { u"unit Pack"_s } << u"2.08"_s << 25.0 << u"Pack"_s;
+        QTest::newRow("rounded, then another unit")
+            << 25.0 << QString() << QStringList { u"unit Pack"_s, u"unit Case"_s } << u"1.04"_s << 25.0 << u"Case"_s;
+        QTest::newRow("two packs typed") << 1.0 << QString() << QStringList { u"unit Pack"_s, u"type 2"_s } << u"2"_s
+                                         << 24.0 << u"Pack"_s;
+        QTest::newRow("unit gone from the cache") << 24.0 << u"Old"_s << QStringList {} << u"24"_s << 24.0 << QString();
+    }
+    void editLineInUnits()
+    {
+        QFETCH(double, quantity);
+        QFETCH(QString, lineUnit);
+        QFETCH(QStringList, steps);
+        StockTransferItemData line;
+        line.productId = 1;
+        line.quantity = quantity;
+        if (!lineUnit.isEmpty()) {
+            line.packagingName = lineUnit;
+            line.quantityPerPackage = 12;
+        }
+        ProductPackaging pack;
+        pack.id = 1;
+        pack.name = u"Pack"_s;
+        pack.quantityPerPackage = 12;
+        pack.pricePerPackage = 90;
+        ProductPackaging broken = pack;
+        broken.id = 2;
+        broken.name = u"Broken"_s;
+        broken.quantityPerPackage = 0;
+        ProductPackaging box = pack;
+        box.id = 3;
+        box.name = u"Case"_s;
+        box.quantityPerPackage = 24;
+        TransferLineEdit edit(line);
+        edit.setPackagings({ pack, broken, box });
+        QCOMPARE(edit.packagings().size(), 2);
+        for (const QString &step : steps) {
+            const QString value = step.section(u' ', 1);
+            if (step.startsWith(u"type"))
+                edit.type(value);
+            else
+                edit.choose(value == u"base" ? std::nullopt : std::optional<qint64>(value == u"Pack" ? 1 : 3));
+        }
+        QTEST(edit.quantityText(), "shown");
+        const auto saved = edit.save(u"  "_s);
+        QVERIFY(std::holds_alternative<StockTransferItemData>(saved));
+        const StockTransferItemData &result = std::get<StockTransferItemData>(saved);
+        QTEST(result.quantity, "saved");
+        QTEST(result.packagingName.value_or(QString()), "savedUnit");
+        QVERIFY(!result.notes);
+    }
+
+    void editLineRefusesNothing()
+    {
+        StockTransferItemData line;
+        line.quantity = 3;
+        TransferLineEdit edit(line);
+        edit.type(QString());
+        QCOMPARE(std::get<QString>(edit.save(QString())), u"กรุณาระบุจำนวนที่ถูกต้อง"_s);
+        edit.type(u"1.2345"_s);
+        QCOMPARE(edit.quantityText(), u"1.234"_s);
+    }
+
+    void transferLineBodies()
+    {
+        const StockTransferItemRequest plain { 5, 12, std::nullopt, u""_s, 90, 6 };
+        QCOMPARE(plain.toJson().keys(), (QStringList { u"product_id"_s, u"quantity"_s }));
+        const StockTransferItemRequest packed { 5, 12, u"ด่วน"_s, u"แพ็ค 6"_s, std::nullopt, 6 };
+        QCOMPARE(packed.toJson().keys(),
+            (QStringList {
+                u"notes"_s, u"packaging_name"_s, u"product_id"_s, u"quantity"_s, u"quantity_per_package"_s }));
+        const UpdateStockTransferRequest update { 1, 2, std::nullopt, { plain } };
+        QVERIFY(!update.toJson().contains(u"transfer_number"));
+    }
+
+    // A failed page 2 is asked for again by the next load; the failure texts follow the answer.
+    void transferPagesAgainstAScriptedServer()
+    {
+        testsupport::TempDataFolder data;
+        testsupport::ScriptedHttpServer server;
+        ApiConfig::resetForTests();
+        LocalModeConfig::setLocalMode(server.baseUrl().toString() + u"/api"_s, u"test"_s);
+        const auto transfer = [](int id) {
+            return QJsonObject { { u"id"_s, id }, { u"transfer_number"_s, u"TRF-%1"_s.arg(id) }, { u"user_id"_s, 1 },
+                { u"username"_s, u"admin"_s }, { u"from_location_id"_s, 1 }, { u"from_location_name"_s, u"A"_s },
+                { u"to_location_id"_s, 2 }, { u"to_location_name"_s, u"B"_s },
+                { u"transfer_date"_s, u"2025-03-05T09:07:00Z"_s }, { u"status"_s, u"draft"_s },
+                { u"created_at"_s, u"2025-03-05T09:07:00Z"_s }, { u"updated_at"_s, u"2025-03-05T09:07:00Z"_s } };
+        };
+        const auto page = [&transfer](int number, bool hasNext) {
+            return testsupport::ScriptedResponse::json(200,
+                QJsonObject { { u"success"_s, true },
+                    { u"data"_s,
+                        QJsonObject { { u"transfers"_s, QJsonArray { transfer(number) } },
+                            { u"pagination"_s,
+                                QJsonObject { { u"current_page"_s, number }, { u"total_pages"_s, 3 },
+                                    { u"has_next"_s, hasNext } } } } } });
+        };
+        server.respondSequence("GET", "/api/stock-transfers",
+            { page(1, true),
+                testsupport::ScriptedResponse::json(422,
+                    QJsonObject { { u"success"_s, false },
+                        { u"errors"_s,
+                            QJsonObject {
+                                { u"page"_s, u"busy"_s }, { u"limit"_s, QJsonArray { u"a"_s, u"b"_s } } } } }),
+                page(2, true) });
+        StockTransferProvider holder;
+        awaittest::finish(holder.loadStockTransfers(true));
+        QCOMPARE(server.lastRequest().queryValue(u"page"_s), u"1"_s);
+        QCOMPARE(server.lastRequest().queryValue(u"limit"_s), u"20"_s);
+        QVERIFY(!server.lastRequest().query.hasQueryItem(u"status"_s));
+        awaittest::finish(holder.loadNextPage());
+        QCOMPARE(server.lastRequest().queryValue(u"page"_s), u"2"_s);
+        QCOMPARE(holder.error(), std::optional<QString>(u"Exception: limit: [a, b]\npage: busy"_s));
+        QCOMPARE(holder.transfers().size(), 1);
+        awaittest::finish(holder.loadNextPage());
+        QCOMPARE(server.lastRequest().queryValue(u"page"_s), u"2"_s);
+        QCOMPARE(holder.transfers().size(), 2);
+        QCOMPARE(holder.transfers().at(1).transferNumber, u"TRF-2"_s);
+        QCOMPARE(
+            StockTransferProvider::loadErrorText(u"Exception: ไม่พบข้อมูลใบโอนสินค้า"_s), u"Exception: ไม่พบข้อมูลใบโอนสินค้า"_s);
+        QVERIFY(
+            StockTransferProvider::loadErrorText(u"HTTP 500"_s).startsWith(u"ระบบ Stock Transfer ยังไม่พร้อมใช้งาน\n\n"_s));
+        LocalModeConfig::resetForTests();
     }
 };
 
