@@ -136,7 +136,7 @@ QCoro::Task<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::addProd
     line.productId = productId;
     line.productName = stock->productName;
     line.productBarcode = stock->barcode;
-    line.isWeight = m_weighed.value(productId, false);
+    line.isWeight = m_weighed.value(productId, stock->isWeight);
     line.systemQuantity = std::isfinite(stock->currentQuantity) ? stock->currentQuantity : 0.0;
     line.countedQuantity = 1;
     line.difference = 1 - line.systemQuantity;

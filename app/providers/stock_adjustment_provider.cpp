@@ -88,36 +88,13 @@ QCoro::Task<void> StockAdjustmentProvider::reloadAfterWrite()
     co_await loadAdjustments(m_statusFilter);
 }
 
-QCoro::Task<bool> StockAdjustmentProvider::createAdjustment(StockAdjustment adjustment)
+QCoro::Task<bool> StockAdjustmentProvider::storeWritten(
+    QCoro::Task<StockAdjustment> request, QString prefix, QString consoleText)
 {
     const QPointer<StockAdjustmentProvider> alive(this);
-    begin();
     std::exception_ptr failure;
     try {
-        StockAdjustment created = co_await m_service.createStockAdjustment(std::move(adjustment));
-        if (!alive)
-            co_return false;
-        m_currentAdjustment = std::move(created);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return false;
-    if (failure) {
-        fail(QStringLiteral("ไม่สามารถสร้างเอกสารได้: "), QStringLiteral("❌ Error creating adjustment: "), failure);
-        co_return false;
-    }
-    co_await reloadAfterWrite();
-    co_return true;
-}
-
-QCoro::Task<bool> StockAdjustmentProvider::updateAdjustment(qint64 id, StockAdjustment adjustment)
-{
-    const QPointer<StockAdjustmentProvider> alive(this);
-    begin();
-    std::exception_ptr failure;
-    try {
-        StockAdjustment stored = co_await m_service.updateStockAdjustment(id, std::move(adjustment));
+        StockAdjustment stored = co_await std::move(request);
         if (!alive)
             co_return false;
         m_currentAdjustment = std::move(stored);
@@ -127,12 +104,29 @@ QCoro::Task<bool> StockAdjustmentProvider::updateAdjustment(qint64 id, StockAdju
     if (!alive)
         co_return false;
     if (failure) {
-        fail(QStringLiteral("ไม่สามารถแก้ไขเอกสารได้: "), idText(QStringLiteral("❌ Error updating adjustment "), id),
-            failure);
+        fail(prefix, consoleText, failure);
         co_return false;
     }
     co_await reloadAfterWrite();
     co_return true;
+}
+
+QCoro::Task<bool> StockAdjustmentProvider::createAdjustment(StockAdjustment adjustment)
+{
+    begin();
+    QCoro::Task<StockAdjustment> request = m_service.createStockAdjustment(std::move(adjustment));
+    const QString prefix = QStringLiteral("ไม่สามารถสร้างเอกสารได้: ");
+    const QString consoleText = QStringLiteral("❌ Error creating adjustment: ");
+    co_return co_await storeWritten(std::move(request), prefix, consoleText);
+}
+
+QCoro::Task<bool> StockAdjustmentProvider::updateAdjustment(qint64 id, StockAdjustment adjustment)
+{
+    begin();
+    QCoro::Task<StockAdjustment> request = m_service.updateStockAdjustment(id, std::move(adjustment));
+    const QString prefix = QStringLiteral("ไม่สามารถแก้ไขเอกสารได้: ");
+    const QString consoleText = idText(QStringLiteral("❌ Error updating adjustment "), id);
+    co_return co_await storeWritten(std::move(request), prefix, consoleText);
 }
 
 QCoro::Task<bool> StockAdjustmentProvider::deleteAdjustment(qint64 id)
@@ -162,25 +156,13 @@ QCoro::Task<bool> StockAdjustmentProvider::confirmAdjustment(qint64 id)
     begin();
     if (!m_confirmKeys.contains(id))
         m_confirmKeys.insert(id, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    std::exception_ptr failure;
-    try {
-        StockAdjustment confirmed = co_await m_service.confirmStockAdjustment(id, m_confirmKeys.value(id));
-        if (!alive)
-            co_return false;
+    QCoro::Task<StockAdjustment> request = m_service.confirmStockAdjustment(id, m_confirmKeys.value(id));
+    const QString prefix = QStringLiteral("ไม่สามารถยืนยันเอกสารได้: ");
+    const QString consoleText = idText(QStringLiteral("❌ Error confirming adjustment "), id);
+    const bool confirmed = co_await storeWritten(std::move(request), prefix, consoleText);
+    if (confirmed && alive)
         m_confirmKeys.remove(id);
-        m_currentAdjustment = std::move(confirmed);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return false;
-    if (failure) {
-        fail(QStringLiteral("ไม่สามารถยืนยันเอกสารได้: "), idText(QStringLiteral("❌ Error confirming adjustment "), id),
-            failure);
-        co_return false;
-    }
-    co_await reloadAfterWrite();
-    co_return true;
+    co_return confirmed;
 }
 
 QCoro::Task<void> StockAdjustmentProvider::loadNextNumber()

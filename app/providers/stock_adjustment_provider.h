@@ -58,6 +58,8 @@ private:
     void begin();
     void fail(const QString &prefix, const QString &consoleText, const std::exception_ptr &failure);
     QCoro::Task<void> reloadAfterWrite();
+    // Awaits a write, stores the sheet it answers as the current one and reloads the list.
+    QCoro::Task<bool> storeWritten(QCoro::Task<StockAdjustment> request, QString prefix, QString consoleText);
     void replaceItems(QList<StockAdjustmentItem> items);
 
     StockAdjustmentService m_service;
