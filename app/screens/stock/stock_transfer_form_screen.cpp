@@ -23,7 +23,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -89,6 +93,8 @@ StockTransferFormScreen::StockTransferFormScreen(
         [this] { core::runDetached(confirmTransfer(), kTransferFormOwner); });
 
     const PageScaffold::Column page = m_scaffold->addScrollingColumn(1);
+    m_page = qobject_cast<QScrollArea *>(
+        page.content->parentWidget() ? page.content->parentWidget()->parentWidget() : nullptr);
     page.layout->addWidget(buildInfoCard(page.content));
     page.layout->addWidget(buildLinesCard(page.content));
     QVBoxLayout *notesColumn = nullptr;
@@ -314,6 +320,22 @@ void StockTransferFormScreen::handleBarcodeScanned(const QString &code)
 {
     const StockTransferFormState::Outcome outcome = m_state->scan(code);
     stocklook::tell(this, outcome.message, outcome.ok);
+    if (outcome.ok && !outcome.message.isEmpty())
+        scrollToBottom();
+}
+
+void StockTransferFormScreen::scrollToBottom()
+{
+    // After the table has taken its new row, the page shows its end.
+    QTimer::singleShot(100, this, [this] {
+        if (!m_page)
+            return;
+        auto *slide = new QPropertyAnimation(m_page->verticalScrollBar(), "value", m_page);
+        slide->setDuration(300);
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        slide->setEndValue(m_page->verticalScrollBar()->maximum());
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    });
 }
 
 QCoro::Task<void> StockTransferFormScreen::addItem()

@@ -7,6 +7,7 @@
 #include "models/stock_transfer.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
 class QToolButton;
@@ -56,6 +58,7 @@ private:
     void rebuildTable();
     QCoro::Task<void> openUp();
     void close();
+    void scrollToBottom();
 
     core::AppScope &m_scope;
     std::unique_ptr<StockTransferFormState> m_state;
@@ -76,4 +79,5 @@ private:
     QLabel *m_count = nullptr;
     QLabel *m_total = nullptr;
     QPlainTextEdit *m_notes = nullptr;
+    QPointer<QScrollArea> m_page;
 };
