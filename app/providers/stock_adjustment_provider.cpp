@@ -43,10 +43,12 @@ QCoro::Task<void> StockAdjustmentProvider::loadAdjustments(std::optional<QString
     const QPointer<StockAdjustmentProvider> alive(this);
     m_statusFilter = status;
     begin();
+    // Only the latest list request's answer is shown: a chip tapped twice quickly shows the second.
+    const quint64 ticket = m_listRequests.begin();
     std::exception_ptr failure;
     try {
         StockAdjustmentList list = co_await m_service.getStockAdjustments(status);
-        if (!alive)
+        if (!alive || !m_listRequests.isLatest(ticket))
             co_return;
         m_adjustments = std::move(list.data);
         m_isLoading = false;
@@ -55,7 +57,7 @@ QCoro::Task<void> StockAdjustmentProvider::loadAdjustments(std::optional<QString
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive)
+    if (alive && m_listRequests.isLatest(ticket))
         fail(QStringLiteral("ไม่สามารถโหลดข้อมูลได้: "), QStringLiteral("❌ Error loading adjustments: "), failure);
 }
 

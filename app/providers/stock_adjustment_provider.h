@@ -7,6 +7,7 @@
 #include "core/change_notifier.h"
 #include "models/stock_adjustment.h"
 #include "models/stock_location.h"
+#include "providers/paged_list.h"
 #include "services/stock_adjustment_service.h"
 
 #include <QCoroTask>
@@ -70,4 +71,5 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_statusFilter;
     QHash<qint64, QString> m_confirmKeys;
+    LatestRequest m_listRequests;
 };

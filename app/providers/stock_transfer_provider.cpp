@@ -50,10 +50,12 @@ QCoro::Task<void> StockTransferProvider::loadStockTransfers(bool refresh)
     setLoading(true);
     m_error.reset();
     const int page = m_currentPage;
+    // A load that a later one overtook (a refresh during a next page) changes nothing.
+    const quint64 ticket = m_listRequests.begin();
     std::exception_ptr failure;
     try {
         StockTransferPage answer = co_await m_service.getStockTransfers(page, m_statusFilter);
-        if (!alive)
+        if (!alive || !m_listRequests.isLatest(ticket))
             co_return;
         if (refresh)
             m_transfers = std::move(answer.transfers);
@@ -64,7 +66,7 @@ QCoro::Task<void> StockTransferProvider::loadStockTransfers(bool refresh)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive)
+    if (!alive || !m_listRequests.isLatest(ticket))
         co_return;
     if (failure) {
         m_error = loadErrorText(describeFailure(failure));

@@ -6,6 +6,7 @@
 #include "core/change_notifier.h"
 #include "models/pagination.h"
 #include "models/stock_transfer.h"
+#include "providers/paged_list.h"
 #include "services/stock_transfer_service.h"
 
 #include <QCoroTask>
@@ -58,4 +59,5 @@ private:
     std::optional<QString> m_statusFilter;
     int m_currentPage = 1;
     QHash<qint64, QString> m_confirmKeys;
+    LatestRequest m_listRequests;
 };

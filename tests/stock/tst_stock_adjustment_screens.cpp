@@ -5,6 +5,8 @@
 // and a second confirmation is refused with the stock kept. A save the server refuses confirms
 // nothing.
 #include "../common/await_task.h"
+#include "answers_out_of_order.h"
+#include "config/local_mode_config.h"
 #include "models/product.h"
 #include "providers/product_provider.h"
 #include "providers/stock_adjustment_form_state.h"
@@ -216,6 +218,43 @@ private Q_SLOTS:
         QTest::mouseClick(form->findChild<QToolButton *>(u"adjustmentBack"_s), Qt::LeftButton);
         stocktest::answerQuestion(program.window, u"adjustmentLeaveQuestion"_s, true);
         QTRY_VERIFY(list->isVisible());
+    }
+
+    // Two status chips answered out of order: the list keeps the sheets the newer one asked for.
+    void aSlowerOlderFilterDoesNotReplaceTheNewer()
+    {
+        authtest::DeviceWorld office;
+        Program program;
+        logIn(program);
+        if (QTest::currentTestFailed())
+            return;
+        StockAdjustmentProvider &holder = program.scope().get<StockAdjustmentProvider>();
+        StockAdjustment sheet;
+        sheet.stockLocationId = stocktest::defaultLocation(*m_shop);
+        StockAdjustmentItem line;
+        line.productId = m_raw;
+        line.systemQuantity = 10;
+        line.countedQuantity = 9;
+        sheet.items = { line };
+        QVERIFY(awaittest::finish(holder.createAdjustment(sheet)).value.value_or(false));
+        QVERIFY(awaittest::finish(holder.confirmAdjustment(*holder.currentAdjustment()->id)).value.value_or(false));
+        QVERIFY(awaittest::finish(holder.createAdjustment(sheet)).value.value_or(false));
+        StockAdjustmentListScreen *list = openList(program);
+        QVERIFY(list);
+        QTRY_COMPARE(list->cards().size(), 2);
+        testsupport::ForwardingProxy proxy(m_shop->baseUrl());
+        LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        const auto chip = [list](int index) {
+            QTest::mouseClick(list->findChild<QPushButton *>(u"adjustmentChip%1"_s.arg(index)), Qt::LeftButton);
+        };
+        const QString failure = testsupport::answerOutOfOrder(proxy,
+            { "GET", "/api/stock-adjustments", [&chip] { chip(1); }, [&chip] { chip(2); },
+                [list] {
+                    return !list->holder().isLoading() && list->cards().size() == 1
+                        && programtest::textOf(list->cards().constFirst(), u"adjustmentCardStatus"_s) == u"ยืนยันแล้ว"_s;
+                } });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(list->holder().statusFilter(), std::optional<QString>(u"confirmed"_s));
     }
 };
 
