@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QListView>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -111,6 +112,20 @@ private Q_SLOTS:
         QCOMPARE(form->lineCards().size(), 2);
         QVERIFY(form->state().hasUnsavedChanges());
 
+        // The search dialog opens on the last scanned code (the box whose name holds it is listed,
+        // though the scan did not take it); a name finds the raw material again.
+        QTest::mouseClick(form->findChild<QToolButton *>(u"adjustmentSearch"_s), Qt::LeftButton);
+        AdjustmentProductSearchDialog *search = nullptr;
+        QTRY_VERIFY((search = programtest::shownDialog<AdjustmentProductSearchDialog>(program.window)));
+        QCOMPARE(search->list()->model()->rowCount(), 1);
+        QCOMPARE(search->list()->model()->index(0, 0).data().toString(), u"กล่อง RAW-888 พิเศษ"_s);
+        search->searchField()->setText(u"แป้ง"_s);
+        QTRY_COMPARE(search->list()->model()->rowCount(), 1);
+        const QModelIndex first = search->list()->model()->index(0, 0);
+        QTest::mouseClick(search->list()->viewport(), Qt::LeftButton, {}, search->list()->visualRect(first).center());
+        QTRY_COMPARE(form->state().adjustment()->items.constFirst().countedQuantity, 2.0);
+        QCOMPARE(form->state().adjustment()->items.constFirst().productId, m_raw);
+
         QTest::mouseClick(form->findChild<QPushButton *>(u"adjustmentSave"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && !list->holder().isLoading(), 15000);
         QTRY_COMPARE(list->cards().size(), 1);
@@ -144,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(program.snackText(), u"ยืนยันการนับสต็อกสำเร็จ"_s);
         QCOMPARE(stocktest::stockAt(*m_shop, location, water), 7.0);
         QCOMPARE(stocktest::totalOf(*m_shop, water), waterTotal + 7.0 - waterBefore);
-        QCOMPARE(stocktest::stockAt(*m_shop, location, m_raw), 1.0);
+        QCOMPARE(stocktest::stockAt(*m_shop, location, m_raw), 2.0);
         QCOMPARE(standintest::cell(*m_shop, u"SELECT status FROM stock_adjustments WHERE id = ?"_s, { id }).toString(),
             u"confirmed"_s);
 
