@@ -315,6 +315,45 @@ private Q_SLOTS:
             StockTransferProvider::loadErrorText(u"HTTP 500"_s).startsWith(u"ระบบ Stock Transfer ยังไม่พร้อมใช้งาน\n\n"_s));
         LocalModeConfig::resetForTests();
     }
+
+    // How a refused delete reads: the answer's "error", the operation's fallback, or the
+    // transport's own text by status.
+    void transferRefusalTexts_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not success, no error")
+            << 200 << QJsonObject { { u"success"_s, false } } << u"Exception: Failed to delete stock transfer"_s;
+        QTest::newRow("not success, with error")
+            << 200 << QJsonObject { { u"success"_s, false }, { u"error"_s, u"ใช้อยู่"_s } } << u"Exception: ใช้อยู่"_s;
+        QTest::newRow("no success at all")
+            << 200 << QJsonObject { { u"data"_s, QJsonObject() } } << u"Exception: Failed to delete stock transfer"_s;
+        QTest::newRow("404 whatever it says")
+            << 404 << QJsonObject { { u"error"_s, u"gone"_s } } << u"Exception: ไม่พบข้อมูลใบโอนสินค้า"_s;
+        QTest::newRow("403") << 403 << QJsonObject {}
+                             << u"Exception: ไม่มีสิทธิ์เข้าถึงข้อมูล กรุณาตรวจสอบว่าคุณมี role admin หรือ manager"_s;
+        QTest::newRow("422 without errors") << 422 << QJsonObject { { u"error"_s, u"ผิด"_s } } << u"Exception: ผิด"_s;
+        QTest::newRow("409 message") << 409 << QJsonObject { { u"message"_s, u"ยืนยันแล้ว"_s } }
+                                     << u"Exception: ยืนยันแล้ว"_s;
+        QTest::newRow("500 bare") << 500 << QJsonObject {} << u"Exception: Unknown error"_s;
+    }
+    void transferRefusalTexts()
+    {
+        QFETCH(int, status);
+        QFETCH(QJsonObject, body);
+        testsupport::TempDataFolder data;
+        testsupport::ScriptedHttpServer server;
+        ApiConfig::resetForTests();
+        LocalModeConfig::setLocalMode(server.baseUrl().toString() + u"/api"_s, u"test"_s);
+        server.respondJson("DELETE", "/api/stock-transfers/7", status, body);
+        StockTransferProvider holder;
+        const auto deleted = awaittest::finish(holder.deleteStockTransfer(7));
+        QVERIFY(deleted.done && deleted.value);
+        QVERIFY(!*deleted.value);
+        QTEST(holder.error().value_or(QString()), "text");
+        LocalModeConfig::resetForTests();
+    }
 };
 
 QTEST_GUILESS_MAIN(TstStockDocumentRules)
