@@ -225,10 +225,8 @@ void StockTransferFormState::removeLine(int index)
     notifyListeners();
 }
 
-QCoro::Task<StockTransferFormState::Outcome> StockTransferFormState::save()
+std::optional<StockTransferFormState::Outcome> StockTransferFormState::checkForm()
 {
-    if (!canEdit() || m_loading)
-        co_return Outcome {};
     m_problems = Problems {};
     if (!m_source)
         m_problems.source = QStringLiteral("กรุณาเลือกต้นทาง");
@@ -238,24 +236,41 @@ QCoro::Task<StockTransferFormState::Outcome> StockTransferFormState::save()
         m_problems.destination = QStringLiteral("ต้องไม่เหมือนต้นทาง");
     notifyListeners();
     if (m_problems.any())
-        co_return Outcome {};
+        return Outcome {};
     if (m_lines.isEmpty())
-        co_return Outcome { false, QStringLiteral("กรุณาเพิ่มรายการสินค้าอย่างน้อย 1 รายการ"), false };
-    const QPointer<StockTransferFormState> alive(this);
-    setLoading(true);
-    QList<StockTransferItemRequest> items;
-    for (const StockTransferItemData &line : std::as_const(m_lines))
-        items.append(StockTransferItemRequest { line.productId, line.quantity, line.notes, line.packagingName,
+        return Outcome { false, QStringLiteral("กรุณาเพิ่มรายการสินค้าอย่างน้อย 1 รายการ"), false };
+    return std::nullopt;
+}
+
+UpdateStockTransferRequest StockTransferFormState::shownRequest() const
+{
+    UpdateStockTransferRequest request { m_source.value_or(0), m_destination.value_or(0), std::nullopt, {} };
+    for (const StockTransferItemData &line : m_lines)
+        request.items.append(StockTransferItemRequest { line.productId, line.quantity, line.notes, line.packagingName,
             line.pricePerPackage, line.quantityPerPackage });
     const QString trimmed = m_notes.trimmed();
-    const std::optional<QString> notes = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    if (!trimmed.isEmpty())
+        request.notes = trimmed;
+    return request;
+}
+
+QCoro::Task<StockTransferFormState::Outcome> StockTransferFormState::save()
+{
+    if (!canEdit() || m_loading)
+        co_return Outcome {};
+    if (const std::optional<Outcome> refused = checkForm())
+        co_return *refused;
+    const QPointer<StockTransferFormState> alive(this);
+    setLoading(true);
+    UpdateStockTransferRequest shown = shownRequest();
     Outcome outcome;
     if (!m_transfer) {
         if (!m_number) {
             setLoading(false);
             co_return Outcome { false, QStringLiteral("เกิดข้อผิดพลาด: ยังไม่ได้รับเลขที่ใบโอน"), false };
         }
-        CreateStockTransferRequest request { *m_number, *m_source, *m_destination, notes, items };
+        CreateStockTransferRequest request { *m_number, shown.fromLocationId, shown.toLocationId, shown.notes,
+            shown.items };
         const std::optional<StockTransfer> created = co_await m_transfers.createStockTransfer(std::move(request));
         if (!alive)
             co_return Outcome {};
@@ -263,8 +278,7 @@ QCoro::Task<StockTransferFormState::Outcome> StockTransferFormState::save()
             ? Outcome { true, QStringLiteral("สร้างใบโอนสำเร็จ"), true }
             : Outcome { false, m_transfers.error().value_or(QStringLiteral("เกิดข้อผิดพลาดในการสร้างใบโอน")), false };
     } else {
-        UpdateStockTransferRequest request { *m_source, *m_destination, notes, items };
-        const bool saved = co_await m_transfers.updateStockTransfer(m_transfer->id, std::move(request));
+        const bool saved = co_await m_transfers.updateStockTransfer(m_transfer->id, std::move(shown));
         if (!alive)
             co_return Outcome {};
         outcome = saved
@@ -279,8 +293,19 @@ QCoro::Task<StockTransferFormState::Outcome> StockTransferFormState::confirm()
 {
     if (!m_transfer || !m_transfer->isDraft() || m_loading)
         co_return Outcome {};
+    // What the form shows is saved first; only a saved transfer is confirmed.
+    if (const std::optional<Outcome> refused = checkForm())
+        co_return *refused;
     const QPointer<StockTransferFormState> alive(this);
     setLoading(true);
+    UpdateStockTransferRequest shown = shownRequest();
+    const bool saved = co_await m_transfers.updateStockTransfer(m_transfer->id, std::move(shown));
+    if (!alive)
+        co_return Outcome {};
+    if (!saved) {
+        setLoading(false);
+        co_return Outcome { false, m_transfers.error().value_or(QStringLiteral("เกิดข้อผิดพลาดในการบันทึก")), false };
+    }
     const bool confirmed = co_await m_transfers.confirmStockTransfer(m_transfer->id);
     if (!alive)
         co_return Outcome {};

@@ -2,8 +2,8 @@
 // The decisions of the transfer form, without widgets: opening (the active locations, the next
 // number or the transfer read again), the two location choices and their checks, the lines (a
 // scanned code, a chosen product, an edited line, a removal) with their total, and saving and
-// confirming. Everything that changes the transfer is refused unless it is new or a draft. Owned
-// by its screen; a request that ends after the screen is gone touches nothing.
+// confirming (which saves what the form shows first). Everything that changes the transfer is refused unless it is new
+// or a draft. Owned by its screen; a request that ends after the screen is gone touches nothing.
 #include "core/change_notifier.h"
 #include "models/product.h"
 #include "models/stock_location.h"
@@ -77,6 +77,7 @@ public:
     void removeLine(int index);
 
     QCoro::Task<Outcome> save();
+    // Saves what the form shows, then confirms; a refused save confirms nothing.
     QCoro::Task<Outcome> confirm();
 
     // The texts of a line's cells.
@@ -90,6 +91,9 @@ public:
 
 private:
     void setLoading(bool loading);
+    // The choices' and lines' checks: the refusal (problems shown under the choices), or none.
+    std::optional<Outcome> checkForm();
+    UpdateStockTransferRequest shownRequest() const;
 
     StockTransferProvider &m_transfers;
     StockLocationProvider &m_locationHolder;

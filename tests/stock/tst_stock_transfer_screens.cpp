@@ -1,9 +1,9 @@
 // The transfer screens in the whole program's window against the stand-in shop: an admin starts
-// a transfer between the default location and a second one, scans a product, enters it as two
-// packs of 6 in the edit-line dialog and saves; opened again from the list the transfer is
-// confirmed: 12 pieces leave the source and reach the destination, the product's total stays, and
-// a second confirmation is refused with the stock kept. The same source and destination are
-// refused before anything is sent.
+// a transfer between the default location and a second one, scans a product and saves; opened
+// again from the list, the line is entered as two packs of 6 in the edit-line dialog and the
+// transfer confirmed without a save: 12 pieces leave the source and reach the destination, the product's total stays,
+// and a second confirmation is refused with the stock kept. The same source and destination are refused before anything
+// is sent.
 #include "../common/await_task.h"
 #include "models/product.h"
 #include "providers/product_provider.h"
@@ -120,6 +120,17 @@ private Q_SLOTS:
         QCOMPARE(standintest::cell(*m_shop, u"SELECT COUNT(*) FROM stock_transfers"_s).toInt(), 0);
         chooseIn(form->findChild<QComboBox *>(u"transferDestination"_s), m_second);
 
+        QTest::mouseClick(form->findChild<QToolButton *>(u"transferSave"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && !list->holder().isLoading() && list->cards().size() == 1, 15000);
+        const qint64 id = list->cards().constFirst()->property("transferId").toLongLong();
+        QCOMPARE(stocktest::stockAt(*m_shop, source, product), before);
+
+        QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
+        form = shownForm(program);
+        QVERIFY(form && form->state().isEditMode());
+        QTRY_COMPARE(form->state().lines().size(), 1);
+        QCOMPARE(form->state().lines().constFirst().quantity, 1.0);
+        // Changed to two packs of 6 and confirmed without a save: the confirmation saves it first.
         // Two packs of 6 in the edit-line dialog.
         QTRY_VERIFY(form->table()->cellWidget(0, 5));
         QTest::mouseClick(
@@ -142,16 +153,6 @@ private Q_SLOTS:
         QVERIFY(form->state().lines().constFirst().hasPackaging());
         QCOMPARE(form->state().summaryTotal(), u"จำนวนทั้งหมด: 12.0"_s);
 
-        QTest::mouseClick(form->findChild<QToolButton *>(u"transferSave"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && !list->holder().isLoading() && list->cards().size() == 1, 15000);
-        const qint64 id = list->cards().constFirst()->property("transferId").toLongLong();
-        QCOMPARE(stocktest::stockAt(*m_shop, source, product), before);
-
-        QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
-        form = shownForm(program);
-        QVERIFY(form && form->state().isEditMode());
-        QTRY_COMPARE(form->state().lines().size(), 1);
-        QCOMPARE(form->state().lines().constFirst().quantity, 12.0);
         QTest::mouseClick(form->findChild<QToolButton *>(u"transferConfirm"_s), Qt::LeftButton);
         stocktest::answerQuestion(program.window, u"transferConfirmQuestion"_s, true);
         QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 15000);
