@@ -126,9 +126,14 @@ private Q_SLOTS:
         QTRY_COMPARE(form->state().adjustment()->items.constFirst().countedQuantity, 2.0);
         QCOMPARE(form->state().adjustment()->items.constFirst().productId, m_raw);
 
-        QTest::mouseClick(form->findChild<QPushButton *>(u"adjustmentSave"_s), Qt::LeftButton);
+        // A second press while the save runs makes no second sheet.
+        auto *save = form->findChild<QPushButton *>(u"adjustmentSave"_s);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(form->state().isBusy());
+        Q_EMIT save->clicked();
         QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && !list->holder().isLoading(), 15000);
         QTRY_COMPARE(list->cards().size(), 1);
+        QCOMPARE(standintest::cell(*m_shop, u"SELECT COUNT(*) FROM stock_adjustments"_s).toInt(), 1);
         const qint64 id = list->cards().constFirst()->property("adjustmentId").toLongLong();
         QCOMPARE(standintest::cell(*m_shop, u"SELECT status FROM stock_adjustments WHERE id = ?"_s, { id }).toString(),
             u"draft"_s);
