@@ -78,6 +78,9 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/product-notes"), all, management },
         { QStringLiteral("/api/product-packaging"), all, all },
         { QStringLiteral("/api/stock-locations"), all, management },
+        // Count sheets are the management's; transfers between locations the administrators'.
+        { QStringLiteral("/api/stock-adjustments"), management, management },
+        { QStringLiteral("/api/stock-transfers"), admin, admin },
         // The product import page is for administrators and managers.
         { QStringLiteral("/api/product-import"), management, management },
         // So is the customer import.

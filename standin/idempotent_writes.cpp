@@ -72,7 +72,8 @@ IdempotentWrites::IdempotentWrites(QString connectionName)
 QStringList IdempotentWrites::routePatterns()
 {
     return { QStringLiteral("/api/sales"), QStringLiteral("/api/sales/:id/refund"),
-        QStringLiteral("/api/debt-payments"), QStringLiteral("/api/shifts/:id/drawer-cash") };
+        QStringLiteral("/api/debt-payments"), QStringLiteral("/api/shifts/:id/drawer-cash"),
+        QStringLiteral("/api/stock-adjustments/:id/confirm"), QStringLiteral("/api/stock-transfers/:id/confirm") };
 }
 
 void IdempotentWrites::install(Router &router)

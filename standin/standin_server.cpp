@@ -4,6 +4,7 @@
 #include "customer_routes.h"
 #include "sale_refund_routes.h"
 #include "sale_routes.h"
+#include "stock_document_routes.h"
 #include "stock_routes.h"
 
 #include "access_rules.h"
@@ -67,6 +68,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     WorkerRoutes::install(*this);
     CounterRoutes::install(*this, ProductGroupRoutes::install(*this, AttributeRoutes::install(m_router)));
     StockRoutes::install(*this);
+    StockDocumentRoutes::install(*this);
     ProductRoutes::install(*this);
     ProductImportRoutes::install(*this);
     PromotionRoutes::install(*this);
@@ -123,6 +125,10 @@ bool StandinServer::openDatabase()
     if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error)
         || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error))
         return false;
+    if (!StockDocumentRoutes::ensureSchema(db)) {
+        m_error = QStringLiteral("cannot create the stock document tables");
+        return false;
+    }
     if (DemoSeed::isSeeded(db))
         return true;
     // The credit sales take fixed ids, so they go in before the month of demo sales.

@@ -67,12 +67,19 @@ void ProductCatalogue::rebuildIndex()
 
 const Product *ProductCatalogue::findActiveByBarcode(const QString &barcode) const
 {
+    return findActiveByBarcode(barcode, [](const Product &) { return true; });
+}
+
+const Product *ProductCatalogue::findActiveByBarcode(
+    const QString &barcode, const std::function<bool(const Product &)> &accept) const
+{
     const auto found = m_byBarcode.constFind(barcode.toLower());
     if (found == m_byBarcode.cend())
         return nullptr;
     for (const qsizetype position : *found) {
-        if (m_products.at(position).isActive)
-            return &m_products.at(position);
+        const Product &product = m_products.at(position);
+        if (product.isActive && accept(product))
+            return &product;
     }
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class ProductCatalogue final
@@ -23,6 +24,9 @@ public:
     // The first product in cache order that is active and whose barcode equals `barcode`
     // ignoring letter case; the barcode is used exactly as given (not trimmed).
     const Product *findActiveByBarcode(const QString &barcode) const;
+    // The same among the products `accept` takes.
+    const Product *findActiveByBarcode(
+        const QString &barcode, const std::function<bool(const Product &)> &accept) const;
 
     // Store and memory together: the whole list with each product's cache row (with a new save
     // time; one transaction), one product written to its row, or every product of an id removed.

@@ -30,9 +30,11 @@
 #include "providers/sales_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
+#include "providers/stock_adjustment_provider.h"
 #include "providers/stock_location_provider.h"
 #include "providers/stock_quantity_provider.h"
 #include "providers/stock_report_provider.h"
+#include "providers/stock_transfer_provider.h"
 #include "providers/translation_provider.h"
 #include "providers/user_provider.h"
 #include "providers/weight_scale_provider.h"
@@ -208,8 +210,16 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<PrinterProvider>(scope, QStringLiteral("PrinterProvider"), makeDefault<PrinterProvider>);
             } },
-        { u"StockTransferProvider", K::Holder, {} },
-        { u"StockAdjustmentProvider", K::Holder, {} },
+        { u"StockTransferProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<StockTransferProvider>(
+                    scope, QStringLiteral("StockTransferProvider"), makeDefault<StockTransferProvider>);
+            } },
+        { u"StockAdjustmentProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<StockAdjustmentProvider>(
+                    scope, QStringLiteral("StockAdjustmentProvider"), makeDefault<StockAdjustmentProvider>);
+            } },
         { u"CountingProvider", K::Holder, {} },
         { u"DocumentProvider", K::Holder, {} },
         { u"PaymentMethodReportProvider", K::Holder, {} },

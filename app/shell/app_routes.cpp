@@ -46,6 +46,8 @@
 #include "screens/shift_open_screen.h"
 #include "screens/shifts/shift_detail_screen.h"
 #include "screens/shifts/shift_list_screen.h"
+#include "screens/stock/stock_adjustment_list_screen.h"
+#include "screens/stock/stock_transfer_list_screen.h"
 #include "screens/terminals/pos_terminal_list_screen.h"
 #include "screens/user_list_screen.h"
 #include "screens/weight_scale_config_screen.h"
@@ -337,8 +339,10 @@ const QList<Route> &routes()
           << route(u"/payment-method-report"_s, u"PaymentMethodReportScreen"_s, kManagement, u"Payment Method Report"_s)
           << route(u"/dubious-log-report"_s, u"DubiousLogReportScreen"_s, kAdmin, u"Dubious Log Report"_s)
           << route(u"/worker-sales-report"_s, u"WorkerSalesReportScreen"_s, kManagement, u"Worker Sales Report"_s)
-          << route(u"/stock-transfers"_s, u"StockTransferListScreen"_s, kAdmin, u"Stock Transfers"_s)
-          << route(u"/stock-adjustments"_s, u"StockAdjustmentListScreen"_s, kManagement, u"Stock Adjustments"_s)
+          << route(u"/stock-transfers"_s, u"StockTransferListScreen"_s, kAdmin, u"Stock Transfers"_s,
+                 screenOf<StockTransferListScreen>())
+          << route(u"/stock-adjustments"_s, u"StockAdjustmentListScreen"_s, kManagement, u"Stock Adjustments"_s,
+                 screenOf<StockAdjustmentListScreen>())
           << route(u"/countings"_s, u"CountingListScreen"_s, kManagement, u"Stock Countings"_s)
           << route(u"/counting_form"_s, u"CountingFormScreen"_s, kManagement, u"Stock Counting Form"_s)
           << route(u"/documents"_s, u"DocumentListScreen"_s, kManagement, u"Documents"_s)

@@ -42,7 +42,12 @@
 #include "providers/shift_detail_state.h"
 #include "providers/shift_history_state.h"
 #include "providers/shift_provider.h"
+#include "providers/stock_adjustment_form_state.h"
+#include "providers/stock_adjustment_provider.h"
+#include "providers/stock_location_provider.h"
 #include "providers/stock_report_provider.h"
+#include "providers/stock_transfer_form_state.h"
+#include "providers/stock_transfer_provider.h"
 #include "providers/terminal_list_state.h"
 #include "providers/translation_provider.h"
 #include "providers/weight_label_state.h"
@@ -143,6 +148,12 @@
 #include "screens/shifts/shift_list_screen.h"
 #include "screens/shop_created_dialog.h"
 #include "screens/staff_verification_dialog.h"
+#include "screens/stock/stock_adjustment_dialogs.h"
+#include "screens/stock/stock_adjustment_form_screen.h"
+#include "screens/stock/stock_adjustment_list_screen.h"
+#include "screens/stock/stock_transfer_dialogs.h"
+#include "screens/stock/stock_transfer_form_screen.h"
+#include "screens/stock/stock_transfer_list_screen.h"
 #include "screens/terminal_blocked_screen.h"
 #include "screens/terminals/pos_terminal_form_screen.h"
 #include "screens/terminals/pos_terminal_list_screen.h"
@@ -1994,6 +2005,137 @@ private Q_SLOTS:
         LabelImages::weightImage(u"หมูสับ (ชั่งน้ำหนัก)"_s, settings, u"2156789012500"_s, 150, 1.25)
             .save(QStringLiteral("%1/label_weight-%2.png").arg(shotFolder(), m_language));
         WeightScaleService::setFactory({});
+        reportFaults();
+    }
+
+private:
+    // A stock page pushed on the navigator and shot once its state has loaded.
+    template <class Page> Page *shootStockPage(Program &program, Page *page, const QString &name)
+    {
+        program.nav().push(page);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->state().isLoading(), 30000); }();
+        shoot(program, name);
+        return page;
+    }
+
+private Q_SLOTS:
+    void stockDocumentPages_data() { signInPages_data(); }
+    void stockDocumentPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"admin"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"admin1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 30000);
+        useLanguage(program);
+
+        // A confirmed sheet and a draft of the shop's first products.
+        auto &sheets = program.scope().get<StockAdjustmentProvider>();
+        const QList<StockLocation> locations
+            = tasktest::run(program.scope().get<StockLocationProvider>().getAllStockLocations())
+                  .value.value_or(QList<StockLocation>());
+        QVERIFY(!locations.isEmpty());
+        StockAdjustment sheet;
+        sheet.stockLocationId = locations.constFirst().id;
+        for (const qint64 product : { 1, 2, 3 }) {
+            const auto stock = tasktest::run(sheets.getProductStock(sheet.stockLocationId, product)).value;
+            QVERIFY(stock && *stock);
+            StockAdjustmentItem line;
+            line.productId = product;
+            line.productName = (*stock)->productName;
+            line.systemQuantity = (*stock)->currentQuantity;
+            line.countedQuantity = (*stock)->currentQuantity + double(product) - 2;
+            sheet.items.append(line);
+        }
+        sheet.notes = u"นับประจำเดือน"_s;
+        QVERIFY(tasktest::run(sheets.createAdjustment(sheet)).value.value_or(false));
+        const qint64 confirmedId = *sheets.currentAdjustment()->id;
+        QVERIFY(tasktest::run(sheets.confirmAdjustment(confirmedId)).value.value_or(false));
+        QVERIFY(tasktest::run(sheets.createAdjustment(sheet)).value.value_or(false));
+        const qint64 draftId = *sheets.currentAdjustment()->id;
+
+        program.nav().pushReplacementNamed(u"/stock-adjustments"_s);
+        StockAdjustmentListScreen *sheetList = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheetList = program.page()->findChild<StockAdjustmentListScreen *>())
+                && sheetList->isVisible() && sheetList->cards().size() == 2,
+            30000);
+        shoot(program, u"stock_adjustment_list"_s);
+        shootStockPage(
+            program, new StockAdjustmentFormScreen(program.scope(), std::nullopt), u"stock_adjustment_form_new"_s);
+        program.nav().pop();
+        shootStockPage(
+            program, new StockAdjustmentFormScreen(program.scope(), confirmedId), u"stock_adjustment_form_confirmed"_s);
+        program.nav().pop();
+        auto *draft = shootStockPage(
+            program, new StockAdjustmentFormScreen(program.scope(), draftId), u"stock_adjustment_form_draft"_s);
+        core::runDetached(draft->editCount(0), u"screenshots"_s);
+        AdjustmentCountDialog *count = nullptr;
+        QTRY_VERIFY((count = program.window.findChild<AdjustmentCountDialog *>()) && count->isVisible());
+        shootDialog(count, u"stock_adjustment_count"_s);
+        core::runDetached(draft->showProductSearch(), u"screenshots"_s);
+        AdjustmentProductSearchDialog *search = nullptr;
+        QTRY_VERIFY((search = program.window.findChild<AdjustmentProductSearchDialog *>()) && search->isVisible());
+        shootDialog(search, u"stock_adjustment_search"_s);
+        program.nav().pop();
+
+        // Transfers to a second location: a draft with a line in packs, and a completed one.
+        auto &transfers = program.scope().get<StockTransferProvider>();
+        const StockLocation second = tasktest::run(
+            program.scope().get<StockLocationProvider>().createStockLocation(StockLocation { 0, u"คลังหลังร้าน"_s, {}, {},
+                true, false, {}, {} })).value.value_or(StockLocation {});
+        QVERIFY(second.id > 0);
+        QList<StockTransferItemRequest> moved { { 1, 12, std::nullopt, u"แพ็ค 6"_s, 90, 6 },
+            { 2, 3, u"ฝากชั้นบน"_s, std::nullopt, std::nullopt, std::nullopt } };
+        std::optional<StockTransfer> completed;
+        for (int i = 0; i < 2; ++i) {
+            const std::optional<QString> number
+                = tasktest::run(transfers.getNextTransferNumber()).value.value_or(std::nullopt);
+            QVERIFY(number);
+            CreateStockTransferRequest request { *number, sheet.stockLocationId, second.id, u"เติมของ"_s, moved };
+            const auto created
+                = tasktest::run(transfers.createStockTransfer(std::move(request))).value.value_or(std::nullopt);
+            QVERIFY(created);
+            if (i == 0) {
+                QVERIFY(tasktest::run(transfers.confirmStockTransfer(created->id)).value.value_or(false));
+                completed = created;
+            }
+        }
+        program.nav().pushReplacementNamed(u"/stock-transfers"_s);
+        StockTransferListScreen *transferList = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((transferList = program.page()->findChild<StockTransferListScreen *>())
+                && transferList->isVisible() && transferList->cards().size() == 2
+                && !transferList->holder().isLoading(),
+            30000);
+        shoot(program, u"stock_transfer_list"_s);
+        const StockTransfer draftTransfer = transferList->holder().transfers().constFirst();
+        const StockTransfer doneTransfer = transferList->holder().transfers().constLast();
+        shootStockPage(
+            program, new StockTransferFormScreen(program.scope(), std::nullopt), u"stock_transfer_form_new"_s);
+        program.nav().pop();
+        shootStockPage(
+            program, new StockTransferFormScreen(program.scope(), doneTransfer), u"stock_transfer_form_completed"_s);
+        program.nav().pop();
+        auto *transferForm = shootStockPage(
+            program, new StockTransferFormScreen(program.scope(), draftTransfer), u"stock_transfer_form_draft"_s);
+        QVERIFY(transferForm->state().lines().size() == 2);
+        core::runDetached(transferForm->editItem(0), u"screenshots"_s);
+        TransferLineDialog *lineDialog = nullptr;
+        QTRY_VERIFY((lineDialog = program.window.findChild<TransferLineDialog *>()) && lineDialog->isVisible());
+        shootDialog(lineDialog, u"stock_transfer_edit_line"_s);
+        core::runDetached(transferForm->addItem(), u"screenshots"_s);
+        TransferProductDialog *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (picker = program.window.findChild<TransferProductDialog *>()) && picker->isVisible(), 30000);
+        shootDialog(picker, u"stock_transfer_product"_s);
+        program.nav().pop();
         reportFaults();
     }
 };

@@ -161,6 +161,10 @@ void TstStandinAccess::readsAnswerEveryRoleOfTheirScreens_data()
     // The user pages are the administrator's.
     QTest::newRow("/api/users") << u"/api/users"_s << QStringList { u"admin"_s };
     QTest::newRow("/api/users/3") << u"/api/users/3"_s << QStringList { u"admin"_s };
+    // Count sheets are the management's, transfers the administrator's.
+    QTest::newRow("/api/stock-adjustments") << u"/api/stock-adjustments"_s << QStringList { u"admin"_s, u"manager"_s };
+    QTest::newRow("/api/stock-transfers") << u"/api/stock-transfers"_s << QStringList { u"admin"_s };
+    QTest::newRow("/api/stock-locations/1/products/1") << u"/api/stock-locations/1/products/1"_s << kRoles;
 }
 
 void TstStandinAccess::readsAnswerEveryRoleOfTheirScreens()

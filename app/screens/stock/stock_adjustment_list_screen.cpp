@@ -1,0 +1,179 @@
+#include "screens/stock/stock_adjustment_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "models/stock_adjustment.h"
+#include "providers/stock_adjustment_form_state.h"
+#include "providers/stock_adjustment_provider.h"
+#include "screens/stock/stock_adjustment_form_screen.h"
+#include "screens/stock/stock_look.h"
+#include "theme/app_theme.h"
+#include "utils/date_time.h"
+#include "widgets/detail_kit.h"
+#include "widgets/floating_button_anchor.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/tap_row.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOwner = QStringLiteral("StockAdjustmentListScreen");
+
+const QList<std::optional<QString>> kAdjustmentStatuses { std::nullopt, QStringLiteral("draft"),
+    QStringLiteral("confirmed") };
+
+QPushButton *createButtonOf(QWidget *parent)
+{
+    auto *button = new QPushButton(QStringLiteral("สร้างใหม่"), parent);
+    button->setObjectName(QStringLiteral("adjustmentEmptyCreate"));
+    return button;
+}
+
+} // namespace
+
+StockAdjustmentListScreen::StockAdjustmentListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_holder(scope.get<StockAdjustmentProvider>())
+{
+    setObjectName(QStringLiteral("StockAdjustmentListScreen"));
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("นับสต็อก"));
+    listpage::addMenus(m_scaffold, this);
+    QToolButton *refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    refreshButton->setObjectName(QStringLiteral("adjustmentRefresh"));
+    connect(refreshButton, &QToolButton::clicked, this, &StockAdjustmentListScreen::load);
+
+    QWidget *body = m_scaffold->body();
+    m_chips = std::make_unique<stocklook::Chips>(stocklook::makeChips(body, QStringLiteral("adjustmentChip"),
+        { { QStringLiteral("ทั้งหมด"), std::nullopt }, { QStringLiteral("แบบร่าง"), QStringLiteral("draft") },
+            { QStringLiteral("ยืนยันแล้ว"), QStringLiteral("confirmed") } },
+        [this](std::optional<QString> status) { chooseStatus(std::move(status)); }));
+    m_chips->select(m_status, kAdjustmentStatuses);
+    m_scaffold->bodyLayout()->addWidget(m_chips->bar);
+
+    const listpage::RowsArea rows = listpage::makeRowsArea(body);
+    m_cardColumn = rows.layout;
+    auto *empty = new QWidget(body);
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(listpage::makeEmptyPage(QStringLiteral("inventory_2"), QStringLiteral("ไม่มีข้อมูลการนับสต็อก"),
+        QStringLiteral("adjustmentEmptyText"), empty));
+    QPushButton *create = createButtonOf(empty);
+    connect(create, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kOwner); });
+    emptyColumn->addWidget(create, 0, Qt::AlignCenter);
+    emptyColumn->addStretch(1);
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, rows.scroll,
+        listpage::StateTexts { QStringLiteral("adjustmentList"), {}, QStringLiteral("ลองใหม่"), {}, {} }, empty));
+    connect(m_faces->retry, &QPushButton::clicked, this, &StockAdjustmentListScreen::load);
+    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+
+    m_addButton = listpage::makeAddButton(
+        this, QStringLiteral("add"), QStringLiteral("สร้างการนับสต็อก"), QStringLiteral("adjustmentAddButton"));
+    connect(m_addButton, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kOwner); });
+    FloatingButtonAnchor::attach(m_addButton, m_faces->stack);
+
+    connect(&m_holder, &core::ChangeNotifier::changed, this, &StockAdjustmentListScreen::refresh);
+    refresh();
+}
+
+StockAdjustmentListScreen::~StockAdjustmentListScreen() = default;
+
+void StockAdjustmentListScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_loadedOnce)
+        return;
+    m_loadedOnce = true;
+    QTimer::singleShot(0, this, &StockAdjustmentListScreen::load);
+}
+
+void StockAdjustmentListScreen::load()
+{
+    core::runDetached(m_holder.loadAdjustments(m_status), kOwner);
+}
+
+void StockAdjustmentListScreen::chooseStatus(std::optional<QString> status)
+{
+    m_status = std::move(status);
+    m_chips->select(m_status, kAdjustmentStatuses);
+    load();
+}
+
+QList<QFrame *> StockAdjustmentListScreen::cards() const
+{
+    return listpage::framesIn(m_cardColumn);
+}
+
+void StockAdjustmentListScreen::refresh()
+{
+    m_faces->show(m_holder.isLoading(), m_holder.error(), m_holder.adjustments().isEmpty());
+    listpage::clearLayout(m_cardColumn);
+    if (m_holder.isLoading() || m_holder.error())
+        return;
+    for (const StockAdjustment &adjustment : m_holder.adjustments())
+        m_cardColumn->addWidget(makeCard(adjustment));
+    m_cardColumn->addStretch(1);
+}
+
+QFrame *StockAdjustmentListScreen::makeCard(const StockAdjustment &adjustment)
+{
+    const std::optional<qint64> id = adjustment.id;
+    auto *card = new TapRow([this, id] { core::runDetached(openForm(id), kOwner); }, nullptr);
+    card->setObjectName(QStringLiteral("adjustmentCard"));
+    card->setProperty("adjustmentId", id ? QVariant(*id) : QVariant());
+    QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGapSmall);
+    auto *top = new QHBoxLayout;
+    QLabel *number = detailkit::strong(adjustment.adjustmentNumber.value_or(QStringLiteral("N/A")), std::nullopt, card);
+    number->setObjectName(QStringLiteral("adjustmentCardNumber"));
+    top->addWidget(number, 1);
+    QLabel *badge = stocklook::adjustmentBadge(adjustment.status, card);
+    badge->setObjectName(QStringLiteral("adjustmentCardStatus"));
+    top->addWidget(badge);
+    column->addLayout(top);
+    column->addWidget(stocklook::iconLine(QStringLiteral("location_on"),
+        adjustment.locationName.value_or(QStringLiteral("N/A")), QStringLiteral("adjustmentCardLocation"), card));
+    column->addWidget(stocklook::iconLine(QStringLiteral("person"),
+        adjustment.createdByName.value_or(QStringLiteral("N/A")), QStringLiteral("adjustmentCardCreator"), card));
+    column->addWidget(stocklook::iconLine(QStringLiteral("calendar_today"),
+        adjustment.adjustmentDate ? datetime::formatDateTime(*adjustment.adjustmentDate) : QStringLiteral("N/A"),
+        QStringLiteral("adjustmentCardDate"), card));
+    auto *rule = new QFrame(card);
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+    auto *figures = new QHBoxLayout;
+    figures->addWidget(stocklook::figure(QString::number(adjustment.totalItems.value_or(0)), QStringLiteral("รายการ"),
+        AppTheme::kPrimary, QStringLiteral("adjustmentCardItems"), card));
+    figures->addWidget(
+        stocklook::figure(QStringLiteral("+") + StockAdjustmentFormState::totalText(adjustment.totalIncrease),
+            QStringLiteral("เพิ่ม"), AppTheme::kSuccess, QStringLiteral("adjustmentCardIncrease"), card));
+    figures->addWidget(
+        stocklook::figure(QStringLiteral("-") + StockAdjustmentFormState::totalText(adjustment.totalDecrease),
+            QStringLiteral("ลด"), AppTheme::kDanger, QStringLiteral("adjustmentCardDecrease"), card));
+    figures->addWidget(stocklook::figure(StockAdjustmentFormState::totalText(adjustment.totalDifference),
+        QStringLiteral("ส่วนต่าง"), AppTheme::kWarning, QStringLiteral("adjustmentCardDifference"), card));
+    column->addLayout(figures);
+    return card;
+}
+
+QCoro::Task<void> StockAdjustmentListScreen::openForm(std::optional<qint64> id)
+{
+    const QPointer<StockAdjustmentListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const core::RouteSettings route { QStringLiteral("/stock-adjustment-form"), id ? QVariant(*id) : QVariant() };
+    co_await nav->pushForResult(new StockAdjustmentFormScreen(m_scope, id), route);
+    if (alive)
+        co_await m_holder.loadAdjustments(m_status);
+}

@@ -1,0 +1,230 @@
+#include "screens/stock/stock_transfer_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "models/stock_transfer.h"
+#include "providers/stock_transfer_form_state.h"
+#include "providers/stock_transfer_provider.h"
+#include "screens/products/product_screen_kit.h"
+#include "screens/stock/stock_look.h"
+#include "screens/stock/stock_transfer_form_screen.h"
+#include "theme/app_theme.h"
+#include "utils/number_format.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
+#include "widgets/floating_button_anchor.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/tap_row.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTransferOwner = QStringLiteral("StockTransferListScreen");
+
+const QList<std::optional<QString>> kTransferStatuses { std::nullopt, QStringLiteral("draft"),
+    QStringLiteral("completed") };
+
+} // namespace
+
+StockTransferListScreen::StockTransferListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_holder(scope.get<StockTransferProvider>())
+{
+    setObjectName(QStringLiteral("StockTransferListScreen"));
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายการโอนสินค้า"));
+    listpage::addMenus(m_scaffold, this);
+    QToolButton *refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    refreshButton->setObjectName(QStringLiteral("transferRefresh"));
+    connect(refreshButton, &QToolButton::clicked, this, &StockTransferListScreen::load);
+    QToolButton *createButton = m_scaffold->addAction(QStringLiteral("add"), QStringLiteral("สร้างใบโอนใหม่"));
+    createButton->setObjectName(QStringLiteral("transferCreate"));
+    connect(createButton, &QToolButton::clicked, this,
+        [this] { core::runDetached(openForm(std::nullopt), kTransferOwner); });
+
+    QWidget *body = m_scaffold->body();
+    m_chips = std::make_unique<stocklook::Chips>(stocklook::makeChips(body, QStringLiteral("transferChip"),
+        { { QStringLiteral("ทั้งหมด"), std::nullopt }, { QStringLiteral("แบบร่าง"), QStringLiteral("draft") },
+            { QStringLiteral("เสร็จสิ้น"), QStringLiteral("completed") } },
+        [this](std::optional<QString> status) {
+            if (status == m_chip)
+                return;
+            m_chip = status;
+            m_chips->select(m_chip, kTransferStatuses);
+            core::runDetached(m_holder.setStatusFilter(std::move(status)), kTransferOwner);
+        }));
+    m_chips->select(m_chip, kTransferStatuses);
+    m_scaffold->bodyLayout()->addWidget(m_chips->bar);
+
+    const listpage::RowsArea rows = listpage::makeRowsArea(body);
+    m_scroll = rows.scroll;
+    m_cardColumn = rows.layout;
+    connect(
+        m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &StockTransferListScreen::loadMoreWhenNearEnd);
+
+    auto *empty = new QWidget(body);
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(listpage::makeEmptyPage(QStringLiteral("swap_horiz"), QStringLiteral("ยังไม่มีรายการโอนสินค้า"),
+        QStringLiteral("transferEmptyText"), empty));
+    auto *emptyCreate = new QPushButton(QStringLiteral("สร้างใบโอนใหม่"), empty);
+    emptyCreate->setObjectName(QStringLiteral("transferEmptyCreate"));
+    connect(emptyCreate, &QPushButton::clicked, this,
+        [this] { core::runDetached(openForm(std::nullopt), kTransferOwner); });
+    emptyColumn->addWidget(emptyCreate, 0, Qt::AlignCenter);
+    emptyColumn->addStretch(1);
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, rows.scroll,
+        listpage::StateTexts {
+            QStringLiteral("transferList"), QStringLiteral("ระบบยังไม่พร้อมใช้งาน"), QStringLiteral("ลองใหม่"), {}, {} },
+        empty));
+    connect(m_faces->retry, &QPushButton::clicked, this, &StockTransferListScreen::load);
+    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+
+    QPushButton *add = listpage::makeAddButton(
+        this, QStringLiteral("add"), QStringLiteral("สร้างใบโอนใหม่"), QStringLiteral("transferAddButton"));
+    connect(add, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kTransferOwner); });
+    FloatingButtonAnchor::attach(add, m_faces->stack);
+
+    connect(&m_holder, &core::ChangeNotifier::changed, this, &StockTransferListScreen::refresh);
+    refresh();
+}
+
+StockTransferListScreen::~StockTransferListScreen() = default;
+
+void StockTransferListScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_loadedOnce)
+        return;
+    m_loadedOnce = true;
+    QTimer::singleShot(0, this, &StockTransferListScreen::load);
+}
+
+void StockTransferListScreen::load()
+{
+    core::runDetached(m_holder.loadStockTransfers(true), kTransferOwner);
+}
+
+void StockTransferListScreen::loadMoreWhenNearEnd()
+{
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->maximum() > 0 && bar->value() >= bar->maximum() - 200)
+        core::runDetached(m_holder.loadNextPage(), kTransferOwner);
+}
+
+QList<QFrame *> StockTransferListScreen::cards() const
+{
+    return listpage::framesIn(m_cardColumn);
+}
+
+void StockTransferListScreen::refresh()
+{
+    const bool none = m_holder.transfers().isEmpty();
+    m_faces->show(m_holder.isLoading() && none, none ? m_holder.error() : std::nullopt, none);
+    const int offset = m_scroll->verticalScrollBar()->value();
+    listpage::clearLayout(m_cardColumn);
+    for (const StockTransfer &transfer : m_holder.transfers())
+        m_cardColumn->addWidget(makeCard(transfer));
+    if (m_holder.pagination() && m_holder.pagination()->hasNext()) {
+        auto *more = new BusyIndicator(QColor(AppTheme::kPrimary));
+        more->setObjectName(QStringLiteral("transferMore"));
+        m_cardColumn->addWidget(more, 0, Qt::AlignCenter);
+    }
+    m_cardColumn->addStretch(1);
+    m_scroll->verticalScrollBar()->setValue(offset);
+}
+
+QFrame *StockTransferListScreen::makeCard(const StockTransfer &transfer)
+{
+    auto *card = new TapRow([this, transfer] { core::runDetached(openForm(transfer), kTransferOwner); }, nullptr);
+    card->setObjectName(QStringLiteral("transferCard"));
+    card->setProperty("transferId", transfer.id);
+    QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGapSmall);
+    auto *top = new QHBoxLayout;
+    QLabel *number = detailkit::strong(transfer.transferNumber, std::nullopt, card);
+    number->setObjectName(QStringLiteral("transferCardNumber"));
+    top->addWidget(number, 1);
+    QLabel *badge = stocklook::transferBadge(transfer.status, true, card);
+    badge->setObjectName(QStringLiteral("transferCardStatus"));
+    top->addWidget(badge);
+    column->addLayout(top);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(stocklook::iconLine(QStringLiteral("calendar_today"),
+        StockTransferFormState::dateText(transfer.transferDate), QStringLiteral("transferCardDate"), card));
+    middle->addWidget(
+        stocklook::iconLine(QStringLiteral("person"), transfer.username, QStringLiteral("transferCardUser"), card));
+    middle->addWidget(stocklook::iconLine(QStringLiteral("swap_horiz"),
+                          transfer.fromLocationName + QStringLiteral(" → ") + transfer.toLocationName,
+                          QStringLiteral("transferCardRoute"), card),
+        1);
+    column->addLayout(middle);
+    auto *bottom = new QHBoxLayout;
+    QLabel *figures = detailkit::line(QStringLiteral("รายการ: ") + QString::number(transfer.itemCount.value_or(0))
+            + QStringLiteral(" | จำนวน: ") + numfmt::formatShortest(transfer.totalQuantity.value_or(0)),
+        QStringLiteral("muted"), card);
+    figures->setObjectName(QStringLiteral("transferCardFigures"));
+    bottom->addWidget(figures, 1);
+    if (transfer.isDraft()) {
+        auto *remove = new QToolButton(card);
+        remove->setObjectName(QStringLiteral("transferCardDelete"));
+        remove->setToolTip(QStringLiteral("ลบ"));
+        remove->setAutoRaise(true);
+        remove->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
+        remove->setIcon(
+            CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger)));
+        connect(remove, &QToolButton::clicked, this,
+            [this, transfer] { core::runDetached(confirmDelete(transfer), kTransferOwner); });
+        bottom->addWidget(remove);
+    }
+    column->addLayout(bottom);
+    return card;
+}
+
+QCoro::Task<void> StockTransferListScreen::confirmDelete(StockTransfer transfer)
+{
+    const QPointer<StockTransferListScreen> alive(this);
+    if (!transfer.isDraft()) {
+        stocklook::tell(this, QStringLiteral("ไม่สามารถลบใบโอนที่ยืนยันแล้ว"), false);
+        co_return;
+    }
+    productkit::Question question;
+    question.objectName = QStringLiteral("transferDeleteQuestion");
+    question.title = QStringLiteral("ยืนยันการลบ");
+    question.text = QStringLiteral("คุณต้องการลบใบโอนเลขที่ ") + transfer.transferNumber + QStringLiteral(" หรือไม่?");
+    question.confirmLabel = QStringLiteral("ลบ");
+    const bool yes = co_await productkit::ask(this, question);
+    if (!alive || !yes)
+        co_return;
+    const bool deleted = co_await m_holder.deleteStockTransfer(transfer.id);
+    if (!alive)
+        co_return;
+    stocklook::tell(this,
+        deleted ? QStringLiteral("ลบใบโอนสำเร็จ") : m_holder.error().value_or(QStringLiteral("เกิดข้อผิดพลาดในการลบ")),
+        deleted);
+}
+
+QCoro::Task<void> StockTransferListScreen::openForm(std::optional<StockTransfer> transfer)
+{
+    const QPointer<StockTransferListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const core::RouteSettings route { QStringLiteral("/stock-transfer-form"),
+        transfer ? QVariant(transfer->id) : QVariant() };
+    co_await nav->pushForResult(new StockTransferFormScreen(m_scope, std::move(transfer)), route);
+    if (alive)
+        co_await m_holder.loadStockTransfers(true);
+}
