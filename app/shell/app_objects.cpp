@@ -26,6 +26,7 @@
 #include "providers/product_packaging_provider.h"
 #include "providers/product_pin_provider.h"
 #include "providers/product_provider.h"
+#include "providers/project_provider.h"
 #include "providers/promotion_provider.h"
 #include "providers/sales_provider.h"
 #include "providers/settings_provider.h"
@@ -281,7 +282,10 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<BomProvider>(scope, QStringLiteral("BomProvider"), makeDefault<BomProvider>);
             } },
-        { u"ProjectProvider", K::Holder, {} },
+        { u"ProjectProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<ProjectProvider>(scope, QStringLiteral("ProjectProvider"), makeDefault<ProjectProvider>);
+            } },
         { u"RequisitionProvider", K::Holder, {} },
         { u"ShiftService", K::Service,
             [](core::AppScope &scope, CacheContext &) {

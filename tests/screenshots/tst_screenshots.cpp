@@ -99,6 +99,11 @@
 #include "screens/products/product_group_list_tab.h"
 #include "screens/products/product_import_screen.h"
 #include "screens/products/product_list_screen.h"
+#include "screens/projects/project_detail_screen.h"
+#include "screens/projects/project_filter_dialog.h"
+#include "screens/projects/project_form_screen.h"
+#include "screens/projects/project_list_screen.h"
+#include "screens/projects/responsible_worker_dialog.h"
 #include "screens/promotions/promotion_form_screen.h"
 #include "screens/promotions/promotion_list_screen.h"
 #include "screens/promotions/promotion_picker_dialog.h"
@@ -173,6 +178,7 @@
 #include "widgets/form_field.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/server_error_overlay.h"
+#include "widgets/tap_row.h"
 #include "widgets/universal_qr_code.h"
 #include "widgets/wrappers/access_denied_screen.h"
 #include <QBuffer>
@@ -1665,6 +1671,67 @@ private Q_SLOTS:
         report->state().toggleView();
         QTRY_VERIFY(report->findChild<QWidget *>(u"expenseCategorySummary"_s));
         shoot(program, u"expense_report_summary"_s);
+        reportFaults();
+    }
+    void projectPages_data() { signInPages_data(); }
+    void projectPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+
+        program.nav().pushReplacementNamed(u"/projects"_s);
+        ProjectListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (list = program.page()->findChild<ProjectListScreen *>()) && list->isVisible() && list->cards().size() == 2,
+            30000);
+        shoot(program, u"project_list"_s);
+        ProjectListState::Filters market;
+        market.search = u"ตลาด"_s;
+        QVERIFY(tasktest::run(list->state().applyFilters(market)).done);
+        QTRY_VERIFY_WITH_TIMEOUT(list->cards().size() == 1, 30000);
+        shoot(program, u"project_list_filtered"_s);
+        QTest::mouseClick(list->filterButton(), Qt::LeftButton);
+        ProjectFilterDialog *filter = nullptr;
+        QTRY_VERIFY((filter = program.window.findChild<ProjectFilterDialog *>()) && filter->isVisible());
+        shootDialog(filter, u"project_filter"_s);
+        QTRY_VERIFY(!filter->isVisible());
+
+        QVERIFY(tasktest::run(list->state().clearFilters()).done);
+        QTRY_VERIFY_WITH_TIMEOUT(list->cards().size() == 2, 30000);
+        const Project first = list->state().projects().constLast();
+        auto *form = new ProjectFormScreen(program.scope(), std::nullopt);
+        program.nav().push(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->isVisible() && !form->state().workers().isEmpty(), 30000);
+        shoot(program, u"project_form_new"_s);
+        QTest::mouseClick(form->workerField(), Qt::LeftButton);
+        ResponsibleWorkerDialog *picker = nullptr;
+        QTRY_VERIFY((picker = program.window.findChild<ResponsibleWorkerDialog *>()) && picker->isVisible());
+        shootDialog(picker, u"project_worker_picker"_s);
+        program.nav().pop();
+        auto *edit = new ProjectFormScreen(program.scope(), first);
+        program.nav().push(edit);
+        QTRY_VERIFY_WITH_TIMEOUT(edit->isVisible() && !edit->state().workers().isEmpty(), 30000);
+        shoot(program, u"project_form_edit"_s);
+        program.nav().pop();
+
+        auto *detail = new ProjectDetailScreen(program.scope(), first);
+        program.nav().push(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible() && !detail->state().isLoading(), 30000);
+        shoot(program, u"project_detail"_s);
+        program.nav().pop();
         reportFaults();
     }
     void pricelistAndNotePages_data() { signInPages_data(); }
