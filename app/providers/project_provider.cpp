@@ -2,60 +2,26 @@
 
 #include "services/api_exceptions.h"
 
-#include <QCoroSignal>
 #include <QPointer>
-#include <QTimer>
 
 ProjectProvider::ProjectProvider(QObject *parent)
-    : core::ChangeNotifier(parent)
+    : BusyHolder(parent)
 {
 }
 
-ProjectProvider::~ProjectProvider()
+void ProjectProvider::start(bool notifyNow)
 {
-    m_closing = true;
-    Q_EMIT idle();
-}
-
-void ProjectProvider::begin(bool notifyNow)
-{
-    ++m_running;
     m_error.reset();
-    if (notifyNow)
-        notifyListeners();
-    else
-        QTimer::singleShot(0, this, &ProjectProvider::notifyListeners);
-}
-
-void ProjectProvider::finish()
-{
-    m_running = std::max(0, m_running - 1);
-    if (m_running == 0)
-        QTimer::singleShot(0, this, &ProjectProvider::idle);
-}
-
-QCoro::Task<bool> ProjectProvider::waitForTurn(quint64 ticket)
-{
-    const QPointer<ProjectProvider> alive(this);
-    while (m_running > 0) {
-        ++m_waiting;
-        co_await qCoro(this, &ProjectProvider::idle);
-        if (!alive || m_closing)
-            co_return false;
-        --m_waiting;
-        if (ticket != m_listAsked)
-            co_return false;
-    }
-    co_return ticket == m_listAsked;
+    begin(notifyNow);
 }
 
 QCoro::Task<void> ProjectProvider::loadProjects(int page, int perPage, ProjectFilters filters)
 {
     const QPointer<ProjectProvider> alive(this);
-    const quint64 ticket = ++m_listAsked;
+    const quint64 ticket = askList();
     if (!co_await waitForTurn(ticket))
         co_return;
-    begin(true);
+    start(true);
     m_projects.clear();
     notifyListeners();
     m_filters = filters;
@@ -85,7 +51,7 @@ QCoro::Task<void> ProjectProvider::loadProjects(int page, int perPage, ProjectFi
 QCoro::Task<void> ProjectProvider::refresh()
 {
     // A list load asked for while the change ran is newer than this reload: it runs instead.
-    if (m_waiting > 0)
+    if (listWaiting())
         co_return;
     co_await loadProjects(1, kDefaultPageSize, m_filters);
 }
@@ -93,7 +59,7 @@ QCoro::Task<void> ProjectProvider::refresh()
 QCoro::Task<void> ProjectProvider::loadProjectById(qint64 id)
 {
     const QPointer<ProjectProvider> alive(this);
-    begin(false);
+    start(false);
     std::optional<Project> found;
     std::optional<QString> failure;
     try {
@@ -115,7 +81,7 @@ QCoro::Task<void> ProjectProvider::loadProjectById(qint64 id)
 QCoro::Task<bool> ProjectProvider::change(Change kind, qint64 id, Project project)
 {
     const QPointer<ProjectProvider> alive(this);
-    begin(kind == Change::remove);
+    start(kind == Change::remove);
     std::optional<QString> failure;
     try {
         switch (kind) {
@@ -163,4 +129,49 @@ QCoro::Task<bool> ProjectProvider::updateProject(qint64 id, Project project)
 QCoro::Task<bool> ProjectProvider::deleteProject(qint64 id)
 {
     return change(Change::remove, id, Project {});
+}
+
+QCoro::Task<void> ProjectProvider::loadProjectRequisitions(
+    qint64 projectId, std::optional<QString> status, std::optional<qint64> type)
+{
+    const QPointer<ProjectProvider> alive(this);
+    start(false);
+    std::optional<QList<Requisition>> found;
+    std::optional<QString> failure;
+    try {
+        found = co_await m_service.getProjectRequisitions(projectId, status, type);
+    } catch (...) {
+        if (!alive)
+            co_return;
+        failure = describeCurrentFailure();
+    }
+    if (!alive)
+        co_return;
+    m_projectRequisitions = found.value_or(QList<Requisition>());
+    if (!found)
+        m_error = QStringLiteral("ไม่สามารถโหลดรายการเบิกของโครงการได้: ") + failure.value_or(QString());
+    finish();
+    notifyListeners();
+}
+
+QCoro::Task<void> ProjectProvider::loadProjectRequisitionItems(qint64 projectId)
+{
+    const QPointer<ProjectProvider> alive(this);
+    start(false);
+    std::optional<QList<RequisitionItem>> found;
+    std::optional<QString> failure;
+    try {
+        found = co_await m_service.getProjectRequisitionItems(projectId);
+    } catch (...) {
+        if (!alive)
+            co_return;
+        failure = describeCurrentFailure();
+    }
+    if (!alive)
+        co_return;
+    m_projectItems = found.value_or(QList<RequisitionItem>());
+    if (!found)
+        m_error = QStringLiteral("ไม่สามารถโหลดรายการสินค้าที่เบิกของโครงการได้: ") + failure.value_or(QString());
+    finish();
+    notifyListeners();
 }

@@ -2,6 +2,7 @@
 
 #include "core/json_reader.h"
 #include "services/answer_shape.h"
+#include "services/requisition_service.h"
 
 namespace {
 
@@ -131,6 +132,49 @@ QCoro::Task<void> ProjectService::deleteProject(qint64 id) const
     } catch (...) {
         rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ลบโครงการ"));
+        throw;
+    }
+}
+
+QCoro::Task<QList<Requisition>> ProjectService::getProjectRequisitions(
+    qint64 projectId, std::optional<QString> status, std::optional<qint64> type) const
+{
+    try {
+        logOperation(QStringLiteral("กำลังดึงรายการเบิกของโครงการ"),
+            QString(QStringLiteral("project_id: ") + QString::number(projectId)));
+        ApiQuery query;
+        addWhenGiven(query, QStringLiteral("status"), status);
+        if (type)
+            query.append({ QStringLiteral("type"), *type });
+        const QString path = projectPath(projectId) + QStringLiteral("/requisitions");
+        const ApiResponse answer = co_await get(path, query);
+        const QList<Requisition> found = RequisitionService::listOf<Requisition>(
+            AnswerShape::dataObject(answer, path), QStringLiteral("requisitions"), &Requisition::fromJson);
+        logSuccess(QStringLiteral("ดึงรายการเบิกของโครงการสำเร็จ"),
+            QString(QStringLiteral("total: ") + QString::number(found.size())));
+        co_return found;
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), QStringLiteral("ดึงรายการเบิกของโครงการ"));
+        throw;
+    }
+}
+
+QCoro::Task<QList<RequisitionItem>> ProjectService::getProjectRequisitionItems(qint64 projectId) const
+{
+    try {
+        logOperation(QStringLiteral("กำลังดึงรายการสินค้าที่เบิกของโครงการ"),
+            QString(QStringLiteral("project_id: ") + QString::number(projectId)));
+        const QString path = projectPath(projectId) + QStringLiteral("/requisition-items");
+        const ApiResponse answer = co_await get(path);
+        const QList<RequisitionItem> found = RequisitionService::listOf<RequisitionItem>(
+            AnswerShape::dataObject(answer, path), QStringLiteral("requisition_items"), &RequisitionItem::fromJson);
+        logSuccess(QStringLiteral("ดึงรายการสินค้าที่เบิกของโครงการสำเร็จ"),
+            QString(QStringLiteral("total: ") + QString::number(found.size())));
+        co_return found;
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), QStringLiteral("ดึงรายการสินค้าที่เบิกของโครงการ"));
         throw;
     }
 }

@@ -4,6 +4,8 @@
 // passes through handleError with the operation's Thai name and reaches the caller.
 #include "models/pagination.h"
 #include "models/project.h"
+#include "models/requisition.h"
+#include "models/requisition_item.h"
 #include "services/base_api_service.h"
 
 #include <QCoroTask>
@@ -35,6 +37,11 @@ public:
     QCoro::Task<Project> createProject(Project project) const;
     QCoro::Task<Project> updateProject(qint64 id, Project project) const;
     QCoro::Task<void> deleteProject(qint64 id) const;
+    // GET "/projects/<id>/requisitions" with "status" and "type" only when given.
+    QCoro::Task<QList<Requisition>> getProjectRequisitions(
+        qint64 projectId, std::optional<QString> status, std::optional<qint64> type) const;
+    // GET "/projects/<id>/requisition-items": every line requisitioned for the project.
+    QCoro::Task<QList<RequisitionItem>> getProjectRequisitionItems(qint64 projectId) const;
 
     // The record of a single-record answer: "data", or its "project" when it holds one.
     static Project singleRecord(const ApiResponse &answer, const QString &path);

@@ -40,6 +40,9 @@
 #include "screens/reports/cost_profit_report_screen.h"
 #include "screens/reports/dashboard_screen.h"
 #include "screens/reports/purchase_expense_report_screen.h"
+#include "screens/requisitions/requisition_detail_screen.h"
+#include "screens/requisitions/requisition_form_screen.h"
+#include "screens/requisitions/requisition_list_screen.h"
 #include "screens/sales/sales_list_screen.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/service_settings_screen.h"
@@ -262,6 +265,25 @@ QWidget *makeProjectDetail(core::AppScope &scope, const QVariant &v)
     return new ProjectDetailScreen(scope, *project);
 }
 
+// The requisition a route was given: the record itself, its JSON form, or an id alone (the
+// screen loads it).
+QWidget *makeRequisitionDetail(core::AppScope &scope, const QVariant &v)
+{
+    Requisition requisition;
+    if (v.typeId() == qMetaTypeId<Requisition>()) {
+        requisition = v.value<Requisition>();
+    } else if (const auto map = mapOf(v)) {
+        try {
+            requisition = Requisition::fromJson(QJsonObject::fromVariantMap(*map));
+        } catch (const core::JsonError &) {
+            requisition.id = wholeNumber(map->value(QStringLiteral("id"))).value_or(0);
+        }
+    } else {
+        requisition.id = wholeNumber(v).value_or(0);
+    }
+    return new RequisitionDetailScreen(scope, requisition);
+}
+
 template <typename Screen> ScreenMaker screenOf()
 {
     return [](core::AppScope &scope, const QVariant &) -> QWidget * { return new Screen(scope); };
@@ -421,11 +443,15 @@ const QList<Route> &routes()
                  [](core::AppScope &scope, const QVariant &) -> QWidget * {
                      return new ProjectFormScreen(scope, std::nullopt);
                  })
-          << route(u"/requisitions"_s, u"RequisitionListScreen"_s, kManagement, u"Requisition Management"_s)
-          << withCheck(
-                 route(u"/requisition-detail"_s, u"RequisitionDetailScreen"_s, kManagement, u"Requisition Detail"_s),
+          << route(u"/requisitions"_s, u"RequisitionListScreen"_s, kManagement, u"Requisition Management"_s,
+                 screenOf<RequisitionListScreen>())
+          << withCheck(route(u"/requisition-detail"_s, u"RequisitionDetailScreen"_s, kManagement,
+                           u"Requisition Detail"_s, makeRequisitionDetail),
                  requirePresent(u"Requisition is required"_s))
-          << route(u"/requisition-form"_s, u"RequisitionFormScreen"_s, kManagement, u"Requisition Form"_s)
+          << route(u"/requisition-form"_s, u"RequisitionFormScreen"_s, kManagement, u"Requisition Form"_s,
+                 [](core::AppScope &scope, const QVariant &) -> QWidget * {
+                     return new RequisitionFormScreen(scope, std::nullopt);
+                 })
           << route(u"/project-requisition-report"_s, u"ProjectRequisitionReportScreen"_s, kManagement,
                  u"Project Requisition Report"_s)
           << route(u"/project-items-report"_s, u"ProjectItemsReportScreen"_s, kManagement, u"Project Items Report"_s)
