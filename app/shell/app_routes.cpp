@@ -33,7 +33,9 @@
 #include "screens/products/product_list_screen.h"
 #include "screens/projects/project_detail_screen.h"
 #include "screens/projects/project_form_screen.h"
+#include "screens/projects/project_items_report_screen.h"
 #include "screens/projects/project_list_screen.h"
+#include "screens/projects/project_requisition_report_screen.h"
 #include "screens/promotions/promotion_form_screen.h"
 #include "screens/promotions/promotion_list_screen.h"
 #include "screens/quotations/quotation_list_screen.h"
@@ -453,8 +455,9 @@ const QList<Route> &routes()
                      return new RequisitionFormScreen(scope, std::nullopt);
                  })
           << route(u"/project-requisition-report"_s, u"ProjectRequisitionReportScreen"_s, kManagement,
-                 u"Project Requisition Report"_s)
-          << route(u"/project-items-report"_s, u"ProjectItemsReportScreen"_s, kManagement, u"Project Items Report"_s)
+                 u"Project Requisition Report"_s, screenOf<ProjectRequisitionReportScreen>())
+          << route(u"/project-items-report"_s, u"ProjectItemsReportScreen"_s, kManagement, u"Project Items Report"_s,
+                 screenOf<ProjectItemsReportScreen>())
           << route(u"/special-reports"_s, u"SpecialReportsScreen"_s, kManagement, u"Special Reports"_s)
           << route(u"/resources"_s, u"ResourceListScreen"_s, kManagement, u"Resource Management"_s)
           << route(u"/bookings"_s, u"BookingListScreen"_s, kManagement, u"Booking Management"_s)

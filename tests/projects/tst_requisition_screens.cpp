@@ -7,6 +7,9 @@
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
+#include "screens/projects/project_items_report_screen.h"
+#include "screens/projects/project_report_page.h"
+#include "screens/projects/project_requisition_report_screen.h"
 #include "screens/requisitions/choice_dialog.h"
 #include "screens/requisitions/requisition_detail_screen.h"
 #include "screens/requisitions/requisition_form_screen.h"
@@ -152,6 +155,32 @@ private Q_SLOTS:
         QTRY_COMPARE(program.snackText(), u"คืนสินค้าสำเร็จ"_s);
         QCOMPARE(waterStock(), before);
         QVERIFY(!detail->actionButton());
+
+        // Both reports of the project find the requisition and its goods.
+        const qint64 project
+            = cell(u"SELECT project_id FROM requisitions WHERE id = " + QString::number(id)).toLongLong();
+        program.app->navigator().pushNamed(u"/project-requisition-report"_s);
+        ProjectRequisitionReportScreen *byProject = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((byProject = program.page()->findChild<ProjectRequisitionReportScreen *>())
+                && !byProject->page()->state().isBusy() && !byProject->page()->state().projectChoices().isEmpty(),
+            15000);
+        QCOMPARE(byProject->page()->state().face(), ProjectReportState::Face::noProject);
+        QTest::mouseClick(byProject->page()->projectSelector(), Qt::LeftButton);
+        pickFirst(program.window, u"reportProjectPicker"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(byProject->page()->state().face() == ProjectReportState::Face::rows, 15000);
+        QCOMPARE(byProject->page()->state().project()->id, project);
+        QVERIFY(std::any_of(byProject->page()->state().requisitions().cbegin(),
+            byProject->page()->state().requisitions().cend(), [id](const Requisition &r) { return r.id == id; }));
+        program.app->navigator().pushNamed(u"/project-items-report"_s);
+        ProjectItemsReportScreen *goods = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((goods = program.page()->findChild<ProjectItemsReportScreen *>())
+                && !goods->page()->state().isBusy() && !goods->page()->state().projectChoices().isEmpty(),
+            15000);
+        QTest::mouseClick(goods->page()->projectSelector(), Qt::LeftButton);
+        pickFirst(program.window, u"reportProjectPicker"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(goods->page()->state().face() == ProjectReportState::Face::rows, 15000);
+        QTRY_COMPARE(textOf(goods, u"projectItemGroupTitle"_s), u"น้ำดื่ม 600 มล."_s);
+        QCOMPARE(textOf(goods, u"projectItemGroupTotal"_s), u"12 ขวด"_s);
     }
 };
 

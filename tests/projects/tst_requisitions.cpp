@@ -9,6 +9,7 @@
 #include "forwarding_proxy.h"
 #include "providers/product_provider.h"
 #include "providers/project_provider.h"
+#include "providers/project_report_state.h"
 #include "providers/requisition_form_state.h"
 #include "providers/requisition_provider.h"
 #include "providers/stock_location_provider.h"
@@ -256,6 +257,101 @@ private Q_SLOTS:
         QVERIFY(h.requisitions.currentRequisition());
         QCOMPARE(h.requisitions.currentRequisition()->status, u"approved"_s);
         QCOMPARE(defaultStock(1), before - 12);
+    }
+
+    void itemsReportGroups_data()
+    {
+        QTest::addColumn<QList<RequisitionItem>>("lines");
+        QTest::addColumn<QList<qint64>>("products");
+        QTest::addColumn<QStringList>("totals");
+        QTest::addColumn<QStringList>("titles");
+        const auto line = [](qint64 product, double qty, std::optional<double> perPackage, const QString &name,
+                              const QString &unit) {
+            RequisitionItem item;
+            item.productId = product;
+            item.qty = qty;
+            item.quantityPerPackage = perPackage;
+            if (perPackage)
+                item.packagingName = u"แพ็ค"_s;
+            if (!name.isEmpty())
+                item.productName = name;
+            item.unit = unit;
+            return item;
+        };
+        QTest::newRow("3 x 12 + 5") << QList<RequisitionItem> { line(4, 3, 12, u"น้ำ"_s, u"ขวด"_s),
+            line(4, 5, std::nullopt, u"น้ำ"_s, u"ขวด"_s) }
+                                    << QList<qint64> { 4 } << QStringList { u"41 ขวด"_s } << QStringList { u"น้ำ"_s };
+        QTest::newRow("package of 0") << QList<RequisitionItem> { line(4, 3, 0, u"น้ำ"_s, u"ขวด"_s) }
+                                      << QList<qint64> { 4 } << QStringList { u"3 ขวด"_s } << QStringList { u"น้ำ"_s };
+        QTest::newRow("halves") << QList<RequisitionItem> { line(4, 0.5, std::nullopt, u"น้ำ"_s, u"ขวด"_s),
+            line(4, 0.5, std::nullopt, u"น้ำ"_s, u"ขวด"_s) }
+                                << QList<qint64> { 4 } << QStringList { u"1 ขวด"_s } << QStringList { u"น้ำ"_s };
+        QTest::newRow("ascending ids, first line names")
+            << QList<RequisitionItem> { line(9, 1, std::nullopt, QString(), u"ชิ้น"_s),
+                   line(2, 2, std::nullopt, u"สบู่"_s, u"ก้อน"_s), line(9, 1, std::nullopt, u"ภายหลัง"_s, u"กล่อง"_s) }
+            << QList<qint64> { 2, 9 } << QStringList { u"2 ก้อน"_s, u"2 ชิ้น"_s } << QStringList { u"สบู่"_s, u"สินค้า #9"_s };
+    }
+    void itemsReportGroups()
+    {
+        QFETCH(QList<RequisitionItem>, lines);
+        QFETCH(QList<qint64>, products);
+        QFETCH(QStringList, totals);
+        QFETCH(QStringList, titles);
+        const QList<ProjectReportState::ItemGroup> groups = ProjectReportState::groupByProduct(lines);
+        QList<qint64> ids;
+        QStringList shownTotals;
+        QStringList shownTitles;
+        for (const ProjectReportState::ItemGroup &group : groups) {
+            ids.append(group.productId);
+            shownTotals.append(group.totalText);
+            shownTitles.append(group.title);
+        }
+        QCOMPARE(ids, products);
+        QCOMPARE(shownTotals, totals);
+        QCOMPARE(shownTitles, titles);
+    }
+
+    void itemsReportLines()
+    {
+        RequisitionItem packed;
+        packed.qty = 3;
+        packed.quantityPerPackage = 12;
+        packed.packagingName = u"แพ็ค 12"_s;
+        packed.unit = u"ขวด"_s;
+        QCOMPARE(ProjectReportState::lineText(packed), u"3 แพ็ค 12"_s);
+        QCOMPARE(ProjectReportState::lineBaseText(packed), u"= 36 ขวด"_s);
+        RequisitionItem half;
+        half.qty = 0.5;
+        QCOMPARE(ProjectReportState::lineText(half), u"0 หน่วย"_s);
+        QCOMPARE(ProjectReportState::lineBaseText(half), QString());
+        QCOMPARE(ProjectReportState::lineStatusText(u"returned"_s), u"คืน"_s);
+        QCOMPARE(ProjectReportState::lineStatusText(std::nullopt), u"คืน"_s);
+        QCOMPARE(ProjectReportState::lineStatusText(u"approved"_s), u"อนุมัติ"_s);
+    }
+
+    void reportsAgainstTheShop()
+    {
+        open();
+        ProjectProvider projects;
+        ProjectReportState report(projects, ProjectReportState::Kind::requisitions);
+        QVERIFY(authtest::runVoid(report.loadProjects()).done);
+        QCOMPARE(report.face(), ProjectReportState::Face::noProject);
+        Project first;
+        for (const Project &project : report.projectChoices())
+            if (project.id == 1)
+                first = project;
+        QVERIFY(authtest::runVoid(report.selectProject(first)).done);
+        QCOMPARE(report.requisitions().size(), 2);
+        QVERIFY(authtest::runVoid(report.setStatusFilter(u"draft"_s)).done);
+        QCOMPARE(report.requisitions().size(), 1);
+        QVERIFY(authtest::runVoid(report.setTypeFilter(2)).done);
+        QCOMPARE(report.face(), ProjectReportState::Face::empty);
+        ProjectReportState items(projects, ProjectReportState::Kind::items);
+        QVERIFY(authtest::runVoid(items.selectProject(first)).done);
+        const QList<ProjectReportState::ItemGroup> groups = ProjectReportState::groupByProduct(items.items());
+        QCOMPARE(groups.size(), 3);
+        QCOMPARE(groups.constFirst().totalText, u"12 ขวด"_s);
+        QCOMPARE(groups.constFirst().lines.constFirst().requisitionStatus, std::optional<QString>(u"approved"_s));
     }
 
     void listLoadAskedDuringASaveArrives()

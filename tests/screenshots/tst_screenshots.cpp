@@ -102,7 +102,10 @@
 #include "screens/projects/project_detail_screen.h"
 #include "screens/projects/project_filter_dialog.h"
 #include "screens/projects/project_form_screen.h"
+#include "screens/projects/project_items_report_screen.h"
 #include "screens/projects/project_list_screen.h"
+#include "screens/projects/project_report_page.h"
+#include "screens/projects/project_requisition_report_screen.h"
 #include "screens/projects/responsible_worker_dialog.h"
 #include "screens/promotions/promotion_form_screen.h"
 #include "screens/promotions/promotion_list_screen.h"
@@ -1740,6 +1743,14 @@ private Q_SLOTS:
         program.nav().pop();
         reportFaults();
     }
+    // The demo project that has the requisitions.
+    static Project approvedProject(const ProjectReportState &state)
+    {
+        for (const Project &project : state.projectChoices())
+            if (project.id == 1)
+                return project;
+        return state.projectChoices().constFirst();
+    }
     void requisitionPages_data() { signInPages_data(); }
     void requisitionPages()
     {
@@ -1814,6 +1825,33 @@ private Q_SLOTS:
             edit->isVisible() && !edit->state().isBusy() && !edit->state().rows().isEmpty(), 30000);
         shoot(program, u"requisition_form_edit"_s);
         program.nav().pop();
+
+        program.nav().pushReplacementNamed(u"/project-requisition-report"_s);
+        ProjectRequisitionReportScreen *byProject = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((byProject = program.page()->findChild<ProjectRequisitionReportScreen *>())
+                && !byProject->page()->state().isBusy() && !byProject->page()->state().projectChoices().isEmpty(),
+            30000);
+        shoot(program, u"project_requisition_report_empty"_s);
+        QTest::mouseClick(byProject->page()->projectSelector(), Qt::LeftButton);
+        ChoiceDialog *reportPicker = nullptr;
+        QTRY_VERIFY((reportPicker = program.window.findChild<ChoiceDialog *>(u"reportProjectPicker"_s))
+            && reportPicker->isVisible());
+        shootDialog(reportPicker, u"project_report_picker"_s);
+        QTRY_VERIFY(!reportPicker->isVisible());
+        QVERIFY(
+            tasktest::run(byProject->page()->state().selectProject(approvedProject(byProject->page()->state()))).done);
+        QTRY_VERIFY_WITH_TIMEOUT(byProject->page()->state().face() == ProjectReportState::Face::rows, 30000);
+        shoot(program, u"project_requisition_report"_s);
+        program.nav().pushReplacementNamed(u"/project-items-report"_s);
+        ProjectItemsReportScreen *goods = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((goods = program.page()->findChild<ProjectItemsReportScreen *>())
+                && !goods->page()->state().isBusy() && !goods->page()->state().projectChoices().isEmpty(),
+            30000);
+        QVERIFY(tasktest::run(goods->page()->state().selectProject(approvedProject(goods->page()->state()))).done);
+        QTRY_VERIFY_WITH_TIMEOUT(goods->page()->state().face() == ProjectReportState::Face::rows, 30000);
+        if (TapRow *head = goods->findChild<TapRow *>(u"projectItemGroupHead"_s))
+            QTest::mouseClick(head, Qt::LeftButton);
+        shoot(program, u"project_items_report"_s);
 
         for (const auto &[shown, name] : { std::pair { draft, u"requisition_detail_draft"_s },
                  std::pair { approved, u"requisition_detail_approved"_s } }) {
