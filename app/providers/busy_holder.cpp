@@ -11,6 +11,13 @@ BusyHolder::BusyHolder(QObject *parent)
 
 BusyHolder::~BusyHolder()
 {
+    closeWaiters();
+}
+
+void BusyHolder::closeWaiters()
+{
+    if (m_closing)
+        return;
     m_closing = true;
     Q_EMIT idle();
 }

@@ -30,6 +30,9 @@ protected:
     quint64 askList() { return ++m_listAsked; }
     // Waits while other work runs; false when the holder went or a later list load was asked for.
     QCoro::Task<bool> waitForTurn(quint64 ticket);
+    // Ends every wait; a holder calls it first in its destructor, while its records still exist
+    // for the callers that resume.
+    void closeWaiters();
     // List loads waiting for their turn (a holder's own reload gives way to them).
     bool listWaiting() const { return m_waiting > 0; }
 

@@ -9,6 +9,11 @@ ProjectProvider::ProjectProvider(QObject *parent)
 {
 }
 
+ProjectProvider::~ProjectProvider()
+{
+    closeWaiters();
+}
+
 void ProjectProvider::start(bool notifyNow)
 {
     m_error.reset();

@@ -23,6 +23,7 @@ public:
     static constexpr int kDefaultPageSize = ProjectService::kPageSize;
 
     explicit ProjectProvider(QObject *parent = nullptr);
+    ~ProjectProvider() override;
 
     const QList<Project> &projects() const { return m_projects; }
     const std::optional<QString> &error() const { return m_error; }

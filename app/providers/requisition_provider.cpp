@@ -9,6 +9,11 @@ RequisitionProvider::RequisitionProvider(QObject *parent)
 {
 }
 
+RequisitionProvider::~RequisitionProvider()
+{
+    closeWaiters();
+}
+
 void RequisitionProvider::start(bool notifyNow)
 {
     m_error.reset();

@@ -24,6 +24,7 @@ public:
     static constexpr int kDefaultPageSize = RequisitionService::kPageSize;
 
     explicit RequisitionProvider(QObject *parent = nullptr);
+    ~RequisitionProvider() override;
 
     const QList<Requisition> &requisitions() const { return m_requisitions; }
     const std::optional<QString> &error() const { return m_error; }
