@@ -11,6 +11,7 @@
 #include "screens/projects/project_filter_dialog.h"
 #include "screens/projects/project_form_screen.h"
 #include "screens/projects/project_look.h"
+#include "screens/projects/record_list_frame.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
@@ -39,70 +40,19 @@ ProjectListScreen::ProjectListScreen(core::AppScope &scope, QWidget *parent)
     , m_state(scope.get<ProjectProvider>())
 {
     setObjectName(QStringLiteral("ProjectListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายการโครงการ"));
-    listpage::addMenus(m_scaffold, this);
-    m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
-    m_filterButton->setObjectName(QStringLiteral("projectFilterButton"));
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { run(_showFilterDialog()); });
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
-    reload->setObjectName(QStringLiteral("projectRefreshButton"));
-    connect(reload, &QToolButton::clicked, this, [this] { run(m_state.load()); });
-
-    QWidget *body = m_scaffold->body();
-    auto *content = new QWidget(body);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *strip = new QFrame(content);
-    strip->setObjectName(QStringLiteral("projectStrip"));
-    AppTheme::setVariant(strip, QStringLiteral("panel"));
-    auto *stripRow = new QHBoxLayout(strip);
-    m_total = detailkit::line(QString(), QStringLiteral("strong"), strip);
-    m_total->setObjectName(QStringLiteral("projectTotal"));
-    stripRow->addWidget(m_total, 1);
-    m_clearFilters = projectlook::iconButton(QStringLiteral("ล้างตัวกรอง"), QStringLiteral("clear"),
-        QStringLiteral("projectClearFilters"), strip, QStringLiteral("text"));
-    connect(m_clearFilters, &QPushButton::clicked, this, [this] { run(m_state.clearFilters()); });
-    stripRow->addWidget(m_clearFilters);
-    column->addWidget(strip);
-    m_rows = listpage::makeRowsArea(content);
-    column->addWidget(m_rows.scroll, 1);
-    PaginationControls::Options paging;
-    paging.showLabels = true;
-    paging.itemsPerPageOptions = { 1, 10, 25, 50, 100 };
-    m_paging = new PaginationControls(paging, content);
-    m_paging->setObjectName(QStringLiteral("projectPaging"));
-    connect(m_paging, &PaginationControls::pageChanged, this, [this](int page) { run(m_state.changePage(page)); });
-    connect(m_paging, &PaginationControls::itemsPerPageChanged, this,
+    m_frame = recordlist::make(this,
+        recordlist::Texts { QStringLiteral("project"), QStringLiteral("รายการโครงการ"), QStringLiteral("ไม่มีโครงการ"),
+            QStringLiteral("สร้างโครงการแรก"), QStringLiteral("สร้างโครงการ") });
+    connect(m_frame.filterButton, &QToolButton::clicked, this, [this] { run(_showFilterDialog()); });
+    connect(m_frame.reloadButton, &QToolButton::clicked, this, [this] { run(m_state.load()); });
+    connect(m_frame.clearFilters, &QPushButton::clicked, this, [this] { run(m_state.clearFilters()); });
+    connect(
+        m_frame.paging, &PaginationControls::pageChanged, this, [this](int page) { run(m_state.changePage(page)); });
+    connect(m_frame.paging, &PaginationControls::itemsPerPageChanged, this,
         [this](int size) { run(m_state.changePerPage(size)); });
-    column->addWidget(m_paging);
-
-    auto *empty = new QWidget(body);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("inbox"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
-    QLabel *emptyText = detailkit::line(QStringLiteral("ไม่มีโครงการ"), QStringLiteral("subtitle"), empty);
-    emptyText->setObjectName(QStringLiteral("projectListEmpty"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyText);
-    QPushButton *first = projectlook::iconButton(
-        QStringLiteral("สร้างโครงการแรก"), QStringLiteral("add"), QStringLiteral("projectCreateFirst"), empty);
-    connect(first, &QPushButton::clicked, this, [this] { run(_createProject()); });
-    emptyColumn->addWidget(first, 0, Qt::AlignCenter);
-    emptyColumn->addStretch(1);
-
-    m_faces = listpage::makeStateFaces(body, content,
-        listpage::StateTexts { QStringLiteral("projectList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty);
-    connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
-    m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
-
-    m_addButton = projectlook::iconButton(
-        QStringLiteral("สร้างโครงการ"), QStringLiteral("add"), QStringLiteral("projectAddButton"), this);
-    m_addButton->setMinimumHeight(AppTheme::kFabSize);
-    m_addButton->setMinimumWidth(m_addButton->fontMetrics().horizontalAdvance(m_addButton->text())
-        + 4 * AppTheme::kGapLarge + AppTheme::kIconSize);
-    connect(m_addButton, &QPushButton::clicked, this, [this] { run(_createProject()); });
-    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_faces.stack);
+    connect(m_frame.faces.retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
+    connect(m_frame.firstButton, &QPushButton::clicked, this, [this] { run(_createProject()); });
+    connect(m_frame.addButton, &QPushButton::clicked, this, [this] { run(_createProject()); });
 
     connect(&m_state, &ProjectListState::changed, this, &ProjectListScreen::refresh);
     refresh();
@@ -120,44 +70,33 @@ void ProjectListScreen::run(QCoro::Task<void> task)
 void ProjectListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_addAnchor->place();
+    m_frame.addAnchor->place();
 }
 
 QList<QFrame *> ProjectListScreen::cards() const
 {
-    return listpage::framesIn(m_rows.layout);
+    return listpage::framesIn(m_frame.rows.layout);
 }
 
 void ProjectListScreen::refresh()
 {
     using Face = ProjectListState::Face;
     const Face face = m_state.face();
-    m_faces.show(face == Face::loading, face == Face::failed ? m_state.error() : std::nullopt, face == Face::empty);
-    if (m_faces.errorText && face == Face::failed)
-        m_faces.errorText->setText(QStringLiteral("เกิดข้อผิดพลาด: ") + m_state.error().value_or(QString()));
-    const bool filtered = m_state.hasActiveFilters();
-    m_filterButton->setIcon(
-        CustomIcons::materialIcon(filtered ? QStringLiteral("filter_alt") : QStringLiteral("filter_list"),
-            AppTheme::kIconSize, QColor::fromRgba(filtered ? AppTheme::kAccentOrange : AppTheme::kOnPrimary)));
-    m_filterButton->setToolTip(filtered ? QStringLiteral("กรองข้อมูล (มีการกรองอยู่)") : QStringLiteral("กรองข้อมูล"));
-    m_total->setText(m_state.totalText());
-    m_clearFilters->setVisible(filtered);
-    m_paging->setVisible(m_state.totalPages() > 1);
-    m_paging->setValues(m_state.page(), m_state.totalPages(), m_state.totalItems(), m_state.perPage());
+    m_frame.show(recordlist::Frame::Shown { face == Face::loading, m_state.error(), m_state.projects().isEmpty(),
+        m_state.hasActiveFilters(), m_state.totalItems(), m_state.page(), m_state.totalPages(), m_state.perPage() });
     if (m_shown != m_state.projects() || cards().size() != m_state.projects().size()) {
         m_shown = m_state.projects();
-        listpage::clearLayout(m_rows.layout);
+        listpage::clearLayout(m_frame.rows.layout);
         for (const Project &project : m_shown)
-            m_rows.layout->addWidget(makeCard(project));
-        m_rows.layout->addStretch(1);
+            m_frame.rows.layout->addWidget(makeCard(project));
+        m_frame.rows.layout->addStretch(1);
     }
-    m_addAnchor->place();
 }
 
 QWidget *ProjectListScreen::makeCard(const Project &project)
 {
     projectlook::Card card = projectlook::tapCard(
-        [this, project] { run(_viewProject(project)); }, QStringLiteral("projectCard"), m_rows.rows);
+        [this, project] { run(_viewProject(project)); }, QStringLiteral("projectCard"), m_frame.rows.rows);
     auto *top = new QHBoxLayout;
     QLabel *name = detailkit::line(project.name, QStringLiteral("title"), card.card);
     name->setObjectName(QStringLiteral("projectCardName"));

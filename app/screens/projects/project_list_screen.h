@@ -4,7 +4,7 @@
 // one) and the detail (a card's tap); returning from either loads the page again. A view over
 // ProjectListState.
 #include "providers/project_list_state.h"
-#include "widgets/list_page_kit.h"
+#include "screens/projects/record_list_frame.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -33,9 +33,9 @@ public:
     ~ProjectListScreen() override;
 
     ProjectListState &state() { return m_state; }
-    QToolButton *filterButton() const { return m_filterButton; }
-    QPushButton *addButton() const { return m_addButton; }
-    PaginationControls *paging() const { return m_paging; }
+    QToolButton *filterButton() const { return m_frame.filterButton; }
+    QPushButton *addButton() const { return m_frame.addButton; }
+    PaginationControls *paging() const { return m_frame.paging; }
     // The cards shown, in list order (named "projectCard").
     QList<QFrame *> cards() const;
 
@@ -53,14 +53,6 @@ private:
 
     core::AppScope &m_scope;
     ProjectListState m_state;
-    PageScaffold *m_scaffold = nullptr;
-    QToolButton *m_filterButton = nullptr;
-    listpage::StateFaces m_faces;
-    QLabel *m_total = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-    listpage::RowsArea m_rows;
-    PaginationControls *m_paging = nullptr;
-    QPushButton *m_addButton = nullptr;
-    FloatingButtonAnchor *m_addAnchor = nullptr;
+    recordlist::Frame m_frame;
     QList<Project> m_shown;
 };

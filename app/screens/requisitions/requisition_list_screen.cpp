@@ -10,6 +10,7 @@
 #include "providers/requisition_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_look.h"
+#include "screens/projects/record_list_frame.h"
 #include "screens/requisitions/requisition_detail_screen.h"
 #include "screens/requisitions/requisition_filter_dialog.h"
 #include "screens/requisitions/requisition_form_screen.h"
@@ -41,70 +42,19 @@ RequisitionListScreen::RequisitionListScreen(core::AppScope &scope, QWidget *par
     , m_state(scope.get<RequisitionProvider>(), scope.get<ProjectProvider>())
 {
     setObjectName(QStringLiteral("RequisitionListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายการเบิก-คืนสินค้า"));
-    listpage::addMenus(m_scaffold, this);
-    m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
-    m_filterButton->setObjectName(QStringLiteral("requisitionFilterButton"));
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { run(_showFilterDialog()); });
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
-    reload->setObjectName(QStringLiteral("requisitionRefreshButton"));
-    connect(reload, &QToolButton::clicked, this, [this] { run(m_state.load()); });
-
-    QWidget *body = m_scaffold->body();
-    auto *content = new QWidget(body);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *strip = new QFrame(content);
-    strip->setObjectName(QStringLiteral("requisitionStrip"));
-    AppTheme::setVariant(strip, QStringLiteral("panel"));
-    auto *stripRow = new QHBoxLayout(strip);
-    m_total = detailkit::line(QString(), QStringLiteral("strong"), strip);
-    m_total->setObjectName(QStringLiteral("requisitionTotal"));
-    stripRow->addWidget(m_total, 1);
-    m_clearFilters = projectlook::iconButton(QStringLiteral("ล้างตัวกรอง"), QStringLiteral("clear"),
-        QStringLiteral("requisitionClearFilters"), strip, QStringLiteral("text"));
-    connect(m_clearFilters, &QPushButton::clicked, this, [this] { run(m_state.clearFilters()); });
-    stripRow->addWidget(m_clearFilters);
-    column->addWidget(strip);
-    m_rows = listpage::makeRowsArea(content);
-    column->addWidget(m_rows.scroll, 1);
-    PaginationControls::Options paging;
-    paging.showLabels = true;
-    paging.itemsPerPageOptions = { 1, 10, 25, 50, 100 };
-    m_paging = new PaginationControls(paging, content);
-    m_paging->setObjectName(QStringLiteral("requisitionPaging"));
-    connect(m_paging, &PaginationControls::pageChanged, this, [this](int page) { run(m_state.changePage(page)); });
-    connect(m_paging, &PaginationControls::itemsPerPageChanged, this,
+    m_frame = recordlist::make(this,
+        recordlist::Texts { QStringLiteral("requisition"), QStringLiteral("รายการเบิก-คืนสินค้า"),
+            QStringLiteral("ไม่มีรายการเบิกสินค้า"), QStringLiteral("สร้างรายการเบิกแรก"), QStringLiteral("สร้างการเบิก") });
+    connect(m_frame.filterButton, &QToolButton::clicked, this, [this] { run(_showFilterDialog()); });
+    connect(m_frame.reloadButton, &QToolButton::clicked, this, [this] { run(m_state.load()); });
+    connect(m_frame.clearFilters, &QPushButton::clicked, this, [this] { run(m_state.clearFilters()); });
+    connect(
+        m_frame.paging, &PaginationControls::pageChanged, this, [this](int page) { run(m_state.changePage(page)); });
+    connect(m_frame.paging, &PaginationControls::itemsPerPageChanged, this,
         [this](int size) { run(m_state.changePerPage(size)); });
-    column->addWidget(m_paging);
-
-    auto *empty = new QWidget(body);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(
-        productkit::bigIcon(QStringLiteral("inbox"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
-    QLabel *emptyText = detailkit::line(QStringLiteral("ไม่มีรายการเบิกสินค้า"), QStringLiteral("subtitle"), empty);
-    emptyText->setObjectName(QStringLiteral("requisitionListEmpty"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyText);
-    QPushButton *first = projectlook::iconButton(
-        QStringLiteral("สร้างรายการเบิกแรก"), QStringLiteral("add"), QStringLiteral("requisitionCreateFirst"), empty);
-    connect(first, &QPushButton::clicked, this, [this] { run(_createRequisition()); });
-    emptyColumn->addWidget(first, 0, Qt::AlignCenter);
-    emptyColumn->addStretch(1);
-
-    m_faces = listpage::makeStateFaces(body, content,
-        listpage::StateTexts { QStringLiteral("requisitionList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty);
-    connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
-    m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
-
-    m_addButton = projectlook::iconButton(
-        QStringLiteral("สร้างการเบิก"), QStringLiteral("add"), QStringLiteral("requisitionAddButton"), this);
-    m_addButton->setMinimumHeight(AppTheme::kFabSize);
-    m_addButton->setMinimumWidth(m_addButton->fontMetrics().horizontalAdvance(m_addButton->text())
-        + 4 * AppTheme::kGapLarge + AppTheme::kIconSize);
-    connect(m_addButton, &QPushButton::clicked, this, [this] { run(_createRequisition()); });
-    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_faces.stack);
+    connect(m_frame.faces.retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
+    connect(m_frame.firstButton, &QPushButton::clicked, this, [this] { run(_createRequisition()); });
+    connect(m_frame.addButton, &QPushButton::clicked, this, [this] { run(_createRequisition()); });
 
     connect(&m_state, &RequisitionListState::changed, this, &RequisitionListScreen::refresh);
     refresh();
@@ -125,43 +75,33 @@ void RequisitionListScreen::run(QCoro::Task<void> task)
 void RequisitionListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_addAnchor->place();
+    m_frame.addAnchor->place();
 }
 
 QList<QFrame *> RequisitionListScreen::cards() const
 {
-    return listpage::framesIn(m_rows.layout);
+    return listpage::framesIn(m_frame.rows.layout);
 }
 
 void RequisitionListScreen::refresh()
 {
     using Face = RequisitionListState::Face;
     const Face face = m_state.face();
-    m_faces.show(face == Face::loading, face == Face::failed ? m_state.error() : std::nullopt, face == Face::empty);
-    if (m_faces.errorText && face == Face::failed)
-        m_faces.errorText->setText(QStringLiteral("เกิดข้อผิดพลาด: ") + m_state.error().value_or(QString()));
-    const bool filtered = m_state.isFiltered();
-    m_filterButton->setIcon(
-        CustomIcons::materialIcon(filtered ? QStringLiteral("filter_alt") : QStringLiteral("filter_list"),
-            AppTheme::kIconSize, QColor::fromRgba(filtered ? AppTheme::kAccentOrange : AppTheme::kOnPrimary)));
-    m_total->setText(QStringLiteral("ทั้งหมด ") + QString::number(m_state.totalItems()) + QStringLiteral(" รายการ"));
-    m_clearFilters->setVisible(filtered);
-    m_paging->setVisible(m_state.totalPages() > 1);
-    m_paging->setValues(m_state.page(), m_state.totalPages(), m_state.totalItems(), m_state.perPage());
+    m_frame.show(recordlist::Frame::Shown { face == Face::loading, m_state.error(), m_state.requisitions().isEmpty(),
+        m_state.isFiltered(), m_state.totalItems(), m_state.page(), m_state.totalPages(), m_state.perPage() });
     if (m_shown != m_state.requisitions() || cards().size() != m_state.requisitions().size()) {
         m_shown = m_state.requisitions();
-        listpage::clearLayout(m_rows.layout);
+        listpage::clearLayout(m_frame.rows.layout);
         for (const Requisition &requisition : m_shown)
-            m_rows.layout->addWidget(makeCard(requisition));
-        m_rows.layout->addStretch(1);
+            m_frame.rows.layout->addWidget(makeCard(requisition));
+        m_frame.rows.layout->addStretch(1);
     }
-    m_addAnchor->place();
 }
 
 QWidget *RequisitionListScreen::makeCard(const Requisition &requisition)
 {
-    projectlook::Card card = projectlook::tapCard(
-        [this, requisition] { run(_viewRequisition(requisition)); }, QStringLiteral("requisitionCard"), m_rows.rows);
+    projectlook::Card card = projectlook::tapCard([this, requisition] { run(_viewRequisition(requisition)); },
+        QStringLiteral("requisitionCard"), m_frame.rows.rows);
     const QRgb tone = projectlook::statusColor(requisition.status);
     auto *top = new QHBoxLayout;
     top->addWidget(

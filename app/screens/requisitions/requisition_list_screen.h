@@ -4,7 +4,7 @@
 // one) and the detail (a card's tap); returning from either loads the page again. A view over
 // RequisitionListState.
 #include "providers/requisition_list_state.h"
-#include "widgets/list_page_kit.h"
+#include "screens/projects/record_list_frame.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -32,8 +32,8 @@ public:
     ~RequisitionListScreen() override;
 
     RequisitionListState &state() { return m_state; }
-    QToolButton *filterButton() const { return m_filterButton; }
-    QPushButton *addButton() const { return m_addButton; }
+    QToolButton *filterButton() const { return m_frame.filterButton; }
+    QPushButton *addButton() const { return m_frame.addButton; }
     QList<QFrame *> cards() const;
 
     QCoro::Task<void> _showFilterDialog();
@@ -50,14 +50,6 @@ private:
 
     core::AppScope &m_scope;
     RequisitionListState m_state;
-    PageScaffold *m_scaffold = nullptr;
-    QToolButton *m_filterButton = nullptr;
-    listpage::StateFaces m_faces;
-    QLabel *m_total = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-    listpage::RowsArea m_rows;
-    PaginationControls *m_paging = nullptr;
-    QPushButton *m_addButton = nullptr;
-    FloatingButtonAnchor *m_addAnchor = nullptr;
+    recordlist::Frame m_frame;
     QList<Requisition> m_shown;
 };
