@@ -1,5 +1,7 @@
 #include "providers/busy_holder.h"
 
+#include "services/api_exceptions.h"
+
 #include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
@@ -51,4 +53,9 @@ QCoro::Task<bool> BusyHolder::waitForTurn(quint64 ticket)
             co_return false;
     }
     co_return ticket == m_listAsked;
+}
+
+QString describeHolderFailure()
+{
+    return describeCurrentFailure();
 }

@@ -5,6 +5,9 @@
 #include "core/change_notifier.h"
 
 #include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <optional>
 
 class BusyHolder : public core::ChangeNotifier
 {
@@ -22,6 +25,16 @@ Q_SIGNALS:
 
 protected:
     explicit BusyHolder(QObject *parent);
+
+    // What became of one request: its answer, or the failure's text; `gone` when the holder went
+    // meanwhile (then nothing of it may be touched).
+    template <typename T> struct Attempt
+    {
+        bool gone = false;
+        std::optional<T> answer;
+        QString failure;
+    };
+    template <typename T> QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> request);
 
     // One operation starts (listeners told now, or right after the current work) / ends.
     void begin(bool notifyNow);
@@ -42,3 +55,18 @@ private:
     bool m_closing = false;
     quint64 m_listAsked = 0;
 };
+
+QString describeHolderFailure(); // the text of the failure being handled
+
+template <typename T> QCoro::Task<BusyHolder::Attempt<T>> BusyHolder::attempt(QCoro::Task<T> request)
+{
+    const QPointer<BusyHolder> alive(this);
+    Attempt<T> outcome;
+    try {
+        outcome.answer = co_await std::move(request);
+    } catch (...) {
+        outcome.failure = describeHolderFailure();
+    }
+    outcome.gone = !alive;
+    co_return outcome;
+}

@@ -22,7 +22,6 @@ void ProjectProvider::start(bool notifyNow)
 
 QCoro::Task<void> ProjectProvider::loadProjects(int page, int perPage, ProjectFilters filters)
 {
-    const QPointer<ProjectProvider> alive(this);
     const quint64 ticket = askList();
     if (!co_await waitForTurn(ticket))
         co_return;
@@ -30,24 +29,16 @@ QCoro::Task<void> ProjectProvider::loadProjects(int page, int perPage, ProjectFi
     m_projects.clear();
     notifyListeners();
     m_filters = filters;
-    std::optional<PaginationResponse<Project>> answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await m_service.getProjects(page, perPage, filters);
-    } catch (...) {
-        if (!alive)
-            co_return;
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
+    const Attempt<PaginationResponse<Project>> got = co_await attempt(m_service.getProjects(page, perPage, filters));
+    if (got.gone)
         co_return;
-    if (answer) {
-        m_projects = answer->data();
-        m_currentPage = answer->pagination().currentPage();
-        m_totalPages = answer->pagination().totalPages();
-        m_total = answer->pagination().total();
+    if (got.answer) {
+        m_projects = got.answer->data();
+        m_currentPage = got.answer->pagination().currentPage();
+        m_totalPages = got.answer->pagination().totalPages();
+        m_total = got.answer->pagination().total();
     } else {
-        m_error = QStringLiteral("ไม่สามารถโหลดรายการโครงการได้: ") + failure.value_or(QString());
+        m_error = QStringLiteral("ไม่สามารถโหลดรายการโครงการได้: ") + got.failure;
     }
     finish();
     notifyListeners();
@@ -63,22 +54,13 @@ QCoro::Task<void> ProjectProvider::refresh()
 
 QCoro::Task<void> ProjectProvider::loadProjectById(qint64 id)
 {
-    const QPointer<ProjectProvider> alive(this);
     start(false);
-    std::optional<Project> found;
-    std::optional<QString> failure;
-    try {
-        found = co_await m_service.getProjectById(id);
-    } catch (...) {
-        if (!alive)
-            co_return;
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
+    const Attempt<Project> got = co_await attempt(m_service.getProjectById(id));
+    if (got.gone)
         co_return;
-    m_selected = found;
-    if (!found)
-        m_error = QStringLiteral("ไม่สามารถโหลดข้อมูลโครงการได้: ") + failure.value_or(QString());
+    m_selected = got.answer;
+    if (!got.answer)
+        m_error = QStringLiteral("ไม่สามารถโหลดข้อมูลโครงการได้: ") + got.failure;
     finish();
     notifyListeners();
 }
@@ -139,44 +121,26 @@ QCoro::Task<bool> ProjectProvider::deleteProject(qint64 id)
 QCoro::Task<void> ProjectProvider::loadProjectRequisitions(
     qint64 projectId, std::optional<QString> status, std::optional<qint64> type)
 {
-    const QPointer<ProjectProvider> alive(this);
     start(false);
-    std::optional<QList<Requisition>> found;
-    std::optional<QString> failure;
-    try {
-        found = co_await m_service.getProjectRequisitions(projectId, status, type);
-    } catch (...) {
-        if (!alive)
-            co_return;
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
+    const Attempt<QList<Requisition>> got = co_await attempt(m_service.getProjectRequisitions(projectId, status, type));
+    if (got.gone)
         co_return;
-    m_projectRequisitions = found.value_or(QList<Requisition>());
-    if (!found)
-        m_error = QStringLiteral("ไม่สามารถโหลดรายการเบิกของโครงการได้: ") + failure.value_or(QString());
+    m_projectRequisitions = got.answer.value_or(QList<Requisition>());
+    if (!got.answer)
+        m_error = QStringLiteral("ไม่สามารถโหลดรายการเบิกของโครงการได้: ") + got.failure;
     finish();
     notifyListeners();
 }
 
 QCoro::Task<void> ProjectProvider::loadProjectRequisitionItems(qint64 projectId)
 {
-    const QPointer<ProjectProvider> alive(this);
     start(false);
-    std::optional<QList<RequisitionItem>> found;
-    std::optional<QString> failure;
-    try {
-        found = co_await m_service.getProjectRequisitionItems(projectId);
-    } catch (...) {
-        if (!alive)
-            co_return;
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
+    const Attempt<QList<RequisitionItem>> got = co_await attempt(m_service.getProjectRequisitionItems(projectId));
+    if (got.gone)
         co_return;
-    m_projectItems = found.value_or(QList<RequisitionItem>());
-    if (!found)
-        m_error = QStringLiteral("ไม่สามารถโหลดรายการสินค้าที่เบิกของโครงการได้: ") + failure.value_or(QString());
+    m_projectItems = got.answer.value_or(QList<RequisitionItem>());
+    if (!got.answer)
+        m_error = QStringLiteral("ไม่สามารถโหลดรายการสินค้าที่เบิกของโครงการได้: ") + got.failure;
     finish();
     notifyListeners();
 }

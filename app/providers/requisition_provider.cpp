@@ -22,7 +22,6 @@ void RequisitionProvider::start(bool notifyNow)
 
 QCoro::Task<void> RequisitionProvider::loadRequisitions(int page, int perPage, RequisitionFilters filters)
 {
-    const QPointer<RequisitionProvider> alive(this);
     const quint64 ticket = askList();
     if (!co_await waitForTurn(ticket))
         co_return;
@@ -30,24 +29,17 @@ QCoro::Task<void> RequisitionProvider::loadRequisitions(int page, int perPage, R
     m_requisitions.clear();
     notifyListeners();
     m_filters = filters;
-    std::optional<PaginationResponse<Requisition>> answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await m_service.getRequisitions(page, perPage, filters);
-    } catch (...) {
-        if (!alive)
-            co_return;
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
+    const Attempt<PaginationResponse<Requisition>> got
+        = co_await attempt(m_service.getRequisitions(page, perPage, filters));
+    if (got.gone)
         co_return;
-    if (answer) {
-        m_requisitions = answer->data();
-        m_currentPage = answer->pagination().currentPage();
-        m_totalPages = answer->pagination().totalPages();
-        m_total = answer->pagination().total();
+    if (got.answer) {
+        m_requisitions = got.answer->data();
+        m_currentPage = got.answer->pagination().currentPage();
+        m_totalPages = got.answer->pagination().totalPages();
+        m_total = got.answer->pagination().total();
     } else {
-        m_error = QStringLiteral("ไม่สามารถโหลดรายการเบิกสินค้าได้: ") + failure.value_or(QString());
+        m_error = QStringLiteral("ไม่สามารถโหลดรายการเบิกสินค้าได้: ") + got.failure;
     }
     finish();
     notifyListeners();
@@ -63,24 +55,15 @@ QCoro::Task<void> RequisitionProvider::refresh()
 
 QCoro::Task<void> RequisitionProvider::loadRequisitionById(qint64 id)
 {
-    const QPointer<RequisitionProvider> alive(this);
     start(false);
-    std::optional<RequisitionDetail> found;
-    std::optional<QString> failure;
-    try {
-        found = co_await m_service.getRequisitionById(id);
-    } catch (...) {
-        if (!alive)
-            co_return;
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
+    const Attempt<RequisitionDetail> got = co_await attempt(m_service.getRequisitionById(id));
+    if (got.gone)
         co_return;
-    if (found) {
-        m_current = found->requisition;
-        m_items = found->items;
+    if (got.answer) {
+        m_current = got.answer->requisition;
+        m_items = got.answer->items;
     } else {
-        m_error = QStringLiteral("ไม่สามารถโหลดข้อมูลการเบิกสินค้าได้: ") + failure.value_or(QString());
+        m_error = QStringLiteral("ไม่สามารถโหลดข้อมูลการเบิกสินค้าได้: ") + got.failure;
         m_current.reset();
         m_items.clear();
     }

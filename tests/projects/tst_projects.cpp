@@ -130,7 +130,9 @@ private Q_SLOTS:
         QVERIFY(authtest::runVoid(projects.loadProjects()).done);
         QCOMPARE(projects.total(), 2);
         QVERIFY(!projects.error());
-        QVERIFY(authtest::runVoid(projects.loadProjects(1, 50, ProjectFilters { u"ตลาด"_s })).done);
+        ProjectFilters market;
+        market.search = u"ตลาด"_s;
+        QVERIFY(authtest::runVoid(projects.loadProjects(1, 50, market)).done);
         QCOMPARE(projects.projects().size(), 1);
         QCOMPARE(projects.projects().constFirst().name, u"งานออกบูธตลาดนัด"_s);
         // Only the first project has an end date.
