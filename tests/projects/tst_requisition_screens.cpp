@@ -75,6 +75,28 @@ private Q_SLOTS:
     }
     void cleanup() { m_shop.reset(); }
 
+    void rowEditorKeepsAUnitTheProductLacks()
+    {
+        authtest::DeviceWorld office;
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        // A carton the product's units (none in the device copy here) do not hold.
+        const RequisitionRow carton { 1, u"น้ำดื่ม 600 มล."_s, 3, u"ลัง 24"_s, 24.0 };
+        auto *editor = new RequisitionRowDialog(carton.productId, carton.productName, carton, &window);
+        editor->open();
+        QTRY_VERIFY(editor->isVisible());
+        QVERIFY(editor->chips().size() >= 2);
+        QVERIFY(editor->chips().at(1)->isChecked());
+        QCOMPARE(editor->summary()->text(), u"จำนวนรวม: 72.0 ชิ้น"_s);
+        QTest::mouseClick(editor->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!editor->isVisible());
+        const std::optional<RequisitionRow> saved = editor->answer();
+        QVERIFY(saved);
+        QCOMPARE(*saved, carton);
+        delete editor;
+    }
+
     void requisitionApproveAndReturn()
     {
         authtest::DeviceWorld office;
