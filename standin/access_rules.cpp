@@ -114,6 +114,9 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/expenses"), management, management },
         // The bills of materials are kept by the management.
         { QStringLiteral("/api/bom"), management, management },
+        // Projects and the requisitions of goods are kept by the management.
+        { QStringLiteral("/api/projects"), management, management },
+        { QStringLiteral("/api/requisitions"), management, management },
     };
     return rules;
 }

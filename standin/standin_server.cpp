@@ -20,10 +20,12 @@
 #include "product_group_routes.h"
 #include "product_import_routes.h"
 #include "product_routes.h"
+#include "project_routes.h"
 #include "promotion_routes.h"
 #include "qr_extract_routes.h"
 #include "quotation_routes.h"
 #include "report_routes.h"
+#include "requisition_routes.h"
 #include "resource_sql.h"
 #include "routed_http_server.h"
 #include "sale_calculation_routes.h"
@@ -89,6 +91,8 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ReportRoutes::install(*this);
     ExpenseRoutes::install(*this);
     BomRoutes::install(*this);
+    ProjectRoutes::install(*this);
+    RequisitionRoutes::install(*this);
     // Last: it wraps the write routes installed above.
     m_writes.install(m_router);
 }
@@ -123,7 +127,8 @@ bool StandinServer::openDatabase()
     if (!ShopSchema::create(db, &m_error))
         return false;
     if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error)
-        || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error))
+        || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error)
+        || !ProjectRoutes::ensureSchema(db, &m_error) || !RequisitionRoutes::ensureSchema(db, &m_error))
         return false;
     if (!StockDocumentRoutes::ensureSchema(db)) {
         m_error = QStringLiteral("cannot create the stock document tables");
@@ -136,7 +141,8 @@ bool StandinServer::openDatabase()
         && (!m_options.demoDebts || DebtRoutes::seed(db, &m_error))
         && (m_options.demoSalesDays <= 0
             || DemoSales::seed(db, m_options.demoSalesDays, QDateTime::currentDateTime(), &m_error))
-        && (!m_options.demoProduction || seedProduction(db));
+        && (!m_options.demoProduction || seedProduction(db)) && ProjectRoutes::seed(db, &m_error)
+        && RequisitionRoutes::seed(db, &m_error);
 }
 
 bool StandinServer::seedProduction(QSqlDatabase &db)

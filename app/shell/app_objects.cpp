@@ -26,7 +26,9 @@
 #include "providers/product_packaging_provider.h"
 #include "providers/product_pin_provider.h"
 #include "providers/product_provider.h"
+#include "providers/project_provider.h"
 #include "providers/promotion_provider.h"
+#include "providers/requisition_provider.h"
 #include "providers/sales_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
@@ -291,8 +293,15 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<BomProvider>(scope, QStringLiteral("BomProvider"), makeDefault<BomProvider>);
             } },
-        { u"ProjectProvider", K::Holder, {} },
-        { u"RequisitionProvider", K::Holder, {} },
+        { u"ProjectProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<ProjectProvider>(scope, QStringLiteral("ProjectProvider"), makeDefault<ProjectProvider>);
+            } },
+        { u"RequisitionProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<RequisitionProvider>(
+                    scope, QStringLiteral("RequisitionProvider"), makeDefault<RequisitionProvider>);
+            } },
         { u"ShiftService", K::Service,
             [](core::AppScope &scope, CacheContext &) {
                 add<ShiftService>(scope, QStringLiteral("ShiftService"), makeDefault<ShiftService>);

@@ -33,12 +33,20 @@
 #include "screens/products/product_detail_screen.h"
 #include "screens/products/product_import_screen.h"
 #include "screens/products/product_list_screen.h"
+#include "screens/projects/project_detail_screen.h"
+#include "screens/projects/project_form_screen.h"
+#include "screens/projects/project_items_report_screen.h"
+#include "screens/projects/project_list_screen.h"
+#include "screens/projects/project_requisition_report_screen.h"
 #include "screens/promotions/promotion_form_screen.h"
 #include "screens/promotions/promotion_list_screen.h"
 #include "screens/quotations/quotation_list_screen.h"
 #include "screens/reports/cost_profit_report_screen.h"
 #include "screens/reports/dashboard_screen.h"
 #include "screens/reports/purchase_expense_report_screen.h"
+#include "screens/requisitions/requisition_detail_screen.h"
+#include "screens/requisitions/requisition_form_screen.h"
+#include "screens/requisitions/requisition_list_screen.h"
 #include "screens/sales/sales_list_screen.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/service_settings_screen.h"
@@ -235,6 +243,53 @@ QWidget *makeGroupPreview(core::AppScope &scope, const QVariant &arguments)
         scope, wholeNumber(map.value(QStringLiteral("groupId"))).value_or(0), std::move(attributes));
 }
 
+// The project a route was given: the record itself, or its JSON form as a map or object.
+std::optional<Project> projectArgument(const QVariant &v)
+{
+    if (v.canConvert<Project>() && v.typeId() == qMetaTypeId<Project>())
+        return v.value<Project>();
+    if (const auto map = mapOf(v)) {
+        try {
+            return Project::fromJson(QJsonObject::fromVariantMap(*map));
+        } catch (const core::JsonError &) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+QWidget *makeProjectDetail(core::AppScope &scope, const QVariant &v)
+{
+    std::optional<Project> project = projectArgument(v);
+    if (!project) {
+        // An id alone, or a record whose other fields are unreadable: the screen reloads it by id.
+        const QVariantMap map = mapOf(v).value_or(QVariantMap());
+        project = Project {};
+        project->id = wholeNumber(map.isEmpty() ? v : map.value(QStringLiteral("id"))).value_or(0);
+        project->name = map.value(QStringLiteral("name")).toString();
+    }
+    return new ProjectDetailScreen(scope, *project);
+}
+
+// The requisition a route was given: the record itself, its JSON form, or an id alone (the
+// screen loads it).
+QWidget *makeRequisitionDetail(core::AppScope &scope, const QVariant &v)
+{
+    Requisition requisition;
+    if (v.typeId() == qMetaTypeId<Requisition>()) {
+        requisition = v.value<Requisition>();
+    } else if (const auto map = mapOf(v)) {
+        try {
+            requisition = Requisition::fromJson(QJsonObject::fromVariantMap(*map));
+        } catch (const core::JsonError &) {
+            requisition.id = wholeNumber(map->value(QStringLiteral("id"))).value_or(0);
+        }
+    } else {
+        requisition.id = wholeNumber(v).value_or(0);
+    }
+    return new RequisitionDetailScreen(scope, requisition);
+}
+
 template <typename Screen> ScreenMaker screenOf()
 {
     return [](core::AppScope &scope, const QVariant &) -> QWidget * { return new Screen(scope); };
@@ -389,18 +444,28 @@ const QList<Route> &routes()
                  screenOf<ExpenseListScreen>())
           << route(u"/expense-report"_s, u"ExpenseReportScreen"_s, kManagement, u"Expense Report"_s,
                  screenOf<ExpenseReportScreen>())
-          << route(u"/projects"_s, u"ProjectListScreen"_s, kManagement, u"Project Management"_s)
-          << withCheck(route(u"/project-detail"_s, u"ProjectDetailScreen"_s, kManagement, u"Project Detail"_s),
+          << route(u"/projects"_s, u"ProjectListScreen"_s, kManagement, u"Project Management"_s,
+                 screenOf<ProjectListScreen>())
+          << withCheck(route(u"/project-detail"_s, u"ProjectDetailScreen"_s, kManagement, u"Project Detail"_s,
+                           makeProjectDetail),
                  requirePresent(u"Project is required"_s))
-          << route(u"/project-form"_s, u"ProjectFormScreen"_s, kManagement, u"Project Form"_s)
-          << route(u"/requisitions"_s, u"RequisitionListScreen"_s, kManagement, u"Requisition Management"_s)
-          << withCheck(
-                 route(u"/requisition-detail"_s, u"RequisitionDetailScreen"_s, kManagement, u"Requisition Detail"_s),
+          << route(u"/project-form"_s, u"ProjectFormScreen"_s, kManagement, u"Project Form"_s,
+                 [](core::AppScope &scope, const QVariant &) -> QWidget * {
+                     return new ProjectFormScreen(scope, std::nullopt);
+                 })
+          << route(u"/requisitions"_s, u"RequisitionListScreen"_s, kManagement, u"Requisition Management"_s,
+                 screenOf<RequisitionListScreen>())
+          << withCheck(route(u"/requisition-detail"_s, u"RequisitionDetailScreen"_s, kManagement,
+                           u"Requisition Detail"_s, makeRequisitionDetail),
                  requirePresent(u"Requisition is required"_s))
-          << route(u"/requisition-form"_s, u"RequisitionFormScreen"_s, kManagement, u"Requisition Form"_s)
+          << route(u"/requisition-form"_s, u"RequisitionFormScreen"_s, kManagement, u"Requisition Form"_s,
+                 [](core::AppScope &scope, const QVariant &) -> QWidget * {
+                     return new RequisitionFormScreen(scope, std::nullopt);
+                 })
           << route(u"/project-requisition-report"_s, u"ProjectRequisitionReportScreen"_s, kManagement,
-                 u"Project Requisition Report"_s)
-          << route(u"/project-items-report"_s, u"ProjectItemsReportScreen"_s, kManagement, u"Project Items Report"_s)
+                 u"Project Requisition Report"_s, screenOf<ProjectRequisitionReportScreen>())
+          << route(u"/project-items-report"_s, u"ProjectItemsReportScreen"_s, kManagement, u"Project Items Report"_s,
+                 screenOf<ProjectItemsReportScreen>())
           << route(u"/special-reports"_s, u"SpecialReportsScreen"_s, kManagement, u"Special Reports"_s)
           << route(u"/resources"_s, u"ResourceListScreen"_s, kManagement, u"Resource Management"_s)
           << route(u"/bookings"_s, u"BookingListScreen"_s, kManagement, u"Booking Management"_s)

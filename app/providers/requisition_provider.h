@@ -1,0 +1,63 @@
+#pragma once
+// The application-wide holder of requisitions: the page last loaded with its filters, the
+// requisition last loaded by id with its items, and the changes (create, update and delete of a
+// draft, approve, return), each followed by a reload of the list (and, after an approval or a
+// return, of the requisition on show). One busy flag covers every operation; a list load asked
+// for while other work runs waits for it (BusyHolder). After a failed approval or return the
+// requisition is loaded again, so what is shown follows what the server did. No operation
+// throws: failures end in error(), worded for the user, and the changes answer false.
+#include "models/requisition.h"
+#include "models/requisition_item.h"
+#include "providers/busy_holder.h"
+#include "services/requisition_service.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <optional>
+
+class RequisitionProvider final : public BusyHolder
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RequisitionProvider)
+
+public:
+    static constexpr int kDefaultPageSize = RequisitionService::kPageSize;
+
+    explicit RequisitionProvider(QObject *parent = nullptr);
+    ~RequisitionProvider() override;
+
+    const QList<Requisition> &requisitions() const { return m_requisitions; }
+    const std::optional<QString> &error() const { return m_error; }
+    int currentPage() const { return m_currentPage; }
+    int totalPages() const { return m_totalPages; }
+    int total() const { return m_total; }
+    const RequisitionFilters &filters() const { return m_filters; }
+    const std::optional<Requisition> &currentRequisition() const { return m_current; }
+    const QList<RequisitionItem> &currentItems() const { return m_items; }
+
+    QCoro::Task<void> loadRequisitions(
+        int page = 1, int perPage = kDefaultPageSize, RequisitionFilters filters = RequisitionFilters {});
+    QCoro::Task<void> refresh();
+    QCoro::Task<void> loadRequisitionById(qint64 id);
+    QCoro::Task<bool> createRequisition(RequisitionInput input);
+    QCoro::Task<bool> updateRequisition(qint64 id, RequisitionInput input);
+    QCoro::Task<bool> deleteRequisition(qint64 id);
+    QCoro::Task<bool> approveRequisition(qint64 id);
+    QCoro::Task<bool> returnRequisition(qint64 id);
+
+private:
+    enum class Change { create, update, remove, approve, giveBack };
+    void start(bool notifyNow);
+    QCoro::Task<bool> change(Change kind, qint64 id, RequisitionInput input);
+    QCoro::Task<void> call(Change kind, qint64 id, RequisitionInput input);
+
+    RequisitionService m_service;
+    QList<Requisition> m_requisitions;
+    std::optional<QString> m_error;
+    int m_currentPage = 1;
+    int m_totalPages = 1;
+    int m_total = 0;
+    RequisitionFilters m_filters;
+    std::optional<Requisition> m_current;
+    QList<RequisitionItem> m_items;
+};

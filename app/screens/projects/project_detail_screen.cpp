@@ -1,0 +1,160 @@
+#include "screens/projects/project_detail_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+#include "providers/project_provider.h"
+#include "screens/products/product_screen_kit.h"
+#include "screens/projects/project_form_screen.h"
+#include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kOwner = QStringLiteral("ProjectDetailScreen");
+} // namespace
+
+ProjectDetailScreen::ProjectDetailScreen(core::AppScope &scope, Project project, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_state(scope.get<ProjectProvider>(), std::move(project))
+{
+    setObjectName(QStringLiteral("ProjectDetailScreen"));
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดโครงการ"));
+    m_edit = m_scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไข"));
+    m_edit->setObjectName(QStringLiteral("projectEditButton"));
+    connect(m_edit, &QToolButton::clicked, this, [this] { run(_editProject()); });
+    m_delete = m_scaffold->addAction(QStringLiteral("delete"), QStringLiteral("ลบ"));
+    m_delete->setObjectName(QStringLiteral("projectDeleteButton"));
+    connect(m_delete, &QToolButton::clicked, this, [this] { run(_deleteProject()); });
+
+    m_stack = new QStackedWidget(m_scaffold->body());
+    listpage::addSpinnerPage(m_stack);
+    auto *scroll = new QScrollArea(m_stack);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_content = new QWidget(scroll);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setSpacing(AppTheme::kGapLarge);
+    scroll->setWidget(m_content);
+    m_stack->addWidget(scroll);
+    m_scaffold->bodyLayout()->addWidget(m_stack, 1);
+
+    connect(&m_state, &ProjectDetailState::changed, this, &ProjectDetailScreen::refresh);
+    refresh();
+    run(_loadProjectDetail());
+}
+
+ProjectDetailScreen::~ProjectDetailScreen() = default;
+
+void ProjectDetailScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+void ProjectDetailScreen::refresh()
+{
+    const bool loading = m_state.isLoading();
+    m_edit->setEnabled(!loading);
+    m_delete->setEnabled(!loading);
+    m_stack->setCurrentIndex(loading ? 0 : 1);
+    if (loading)
+        return;
+    listpage::clearLayout(m_column);
+    const Project &project = m_state.project();
+    auto *head = new QFrame(m_content);
+    head->setObjectName(QStringLiteral("projectHeadCard"));
+    QVBoxLayout *headColumn = detailkit::cardColumn(head, AppTheme::kGap);
+    QLabel *name = detailkit::plain(project.name, QStringLiteral("headline"), head);
+    name->setObjectName(QStringLiteral("projectDetailName"));
+    headColumn->addWidget(name);
+    if (project.description && !project.description->isEmpty()) {
+        QLabel *description = detailkit::plain(*project.description, QString(), head);
+        description->setObjectName(QStringLiteral("projectDetailDescription"));
+        headColumn->addWidget(description);
+    }
+    m_column->addWidget(head);
+
+    auto *info = new QFrame(m_content);
+    info->setObjectName(QStringLiteral("projectInfoCard"));
+    QVBoxLayout *rows = detailkit::cardColumn(info, AppTheme::kGap);
+    rows->addWidget(detailkit::line(QStringLiteral("ข้อมูลโครงการ"), QStringLiteral("strong"), info));
+    const auto divider = [info] {
+        auto *rule = new QFrame(info);
+        rule->setFrameShape(QFrame::HLine);
+        return rule;
+    };
+    rows->addWidget(divider());
+    const int labelWidth = 180;
+    rows->addWidget(detailkit::detailRow(QStringLiteral("วันที่เริ่ม"), projectdates::shownDate(project.startDate),
+        QStringLiteral("event"), std::nullopt, info, labelWidth));
+    rows->addWidget(detailkit::detailRow(QStringLiteral("วันที่สิ้นสุด"), projectdates::shownDate(project.endDate),
+        QStringLiteral("event_available"), std::nullopt, info, labelWidth));
+    rows->addWidget(
+        detailkit::detailRow(QStringLiteral("ผู้รับผิดชอบ"), project.responsibleWorkerName.value_or(QStringLiteral("-")),
+            QStringLiteral("person"), std::nullopt, info, labelWidth));
+    rows->addWidget(divider());
+    rows->addWidget(detailkit::detailRow(QStringLiteral("สร้างเมื่อ"), projectdates::shownDateTime(project.createdAt),
+        QStringLiteral("schedule"), std::nullopt, info, labelWidth));
+    rows->addWidget(detailkit::detailRow(QStringLiteral("แก้ไขล่าสุด"), projectdates::shownDateTime(project.updatedAt),
+        QStringLiteral("update"), std::nullopt, info, labelWidth));
+    m_column->addWidget(info);
+    m_column->addStretch(1);
+}
+
+QCoro::Task<void> ProjectDetailScreen::_loadProjectDetail()
+{
+    const QPointer<ProjectDetailScreen> alive(this);
+    const std::optional<QString> failure = co_await m_state.reload();
+    if (!alive || !failure)
+        co_return;
+    if (core::SnackBarHost *bar = core::SnackBarHost::of(this))
+        bar->show(*failure, core::SnackBarHost::Kind::Error);
+}
+
+QCoro::Task<void> ProjectDetailScreen::_editProject()
+{
+    const QPointer<ProjectDetailScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav || m_state.isLoading())
+        co_return;
+    const QVariant saved = co_await nav->pushForResult(
+        new ProjectFormScreen(m_scope, m_state.project()), core::RouteSettings { QStringLiteral("/project-form"), {} });
+    if (alive && saved.toBool())
+        co_await _loadProjectDetail();
+}
+
+QCoro::Task<void> ProjectDetailScreen::_deleteProject()
+{
+    const QPointer<ProjectDetailScreen> alive(this);
+    if (m_state.isLoading())
+        co_return;
+    productkit::Question question;
+    question.objectName = QStringLiteral("projectDeleteQuestion");
+    question.title = QStringLiteral("ยืนยันการลบ");
+    question.text = m_state.deleteQuestion();
+    question.confirmLabel = QStringLiteral("ลบ");
+    const bool confirmed = co_await productkit::ask(this, question);
+    if (!alive || !confirmed)
+        co_return;
+    const ProjectDetailState::Outcome outcome = co_await m_state.deleteProject();
+    if (!alive || outcome.message.isEmpty())
+        co_return;
+    core::SnackBarHost *bar = core::SnackBarHost::of(this);
+    if (outcome.deleted)
+        if (core::Navigator *nav = core::Navigator::of(this))
+            nav->pop(true);
+    if (bar)
+        bar->show(
+            outcome.message, outcome.deleted ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// One project ("/project-detail", the list's card): its name and description, dates, responsible
+// worker and time stamps, reloaded from the server as it opens; edit (the form, then a reload when
+// it saved) and delete (after a question; the screen then closes with true). A view over
+// ProjectDetailState.
+#include "providers/project_detail_state.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class PageScaffold;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace core {
+class AppScope;
+}
+
+class ProjectDetailScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProjectDetailScreen)
+
+public:
+    ProjectDetailScreen(core::AppScope &scope, Project project, QWidget *parent = nullptr);
+    ~ProjectDetailScreen() override;
+
+    ProjectDetailState &state() { return m_state; }
+    QToolButton *editButton() const { return m_edit; }
+    QToolButton *deleteButton() const { return m_delete; }
+
+    QCoro::Task<void> _loadProjectDetail();
+    QCoro::Task<void> _editProject();
+    QCoro::Task<void> _deleteProject();
+
+private:
+    void run(QCoro::Task<void> task);
+    void refresh();
+
+    core::AppScope &m_scope;
+    ProjectDetailState m_state;
+    PageScaffold *m_scaffold = nullptr;
+    QToolButton *m_edit = nullptr;
+    QToolButton *m_delete = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_column = nullptr;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The report of the goods requisitioned for one project ("/project-items-report"): the project
+// chosen on the screen, one card per product (ascending ids) with its total in base units, opened
+// to show its lines with their requisitions' statuses. Read-only.
+#include <QWidget>
+
+class ProjectReportPage;
+
+namespace core {
+class AppScope;
+}
+
+class ProjectItemsReportScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProjectItemsReportScreen)
+
+public:
+    explicit ProjectItemsReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~ProjectItemsReportScreen() override;
+
+    ProjectReportPage *page() const { return m_page; }
+
+private:
+    void fill();
+
+    ProjectReportPage *m_page = nullptr;
+};

@@ -1,0 +1,165 @@
+#include "screens/projects/project_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/dialog_answer.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "providers/project_provider.h"
+#include "screens/products/product_screen_kit.h"
+#include "screens/projects/project_detail_screen.h"
+#include "screens/projects/project_filter_dialog.h"
+#include "screens/projects/project_form_screen.h"
+#include "screens/projects/project_look.h"
+#include "screens/projects/record_list_frame.h"
+#include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
+#include "widgets/floating_button_anchor.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/pagination_controls.h"
+#include "widgets/tap_row.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kOwner = QStringLiteral("ProjectListScreen");
+} // namespace
+
+ProjectListScreen::ProjectListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_state(scope.get<ProjectProvider>())
+{
+    setObjectName(QStringLiteral("ProjectListScreen"));
+    m_frame = recordlist::make(this,
+        recordlist::Texts { QStringLiteral("project"), QStringLiteral("รายการโครงการ"), QStringLiteral("ไม่มีโครงการ"),
+            QStringLiteral("สร้างโครงการแรก"), QStringLiteral("สร้างโครงการ") });
+    connect(m_frame.filterButton, &QToolButton::clicked, this, [this] { run(_showFilterDialog()); });
+    connect(m_frame.reloadButton, &QToolButton::clicked, this, [this] { run(m_state.load()); });
+    connect(m_frame.clearFilters, &QPushButton::clicked, this, [this] { run(m_state.clearFilters()); });
+    connect(
+        m_frame.paging, &PaginationControls::pageChanged, this, [this](int page) { run(m_state.changePage(page)); });
+    connect(m_frame.paging, &PaginationControls::itemsPerPageChanged, this,
+        [this](int size) { run(m_state.changePerPage(size)); });
+    connect(m_frame.faces.retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
+    connect(m_frame.firstButton, &QPushButton::clicked, this, [this] { run(_createProject()); });
+    connect(m_frame.addButton, &QPushButton::clicked, this, [this] { run(_createProject()); });
+
+    connect(&m_state, &ProjectListState::changed, this, &ProjectListScreen::refresh);
+    refresh();
+    // The first load runs once the first frame is drawn.
+    QTimer::singleShot(0, this, [this] { run(m_state.load()); });
+}
+
+ProjectListScreen::~ProjectListScreen() = default;
+
+void ProjectListScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+void ProjectListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_frame.addAnchor->place();
+}
+
+QList<QFrame *> ProjectListScreen::cards() const
+{
+    return listpage::framesIn(m_frame.rows.layout);
+}
+
+void ProjectListScreen::refresh()
+{
+    using Face = ProjectListState::Face;
+    const Face face = m_state.face();
+    m_frame.show(recordlist::Frame::Shown { face == Face::loading, m_state.error(), m_state.projects().isEmpty(),
+        m_state.hasActiveFilters(), m_state.totalItems(), m_state.page(), m_state.totalPages(), m_state.perPage() });
+    if (m_shown != m_state.projects() || cards().size() != m_state.projects().size()) {
+        m_shown = m_state.projects();
+        listpage::clearLayout(m_frame.rows.layout);
+        for (const Project &project : m_shown)
+            m_frame.rows.layout->addWidget(makeCard(project));
+        m_frame.rows.layout->addStretch(1);
+    }
+}
+
+QWidget *ProjectListScreen::makeCard(const Project &project)
+{
+    projectlook::Card card = projectlook::tapCard(
+        [this, project] { run(_viewProject(project)); }, QStringLiteral("projectCard"), m_frame.rows.rows);
+    auto *top = new QHBoxLayout;
+    QLabel *name = detailkit::line(project.name, QStringLiteral("title"), card.card);
+    name->setObjectName(QStringLiteral("projectCardName"));
+    top->addWidget(name, 1);
+    top->addWidget(
+        detailkit::iconLabel(QStringLiteral("chevron_right"), AppTheme::kIconSize, AppTheme::kTextHint, card.card));
+    card.column->addLayout(top);
+    if (project.description && !project.description->isEmpty()) {
+        QLabel *description = detailkit::plain(*project.description, QStringLiteral("muted"), card.card);
+        description->setObjectName(QStringLiteral("projectCardDescription"));
+        description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 4);
+        card.column->addWidget(description);
+    }
+    auto *dates = new QHBoxLayout;
+    if (project.startDate)
+        dates->addLayout(projectlook::iconLine(QStringLiteral("calendar_today"),
+            QStringLiteral("เริ่ม: ") + projectdates::shownDate(project.startDate), AppTheme::kTextSecondary,
+            QStringLiteral("muted"), QStringLiteral("projectCardStart"), card.card));
+    if (project.endDate)
+        dates->addLayout(projectlook::iconLine(QStringLiteral("event_available"),
+            QStringLiteral("สิ้นสุด: ") + projectdates::shownDate(project.endDate), AppTheme::kTextSecondary,
+            QStringLiteral("muted"), QStringLiteral("projectCardEnd"), card.card));
+    dates->addStretch(1);
+    card.column->addLayout(dates);
+    if (project.responsibleWorkerName)
+        card.column->addLayout(projectlook::iconLine(QStringLiteral("person"),
+            QStringLiteral("ผู้รับผิดชอบ: ") + *project.responsibleWorkerName, AppTheme::kTextSecondary,
+            QStringLiteral("muted"), QStringLiteral("projectCardWorker"), card.card));
+    return card.card;
+}
+
+QCoro::Task<void> ProjectListScreen::_showFilterDialog()
+{
+    const QPointer<ProjectListScreen> alive(this);
+    const std::optional<ProjectListState::Filters> chosen
+        = co_await core::askDialog(new ProjectFilterDialog(m_state.filters(), this));
+    if (!alive || !chosen)
+        co_return;
+    co_await m_state.applyFilters(*chosen);
+}
+
+QCoro::Task<void> ProjectListScreen::_createProject()
+{
+    const QPointer<ProjectListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const core::RouteSettings settings { QStringLiteral("/project-form"), {} };
+    QWidget *page = new ProjectFormScreen(m_scope, std::nullopt);
+    co_await nav->pushForResult(page, settings);
+    if (alive)
+        co_await m_state.load();
+}
+
+QCoro::Task<void> ProjectListScreen::_viewProject(Project project)
+{
+    const QPointer<ProjectListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const core::RouteSettings settings { QStringLiteral("/project-detail"), QVariant::fromValue(project) };
+    QWidget *page = new ProjectDetailScreen(m_scope, std::move(project));
+    co_await nav->pushForResult(page, settings);
+    if (alive)
+        co_await m_state.load();
+}

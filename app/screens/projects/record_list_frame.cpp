@@ -1,0 +1,101 @@
+#include "screens/projects/record_list_frame.h"
+
+#include "icons/custom_icons.h"
+#include "screens/products/product_screen_kit.h"
+#include "screens/projects/project_look.h"
+#include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
+#include "widgets/floating_button_anchor.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/pagination_controls.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace recordlist {
+
+Frame make(QWidget *page, const Texts &texts)
+{
+    Frame frame;
+    frame.scaffold = PageScaffold::fill(page, texts.title);
+    listpage::addMenus(frame.scaffold, page);
+    frame.filterButton = frame.scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
+    frame.filterButton->setObjectName(texts.name + QStringLiteral("FilterButton"));
+    frame.reloadButton = frame.scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    frame.reloadButton->setObjectName(texts.name + QStringLiteral("RefreshButton"));
+
+    QWidget *body = frame.scaffold->body();
+    auto *content = new QWidget(body);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *strip = new QFrame(content);
+    strip->setObjectName(texts.name + QStringLiteral("Strip"));
+    AppTheme::setVariant(strip, QStringLiteral("panel"));
+    auto *stripRow = new QHBoxLayout(strip);
+    frame.total = detailkit::line(QString(), QStringLiteral("strong"), strip);
+    frame.total->setObjectName(texts.name + QStringLiteral("Total"));
+    stripRow->addWidget(frame.total, 1);
+    frame.clearFilters = projectlook::iconButton(QStringLiteral("ล้างตัวกรอง"), QStringLiteral("clear"),
+        texts.name + QStringLiteral("ClearFilters"), strip, QStringLiteral("text"));
+    stripRow->addWidget(frame.clearFilters);
+    column->addWidget(strip);
+    frame.rows = listpage::makeRowsArea(content);
+    column->addWidget(frame.rows.scroll, 1);
+    PaginationControls::Options paging;
+    paging.showLabels = true;
+    paging.itemsPerPageOptions = { 1, 10, 25, 50, 100 };
+    frame.paging = new PaginationControls(paging, content);
+    frame.paging->setObjectName(texts.name + QStringLiteral("Paging"));
+    column->addWidget(frame.paging);
+
+    auto *empty = new QWidget(body);
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(
+        productkit::bigIcon(QStringLiteral("inbox"), AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
+    QLabel *emptyText = detailkit::line(texts.emptyText, QStringLiteral("subtitle"), empty);
+    emptyText->setObjectName(texts.name + QStringLiteral("ListEmpty"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText);
+    frame.firstButton = projectlook::iconButton(
+        texts.firstText, QStringLiteral("add"), texts.name + QStringLiteral("CreateFirst"), empty);
+    emptyColumn->addWidget(frame.firstButton, 0, Qt::AlignCenter);
+    emptyColumn->addStretch(1);
+
+    frame.faces = listpage::makeStateFaces(body, content,
+        listpage::StateTexts { texts.name + QStringLiteral("List"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty);
+    frame.scaffold->bodyLayout()->addWidget(frame.faces.stack, 1);
+
+    frame.addButton
+        = projectlook::iconButton(texts.addText, QStringLiteral("add"), texts.name + QStringLiteral("AddButton"), page);
+    frame.addButton->setMinimumHeight(AppTheme::kFabSize);
+    frame.addButton->setMinimumWidth(frame.addButton->fontMetrics().horizontalAdvance(frame.addButton->text())
+        + 4 * AppTheme::kGapLarge + AppTheme::kIconSize);
+    frame.addAnchor = FloatingButtonAnchor::attach(frame.addButton, frame.faces.stack);
+    return frame;
+}
+
+void Frame::show(const Shown &shown) const
+{
+    const bool failed = shown.error && shown.empty && !shown.loading;
+    faces.show(shown.loading && shown.empty, failed ? shown.error : std::nullopt, shown.empty);
+    if (faces.errorText && failed)
+        faces.errorText->setText(QStringLiteral("เกิดข้อผิดพลาด: ") + *shown.error);
+    filterButton->setIcon(
+        CustomIcons::materialIcon(shown.filtered ? QStringLiteral("filter_alt") : QStringLiteral("filter_list"),
+            AppTheme::kIconSize, QColor::fromRgba(shown.filtered ? AppTheme::kAccentOrange : AppTheme::kOnPrimary)));
+    filterButton->setToolTip(shown.filtered ? QStringLiteral("กรองข้อมูล (มีการกรองอยู่)") : QStringLiteral("กรองข้อมูล"));
+    total->setText(QStringLiteral("ทั้งหมด ") + QString::number(shown.totalItems) + QStringLiteral(" รายการ"));
+    clearFilters->setVisible(shown.filtered);
+    paging->setVisible(shown.totalPages > 1);
+    paging->setValues(shown.page, shown.totalPages, shown.totalItems, shown.perPage);
+    addAnchor->place();
+}
+
+} // namespace recordlist

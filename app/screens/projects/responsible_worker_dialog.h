@@ -1,0 +1,39 @@
+#pragma once
+// The project form's picker of the responsible worker: a search by name or phone over the workers
+// given, a check on the chosen one; a tap answers that worker, "ล้างการเลือก" an empty worker
+// (id 0), "ยกเลิก" nothing.
+#include "core/ui/dialog_answer.h"
+#include "models/worker.h"
+
+#include <QList>
+#include <optional>
+
+class QLineEdit;
+class QVBoxLayout;
+
+class ResponsibleWorkerDialog final : public core::AnswerDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResponsibleWorkerDialog)
+
+public:
+    using Answer = Worker;
+
+    ResponsibleWorkerDialog(QList<Worker> workers, std::optional<qint64> chosenId, QWidget *parent);
+
+    std::optional<Answer> answer() const { return m_answer; }
+    QLineEdit *searchField() const { return m_search; }
+    // The rows shown (named "workerChoice").
+    QList<QWidget *> rows() const;
+
+private:
+    void showWorkers();
+    void choose(const Worker &worker);
+
+    QList<Worker> m_workers;
+    std::optional<qint64> m_chosenId;
+    std::optional<Worker> m_answer;
+    QLineEdit *m_search = nullptr;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+};

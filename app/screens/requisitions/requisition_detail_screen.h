@@ -1,0 +1,56 @@
+#pragma once
+// One requisition ("/requisition-detail", the list's card): its status and type with the action
+// the status allows (approve a draft, return an approved returnable one), its project, worker,
+// location and date, and its lines; edit and delete while it is a draft. A view over
+// RequisitionDetailState.
+#include "providers/requisition_detail_state.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class PageScaffold;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace core {
+class AppScope;
+}
+
+class RequisitionDetailScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RequisitionDetailScreen)
+
+public:
+    RequisitionDetailScreen(core::AppScope &scope, Requisition requisition, QWidget *parent = nullptr);
+    ~RequisitionDetailScreen() override;
+
+    RequisitionDetailState &state() { return m_state; }
+    QToolButton *editButton() const { return m_edit; }
+    QToolButton *deleteButton() const { return m_delete; }
+    // The status card's button ("อนุมัติการเบิก" or "คืนสินค้า"); null when the status has none.
+    QPushButton *actionButton() const { return m_action; }
+
+    QCoro::Task<void> _loadDetail();
+    QCoro::Task<void> _editRequisition();
+    QCoro::Task<void> _act(RequisitionDetailState::Action action);
+
+private:
+    void run(QCoro::Task<void> task);
+    void refresh();
+    QWidget *statusCard();
+    QWidget *infoCard();
+    QWidget *itemsCard();
+
+    core::AppScope &m_scope;
+    RequisitionDetailState m_state;
+    PageScaffold *m_scaffold = nullptr;
+    QToolButton *m_edit = nullptr;
+    QToolButton *m_delete = nullptr;
+    QPushButton *m_action = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_column = nullptr;
+};

@@ -1,0 +1,210 @@
+// The requisition screens in the whole program's window against the stand-in shop: a manager
+// requisitions two packs of six for a project from the default location, saves the draft,
+// approves it while it was already approved elsewhere (the refusal is shown and the screen then
+// shows the approved requisition), returns the goods, and the location's stock goes down by the
+// twelve pieces and back.
+#include "../auth/auth_test_support.h"
+#include "../common/screen_host.h"
+#include "../common/standin_session.h"
+#include "../common/whole_program.h"
+#include "screens/projects/project_items_report_screen.h"
+#include "screens/projects/project_report_page.h"
+#include "screens/projects/project_requisition_report_screen.h"
+#include "screens/requisitions/choice_dialog.h"
+#include "screens/requisitions/requisition_detail_screen.h"
+#include "screens/requisitions/requisition_form_screen.h"
+#include "screens/requisitions/requisition_list_screen.h"
+#include "screens/requisitions/requisition_row_dialogs.h"
+#include "services/requisition_service.h"
+#include "standin_server.h"
+#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/tap_row.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using programtest::shownDialog;
+using programtest::textOf;
+
+namespace {
+
+void confirmRequisitionQuestion(QWidget &window)
+{
+    WarningConfirmDialog *question = nullptr;
+    QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(window)));
+    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+}
+
+void pickFirst(QWidget &window, const QString &name)
+{
+    ChoiceDialog *picker = nullptr;
+    QTRY_VERIFY((picker = shownDialog<ChoiceDialog>(window, name)));
+    QVERIFY(!picker->rows().isEmpty());
+    QTest::mouseClick(picker->rows().constFirst(), Qt::LeftButton);
+}
+
+} // namespace
+
+class TstRequisitionScreens final : public QObject
+{
+    Q_OBJECT
+
+private:
+    using Program = programtest::Program;
+    std::unique_ptr<standin::StandinServer> m_shop;
+
+    QVariant cell(const QString &sql) { return standintest::cell(*m_shop, sql); }
+    double waterStock()
+    {
+        return cell(u"SELECT quantity FROM location_stock WHERE product_id = 1 AND stock_location_id ="
+                    " (SELECT id FROM stock_locations WHERE is_default = 1 ORDER BY id LIMIT 1)"_s)
+            .toDouble();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { screentest::applyLook(); }
+    void init()
+    {
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+    }
+    void cleanup() { m_shop.reset(); }
+
+    void rowEditorKeepsAUnitTheProductLacks()
+    {
+        authtest::DeviceWorld office;
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        // A carton the product's units (none in the device copy here) do not hold.
+        const RequisitionRow carton { 1, u"น้ำดื่ม 600 มล."_s, 3, u"ลัง 24"_s, 24.0 };
+        auto *editor = new RequisitionRowDialog(carton.productId, carton.productName, carton, &window);
+        editor->open();
+        QTRY_VERIFY(editor->isVisible());
+        QVERIFY(editor->chips().size() >= 2);
+        QVERIFY(editor->chips().at(1)->isChecked());
+        QCOMPARE(editor->summary()->text(), u"จำนวนรวม: 72.0 ชิ้น"_s);
+        QTest::mouseClick(editor->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!editor->isVisible());
+        const std::optional<RequisitionRow> saved = editor->answer();
+        QVERIFY(saved);
+        QCOMPARE(*saved, carton);
+        delete editor;
+    }
+
+    void requisitionApproveAndReturn()
+    {
+        authtest::DeviceWorld office;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        const double before = waterStock();
+        program.app->navigator().pushNamed(u"/requisitions"_s);
+        RequisitionListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<RequisitionListScreen *>()) && list->isVisible()
+                && list->cards().size() == 2,
+            15000);
+
+        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        RequisitionFormScreen *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<RequisitionFormScreen *>(program.page())) && form->isVisible()
+                && !form->state().productChoices().isEmpty() && !form->state().locationChoices().isEmpty()
+                && !form->state().projectChoices().isEmpty(),
+            15000);
+        // Nothing to save yet.
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(program.snackText(), u"กรุณาเพิ่มรายการสินค้าอย่างน้อย 1 รายการ"_s);
+        QTest::mouseClick(form->typeChoice(2), Qt::LeftButton);
+        QCOMPARE(form->state().type(), 2);
+        QTest::mouseClick(form->projectField(), Qt::LeftButton);
+        pickFirst(program.window, u"requisitionProjectPicker"_s);
+        QTRY_VERIFY(form->state().project());
+        QTest::mouseClick(form->locationField(), Qt::LeftButton);
+        pickFirst(program.window, u"requisitionLocationPicker"_s);
+        QTRY_VERIFY(form->state().location());
+
+        QTest::mouseClick(form->addButton(), Qt::LeftButton);
+        RequisitionProductDialog *products = nullptr;
+        QTRY_VERIFY((products = shownDialog<RequisitionProductDialog>(program.window)));
+        products->searchField()->setText(u"น้ำดื่ม"_s);
+        QTRY_COMPARE(products->rows().size(), 1);
+        QTest::mouseClick(products->rows().constFirst(), Qt::LeftButton);
+        RequisitionRowDialog *row = nullptr;
+        QTRY_VERIFY((row = shownDialog<RequisitionRowDialog>(program.window)));
+        row->quantityField()->setText(u"2"_s);
+        QVERIFY(row->chips().size() >= 2);
+        QTest::mouseClick(row->chips().at(1), Qt::LeftButton);
+        QTRY_COMPARE(row->summary()->text(), u"จำนวนรวม: 12.0 ชิ้น"_s);
+        QTest::mouseClick(row->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(form->rowCards().size(), 1);
+        QCOMPARE(textOf(form, u"requisitionRowBase"_s), u"(12 ชิ้นรวม)"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            program.page()->findChild<RequisitionListScreen *>() == list && list->cards().size() == 3, 15000);
+        QTRY_COMPARE(program.snackText(), u"สร้างการเบิกสำเร็จ"_s);
+        const qint64 id = cell(u"SELECT MAX(id) FROM requisitions"_s).toLongLong();
+        QCOMPARE(cell(u"SELECT type FROM requisitions WHERE id = " + QString::number(id)).toInt(), 2);
+
+        QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
+        RequisitionDetailScreen *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<RequisitionDetailScreen *>(program.page()))
+                && !detail->state().isBusy() && detail->actionButton(),
+            15000);
+        QCOMPARE(detail->state().requisition().id, id);
+        QCOMPARE(textOf(detail, u"requisitionStatus"_s), u"ร่าง"_s);
+        // Approved meanwhile from another device: this approve is refused, and the screen then
+        // shows what the server holds.
+        RequisitionService other;
+        QVERIFY(!authtest::run(other.approveRequisition(id)).failure);
+        QCOMPARE(waterStock(), before - 12);
+        QTest::mouseClick(detail->actionButton(), Qt::LeftButton);
+        confirmRequisitionQuestion(program.window);
+        QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"ไม่สามารถอนุมัติการเบิกสินค้าได้: "_s), 15000);
+        QTRY_COMPARE(textOf(detail, u"requisitionStatus"_s), u"อนุมัติแล้ว"_s);
+        QCOMPARE(waterStock(), before - 12);
+
+        QTRY_VERIFY(detail->actionButton() && detail->actionButton()->objectName() == u"requisitionReturn"_s);
+        QTest::mouseClick(detail->actionButton(), Qt::LeftButton);
+        confirmRequisitionQuestion(program.window);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(detail, u"requisitionStatus"_s), u"คืนแล้ว"_s, 15000);
+        QTRY_COMPARE(program.snackText(), u"คืนสินค้าสำเร็จ"_s);
+        QCOMPARE(waterStock(), before);
+        QVERIFY(!detail->actionButton());
+
+        // Both reports of the project find the requisition and its goods.
+        const qint64 project
+            = cell(u"SELECT project_id FROM requisitions WHERE id = " + QString::number(id)).toLongLong();
+        program.app->navigator().pushNamed(u"/project-requisition-report"_s);
+        ProjectRequisitionReportScreen *byProject = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((byProject = program.page()->findChild<ProjectRequisitionReportScreen *>())
+                && !byProject->page()->state().isBusy() && !byProject->page()->state().projectChoices().isEmpty(),
+            15000);
+        QCOMPARE(byProject->page()->state().face(), ProjectReportState::Face::noProject);
+        QTest::mouseClick(byProject->page()->projectSelector(), Qt::LeftButton);
+        pickFirst(program.window, u"reportProjectPicker"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(byProject->page()->state().face() == ProjectReportState::Face::rows, 15000);
+        QCOMPARE(byProject->page()->state().project()->id, project);
+        QVERIFY(std::any_of(byProject->page()->state().requisitions().cbegin(),
+            byProject->page()->state().requisitions().cend(), [id](const Requisition &r) { return r.id == id; }));
+        program.app->navigator().pushNamed(u"/project-items-report"_s);
+        ProjectItemsReportScreen *goods = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((goods = program.page()->findChild<ProjectItemsReportScreen *>())
+                && !goods->page()->state().isBusy() && !goods->page()->state().projectChoices().isEmpty(),
+            15000);
+        QTest::mouseClick(goods->page()->projectSelector(), Qt::LeftButton);
+        pickFirst(program.window, u"reportProjectPicker"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(goods->page()->state().face() == ProjectReportState::Face::rows, 15000);
+        QTRY_COMPARE(textOf(goods, u"projectItemGroupTitle"_s), u"น้ำดื่ม 600 มล."_s);
+        QCOMPARE(textOf(goods, u"projectItemGroupTotal"_s), u"12 ขวด"_s);
+    }
+};
+
+QTEST_MAIN(TstRequisitionScreens)
+#include "tst_requisition_screens.moc"
