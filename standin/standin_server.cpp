@@ -131,7 +131,8 @@ bool StandinServer::openDatabase()
         && (!m_options.demoDebts || DebtRoutes::seed(db, &m_error))
         && (m_options.demoSalesDays <= 0
             || DemoSales::seed(db, m_options.demoSalesDays, QDateTime::currentDateTime(), &m_error))
-        && (!m_options.demoProduction || BomRoutes::seed(db, ResourceSql::nowText(), &m_error));
+        && (!m_options.demoProduction || BomRoutes::seed(db, ResourceSql::nowText(), &m_error))
+        && (!m_options.demoInventory || StockRoutes::seedBackStore(db, ResourceSql::nowText(), &m_error));
 }
 
 void StandinServer::closeDatabase()

@@ -46,6 +46,9 @@ struct StandinOptions
     // Seed two raw materials and a produced product whose bill of materials uses them into a new
     // database (the program does; tests that count products leave it off).
     bool demoProduction = false;
+    // Seed a second stock location with stock into a new database (the program does; tests that
+    // count locations leave it off).
+    bool demoInventory = false;
 };
 
 class StandinServer final : public QObject
