@@ -44,6 +44,7 @@
 #include "screens/shift_open_screen.h"
 #include "screens/shifts/shift_detail_screen.h"
 #include "screens/shifts/shift_list_screen.h"
+#include "screens/stock/stock_location_list_screen.h"
 #include "screens/terminals/pos_terminal_list_screen.h"
 #include "screens/user_list_screen.h"
 #include "screens/weight_scale_config_screen.h"
@@ -309,7 +310,8 @@ const QList<Route> &routes()
           << route(
                  u"/terminals"_s, u"POSTerminalListScreen"_s, kAdmin, u"Terminals"_s, screenOf<POSTerminalListScreen>())
           << route(u"/suppliers"_s, u"SupplierListScreen"_s, kManagement, u"Suppliers"_s)
-          << route(u"/stock-locations"_s, u"StockLocationListScreen"_s, kManagement, u"Stock Locations"_s)
+          << route(u"/stock-locations"_s, u"StockLocationListScreen"_s, kManagement, u"Stock Locations"_s,
+                 screenOf<StockLocationListScreen>())
           << route(u"/customers"_s, u"CustomerListScreen"_s, kAll, u"Customers"_s, screenOf<CustomerListScreen>())
           << route(u"/workers"_s, u"WorkerManagementScreen"_s, kManagement, u"Workers"_s,
                  screenOf<WorkerManagementScreen>());

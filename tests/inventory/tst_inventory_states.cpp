@@ -1,15 +1,28 @@
 // The stock pages against the stand-in shop, without a window: a product's stock per location
-// (the demo's second location included) and what a product no location holds yet shows.
+// (the demo's second location included), the report holder when two location loads are answered
+// out of order, the location list's refused delete with its related records, and the location form's
+// rules and record.
 #include "../common/standin_session.h"
+#include "api_test_support.h"
+#include "store_fixture.h"
+
+#include "answers_out_of_order.h"
+#include "forwarding_proxy.h"
+#include "providers/stock_location_form_state.h"
+#include "providers/stock_location_list_state.h"
+#include "providers/stock_location_provider.h"
+#include "providers/stock_report_provider.h"
+#include "services/base_api_service.h"
 #include "standin_client.h"
 #include "standin_server.h"
+#include "wait_for.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using tasktest::run;
 
 class TstInventoryStates final : public QObject
 {
@@ -17,6 +30,7 @@ class TstInventoryStates final : public QObject
 
 private:
     StandinClient m_client;
+    std::unique_ptr<storetest::StoreFixture> m_store;
 
     static std::unique_ptr<standin::StandinServer> started(bool demoInventory)
     {
@@ -28,7 +42,19 @@ private:
         return shop;
     }
 
+    // Signs in as `user` and points the program's REST client at `baseUrl`'s API.
+    void signIn(const standin::StandinServer &shop, const QString &user = u"manager"_s)
+    {
+        const QString token = m_client.login(shop, user, user + u"1234"_s);
+        QVERIFY(!token.isEmpty());
+        BaseApiService::storeToken(token);
+        standintest::pointAt(shop, u"demo"_s);
+    }
+
 private Q_SLOTS:
+    void init() { m_store = std::make_unique<storetest::StoreFixture>(); }
+    void cleanup() { m_store.reset(); }
+
     void stockLevelsArePerLocation()
     {
         const auto shop = started(true);
@@ -77,6 +103,106 @@ private Q_SLOTS:
         QCOMPARE(levels.size(), 1);
         QCOMPARE(levels.at(0).toObject().value(u"quantity"_s).toDouble(), 7.0);
         QCOMPARE(data.value(u"total_stock"_s).toDouble(), 7.0);
+    }
+
+    // The older location's answer, held back until the newer one is shown, changes nothing when it
+    // arrives: neither the page and location shown nor the loading flag, which fell with the newer.
+    void olderLocationAnswerDoesNotReplaceTheNewer()
+    {
+        const auto shop = started(true);
+        QVERIFY(shop->isRunning());
+        signIn(*shop);
+        if (QTest::currentTestFailed())
+            return;
+        const qint64 backStore
+            = standintest::cell(*shop, u"SELECT id FROM stock_locations WHERE is_default = 0"_s).toLongLong();
+        testsupport::ForwardingProxy proxy(shop->baseUrl());
+        LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        StockReportProvider report;
+        QList<bool> loadingSeen;
+        connect(&report, &StockReportProvider::changed, this, [&] { loadingSeen << report.isLoading(); });
+        const QString failure = testsupport::answerOutOfOrder(proxy,
+            { "GET", "/api/stock-locations/1/products",
+                [&report] { tasktest::start(report.loadStockLocationReport(1)); },
+                [&report, backStore] { tasktest::start(report.loadStockLocationReport(backStore, std::nullopt, 1)); },
+                [&report, backStore] {
+                    return !report.isLoading() && report.currentLocationId() == backStore
+                        && report.stockLocationReport() && report.stockLocationReport()->locationName == u"คลังหลังร้าน"_s;
+                } });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(report.filteredProducts().size(), report.stockLocationReport()->products.size());
+        // Loading rose twice and fell once, with the newer answer.
+        QCOMPARE(loadingSeen.count(false), 1);
+        QVERIFY(!loadingSeen.last());
+    }
+
+    void refusedDeleteNamesTheRelatedRecords()
+    {
+        const auto shop = started(true);
+        QVERIFY(shop->isRunning());
+        signIn(*shop);
+        if (QTest::currentTestFailed())
+            return;
+        const qint64 backStore
+            = standintest::cell(*shop, u"SELECT id FROM stock_locations WHERE is_default = 0"_s).toLongLong();
+        StockLocationProvider provider;
+        StockLocationListState state(provider);
+        QCOMPARE(run(state.load()).value, PagedListBase::Reply::shown);
+        QCOMPARE(state.list().records().size(), 2);
+        const auto refused = run(state.deleteLocation(backStore)).value;
+        QVERIFY(refused);
+        QCOMPARE(refused->ending, StockLocationListState::DeleteOutcome::Ending::refused);
+        QVERIFY(refused->relatedRecords.join(u' ').contains(u"สต็อกสินค้า"_s));
+        const QString text = StockLocationListState::refusalText(refused->message, refused->relatedRecords);
+        QVERIFY(text.contains(u"เนื่องจากมีข้อมูลที่เกี่ยวข้อง:\n• "_s));
+        QCOMPARE(standintest::cell(*shop, u"SELECT COUNT(*) FROM stock_locations"_s).toInt(), 2);
+
+        // Filtered to the locations switched off: none, and the query said so.
+        state.setFilter(StockLocationFilter::inactive);
+        QCOMPARE(run(state.load()).value, PagedListBase::Reply::shown);
+        QVERIFY(state.list().records().isEmpty());
+        QCOMPARE(StockLocationListState::deleteQuestion(u"คลัง A"_s), u"คุณต้องการลบสถานที่เก็บสินค้า \"คลัง A\" หรือไม่?"_s);
+    }
+
+    void formRulesAndRecord_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("blanks only") << u"   "_s << u"กรุณากรอกชื่อสถานที่เก็บสินค้า"_s;
+        QTest::newRow("one letter after trimming") << u" ก "_s << u"ชื่อสถานที่เก็บสินค้าต้องมีอย่างน้อย 2 ตัวอักษร"_s;
+        QTest::newRow("two letters") << u"AB"_s << QString();
+    }
+    void formRulesAndRecord()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, error);
+        QCOMPARE(StockLocationFormState::nameError(name).value_or(QString()), error);
+    }
+
+    void formSendsBlankTextsAsNone()
+    {
+        StockLocationProvider provider;
+        StockLocationFormState adding(provider, std::nullopt);
+        const StockLocationFormState::Fields start = adding.startFields();
+        QVERIFY(start.isActive && !start.isDefault);
+        const StockLocation created = adding.locationOf({ u"  คลังใหม่ "_s, u"   "_s, QString(), false, true });
+        QCOMPARE(created.name, u"คลังใหม่"_s);
+        QVERIFY(!created.address && !created.description);
+        QVERIFY(!created.toCreateJson().contains(u"address"_s));
+
+        StockLocation existing;
+        existing.id = 9;
+        existing.name = u"หลังร้าน"_s;
+        existing.address = u"ซอย 1"_s;
+        existing.createdAt = QDateTime(QDate(2025, 1, 2), QTime(3, 4), Qt::UTC);
+        StockLocationFormState editing(provider, existing);
+        QCOMPARE(editing.startFields().description, QString());
+        const StockLocation edited = editing.locationOf({ existing.name, QString(), u" ใหม่ "_s, true, false });
+        QCOMPARE(edited.id, 9);
+        QCOMPARE(edited.createdAt, existing.createdAt);
+        QVERIFY(!edited.address);
+        QCOMPARE(edited.description, std::optional<QString>(u"ใหม่"_s));
+        QVERIFY(edited.isDefault && !edited.isActive);
     }
 };
 
