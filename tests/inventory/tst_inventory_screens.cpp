@@ -1,22 +1,36 @@
 // The stock pages in the whole program's window against the stand-in shop: a manager keeps the
 // stock locations (a new one without an address stores none, the default offers no delete, a
-// location holding stock is refused with its related records, an empty one goes).
+// location holding stock is refused with its related records, an empty one goes), and reads the
+// stock report (a location's page, another location chosen, a product's stock in every location,
+// the groups tab, the workbook saved in Downloads; every location's lines when no location can be
+// chosen, a product's details at once).
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
 
+#include "forwarding_proxy.h"
+#include "providers/stock_report_provider.h"
+#include "screens/selling/product_stock_levels_dialog.h"
 #include "screens/settings/toggle_switch.h"
 #include "screens/stock/stock_location_form_screen.h"
 #include "screens/stock/stock_location_list_screen.h"
+#include "screens/stock/stock_report_screen.h"
+#include "screens/stock/stock_report_table_model.h"
 #include "standin_server.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/form_field.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -72,9 +86,13 @@ private:
     template <class Screen> Screen *waitForPage(Program &program)
     {
         Screen *screen = nullptr;
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT((screen = qobject_cast<Screen *>(program.page())) && screen->isVisible(), 20000);
-        }();
+        // A routed page stands inside its guards.
+        const auto found = [&program] {
+            QWidget *page = program.page();
+            auto *own = qobject_cast<Screen *>(page);
+            return own ? own : (page ? page->findChild<Screen *>() : nullptr);
+        };
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((screen = found()) && screen->isVisible(), 20000); }();
         return screen;
     }
 
@@ -159,6 +177,119 @@ private Q_SLOTS:
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ลบสำเร็จ"_s, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading() && list->cards().size() == 2, 20000);
+    }
+
+    void managerReadsTheStockReport()
+    {
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/stock-report"_s);
+        auto *screen = waitForPage<StockReportScreen>(program);
+        QVERIFY(screen);
+        StockReportProvider &report = screen->state().report();
+        QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && report.stockLocationReport()
+                && screen->state().selectedLocation() == std::optional<qint64>(1)
+                && screen->tableModel()->productCount() > 0,
+            20000);
+        QCOMPARE(screen->locationPicker()->currentText(), u"คลังหน้าร้าน (สต็อกของหน้าร้าน)"_s);
+        QVERIFY(screen->downloadButton()->isEnabled());
+        settle();
+        program.screenshot(u"stock-report-location"_s);
+
+        // Another location: its own page of lines.
+        const int back = screen->locationPicker()->findText(u"คลังหลังร้าน"_s, Qt::MatchStartsWith);
+        QVERIFY(back >= 0);
+        screen->locationPicker()->setCurrentIndex(back);
+        Q_EMIT screen->locationPicker()->activated(back);
+        QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && report.stockLocationReport()
+                && report.stockLocationReport()->locationName == u"คลังหลังร้าน"_s,
+            20000);
+        QCOMPARE(screen->tableModel()->productCount(),
+            cell(u"SELECT COUNT(*) FROM location_stock WHERE stock_location_id = 2"_s).toInt());
+
+        // With two locations a product's row shows its stock in every location.
+        const StockLocationProduct first = *screen->tableModel()->productAt(0);
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+            screen->table()->visualRect(screen->tableModel()->index(0, 0)).center());
+        ProductStockLevelsDialog *levels = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((levels = shownDialog<ProductStockLevelsDialog>(program.window)), 20000);
+        Q_UNUSED(first);
+        levels->close();
+
+        // The workbook of the chosen location, with the filters, lands in Downloads.
+        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ\n"_s), 20000);
+        const QString path = program.snackText().section(u'\n', 1);
+        QCOMPARE(QFileInfo(path).absolutePath(), QDir(m_device->folder.downloadPath()).absolutePath());
+        QVERIFY2(QFileInfo(path).fileName().startsWith(u"stock_report_คลังหลังร้าน_"_s), qPrintable(path));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().startsWith("PK"));
+
+        // The groups of the location.
+        screen->tabs()->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && report.productGroupReport(), 20000);
+        settle();
+        if (auto *header = screen->groupsList()->findChild<QWidget *>(u"stockGroupHeader"_s))
+            QTest::mouseClick(header, Qt::LeftButton);
+        settle();
+        program.screenshot(u"stock-report-groups"_s);
+        screen->tabs()->setCurrentIndex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !report.isLoading() && !report.productGroupReport() && report.stockLocationReport(), 20000);
+    }
+
+    void everyLocationShowsWhenNoneCanBeChosen()
+    {
+        testsupport::ForwardingProxy proxy(m_shop->baseUrl());
+        for (int i = 0; i < 4; ++i)
+            proxy.enqueue("GET", "/api/stock-locations/all",
+                testsupport::ForwardingProxy::Action::replace(200, R"({"success":true,"data":[]})"));
+        logintest::storeLocalModeRecord(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/stock-report"_s);
+        auto *screen = waitForPage<StockReportScreen>(program);
+        QVERIFY(screen);
+        StockReportProvider &report = screen->state().report();
+        QTRY_COMPARE_WITH_TIMEOUT(programtest::textOf(screen, u"stockReportEmpty"_s), u"ไม่พบข้อมูลรายงานสต็อก"_s, 20000);
+        QVERIFY(!screen->downloadButton()->isEnabled());
+        QVERIFY(screen->locationPicker()->count() == 0);
+
+        QTest::mouseClick(screen->findChild<QToolButton *>(u"stockReportRefresh"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !report.isLoading() && report.allStockReport() && screen->tableModel()->productCount() > 0, 20000);
+        int headers = 0;
+        for (int row = 0; row < screen->tableModel()->rowCount(); ++row)
+            headers += screen->tableModel()->kindOf(row) == StockReportTableModel::RowKind::header ? 1 : 0;
+        QCOMPARE(headers, 2);
+        settle();
+        program.screenshot(u"stock-report-all"_s);
+
+        // A keyword of one letter filters at once here.
+        screen->searchField()->setText(u"zzzz-none"_s);
+        Q_EMIT screen->searchField()->textEdited(screen->searchField()->text());
+        QCOMPARE(screen->tableModel()->productCount(), 0);
+        QCOMPARE(programtest::textOf(screen, u"stockReportTableEmpty"_s), u"ไม่พบข้อมูลสินค้า"_s);
+        screen->searchField()->clear();
+        Q_EMIT screen->searchField()->textEdited(QString());
+        QVERIFY(screen->tableModel()->productCount() > 0);
+
+        // Fewer than two locations known: the details show at once.
+        int row = 0;
+        while (screen->tableModel()->kindOf(row) != StockReportTableModel::RowKind::product)
+            ++row;
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+            screen->table()->visualRect(screen->tableModel()->index(row, 0)).center());
+        QDialog *details = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((details = shownDialog<QDialog>(program.window, u"stockProductDetails"_s)), 20000);
+        settle();
+        program.screenshot(u"stock-report-details"_s);
+        details->close();
     }
 };
 

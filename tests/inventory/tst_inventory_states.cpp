@@ -1,22 +1,26 @@
 // The stock pages against the stand-in shop, without a window: a product's stock per location
 // (the demo's second location included), the report holder when two location loads are answered
-// out of order, the location list's refused delete with its related records, and the location form's
-// rules and record.
+// out of order, the location list's refused delete with its related records, the location form's
+// rules and record, and the report workbook saved as one file inside Downloads.
 #include "../common/standin_session.h"
 #include "api_test_support.h"
 #include "store_fixture.h"
 
 #include "answers_out_of_order.h"
 #include "forwarding_proxy.h"
+#include "providers/category_provider.h"
 #include "providers/stock_location_form_state.h"
 #include "providers/stock_location_list_state.h"
 #include "providers/stock_location_provider.h"
+#include "providers/stock_report_page_state.h"
 #include "providers/stock_report_provider.h"
 #include "services/base_api_service.h"
 #include "standin_client.h"
 #include "standin_server.h"
 #include "wait_for.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -203,6 +207,27 @@ private Q_SLOTS:
         QVERIFY(!edited.address);
         QCOMPARE(edited.description, std::optional<QString>(u"ใหม่"_s));
         QVERIFY(edited.isDefault && !edited.isActive);
+    }
+
+    // The workbook lands in Downloads as one file, also for a name that looks like a path.
+    void workbookIsSavedAsOneFileInDownloads_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("plain") << u"Main"_s << u"stock_report_Main_1700000000000.xlsx"_s;
+        QTest::newRow("path-like") << u"../a/b"_s << u"stock_report_.._a_b_1700000000000.xlsx"_s;
+    }
+    void workbookIsSavedAsOneFileInDownloads()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, fileName);
+        const QString downloads = m_store->folder.downloadPath();
+        const QString path = StockReportPageState::saveWorkbook("PK-bytes", location, 1700000000000);
+        QCOMPARE(path, QDir(downloads).filePath(fileName));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("PK-bytes"));
+        QCOMPARE(QDir(downloads).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 1);
     }
 };
 
