@@ -111,6 +111,8 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/expenses"), management, management },
         // The bills of materials are kept by the management.
         { QStringLiteral("/api/bom"), management, management },
+        // Serial numbers are traced by the management; the stand-in takes no changes of them.
+        { QStringLiteral("/api/serial-numbers"), management, {} },
     };
     return rules;
 }

@@ -4,6 +4,7 @@
 #include "customer_routes.h"
 #include "sale_refund_routes.h"
 #include "sale_routes.h"
+#include "serial_routes.h"
 #include "stock_routes.h"
 
 #include "access_rules.h"
@@ -88,6 +89,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ReportRoutes::install(*this);
     ExpenseRoutes::install(*this);
     BomRoutes::install(*this);
+    SerialRoutes::install(*this);
     // Last: it wraps the write routes installed above.
     m_writes.install(m_router);
 }
@@ -122,7 +124,8 @@ bool StandinServer::openDatabase()
     if (!ShopSchema::create(db, &m_error))
         return false;
     if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error)
-        || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error))
+        || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error)
+        || !SerialRoutes::ensureSchema(db, &m_error))
         return false;
     if (DemoSeed::isSeeded(db))
         return true;
@@ -132,7 +135,9 @@ bool StandinServer::openDatabase()
         && (m_options.demoSalesDays <= 0
             || DemoSales::seed(db, m_options.demoSalesDays, QDateTime::currentDateTime(), &m_error))
         && (!m_options.demoProduction || BomRoutes::seed(db, ResourceSql::nowText(), &m_error))
-        && (!m_options.demoInventory || StockRoutes::seedBackStore(db, ResourceSql::nowText(), &m_error));
+        && (!m_options.demoInventory
+            || (StockRoutes::seedBackStore(db, ResourceSql::nowText(), &m_error)
+                && SerialRoutes::seed(db, ResourceSql::nowText(), &m_error)));
 }
 
 void StandinServer::closeDatabase()

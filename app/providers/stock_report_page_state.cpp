@@ -1,6 +1,7 @@
 #include "providers/stock_report_page_state.h"
 
 #include "core/clock.h"
+#include "core/coro.h"
 #include "providers/category_provider.h"
 #include "providers/stock_location_provider.h"
 #include "providers/stock_report_provider.h"

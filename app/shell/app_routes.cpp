@@ -44,6 +44,7 @@
 #include "screens/shift_open_screen.h"
 #include "screens/shifts/shift_detail_screen.h"
 #include "screens/shifts/shift_list_screen.h"
+#include "screens/stock/serial_number_list_screen.h"
 #include "screens/stock/stock_location_list_screen.h"
 #include "screens/stock/stock_report_screen.h"
 #include "screens/terminals/pos_terminal_list_screen.h"
@@ -326,7 +327,8 @@ const QList<Route> &routes()
               << promotionForm;
         }
         t << route(u"/purchase-orders"_s, u"PurchaseOrderListScreen"_s, kAdmin, u"Purchase Orders"_s)
-          << route(u"/serial-numbers"_s, u"SerialNumberListScreen"_s, kManagement, u"Serial Number Tracking"_s)
+          << route(u"/serial-numbers"_s, u"SerialNumberListScreen"_s, kManagement, u"Serial Number Tracking"_s,
+                 screenOf<SerialNumberListScreen>())
           << route(u"/stock-report"_s, u"StockReportScreen"_s, kManagement, u"Stock Report"_s,
                  screenOf<StockReportScreen>())
           << route(u"/product-detail"_s, u"ProductDetailScreen"_s, kManagement, u"Product Detail"_s,

@@ -3,7 +3,8 @@
 // location holding stock is refused with its related records, an empty one goes), and reads the
 // stock report (a location's page, another location chosen, a product's stock in every location,
 // the groups tab, the workbook saved in Downloads; every location's lines when no location can be
-// chosen, a product's details at once).
+// chosen, a product's details at once), and traces serial numbers (the list paged by scrolling, a
+// card opened, a serial number's purchase and sale).
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -12,6 +13,8 @@
 #include "providers/stock_report_provider.h"
 #include "screens/selling/product_stock_levels_dialog.h"
 #include "screens/settings/toggle_switch.h"
+#include "screens/stock/serial_number_detail_screen.h"
+#include "screens/stock/serial_number_list_screen.h"
 #include "screens/stock/stock_location_form_screen.h"
 #include "screens/stock/stock_location_list_screen.h"
 #include "screens/stock/stock_report_screen.h"
@@ -28,6 +31,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
@@ -290,6 +295,51 @@ private Q_SLOTS:
         settle();
         program.screenshot(u"stock-report-details"_s);
         details->close();
+    }
+
+    void managerTracesASerialNumber()
+    {
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/serial-numbers"_s);
+        auto *list = waitForPage<SerialNumberListScreen>(program);
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->state().isLoading() && list->cards().size() == 1, 20000);
+        QCOMPARE(programtest::textOf(list, u"serialTotals"_s), u"ทั้งหมด: 60 Serial Numbers, 1 สินค้า"_s);
+        QFrame *card = list->cards().constFirst();
+        QTest::mouseClick(card->findChild<QWidget *>(u"serialProductHeader"_s), Qt::LeftButton);
+        QTRY_VERIFY(card->findChild<QWidget *>(u"serialProductSerials"_s)->isVisible());
+        settle();
+        program.screenshot(u"serial-number-list"_s);
+
+        // Scrolled to the end: the next page arrives as a card of its own.
+        QScrollBar *bar = list->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(!list->state().isLoadingMore() && list->cards().size() == 2, 20000);
+        QVERIFY(!list->state().hasMore());
+
+        // A serial bought from a supplier and sold to a customer.
+        QWidget *tile = nullptr;
+        for (QWidget *candidate : card->findChildren<QWidget *>(u"serialTile"_s))
+            if (candidate->property("serialNumber").toString() == u"SN-2025-0016"_s)
+                tile = candidate;
+        QVERIFY(tile);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        auto *detail = waitForPage<SerialNumberDetailScreen>(program);
+        QVERIFY(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->state().track() && !detail->state().isLoading(), 20000);
+        QStringList values;
+        for (QLabel *label : detail->content()->findChildren<QLabel *>(u"serialInfoValue"_s))
+            values << label->accessibleName() + u'=' + label->text();
+        QVERIFY2(values.contains(u"สถานะ=สมบูรณ์ (มีทั้งต้นทางและปลายทาง)"_s), qPrintable(values.join(u"; "_s)));
+        QVERIFY(values.contains(u"ซัพพลายเออร์=บริษัท ไทยซัพพลาย จำกัด"_s));
+        QVERIFY(values.contains(u"ลูกค้า=คุณสมชาย ใจดี"_s));
+        QVERIFY(values.contains(u"เบอร์โทร=0812345678"_s));
+        settle();
+        program.screenshot(u"serial-number-detail"_s);
     }
 };
 

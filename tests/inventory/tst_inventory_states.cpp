@@ -1,20 +1,24 @@
 // The stock pages against the stand-in shop, without a window: a product's stock per location
 // (the demo's second location included), the report holder when two location loads are answered
 // out of order, the location list's refused delete with its related records, the location form's
-// rules and record, and the report workbook saved as one file inside Downloads.
+// rules and record, the report workbook saved as one file inside Downloads, and the serial numbers
+// (one encoded path segment, a failed further page asked again, the search pause).
 #include "../common/standin_session.h"
 #include "api_test_support.h"
 #include "store_fixture.h"
 
 #include "answers_out_of_order.h"
+#include "core/json_reader.h"
 #include "forwarding_proxy.h"
 #include "providers/category_provider.h"
+#include "providers/serial_number_list_state.h"
 #include "providers/stock_location_form_state.h"
 #include "providers/stock_location_list_state.h"
 #include "providers/stock_location_provider.h"
 #include "providers/stock_report_page_state.h"
 #include "providers/stock_report_provider.h"
 #include "services/base_api_service.h"
+#include "services/serial_number_service.h"
 #include "standin_client.h"
 #include "standin_server.h"
 #include "wait_for.h"
@@ -22,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -228,6 +233,97 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("PK-bytes"));
         QCOMPARE(QDir(downloads).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 1);
+    }
+
+    void serialRecordsReadTheirStates_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("status"); // -1: the read fails
+        const QByteArray dates = R"("created_at":"2025-01-01T00:00:00Z","updated_at":"2025-01-02T00:00:00Z")";
+        QTest::newRow("order without its number")
+            << QByteArray(R"({"id":1,"serial_number":"S","purchase_order_id":4,)" + dates + "}")
+            << int(SerialStatus::inStock);
+        QTest::newRow("sale only") << QByteArray(R"({"id":1,"serial_number":"S","sales_id":9,"bill_number":"B",)"
+            + dates + "}") << int(SerialStatus::soldOnly);
+        QTest::newRow("neither") << QByteArray(R"({"id":1,"serial_number":"S","purchase_order_id":null,)" + dates + "}")
+                                 << int(SerialStatus::unknown);
+        QTest::newRow("no created_at") << QByteArray(
+            R"({"id":1,"serial_number":"S","updated_at":"2025-01-02T00:00:00Z"})")
+                                       << -1;
+    }
+    void serialRecordsReadTheirStates()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, status);
+        const QJsonObject object = QJsonDocument::fromJson(json).object();
+        try {
+            const SerialNumber serial = SerialNumber::fromJson(object);
+            QCOMPARE(int(serial.status()), status);
+        } catch (const core::JsonError &) {
+            QCOMPARE(status, -1);
+        }
+        const QJsonObject track = QJsonDocument::fromJson(R"({"id":1,"serial_number":"S","product":{"id":2,"name":"P"},
+            "inbound":null,"outbound":{"sales_id":3,"bill_number":"B","sales_date":"2025-02-01T10:00:00","customer":null},
+            "created_at":"2025-01-01T00:00:00Z","updated_at":"2025-01-02T00:00:00Z"})")
+                                      .object();
+        QCOMPARE(int(SerialNumberTrack::fromJson(track).status()), int(SerialStatus::soldOnly));
+    }
+
+    void serialWithSlashAndQuestionMarkIsOneSegment()
+    {
+        const auto shop = started(true);
+        QVERIFY(shop->isRunning());
+        signIn(*shop);
+        if (QTest::currentTestFailed())
+            return;
+        QSqlQuery query(shop->database());
+        QVERIFY(query.exec(u"INSERT INTO serial_numbers (serial_number, product_id, created_at, updated_at)"
+                           " VALUES ('A/B?1', 1, '2025-01-01T00:00:00Z', '2025-01-01T00:00:00Z')"_s));
+        const SerialNumberService service;
+        const auto track = run(service.getSerialNumberTrack(u"A/B?1"_s));
+        QVERIFY2(track.value, qPrintable(track.failureText()));
+        QCOMPARE(track.value->serialNumber, u"A/B?1"_s);
+        QCOMPARE(int(track.value->status()), int(SerialStatus::unknown));
+        QVERIFY(run(service.getSerialNumberTrack(u"A"_s)).failure);
+    }
+
+    void failedFurtherPageIsAskedAgain()
+    {
+        const auto shop = started(true);
+        QVERIFY(shop->isRunning());
+        signIn(*shop);
+        if (QTest::currentTestFailed())
+            return;
+        testsupport::ForwardingProxy proxy(shop->baseUrl());
+        LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        SerialNumberListState state;
+        run(state.loadSerials());
+        QCOMPARE(state.totalSerials(), 60);
+        QVERIFY(state.hasMore());
+        proxy.enqueue("GET", "/api/serial-numbers",
+            testsupport::ForwardingProxy::Action::replace(500, R"({"success":false,"error":"boom"})"));
+        const auto failed = run(state.loadMore()).value;
+        QVERIFY(failed && *failed && (*failed)->startsWith(u"โหลดข้อมูลเพิ่มเติมล้มเหลว: "_s));
+        QCOMPARE(state.offset(), 0);
+        QVERIFY(state.hasMore() && !state.isLoadingMore());
+        const auto again = run(state.loadMore()).value;
+        QVERIFY(again && !*again);
+        QCOMPARE(state.offset(), 50);
+        int serials = 0;
+        for (const SerialNumberProduct &group : state.groups())
+            serials += int(group.serials.size());
+        QCOMPARE(serials, 60); // the second page is the one that failed, not the one after it
+        QVERIFY(!state.hasMore());
+
+        // A letter typed and deleted within the pause: one reload, without a search.
+        const int before = proxy.answeredCount("GET", "/api/serial-numbers");
+        state.setSearchText(u"9"_s);
+        state.setSearchText(QString());
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.answeredCount("GET", "/api/serial-numbers"), before + 1, 5000);
+        QTRY_VERIFY(!state.isLoading());
+        QVERIFY(testsupport::holdsFor(
+            [&] { return proxy.answeredCount("GET", "/api/serial-numbers") == before + 1; }, 800));
+        QCOMPARE(state.totalSerials(), 60);
     }
 };
 
