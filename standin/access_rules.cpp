@@ -113,6 +113,9 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/bom"), management, management },
         // Serial numbers are traced by the management; the stand-in takes no changes of them.
         { QStringLiteral("/api/serial-numbers"), management, {} },
+        // The management keeps the expiry lots; every role reads the report of those expiring.
+        { QStringLiteral("/api/product-expirations"), management, management },
+        { QStringLiteral("/api/product-expirations/expiring"), all, {} },
     };
     return rules;
 }

@@ -17,6 +17,7 @@
 #include "demo_seed.h"
 #include "dubious_log_routes.h"
 #include "expense_routes.h"
+#include "expiration_routes.h"
 #include "product_group_routes.h"
 #include "product_import_routes.h"
 #include "product_routes.h"
@@ -90,6 +91,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ExpenseRoutes::install(*this);
     BomRoutes::install(*this);
     SerialRoutes::install(*this);
+    ExpirationRoutes::install(*this);
     // Last: it wraps the write routes installed above.
     m_writes.install(m_router);
 }
@@ -125,7 +127,7 @@ bool StandinServer::openDatabase()
         return false;
     if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error)
         || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error)
-        || !SerialRoutes::ensureSchema(db, &m_error))
+        || !SerialRoutes::ensureSchema(db, &m_error) || !ExpirationRoutes::ensureSchema(db, &m_error))
         return false;
     if (DemoSeed::isSeeded(db))
         return true;
@@ -137,7 +139,8 @@ bool StandinServer::openDatabase()
         && (!m_options.demoProduction || BomRoutes::seed(db, ResourceSql::nowText(), &m_error))
         && (!m_options.demoInventory
             || (StockRoutes::seedBackStore(db, ResourceSql::nowText(), &m_error)
-                && SerialRoutes::seed(db, ResourceSql::nowText(), &m_error)));
+                && SerialRoutes::seed(db, ResourceSql::nowText(), &m_error)
+                && ExpirationRoutes::seed(db, ResourceSql::nowText(), &m_error)));
 }
 
 void StandinServer::closeDatabase()

@@ -46,7 +46,7 @@ struct StandinOptions
     // Seed two raw materials and a produced product whose bill of materials uses them into a new
     // database (the program does; tests that count products leave it off).
     bool demoProduction = false;
-    // Seed a second stock location with stock and serial numbers of one product into a new
+    // Seed a second stock location with stock, expiry lots and serial numbers of one product into a new
     // database (the program does; tests that count locations or products leave it off).
     bool demoInventory = false;
 };

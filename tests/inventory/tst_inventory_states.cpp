@@ -2,15 +2,18 @@
 // (the demo's second location included), the report holder when two location loads are answered
 // out of order, the location list's refused delete with its related records, the location form's
 // rules and record, the report workbook saved as one file inside Downloads, and the serial numbers
-// (one encoded path segment, a failed further page asked again, the search pause).
+// (one encoded path segment, a failed further page asked again, the search pause), and the expiry
+// lots (the bands by whole days, the local date sent, a 200 create counted, a bulk with a refusal).
 #include "../common/standin_session.h"
 #include "api_test_support.h"
 #include "store_fixture.h"
 
 #include "answers_out_of_order.h"
+#include "core/clock.h"
 #include "core/json_reader.h"
 #include "forwarding_proxy.h"
 #include "providers/category_provider.h"
+#include "providers/product_expiration_provider.h"
 #include "providers/serial_number_list_state.h"
 #include "providers/stock_location_form_state.h"
 #include "providers/stock_location_list_state.h"
@@ -324,6 +327,105 @@ private Q_SLOTS:
         QVERIFY(testsupport::holdsFor(
             [&] { return proxy.answeredCount("GET", "/api/serial-numbers") == before + 1; }, 800));
         QCOMPARE(state.totalSerials(), 60);
+    }
+
+    void expiryBands_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDate>("expires");
+        QTest::addColumn<qint64>("days");
+        QTest::addColumn<int>("band");
+        const QDate today(2026, 3, 10);
+        const auto at = [today](int hour, int minute) { return QDateTime(today, QTime(hour, minute)); };
+        using expiry::Band;
+        QTest::newRow("today, morning") << at(0, 1) << today << qint64(0) << int(Band::critical);
+        QTest::newRow("today, last minute") << at(23, 59) << today << qint64(0) << int(Band::critical);
+        QTest::newRow("a full day after")
+            << QDateTime(today.addDays(1), QTime(0, 0)) << today << qint64(-1) << int(Band::expired);
+        QTest::newRow("7 days") << at(0, 0) << today.addDays(7) << qint64(7) << int(Band::critical);
+        QTest::newRow("8 days") << at(0, 0) << today.addDays(8) << qint64(8) << int(Band::warning);
+        QTest::newRow("30 days") << at(0, 0) << today.addDays(30) << qint64(30) << int(Band::warning);
+        QTest::newRow("31 days") << at(0, 0) << today.addDays(31) << qint64(31) << int(Band::normal);
+        QTest::newRow("31 days, later that day") << at(9, 0) << today.addDays(31) << qint64(30) << int(Band::warning);
+    }
+    void expiryBands()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QDate, expires);
+        QFETCH(qint64, days);
+        QFETCH(int, band);
+        core::TestClock clock(now);
+        ProductExpiration lot;
+        lot.expirationDate = QDateTime(expires, QTime(0, 0));
+        QCOMPARE(expiry::daysUntil(lot.expirationDate, core::Clock::now()), days);
+        QCOMPARE(int(expiry::bandOf(days)), band);
+        // The report takes the server's count when it gives one.
+        QCOMPARE(expiry::reportDays(lot, core::Clock::now()), days);
+        lot.daysUntilExpiration = 0;
+        QCOMPARE(expiry::reportDays(lot, core::Clock::now()), 0);
+    }
+
+    void lotsThroughTheStandin()
+    {
+        const auto shop = started(false);
+        QVERIFY(shop->isRunning());
+        signIn(*shop);
+        if (QTest::currentTestFailed())
+            return;
+        testsupport::ForwardingProxy proxy(shop->baseUrl());
+        LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        ProductExpirationProvider lots;
+
+        // A date picked in the shop's zone is sent as that local date.
+        const QDateTime picked(QDate(2026, 12, 20), QTime(0, 0));
+        QCOMPARE(expiry::dateText(picked), u"2026-12-20"_s);
+        QVERIFY(*run(lots.createProductExpiration(picked, u"LOT-A"_s, 1)).value);
+        QCOMPARE(
+            standintest::cell(*shop, u"SELECT expiration_date FROM product_expirations WHERE lot_number = 'LOT-A'"_s)
+                .toString(),
+            u"2026-12-20"_s);
+
+        // A creation answered 200 with "success" true is a lot created, not one to send again.
+        const QByteArray stored
+            = QJsonDocument(QJsonObject { { u"success"_s, true }, { u"data"_s, lots.expirations().first().toJson() } })
+                  .toJson(QJsonDocument::Compact);
+        proxy.enqueue(
+            "POST", "/api/product-expirations", testsupport::ForwardingProxy::Action::answerUnsent(200, stored));
+        QVERIFY(*run(lots.createProductExpiration(picked, u"LOT-A"_s, 1)).value);
+        QCOMPARE(lots.expirations().size(), 2);
+
+        // Three lots, the second refused: two made, one failed, one line naming it.
+        const BulkExpirationResult bulk = *run(
+            lots.createMultipleExpirations({ { u"LOT-1"_s, 1, picked }, { u"LOT-2"_s, 999999, picked },
+                { u"LOT-3"_s, 2, picked } })).value;
+        QCOMPARE(bulk.success, 2);
+        QCOMPARE(bulk.failed, 1);
+        QCOMPARE(bulk.errors, QStringList { u"LOT-2: Exception: product_id does not name a product"_s });
+        QCOMPARE(lots.expirations().first().lotNumber, u"LOT-3"_s);
+
+        // A list answered 200 with "success" false keeps the lots and says so twice over.
+        run(lots.loadAllExpirations());
+        const int shown = int(lots.expirations().size());
+        QCOMPARE(shown, 3); // the 200 answer above was the proxy's own: the server holds one LOT-A
+        proxy.enqueue("GET", "/api/product-expirations",
+            testsupport::ForwardingProxy::Action::replace(200, R"({"success":false})"));
+        run(lots.loadAllExpirations());
+        QCOMPARE(lots.error().value_or(QString()),
+            u"Exception: Failed to load product expirations: Exception: Failed to load product expirations"_s);
+        QCOMPARE(lots.expirations().size(), shown);
+        QVERIFY(!lots.isLoading());
+
+        // Deleting goes to the server and out of the list.
+        const qint64 first = lots.expirations().first().id;
+        QVERIFY(*run(lots.deleteProductExpiration(first)).value);
+        QCOMPARE(lots.expirations().size(), shown - 1);
+        QVERIFY(!*run(lots.deleteProductExpiration(first)).value);
+        QCOMPARE(lots.error().value_or(QString()), u"Exception: Product expiration not found"_s);
+
+        // The report of lots expiring soon, as the server counts it.
+        run(lots.loadExpiringProducts(365));
+        QVERIFY(lots.expiringReport());
+        QCOMPARE(lots.expiringReport()->daysFilter, 365);
     }
 };
 
