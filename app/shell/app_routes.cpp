@@ -44,6 +44,8 @@
 #include "screens/shift_open_screen.h"
 #include "screens/shifts/shift_detail_screen.h"
 #include "screens/shifts/shift_list_screen.h"
+#include "screens/stock/expiration_management_screen.h"
+#include "screens/stock/expiration_report_screen.h"
 #include "screens/stock/serial_number_list_screen.h"
 #include "screens/stock/stock_location_list_screen.h"
 #include "screens/stock/stock_report_screen.h"
@@ -380,9 +382,10 @@ const QList<Route> &routes()
                  u"Purchase Expense Report"_s, screenOf<PurchaseExpenseReportScreen>())
           << route(u"/tax-report"_s, u"TaxReportScreen"_s, kAdmin, u"Tax Report"_s)
           << route(u"/purchase-tax-report"_s, u"PurchaseTaxReportScreen"_s, kAdmin, u"Purchase Tax Report"_s)
-          << route(
-                 u"/expiration-management"_s, u"ExpirationManagementScreen"_s, kManagement, u"Expiration Management"_s)
-          << route(u"/expiration-report"_s, u"ExpirationReportScreen"_s, kAll, u"Expiration Report"_s)
+          << route(u"/expiration-management"_s, u"ExpirationManagementScreen"_s, kManagement,
+                 u"Expiration Management"_s, screenOf<ExpirationManagementScreen>())
+          << route(u"/expiration-report"_s, u"ExpirationReportScreen"_s, kAll, u"Expiration Report"_s,
+                 screenOf<ExpirationReportScreen>())
           << route(u"/expenses"_s, u"ExpenseListScreen"_s, kManagement, u"Expense Management"_s,
                  screenOf<ExpenseListScreen>())
           << route(u"/expense-report"_s, u"ExpenseReportScreen"_s, kManagement, u"Expense Report"_s,

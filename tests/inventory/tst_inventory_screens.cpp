@@ -4,15 +4,21 @@
 // stock report (a location's page, another location chosen, a product's stock in every location,
 // the groups tab, the workbook saved in Downloads; every location's lines when no location can be
 // chosen, a product's details at once), and traces serial numbers (the list paged by scrolling, a
-// card opened, a serial number's purchase and sale).
+// card opened, a serial number's purchase and sale), and keeps expiry lots (their bands, the entry
+// of two rows saved at once, a deletion) with the report of those expiring soon.
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
 
 #include "forwarding_proxy.h"
+#include "providers/expiration_entry_state.h"
 #include "providers/stock_report_provider.h"
 #include "screens/selling/product_stock_levels_dialog.h"
 #include "screens/settings/toggle_switch.h"
+#include "screens/stock/create_expiration_screen.h"
+#include "screens/stock/expiration_management_screen.h"
+#include "screens/stock/expiration_report_screen.h"
+#include "screens/stock/expiry_report_model.h"
 #include "screens/stock/serial_number_detail_screen.h"
 #include "screens/stock/serial_number_list_screen.h"
 #include "screens/stock/stock_location_form_screen.h"
@@ -340,6 +346,78 @@ private Q_SLOTS:
         QVERIFY(values.contains(u"เบอร์โทร=0812345678"_s));
         settle();
         program.screenshot(u"serial-number-detail"_s);
+    }
+
+    void managerKeepsExpiryLots()
+    {
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/expiration-management"_s);
+        auto *lots = waitForPage<ExpirationManagementScreen>(program);
+        QVERIFY(lots);
+        QTRY_COMPARE_WITH_TIMEOUT(lots->cards().size(), 6, 20000);
+        QStringList tags;
+        for (QFrame *card : lots->cards())
+            tags << programtest::textOf(card, u"expirationCardTag"_s);
+        QVERIFY2(tags.contains(u"ใกล้หมดอายุ (0 วันเหลือ)"_s), qPrintable(tags.join(u", "_s)));
+        QVERIFY(tags.contains(u"หมดอายุแล้ว (3 วันที่แล้ว)"_s));
+        settle();
+        program.screenshot(u"expiry-management"_s);
+
+        QTest::mouseClick(lots->createButton(), Qt::LeftButton);
+        auto *entry = waitForPage<CreateExpirationScreen>(program);
+        QVERIFY(entry);
+        QTRY_VERIFY_WITH_TIMEOUT(entry->productPicker()->count() > 0, 20000);
+        QTest::mouseClick(entry->addButton(), Qt::LeftButton);
+        QCOMPARE(entry->lotField()->errorText(), std::optional<QString>(u"กรุณากรอกข้อมูล"_s));
+        QVERIFY(entry->productError()->isVisible());
+        for (int i = 0; i < 2; ++i) {
+            entry->lotField()->lineEdit()->setText(u"LOT-NEW"_s);
+            entry->productPicker()->setCurrentIndex(0);
+            Q_EMIT entry->productPicker()->activated(0);
+            entry->chooseDate(QDate::currentDate().addDays(10));
+            QTest::mouseClick(entry->addButton(), Qt::LeftButton);
+        }
+        QCOMPARE(entry->state().rows().size(), 2); // the same lot twice is sent twice
+        QCOMPARE(entry->saveButton()->text(), u"บันทึกทั้งหมด (2 รายการ)"_s);
+        settle();
+        program.screenshot(u"expiry-entry"_s);
+        QTest::mouseClick(entry->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"บันทึกสำเร็จทั้งหมด 2 รายการ"_s, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<ExpirationManagementScreen *>() == lots, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(lots->cards().size(), 8, 20000);
+        QCOMPARE(cell(u"SELECT COUNT(*) FROM product_expirations WHERE lot_number = 'LOT-NEW'"_s).toInt(), 2);
+
+        QTest::mouseClick(lots->cards().constFirst()->findChild<QToolButton *>(u"expirationDelete"_s), Qt::LeftButton);
+        WarningConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window, u"expirationDeleteQuestion"_s)));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ลบสำเร็จ"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(lots->cards().size(), 7, 20000);
+    }
+
+    void cashierReadsTheExpiryReport()
+    {
+        Program program;
+        programtest::logIn(program, u"cashier"_s, u"cashier1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/expiration-report"_s);
+        auto *report = waitForPage<ExpirationReportScreen>(program);
+        QVERIFY(report);
+        // Seven days: the expired lot, today's and the one five days away.
+        QTRY_COMPARE_WITH_TIMEOUT(report->model()->rowCount(), 3, 20000);
+        QCOMPARE(report->model()->data(report->model()->index(1, 6), Qt::DisplayRole).toString(), u"วิกฤต"_s);
+        QCOMPARE(report->model()->data(report->model()->index(0, 5), Qt::DisplayRole).toString(), u"3 วันที่แล้ว"_s);
+        settle();
+        program.screenshot(u"expiry-report"_s);
+        const int year = report->daysPicker()->findData(365);
+        report->daysPicker()->setCurrentIndex(year);
+        Q_EMIT report->daysPicker()->activated(year);
+        QTRY_COMPARE_WITH_TIMEOUT(report->model()->rowCount(), 6, 20000);
+        QCOMPARE(programtest::textOf(report, u"expiryReportWindow"_s), u"ภายใน 365 วัน"_s);
     }
 };
 

@@ -3,9 +3,14 @@
 #include "icons/custom_icons.h"
 #include "theme/app_theme.h"
 
+#include "widgets/detail_kit.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace stocklook {
 
@@ -56,6 +61,47 @@ QString toneOf(QRgb color)
     default:
         return QString();
     }
+}
+
+QLabel *addFailureFace(
+    QStackedWidget *stack, const QString &title, const QString &name, const QString &retryText, QPushButton **retry)
+{
+    auto *page = new QWidget(stack);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(
+        detailkit::iconLabel(QStringLiteral("error_outline"), 64, AppTheme::kDanger, page), 0, Qt::AlignHCenter);
+    if (!title.isEmpty())
+        column->addWidget(detailkit::strong(title, AppTheme::kDanger, page), 0, Qt::AlignHCenter);
+    QLabel *text = detailkit::plain(QString(), QStringLiteral("muted"), page);
+    text->setObjectName(name);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    if (retry) {
+        *retry = new QPushButton(retryText, page);
+        (*retry)->setObjectName(name + QStringLiteral("Retry"));
+        column->addWidget(*retry, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    stack->addWidget(page);
+    return text;
+}
+
+QLabel *addNoticeFace(
+    QStackedWidget *stack, const QString &iconName, QRgb iconColor, const QString &text, const QString &name)
+{
+    auto *page = new QWidget(stack);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    if (!iconName.isEmpty())
+        column->addWidget(detailkit::iconLabel(iconName, 64, iconColor, page), 0, Qt::AlignHCenter);
+    QLabel *label = detailkit::plain(text, QStringLiteral("subtitle"), page);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    column->addStretch(1);
+    stack->addWidget(page);
+    return label;
 }
 
 } // namespace stocklook

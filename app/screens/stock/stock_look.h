@@ -6,6 +6,8 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
+class QStackedWidget;
 class QWidget;
 
 namespace stocklook {
@@ -17,5 +19,14 @@ QLabel *circledIcon(const QString &iconName, QRgb color, int diameter, QWidget *
 QLabel *tag(const QString &text, const QString &tone, QWidget *parent);
 // The chip tone of a colour the pages name (green, red, orange, blue; else grey).
 QString toneOf(QRgb color);
+
+// Adds to `stack` its next page, the failure: a large red icon, a bold `title` (none when empty),
+// the failure's text (the label returned, named `name`) and, when `retry` is given, a button
+// `retryText` named `name` + "Retry".
+QLabel *addFailureFace(QStackedWidget *stack, const QString &title, const QString &name, const QString &retryText = {},
+    QPushButton **retry = nullptr);
+// Adds to `stack` its next page: a large grey icon (none when empty) over `text` (named `name`).
+QLabel *addNoticeFace(
+    QStackedWidget *stack, const QString &iconName, QRgb iconColor, const QString &text, const QString &name);
 
 } // namespace stocklook
