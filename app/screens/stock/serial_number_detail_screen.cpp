@@ -72,24 +72,11 @@ SerialNumberDetailScreen::SerialNumberDetailScreen(core::AppScope &, QString ser
     m_scaffold = PageScaffold::fill(this, QStringLiteral("ติดตาม Serial Number"));
     m_faces = new QStackedWidget(m_scaffold->body());
     listpage::addSpinnerPage(m_faces);
-    auto *failed = new QWidget(m_faces);
-    auto *failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch(1);
-    failedColumn->addWidget(
-        detailkit::iconLabel(QStringLiteral("error_outline"), 64, AppTheme::kDanger, failed), 0, Qt::AlignHCenter);
-    failedColumn->addWidget(
-        detailkit::strong(QStringLiteral("เกิดข้อผิดพลาด"), std::nullopt, failed), 0, Qt::AlignHCenter);
-    m_errorText = detailkit::plain(QString(), QStringLiteral("muted"), failed);
-    m_errorText->setObjectName(QStringLiteral("serialDetailError"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    failedColumn->addWidget(m_errorText);
-    auto *retry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), failed);
-    retry->setObjectName(QStringLiteral("serialDetailRetry"));
+    QPushButton *retry = nullptr;
+    m_errorText = stocklook::addFailureFace(m_faces, QStringLiteral("เกิดข้อผิดพลาด"), QStringLiteral("serialDetailError"),
+        QStringLiteral("ลองอีกครั้ง"), &retry);
     connect(retry, &QPushButton::clicked, this,
         [this] { core::runDetached(m_state.loadTrack(), QStringLiteral("SerialNumberDetailScreen")); });
-    failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    failedColumn->addStretch(1);
-    m_faces->addWidget(failed);
     QLabel *nothing = detailkit::line(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("empty"), m_faces);
     nothing->setAlignment(Qt::AlignCenter);
     m_faces->addWidget(nothing);

@@ -103,23 +103,10 @@ SerialNumberListScreen::SerialNumberListScreen(core::AppScope &scope, QWidget *p
 
     m_faces = new QStackedWidget(m_scaffold->body());
     listpage::addSpinnerPage(m_faces);
-    auto *failed = new QWidget(m_faces);
-    auto *failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch(1);
-    failedColumn->addWidget(
-        detailkit::iconLabel(QStringLiteral("error_outline"), 64, AppTheme::kDanger, failed), 0, Qt::AlignHCenter);
-    failedColumn->addWidget(
-        detailkit::strong(QStringLiteral("เกิดข้อผิดพลาด"), std::nullopt, failed), 0, Qt::AlignHCenter);
-    m_errorText = detailkit::plain(QString(), QStringLiteral("muted"), failed);
-    m_errorText->setObjectName(QStringLiteral("serialListError"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    failedColumn->addWidget(m_errorText);
-    auto *retry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), failed);
-    retry->setObjectName(QStringLiteral("serialListRetry"));
+    QPushButton *retry = nullptr;
+    m_errorText = stocklook::addFailureFace(
+        m_faces, QStringLiteral("เกิดข้อผิดพลาด"), QStringLiteral("serialListError"), QStringLiteral("ลองอีกครั้ง"), &retry);
     connect(retry, &QPushButton::clicked, this, [this] { run(m_state.loadSerials(true)); });
-    failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    failedColumn->addStretch(1);
-    m_faces->addWidget(failed);
     auto *empty = new QWidget(m_faces);
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);

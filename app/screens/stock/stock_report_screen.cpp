@@ -9,6 +9,7 @@
 #include "providers/stock_report_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/selling/product_stock_levels_dialog.h"
+#include "screens/stock/stock_look.h"
 #include "screens/stock/stock_report_table_model.h"
 #include "screens/stock/stock_report_texts.h"
 #include "screens/stock/stock_report_views.h"
@@ -55,29 +56,6 @@ QWidget *labelled(const QString &label, QWidget *control, QWidget *parent)
         column->addWidget(detailkit::line(label, QStringLiteral("fieldLabel"), box));
     column->addWidget(control);
     return box;
-}
-
-// A centred column: a large icon over a text (the text label is returned).
-QLabel *centredNotice(QStackedWidget *stack, const QString &icon, QRgb color, const QString &variant,
-    const QString &name, QPushButton **retry = nullptr)
-{
-    auto *page = new QWidget(stack);
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    if (!icon.isEmpty())
-        column->addWidget(detailkit::iconLabel(icon, 64, color, page), 0, Qt::AlignHCenter);
-    QLabel *text = detailkit::plain(QString(), variant, page);
-    text->setObjectName(name);
-    text->setAlignment(Qt::AlignCenter);
-    column->addWidget(text);
-    if (retry) {
-        *retry = new QPushButton(QStringLiteral("ลองใหม่"), page);
-        (*retry)->setObjectName(QStringLiteral("stockReportRetry"));
-        column->addWidget(*retry, 0, Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    stack->addWidget(page);
-    return text;
 }
 
 } // namespace
@@ -225,11 +203,11 @@ QWidget *StockReportScreen::buildProductsTab()
     m_productFaces->setObjectName(QStringLiteral("stockReportProducts"));
     listpage::addSpinnerPage(m_productFaces);
     QPushButton *retry = nullptr;
-    m_productError = centredNotice(m_productFaces, QStringLiteral("error_outline"), AppTheme::kDanger,
-        QStringLiteral("errorBody"), QStringLiteral("stockReportError"), &retry);
+    m_productError = stocklook::addFailureFace(
+        m_productFaces, QString(), QStringLiteral("stockReportError"), QStringLiteral("ลองใหม่"), &retry);
     connect(retry, &QPushButton::clicked, this, [this] { run(m_state.refresh()); });
-    m_productEmpty = centredNotice(m_productFaces, QStringLiteral("inventory"), AppTheme::kTextHint,
-        QStringLiteral("subtitle"), QStringLiteral("stockReportEmpty"));
+    m_productEmpty = stocklook::addNoticeFace(m_productFaces, QStringLiteral("inventory"), AppTheme::kTextHint,
+        QString(), QStringLiteral("stockReportEmpty"));
 
     // The report scrolls as one page; a location's page of lines stands whole in it, every
     // location's lines scroll in their own table.
@@ -298,11 +276,9 @@ QWidget *StockReportScreen::buildGroupsTab()
     m_groupFaces = new QStackedWidget(m_scaffold->body());
     m_groupFaces->setObjectName(QStringLiteral("stockReportGroups"));
     listpage::addSpinnerPage(m_groupFaces);
-    m_groupError = centredNotice(m_groupFaces, QStringLiteral("error_outline"), AppTheme::kDanger,
-        QStringLiteral("errorBody"), QStringLiteral("stockGroupError"));
-    QLabel *empty
-        = centredNotice(m_groupFaces, QString(), 0, QStringLiteral("empty"), QStringLiteral("stockGroupEmpty"));
-    empty->setText(QStringLiteral("ไม่พบข้อมูล กลุ่มสินค้า"));
+    m_groupError = stocklook::addFailureFace(m_groupFaces, QString(), QStringLiteral("stockGroupError"));
+    stocklook::addNoticeFace(
+        m_groupFaces, QString(), 0, QStringLiteral("ไม่พบข้อมูล กลุ่มสินค้า"), QStringLiteral("stockGroupEmpty"));
     listpage::RowsArea rows = listpage::makeRowsArea(m_groupFaces);
     m_groupList = rows.rows;
     m_groupLayout = rows.layout;
