@@ -200,6 +200,7 @@ void CreateExpirationScreen::refreshRows()
         card.texts->addWidget(detailkit::plain(
             QStringLiteral("วันหมดอายุ: ") + dayText(row.expirationDate.date()), QStringLiteral("muted"), card.card));
         auto *remove = new QToolButton(card.card);
+        AppTheme::setVariant(remove, QStringLiteral("icon"));
         remove->setObjectName(QStringLiteral("expirationRowDelete"));
         remove->setAutoRaise(true);
         remove->setIcon(QIcon(

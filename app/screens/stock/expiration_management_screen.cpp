@@ -126,6 +126,7 @@ QFrame *ExpirationManagementScreen::_buildExpirationCard(const ProductExpiration
     tag->setObjectName(QStringLiteral("expirationCardTag"));
     card.texts->addWidget(tag, 0, Qt::AlignLeft);
     auto *remove = new QToolButton(card.card);
+    AppTheme::setVariant(remove, QStringLiteral("icon"));
     remove->setObjectName(QStringLiteral("expirationDelete"));
     remove->setAutoRaise(true);
     remove->setToolTip(QStringLiteral("ลบ"));

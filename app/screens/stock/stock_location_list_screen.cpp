@@ -182,6 +182,7 @@ QFrame *StockLocationListScreen::makeCard(const StockLocation &location)
     if (location.isDefault) {
         // No delete for the default location: the menu holds only the edit.
         auto *edit = new QToolButton(card.card);
+        AppTheme::setVariant(edit, QStringLiteral("icon"));
         edit->setObjectName(QStringLiteral("stockLocationMenu"));
         edit->setAutoRaise(true);
         edit->setToolTip(QStringLiteral("แก้ไข"));

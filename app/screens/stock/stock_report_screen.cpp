@@ -121,6 +121,7 @@ QWidget *StockReportScreen::buildFilterCard()
     });
     head->addWidget(clear);
     m_filterArrow = new QToolButton(card);
+    AppTheme::setVariant(m_filterArrow, QStringLiteral("icon"));
     m_filterArrow->setObjectName(QStringLiteral("stockReportFilterToggle"));
     m_filterArrow->setAutoRaise(true);
     connect(m_filterArrow, &QToolButton::clicked, this, [this] { m_state.setFilterOpen(!m_state.isFilterOpen()); });
@@ -249,6 +250,7 @@ QWidget *StockReportScreen::buildProductsTab()
     AppTheme::setVariant(m_pageControls, QStringLiteral("card"));
     auto *paging = new QHBoxLayout(m_pageControls);
     m_previous = new QToolButton(m_pageControls);
+    AppTheme::setVariant(m_previous, QStringLiteral("icon"));
     m_previous->setObjectName(QStringLiteral("stockReportPrevious"));
     m_previous->setIcon(QIcon(
         CustomIcons::materialIcon(QStringLiteral("chevron_left"), AppTheme::kBarIconSize, QColor(AppTheme::kText))));
@@ -256,6 +258,7 @@ QWidget *StockReportScreen::buildProductsTab()
     m_pageText = detailkit::line(QString(), QString(), m_pageControls);
     m_pageText->setObjectName(QStringLiteral("stockReportPageText"));
     m_next = new QToolButton(m_pageControls);
+    AppTheme::setVariant(m_next, QStringLiteral("icon"));
     m_next->setObjectName(QStringLiteral("stockReportNext"));
     m_next->setIcon(QIcon(
         CustomIcons::materialIcon(QStringLiteral("chevron_right"), AppTheme::kBarIconSize, QColor(AppTheme::kText))));
