@@ -117,6 +117,11 @@ const QList<AccessRule> &AccessRules::table()
         // Projects and the requisitions of goods are kept by the management.
         { QStringLiteral("/api/projects"), management, management },
         { QStringLiteral("/api/requisitions"), management, management },
+        // Serial numbers are traced by the management; the stand-in takes no changes of them.
+        { QStringLiteral("/api/serial-numbers"), management, {} },
+        // The management keeps the expiry lots; every role reads the report of those expiring.
+        { QStringLiteral("/api/product-expirations"), management, management },
+        { QStringLiteral("/api/product-expirations/expiring"), all, {} },
     };
     return rules;
 }

@@ -299,7 +299,8 @@ QByteArray ProductRoutes::sheetWorkbook(const QString &rows)
 
 namespace {
 
-// The product's stock, all of it kept at the shop's default location.
+// The product's stock in each location that holds it (a product no location holds yet shows its
+// whole stock at the default location), and their total.
 QHttpServerResponse stockLevels(QSqlDatabase db, const RequestContext &context)
 {
     const std::optional<qint64> id = context.intParam(QStringLiteral("id"));
@@ -309,22 +310,37 @@ QHttpServerResponse stockLevels(QSqlDatabase db, const RequestContext &context)
         { id.value_or(-1) });
     if (!query.next())
         return JsonReply::notFound(QStringLiteral("ไม่พบสินค้า"));
-    const double stock = query.value(3).toDouble();
-    const QJsonObject product { { QStringLiteral("product_id"), query.value(0).toLongLong() },
+    QJsonObject data { { QStringLiteral("product_id"), query.value(0).toLongLong() },
         { QStringLiteral("product_name"), query.value(1).toString() },
-        { QStringLiteral("product_barcode"), ResourceSql::toJson(ColumnType::Text, query.value(2)) },
-        { QStringLiteral("total_stock"), stock } };
+        { QStringLiteral("product_barcode"), ResourceSql::toJson(ColumnType::Text, query.value(2)) } };
+    const double wholeStock = query.value(3).toDouble();
     const QString updated = query.value(4).toString();
+    const auto levelRow = [](const QSqlQuery &row, double quantity, const QString &lastUpdated) {
+        return QJsonObject { { QStringLiteral("location_id"), row.value(0).toLongLong() },
+            { QStringLiteral("location_name"), row.value(1).toString() },
+            { QStringLiteral("location_description"), ResourceSql::toJson(ColumnType::Text, row.value(2)) },
+            { QStringLiteral("quantity"), quantity }, { QStringLiteral("last_updated"), lastUpdated } };
+    };
     QJsonArray rows;
+    double total = 0;
     ResourceSql::run(query,
-        QStringLiteral("SELECT id, name, description FROM stock_locations ORDER BY is_default DESC, id LIMIT 1"), {});
-    if (query.next()) {
-        rows.append(QJsonObject { { QStringLiteral("location_id"), query.value(0).toLongLong() },
-            { QStringLiteral("location_name"), query.value(1).toString() },
-            { QStringLiteral("location_description"), ResourceSql::toJson(ColumnType::Text, query.value(2)) },
-            { QStringLiteral("quantity"), stock }, { QStringLiteral("last_updated"), updated } });
+        QStringLiteral("SELECT l.id, l.name, l.description, ls.quantity, ls.updated_at FROM location_stock ls"
+                       " JOIN stock_locations l ON l.id = ls.stock_location_id WHERE ls.product_id = ?"
+                       " ORDER BY l.is_default DESC, l.id"),
+        { id.value_or(-1) });
+    while (query.next()) {
+        total += query.value(3).toDouble();
+        rows.append(levelRow(query, query.value(3).toDouble(), query.value(4).toString()));
     }
-    QJsonObject data = product;
+    if (rows.isEmpty()) {
+        ResourceSql::run(query,
+            QStringLiteral("SELECT id, name, description FROM stock_locations ORDER BY is_default DESC, id LIMIT 1"),
+            {});
+        if (query.next())
+            rows.append(levelRow(query, wholeStock, updated));
+        total = wholeStock;
+    }
+    data.insert(QStringLiteral("total_stock"), total);
     data.insert(QStringLiteral("stock_levels"), rows);
     return JsonReply::success(data);
 }

@@ -5,6 +5,7 @@
 #include "sale_refund_routes.h"
 #include "sale_routes.h"
 #include "stock_document_routes.h"
+#include "serial_routes.h"
 #include "stock_routes.h"
 
 #include "access_rules.h"
@@ -17,6 +18,7 @@
 #include "demo_seed.h"
 #include "dubious_log_routes.h"
 #include "expense_routes.h"
+#include "expiration_routes.h"
 #include "product_group_routes.h"
 #include "product_import_routes.h"
 #include "product_routes.h"
@@ -93,6 +95,8 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     BomRoutes::install(*this);
     ProjectRoutes::install(*this);
     RequisitionRoutes::install(*this);
+    SerialRoutes::install(*this);
+    ExpirationRoutes::install(*this);
     // Last: it wraps the write routes installed above.
     m_writes.install(m_router);
 }
@@ -128,7 +132,8 @@ bool StandinServer::openDatabase()
         return false;
     if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error)
         || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error)
-        || !ProjectRoutes::ensureSchema(db, &m_error) || !RequisitionRoutes::ensureSchema(db, &m_error))
+        || !ProjectRoutes::ensureSchema(db, &m_error) || !RequisitionRoutes::ensureSchema(db, &m_error)
+        || !SerialRoutes::ensureSchema(db, &m_error) || !ExpirationRoutes::ensureSchema(db, &m_error))
         return false;
     if (!StockDocumentRoutes::ensureSchema(db)) {
         m_error = QStringLiteral("cannot create the stock document tables");
@@ -142,7 +147,11 @@ bool StandinServer::openDatabase()
         && (m_options.demoSalesDays <= 0
             || DemoSales::seed(db, m_options.demoSalesDays, QDateTime::currentDateTime(), &m_error))
         && (!m_options.demoProduction || seedProduction(db)) && ProjectRoutes::seed(db, &m_error)
-        && RequisitionRoutes::seed(db, &m_error);
+        && RequisitionRoutes::seed(db, &m_error)
+        && (!m_options.demoInventory
+            || (StockRoutes::seedBackStore(db, ResourceSql::nowText(), &m_error)
+                && SerialRoutes::seed(db, ResourceSql::nowText(), &m_error)
+                && ExpirationRoutes::seed(db, ResourceSql::nowText(), &m_error)));
 }
 
 bool StandinServer::seedProduction(QSqlDatabase &db)

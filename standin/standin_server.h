@@ -48,6 +48,9 @@ struct StandinOptions
     // unpinned ones empty) and a weighed product under a five-digit code into a new database (the
     // program does; tests that count products or want EAN-13 barcodes only leave it off).
     bool demoProduction = false;
+    // Seed a second stock location with stock, expiry lots and serial numbers of one product into a new
+    // database (the program does; tests that count locations or products leave it off).
+    bool demoInventory = false;
 };
 
 class StandinServer final : public QObject

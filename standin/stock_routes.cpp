@@ -376,6 +376,29 @@ bool StockRoutes::seed(QSqlDatabase &db, QString *error)
     return false;
 }
 
+bool StockRoutes::seedBackStore(QSqlDatabase &db, const QString &now, QString *error)
+{
+    QSqlQuery query(db);
+    // Part of the catalogue also stands in the back store, some of it run low or out; a product's
+    // stock in the products table stays the total over the locations.
+    const bool ok = ResourceSql::run(query,
+                        QStringLiteral("INSERT INTO stock_locations (name, description, is_active, is_default,"
+                                       " created_at, updated_at) VALUES (?, ?, 1, 0, ?, ?)"),
+                        { QStringLiteral("คลังหลังร้าน"), QStringLiteral("สต็อกสำรองหลังร้าน"), now, now })
+        && ResourceSql::run(query,
+            QStringLiteral("INSERT INTO location_stock (stock_location_id, product_id, quantity, updated_at)"
+                           " SELECT ?, id, (id % 4) * 12, ? FROM products WHERE is_active = 1 ORDER BY id LIMIT 16"),
+            { query.lastInsertId(), now })
+        && ResourceSql::run(query,
+            QStringLiteral("UPDATE products SET stock_quantity = stock_quantity + (id % 4) * 12"
+                           " WHERE id IN (SELECT product_id FROM location_stock WHERE stock_location_id ="
+                           " (SELECT MAX(id) FROM stock_locations))"),
+            {});
+    if (!ok && error)
+        *error = query.lastError().text();
+    return ok;
+}
+
 void StockRoutes::setAnswerShape(StandinServer &server, StockAnswerShape shape)
 {
     server.setProperty(kShapeProperty, static_cast<int>(shape));

@@ -26,6 +26,8 @@ public:
     // Every product's stock in the default location from the products table (new shops and
     // generated products); false (with the reason) on a database failure.
     static bool seed(QSqlDatabase &db, QString *error);
+    // A second, not default location holding stock of part of the catalogue (the demo shop).
+    static bool seedBackStore(QSqlDatabase &db, const QString &now, QString *error);
 };
 
 } // namespace standin

@@ -34,6 +34,8 @@ class LatestRequest final
 public:
     quint64 begin() { return ++m_latest; }
     bool isLatest(quint64 ticket) const { return ticket == m_latest; }
+    // The latest request's ticket, for work that belongs to it (a further page of its list).
+    quint64 current() const { return m_latest; }
 
 private:
     quint64 m_latest = 0;

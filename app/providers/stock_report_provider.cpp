@@ -43,21 +43,39 @@ void StockReportProvider::setLoading(bool loading)
     notifyListeners();
 }
 
-QCoro::Task<void> StockReportProvider::loadStockLocationReport(
-    qint64 locationId, std::optional<qint64> categoryId, std::optional<int> page)
+QCoro::Task<void> StockReportProvider::runLoad(
+    QCoro::Task<Apply> answering, QString failureMessage, QString failureLine)
 {
     auto alive = core::aliveGuard(this);
-    if (page)
-        m_currentPage = *page;
+    const quint64 ticket = m_latest.begin();
     setLoading(true);
-    const std::optional<QString> search
-        = m_searchKeyword.size() >= kMinSearchLength ? std::optional<QString>(m_searchKeyword) : std::nullopt;
+    std::optional<QString> failure;
+    Apply apply;
     try {
-        StockLocationReport report = co_await m_locationService.getStockLocationProducts(
-            locationId, categoryId, m_currentPage, search, m_stockStatusFilter);
-        if (!alive)
-            co_return;
-        m_stockLocationReport = std::move(report);
+        apply = co_await std::move(answering);
+    } catch (...) {
+        failure = describeCurrentFailure();
+    }
+    // A load that a later one overtook changes nothing, nor does its end lower the flag.
+    if (!alive || !m_latest.isLatest(ticket))
+        co_return;
+    if (failure) {
+        m_error = failureMessage + *failure;
+        kLog.given(failureLine + *failure);
+    } else {
+        apply();
+    }
+    m_isLoading = false;
+    notifyListeners();
+}
+
+QCoro::Task<StockReportProvider::Apply> StockReportProvider::locationAnswer(qint64 locationId,
+    std::optional<qint64> categoryId, int page, std::optional<QString> search, std::optional<QString> status)
+{
+    StockLocationReport report
+        = co_await m_locationService.getStockLocationProducts(locationId, categoryId, page, search, status);
+    co_return [this, locationId, categoryId, report = std::move(report)]() {
+        m_stockLocationReport = report;
         m_allStockReport.reset();
         m_productGroupReport.reset();
         m_currentLocationId = locationId;
@@ -66,64 +84,57 @@ QCoro::Task<void> StockReportProvider::loadStockLocationReport(
         kLog.given(QStringLiteral("✅ โหลดข้อมูลรายงานสต็อก Location %1 สำเร็จ: %2 products")
                        .arg(locationId)
                        .arg(m_stockLocationReport->products.size()));
-    } catch (...) {
-        if (!alive)
-            co_return;
-        const QString failure = describeCurrentFailure();
-        m_error = QStringLiteral("ไม่สามารถโหลดข้อมูลรายงานสต็อกได้: ") + failure;
-        kLog.given(QStringLiteral("❌ Error loading stock report for location %1: ").arg(locationId) + failure);
-    }
-    m_isLoading = false;
-    notifyListeners();
+    };
 }
 
-QCoro::Task<void> StockReportProvider::loadAllStockLocationReport()
+QCoro::Task<StockReportProvider::Apply> StockReportProvider::allLocationsAnswer()
 {
-    auto alive = core::aliveGuard(this);
-    setLoading(true);
-    try {
-        AllStockLocationReport report = co_await m_locationService.getAllStockLocationProducts();
-        if (!alive)
-            co_return;
-        m_allStockReport = std::move(report);
+    AllStockLocationReport report = co_await m_locationService.getAllStockLocationProducts();
+    co_return [this, report = std::move(report)]() {
+        m_allStockReport = report;
         m_stockLocationReport.reset();
         m_currentLocationId.reset();
         _applyFilters();
         kLog.given(
             QStringLiteral("✅ โหลดข้อมูลรายงานสต็อกทั้งหมดสำเร็จ: %1 locations").arg(m_allStockReport->locations.size()));
-    } catch (...) {
-        if (!alive)
-            co_return;
-        const QString failure = describeCurrentFailure();
-        m_error = QStringLiteral("ไม่สามารถโหลดข้อมูลรายงานสต็อกได้: ") + failure;
-        kLog.given(QStringLiteral("❌ Error loading all stock report: ") + failure);
-    }
-    m_isLoading = false;
-    notifyListeners();
+    };
 }
 
-QCoro::Task<void> StockReportProvider::loadProductGroupStockReport(std::optional<qint64> locationId)
+QCoro::Task<StockReportProvider::Apply> StockReportProvider::groupsAnswer(std::optional<qint64> locationId)
 {
-    auto alive = core::aliveGuard(this);
-    setLoading(true);
-    try {
-        const QJsonObject body = co_await m_groupService.getProductGroupStockReport(locationId);
-        if (!alive)
-            co_return;
-        m_productGroupReport = ProductGroupStockReport::fromJson(body);
+    const QJsonObject body = co_await m_groupService.getProductGroupStockReport(locationId);
+    ProductGroupStockReport report = ProductGroupStockReport::fromJson(body);
+    co_return [this, locationId, report = std::move(report)]() {
+        m_productGroupReport = report;
         m_currentLocationId = locationId;
         _applyProductGroupFilters();
         kLog.given(QStringLiteral("✅ โหลดรายงานสต็อก Product Groups สำเร็จ: %1 groups")
                        .arg(m_productGroupReport->report.size()));
-    } catch (...) {
-        if (!alive)
-            co_return;
-        const QString failure = describeCurrentFailure();
-        m_error = QStringLiteral("ไม่สามารถโหลดรายงานสต็อก Product Groups ได้: ") + failure;
-        kLog.given(QStringLiteral("❌ Error loading product group stock report: ") + failure);
-    }
-    m_isLoading = false;
-    notifyListeners();
+    };
+}
+
+QCoro::Task<void> StockReportProvider::loadStockLocationReport(
+    qint64 locationId, std::optional<qint64> categoryId, std::optional<int> page)
+{
+    if (page)
+        m_currentPage = *page;
+    const std::optional<QString> search
+        = m_searchKeyword.size() >= kMinSearchLength ? std::optional<QString>(m_searchKeyword) : std::nullopt;
+    QCoro::Task<Apply> answering = locationAnswer(locationId, categoryId, m_currentPage, search, m_stockStatusFilter);
+    co_await runLoad(std::move(answering), QStringLiteral("ไม่สามารถโหลดข้อมูลรายงานสต็อกได้: "),
+        QStringLiteral("❌ Error loading stock report for location %1: ").arg(locationId));
+}
+
+QCoro::Task<void> StockReportProvider::loadAllStockLocationReport()
+{
+    co_await runLoad(allLocationsAnswer(), QStringLiteral("ไม่สามารถโหลดข้อมูลรายงานสต็อกได้: "),
+        QStringLiteral("❌ Error loading all stock report: "));
+}
+
+QCoro::Task<void> StockReportProvider::loadProductGroupStockReport(std::optional<qint64> locationId)
+{
+    co_await runLoad(groupsAnswer(locationId), QStringLiteral("ไม่สามารถโหลดรายงานสต็อก Product Groups ได้: "),
+        QStringLiteral("❌ Error loading product group stock report: "));
 }
 
 QList<StockLocationProduct> StockReportProvider::applyFiltersToProducts(
@@ -182,27 +193,34 @@ void StockReportProvider::startReload()
     core::runDetached(reloadCurrent(), kLog.className());
 }
 
+bool StockReportProvider::refilterOnDevice()
+{
+    switch (mode()) {
+    case Mode::ProductGroups:
+        _applyProductGroupFilters();
+        return true;
+    case Mode::AllLocations:
+        _applyFilters();
+        return true;
+    case Mode::Location:
+        break;
+    }
+    return false;
+}
+
 void StockReportProvider::setSearchKeyword(const QString &text)
 {
     if (text == m_searchKeyword)
         return;
     m_searchKeyword = text;
     m_debounce.stop();
-    switch (mode()) {
-    case Mode::ProductGroups:
-        _applyProductGroupFilters();
-        break;
-    case Mode::AllLocations:
-        _applyFilters();
-        break;
-    case Mode::Location:
+    if (!refilterOnDevice()) {
         if (text.isEmpty()) {
             m_currentPage = 1;
             startReload();
         } else if (text.size() >= kMinSearchLength) {
             m_debounce.start();
         }
-        break;
     }
     notifyListeners();
 }
@@ -212,19 +230,11 @@ QCoro::Task<void> StockReportProvider::setStockStatusFilter(std::optional<QStrin
     if (status == m_stockStatusFilter)
         co_return;
     m_stockStatusFilter = std::move(status);
-    switch (mode()) {
-    case Mode::ProductGroups:
-        _applyProductGroupFilters();
+    if (refilterOnDevice()) {
         notifyListeners();
-        break;
-    case Mode::AllLocations:
-        _applyFilters();
-        notifyListeners();
-        break;
-    case Mode::Location:
-        co_await reloadCurrent(1);
-        break;
+        co_return;
     }
+    co_await reloadCurrent(1);
 }
 
 void StockReportProvider::setProductGroupCategoryFilter(std::optional<qint64> categoryId)
@@ -239,19 +249,11 @@ QCoro::Task<void> StockReportProvider::clearFilters()
     m_stockStatusFilter.reset();
     m_searchKeyword.clear();
     m_categoryId.reset();
-    switch (mode()) {
-    case Mode::ProductGroups:
-        _applyProductGroupFilters();
+    if (refilterOnDevice()) {
         notifyListeners();
-        break;
-    case Mode::AllLocations:
-        _applyFilters();
-        notifyListeners();
-        break;
-    case Mode::Location:
-        co_await reloadCurrent(1);
-        break;
+        co_return;
     }
+    co_await reloadCurrent(1);
 }
 
 QCoro::Task<void> StockReportProvider::nextPage()

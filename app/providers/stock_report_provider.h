@@ -6,6 +6,7 @@
 #include "core/change_notifier.h"
 #include "models/product_group_stock_report.h"
 #include "models/stock_location_report.h"
+#include "providers/paged_list.h"
 #include "services/product_group_service.h"
 #include "services/stock_location_service.h"
 
@@ -14,6 +15,7 @@
 #include <QList>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class StockReportProvider final : public core::ChangeNotifier
@@ -67,8 +69,21 @@ public:
 
 private:
     enum class Mode { ProductGroups, Location, AllLocations };
+    // What a load's answer changes, applied only when it is the latest load's.
+    using Apply = std::function<void()>;
+
     Mode mode() const;
     void setLoading(bool loading);
+    // Every load's frame: loading on, error cleared; then the latest load's answer applied (or its
+    // failure kept in `error`) and loading off. A load that a later one overtook changes nothing.
+    QCoro::Task<void> runLoad(QCoro::Task<Apply> answering, QString failureMessage, QString failureLine);
+    QCoro::Task<Apply> locationAnswer(qint64 locationId, std::optional<qint64> categoryId, int page,
+        std::optional<QString> search, std::optional<QString> status);
+    QCoro::Task<Apply> allLocationsAnswer();
+    QCoro::Task<Apply> groupsAnswer(std::optional<qint64> locationId);
+    // The filters applied again on the device in the modes that filter there; false in location
+    // mode, where the server filters.
+    bool refilterOnDevice();
     void _applyFilters();
     void _applyProductGroupFilters();
     QCoro::Task<void> reloadCurrent(std::optional<int> page = std::nullopt);
@@ -89,4 +104,5 @@ private:
     QList<StockLocationProduct> m_filteredProducts;
     QList<ProductGroupStockItem> m_filteredProductGroups;
     QTimer m_debounce;
+    LatestRequest m_latest;
 };

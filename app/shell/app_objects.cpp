@@ -20,6 +20,7 @@
 #include "providers/pricelist_provider.h"
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
+#include "providers/product_expiration_provider.h"
 #include "providers/product_group_provider.h"
 #include "providers/product_import_provider.h"
 #include "providers/product_note_provider.h"
@@ -225,7 +226,11 @@ const QList<Row> &rows()
         { u"CountingProvider", K::Holder, {} },
         { u"DocumentProvider", K::Holder, {} },
         { u"PaymentMethodReportProvider", K::Holder, {} },
-        { u"ProductExpirationProvider", K::Holder, {} },
+        { u"ProductExpirationProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<ProductExpirationProvider>(
+                    scope, QStringLiteral("ProductExpirationProvider"), makeDefault<ProductExpirationProvider>);
+            } },
         { u"ProductImportProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<ProductImportProvider>(

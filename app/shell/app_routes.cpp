@@ -56,6 +56,11 @@
 #include "screens/shifts/shift_list_screen.h"
 #include "screens/stock/stock_adjustment_list_screen.h"
 #include "screens/stock/stock_transfer_list_screen.h"
+#include "screens/stock/expiration_management_screen.h"
+#include "screens/stock/expiration_report_screen.h"
+#include "screens/stock/serial_number_list_screen.h"
+#include "screens/stock/stock_location_list_screen.h"
+#include "screens/stock/stock_report_screen.h"
 #include "screens/terminals/pos_terminal_list_screen.h"
 #include "screens/user_list_screen.h"
 #include "screens/weight_scale_config_screen.h"
@@ -369,7 +374,8 @@ const QList<Route> &routes()
           << route(
                  u"/terminals"_s, u"POSTerminalListScreen"_s, kAdmin, u"Terminals"_s, screenOf<POSTerminalListScreen>())
           << route(u"/suppliers"_s, u"SupplierListScreen"_s, kManagement, u"Suppliers"_s)
-          << route(u"/stock-locations"_s, u"StockLocationListScreen"_s, kManagement, u"Stock Locations"_s)
+          << route(u"/stock-locations"_s, u"StockLocationListScreen"_s, kManagement, u"Stock Locations"_s,
+                 screenOf<StockLocationListScreen>())
           << route(u"/customers"_s, u"CustomerListScreen"_s, kAll, u"Customers"_s, screenOf<CustomerListScreen>())
           << route(u"/workers"_s, u"WorkerManagementScreen"_s, kManagement, u"Workers"_s,
                  screenOf<WorkerManagementScreen>());
@@ -383,8 +389,10 @@ const QList<Route> &routes()
               << promotionForm;
         }
         t << route(u"/purchase-orders"_s, u"PurchaseOrderListScreen"_s, kAdmin, u"Purchase Orders"_s)
-          << route(u"/serial-numbers"_s, u"SerialNumberListScreen"_s, kManagement, u"Serial Number Tracking"_s)
-          << route(u"/stock-report"_s, u"StockReportScreen"_s, kManagement, u"Stock Report"_s)
+          << route(u"/serial-numbers"_s, u"SerialNumberListScreen"_s, kManagement, u"Serial Number Tracking"_s,
+                 screenOf<SerialNumberListScreen>())
+          << route(u"/stock-report"_s, u"StockReportScreen"_s, kManagement, u"Stock Report"_s,
+                 screenOf<StockReportScreen>())
           << route(u"/product-detail"_s, u"ProductDetailScreen"_s, kManagement, u"Product Detail"_s,
                  screenOf<ProductDetailScreen>())
           << route(u"/serial-barcode-print"_s, u"SerialBarcodePrintScreen"_s, kManagement, u"Serial Barcode Print"_s,
@@ -437,9 +445,10 @@ const QList<Route> &routes()
                  u"Purchase Expense Report"_s, screenOf<PurchaseExpenseReportScreen>())
           << route(u"/tax-report"_s, u"TaxReportScreen"_s, kAdmin, u"Tax Report"_s)
           << route(u"/purchase-tax-report"_s, u"PurchaseTaxReportScreen"_s, kAdmin, u"Purchase Tax Report"_s)
-          << route(
-                 u"/expiration-management"_s, u"ExpirationManagementScreen"_s, kManagement, u"Expiration Management"_s)
-          << route(u"/expiration-report"_s, u"ExpirationReportScreen"_s, kAll, u"Expiration Report"_s)
+          << route(u"/expiration-management"_s, u"ExpirationManagementScreen"_s, kManagement,
+                 u"Expiration Management"_s, screenOf<ExpirationManagementScreen>())
+          << route(u"/expiration-report"_s, u"ExpirationReportScreen"_s, kAll, u"Expiration Report"_s,
+                 screenOf<ExpirationReportScreen>())
           << route(u"/expenses"_s, u"ExpenseListScreen"_s, kManagement, u"Expense Management"_s,
                  screenOf<ExpenseListScreen>())
           << route(u"/expense-report"_s, u"ExpenseReportScreen"_s, kManagement, u"Expense Report"_s,

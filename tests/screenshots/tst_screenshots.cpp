@@ -168,6 +168,16 @@
 #include "screens/stock/stock_transfer_dialogs.h"
 #include "screens/stock/stock_transfer_form_screen.h"
 #include "screens/stock/stock_transfer_list_screen.h"
+#include "screens/stock/create_expiration_screen.h"
+#include "screens/stock/expiration_management_screen.h"
+#include "screens/stock/expiration_report_screen.h"
+#include "screens/stock/expiry_report_model.h"
+#include "screens/stock/serial_number_detail_screen.h"
+#include "screens/stock/serial_number_list_screen.h"
+#include "screens/stock/stock_location_form_screen.h"
+#include "screens/stock/stock_location_list_screen.h"
+#include "screens/stock/stock_report_screen.h"
+#include "screens/stock/stock_report_table_model.h"
 #include "screens/terminal_blocked_screen.h"
 #include "screens/terminals/pos_terminal_form_screen.h"
 #include "screens/terminals/pos_terminal_list_screen.h"
@@ -2093,6 +2103,77 @@ private Q_SLOTS:
         screen->editor()->canvas()->setZoom(2, QPointF(0, 0));
         shoot(program, u"dotmatrix_editor_zoomed"_s);
         shootDialog(screen->_resetToDefault(), u"dialog_dotmatrix_reset"_s);
+        reportFaults();
+    }
+
+    void inventoryPages_data() { signInPages_data(); }
+    void inventoryPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        standin::StandinOptions withStock;
+        withStock.demoInventory = true;
+        m_shop = std::make_unique<standin::StandinServer>(withStock);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        QVERIFY(signIn(program, u"manager"_s, u"manager1234"_s, 30000));
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+
+        program.nav().pushReplacementNamed(u"/stock-locations"_s);
+        StockLocationListScreen *locations = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((locations = program.page()->findChild<StockLocationListScreen *>())
+                && !locations->state().list().isLoading() && locations->cards().size() == 2,
+            30000);
+        shoot(program, u"stock_location_list"_s);
+        QTest::mouseClick(locations->addButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<StockLocationFormScreen *>(program.page()), 30000);
+        shoot(program, u"stock_location_form"_s);
+
+        program.nav().pushReplacementNamed(u"/stock-report"_s);
+        StockReportScreen *report = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((report = program.page()->findChild<StockReportScreen *>())
+                && report->state().selectedLocation() && !report->state().report().isLoading()
+                && report->tableModel()->productCount() > 0,
+            30000);
+        shoot(program, u"stock_report_location"_s);
+        report->tabs()->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !report->state().report().isLoading() && report->state().report().productGroupReport(), 30000);
+        shoot(program, u"stock_report_groups"_s);
+        report->tabs()->setCurrentIndex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !report->state().report().isLoading() && !report->state().report().productGroupReport(), 30000);
+
+        program.nav().pushReplacementNamed(u"/serial-numbers"_s);
+        SerialNumberListScreen *serials = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((serials = program.page()->findChild<SerialNumberListScreen *>())
+                && !serials->state().isLoading() && !serials->cards().isEmpty(),
+            30000);
+        QTest::mouseClick(
+            serials->cards().constFirst()->findChild<QWidget *>(u"serialProductHeader"_s), Qt::LeftButton);
+        shoot(program, u"serial_number_list"_s);
+        program.nav().push(new SerialNumberDetailScreen(program.scope(), u"SN-2025-0016"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SerialNumberDetailScreen *>(program.page())
+                && qobject_cast<SerialNumberDetailScreen *>(program.page())->state().track(),
+            30000);
+        shoot(program, u"serial_number_detail"_s);
+
+        program.nav().pushReplacementNamed(u"/expiration-management"_s);
+        ExpirationManagementScreen *lots = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (lots = program.page()->findChild<ExpirationManagementScreen *>()) && lots->cards().size() == 6, 30000);
+        shoot(program, u"expiration_management"_s);
+        QTest::mouseClick(lots->createButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CreateExpirationScreen *>(program.page()), 30000);
+        shoot(program, u"expiration_entry"_s);
+        program.nav().pushReplacementNamed(u"/expiration-report"_s);
+        ExpirationReportScreen *expiring = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (expiring = program.page()->findChild<ExpirationReportScreen *>()) && expiring->model()->rowCount() > 0,
+            30000);
+        shoot(program, u"expiration_report"_s);
         reportFaults();
     }
 

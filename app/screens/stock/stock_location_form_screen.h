@@ -1,0 +1,60 @@
+#pragma once
+// The form of one stock location, new (no location) or existing: its name, address and
+// description, whether it is the default one and whether it is in use. Pops with true after a
+// save; the server's messages show under their fields.
+#include "models/stock_location.h"
+
+#include <QCoroTask>
+#include <QWidget>
+#include <optional>
+
+class BusyIndicator;
+class FormField;
+class PageScaffold;
+class QLabel;
+class QPushButton;
+class StockLocationFormState;
+class ToggleSwitch;
+
+namespace core {
+class AppScope;
+}
+
+class StockLocationFormScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StockLocationFormScreen)
+
+public:
+    StockLocationFormScreen(core::AppScope &scope, std::optional<StockLocation> location, QWidget *parent = nullptr);
+    ~StockLocationFormScreen() override;
+
+    StockLocationFormState &state() const { return *m_state; }
+    FormField *nameField() const { return m_name; }
+    FormField *addressField() const { return m_address; }
+    FormField *descriptionField() const { return m_description; }
+    ToggleSwitch *defaultSwitch() const { return m_default; }
+    ToggleSwitch *activeSwitch() const { return m_active; }
+    QPushButton *saveButton() const { return m_save; }
+
+    QCoro::Task<void> _submitForm();
+
+private:
+    void showSwitches();
+    void refreshBusy();
+    bool validateAll();
+    void run(QCoro::Task<void> task);
+
+    StockLocationFormState *m_state = nullptr;
+    PageScaffold *m_scaffold = nullptr;
+    BusyIndicator *m_savingSpinner = nullptr;
+    FormField *m_name = nullptr;
+    FormField *m_address = nullptr;
+    FormField *m_description = nullptr;
+    ToggleSwitch *m_default = nullptr;
+    ToggleSwitch *m_active = nullptr;
+    QLabel *m_defaultIcon = nullptr;
+    QLabel *m_activeIcon = nullptr;
+    QLabel *m_activeText = nullptr;
+    QPushButton *m_save = nullptr;
+};

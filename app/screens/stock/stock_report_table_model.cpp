@@ -1,0 +1,178 @@
+#include "screens/stock/stock_report_table_model.h"
+
+#include "screens/stock/stock_report_texts.h"
+#include "theme/app_theme.h"
+
+#include <QColor>
+#include <QFont>
+
+namespace {
+
+enum Column { kProduct, kQuantity, kValue, kStatus, kColumns };
+
+} // namespace
+
+StockReportTableModel::StockReportTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void StockReportTableModel::setProducts(const QList<StockLocationProduct> &products)
+{
+    beginResetModel();
+    m_products = products;
+    m_groups.clear();
+    m_rows.clear();
+    m_rows.reserve(products.size());
+    for (int i = 0; i < products.size(); ++i)
+        m_rows.append({ RowKind::product, i });
+    endResetModel();
+}
+
+void StockReportTableModel::setGrouped(const QList<StockLocationReport> &locations,
+    const std::function<QList<StockLocationProduct>(const QList<StockLocationProduct> &)> &keep)
+{
+    beginResetModel();
+    m_products.clear();
+    m_groups.clear();
+    m_rows.clear();
+    for (const StockLocationReport &location : locations) {
+        const QList<StockLocationProduct> kept = keep(location.products);
+        if (kept.isEmpty())
+            continue;
+        Group group { location.locationName, location.locationDescription, int(kept.size()), 0.0, 0 };
+        const int groupIndex = int(m_groups.size());
+        m_rows.append({ RowKind::header, groupIndex });
+        for (const StockLocationProduct &product : kept) {
+            group.valueAtCost += product.currentQuantity * product.cost;
+            group.outOfStock += product.stockStatus == u"out_of_stock" ? 1 : 0;
+            m_rows.append({ RowKind::product, int(m_products.size()) });
+            m_products.append(product);
+        }
+        m_rows.append({ RowKind::footer, groupIndex });
+        m_groups.append(group);
+    }
+    endResetModel();
+}
+
+std::optional<StockLocationProduct> StockReportTableModel::productAt(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row).kind != RowKind::product)
+        return std::nullopt;
+    return m_products.at(m_rows.at(row).index);
+}
+
+int StockReportTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int StockReportTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant StockReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+        case kProduct:
+            return QStringLiteral("ชื่อสินค้า");
+        case kQuantity:
+            return QStringLiteral("จำนวน");
+        case kValue:
+            return QStringLiteral("มูลค่าต้นทุน");
+        case kStatus:
+            return QStringLiteral("สถานะ");
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::TextAlignmentRole)
+        return int(section == kProduct ? Qt::AlignLeft | Qt::AlignVCenter
+                : section == kValue    ? Qt::AlignRight | Qt::AlignVCenter
+                                       : Qt::AlignCenter);
+    return {};
+}
+
+QVariant StockReportTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    if (row.kind == RowKind::product)
+        return productData(m_products.at(row.index), index.column(), role);
+    return groupData(row, index.column(), role);
+}
+
+QVariant StockReportTableModel::productData(const StockLocationProduct &product, int column, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (column) {
+        case kProduct:
+            return product.barcode.isEmpty() ? product.productName : product.productName + u'\n' + product.barcode;
+        case kQuantity:
+            return stockreport::lineQuantity(product);
+        case kValue:
+            return stockreport::money(product.currentQuantity * product.cost);
+        case kStatus:
+            return stockreport::statusLook(product.stockStatus).label;
+        default:
+            return {};
+        }
+    case Qt::TextAlignmentRole:
+        return int(column == kProduct ? Qt::AlignLeft | Qt::AlignVCenter
+                : column == kValue    ? Qt::AlignRight | Qt::AlignVCenter
+                                      : Qt::AlignCenter);
+    case Qt::ForegroundRole:
+        if (column == kValue)
+            return QColor(AppTheme::kSuccess);
+        if (column == kStatus)
+            return QColor(stockreport::statusLook(product.stockStatus).color);
+        return {};
+    case Qt::BackgroundRole:
+        if (column == kStatus) {
+            QColor tint(stockreport::statusLook(product.stockStatus).color);
+            tint.setAlphaF(0.1);
+            return tint;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant StockReportTableModel::groupData(const Row &row, int column, int role) const
+{
+    const Group &group = m_groups.at(row.index);
+    const bool header = row.kind == RowKind::header;
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column != kProduct)
+            return {};
+        if (header) {
+            QString text
+                = group.name + QStringLiteral("   ") + QString::number(group.count) + QStringLiteral(" รายการ");
+            if (!group.description.isEmpty())
+                text += u'\n' + group.description;
+            return text;
+        }
+        return QString(QStringLiteral("รวมสินค้า: ") + QString::number(group.count)
+            + QStringLiteral(" รายการ     มูลค่ารวม: ") + stockreport::money(group.valueAtCost)
+            + QStringLiteral("     สินค้าหมด: ") + QString::number(group.outOfStock));
+    case Qt::FontRole: {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    case Qt::BackgroundRole:
+        return QColor(header ? AppTheme::kPrimaryTint : AppTheme::kSurfaceMuted);
+    case Qt::ForegroundRole:
+        return QColor(header ? AppTheme::kPrimaryDarker : AppTheme::kText);
+    default:
+        return {};
+    }
+}

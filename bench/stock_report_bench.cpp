@@ -1,0 +1,156 @@
+// The stock report of two locations of 50,000 lines each: a new keyword filtering every location's
+// lines with the filtered totals (the holder loaded once from a local server over a real socket),
+// and the answer's "data" read into records with each line's diagnostic console block written to
+// a file.
+#include "config/local_mode_config.h"
+#include "core/console_log.h"
+#include "models/stock_location_report.h"
+#include "providers/stock_report_provider.h"
+#include "services/base_api_service.h"
+#include "store_bench_main.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kLinesPerLocation = 50000;
+const char *const kWords[] = { "Coke", "Pepsi", "Water", "Chips", "Noodle", "Rice", "Soap", "Milk", "Tea", "Beer" };
+
+// The "data" of "/stock-locations/all/products" for two locations.
+QJsonObject allLocationsData()
+{
+    QJsonArray locations;
+    for (int location = 1; location <= 2; ++location) {
+        QJsonArray products;
+        for (int i = 0; i < kLinesPerLocation; ++i) {
+            const int id = (location - 1) * kLinesPerLocation + i + 1;
+            static const char *const kStatuses[] = { "normal", "low_stock", "out_of_stock", "over_stock" };
+            products.append(QJsonObject { { QStringLiteral("product_id"), id },
+                { QStringLiteral("product_name"),
+                    QStringLiteral("%1 %2 สินค้า").arg(QString::fromLatin1(kWords[i % 10])).arg(id) },
+                { QStringLiteral("product_barcode"), QStringLiteral("885%1").arg(id, 10, 10, QLatin1Char('0')) },
+                { QStringLiteral("is_weight"), i % 7 == 0 }, { QStringLiteral("price"), 10.0 + i % 500 },
+                { QStringLiteral("cost"), 6.5 + i % 300 }, { QStringLiteral("current_quantity"), double(i % 250) },
+                { QStringLiteral("min_stock"), 5 }, { QStringLiteral("max_stock"), 200 },
+                { QStringLiteral("stock_status"), QString::fromLatin1(kStatuses[i % 4]) },
+                { QStringLiteral("last_updated"), QStringLiteral("2026-01-01T08:00:00.000Z") } });
+        }
+        locations.append(QJsonObject { { QStringLiteral("location_id"), location },
+            { QStringLiteral("location_name"), QStringLiteral("คลัง %1").arg(location) },
+            { QStringLiteral("location_description"), QString() }, { QStringLiteral("products"), products } });
+    }
+    return QJsonObject { { QStringLiteral("locations"), locations } };
+}
+
+// Answers every request on loopback with `body` as a JSON answer.
+class OneAnswerServer final : public QTcpServer
+{
+public:
+    explicit OneAnswerServer(QByteArray body)
+        : m_body(std::move(body))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                        + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+private:
+    QByteArray m_body;
+};
+
+QCoro::Task<void> loadEveryLocation(StockReportProvider *holder, bool *finished)
+{
+    co_await holder->loadAllStockLocationReport();
+    *finished = true;
+}
+
+QFile *g_consoleFile = nullptr;
+
+void writeToConsoleFile(const QString &line)
+{
+    if (g_consoleFile)
+        g_consoleFile->write(line.toUtf8() + '\n');
+}
+
+void BM_StockReportFilter(benchmark::State &state)
+{
+    const QByteArray body = QJsonDocument(
+        QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), allLocationsData() } })
+                                .toJson(QJsonDocument::Compact);
+    OneAnswerServer server(body);
+    if (!server.listen(QHostAddress::LocalHost)) {
+        state.SkipWithError("no loopback port");
+        return;
+    }
+    LocalModeConfig::setLocalMode(
+        QStringLiteral("http://127.0.0.1:%1/api").arg(server.serverPort()), QStringLiteral("bench"));
+    BaseApiService::storeToken(QStringLiteral("bench-token"));
+    StockReportProvider report;
+    bool done = false;
+    loadEveryLocation(&report, &done);
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!report.allStockReport() || report.filteredProducts().size() != 2 * kLinesPerLocation) {
+        state.SkipWithError("the report did not load");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        // A keyword not typed before: every location's lines filtered again, then the totals.
+        report.setSearchKeyword(
+            QString::fromLatin1(kWords[round % 10]).toLower() + u' ' + QString::number(1 + round % 9));
+        benchmark::DoNotOptimize(report.filteredSummary());
+        ++round;
+    }
+    state.counters["shown"] = double(report.filteredProducts().size());
+}
+
+void BM_StockReportRead(benchmark::State &state)
+{
+    const QJsonObject data = allLocationsData();
+    QTemporaryDir folder;
+    QFile log(folder.filePath(QStringLiteral("console.log")));
+    if (!log.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("no log file");
+        return;
+    }
+    // The console lines land in a file, written as its buffer fills.
+    g_consoleFile = &log;
+    core::ConsoleLog::setSink(&writeToConsoleFile);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AllStockLocationReport::fromJson(data));
+    log.flush();
+    state.counters["log_mb"] = double(log.size()) / (1024.0 * 1024.0);
+    core::ConsoleLog::setSink([](const QString &) {});
+    g_consoleFile = nullptr;
+}
+
+} // namespace
+
+BENCHMARK(BM_StockReportFilter)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockReportRead)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return runStoreBenchmarks(argc, argv);
+}

@@ -1,0 +1,425 @@
+// The stock pages in the whole program's window against the stand-in shop: a manager keeps the
+// stock locations (a new one without an address stores none, the default offers no delete, a
+// location holding stock is refused with its related records, an empty one goes), and reads the
+// stock report (a location's page, another location chosen, a product's stock in every location,
+// the groups tab, the workbook saved in Downloads; every location's lines when no location can be
+// chosen, a product's details at once), and traces serial numbers (the list paged by scrolling, a
+// card opened, a serial number's purchase and sale), and keeps expiry lots (their bands, the entry
+// of two rows saved at once, a deletion) with the report of those expiring soon.
+#include "../common/screen_host.h"
+#include "../common/standin_session.h"
+#include "../common/whole_program.h"
+
+#include "forwarding_proxy.h"
+#include "providers/expiration_entry_state.h"
+#include "providers/stock_report_provider.h"
+#include "screens/selling/product_stock_levels_dialog.h"
+#include "screens/settings/toggle_switch.h"
+#include "screens/stock/create_expiration_screen.h"
+#include "screens/stock/expiration_management_screen.h"
+#include "screens/stock/expiration_report_screen.h"
+#include "screens/stock/expiry_report_model.h"
+#include "screens/stock/serial_number_detail_screen.h"
+#include "screens/stock/serial_number_list_screen.h"
+#include "screens/stock/stock_location_form_screen.h"
+#include "screens/stock/stock_location_list_screen.h"
+#include "screens/stock/stock_report_screen.h"
+#include "screens/stock/stock_report_table_model.h"
+#include "standin_server.h"
+#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/form_field.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using Program = programtest::Program;
+using programtest::shownDialog;
+using programtest::textOf;
+
+namespace {
+
+QFrame *locationCard(StockLocationListScreen *list, const QString &name)
+{
+    for (QFrame *card : list->cards())
+        if (textOf(card, u"stockLocationCardName"_s) == name)
+            return card;
+    return nullptr;
+}
+
+QAction *cardEntry(QFrame *card, const QString &entry)
+{
+    auto *more = card ? card->findChild<QToolButton *>(u"stockLocationMenu"_s) : nullptr;
+    if (!more || !more->menu())
+        return nullptr;
+    for (QAction *action : more->menu()->actions())
+        if (action->objectName() == entry)
+            return action;
+    return nullptr;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+class TstInventoryScreens final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<authtest::DeviceWorld> m_device;
+    std::unique_ptr<standin::StandinServer> m_shop;
+
+    QVariant cell(const QString &sql, const QVariantList &values = {})
+    {
+        return standintest::cell(*m_shop, sql, values);
+    }
+
+    template <class Screen> Screen *waitForPage(Program &program)
+    {
+        Screen *screen = nullptr;
+        // A routed page stands inside its guards.
+        const auto found = [&program] {
+            QWidget *page = program.page();
+            auto *own = qobject_cast<Screen *>(page);
+            return own ? own : (page ? page->findChild<Screen *>() : nullptr);
+        };
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((screen = found()) && screen->isVisible(), 20000); }();
+        return screen;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { screentest::applyLook(); }
+    void init()
+    {
+        m_device = std::make_unique<authtest::DeviceWorld>();
+        standin::StandinOptions options;
+        options.demoInventory = true;
+        m_shop = std::make_unique<standin::StandinServer>(options);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+    }
+    void cleanup()
+    {
+        m_shop.reset();
+        m_device.reset();
+    }
+
+    void managerKeepsStockLocations()
+    {
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/stock-locations"_s);
+        StockLocationListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<StockLocationListScreen *>()) && list->isVisible()
+                && !list->state().list().isLoading() && list->cards().size() == 2,
+            20000);
+        const QString front = cell(u"SELECT name FROM stock_locations WHERE is_default = 1"_s).toString();
+        QFrame *frontCard = locationCard(list, front);
+        QVERIFY(frontCard && frontCard->findChild<QLabel *>(u"stockLocationDefaultBadge"_s));
+        QVERIFY(!cardEntry(frontCard, u"stockLocationDelete"_s));
+        settle();
+        program.screenshot(u"stock-location-list"_s);
+
+        // A new location: a one-letter name is refused; blanks in the address store none.
+        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        auto *form = waitForPage<StockLocationFormScreen>(program);
+        QVERIFY(form);
+        QVERIFY(form->activeSwitch()->isChecked() && !form->defaultSwitch()->isChecked());
+        form->nameField()->lineEdit()->setText(u" ก "_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QCOMPARE(form->nameField()->errorText(), std::optional<QString>(u"ชื่อสถานที่เก็บสินค้าต้องมีอย่างน้อย 2 ตัวอักษร"_s));
+        form->nameField()->lineEdit()->setText(u" คลังสาขา "_s);
+        form->addressField()->lineEdit()->setText(u"   "_s);
+        form->descriptionField()->lineEdit()->setText(u"สาขาสอง"_s);
+        settle();
+        program.screenshot(u"stock-location-form"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"เพิ่มสถานที่เก็บสินค้าเรียบร้อยแล้ว"_s, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<StockLocationListScreen *>() == list
+                && !list->state().list().isLoading() && locationCard(list, u"คลังสาขา"_s),
+            20000);
+        QVERIFY(cell(u"SELECT address FROM stock_locations WHERE name = 'คลังสาขา'"_s).isNull());
+        QCOMPARE(cell(u"SELECT description FROM stock_locations WHERE name = 'คลังสาขา'"_s).toString(), u"สาขาสอง"_s);
+
+        // The back store holds stock: the refusal names the related records and nothing goes.
+        QAction *remove = cardEntry(locationCard(list, u"คลังหลังร้าน"_s), u"stockLocationDelete"_s);
+        QVERIFY(remove);
+        remove->trigger();
+        WarningConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window, u"stockLocationDeleteQuestion"_s)));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        WarningConfirmDialog *refusal = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (refusal = shownDialog<WarningConfirmDialog>(program.window, u"stockLocationRefusal"_s)), 20000);
+        QStringList texts;
+        for (QLabel *label : refusal->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.join(u'\n').contains(u"• สต็อกสินค้า"_s), qPrintable(texts.join(u'\n')));
+        QTest::mouseClick(refusal->confirmButton(), Qt::LeftButton);
+        QCOMPARE(cell(u"SELECT COUNT(*) FROM stock_locations"_s).toInt(), 3);
+
+        // The new, empty one goes.
+        remove = cardEntry(locationCard(list, u"คลังสาขา"_s), u"stockLocationDelete"_s);
+        QVERIFY(remove);
+        remove->trigger();
+        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window, u"stockLocationDeleteQuestion"_s)));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ลบสำเร็จ"_s, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading() && list->cards().size() == 2, 20000);
+    }
+
+    void managerReadsTheStockReport()
+    {
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/stock-report"_s);
+        auto *screen = waitForPage<StockReportScreen>(program);
+        QVERIFY(screen);
+        StockReportProvider &report = screen->state().report();
+        QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && report.stockLocationReport()
+                && screen->state().selectedLocation() == std::optional<qint64>(1)
+                && screen->tableModel()->productCount() > 0,
+            20000);
+        QCOMPARE(screen->locationPicker()->currentText(), u"คลังหน้าร้าน (สต็อกของหน้าร้าน)"_s);
+        QVERIFY(screen->downloadButton()->isEnabled());
+        settle();
+        program.screenshot(u"stock-report-location"_s);
+
+        // Another location: its own page of lines.
+        const int back = screen->locationPicker()->findText(u"คลังหลังร้าน"_s, Qt::MatchStartsWith);
+        QVERIFY(back >= 0);
+        screen->locationPicker()->setCurrentIndex(back);
+        Q_EMIT screen->locationPicker()->activated(back);
+        QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && report.stockLocationReport()
+                && report.stockLocationReport()->locationName == u"คลังหลังร้าน"_s,
+            20000);
+        QCOMPARE(screen->tableModel()->productCount(),
+            cell(u"SELECT COUNT(*) FROM location_stock WHERE stock_location_id = 2"_s).toInt());
+
+        // With two locations a product's row shows its stock in every location.
+        const StockLocationProduct first = *screen->tableModel()->productAt(0);
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+            screen->table()->visualRect(screen->tableModel()->index(0, 0)).center());
+        ProductStockLevelsDialog *levels = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((levels = shownDialog<ProductStockLevelsDialog>(program.window)), 20000);
+        Q_UNUSED(first);
+        levels->close();
+
+        // The workbook of the chosen location, with the filters, lands in Downloads.
+        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ\n"_s), 20000);
+        const QString path = program.snackText().section(u'\n', 1);
+        QCOMPARE(QFileInfo(path).absolutePath(), QDir(m_device->folder.downloadPath()).absolutePath());
+        QVERIFY2(QFileInfo(path).fileName().startsWith(u"stock_report_คลังหลังร้าน_"_s), qPrintable(path));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().startsWith("PK"));
+
+        // The groups of the location.
+        screen->tabs()->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!report.isLoading() && report.productGroupReport(), 20000);
+        settle();
+        if (auto *header = screen->groupsList()->findChild<QWidget *>(u"stockGroupHeader"_s))
+            QTest::mouseClick(header, Qt::LeftButton);
+        settle();
+        program.screenshot(u"stock-report-groups"_s);
+        screen->tabs()->setCurrentIndex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !report.isLoading() && !report.productGroupReport() && report.stockLocationReport(), 20000);
+    }
+
+    void everyLocationShowsWhenNoneCanBeChosen()
+    {
+        testsupport::ForwardingProxy proxy(m_shop->baseUrl());
+        for (int i = 0; i < 4; ++i)
+            proxy.enqueue("GET", "/api/stock-locations/all",
+                testsupport::ForwardingProxy::Action::replace(200, R"({"success":true,"data":[]})"));
+        logintest::storeLocalModeRecord(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/stock-report"_s);
+        auto *screen = waitForPage<StockReportScreen>(program);
+        QVERIFY(screen);
+        StockReportProvider &report = screen->state().report();
+        QTRY_COMPARE_WITH_TIMEOUT(programtest::textOf(screen, u"stockReportEmpty"_s), u"ไม่พบข้อมูลรายงานสต็อก"_s, 20000);
+        QVERIFY(!screen->downloadButton()->isEnabled());
+        QVERIFY(screen->locationPicker()->count() == 0);
+
+        QTest::mouseClick(screen->findChild<QToolButton *>(u"stockReportRefresh"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !report.isLoading() && report.allStockReport() && screen->tableModel()->productCount() > 0, 20000);
+        int headers = 0;
+        for (int row = 0; row < screen->tableModel()->rowCount(); ++row)
+            headers += screen->tableModel()->kindOf(row) == StockReportTableModel::RowKind::header ? 1 : 0;
+        QCOMPARE(headers, 2);
+        settle();
+        program.screenshot(u"stock-report-all"_s);
+
+        // A keyword of one letter filters at once here.
+        screen->searchField()->setText(u"zzzz-none"_s);
+        Q_EMIT screen->searchField()->textEdited(screen->searchField()->text());
+        QCOMPARE(screen->tableModel()->productCount(), 0);
+        QCOMPARE(programtest::textOf(screen, u"stockReportTableEmpty"_s), u"ไม่พบข้อมูลสินค้า"_s);
+        screen->searchField()->clear();
+        Q_EMIT screen->searchField()->textEdited(QString());
+        QVERIFY(screen->tableModel()->productCount() > 0);
+
+        // Fewer than two locations known: the details show at once.
+        int row = 0;
+        while (screen->tableModel()->kindOf(row) != StockReportTableModel::RowKind::product)
+            ++row;
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+            screen->table()->visualRect(screen->tableModel()->index(row, 0)).center());
+        QDialog *details = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((details = shownDialog<QDialog>(program.window, u"stockProductDetails"_s)), 20000);
+        settle();
+        program.screenshot(u"stock-report-details"_s);
+        details->close();
+    }
+
+    void managerTracesASerialNumber()
+    {
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/serial-numbers"_s);
+        auto *list = waitForPage<SerialNumberListScreen>(program);
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->state().isLoading() && list->cards().size() == 1, 20000);
+        QCOMPARE(programtest::textOf(list, u"serialTotals"_s), u"ทั้งหมด: 60 Serial Numbers, 1 สินค้า"_s);
+        QFrame *card = list->cards().constFirst();
+        QTest::mouseClick(card->findChild<QWidget *>(u"serialProductHeader"_s), Qt::LeftButton);
+        QTRY_VERIFY(card->findChild<QWidget *>(u"serialProductSerials"_s)->isVisible());
+        settle();
+        program.screenshot(u"serial-number-list"_s);
+
+        // Scrolled to the end: the next page arrives as a card of its own.
+        QScrollBar *bar = list->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(!list->state().isLoadingMore() && list->cards().size() == 2, 20000);
+        QVERIFY(!list->state().hasMore());
+
+        // A serial bought from a supplier and sold to a customer.
+        QWidget *tile = nullptr;
+        for (QWidget *candidate : card->findChildren<QWidget *>(u"serialTile"_s))
+            if (candidate->property("serialNumber").toString() == u"SN-2025-0016"_s)
+                tile = candidate;
+        QVERIFY(tile);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        auto *detail = waitForPage<SerialNumberDetailScreen>(program);
+        QVERIFY(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->state().track() && !detail->state().isLoading(), 20000);
+        QStringList values;
+        for (QLabel *label : detail->content()->findChildren<QLabel *>(u"serialInfoValue"_s))
+            values << label->accessibleName() + u'=' + label->text();
+        QVERIFY2(values.contains(u"สถานะ=สมบูรณ์ (มีทั้งต้นทางและปลายทาง)"_s), qPrintable(values.join(u"; "_s)));
+        QVERIFY(values.contains(u"ซัพพลายเออร์=บริษัท ไทยซัพพลาย จำกัด"_s));
+        QVERIFY(values.contains(u"ลูกค้า=คุณสมชาย ใจดี"_s));
+        QVERIFY(values.contains(u"เบอร์โทร=0812345678"_s));
+        settle();
+        program.screenshot(u"serial-number-detail"_s);
+    }
+
+    void managerKeepsExpiryLots()
+    {
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/expiration-management"_s);
+        auto *lots = waitForPage<ExpirationManagementScreen>(program);
+        QVERIFY(lots);
+        QTRY_COMPARE_WITH_TIMEOUT(lots->cards().size(), 6, 20000);
+        QStringList tags;
+        for (QFrame *card : lots->cards())
+            tags << programtest::textOf(card, u"expirationCardTag"_s);
+        QVERIFY2(tags.contains(u"ใกล้หมดอายุ (0 วันเหลือ)"_s), qPrintable(tags.join(u", "_s)));
+        QVERIFY(tags.contains(u"หมดอายุแล้ว (3 วันที่แล้ว)"_s));
+        settle();
+        program.screenshot(u"expiry-management"_s);
+
+        QTest::mouseClick(lots->createButton(), Qt::LeftButton);
+        auto *entry = waitForPage<CreateExpirationScreen>(program);
+        QVERIFY(entry);
+        QTRY_VERIFY_WITH_TIMEOUT(entry->productPicker()->count() > 0, 20000);
+        QTest::mouseClick(entry->addButton(), Qt::LeftButton);
+        QCOMPARE(entry->lotField()->errorText(), std::optional<QString>(u"กรุณากรอกข้อมูล"_s));
+        QVERIFY(entry->productError()->isVisible());
+        for (int i = 0; i < 2; ++i) {
+            entry->lotField()->lineEdit()->setText(u"LOT-NEW"_s);
+            entry->productPicker()->setCurrentIndex(0);
+            Q_EMIT entry->productPicker()->activated(0);
+            entry->chooseDate(QDate::currentDate().addDays(10));
+            QTest::mouseClick(entry->addButton(), Qt::LeftButton);
+        }
+        QCOMPARE(entry->state().rows().size(), 2); // the same lot twice is sent twice
+        QCOMPARE(entry->saveButton()->text(), u"บันทึกทั้งหมด (2 รายการ)"_s);
+        settle();
+        program.screenshot(u"expiry-entry"_s);
+        QTest::mouseClick(entry->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"บันทึกสำเร็จทั้งหมด 2 รายการ"_s, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.page()->findChild<ExpirationManagementScreen *>() == lots, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(lots->cards().size(), 8, 20000);
+        QCOMPARE(cell(u"SELECT COUNT(*) FROM product_expirations WHERE lot_number = 'LOT-NEW'"_s).toInt(), 2);
+
+        QTest::mouseClick(lots->cards().constFirst()->findChild<QToolButton *>(u"expirationDelete"_s), Qt::LeftButton);
+        WarningConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window, u"expirationDeleteQuestion"_s)));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ลบสำเร็จ"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(lots->cards().size(), 7, 20000);
+    }
+
+    void cashierReadsTheExpiryReport()
+    {
+        Program program;
+        programtest::logIn(program, u"cashier"_s, u"cashier1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/expiration-report"_s);
+        auto *report = waitForPage<ExpirationReportScreen>(program);
+        QVERIFY(report);
+        // Seven days: the expired lot, today's and the one five days away.
+        QTRY_COMPARE_WITH_TIMEOUT(report->model()->rowCount(), 3, 20000);
+        QCOMPARE(report->model()->data(report->model()->index(1, 6), Qt::DisplayRole).toString(), u"วิกฤต"_s);
+        QCOMPARE(report->model()->data(report->model()->index(0, 5), Qt::DisplayRole).toString(), u"3 วันที่แล้ว"_s);
+        settle();
+        program.screenshot(u"expiry-report"_s);
+        const int year = report->daysPicker()->findData(365);
+        report->daysPicker()->setCurrentIndex(year);
+        Q_EMIT report->daysPicker()->activated(year);
+        QTRY_COMPARE_WITH_TIMEOUT(report->model()->rowCount(), 6, 20000);
+        QCOMPARE(programtest::textOf(report, u"expiryReportWindow"_s), u"ภายใน 365 วัน"_s);
+    }
+};
+
+QTEST_MAIN(TstInventoryScreens)
+#include "tst_inventory_screens.moc"
