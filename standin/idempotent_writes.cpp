@@ -72,7 +72,8 @@ IdempotentWrites::IdempotentWrites(QString connectionName)
 QStringList IdempotentWrites::routePatterns()
 {
     return { QStringLiteral("/api/sales"), QStringLiteral("/api/sales/:id/refund"),
-        QStringLiteral("/api/debt-payments"), QStringLiteral("/api/shifts/:id/drawer-cash") };
+        QStringLiteral("/api/debt-payments"), QStringLiteral("/api/shifts/:id/drawer-cash"),
+        QStringLiteral("/api/documents/update-count") };
 }
 
 void IdempotentWrites::install(Router &router)

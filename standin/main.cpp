@@ -147,6 +147,7 @@ int main(int argc, char *argv[])
     options.freshDatabase = !parser.isSet(keepOption);
     options.demoDebts = true;
     options.demoProduction = true;
+    options.demoCounting = true;
     // The demo shop trades for a month, so the dashboard and the reports have figures to show.
     options.demoSalesDays = 30;
     options.extraProducts = parser.value(productsOption).toInt(&ok);

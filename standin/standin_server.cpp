@@ -10,10 +10,12 @@
 #include "attribute_routes.h"
 #include "barcode_lookup_routes.h"
 #include "bom_routes.h"
+#include "counting_routes.h"
 #include "database_routes.h"
 #include "debt_routes.h"
 #include "demo_sales.h"
 #include "demo_seed.h"
+#include "document_routes.h"
 #include "dubious_log_routes.h"
 #include "expense_routes.h"
 #include "product_group_routes.h"
@@ -88,6 +90,8 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ReportRoutes::install(*this);
     ExpenseRoutes::install(*this);
     BomRoutes::install(*this);
+    CountingRoutes::install(*this);
+    DocumentRoutes::install(*this);
     // Last: it wraps the write routes installed above.
     m_writes.install(m_router);
 }
@@ -122,7 +126,8 @@ bool StandinServer::openDatabase()
     if (!ShopSchema::create(db, &m_error))
         return false;
     if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error)
-        || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error))
+        || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error)
+        || !CountingRoutes::ensureSchema(db, &m_error) || !DocumentRoutes::ensureSchema(db, &m_error))
         return false;
     if (DemoSeed::isSeeded(db))
         return true;
@@ -131,7 +136,9 @@ bool StandinServer::openDatabase()
         && (!m_options.demoDebts || DebtRoutes::seed(db, &m_error))
         && (m_options.demoSalesDays <= 0
             || DemoSales::seed(db, m_options.demoSalesDays, QDateTime::currentDateTime(), &m_error))
-        && (!m_options.demoProduction || BomRoutes::seed(db, ResourceSql::nowText(), &m_error));
+        && (!m_options.demoProduction || BomRoutes::seed(db, ResourceSql::nowText(), &m_error))
+        && (!m_options.demoCounting || CountingRoutes::seed(db, ResourceSql::nowText(), &m_error))
+        && (!m_options.demoCounting || DocumentRoutes::seed(db, ResourceSql::nowText(), &m_error));
 }
 
 void StandinServer::closeDatabase()

@@ -46,6 +46,9 @@ struct StandinOptions
     // Seed two raw materials and a produced product whose bill of materials uses them into a new
     // database (the program does; tests that count products leave it off).
     bool demoProduction = false;
+    // Seed a draft and a confirmed counting, and a pending goods receipt and delivery note of the
+    // demo products, into a new database (the program does; tests of counting turn it on).
+    bool demoCounting = false;
 };
 
 class StandinServer final : public QObject

@@ -9,6 +9,7 @@
 #include "providers/cart_provider.h"
 #include "providers/category_provider.h"
 #include "providers/connection_error_provider.h"
+#include "providers/counting_provider.h"
 #include "providers/customer_import_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/dubious_log_provider.h"
@@ -210,7 +211,10 @@ const QList<Row> &rows()
             } },
         { u"StockTransferProvider", K::Holder, {} },
         { u"StockAdjustmentProvider", K::Holder, {} },
-        { u"CountingProvider", K::Holder, {} },
+        { u"CountingProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<CountingProvider>(scope, QStringLiteral("CountingProvider"), makeDefault<CountingProvider>);
+            } },
         { u"DocumentProvider", K::Holder, {} },
         { u"PaymentMethodReportProvider", K::Holder, {} },
         { u"ProductExpirationProvider", K::Holder, {} },
