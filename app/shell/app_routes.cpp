@@ -4,6 +4,8 @@
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/api_parameter_info_screen.h"
 #include "screens/cctv/cctv_viewer_screen.h"
+#include "screens/counting/counting_form_screen.h"
+#include "screens/counting/counting_list_screen.h"
 #include "screens/customers/customer_import_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_package_report_screen.h"
@@ -195,6 +197,16 @@ std::optional<ArgumentError> checkDocument(const QVariant &v)
     return ArgumentError { QStringLiteral("Invalid document ID"), false };
 }
 
+// The counting form's argument: a map whose "counting_id" opens a saved counting; without it (or
+// without a map) a new count starts.
+QWidget *makeCountingForm(core::AppScope &scope, const QVariant &arguments)
+{
+    std::optional<qint64> id;
+    if (const auto map = mapOf(arguments))
+        id = wholeNumber(map->value(QStringLiteral("counting_id")));
+    return new CountingFormScreen(scope, id);
+}
+
 // The form's argument: the promotion to edit, as its JSON (a map or JSON object); none creates.
 QWidget *makePromotionForm(core::AppScope &scope, const QVariant &arguments)
 {
@@ -336,8 +348,10 @@ const QList<Route> &routes()
           << route(u"/worker-sales-report"_s, u"WorkerSalesReportScreen"_s, kManagement, u"Worker Sales Report"_s)
           << route(u"/stock-transfers"_s, u"StockTransferListScreen"_s, kAdmin, u"Stock Transfers"_s)
           << route(u"/stock-adjustments"_s, u"StockAdjustmentListScreen"_s, kManagement, u"Stock Adjustments"_s)
-          << route(u"/countings"_s, u"CountingListScreen"_s, kManagement, u"Stock Countings"_s)
-          << route(u"/counting_form"_s, u"CountingFormScreen"_s, kManagement, u"Stock Counting Form"_s)
+          << route(u"/countings"_s, u"CountingListScreen"_s, kManagement, u"Stock Countings"_s,
+                 screenOf<CountingListScreen>())
+          << route(
+                 u"/counting_form"_s, u"CountingFormScreen"_s, kManagement, u"Stock Counting Form"_s, makeCountingForm)
           << route(u"/documents"_s, u"DocumentListScreen"_s, kManagement, u"Documents"_s)
           << withCheck(route(u"/document_detail"_s, u"DocumentDetailScreen"_s, kManagement, u"Document Detail"_s),
                  checkDocument)

@@ -8,6 +8,7 @@
 #include "services/local_database.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
+#include "utils/counting_quantity_rules.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -190,6 +191,34 @@ private Q_SLOTS:
         QFETCH(CountingCacheItem::Quantities, counts);
         QFETCH(double, total);
         QCOMPARE(line(1, counts, {}, { packaging(7, 12), packaging(8, 24) }).totalBaseQuantity(), total);
+    }
+
+    void quantityFieldRules_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("plus");
+        QTest::addColumn<QString>("minus");
+        QTest::newRow("whole") << u"3"_s << u"3"_s << u"4"_s << u"2"_s;
+        QTest::newRow("fraction kept, plus rounds") << u"2.5"_s << u"2.5"_s << u"4"_s << u"2"_s;
+        QTest::newRow("letter cuts") << u"12a3"_s << u"12"_s << u"13"_s << u"11"_s;
+        QTest::newRow("second point cuts") << u"1.2.3"_s << u"1.2"_s << u"2"_s << u"0"_s;
+        QTest::newRow("minus stops at 0") << u"0"_s << u"0"_s << u"1"_s << u"0"_s;
+        QTest::newRow("empty reads 0") << QString() << QString() << u"1"_s << QString();
+    }
+    void quantityFieldRules()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(QString, plus);
+        QFETCH(QString, minus);
+        QCOMPARE(countingqty::keptText(typed), kept);
+        QCOMPARE(countingqty::plus(kept), plus);
+        QCOMPARE(countingqty::minus(kept), minus);
+        QCOMPARE(countingqty::startText(2.5), u"2.5"_s);
+        QCOMPARE(countingqty::startText(3.0), u"3"_s);
+        QCOMPARE(countingqty::startText(1.23456), u"1.235"_s);
+        QCOMPARE(countingqty::piecesText(28.5), u"29 ชิ้น"_s);
     }
 
     void removalsAndStoredForm()

@@ -1,0 +1,51 @@
+#include "screens/counting/counting_look.h"
+
+#include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QWidget>
+
+namespace countinglook {
+
+QFrame *statusChip(const QString &text, const QString &tone, const QString &objectName, QWidget *parent)
+{
+    auto *chip = new QFrame(parent);
+    chip->setObjectName(objectName);
+    AppTheme::setVariant(chip, QStringLiteral("badge"), tone);
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(0, 0, 0, 0);
+    QLabel *label = detailkit::line(text, QStringLiteral("badge"), chip);
+    label->setObjectName(objectName + QStringLiteral("Text"));
+    row->addWidget(label);
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return chip;
+}
+
+QWidget *infoRow(
+    const QString &icon, const QString &caption, const QString &value, const QString &valueName, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(detailkit::iconLabel(icon, 16, AppTheme::kTextHint, row));
+    layout->addWidget(detailkit::line(caption, QStringLiteral("muted"), row));
+    QLabel *shown = detailkit::plain(value, QString(), row);
+    shown->setObjectName(valueName);
+    layout->addWidget(shown, 1);
+    return row;
+}
+
+QSize windowSize(const QWidget *widget)
+{
+    if (widget && widget->window())
+        return widget->window()->size();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableSize() : QSize(1280, 720);
+}
+
+} // namespace countinglook
