@@ -12,6 +12,7 @@
 #include "providers/counting_provider.h"
 #include "providers/customer_import_provider.h"
 #include "providers/customer_provider.h"
+#include "providers/document_provider.h"
 #include "providers/dubious_log_provider.h"
 #include "providers/expense_provider.h"
 #include "providers/label_printer_provider.h"
@@ -215,7 +216,10 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<CountingProvider>(scope, QStringLiteral("CountingProvider"), makeDefault<CountingProvider>);
             } },
-        { u"DocumentProvider", K::Holder, {} },
+        { u"DocumentProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<DocumentProvider>(scope, QStringLiteral("DocumentProvider"), makeDefault<DocumentProvider>);
+            } },
         { u"PaymentMethodReportProvider", K::Holder, {} },
         { u"ProductExpirationProvider", K::Holder, {} },
         { u"ProductImportProvider", K::Holder,

@@ -2,13 +2,17 @@
 // opened and changed, a save that fails on its third line and is repeated (every product reaches
 // the server once), a count whose lines repeat a product, a fractional count kept as it was, a
 // deletion the server refuses (the save stands, the line is named), and the drop of the count
-// with its counting.
+// with its counting. Then the goods documents: the filtered lists and a failed load that keeps
+// the list, a purchase order without a document, the confirmation body, and a confirmation that
+// adds a goods receipt to the default location once (a second one is refused).
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
 #include "forwarding_proxy.h"
 #include "providers/counting_provider.h"
+#include "providers/document_provider.h"
 #include "services/api_exceptions.h"
 #include "services/auth_service.h"
+#include "services/document_service.h"
 #include "services/packaging_cache_service.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
@@ -255,6 +259,85 @@ private Q_SLOTS:
         QVERIFY(holder.error()->startsWith(u"ลบเอกสารนับสินค้าล้มเหลว: "_s));
         QVERIFY(authtest::runVoid(holder.loadCountings(2)).value);
         QCOMPARE(holder.countings().size(), 1);
+    }
+
+    void documentListsAndLoads()
+    {
+        DocumentProvider holder;
+        QSignalSpy changes(&holder, &core::ChangeNotifier::changed);
+        QVERIFY(authtest::runVoid(holder.loadDocuments()).value);
+        QCOMPARE(holder.documents().size(), 2);
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(authtest::runVoid(holder.loadDocuments(1, 2)).value);
+        QCOMPARE(holder.documents().size(), 1);
+        QCOMPARE(holder.documents().first().documentType, int(Document::GoodsReceipt));
+        QVERIFY(authtest::runVoid(holder.loadDocuments(4)).value);
+        QVERIFY(holder.documents().isEmpty() && !holder.error() && !holder.isLoading());
+        QVERIFY(authtest::runVoid(holder.loadDocuments()).value);
+        const qint64 id = holder.documents().first().id;
+        QVERIFY(authtest::runVoid(holder.loadDocument(id)).value);
+        QCOMPARE(holder.currentDocument()->items->size(), 3);
+
+        // Failures keep what was loaded.
+        m_shop->stop();
+        QVERIFY(authtest::runVoid(holder.loadDocuments(1)).failure);
+        QCOMPARE(holder.documents().size(), 2);
+        QVERIFY(holder.error()->startsWith(u"โหลดรายการเอกสารล้มเหลว: "_s));
+        QVERIFY(!holder.isLoading());
+        QVERIFY(authtest::runVoid(holder.loadDocument(id + 1)).failure);
+        QCOMPARE(holder.currentDocument()->id, id);
+        QVERIFY(holder.error()->startsWith(u"โหลดเอกสารล้มเหลว: "_s));
+    }
+
+    void purchaseWithoutADocument()
+    {
+        const auto none = authtest::run(DocumentService().getDocumentByPurchase(999));
+        QVERIFY2(none.value, qPrintable(none.failureText()));
+        QVERIFY(!*none.value);
+        const auto found = authtest::run(DocumentService().getDocumentByPurchase(1));
+        QCOMPARE(found.value->value().documentNumber, std::optional<QString>(u"GR-0001"_s));
+    }
+
+    void confirmationBody()
+    {
+        const QJsonObject unsaved = DocumentService::updateCountBody(std::nullopt, 5, 2, { { 10, 5.0 }, { 11, 0.0 } });
+        QVERIFY(!unsaved.contains(u"counting_id"_s));
+        QCOMPARE(unsaved.value(u"document_type"_s).toInt(), 2);
+        QCOMPARE(unsaved.value(u"document_id"_s).toInt(), 5);
+        const QJsonArray lines = unsaved.value(u"item_qty"_s).toArray();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1).toObject().value(u"qty"_s).toDouble(), 0.0);
+        QCOMPARE(DocumentService::updateCountBody(7, 5, 2, {}).value(u"counting_id"_s).toInt(), 7);
+    }
+
+    void goodsReceiptConfirmedOnce()
+    {
+        const qint64 receipt = cell(u"SELECT id FROM goods_documents WHERE document_type = 2"_s).toLongLong();
+        const qint64 draft = cell(u"SELECT id FROM stock_counts WHERE status = 1"_s).toLongLong();
+        const qint64 location = cell(u"SELECT id FROM stock_locations WHERE is_default = 1"_s).toLongLong();
+        const auto stockOf = [&](qint64 product) {
+            return cell(
+                u"SELECT COALESCE(SUM(quantity), 0) FROM location_stock WHERE stock_location_id = ? AND product_id = ?"_s,
+                { location, product })
+                .toDouble();
+        };
+        const double before = stockOf(m_products[0]);
+        // Two lines of one product: the product is counted once.
+        const QList<CountedQuantity> counts { { m_products[0], 24.0 }, { m_products[0], 24.0 },
+            { m_products[1], 0.0 } };
+        const auto confirmed = authtest::run(DocumentService().updateCount(draft, receipt, 2, counts, u"key-1"_s));
+        QVERIFY2(confirmed.value, qPrintable(confirmed.failureText()));
+        QCOMPARE(confirmed.value->status, int(Document::LinkedToCounting));
+        QCOMPARE(confirmed.value->countingId, std::optional<qint64>(draft));
+        QCOMPARE(stockOf(m_products[0]), before + 24.0);
+        QCOMPARE(cell(u"SELECT status FROM stock_counts WHERE id = ?"_s, { draft }).toInt(), 3);
+        // The same confirmation again (a retry with its key) answers as before, and moves nothing.
+        QVERIFY(authtest::run(DocumentService().updateCount(draft, receipt, 2, counts, u"key-1"_s)).value);
+        QCOMPARE(stockOf(m_products[0]), before + 24.0);
+        // A new confirmation of the same document is refused.
+        const auto again = authtest::run(DocumentService().updateCount(std::nullopt, receipt, 2, counts, u"key-2"_s));
+        QVERIFY(again.failure);
+        QCOMPARE(stockOf(m_products[0]), before + 24.0);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "screens/counting/counting_look.h"
 
+#include "models/document.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 
@@ -38,6 +39,34 @@ QWidget *infoRow(
     shown->setObjectName(valueName);
     layout->addWidget(shown, 1);
     return row;
+}
+
+QString documentReference(const Document &document)
+{
+    if (document.referenceNumber)
+        return *document.referenceNumber;
+    return document.referenceType + QStringLiteral(" #") + QString::number(document.referenceId);
+}
+
+QString documentStatusTone(int status, bool confirmedPurple)
+{
+    switch (status) {
+    case Document::Pending:
+        return QStringLiteral("warning");
+    case Document::Processed:
+        return QStringLiteral("success");
+    case Document::LinkedToCounting:
+        return QStringLiteral("primary");
+    case Document::Confirmed:
+        return confirmedPurple ? QStringLiteral("purple") : QStringLiteral("neutral");
+    default:
+        return QStringLiteral("neutral");
+    }
+}
+
+QString dateTimeText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
 QSize windowSize(const QWidget *widget)

@@ -2,9 +2,11 @@
 // The pieces the counting and goods-document pages and dialogs share: a status chip (white text on
 // a tone), a grey caption with its value in a card's row, and the window size a dialog is made
 // from.
+#include <QDateTime>
 #include <QSize>
 #include <QString>
 
+struct Document;
 class QFrame;
 class QHBoxLayout;
 class QWidget;
@@ -17,6 +19,14 @@ QFrame *statusChip(const QString &text, const QString &tone, const QString &obje
 // A row of an icon, a grey caption and the value as plain text (named `valueName`).
 QWidget *infoRow(
     const QString &icon, const QString &caption, const QString &value, const QString &valueName, QWidget *parent);
+// A document's reference: its number, else its type, " #" and its id.
+QString documentReference(const Document &document);
+// The tone of a document's status chip: pending orange, processed green, linked blue; confirmed
+// purple where `confirmedPurple` (the detail), grey otherwise.
+QString documentStatusTone(int status, bool confirmedPurple);
+// "dd/MM/yyyy HH:mm" of the time as it was read.
+QString dateTimeText(const QDateTime &time);
+
 // The size of the window `widget` is shown in (the screen's when it has none).
 QSize windowSize(const QWidget *widget);
 
