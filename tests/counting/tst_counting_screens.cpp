@@ -3,23 +3,35 @@
 // second count adds to the first), is told of an unknown code, is stopped by an empty name and
 // saves the draft, which the list then shows; a saved counting with a line of 2.5 reopens with
 // it; a counting that cannot be loaded offers a retry; a draft is deleted after the question.
+// Then the whole flow: a count taken with the scanner and saved, reopened, compared with the
+// pending goods receipt and confirmed, the stock risen in the counter's stock view, the document
+// shown as linked, and a second confirmation refused and told.
 #include "../auth/auth_test_support.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
 #include "providers/counting_provider.h"
+#include "providers/document_provider.h"
 #include "screens/counting/counting_form_screen.h"
 #include "screens/counting/counting_list_screen.h"
+#include "screens/counting/document_detail_screen.h"
+#include "screens/counting/document_list_screen.h"
+#include "screens/selling/stock_view_dialog.h"
 #include "standin_server.h"
 #include "widgets/barcode_keyboard_widget.h"
+#include "widgets/dialogs/counting_comparison_dialog.h"
 #include "widgets/dialogs/counting_quantity_dialog.h"
+#include "widgets/dialogs/document_selection_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/form_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -262,6 +274,154 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ลบการนับสำเร็จ"_s, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(list->cards().size(), 1, kWait);
         QCOMPARE(cell(u"SELECT COUNT(*) FROM stock_counts WHERE status = 4"_s).toInt(), 1);
+    }
+
+    void countConfirmedAgainstTheGoodsReceipt()
+    {
+        authtest::DeviceWorld office;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        const qint64 receipt = cell(u"SELECT id FROM goods_documents WHERE document_type = 2"_s).toLongLong();
+        const qint64 product
+            = cell(u"SELECT product_id FROM goods_document_items WHERE document_id = ? ORDER BY id"_s, { receipt })
+                  .toLongLong();
+        const QString barcode = cell(u"SELECT barcode FROM products WHERE id = ?"_s, { product }).toString();
+        const QString name = cell(u"SELECT name FROM products WHERE id = ?"_s, { product }).toString();
+        const qint64 location = cell(u"SELECT id FROM stock_locations WHERE is_default = 1"_s).toLongLong();
+        const double before = cell(u"SELECT COALESCE(SUM(quantity), 0) FROM location_stock WHERE product_id = ?"
+                                   " AND stock_location_id = ?"_s,
+            { product, location })
+                                  .toDouble();
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Counted with the scanner and saved as a draft.
+        program.app->navigator().pushNamed(u"/countings"_s);
+        CountingListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<CountingListScreen *>()) && list->isVisible()
+                && list->cards().size() == 2,
+            kWait);
+        QTest::mouseClick(list->newButton(), Qt::LeftButton);
+        CountingFormScreen *form = openForm(program);
+        QVERIFY(form);
+        QVERIFY(!form->compareButton()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(CountingFormState::productForCode(barcode), kWait);
+        scan(form, barcode);
+        CountingQuantityDialog *dialog = quantityDialog(program);
+        QVERIFY(dialog);
+        typeCount(dialog->field(std::nullopt), u"24"_s);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(form->compareButton()->isVisible(), kWait);
+        form->nameField()->lineEdit()->setText(u"นับรับสินค้า"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(form->wedge()->listener().isIdle(), kWait);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<CountingListScreen *>()) && list->isVisible()
+                && list->cards().size() == 3,
+            kWait);
+
+        // Reopened, compared with the pending goods receipt and confirmed.
+        QFrame *saved = nullptr;
+        for (QFrame *card : list->cards())
+            if (textOf(card, u"countingCardName"_s) == u"นับรับสินค้า"_s)
+                saved = card;
+        QVERIFY(saved);
+        QTest::mouseClick(saved, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT((form = openForm(program)) && form->compareButton()->isVisible(), kWait);
+        QTest::mouseClick(form->compareButton(), Qt::LeftButton);
+        DocumentSelectionDialog *selection = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (selection = shownDialog<DocumentSelectionDialog>(program.window)) && selection->cards().size() == 2,
+            kWait);
+        QFrame *receiptCard = nullptr;
+        for (QFrame *card : selection->cards())
+            for (QLabel *label : card->findChildren<QLabel *>())
+                if (label->text() == u"เลขที่: GR-0001"_s)
+                    receiptCard = card;
+        QVERIFY(receiptCard);
+        QTest::mouseClick(receiptCard, Qt::LeftButton);
+        CountingComparisonDialog *comparison = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((comparison = shownDialog<CountingComparisonDialog>(program.window))
+                && comparison->confirmButton()->isVisible(),
+            kWait);
+        QAbstractItemModel *rows = comparison->table()->model();
+        QCOMPARE(rows->rowCount(), 3);
+        QCOMPARE(rows->index(0, 2).data().toString(), u"24.00"_s);
+        QCOMPARE(rows->index(0, 3).data().toString(), u"พอดี"_s);
+        QCOMPARE(rows->index(1, 2).data().toString(), u"0.00"_s);
+        QCOMPARE(rows->index(1, 3).data().toString(), u"-48.00"_s);
+        QTest::mouseClick(comparison->confirmButton(), Qt::LeftButton);
+        WarningConfirmDialog *question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<WarningConfirmDialog>(program.window)), kWait);
+        QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<WarningConfirmDialog>(program.window), kWait);
+        QCOMPARE(cell(u"SELECT status FROM goods_documents WHERE id = ?"_s, { receipt }).toInt(), 1);
+        QTest::mouseClick(comparison->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<WarningConfirmDialog>(program.window)), kWait);
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ยืนยันการนับและอัปเดตสต็อกสำเร็จ"_s, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<CountingComparisonDialog>(program.window), kWait);
+        QCOMPARE(cell(u"SELECT status FROM goods_documents WHERE id = ?"_s, { receipt }).toInt(), 3);
+
+        // The counter's stock view shows the received goods.
+        const QString expected = name + u"\nจำนวน: "_s + QString::number(qint64(before + 24));
+        StockViewDialog *stock = StockViewDialog::show(program.scope(), &program.window);
+        QTRY_VERIFY_WITH_TIMEOUT(!stock->productList()->findItems(expected, Qt::MatchExactly).isEmpty(), kWait);
+        stock->close();
+
+        // The document shows its counting; confirming it again is refused and told.
+        program.app->navigator().pushNamed(u"/document_detail"_s, QVariantMap { { u"document_id"_s, receipt } });
+        DocumentDetailScreen *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = program.page()->findChild<DocumentDetailScreen *>()) && detail->isVisible()
+                && detail->isShowingDocument(),
+            kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(detail, u"documentDetailStatusText"_s), u"ผูกกับการนับแล้ว"_s, kWait);
+        program.screenshot(u"document_detail"_s);
+        auto *again = new CountingComparisonDialog(program.scope().get<DocumentProvider>(),
+            program.scope().get<CountingProvider>(), receipt, std::nullopt, &program.window);
+        again->open();
+        QTRY_VERIFY_WITH_TIMEOUT(again->confirmButton()->isVisible(), kWait);
+        QTest::mouseClick(again->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<WarningConfirmDialog>(program.window)), kWait);
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"เกิดข้อผิดพลาด: "_s), kWait);
+        QVERIFY(again->isVisible());
+        QVERIFY(again->confirmButton()->isEnabled());
+        QCOMPARE(cell(u"SELECT COALESCE(SUM(quantity), 0) FROM location_stock WHERE product_id = ?"
+                      " AND stock_location_id = ?"_s,
+                     { product, location })
+                     .toDouble(),
+            before + 24);
+        again->close();
+        delete again;
+    }
+
+    void documentListFilters()
+    {
+        authtest::DeviceWorld office;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/documents"_s);
+        DocumentListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<DocumentListScreen *>()) && list->isVisible()
+                && list->cards().size() == 2,
+            kWait);
+        list->typeMenu()->findChild<QAction *>(u"documentType_2"_s)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(list->cards().size(), 1, kWait);
+        list->statusMenu()->findChild<QAction *>(u"documentStatus_4"_s)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(textOf(list, u"documentListEmpty"_s) == u"ยังไม่มีเอกสาร"_s, kWait);
+        list->typeMenu()->findChild<QAction *>(u"documentType_all"_s)->trigger();
+        list->statusMenu()->findChild<QAction *>(u"documentStatus_1"_s)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(list->cards().size(), 2, kWait);
+        program.screenshot(u"document_list"_s);
+        QTest::mouseClick(list->cards().first(), Qt::LeftButton);
+        DocumentDetailScreen *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = program.page()->findChild<DocumentDetailScreen *>()) && detail->isVisible()
+                && detail->isShowingDocument(),
+            kWait);
     }
 };
 

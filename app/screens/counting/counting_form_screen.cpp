@@ -6,6 +6,7 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "providers/document_provider.h"
 #include "providers/product_provider.h"
 #include "screens/counting/counting_lines_model.h"
 #include "screens/selling/product_search_dialog.h"
@@ -14,7 +15,9 @@
 #include "widgets/barcode_keyboard_widget.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/dialogs/counting_comparison_dialog.h"
 #include "widgets/dialogs/counting_quantity_dialog.h"
+#include "widgets/dialogs/document_selection_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +62,10 @@ CountingFormScreen::CountingFormScreen(core::AppScope &scope, std::optional<qint
         },
         this);
     outer->addWidget(m_wedge);
+
+    m_compare = m_scaffold->addAction(QStringLiteral("compare_arrows"), QStringLiteral("เปรียบเทียบกับเอกสาร"));
+    m_compare->setObjectName(QStringLiteral("countingCompareButton"));
+    connect(m_compare, &QToolButton::clicked, this, [this] { run(compare()); });
 
     QWidget *body = m_scaffold->body();
     m_pages = new QStackedWidget(body);
@@ -191,6 +199,8 @@ void CountingFormScreen::run(QCoro::Task<void> task)
 void CountingFormScreen::refresh()
 {
     const std::optional<CountingCache> &cache = m_state.holder().cache();
+    m_compare->setVisible(m_opened && m_state.canCompare());
+    m_compare->setEnabled(!m_state.isBusy());
     if (m_state.loadFailed()) {
         m_error->setText(m_state.holder().error().value_or(QStringLiteral("โหลดเอกสารนับสินค้าล้มเหลว")));
         m_pages->setCurrentIndex(1);
@@ -313,4 +323,18 @@ QCoro::Task<void> CountingFormScreen::save()
             core::SnackBarHost::Kind::Warning);
     if (core::Navigator *nav = core::Navigator::of(this))
         nav->pop();
+}
+
+QCoro::Task<void> CountingFormScreen::compare()
+{
+    if (m_state.isBusy())
+        co_return;
+    const QPointer<CountingFormScreen> alive(this);
+    DocumentProvider &documents = m_scope.get<DocumentProvider>();
+    const std::optional<Document> document = co_await core::askDialog(new DocumentSelectionDialog(documents, this));
+    if (!alive || !document)
+        co_return;
+    const std::optional<CountingCache> &cache = m_state.holder().cache();
+    const std::optional<qint64> countingId = cache ? cache->countingId : std::nullopt;
+    co_await core::askDialog(new CountingComparisonDialog(documents, m_state.holder(), document->id, countingId, this));
 }

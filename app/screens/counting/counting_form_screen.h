@@ -39,6 +39,7 @@ public:
     QPushButton *headerToggle() const { return m_toggle; }
     QPushButton *retryButton() const { return m_retry; }
     QLabel *countLabel() const { return m_count; }
+    QToolButton *compareButton() const { return m_compare; }
     BarcodeKeyboardWidget *wedge() const { return m_wedge; }
 
     QCoro::Task<void> open();
@@ -46,6 +47,8 @@ public:
     QCoro::Task<void> searchProduct();
     QCoro::Task<void> editLine(qint64 productId);
     QCoro::Task<void> save();
+    // The pending document to compare with, then the comparison and its confirmation.
+    QCoro::Task<void> compare();
 
 private:
     QCoro::Task<void> askQuantities(CountingFormState::QuantityInput input);
@@ -56,6 +59,7 @@ private:
     CountingFormState m_state;
     BarcodeKeyboardWidget *m_wedge = nullptr;
     PageScaffold *m_scaffold = nullptr;
+    QToolButton *m_compare = nullptr;
     QStackedWidget *m_pages = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_retry = nullptr;

@@ -262,15 +262,16 @@ QCoro::Task<void> CountingListScreen::deleteCounting(Counting counting)
     const std::optional<int> answer = co_await core::dialogEnd(dialog);
     if (!alive || answer != QDialog::Accepted)
         co_return;
+    std::optional<QString> failure;
     try {
         co_await m_holder.deleteCounting(counting.id);
-        if (!alive)
-            co_return;
-        countingListSnack(this, QStringLiteral("ลบการนับสำเร็จ"), core::SnackBarHost::Kind::Success);
     } catch (...) {
-        if (!alive)
-            co_return;
-        countingListSnack(
-            this, QStringLiteral("ลบการนับล้มเหลว: ") + describeCurrentFailure(), core::SnackBarHost::Kind::Error);
+        failure = describeCurrentFailure();
     }
+    if (!alive)
+        co_return;
+    if (failure)
+        countingListSnack(this, QStringLiteral("ลบการนับล้มเหลว: ") + *failure, core::SnackBarHost::Kind::Error);
+    else
+        countingListSnack(this, QStringLiteral("ลบการนับสำเร็จ"), core::SnackBarHost::Kind::Success);
 }
