@@ -16,7 +16,7 @@ namespace standin {
 
 namespace {
 
-const char *const kCountingSchema[] = {
+const QList<const char *> kCountingSchema = {
     "CREATE TABLE IF NOT EXISTS stock_counts ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, counting_name TEXT NOT NULL DEFAULT '',"
     " status INTEGER NOT NULL DEFAULT 1, attach_document_type INTEGER, attach_document_id INTEGER,"
@@ -309,15 +309,7 @@ QHttpServerResponse deleteCountingItem(QSqlDatabase &db, const RequestContext &c
 
 bool CountingRoutes::ensureSchema(QSqlDatabase &db, QString *error)
 {
-    QSqlQuery query(db);
-    for (const char *statement : kCountingSchema) {
-        if (!query.exec(QString::fromUtf8(statement))) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    return createTables(db, kCountingSchema, error);
 }
 
 std::optional<QJsonObject> CountingRoutes::countingOf(QSqlDatabase &db, qint64 id, bool withItems)
@@ -382,21 +374,17 @@ void CountingRoutes::install(StandinServer &server)
 {
     Router &router = server.router();
     const QString connection = server.connectionName();
-    const auto on = [&router, connection](HttpMethod method, const QString &pattern,
-                        QHttpServerResponse (*handler)(QSqlDatabase &, const RequestContext &)) {
-        router.addRoute(method, pattern, [connection, handler](const RequestContext &ctx) -> QHttpServerResponse {
-            QSqlDatabase db = QSqlDatabase::database(connection, false);
-            return handler(db, ctx);
-        });
-    };
-    on(HttpMethod::Get, QStringLiteral("/api/countings"), &listCountings);
-    on(HttpMethod::Post, QStringLiteral("/api/countings"), &createCounting);
-    on(HttpMethod::Get, QStringLiteral("/api/countings/:id"), &readCounting);
-    on(HttpMethod::Put, QStringLiteral("/api/countings/:id"), &renameCounting);
-    on(HttpMethod::Delete, QStringLiteral("/api/countings/:id"), &deleteCounting);
-    on(HttpMethod::Post, QStringLiteral("/api/countings/:id/items"), &addCountingItem);
-    on(HttpMethod::Put, QStringLiteral("/api/countings/:id/items/:itemId"), &updateCountingItem);
-    on(HttpMethod::Delete, QStringLiteral("/api/countings/:id/items/:itemId"), &deleteCountingItem);
+    addDatabaseRoute(router, connection, HttpMethod::Get, QStringLiteral("/api/countings"), &listCountings);
+    addDatabaseRoute(router, connection, HttpMethod::Post, QStringLiteral("/api/countings"), &createCounting);
+    addDatabaseRoute(router, connection, HttpMethod::Get, QStringLiteral("/api/countings/:id"), &readCounting);
+    addDatabaseRoute(router, connection, HttpMethod::Put, QStringLiteral("/api/countings/:id"), &renameCounting);
+    addDatabaseRoute(router, connection, HttpMethod::Delete, QStringLiteral("/api/countings/:id"), &deleteCounting);
+    addDatabaseRoute(
+        router, connection, HttpMethod::Post, QStringLiteral("/api/countings/:id/items"), &addCountingItem);
+    addDatabaseRoute(
+        router, connection, HttpMethod::Put, QStringLiteral("/api/countings/:id/items/:itemId"), &updateCountingItem);
+    addDatabaseRoute(router, connection, HttpMethod::Delete, QStringLiteral("/api/countings/:id/items/:itemId"),
+        &deleteCountingItem);
 }
 
 } // namespace standin

@@ -17,7 +17,7 @@ namespace standin {
 
 namespace {
 
-const char *const kDocumentSchema[] = {
+const QList<const char *> kDocumentSchema = {
     "CREATE TABLE IF NOT EXISTS goods_documents ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, document_number TEXT, document_year INTEGER,"
     " document_type INTEGER NOT NULL, reference_type TEXT NOT NULL DEFAULT '', reference_id INTEGER NOT NULL,"
@@ -306,15 +306,7 @@ QHttpServerResponse updateCount(QSqlDatabase &db, const RequestContext &ctx)
 
 bool DocumentRoutes::ensureSchema(QSqlDatabase &db, QString *error)
 {
-    QSqlQuery query(db);
-    for (const char *statement : kDocumentSchema) {
-        if (!query.exec(QString::fromUtf8(statement))) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    return createTables(db, kDocumentSchema, error);
 }
 
 bool DocumentRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
@@ -382,18 +374,13 @@ void DocumentRoutes::install(StandinServer &server)
 {
     Router &router = server.router();
     const QString connection = server.connectionName();
-    const auto on = [&router, connection](HttpMethod method, const QString &pattern,
-                        QHttpServerResponse (*handler)(QSqlDatabase &, const RequestContext &)) {
-        router.addRoute(method, pattern, [connection, handler](const RequestContext &ctx) -> QHttpServerResponse {
-            QSqlDatabase db = QSqlDatabase::database(connection, false);
-            return handler(db, ctx);
-        });
-    };
-    on(HttpMethod::Get, QStringLiteral("/api/documents"), &listDocuments);
-    on(HttpMethod::Get, QStringLiteral("/api/documents/:id"), &readDocument);
-    on(HttpMethod::Get, QStringLiteral("/api/documents/by-sale/:id"), &documentBySale);
-    on(HttpMethod::Get, QStringLiteral("/api/documents/by-purchase/:id"), &documentByPurchase);
-    on(HttpMethod::Post, QStringLiteral("/api/documents/update-count"), &updateCount);
+    addDatabaseRoute(router, connection, HttpMethod::Get, QStringLiteral("/api/documents"), &listDocuments);
+    addDatabaseRoute(router, connection, HttpMethod::Get, QStringLiteral("/api/documents/:id"), &readDocument);
+    addDatabaseRoute(
+        router, connection, HttpMethod::Get, QStringLiteral("/api/documents/by-sale/:id"), &documentBySale);
+    addDatabaseRoute(
+        router, connection, HttpMethod::Get, QStringLiteral("/api/documents/by-purchase/:id"), &documentByPurchase);
+    addDatabaseRoute(router, connection, HttpMethod::Post, QStringLiteral("/api/documents/update-count"), &updateCount);
 }
 
 } // namespace standin

@@ -6,6 +6,7 @@
 #include "services/storage_service.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -55,6 +56,13 @@ QJsonObject CountingCacheItem::toJson() const
     return json;
 }
 
+const QString &CountingCacheItem::jsonText() const
+{
+    if (storedText.text.isEmpty())
+        storedText.text = QString::fromUtf8(QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
+    return storedText.text;
+}
+
 CountingCache::CountingCache(
     std::optional<qint64> countingId, QString countingName, QList<CountingCacheItem> items, QDateTime lastModified)
     : countingId(countingId)
@@ -85,6 +93,7 @@ void CountingCache::addOrUpdateItem(const CountingCacheItem &item)
         items.prepend(item);
     } else {
         CountingCacheItem merged = items.at(found);
+        merged.storedText.forget();
         for (auto it = item.quantities.cbegin(); it != item.quantities.cend(); ++it)
             merged.quantities[it.key()] = merged.quantities.value(it.key(), 0.0) + it.value();
         items.removeAt(found);
@@ -100,6 +109,7 @@ bool CountingCache::replaceQuantities(qint64 productId, const CountingCacheItem:
             continue;
         CountingCacheItem replaced = items.takeAt(i);
         replaced.quantities = quantities;
+        replaced.storedText.forget();
         items.prepend(std::move(replaced));
         lastModified = core::Clock::now();
         return true;
@@ -127,6 +137,7 @@ void CountingCache::setItemId(qint64 productId, qint64 itemId)
     for (CountingCacheItem &item : items) {
         if (item.productId == productId) {
             item.itemId = itemId;
+            item.storedText.forget();
             return;
         }
     }
@@ -137,6 +148,11 @@ QJsonObject CountingCache::toJson() const
     QJsonArray lines;
     for (const CountingCacheItem &item : items)
         lines.append(item.toJson());
+    return frameJson(lines);
+}
+
+QJsonObject CountingCache::frameJson(const QJsonArray &lines) const
+{
     QJsonArray deleted;
     for (const qint64 id : deletedItemIds)
         deleted.append(id);
@@ -156,7 +172,25 @@ QString CountingCache::lastModifiedText(const QDateTime &time)
 
 void CountingCache::save() const
 {
-    PreferenceStore::setValue(StorageService::Keys::countingCache, toJson());
+    // The frame is written with an empty list, into which the lines' kept texts go: a key's text
+    // cannot occur inside a JSON string, whose quotes are escaped.
+    const QJsonObject frame = frameJson(QJsonArray());
+    const QString shell = QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+    const QString emptyItems = QStringLiteral("\"items\":[");
+    const qsizetype split = shell.indexOf(emptyItems) + emptyItems.size();
+    qsizetype size = shell.size() + items.size();
+    for (const CountingCacheItem &item : items)
+        size += item.jsonText().size();
+    QString text;
+    text.reserve(size);
+    text.append(QStringView(shell).left(split));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text.append(u',');
+        text.append(items.at(i).jsonText());
+    }
+    text.append(QStringView(shell).mid(split));
+    PreferenceStore::setObjectText(StorageService::Keys::countingCache, text);
     kLog.given(QStringLiteral("💾 Counting cache saved: %1 items").arg(items.size()));
 }
 

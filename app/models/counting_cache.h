@@ -8,11 +8,22 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <optional>
+
+// A line's stored JSON text, written once and kept with the line: a scan in a large count then
+// writes only the changed line anew. Whatever changes a line's fields clears it (forget()); it
+// takes no part in a comparison of lines.
+struct CountingLineText final
+{
+    mutable QString text;
+    void forget() { text.clear(); }
+    friend bool operator==(const CountingLineText &, const CountingLineText &) { return true; }
+};
 
 struct CountingCacheItem final
 {
@@ -25,6 +36,7 @@ struct CountingCacheItem final
     std::optional<QString> productBarcode;
     Quantities quantities;
     QList<ProductPackaging> availablePackagings;
+    CountingLineText storedText; // cleared by every change the cache makes to the line
 
     // The base-unit count plus each packaging count times its units per package; a packaging
     // that is not among the available ones adds nothing.
@@ -33,6 +45,8 @@ struct CountingCacheItem final
     double baseQuantity() const { return quantities.value(std::nullopt, 0.0); }
 
     QJsonObject toJson() const;
+    // toJson() as compact text, kept until the line changes.
+    const QString &jsonText() const;
 
     friend bool operator==(const CountingCacheItem &, const CountingCacheItem &) = default;
 };
@@ -69,6 +83,9 @@ struct CountingCache final
     void save() const;
     // Removes "counting_cache"; a store failure reaches the caller.
     static void remove();
+
+    // The stored object with these lines.
+    QJsonObject frameJson(const QJsonArray &lines) const;
 
     // "yyyy-MM-ddTHH:mm:ss.zzz", local, without a zone.
     static QString lastModifiedText(const QDateTime &time);

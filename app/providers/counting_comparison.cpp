@@ -4,6 +4,7 @@
 #include "providers/counting_provider.h"
 #include "providers/document_provider.h"
 #include "services/api_exceptions.h"
+#include "utils/number_format.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -43,6 +44,14 @@ QList<CountedQuantity> CountingComparison::countsOf(const QList<ComparisonItem> 
     for (const ComparisonItem &row : rows)
         counts.append({ row.productId, row.counted });
     return counts;
+}
+
+QString CountingComparison::differenceText(double difference)
+{
+    if (difference == 0.0)
+        return QStringLiteral("พอดี");
+    const QString text = numfmt::formatFixed(difference, 2);
+    return difference > 0 ? u'+' + text : text;
 }
 
 QString CountingComparison::shownFailure(const QString &text)

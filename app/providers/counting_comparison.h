@@ -49,6 +49,8 @@ public:
     static QList<ComparisonItem> buildRows(const Document &document, const std::optional<CountingCache> &cache);
     // The counts a confirmation sends, in row order.
     static QList<CountedQuantity> countsOf(const QList<ComparisonItem> &rows);
+    // A difference as its cell shows it: "พอดี" when exactly even, else two decimals, "+" above 0.
+    static QString differenceText(double difference);
     // A failure's text as the dialog shows it: without a leading "Exception: ".
     static QString shownFailure(const QString &text);
 

@@ -5,6 +5,7 @@
 #include "core/json_reader.h"
 #include "models/counting.h"
 #include "models/counting_cache.h"
+#include "providers/counting_comparison.h"
 #include "services/local_database.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
@@ -257,8 +258,58 @@ private Q_SLOTS:
                      .toDouble(),
             12.0);
 
+        // A line changed after a save is written anew: no kept text of the old line survives.
+        stored.addOrUpdateItem(line(2, { { 7, 1.0 } }));
+        stored.setItemId(1, 46);
+        stored.save();
+        const QJsonArray changed
+            = PreferenceStore::value(StorageService::Keys::countingCache)->toObject().value(u"items"_s).toArray();
+        QCOMPARE(
+            changed.at(0).toObject().value(u"packaging_quantities"_s).toObject(), (QJsonObject { { u"7"_s, 3.0 } }));
+        QCOMPARE(changed.at(1).toObject().value(u"item_id"_s).toInteger(), 46);
+
         CountingCache::remove();
         QVERIFY(!PreferenceStore::contains(StorageService::Keys::countingCache));
+    }
+
+    void comparisonRows()
+    {
+        auto documentLine = [](qint64 id, qint64 product, double expected) {
+            DocumentItem item;
+            item.id = id;
+            item.productId = product;
+            item.productName = u"สินค้า "_s + QString::number(product);
+            item.preferQty = expected;
+            return item;
+        };
+        Document document;
+        document.id = 5;
+        document.documentType = Document::GoodsReceipt;
+        document.items = QList<DocumentItem> { documentLine(1, 1, 30), documentLine(2, 2, 4), documentLine(3, 1, 10) };
+        CountingCache cache(std::nullopt, u"นับ"_s,
+            { line(1, { { 7, 2.0 }, { std::nullopt, 3.0 } }, {}, { packaging(7, 12) }),
+                line(9, { { std::nullopt, 5.0 } }) },
+            QDateTime());
+        const QList<ComparisonItem> rows = CountingComparison::buildRows(document, cache);
+        QCOMPARE(rows.size(), 3);
+        // Two lines of one product each show the product's whole count; a product not counted is 0;
+        // the count's product that the document lacks is left out.
+        QCOMPARE(rows.at(0).counted, 27.0);
+        QCOMPARE(rows.at(0).difference, -3.0);
+        QCOMPARE(rows.at(1).counted, 0.0);
+        QCOMPARE(rows.at(2).counted, 27.0);
+        const QList<CountedQuantity> counts = CountingComparison::countsOf(rows);
+        QCOMPARE(counts.size(), 3);
+        QCOMPARE(counts.at(1).productId, 2);
+        QCOMPARE(counts.at(1).qty, 0.0);
+        QVERIFY(CountingComparison::buildRows(document, std::nullopt).isEmpty());
+        document.items.reset();
+        QVERIFY(CountingComparison::buildRows(document, cache).isEmpty());
+
+        QCOMPARE(CountingComparison::differenceText(0.0), u"พอดี"_s);
+        QCOMPARE(CountingComparison::differenceText(0.001), u"+0.00"_s);
+        QCOMPARE(CountingComparison::differenceText(-48.0), u"-48.00"_s);
+        QCOMPARE(CountingComparison::shownFailure(u"Exception: ปฏิเสธ"_s), u"ปฏิเสธ"_s);
     }
 };
 

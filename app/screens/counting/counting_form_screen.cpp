@@ -9,6 +9,7 @@
 #include "providers/document_provider.h"
 #include "providers/product_provider.h"
 #include "screens/counting/counting_lines_model.h"
+#include "screens/counting/counting_look.h"
 #include "screens/selling/product_search_dialog.h"
 #include "services/api_exceptions.h"
 #include "theme/app_theme.h"
@@ -70,21 +71,11 @@ CountingFormScreen::CountingFormScreen(core::AppScope &scope, std::optional<qint
     QWidget *body = m_scaffold->body();
     m_pages = new QStackedWidget(body);
     listpage::addSpinnerPage(m_pages);
-    auto *failed = new QWidget(m_pages);
-    auto *failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch(1);
-    failedColumn->addWidget(
-        detailkit::iconLabel(QStringLiteral("error_outline"), 56, AppTheme::kDanger, failed), 0, Qt::AlignCenter);
-    m_error = detailkit::plain(QString(), QStringLiteral("errorBody"), failed);
-    m_error->setObjectName(QStringLiteral("countingFormError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    failedColumn->addWidget(m_error);
-    m_retry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), failed);
-    m_retry->setObjectName(QStringLiteral("countingFormRetry"));
+    const countinglook::FailurePage failed = countinglook::failurePage(m_pages, QStringLiteral("countingForm"));
+    m_error = failed.text;
+    m_retry = failed.retry;
     connect(m_retry, &QPushButton::clicked, this, [this] { run(open()); });
-    failedColumn->addWidget(m_retry, 0, Qt::AlignCenter);
-    failedColumn->addStretch(1);
-    m_pages->addWidget(failed);
+    m_pages->addWidget(failed.page);
 
     auto *content = new QWidget(m_pages);
     auto *column = new QVBoxLayout(content);

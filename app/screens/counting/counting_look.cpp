@@ -8,7 +8,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace countinglook {
@@ -67,6 +69,25 @@ QString documentStatusTone(int status, bool confirmedPurple)
 QString dateTimeText(const QDateTime &time)
 {
     return time.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+FailurePage failurePage(QWidget *parent, const QString &name)
+{
+    FailurePage failed;
+    failed.page = new QWidget(parent);
+    auto *column = new QVBoxLayout(failed.page);
+    column->addStretch(1);
+    column->addWidget(
+        detailkit::iconLabel(QStringLiteral("error_outline"), 56, AppTheme::kDanger, failed.page), 0, Qt::AlignCenter);
+    failed.text = detailkit::plain(QString(), QStringLiteral("errorBody"), failed.page);
+    failed.text->setObjectName(name + QStringLiteral("Error"));
+    failed.text->setAlignment(Qt::AlignCenter);
+    column->addWidget(failed.text);
+    failed.retry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), failed.page);
+    failed.retry->setObjectName(name + QStringLiteral("Retry"));
+    column->addWidget(failed.retry, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    return failed;
 }
 
 QSize windowSize(const QWidget *widget)

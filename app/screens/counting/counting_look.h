@@ -9,6 +9,8 @@
 struct Document;
 class QFrame;
 class QHBoxLayout;
+class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace countinglook {
@@ -26,6 +28,16 @@ QString documentReference(const Document &document);
 QString documentStatusTone(int status, bool confirmedPurple);
 // "dd/MM/yyyy HH:mm" of the time as it was read.
 QString dateTimeText(const QDateTime &time);
+
+// A page that tells a failed load: a large red icon, the text (named `name` + "Error") and a
+// retry button ("ลองอีกครั้ง", named `name` + "Retry").
+struct FailurePage
+{
+    QWidget *page = nullptr;
+    QLabel *text = nullptr;
+    QPushButton *retry = nullptr;
+};
+FailurePage failurePage(QWidget *parent, const QString &name);
 
 // The size of the window `widget` is shown in (the screen's when it has none).
 QSize windowSize(const QWidget *widget);

@@ -50,21 +50,11 @@ DocumentDetailScreen::DocumentDetailScreen(core::AppScope &scope, qint64 documen
     m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดเอกสาร"));
     m_pages = new QStackedWidget(m_scaffold->body());
     listpage::addSpinnerPage(m_pages);
-    auto *failed = new QWidget(m_pages);
-    auto *failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch(1);
-    failedColumn->addWidget(
-        detailkit::iconLabel(QStringLiteral("error_outline"), 56, AppTheme::kDanger, failed), 0, Qt::AlignCenter);
-    m_error = detailkit::plain(QString(), QStringLiteral("errorBody"), failed);
-    m_error->setObjectName(QStringLiteral("documentDetailError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    failedColumn->addWidget(m_error);
-    m_retry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), failed);
-    m_retry->setObjectName(QStringLiteral("documentDetailRetry"));
+    const countinglook::FailurePage failed = countinglook::failurePage(m_pages, QStringLiteral("documentDetail"));
+    m_error = failed.text;
+    m_retry = failed.retry;
     connect(m_retry, &QPushButton::clicked, this, [this] { run(load()); });
-    failedColumn->addWidget(m_retry, 0, Qt::AlignCenter);
-    failedColumn->addStretch(1);
-    m_pages->addWidget(failed);
+    m_pages->addWidget(failed.page);
     auto *scroll = new QScrollArea(m_pages);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -26,14 +26,6 @@ void ComparisonTableModel::setCompact(bool compact)
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
-QString ComparisonTableModel::differenceText(double difference)
-{
-    if (difference == 0.0)
-        return QStringLiteral("พอดี");
-    const QString text = numfmt::formatFixed(difference, 2);
-    return difference > 0 ? u'+' + text : text;
-}
-
 int ComparisonTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -61,7 +53,7 @@ QVariant ComparisonTableModel::data(const QModelIndex &index, int role) const
         case CountedColumn:
             return numfmt::formatFixed(row.counted, 2);
         case DifferenceColumn:
-            return differenceText(row.difference);
+            return CountingComparison::differenceText(row.difference);
         default:
             return {};
         }

@@ -19,8 +19,6 @@ public:
 
     void setRows(QList<ComparisonItem> rows);
     void setCompact(bool compact);
-    // The difference as its cell shows it.
-    static QString differenceText(double difference);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -66,7 +66,8 @@ CountingComparisonDialog::CountingComparisonDialog(DocumentProvider &documents, 
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->resizeSection(ComparisonTableModel::ProductColumn, upright ? 120 : 200);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    for (int column = ComparisonTableModel::ExpectedColumn; column < ComparisonTableModel::ColumnCount; ++column)
+        m_table->horizontalHeader()->resizeSection(column, upright ? 90 : 160);
     m_table->verticalHeader()->setDefaultSectionSize(upright ? 88 : 48);
     m_pages->addWidget(m_table);
     frame.column()->addWidget(m_pages, 1);
