@@ -85,6 +85,18 @@ private:
             return nullptr;
         return form;
     }
+    // The counting list once it shows that many cards; null when it does not come to that.
+    CountingListScreen *listShowing(Program &program, int cards)
+    {
+        CountingListScreen *list = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                list = program.page() ? program.page()->findChild<CountingListScreen *>() : nullptr;
+                return list && list->isVisible() && list->cards().size() == cards;
+            },
+            kWait);
+        return list && list->cards().size() == cards ? list : nullptr;
+    }
     CountingQuantityDialog *quantityDialog(Program &program)
     {
         CountingQuantityDialog *dialog = nullptr;
@@ -164,10 +176,8 @@ private Q_SLOTS:
         // The catalogue the scanner looks codes up in is stored on the device after the sign-in.
 
         program.app->navigator().pushNamed(u"/countings"_s);
-        CountingListScreen *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<CountingListScreen *>()) && list->isVisible()
-                && list->cards().size() == 2,
-            kWait);
+        CountingListScreen *list = listShowing(program, 2);
+        QVERIFY(list);
         QTest::mouseClick(list->newButton(), Qt::LeftButton);
         CountingFormScreen *form = openForm(program);
         QVERIFY(form);
@@ -200,9 +210,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(form->nameField()->errorText(), std::optional<QString>(u"กรุณากรอกชื่อการนับ"_s), kWait);
         form->nameField()->lineEdit()->setText(u"นับหน้าร้านเช้า"_s);
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<CountingListScreen *>()) && list->isVisible()
-                && list->cards().size() == 3,
-            kWait);
+        QVERIFY((list = listShowing(program, 3)));
         QCOMPARE(program.snackText(), u"บันทึกแบบร่างสำเร็จ"_s);
         const qint64 saved = cell(u"SELECT id FROM stock_counts WHERE counting_name = 'นับหน้าร้านเช้า'"_s).toLongLong();
         QCOMPARE(cell(u"SELECT qty FROM stock_count_items WHERE counting_id = ?"_s, { saved }).toDouble(), 5.0);
@@ -253,10 +261,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         program.app->navigator().pushNamed(u"/countings"_s);
-        CountingListScreen *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<CountingListScreen *>()) && list->isVisible()
-                && list->cards().size() == 2,
-            kWait);
+        CountingListScreen *list = listShowing(program, 2);
+        QVERIFY(list);
         QPushButton *remove = nullptr;
         for (QFrame *card : list->cards())
             if (auto *button = card->findChild<QPushButton *>(u"countingDeleteButton"_s))
@@ -298,10 +304,8 @@ private Q_SLOTS:
 
         // Counted with the scanner and saved as a draft.
         program.app->navigator().pushNamed(u"/countings"_s);
-        CountingListScreen *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<CountingListScreen *>()) && list->isVisible()
-                && list->cards().size() == 2,
-            kWait);
+        CountingListScreen *list = listShowing(program, 2);
+        QVERIFY(list);
         QTest::mouseClick(list->newButton(), Qt::LeftButton);
         CountingFormScreen *form = openForm(program);
         QVERIFY(form);
@@ -316,9 +320,7 @@ private Q_SLOTS:
         form->nameField()->lineEdit()->setText(u"นับรับสินค้า"_s);
         QTRY_VERIFY_WITH_TIMEOUT(form->wedge()->listener().isIdle(), kWait);
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<CountingListScreen *>()) && list->isVisible()
-                && list->cards().size() == 3,
-            kWait);
+        QVERIFY((list = listShowing(program, 3)));
 
         // Reopened, compared with the pending goods receipt and confirmed.
         QFrame *saved = nullptr;
