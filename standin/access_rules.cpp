@@ -110,6 +110,9 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/debt-payments"), all, all },
         // The debt detail asks for a sale's goods document, whoever opens it.
         { QStringLiteral("/api/documents/by-sale"), all, {} },
+        // Stock counts and their confirmation against the goods documents are the management's.
+        { QStringLiteral("/api/documents"), management, management },
+        { QStringLiteral("/api/countings"), management, management },
         // The expense pages and the expense report are for the management.
         { QStringLiteral("/api/expenses"), management, management },
         // The bills of materials are kept by the management.

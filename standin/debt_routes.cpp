@@ -407,10 +407,6 @@ void DebtRoutes::install(StandinServer &server)
     on(HttpMethod::Post, QStringLiteral("/api/debt-payments"), &payDebts);
     on(HttpMethod::Get, QStringLiteral("/api/debt-payments"), &listDebtPayments);
     on(HttpMethod::Get, QStringLiteral("/api/debt-payments/:id"), &debtPaymentDetail);
-    router.addRoute(HttpMethod::Get, QStringLiteral("/api/documents/by-sale/:id"),
-        [](const RequestContext &) -> QHttpServerResponse {
-            return JsonReply::notFound(QStringLiteral("Document not found"));
-        });
 }
 
 } // namespace standin

@@ -10,7 +10,6 @@
 //        other than 1 to 4 or a sale that is no open debt
 //   GET  "/api/debt-payments" paged ("page", "limit", "payment_type", "start_date", "end_date")
 //   GET  "/api/debt-payments/:id" with "sales_details"
-//   GET  "/api/documents/by-sale/:id": "Document not found" (no goods documents here yet)
 // Every figure is worked out from the recorded sales and payments.
 #include <QSqlDatabase>
 #include <QString>

@@ -1,7 +1,12 @@
 #include "route_kit.h"
 
+#include "request_context.h"
+#include "router.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <cmath>
 
@@ -45,6 +50,28 @@ QJsonObject recordOf(const QVariant &text)
 QJsonValue textOrNull(const QVariant &value)
 {
     return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
+}
+
+bool createTables(QSqlDatabase &db, const QList<const char *> &statements, QString *error)
+{
+    QSqlQuery query(db);
+    for (const char *statement : statements) {
+        if (!query.exec(QString::fromUtf8(statement))) {
+            if (error)
+                *error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+void addDatabaseRoute(
+    Router &router, const QString &connection, HttpMethod method, const QString &pattern, DatabaseHandler handler)
+{
+    router.addRoute(method, pattern, [connection, handler](const RequestContext &ctx) -> QHttpServerResponse {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        return handler(db, ctx);
+    });
 }
 
 } // namespace standin

@@ -1,14 +1,19 @@
 #pragma once
 // Answers that many stand-in routes give alike.
 #include "json_reply.h"
+#include "request_context.h"
 
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
 namespace standin {
+
+class Router;
 
 // 500 when the shop's database failed under a route, with the text the shop server shows.
 QHttpServerResponse databaseFailure();
@@ -27,5 +32,14 @@ bool finiteNumber(const QJsonValue &value);
 QJsonObject recordOf(const QVariant &text);
 // A column's text, or JSON null for SQL NULL.
 QJsonValue textOrNull(const QVariant &value);
+
+// Runs each statement of a schema in turn; false (with the database's reason) at the first that
+// fails.
+bool createTables(QSqlDatabase &db, const QList<const char *> &statements, QString *error);
+
+// A route answered by a function of the shop's database (opened on `connection`) and the request.
+using DatabaseHandler = QHttpServerResponse (*)(QSqlDatabase &, const RequestContext &);
+void addDatabaseRoute(
+    Router &router, const QString &connection, HttpMethod method, const QString &pattern, DatabaseHandler handler);
 
 } // namespace standin

@@ -12,10 +12,12 @@
 #include "attribute_routes.h"
 #include "barcode_lookup_routes.h"
 #include "bom_routes.h"
+#include "counting_routes.h"
 #include "database_routes.h"
 #include "debt_routes.h"
 #include "demo_sales.h"
 #include "demo_seed.h"
+#include "document_routes.h"
 #include "dubious_log_routes.h"
 #include "expense_routes.h"
 #include "expiration_routes.h"
@@ -97,6 +99,8 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     RequisitionRoutes::install(*this);
     SerialRoutes::install(*this);
     ExpirationRoutes::install(*this);
+    CountingRoutes::install(*this);
+    DocumentRoutes::install(*this);
     // Last: it wraps the write routes installed above.
     m_writes.install(m_router);
 }
@@ -133,7 +137,8 @@ bool StandinServer::openDatabase()
     if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error)
         || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error)
         || !ProjectRoutes::ensureSchema(db, &m_error) || !RequisitionRoutes::ensureSchema(db, &m_error)
-        || !SerialRoutes::ensureSchema(db, &m_error) || !ExpirationRoutes::ensureSchema(db, &m_error))
+        || !SerialRoutes::ensureSchema(db, &m_error) || !ExpirationRoutes::ensureSchema(db, &m_error)
+        || !CountingRoutes::ensureSchema(db, &m_error) || !DocumentRoutes::ensureSchema(db, &m_error))
         return false;
     if (!StockDocumentRoutes::ensureSchema(db)) {
         m_error = QStringLiteral("cannot create the stock document tables");
@@ -151,7 +156,9 @@ bool StandinServer::openDatabase()
         && (!m_options.demoInventory
             || (StockRoutes::seedBackStore(db, ResourceSql::nowText(), &m_error)
                 && SerialRoutes::seed(db, ResourceSql::nowText(), &m_error)
-                && ExpirationRoutes::seed(db, ResourceSql::nowText(), &m_error)));
+                && ExpirationRoutes::seed(db, ResourceSql::nowText(), &m_error)))
+        && (!m_options.demoCounting || CountingRoutes::seed(db, ResourceSql::nowText(), &m_error))
+        && (!m_options.demoCounting || DocumentRoutes::seed(db, ResourceSql::nowText(), &m_error));
 }
 
 bool StandinServer::seedProduction(QSqlDatabase &db)

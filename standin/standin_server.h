@@ -51,6 +51,9 @@ struct StandinOptions
     // Seed a second stock location with stock, expiry lots and serial numbers of one product into a new
     // database (the program does; tests that count locations or products leave it off).
     bool demoInventory = false;
+    // Seed a draft and a confirmed counting, and a pending goods receipt and delivery note of the
+    // demo products, into a new database (the program does; tests of counting turn it on).
+    bool demoCounting = false;
 };
 
 class StandinServer final : public QObject

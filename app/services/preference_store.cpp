@@ -114,6 +114,14 @@ void PreferenceStore::setValue(const QString &key, const QJsonValue &value)
         { key, type, text });
 }
 
+void PreferenceStore::setObjectText(const QString &key, const QString &objectText)
+{
+    checkHook(Operation::Write, key);
+    LocalDatabase::run(QStringLiteral("INSERT INTO preferences (key, type, value) VALUES (?, ?, ?) "
+                                      "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
+        { key, kObject, objectText });
+}
+
 void PreferenceStore::remove(const QString &key)
 {
     checkHook(Operation::Remove, key);

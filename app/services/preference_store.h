@@ -15,6 +15,9 @@ public:
     static std::optional<QJsonValue> value(const QString &key); // none when absent
     static bool contains(const QString &key);
     static void setValue(const QString &key, const QJsonValue &value);
+    // Stores an object already written as compact JSON text (the caller's text must be one JSON
+    // object), for a large value its owner writes from pieces it keeps.
+    static void setObjectText(const QString &key, const QString &objectText);
     static void remove(const QString &key);
     static void removeAll();
     static QStringList keys();

@@ -9,8 +9,10 @@
 #include "providers/cart_provider.h"
 #include "providers/category_provider.h"
 #include "providers/connection_error_provider.h"
+#include "providers/counting_provider.h"
 #include "providers/customer_import_provider.h"
 #include "providers/customer_provider.h"
+#include "providers/document_provider.h"
 #include "providers/dubious_log_provider.h"
 #include "providers/expense_provider.h"
 #include "providers/label_printer_provider.h"
@@ -223,8 +225,14 @@ const QList<Row> &rows()
                 add<StockAdjustmentProvider>(
                     scope, QStringLiteral("StockAdjustmentProvider"), makeDefault<StockAdjustmentProvider>);
             } },
-        { u"CountingProvider", K::Holder, {} },
-        { u"DocumentProvider", K::Holder, {} },
+        { u"CountingProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<CountingProvider>(scope, QStringLiteral("CountingProvider"), makeDefault<CountingProvider>);
+            } },
+        { u"DocumentProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<DocumentProvider>(scope, QStringLiteral("DocumentProvider"), makeDefault<DocumentProvider>);
+            } },
         { u"PaymentMethodReportProvider", K::Holder, {} },
         { u"ProductExpirationProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {

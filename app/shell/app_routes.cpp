@@ -4,6 +4,10 @@
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/api_parameter_info_screen.h"
 #include "screens/cctv/cctv_viewer_screen.h"
+#include "screens/counting/counting_form_screen.h"
+#include "screens/counting/counting_list_screen.h"
+#include "screens/counting/document_detail_screen.h"
+#include "screens/counting/document_list_screen.h"
 #include "screens/customers/customer_import_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_package_report_screen.h"
@@ -212,6 +216,23 @@ std::optional<ArgumentError> checkDocument(const QVariant &v)
     return ArgumentError { QStringLiteral("Invalid document ID"), false };
 }
 
+// The counting form's argument: a map whose "counting_id" opens a saved counting; without it (or
+// without a map) a new count starts.
+QWidget *makeCountingForm(core::AppScope &scope, const QVariant &arguments)
+{
+    std::optional<qint64> id;
+    if (const auto map = mapOf(arguments))
+        id = wholeNumber(map->value(QStringLiteral("counting_id")));
+    return new CountingFormScreen(scope, id);
+}
+
+// The document detail's argument, already checked: a map whose "document_id" is a whole number.
+QWidget *makeDocumentDetail(core::AppScope &scope, const QVariant &arguments)
+{
+    const QVariantMap map = mapOf(arguments).value_or(QVariantMap());
+    return new DocumentDetailScreen(scope, wholeNumber(map.value(QStringLiteral("document_id"))).value_or(0));
+}
+
 // The form's argument: the promotion to edit, as its JSON (a map or JSON object); none creates.
 QWidget *makePromotionForm(core::AppScope &scope, const QVariant &arguments)
 {
@@ -406,10 +427,14 @@ const QList<Route> &routes()
                  screenOf<StockTransferListScreen>())
           << route(u"/stock-adjustments"_s, u"StockAdjustmentListScreen"_s, kManagement, u"Stock Adjustments"_s,
                  screenOf<StockAdjustmentListScreen>())
-          << route(u"/countings"_s, u"CountingListScreen"_s, kManagement, u"Stock Countings"_s)
-          << route(u"/counting_form"_s, u"CountingFormScreen"_s, kManagement, u"Stock Counting Form"_s)
-          << route(u"/documents"_s, u"DocumentListScreen"_s, kManagement, u"Documents"_s)
-          << withCheck(route(u"/document_detail"_s, u"DocumentDetailScreen"_s, kManagement, u"Document Detail"_s),
+          << route(u"/countings"_s, u"CountingListScreen"_s, kManagement, u"Stock Countings"_s,
+                 screenOf<CountingListScreen>())
+          << route(
+                 u"/counting_form"_s, u"CountingFormScreen"_s, kManagement, u"Stock Counting Form"_s, makeCountingForm)
+          << route(
+                 u"/documents"_s, u"DocumentListScreen"_s, kManagement, u"Documents"_s, screenOf<DocumentListScreen>())
+          << withCheck(route(u"/document_detail"_s, u"DocumentDetailScreen"_s, kManagement, u"Document Detail"_s,
+                           makeDocumentDetail),
                  checkDocument)
           << withGuards(
                  route(u"/shift-open"_s, u"ShiftOpenScreen"_s, kAll, u"Open Shift"_s, screenOf<ShiftOpenScreen>()),

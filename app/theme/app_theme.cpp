@@ -202,6 +202,8 @@ QFrame[variant="badge"][tone="error"] { background: @danger; }
 QFrame[variant="badge"][tone="success"] { background: @success; }
 QFrame[variant="badge"][tone="neutral"] { background: @textSecondary; }
 QFrame[variant="badge"][tone="local"] { background: @localMode; }
+QFrame[variant="badge"][tone="warning"] { background: @warning; }
+QFrame[variant="badge"][tone="purple"] { background: @accentPurple; }
 QFrame[variant="badge"] QLabel { color: @onPrimary; background: transparent; font-weight: 600; }
 QLabel[variant="avatar"] { background: @textSecondary; color: @onPrimary; font-weight: 700; }
 QLabel[variant="avatar"][tone="success"] { background: @success; }
@@ -277,11 +279,12 @@ QWidget#snackBarHost QPushButton {
 QToolTip { background: @tooltip; color: @onPrimary; border: none; padding: 6px 8px; border-radius: 4px; }
 
 /* Headers of the full-window dialogs */
-QWidget#localModeHeader, QWidget#cachedDataHeader { background: @primaryDark; }
-QWidget#localModeHeader QToolButton, QWidget#cachedDataHeader QToolButton {
+QWidget#localModeHeader, QWidget#cachedDataHeader, QWidget#countingDialogHeader { background: @primaryDark; }
+QWidget#localModeHeader QToolButton, QWidget#cachedDataHeader QToolButton, QWidget#countingDialogHeader QToolButton {
   background: transparent; border: none; border-radius: 20px; min-width: 40px; min-height: 40px;
 }
-QWidget#localModeHeader QToolButton:hover, QWidget#cachedDataHeader QToolButton:hover { background: rgba(255, 255, 255, 38); }
+QWidget#localModeHeader QToolButton:hover, QWidget#cachedDataHeader QToolButton:hover,
+QWidget#countingDialogHeader QToolButton:hover { background: rgba(255, 255, 255, 38); }
 
 /* The access-denied page */
 QWidget#accessDeniedBar { background: @accentRed; }
@@ -432,6 +435,7 @@ QString buildStyleSheet()
         { "@accentRed", hex(AppTheme::kAccentRed) },
         { "@accentGreen", hex(AppTheme::kAccentGreen) },
         { "@accentOrange", hex(AppTheme::kAccentOrange) },
+        { "@accentPurple", hex(AppTheme::kAccentPurple) },
         { "@snackBar", hex(AppTheme::kSnackBar) },
         { "@purpleTintBorder", hex(AppTheme::kPurpleTintBorder) },
         { "@purpleTint", hex(AppTheme::kPurpleTint) },

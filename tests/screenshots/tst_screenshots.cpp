@@ -10,7 +10,9 @@
 #include "core/coro.h"
 #include "core/event_bus.h"
 #include "core/ui/navigator.h"
+#include "counting_routes.h"
 #include "customer_package_report_routes.h"
+#include "document_routes.h"
 #include "dubious_log_routes.h"
 #include "icons/custom_icons.h"
 #include "models/app_events.h"
@@ -24,12 +26,14 @@
 #include "providers/cart_provider.h"
 #include "providers/checkout_state.h"
 #include "providers/connection_error_provider.h"
+#include "providers/counting_provider.h"
 #include "providers/customer_display_state.h"
 #include "providers/customer_provider.h"
 #include "providers/debt_detail_state.h"
 #include "providers/debt_payment_detail_state.h"
 #include "providers/debt_payment_list_state.h"
 #include "providers/debt_records.h"
+#include "providers/document_provider.h"
 #include "providers/expense_provider.h"
 #include "providers/product_group_edit_state.h"
 #include "providers/product_group_provider.h"
@@ -57,6 +61,10 @@
 #include "screens/cctv/cctv_viewer_screen.h"
 #include "screens/change_password_screen.h"
 #include "screens/checkout/checkout_screen.h"
+#include "screens/counting/counting_form_screen.h"
+#include "screens/counting/counting_list_screen.h"
+#include "screens/counting/document_detail_screen.h"
+#include "screens/counting/document_list_screen.h"
 #include "screens/customer_display_screen.h"
 #include "screens/customers/customer_detail_screen.h"
 #include "screens/customers/customer_form_screen.h"
@@ -204,7 +212,10 @@
 #include "widgets/customer_selection_dialog.h"
 #include "widgets/dialogs/api_config_dialog.h"
 #include "widgets/dialogs/cached_data_dialog.h"
+#include "widgets/dialogs/counting_comparison_dialog.h"
+#include "widgets/dialogs/counting_quantity_dialog.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
+#include "widgets/dialogs/document_selection_dialog.h"
 #include "widgets/dialogs/front_qr_code_dialog.h"
 #include "widgets/dialogs/local_mode_dialog.h"
 #include "widgets/dialogs/picture_picker.h"
@@ -1988,6 +1999,91 @@ private Q_SLOTS:
         picker->show();
         shootDialog(picker, u"dialog_pin_picker"_s);
         delete picker;
+        reportFaults();
+    }
+
+    void countingPages_data() { signInPages_data(); }
+    void countingPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        QSqlDatabase db = m_shop->database();
+        QString seedError;
+        QVERIFY2(
+            standin::CountingRoutes::seed(db, u"2026-01-01T00:00:00.000000Z"_s, &seedError), qPrintable(seedError));
+        QVERIFY2(
+            standin::DocumentRoutes::seed(db, u"2026-01-01T00:00:00.000000Z"_s, &seedError), qPrintable(seedError));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+
+        program.nav().pushReplacementNamed(u"/countings"_s);
+        CountingListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<CountingListScreen *>()) && list->isVisible()
+                && list->cards().size() == 2,
+            30000);
+        shoot(program, u"counting_list"_s);
+
+        QSqlQuery query(db);
+        QVERIFY(query.exec(u"SELECT id FROM stock_counts WHERE status = 1"_s) && query.next());
+        const qint64 draft = query.value(0).toLongLong();
+        program.nav().pushReplacementNamed(u"/counting_form"_s, QVariantMap { { u"counting_id"_s, draft } });
+        CountingFormScreen *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = program.page()->findChild<CountingFormScreen *>()) && form->isVisible()
+                && form->saveButton()->isVisible(),
+            30000);
+        shoot(program, u"counting_form"_s);
+        CountingProvider &counting = program.scope().get<CountingProvider>();
+        const CountingCacheItem line = counting.cache()->items.first();
+        ProductPackaging box;
+        box.id = 1;
+        box.productId = line.productId;
+        box.name = u"ลัง"_s;
+        box.quantityPerPackage = 12;
+        auto *quantity
+            = new CountingQuantityDialog(line.productName, u"8850000000010"_s, { box }, line, true, &program.window);
+        quantity->open();
+        shootDialog(quantity, u"dialog_counting_quantity"_s);
+        quantity->reject();
+        delete quantity;
+
+        DocumentProvider &documents = program.scope().get<DocumentProvider>();
+        auto *selection = new DocumentSelectionDialog(documents, &program.window);
+        selection->open();
+        QTRY_VERIFY_WITH_TIMEOUT(!selection->isLoading() && selection->cards().size() == 2, 30000);
+        shootDialog(selection, u"dialog_document_selection"_s);
+        const qint64 receipt = selection->offered().constLast().id;
+        selection->reject();
+        delete selection;
+        auto *comparison = new CountingComparisonDialog(documents, counting, receipt, draft, &program.window);
+        comparison->open();
+        QTRY_VERIFY_WITH_TIMEOUT(comparison->confirmButton()->isVisible(), 30000);
+        shootDialog(comparison, u"dialog_counting_comparison"_s);
+        comparison->reject();
+        delete comparison;
+
+        program.nav().pushReplacementNamed(u"/documents"_s);
+        DocumentListScreen *documentList = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((documentList = program.page()->findChild<DocumentListScreen *>())
+                && documentList->isVisible() && documentList->cards().size() == 2,
+            30000);
+        shoot(program, u"document_list"_s);
+        program.nav().pushReplacementNamed(u"/document_detail"_s, QVariantMap { { u"document_id"_s, receipt } });
+        DocumentDetailScreen *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = program.page()->findChild<DocumentDetailScreen *>()) && detail->isVisible()
+                && detail->isShowingDocument(),
+            30000);
+        shoot(program, u"document_detail"_s);
         reportFaults();
     }
 

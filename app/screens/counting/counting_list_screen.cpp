@@ -1,0 +1,277 @@
+#include "screens/counting/counting_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/dialog_end.h"
+#include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "models/counting.h"
+#include "providers/counting_provider.h"
+#include "screens/counting/counting_look.h"
+#include "services/api_exceptions.h"
+#include "theme/app_theme.h"
+#include "utils/date_time.h"
+#include "widgets/detail_kit.h"
+#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/full_screen_menu_overlay.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/tap_row.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantMap>
+
+namespace {
+
+const QString kOwner = QStringLiteral("CountingListScreen");
+
+QString countingTone(int status)
+{
+    switch (status) {
+    case Counting::Draft:
+        return QStringLiteral("warning");
+    case Counting::Confirmed:
+        return QStringLiteral("success");
+    case Counting::Attached:
+        return QStringLiteral("primary");
+    case Counting::Deleted:
+        return QStringLiteral("error");
+    default:
+        return QStringLiteral("neutral");
+    }
+}
+
+QString countingDateText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+void countingListSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind)
+{
+    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
+        host->show(text, kind);
+}
+
+} // namespace
+
+CountingListScreen::CountingListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_holder(scope.get<CountingProvider>())
+{
+    setObjectName(QStringLiteral("CountingListScreen"));
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("การนับสินค้า"), PageScaffold::Options { true, false });
+    QToolButton *menu = m_scaffold->addLeadingAction(QStringLiteral("apps"), QStringLiteral("เมนูทั้งหมด"));
+    menu->setObjectName(QStringLiteral("countingListMenuButton"));
+    connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
+    m_reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("โหลดข้อมูลใหม่"));
+    m_reload->setObjectName(QStringLiteral("countingReloadButton"));
+    connect(m_reload, &QToolButton::clicked, this, [this] { run(load()); });
+    m_filter = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองตามสถานะ"));
+    m_filter->setObjectName(QStringLiteral("countingFilterButton"));
+    m_filterMenu = new QMenu(m_filter);
+    m_filterMenu->setObjectName(QStringLiteral("countingFilterMenu"));
+    auto *group = new QActionGroup(m_filterMenu);
+    const QList<std::pair<QString, std::optional<int>>> entries { { QStringLiteral("ทั้งหมด"), std::nullopt },
+        { QStringLiteral("แบบร่าง"), 1 }, { QStringLiteral("ยืนยันแล้ว"), 2 } };
+    for (const auto &[label, status] : entries) {
+        QAction *action = m_filterMenu->addAction(label);
+        action->setCheckable(true);
+        action->setChecked(!status);
+        action->setObjectName(
+            QStringLiteral("countingFilter_") + (status ? QString::number(*status) : QStringLiteral("all")));
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, status = status] { chooseStatus(status); });
+    }
+    m_filter->setMenu(m_filterMenu);
+    m_filter->setPopupMode(QToolButton::InstantPopup);
+
+    QWidget *body = m_scaffold->body();
+    m_rows = std::make_unique<listpage::RowsArea>(listpage::makeRowsArea(body));
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, m_rows->scroll,
+        listpage::StateTexts { QStringLiteral("countingList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} },
+        listpage::makeEmptyPage(QStringLiteral("inventory_2"),
+            QStringLiteral("ยังไม่มีรายการนับสินค้า\nกดปุ่ม + ด้านล่างเพื่อเริ่มนับใหม่"), QStringLiteral("countingListEmpty"), body)));
+    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(load()); });
+    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+    m_new = new QPushButton(QStringLiteral("เริ่มนับใหม่"), body);
+    m_new->setObjectName(QStringLiteral("countingNewButton"));
+    m_new->setIcon(CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
+    connect(m_new, &QPushButton::clicked, this, [this] { run(startNew()); });
+    m_scaffold->bodyLayout()->addWidget(m_new, 0, Qt::AlignRight);
+
+    connect(&m_holder, &core::ChangeNotifier::changed, this, &CountingListScreen::refresh);
+    refresh();
+    QTimer::singleShot(0, this, [this] { run(load()); });
+}
+
+CountingListScreen::~CountingListScreen() = default;
+
+void CountingListScreen::run(QCoro::Task<void> task)
+{
+    core::runDetached(std::move(task), kOwner);
+}
+
+QList<QFrame *> CountingListScreen::cards() const
+{
+    return listpage::framesIn(m_rows->layout);
+}
+
+QCoro::Task<void> CountingListScreen::load()
+{
+    try {
+        co_await m_holder.loadCountings(m_status);
+    } catch (...) {
+        // The holder keeps the failure as its error, which the page shows.
+    }
+}
+
+void CountingListScreen::chooseStatus(std::optional<int> status)
+{
+    m_status = status;
+    for (QAction *action : m_filterMenu->actions())
+        action->setChecked(action->objectName()
+            == QStringLiteral("countingFilter_") + (status ? QString::number(*status) : QStringLiteral("all")));
+    run(load());
+}
+
+void CountingListScreen::refresh()
+{
+    listpage::clearLayout(m_rows->layout);
+    int shown = 0;
+    for (const Counting &counting : m_holder.countings()) {
+        if (counting.status == Counting::Deleted)
+            continue;
+        m_rows->layout->addWidget(makeCard(counting, m_rows->rows));
+        ++shown;
+    }
+    m_rows->layout->addStretch(1);
+    m_faces->show(m_holder.isLoading(), m_holder.error(), shown == 0);
+}
+
+QFrame *CountingListScreen::makeCard(const Counting &counting, QWidget *parent)
+{
+    auto *card = new TapRow([this, counting] { run(openCounting(counting)); }, parent);
+    card->setObjectName(QStringLiteral("countingCard"));
+    card->setCursor(Qt::PointingHandCursor);
+    QVBoxLayout *column = detailkit::cardColumn(card, 6);
+    auto *top = new QHBoxLayout();
+    top->addWidget(countinglook::statusChip(Counting::statusLabel(counting.status), countingTone(counting.status),
+        QStringLiteral("countingStatusChip"), card));
+    top->addStretch(1);
+    column->addLayout(top);
+    QLabel *name = detailkit::strong(counting.countingName, std::nullopt, card);
+    name->setObjectName(QStringLiteral("countingCardName"));
+    column->addWidget(name);
+    column->addWidget(countinglook::infoRow(QStringLiteral("list"), QStringLiteral("รายการ:"),
+        QString::number(counting.totalItems) + QStringLiteral(" รายการ"), QStringLiteral("countingCardItems"), card));
+    column->addWidget(countinglook::infoRow(QStringLiteral("person"), QStringLiteral("ผู้สร้าง:"),
+        counting.createdByUsername, QStringLiteral("countingCardCreator"), card));
+    column->addWidget(countinglook::infoRow(QStringLiteral("schedule"), QStringLiteral("วันที่:"),
+        countingDateText(counting.createdDatetime), QStringLiteral("countingCardDate"), card));
+    if (counting.status == Counting::Attached && counting.attachDocumentType)
+        column->addWidget(countinglook::infoRow(QStringLiteral("attach_file"), QStringLiteral("เอกสารที่แนบ:"),
+            Counting::attachDocumentTypeLabel(*counting.attachDocumentType), QStringLiteral("countingCardDocument"),
+            card));
+    if (counting.status == Counting::Draft && counting.canDelete()) {
+        auto *divider = new QFrame(card);
+        AppTheme::setVariant(divider, QStringLiteral("divider"));
+        column->addWidget(divider);
+        auto *remove = new QPushButton(QStringLiteral("ลบ"), card);
+        remove->setObjectName(QStringLiteral("countingDeleteButton"));
+        remove->setIcon(
+            CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger)));
+        AppTheme::setVariant(remove, QStringLiteral("danger-outlined"));
+        connect(remove, &QPushButton::clicked, this, [this, counting] { run(deleteCounting(counting)); });
+        column->addWidget(remove, 0, Qt::AlignRight);
+    }
+    return card;
+}
+
+QCoro::Task<void> CountingListScreen::startNew()
+{
+    const QPointer<CountingListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QString route = QStringLiteral("/counting_form");
+    co_await nav->pushNamedForResult(route);
+    if (alive)
+        co_await load();
+}
+
+QCoro::Task<void> CountingListScreen::openCounting(Counting counting)
+{
+    const QPointer<CountingListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (counting.status == Counting::Draft && nav) {
+        const QString route = QStringLiteral("/counting_form");
+        const QVariantMap arguments { { QStringLiteral("counting_id"), counting.id } };
+        co_await nav->pushNamedForResult(route, arguments);
+        if (alive)
+            co_await load();
+        co_return;
+    }
+    if (counting.status == Counting::Attached && counting.attachDocumentId && nav) {
+        nav->pushNamed(QStringLiteral("/document_detail"),
+            QVariantMap { { QStringLiteral("document_id"), *counting.attachDocumentId } });
+        co_return;
+    }
+    showDetail(counting);
+}
+
+void CountingListScreen::showDetail(const Counting &counting)
+{
+    const detailkit::DetailFrame frame = detailkit::detailDialog(this, QStringLiteral("countingDetailDialog"), 420, 480,
+        QStringLiteral("info"), QStringLiteral("inventory"), counting.countingName);
+    for (const QString &text : QStringList { QStringLiteral("สถานะ: ") + Counting::statusLabel(counting.status),
+             QStringLiteral("รายการ: ") + QString::number(counting.totalItems) + QStringLiteral(" รายการ"),
+             QStringLiteral("ผู้สร้าง: ") + counting.createdByUsername,
+             QStringLiteral("วันที่: ") + countingDateText(counting.createdDatetime) })
+        frame.rows->addWidget(detailkit::plain(text, QString(), frame.dialog));
+    detailkit::showCentred(frame.dialog);
+}
+
+QCoro::Task<void> CountingListScreen::deleteCounting(Counting counting)
+{
+    const QPointer<CountingListScreen> alive(this);
+    WarningConfirmDialog::Content content;
+    content.objectName = QStringLiteral("countingDeleteDialog");
+    content.iconName = QStringLiteral("delete");
+    content.title = QStringLiteral("ยืนยันการลบ");
+    content.text = QStringLiteral("คุณต้องการลบการนับ \"") + counting.countingName + QStringLiteral("\" หรือไม่?");
+    content.cancelLabel = QStringLiteral("ยกเลิก");
+    content.confirmLabel = QStringLiteral("ลบ");
+    QPointer<QDialog> dialog = new WarningConfirmDialog(content, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    const std::optional<int> answer = co_await core::dialogEnd(dialog);
+    if (!alive || answer != QDialog::Accepted)
+        co_return;
+    std::optional<QString> failure;
+    try {
+        co_await m_holder.deleteCounting(counting.id);
+    } catch (...) {
+        failure = describeCurrentFailure();
+    }
+    if (!alive)
+        co_return;
+    if (failure)
+        countingListSnack(this, QStringLiteral("ลบการนับล้มเหลว: ") + *failure, core::SnackBarHost::Kind::Error);
+    else
+        countingListSnack(this, QStringLiteral("ลบการนับสำเร็จ"), core::SnackBarHost::Kind::Success);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The counting list ("/countings"): the stock counts saved on the server (deleted ones left out),
+// filtered by status, with a new count, a draft continued, the document a count is attached to
+// opened, and drafts deleted. A view over the application-wide CountingProvider.
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class CountingProvider;
+class PageScaffold;
+class QFrame;
+class QMenu;
+class QPushButton;
+class QToolButton;
+struct Counting;
+
+namespace core {
+class AppScope;
+}
+namespace listpage {
+struct StateFaces;
+struct RowsArea;
+} // namespace listpage
+
+class CountingListScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CountingListScreen)
+
+public:
+    explicit CountingListScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~CountingListScreen() override;
+
+    std::optional<int> statusFilter() const { return m_status; }
+    QList<QFrame *> cards() const;
+    QToolButton *filterButton() const { return m_filter; }
+    QToolButton *reloadButton() const { return m_reload; }
+    QPushButton *newButton() const { return m_new; }
+    QMenu *filterMenu() const { return m_filterMenu; }
+
+    QCoro::Task<void> load();
+    void chooseStatus(std::optional<int> status);
+    QCoro::Task<void> startNew();
+    QCoro::Task<void> openCounting(Counting counting);
+    QCoro::Task<void> deleteCounting(Counting counting);
+
+private:
+    void refresh();
+    void showDetail(const Counting &counting);
+    QFrame *makeCard(const Counting &counting, QWidget *parent);
+    void run(QCoro::Task<void> task);
+
+    core::AppScope &m_scope;
+    CountingProvider &m_holder;
+    std::optional<int> m_status;
+    PageScaffold *m_scaffold = nullptr;
+    QToolButton *m_filter = nullptr;
+    QToolButton *m_reload = nullptr;
+    QMenu *m_filterMenu = nullptr;
+    QPushButton *m_new = nullptr;
+    std::unique_ptr<listpage::StateFaces> m_faces;
+    std::unique_ptr<listpage::RowsArea> m_rows;
+};

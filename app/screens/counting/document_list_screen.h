@@ -1,0 +1,61 @@
+#pragma once
+// The goods-document list ("/documents"): the first 20 documents of the server for the chosen type
+// and status filters (none at first); a tap opens the document's detail, and the list loads again
+// when the detail is left. A view over the application-wide DocumentProvider.
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class DocumentProvider;
+class PageScaffold;
+class QFrame;
+class QMenu;
+class QToolButton;
+struct Document;
+
+namespace core {
+class AppScope;
+}
+namespace listpage {
+struct StateFaces;
+struct RowsArea;
+} // namespace listpage
+
+class DocumentListScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DocumentListScreen)
+
+public:
+    explicit DocumentListScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~DocumentListScreen() override;
+
+    std::optional<int> typeFilter() const { return m_type; }
+    std::optional<int> statusFilter() const { return m_status; }
+    QList<QFrame *> cards() const;
+    QMenu *typeMenu() const { return m_typeMenu; }
+    QMenu *statusMenu() const { return m_statusMenu; }
+
+    QCoro::Task<void> load();
+    void chooseType(std::optional<int> type);
+    void chooseStatus(std::optional<int> status);
+    QCoro::Task<void> openDocument(qint64 id);
+
+private:
+    QMenu *addFilter(const QString &icon, const QString &tip, const QString &name, const QString &allLabel, bool types);
+    void refresh();
+    QFrame *makeCard(const Document &document, QWidget *parent);
+    void run(QCoro::Task<void> task);
+
+    core::AppScope &m_scope;
+    DocumentProvider &m_holder;
+    std::optional<int> m_type;
+    std::optional<int> m_status;
+    PageScaffold *m_scaffold = nullptr;
+    QMenu *m_typeMenu = nullptr;
+    QMenu *m_statusMenu = nullptr;
+    std::unique_ptr<listpage::StateFaces> m_faces;
+    std::unique_ptr<listpage::RowsArea> m_rows;
+};

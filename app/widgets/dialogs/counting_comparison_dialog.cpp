@@ -1,0 +1,150 @@
+#include "widgets/dialogs/counting_comparison_dialog.h"
+
+#include "core/coro.h"
+#include "core/ui/dialog_end.h"
+#include "core/ui/dialog_frame.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "screens/counting/counting_look.h"
+#include "theme/app_theme.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
+#include "widgets/dialogs/comparison_table_model.h"
+#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/list_page_kit.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+void comparisonSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int ms)
+{
+    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
+        host->show(text, kind, ms);
+}
+
+} // namespace
+
+CountingComparisonDialog::CountingComparisonDialog(DocumentProvider &documents, const CountingProvider &counting,
+    qint64 documentId, std::optional<qint64> countingId, QWidget *parent)
+    : core::AnswerDialog(parent)
+    , m_comparison(documents, counting, documentId, countingId)
+{
+    setObjectName(QStringLiteral("CountingComparisonDialog"));
+    setModal(true);
+    const QSize window = countinglook::windowSize(parent);
+    const bool upright = window.height() > window.width();
+    resize(int(window.width() * (upright ? 0.95 : 0.8)), int(window.height() * 0.8));
+    core::DialogFrame frame(this, QStringLiteral("เปรียบเทียบการนับกับเอกสาร"));
+    frame.setIcon(QStringLiteral("compare_arrows"), QColor(AppTheme::kPrimary), 24);
+    frame.addCloseButton(QStringLiteral("comparisonClose"));
+    m_number = detailkit::line(QString(), QStringLiteral("muted"), this);
+    m_number->setObjectName(QStringLiteral("comparisonDocumentNumber"));
+    frame.column()->addWidget(m_number);
+
+    m_pages = new QStackedWidget(this);
+    listpage::addSpinnerPage(m_pages);
+    QLabel *empty = detailkit::plain(QStringLiteral("ไม่พบข้อมูลเปรียบเทียบ"), QStringLiteral("muted"), m_pages);
+    empty->setObjectName(QStringLiteral("comparisonEmpty"));
+    empty->setAlignment(Qt::AlignCenter);
+    m_pages->addWidget(empty);
+    m_model = new ComparisonTableModel(this);
+    m_model->setCompact(upright);
+    m_table = new QTableView(m_pages);
+    m_table->setObjectName(QStringLiteral("comparisonTable"));
+    m_table->setModel(m_model);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(true);
+    m_table->setTextElideMode(Qt::ElideRight);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->resizeSection(ComparisonTableModel::ProductColumn, upright ? 120 : 200);
+    for (int column = ComparisonTableModel::ExpectedColumn; column < ComparisonTableModel::ColumnCount; ++column)
+        m_table->horizontalHeader()->resizeSection(column, upright ? 90 : 160);
+    m_table->verticalHeader()->setDefaultSectionSize(upright ? 88 : 48);
+    m_pages->addWidget(m_table);
+    frame.column()->addWidget(m_pages, 1);
+
+    auto *confirmRow = new QHBoxLayout();
+    m_confirm = new QPushButton(QStringLiteral("ยืนยันการนับ"), this);
+    m_confirm->setObjectName(QStringLiteral("comparisonConfirm"));
+    AppTheme::setVariant(m_confirm, QStringLiteral("success"));
+    m_confirm->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("check"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
+    connect(m_confirm, &QPushButton::clicked, this,
+        [this] { core::runDetached(confirm(), QStringLiteral("CountingComparisonDialog")); });
+    confirmRow->addWidget(m_confirm, 1);
+    m_spinner = new BusyIndicator(QColor(AppTheme::kSuccess), 20, this);
+    confirmRow->addWidget(m_spinner);
+    frame.column()->addLayout(confirmRow);
+
+    connect(&m_comparison, &CountingComparison::changed, this, &CountingComparisonDialog::refresh);
+    refresh();
+    core::runDetached(load(), QStringLiteral("CountingComparisonDialog"));
+}
+
+QCoro::Task<void> CountingComparisonDialog::load()
+{
+    const QPointer<CountingComparisonDialog> alive(this);
+    const std::optional<QString> failure = co_await m_comparison.load();
+    if (!alive)
+        co_return;
+    if (failure)
+        comparisonSnack(
+            parentWidget(), QStringLiteral("โหลดข้อมูลล้มเหลว: ") + *failure, core::SnackBarHost::Kind::Error, 4000);
+}
+
+void CountingComparisonDialog::refresh()
+{
+    const std::optional<Document> &document = m_comparison.document();
+    m_number->setText(document && document->documentNumber ? *document->documentNumber : QString());
+    m_number->setVisible(!m_number->text().isEmpty());
+    m_model->setRows(m_comparison.rows());
+    m_pages->setCurrentIndex(m_comparison.isLoading() ? 0 : (m_comparison.rows().isEmpty() ? 1 : 2));
+    const bool confirming = m_comparison.isConfirming();
+    m_confirm->setVisible(!m_comparison.isLoading() && !m_comparison.rows().isEmpty());
+    m_confirm->setEnabled(!confirming);
+    m_confirm->setText(confirming ? QStringLiteral("กำลังยืนยัน...") : QStringLiteral("ยืนยันการนับ"));
+    m_spinner->setVisible(confirming);
+    setBusy(confirming);
+}
+
+QCoro::Task<void> CountingComparisonDialog::confirm()
+{
+    if (!m_comparison.canConfirm() || m_comparison.isConfirming())
+        co_return;
+    const QPointer<CountingComparisonDialog> alive(this);
+    WarningConfirmDialog::Content content;
+    content.objectName = QStringLiteral("confirmCountingDialog");
+    content.iconName = QStringLiteral("fact_check");
+    content.iconColor = QColor(AppTheme::kSuccess);
+    content.title = QStringLiteral("ยืนยันการนับ");
+    content.text = QStringLiteral("คุณต้องการยืนยันการนับและอัปเดตสต็อกหรือไม่?\nหลังยืนยันแล้วสต็อกจะถูกปรับตามจำนวนที่นับได้");
+    content.cancelLabel = QStringLiteral("ยกเลิก");
+    content.confirmLabel = QStringLiteral("ยืนยัน");
+    content.confirmVariant = QStringLiteral("success");
+    QPointer<QDialog> question = new WarningConfirmDialog(content, this);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->open();
+    const std::optional<int> answer = co_await core::dialogEnd(question);
+    if (!alive || answer != QDialog::Accepted)
+        co_return;
+    QWidget *window = parentWidget();
+    const std::optional<QString> failure = co_await m_comparison.confirm();
+    if (!alive)
+        co_return;
+    if (failure) {
+        comparisonSnack(window, QStringLiteral("เกิดข้อผิดพลาด: ") + *failure, core::SnackBarHost::Kind::Error, 4000);
+        co_return;
+    }
+    m_confirmed = true;
+    comparisonSnack(window, QStringLiteral("ยืนยันการนับและอัปเดตสต็อกสำเร็จ"), core::SnackBarHost::Kind::Success, 3000);
+    accept();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The shop server's goods documents ("/api/documents"): listed, read with their lines, found by
+// the sale or the purchase order they were made from, and confirmed against a count
+// ("/update-count"): the counts are recorded on the lines, the counting (a draft) is linked, the
+// document leaves pending and a goods receipt adds the counted goods to the default location. A
+// document that is not pending, or a counting that is not a draft, answers 409, so a count is
+// never confirmed twice.
+#include <QSqlDatabase>
+#include <QString>
+
+namespace standin {
+
+class StandinServer;
+
+class DocumentRoutes final
+{
+public:
+    DocumentRoutes() = delete;
+
+    static bool ensureSchema(QSqlDatabase &db, QString *error);
+    static void install(StandinServer &server);
+    // A pending goods receipt and a pending delivery note of the demo products; false (with the
+    // reason) on a database failure.
+    static bool seed(QSqlDatabase &db, const QString &now, QString *error);
+};
+
+} // namespace standin
