@@ -1,5 +1,6 @@
 #include "screens/shop_created_dialog.h"
 
+#include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
 #include "theme/app_theme.h"
 
@@ -68,10 +69,15 @@ ShopCreatedDialog::ShopCreatedDialog(
     setModal(true);
     setMinimumWidth(440);
 
-    auto *icon = new QLabel;
+    // The header: a large tick centred above the title, which is centred too.
+    core::DialogFrame frame(this, QStringLiteral("สร้างร้านค้าสำเร็จ!"));
+    frame.header()->setAlignment(frame.title(), Qt::AlignHCenter);
+    auto *icon = new QLabel(this);
     icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("check_circle"), 64, QColor(AppTheme::kAccentGreen)));
-    auto *title = new QLabel(QStringLiteral("สร้างร้านค้าสำเร็จ!"));
-    AppTheme::setVariant(title, QStringLiteral("title"));
+    QVBoxLayout *layout = frame.column();
+    layout->insertWidget(0, icon, 0, Qt::AlignHCenter);
+    layout->setSpacing(AppTheme::kGapMedium);
+
     auto *text = new QLabel(message.isEmpty() ? QStringLiteral("Shop created successfully") : message);
     text->setObjectName(QStringLiteral("shop_created_message"));
     text->setWordWrap(true);
@@ -112,22 +118,18 @@ ShopCreatedDialog::ShopCreatedDialog(
     auto *closing = new QLabel(QStringLiteral("💡 ร้านค้าพร้อมใช้งานแล้ว! สามารถ Login ได้ทันที"));
     closing->setWordWrap(true);
 
-    auto *button = new QPushButton(QStringLiteral("ไปหน้า Login"));
-    button->setObjectName(QStringLiteral("shop_created_login_button"));
-    button->setIcon(
-        QIcon(CustomIcons::materialIcon(QStringLiteral("login"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
-    connect(button, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(AppTheme::kGapMedium);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addWidget(text);
     layout->addWidget(shopPanel);
     layout->addWidget(loginPanel);
     layout->addWidget(mailPanel);
     layout->addWidget(closing);
-    layout->addWidget(button);
+
+    // The one way on is the login button, across the whole footer.
+    frame.footer(false);
+    QPushButton *button = frame.addAction(QStringLiteral("ไปหน้า Login"), QStringLiteral("shop_created_login_button"));
+    button->setIcon(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("login"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
+    connect(button, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void ShopCreatedDialog::reject()

@@ -1,6 +1,8 @@
-// The widget half of the thin framework: the page stack, the guard base and the snack bar.
+// The widget half of the thin framework: the page stack, the guard base, the snack bar and the
+// dialog frame.
 #include "core/coro.h"
 #include "core/ui/dialog_end.h"
+#include "core/ui/dialog_frame.h"
 #include "core/ui/guard_widget.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
@@ -13,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -125,6 +128,9 @@ private Q_SLOTS:
     void snackBarFollowsWindow();
     void snackBarAction();
     void snackBarOf();
+
+    void dialogFrameHeaderShapes();
+    void dialogFrameWithoutHeader();
 };
 
 // Each step is "op" or "op:name" or "op:name:keep"; after it the stack must read as given
@@ -637,6 +643,63 @@ void TestCoreUi::snackBarOf()
     auto *stranger = new QLabel(&otherWindow);
     QCOMPARE(SnackBarHost::of(stranger), nullptr);
     QCOMPARE(SnackBarHost::of(nullptr), nullptr);
+}
+
+void TestCoreUi::dialogFrameHeaderShapes()
+{
+    QDialog dialog;
+    core::DialogFrame frame(&dialog, u"Title"_s);
+    QLabel *icon = frame.setIcon(u"inbox"_s, Qt::blue, 24);
+    QLabel *subtitle = frame.addSubtitle(u"Under it"_s);
+    QToolButton *close = frame.addCloseButton(u"closeButton"_s, 20, true);
+    auto *body = new QLabel(u"body"_s, &dialog);
+    frame.column()->addWidget(body);
+    QPushButton *ok = frame.addAction(u"OK"_s, u"okButton"_s);
+
+    // The header reads icon, then the title with its subtitle under it, then the close button.
+    QHBoxLayout *header = frame.header();
+    QCOMPARE(header->count(), 3);
+    QCOMPARE(header->itemAt(0)->widget(), icon);
+    QLayout *titles = header->itemAt(1)->layout();
+    QVERIFY(titles);
+    QCOMPARE(header->stretch(1), 1);
+    QCOMPARE(titles->itemAt(0)->widget(), frame.title());
+    QCOMPARE(titles->itemAt(1)->widget(), subtitle);
+    QCOMPARE(header->itemAt(2)->widget(), close);
+    QCOMPARE(subtitle->textFormat(), Qt::PlainText);
+    QVERIFY(!close->autoRaise());
+
+    // The column: the header, the body, then the footer.
+    QVBoxLayout *column = frame.column();
+    QCOMPARE(column->itemAt(0)->layout(), header);
+    QCOMPARE(column->itemAt(1)->widget(), body);
+    QVERIFY(column->itemAt(2)->layout()->indexOf(ok) >= 0);
+
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.open();
+    close->click();
+    QCOMPARE(rejected.count(), 1);
+}
+
+void TestCoreUi::dialogFrameWithoutHeader()
+{
+    QDialog dialog;
+    core::DialogFrame frame(&dialog);
+    QCOMPARE(frame.header(), nullptr);
+    QCOMPARE(frame.title(), nullptr);
+    auto *body = new QLabel(u"body"_s, &dialog);
+    frame.column()->addWidget(body);
+    QPushButton *cancel = frame.addCancel(u"Cancel"_s, u"cancelButton"_s);
+
+    // The dialog holds only its body and the footer: no empty header row takes room above them.
+    QCOMPARE(frame.column()->count(), 2);
+    QCOMPARE(frame.column()->itemAt(0)->widget(), body);
+    QVERIFY(frame.column()->itemAt(1)->layout()->indexOf(cancel) >= 0);
+
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.open();
+    cancel->click();
+    QCOMPARE(rejected.count(), 1);
 }
 
 QTEST_MAIN(TestCoreUi)

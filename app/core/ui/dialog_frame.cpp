@@ -87,6 +87,12 @@ DialogFrame::DialogFrame(QDialog *dialog, const QString &title, const QString &t
     m_column->addLayout(m_header);
 }
 
+DialogFrame::DialogFrame(QDialog *dialog)
+    : m_dialog(dialog)
+    , m_column(new QVBoxLayout(dialog))
+{
+}
+
 DialogFrame::DialogFrame(QDialog *dialog, const QString &title, const Band &band)
     : m_dialog(dialog)
 {
@@ -103,7 +109,7 @@ DialogFrame::DialogFrame(QDialog *dialog, const QString &title, const Band &band
     m_header->addWidget(mark);
     m_title = frameLabel(title, QStringLiteral("dialogTitle"), strip);
     m_header->addWidget(m_title, 1);
-    m_header->addWidget(closeButton(strip, band.closeName, QColor(AppTheme::kOnPrimary)));
+    m_header->addWidget(closeButton(strip, band.closeName, QColor(AppTheme::kOnPrimary), AppTheme::kBarIconSize));
     m_column->addWidget(strip);
 }
 
@@ -115,19 +121,33 @@ QLabel *DialogFrame::setIcon(const QString &icon, const QColor &color, int size)
     return mark;
 }
 
-QToolButton *DialogFrame::addCloseButton(const QString &objectName)
+QLabel *DialogFrame::addSubtitle(const QString &text, const QString &variant)
 {
-    QToolButton *close = closeButton(m_dialog, objectName, QColor(AppTheme::kTextMedium));
+    const int at = m_header->indexOf(m_title);
+    m_header->removeWidget(m_title);
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(m_title);
+    QLabel *subtitle = frameLabel(text, variant, m_title->parentWidget());
+    titles->addWidget(subtitle);
+    m_header->insertLayout(at, titles, 1);
+    return subtitle;
+}
+
+QToolButton *DialogFrame::addCloseButton(const QString &objectName, int iconSize, bool raised)
+{
+    QToolButton *close = closeButton(
+        m_dialog, objectName, QColor(AppTheme::kTextMedium), iconSize > 0 ? iconSize : AppTheme::kBarIconSize);
+    close->setAutoRaise(!raised);
     close->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     m_header->addWidget(close);
     return close;
 }
 
-QToolButton *DialogFrame::closeButton(QWidget *parent, const QString &objectName, const QColor &color)
+QToolButton *DialogFrame::closeButton(QWidget *parent, const QString &objectName, const QColor &color, int iconSize)
 {
     auto *close = new QToolButton(parent);
     close->setObjectName(objectName);
-    close->setIcon(CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kBarIconSize, color));
+    close->setIcon(CustomIcons::materialIcon(QStringLiteral("close"), iconSize, color));
     close->setAutoRaise(true);
     QObject::connect(close, &QToolButton::clicked, m_dialog, &QDialog::reject);
     return close;

@@ -70,6 +70,9 @@ public:
     // Lays out `dialog`: its column with the header row at the top, the title shown as plain text
     // in `titleVariant`.
     explicit DialogFrame(QDialog *dialog, const QString &title, const QString &titleVariant = QStringLiteral("title"));
+    // Lays out `dialog` with no header row, for a dialog whose window title is its only title: the
+    // column and the footer (header() and title() are null, and nothing may be added to them).
+    explicit DialogFrame(QDialog *dialog);
 
     // The header as a coloured band across the top (its object name, which the theme colours,
     // and its icon), the column without margins below it, and a close button on the band.
@@ -87,8 +90,11 @@ public:
 
     // An icon before the title.
     QLabel *setIcon(const QString &icon, const QColor &color, int size);
-    // A close button at the end of the header row; it rejects the dialog.
-    QToolButton *addCloseButton(const QString &objectName);
+    // A line under the title (its variant styles it), the two standing as one column in the header.
+    QLabel *addSubtitle(const QString &text, const QString &variant = QStringLiteral("muted"));
+    // A close button at the end of the header row; it rejects the dialog. Its icon is the title
+    // bar's size unless `iconSize` is given; a `raised` button is drawn as a button, not only its icon.
+    QToolButton *addCloseButton(const QString &objectName, int iconSize = 0, bool raised = false);
     ReasonField *addReason(ReasonField::Options options);
 
     // The footer row, added to the end of the column when first asked for: its buttons stand at
@@ -101,7 +107,7 @@ public:
     QPushButton *addAction(const QString &text, const QString &objectName, const QString &variant = QString());
 
 private:
-    QToolButton *closeButton(QWidget *parent, const QString &objectName, const QColor &color);
+    QToolButton *closeButton(QWidget *parent, const QString &objectName, const QColor &color, int iconSize);
 
     QDialog *m_dialog = nullptr;
     QVBoxLayout *m_column = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/coro.h"
+#include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
 #include "providers/customer_provider.h"
 #include "theme/app_theme.h"
@@ -65,31 +66,20 @@ QLabel *none(const QString &text, const QString &objectName, QWidget *parent)
 }
 
 // The filter dialogs' frame: the title, then labelled fields, then "ยกเลิก" and "ใช้งาน".
-QVBoxLayout *filterFrame(QDialog *dialog, const QString &objectName)
+core::DialogFrame filterFrame(QDialog *dialog, const QString &objectName)
 {
     dialog->setObjectName(objectName);
     dialog->setWindowTitle(QStringLiteral("ตัวกรองข้อมูล"));
     dialog->setModal(true);
     dialog->setMinimumWidth(420);
-    auto *column = new QVBoxLayout(dialog);
-    column->addWidget(plain(QStringLiteral("ตัวกรองข้อมูล"), QStringLiteral("dialogTitle"), dialog));
-    return column;
+    return core::DialogFrame(dialog, QStringLiteral("ตัวกรองข้อมูล"), QStringLiteral("dialogTitle"));
 }
 
-QPushButton *addButtons(QDialog *dialog, QVBoxLayout *column)
+QPushButton *addButtons(QDialog *dialog, core::DialogFrame &frame)
 {
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), dialog);
-    cancel->setObjectName(QStringLiteral("filterCancel"));
-    AppTheme::setVariant(cancel, QStringLiteral("secondary"));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    row->addWidget(cancel);
-    auto *apply = new QPushButton(QStringLiteral("ใช้งาน"), dialog);
-    apply->setObjectName(QStringLiteral("filterApply"));
+    frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("filterCancel"), QStringLiteral("secondary"));
+    QPushButton *apply = frame.addAction(QStringLiteral("ใช้งาน"), QStringLiteral("filterApply"));
     QObject::connect(apply, &QPushButton::clicked, dialog, &QDialog::accept);
-    row->addWidget(apply);
-    column->addLayout(row);
     return apply;
 }
 
@@ -237,7 +227,8 @@ void CustomerChoice::refill()
 PackagesFilterDialog::PackagesFilterDialog(CustomerProvider &customers, PackagesFilter filter, QWidget *parent)
     : QDialog(parent)
 {
-    QVBoxLayout *column = filterFrame(this, QStringLiteral("packagesFilterDialog"));
+    core::DialogFrame frame = filterFrame(this, QStringLiteral("packagesFilterDialog"));
+    QVBoxLayout *column = frame.column();
     m_customer = new packagereport::CustomerChoice(customers, filter.customerId, this);
     addField(column, QStringLiteral("ลูกค้า"), m_customer->comboBox(), this);
     const QVariant status = filter.useableStatus ? QVariant(*filter.useableStatus) : QVariant();
@@ -252,7 +243,7 @@ PackagesFilterDialog::PackagesFilterDialog(CustomerProvider &customers, Packages
         filter.comingExpire, this);
     m_window->setObjectName(QStringLiteral("filterWindow"));
     addField(column, QStringLiteral("หมดอายุภายใน (วัน)"), m_window, this);
-    m_apply = addButtons(this, column);
+    m_apply = addButtons(this, frame);
 }
 
 QComboBox *PackagesFilterDialog::customerBox() const
@@ -276,7 +267,8 @@ UsageLogsFilterDialog::UsageLogsFilterDialog(CustomerProvider &customers, UsageL
     , m_startDate(filter.startDate)
     , m_endDate(filter.endDate)
 {
-    QVBoxLayout *column = filterFrame(this, QStringLiteral("usageLogsFilterDialog"));
+    core::DialogFrame frame = filterFrame(this, QStringLiteral("usageLogsFilterDialog"));
+    QVBoxLayout *column = frame.column();
     m_customer = new packagereport::CustomerChoice(customers, filter.customerId, this);
     addField(column, QStringLiteral("ลูกค้า"), m_customer->comboBox(), this);
     const auto dateField = [this, column](const QString &label, const QString &name, QPushButton *&button,
@@ -300,7 +292,7 @@ UsageLogsFilterDialog::UsageLogsFilterDialog(CustomerProvider &customers, UsageL
     };
     dateField(QStringLiteral("จากวันที่"), QStringLiteral("filterStartDate"), m_startButton, m_clearStart, true);
     dateField(QStringLiteral("ถึงวันที่"), QStringLiteral("filterEndDate"), m_endButton, m_clearEnd, false);
-    m_apply = addButtons(this, column);
+    m_apply = addButtons(this, frame);
     refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
 #include "providers/product_provider.h"
 #include "providers/scanned_product_creation.h"
@@ -11,7 +12,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -54,7 +54,8 @@ AutoProductCreationDialog::AutoProductCreationDialog(ProductProvider &products, 
     setObjectName(QStringLiteral("autoProductCreationDialog"));
     setWindowTitle(QStringLiteral("สร้างสินค้าใหม่"));
     setMinimumWidth(460);
-    auto *layout = new QVBoxLayout(this);
+    core::DialogFrame frame(this);
+    QVBoxLayout *layout = frame.column();
     auto *info = plain(QStringLiteral("ไม่พบสินค้าบาร์โค้ดนี้ในระบบ\nกรุณากรอกข้อมูลเพื่อสร้างสินค้าใหม่"), this);
     AppTheme::setVariant(info, QStringLiteral("panel"), QStringLiteral("info"));
     layout->addWidget(info);
@@ -107,16 +108,9 @@ AutoProductCreationDialog::AutoProductCreationDialog(ProductProvider &products, 
     m_error->hide();
     layout->addWidget(m_error);
 
-    auto *buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    m_create = new QPushButton(QStringLiteral("เพิ่มสินค้า"), this);
-    m_create->setObjectName(QStringLiteral("createProductButton"));
-    AppTheme::setVariant(m_create, QStringLiteral("primary"));
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_create);
-    layout->addLayout(buttons);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_cancel = frame.addCancel(QStringLiteral("ยกเลิก"), QString(), QString());
+    m_create
+        = frame.addAction(QStringLiteral("เพิ่มสินค้า"), QStringLiteral("createProductButton"), QStringLiteral("primary"));
     connect(m_create, &QPushButton::clicked, this,
         [this] { core::runDetached(createProduct(), QStringLiteral("AutoProductCreationDialog")); });
 }

@@ -1,6 +1,7 @@
 #include "screens/selling/cart_line_editor.h"
 
 #include "core/app_scope.h"
+#include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
 #include "providers/cart_line_opening.h"
 #include "providers/cart_provider.h"
@@ -77,14 +78,14 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
     setWindowTitle(t(QStringLiteral("edit_item")));
     setMinimumWidth(420);
     const CartItem &line = m_edit->line();
-    auto *layout = new QVBoxLayout(this);
+    core::DialogFrame frame(this, line.productName, QString());
+    QVBoxLayout *layout = frame.column();
     layout->setSpacing(AppTheme::kGap);
-    auto *name = cartLinePlain(line.productName, this);
+    QLabel *name = frame.title();
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     name->setWordWrap(true);
-    layout->addWidget(name);
     if (!line.serialNumbers.isEmpty()) {
         // The quantity follows the serial numbers typed; the expected count follows the quantity.
         m_serials = new SerialNumberInput(
@@ -235,21 +236,16 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
         rebuildNotes();
     }
 
-    auto *buttons = new QHBoxLayout;
-    m_delete = new QPushButton(t(QStringLiteral("delete")), this);
-    m_delete->setObjectName(QStringLiteral("deleteLineButton"));
+    // Delete stands at the footer's left end, save at its right.
+    frame.footer(false);
+    m_delete = frame.addAction(t(QStringLiteral("delete")), QStringLiteral("deleteLineButton"));
     m_delete->setIcon(
         QIcon(CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger))));
     AppTheme::setVariant(m_delete, QStringLiteral("text"), QStringLiteral("danger"));
-    m_save = new QPushButton(t(QStringLiteral("save")), this);
-    m_save->setObjectName(QStringLiteral("saveLineButton"));
+    frame.footer()->addStretch();
+    m_save = frame.addAction(t(QStringLiteral("save")), QStringLiteral("saveLineButton"), QStringLiteral("primary"));
     m_save->setIcon(
         QIcon(CustomIcons::materialIcon(QStringLiteral("save"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
-    AppTheme::setVariant(m_save, QStringLiteral("primary"));
-    buttons->addWidget(m_delete);
-    buttons->addStretch();
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         const auto onDelete = m_onDelete;
         reject();

@@ -1,5 +1,6 @@
 #include "screens/selling/product_group_variant_dialog.h"
 
+#include "core/ui/dialog_frame.h"
 #include "models/product_grid_model.h"
 #include "screens/selling/product_grid.h"
 #include "theme/app_theme.h"
@@ -22,18 +23,16 @@ ProductGroupVariantDialog::ProductGroupVariantDialog(ProductGroup group, QList<P
     setWindowTitle(m_group.name);
     const QRect screen = parent ? parent->window()->geometry() : QApplication::primaryScreen()->availableGeometry();
     resize(int(screen.width() * 0.85), int(screen.height() * 0.85));
-    auto *layout = new QVBoxLayout(this);
-    auto *header = new QHBoxLayout;
-    auto *title = new QLabel(m_group.name, this);
-    title->setTextFormat(Qt::PlainText);
+    core::DialogFrame frame(this, m_group.name, QString());
+    QLabel *title = frame.title();
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
+    // The header's close is a worded button rather than the frame's icon.
     auto *close = new QPushButton(QStringLiteral("ปิด"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    header->addWidget(title, 1);
-    header->addWidget(close);
-    layout->addLayout(header);
+    frame.header()->addWidget(close);
+    QVBoxLayout *layout = frame.column();
 
     m_body = new QBoxLayout(QBoxLayout::LeftToRight);
     auto *filters = new QWidget(this);

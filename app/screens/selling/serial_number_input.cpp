@@ -1,6 +1,7 @@
 #include "screens/selling/serial_number_input.h"
 
 #include "core/ui/dialog_end.h"
+#include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
 #include "theme/app_theme.h"
 #include "utils/counter_tool_rules.h"
@@ -195,24 +196,12 @@ SerialNumberInputDialog::SerialNumberInputDialog(
     setMaximumWidth(600);
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         setMaximumHeight(int(screen->availableGeometry().height() * 0.85));
-    auto *column = new QVBoxLayout(this);
-    auto *header = new QHBoxLayout;
-    auto *qr = new QLabel(this);
-    qr->setPixmap(
-        CustomIcons::materialIcon(QStringLiteral("qr_code"), AppTheme::kBarIconSize, QColor(AppTheme::kPrimary)));
-    header->addWidget(qr);
-    auto *titles = new QVBoxLayout;
-    titles->addWidget(shiftui::label(QStringLiteral("กรอก Serial Number"), QStringLiteral("title"), this));
-    titles->addWidget(shiftui::label(QStringLiteral("สินค้า: ") + productName, QStringLiteral("muted"), this));
-    header->addLayout(titles, 1);
-    m_close = new QToolButton(this);
-    m_close->setObjectName(QStringLiteral("closeButton"));
-    m_close->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
-    m_close->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
-    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(m_close, 0, Qt::AlignTop);
-    column->addLayout(header);
+    core::DialogFrame frame(this, QStringLiteral("กรอก Serial Number"));
+    frame.setIcon(QStringLiteral("qr_code"), QColor(AppTheme::kPrimary), AppTheme::kBarIconSize);
+    frame.addSubtitle(QStringLiteral("สินค้า: ") + productName);
+    m_close = frame.addCloseButton(QStringLiteral("closeButton"), AppTheme::kIconSize, true);
+    frame.header()->setAlignment(m_close, Qt::AlignTop);
+    QVBoxLayout *column = frame.column();
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -228,18 +217,9 @@ SerialNumberInputDialog::SerialNumberInputDialog(
     scroll->setWidget(m_input);
     column->addWidget(scroll, 1);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("ยกเลิก"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    AppTheme::setVariant(m_cancel, QStringLiteral("secondary"));
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(m_cancel);
-    m_confirm = new QPushButton(this);
-    m_confirm->setObjectName(QStringLiteral("confirmButton"));
+    m_cancel = frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("cancelButton"), QStringLiteral("secondary"));
+    m_confirm = frame.addAction(QString(), QStringLiteral("confirmButton"));
     connect(m_confirm, &QPushButton::clicked, this, &SerialNumberInputDialog::confirm);
-    actions->addWidget(m_confirm);
-    column->addLayout(actions);
     refresh();
     resize(560, 520);
 }

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/dialog_end.h"
+#include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
 #include "models/stock_location.h"
 #include "providers/category_provider.h"
@@ -29,7 +30,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,21 +83,10 @@ StockViewDialog::StockViewDialog(core::AppScope &scope, QWidget *parent)
     resize(int(area.width() * 0.9), int(area.height() * 0.85));
     const bool wide = area.width() > area.height();
 
-    auto *column = new QVBoxLayout(this);
-    auto *header = new QHBoxLayout;
-    auto *icon = new QLabel(this);
-    icon->setPixmap(
-        CustomIcons::materialIcon(QStringLiteral("inventory_2"), AppTheme::kBarIconSize, QColor(AppTheme::kPrimary)));
-    header->addWidget(icon);
-    header->addWidget(shiftui::label(QStringLiteral("ดูสต็อกสินค้า"), QStringLiteral("title"), this), 1);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
-    close->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
-    column->addLayout(header);
+    core::DialogFrame frame(this, QStringLiteral("ดูสต็อกสินค้า"));
+    frame.setIcon(QStringLiteral("inventory_2"), QColor(AppTheme::kPrimary), AppTheme::kBarIconSize);
+    frame.addCloseButton(QStringLiteral("closeButton"), AppTheme::kIconSize, true);
+    QVBoxLayout *column = frame.column();
 
     m_locations = new QComboBox(this);
     m_locations->setObjectName(QStringLiteral("stockLocationBox"));
@@ -293,13 +282,10 @@ QCoro::Task<void> StockViewDialog::_onProductTap(StockLocationProduct product)
         alert->setObjectName(QStringLiteral("stockLevelsError"));
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->setWindowTitle(QStringLiteral("เกิดข้อผิดพลาด"));
-        auto *alertColumn = new QVBoxLayout(alert);
-        alertColumn->addWidget(shiftui::label(QStringLiteral("เกิดข้อผิดพลาด"), QStringLiteral("title"), alert));
-        alertColumn->addWidget(shiftui::label(QStringLiteral("ไม่สามารถดึงข้อมูลได้: ") + failure, QString(), alert));
-        auto *ok = new QPushButton(QStringLiteral("ปิด"), alert);
-        ok->setObjectName(QStringLiteral("closeButton"));
+        core::DialogFrame frame(alert, QStringLiteral("เกิดข้อผิดพลาด"));
+        frame.column()->addWidget(shiftui::label(QStringLiteral("ไม่สามารถดึงข้อมูลได้: ") + failure, QString(), alert));
+        QPushButton *ok = frame.addAction(QStringLiteral("ปิด"), QStringLiteral("closeButton"));
         connect(ok, &QPushButton::clicked, alert, &QDialog::accept);
-        alertColumn->addWidget(ok, 0, Qt::AlignRight);
         alert->open();
     }
 }
@@ -310,10 +296,9 @@ void StockViewDialog::_showStockLevelsDialog(const QJsonObject &levels)
     alert->setObjectName(QStringLiteral("stockLevelsAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowTitle(stockview::productName(levels));
-    auto *column = new QVBoxLayout(alert);
-    auto *title = shiftui::label(stockview::productName(levels), QStringLiteral("title"), alert);
-    title->setObjectName(QStringLiteral("stockLevelsTitle"));
-    column->addWidget(title);
+    core::DialogFrame frame(alert, stockview::productName(levels));
+    frame.title()->setObjectName(QStringLiteral("stockLevelsTitle"));
+    QVBoxLayout *column = frame.column();
     auto *scroll = new QScrollArea(alert);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -333,10 +318,8 @@ void StockViewDialog::_showStockLevelsDialog(const QJsonObject &levels)
     lines->addStretch(1);
     scroll->setWidget(inner);
     column->addWidget(scroll, 1);
-    auto *ok = new QPushButton(QStringLiteral("ปิด"), alert);
-    ok->setObjectName(QStringLiteral("closeButton"));
+    QPushButton *ok = frame.addAction(QStringLiteral("ปิด"), QStringLiteral("closeButton"));
     connect(ok, &QPushButton::clicked, alert, &QDialog::accept);
-    column->addWidget(ok, 0, Qt::AlignRight);
     alert->resize(420, 360);
     alert->open();
 }

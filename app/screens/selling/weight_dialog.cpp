@@ -1,6 +1,7 @@
 #include "screens/selling/weight_dialog.h"
 
 #include "core/coro.h"
+#include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
 #include "providers/translation_provider.h"
 #include "providers/weight_scale_provider.h"
@@ -37,17 +38,10 @@ WeightDialog::WeightDialog(WeightScaleProvider &scale, const QString &productNam
     setObjectName(QStringLiteral("weightDialog"));
     setModal(true);
     setWindowTitle(say("weight_scale_reading"));
-    auto *layout = new QVBoxLayout(this);
+    core::DialogFrame frame(this, say("weight_scale_reading"));
+    frame.setIcon(QStringLiteral("scale"), QColor(AppTheme::kPrimary), 28);
+    QVBoxLayout *layout = frame.column();
     layout->setSpacing(AppTheme::kGapMedium);
-
-    auto *titleRow = new QHBoxLayout;
-    auto *scaleIcon = new QLabel(this);
-    scaleIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("scale"), 28, QColor(AppTheme::kPrimary)));
-    titleRow->addWidget(scaleIcon);
-    QLabel *title = weightDialogPlain(say("weight_scale_reading"), this);
-    AppTheme::setVariant(title, QStringLiteral("title"));
-    titleRow->addWidget(title, 1);
-    layout->addLayout(titleRow);
 
     auto *content = new QWidget(this);
     content->setFixedWidth(400);
@@ -108,29 +102,20 @@ WeightDialog::WeightDialog(WeightScaleProvider &scale, const QString &productNam
     column->addWidget(m_disabled);
     layout->addWidget(content);
 
-    auto *buttons = new QHBoxLayout;
-    m_refresh = new QPushButton(say("refresh"), this);
-    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    // Refresh stands at the footer's left end, cancel and OK at its right.
+    frame.footer(false);
+    m_refresh = frame.addAction(say("refresh"), QStringLiteral("refreshButton"), QStringLiteral("text"));
     m_refresh->setIcon(
         CustomIcons::materialIcon(QStringLiteral("refresh"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
-    AppTheme::setVariant(m_refresh, QStringLiteral("text"));
-    m_cancel = new QPushButton(say("cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    AppTheme::setVariant(m_cancel, QStringLiteral("text"));
-    m_ok = new QPushButton(say("ok"), this);
-    m_ok->setObjectName(QStringLiteral("okButton"));
+    frame.footer()->addStretch(1);
+    m_cancel = frame.addCancel(say("cancel"), QStringLiteral("cancelButton"));
+    m_ok = frame.addAction(say("ok"), QStringLiteral("okButton"));
     m_ok->setAutoDefault(false);
     m_refresh->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_refresh);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_ok);
-    layout->addLayout(buttons);
 
     connect(m_refresh, &QPushButton::clicked, this,
         [this] { core::runDetached(m_reading._readWeight(), QStringLiteral("WeightDialog")); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (!m_reading.canAccept())
             return;

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
 #include "providers/cart_provider.h"
 #include "providers/worker_choices.h"
@@ -41,18 +42,10 @@ WorkerSelectionDialog::WorkerSelectionDialog(QList<Worker> workers, Select onSel
     setModal(true);
     setWindowTitle(QStringLiteral("เลือกผู้ปฏิบัติงาน"));
     resize(500, 600);
-    auto *column = new QVBoxLayout(this);
+    core::DialogFrame frame(this, QStringLiteral("เลือกผู้ปฏิบัติงาน"));
+    frame.addCloseButton(QStringLiteral("closeButton"), AppTheme::kIconSize, true);
+    QVBoxLayout *column = frame.column();
     column->setSpacing(AppTheme::kGapMedium);
-    auto *header = new QHBoxLayout;
-    header->addWidget(shiftui::label(QStringLiteral("เลือกผู้ปฏิบัติงาน"), QStringLiteral("title"), this), 1);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
-    close->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
-    column->addLayout(header);
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("workerSearchField"));

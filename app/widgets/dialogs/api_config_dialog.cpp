@@ -1,6 +1,7 @@
 #include "widgets/dialogs/api_config_dialog.h"
 
 #include "config/api_config.h"
+#include "core/ui/dialog_frame.h"
 #include "theme/app_theme.h"
 
 #include <QFontDatabase>
@@ -51,17 +52,10 @@ ApiConfigDialog::ApiConfigDialog(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
 
-    auto *close = new QPushButton(QStringLiteral("ปิด"));
-    close->setObjectName(QStringLiteral("closeButton"));
+    core::DialogFrame frame(this);
+    frame.column()->addWidget(scroll, 1);
+    QPushButton *close = frame.addAction(QStringLiteral("ปิด"), QStringLiteral("closeButton"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(scroll, 1);
-    layout->addLayout(buttons);
 }
 
 ApiConfigDialog *ApiConfigDialog::show(QWidget *context)
