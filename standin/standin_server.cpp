@@ -4,8 +4,8 @@
 #include "customer_routes.h"
 #include "sale_refund_routes.h"
 #include "sale_routes.h"
-#include "stock_document_routes.h"
 #include "serial_routes.h"
+#include "stock_document_routes.h"
 #include "stock_routes.h"
 
 #include "access_rules.h"
