@@ -26,6 +26,7 @@
 #include "resource_sql.h"
 #include "routed_http_server.h"
 #include "sale_calculation_routes.h"
+#include "sales_report_routes.h"
 #include "shift_report_routes.h"
 #include "shift_routes.h"
 #include "shop_resources.h"
@@ -86,6 +87,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     BarcodeLookupRoutes::install(m_router);
     QuotationRoutes::install(*this);
     ReportRoutes::install(*this);
+    SalesReportRoutes::install(*this);
     ExpenseRoutes::install(*this);
     BomRoutes::install(*this);
     // Last: it wraps the write routes installed above.

@@ -37,6 +37,7 @@
 #include "screens/reports/cost_profit_report_screen.h"
 #include "screens/reports/dashboard_screen.h"
 #include "screens/reports/purchase_expense_report_screen.h"
+#include "screens/reports/sales_report_screen.h"
 #include "screens/sales/sales_list_screen.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/service_settings_screen.h"
@@ -365,7 +366,7 @@ const QList<Route> &routes()
           << route(u"/dotmatrix-settings"_s, u"DotMatrixSettingsScreen"_s, kManagement, u"Dotmatrix Settings"_s)
           << route(
                  u"/cctv-viewer"_s, u"CCTVViewerScreen"_s, kManagement, u"CCTV Viewer"_s, screenOf<CCTVViewerScreen>())
-          << route(u"/sales-report"_s, u"SalesReportScreen"_s, kAll, u"Sales Report"_s)
+          << route(u"/sales-report"_s, u"SalesReportScreen"_s, kAll, u"Sales Report"_s, screenOf<SalesReportScreen>())
           << route(u"/pos-terminal-sales-report"_s, u"PosTerminalSalesReportScreen"_s, kAdmin,
                  u"POS Terminal Sales Report"_s)
           << route(u"/cost-profit-report"_s, u"CostProfitReportScreen"_s, kManagement, u"Cost & Profit Report"_s,

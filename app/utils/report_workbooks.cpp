@@ -16,6 +16,11 @@ class SheetBuilder
 {
 public:
     SheetBuilder(int columns, const QString &caption, const QString &shopName, QDate start, QDate end)
+        : SheetBuilder(columns, caption, shopName, datetime::formatDate(start), datetime::formatDate(end))
+    {
+    }
+    // The period's ends as the date row writes them.
+    SheetBuilder(int columns, const QString &caption, const QString &shopName, const QString &start, const QString &end)
         : m_columns(columns)
     {
         m_sheet.styles = { { true, 16, CellStyle::Align::center }, { true, 0, CellStyle::Align::center },
@@ -24,15 +29,22 @@ public:
         m_sheet.cells.reserve(8 * columns);
         merged(1, caption, title);
         merged(2, shopName, text);
-        merged(3,
-            QStringLiteral("วันที่: ") + datetime::formatDate(start) + QStringLiteral(" - ") + datetime::formatDate(end),
-            text);
+        merged(3, QStringLiteral("วันที่: ") + start + QStringLiteral(" - ") + end, text);
     }
 
     void row(int row, const QStringList &texts, Style first, Style rest)
     {
         for (int column = 0; column < texts.size(); ++column)
             m_sheet.cells.append({ row, column, texts.at(column), column == 0 ? first : rest });
+    }
+
+    void cell(int row, int column, const QString &value, Style style)
+    {
+        m_sheet.cells.append({ row, column, value, style });
+    }
+    void count(int row, int column, qint64 value, Style style)
+    {
+        m_sheet.cells.append(workbook::Cell::numberAt(row, column, double(value), style));
     }
 
     workbook::Sheet take() { return std::move(m_sheet); }
@@ -105,6 +117,48 @@ workbook::Sheet purchaseExpenseSheet(
             grouped(s.averageExpensePerGroup) },
         totalCaption, totalNumber);
     return sheet.take();
+}
+
+workbook::Sheet salesSheet(const SalesReport &report, const QString &groupBy, const QString &shopName,
+    std::optional<QDate> start, std::optional<QDate> end)
+{
+    const auto day
+        = [](const std::optional<QDate> &d) { return d ? datetime::formatDate(*d) : QStringLiteral("ทั้งหมด"); };
+    SheetBuilder sheet(3, QStringLiteral("รายงานยอดขาย"), shopName, day(start), day(end));
+    const QList<SalesReportColumn> columns = salesreport::columnsFor(groupBy);
+    QStringList headings;
+    for (SalesReportColumn column : columns)
+        headings.append(salesreport::heading(column, groupBy));
+    sheet.row(5, headings, heading, heading);
+    int row = 6;
+    double quantity = 0;
+    for (const SalesReportDataItem &item : report.data) {
+        for (int at = 0; at < columns.size(); ++at) {
+            const SalesReportColumn column = columns.at(at);
+            if (column == SalesReportColumn::bills)
+                sheet.count(row, at, item.transactionCount, number);
+            else
+                sheet.cell(row, at, salesreport::cellText(item, column, &grouped),
+                    salesreport::isNumeric(column) ? number : text);
+        }
+        quantity += item.totalQuantity.value_or(0.0);
+        ++row;
+    }
+    const int totals = row + 1;
+    sheet.cell(totals, 0, QStringLiteral("รวมทั้งหมด"), heading);
+    if (groupBy == u"product")
+        sheet.cell(totals, 2, numfmt::formatGroupedUpTo(quantity, 2), totalNumber);
+    const int sales = int(columns.indexOf(SalesReportColumn::sales));
+    sheet.cell(totals, sales, grouped(report.summary.totalSales), totalNumber);
+    sheet.count(totals, sales + 1, report.summary.totalTransactions, totalNumber);
+    return sheet.take();
+}
+
+QString salesFileName(std::optional<QDate> start, std::optional<QDate> end)
+{
+    const auto day
+        = [](const std::optional<QDate> &d) { return d ? datetime::toDateParam(*d) : QStringLiteral("all"); };
+    return QStringLiteral("sales_report_") + day(start) + u'_' + day(end) + QStringLiteral(".xlsx");
 }
 
 QString costProfitFileName(QDate start, QDate end)

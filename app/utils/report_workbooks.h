@@ -4,16 +4,26 @@
 // per group from row 6, an empty row and the totals. Every cell is text, formatted here.
 #include "models/cost_profit_report.h"
 #include "models/purchase_expense_report.h"
+#include "models/sales_report.h"
 #include "utils/workbook_writer.h"
 
 #include <QDate>
 #include <QString>
+
+#include <optional>
 
 namespace reportworkbooks {
 
 workbook::Sheet costProfitSheet(const CostProfitReport &report, const QString &shopName, QDate start, QDate end);
 workbook::Sheet purchaseExpenseSheet(
     const PurchaseExpenseReport &report, const QString &shopName, QDate start, QDate end);
+
+// The sales report's columns for `groupBy`; an unset day reads "ทั้งหมด". Its title rows merge
+// over A to C whatever the columns.
+workbook::Sheet salesSheet(const SalesReport &report, const QString &groupBy, const QString &shopName,
+    std::optional<QDate> start, std::optional<QDate> end);
+// "sales_report_2025-03-01_2025-03-31.xlsx"; an unset day is "all".
+QString salesFileName(std::optional<QDate> start, std::optional<QDate> end);
 
 // "cost_profit_report_2025-03-01_2025-03-07.xlsx" and "purchase_expense_report_....xlsx".
 QString costProfitFileName(QDate start, QDate end);

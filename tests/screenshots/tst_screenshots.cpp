@@ -109,6 +109,7 @@
 #include "screens/reports/cost_profit_report_screen.h"
 #include "screens/reports/dashboard_screen.h"
 #include "screens/reports/purchase_expense_report_screen.h"
+#include "screens/reports/sales_report_screen.h"
 #include "screens/sales/receipt_preview_screen.h"
 #include "screens/sales/refund_screen.h"
 #include "screens/sales/sale_detail_screen.h"
@@ -1364,6 +1365,40 @@ private Q_SLOTS:
         shoot(program, u"purchase_expense_table"_s);
         reportFaults();
     }
+    void salesReportPages_data() { signInPages_data(); }
+    void salesReportPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        // A shop with a month of demo sales.
+        m_shop.reset();
+        standin::StandinOptions options;
+        options.demoSalesDays = 30;
+        m_shop = std::make_unique<standin::StandinServer>(options);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 15000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 15000);
+        useLanguage(program);
+        const QDate today = QDate::currentDate();
+
+        program.nav().pushNamed(u"/sales-report"_s);
+        SalesReportScreen *sales = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sales = program.page()->findChild<SalesReportScreen *>()) && sales->state().report()
+                && !sales->state().isLoading(),
+            30000);
+        sales->state().setPeriod(today.addDays(-13), today);
+        QTRY_VERIFY_WITH_TIMEOUT(!sales->state().isLoading(), 30000);
+        shoot(program, u"sales_report_chart"_s);
+        sales->state().setGroupBy(u"product"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!sales->state().isLoading(), 30000);
+        sales->state().toggleView();
+        shoot(program, u"sales_report_table_products"_s);
+        reportFaults();
+    }
+
     void staffPages_data() { signInPages_data(); }
     void staffPages()
     {

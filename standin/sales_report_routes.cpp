@@ -1,0 +1,196 @@
+#include "sales_report_routes.h"
+
+#include "json_reply.h"
+#include "request_context.h"
+#include "resource_sql.h"
+#include "route_kit.h"
+#include "shop_day.h"
+#include "sold_bills.h"
+#include "standin_server.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace standin {
+
+namespace {
+
+struct SalesGroup
+{
+    QJsonValue key;
+    QString sortKey;
+    QString label;
+    QSet<qint64> bills;
+    double subtotal = 0;
+    double tax = 0;
+    double sales = 0;
+    double received = 0;
+    double change = 0;
+    double quantity = 0;
+    QString barcode;
+    QString phone;
+};
+
+QString weekdayName(int day)
+{
+    static const char *const names[] = { "วันจันทร์", "วันอังคาร", "วันพุธ", "วันพฤหัสบดี", "วันศุกร์", "วันเสาร์", "วันอาทิตย์" };
+    return QString::fromUtf8(names[(day + 6) % 7]);
+}
+
+// The group of a bill under a time grouping: its key (sorts in time order) and label.
+std::pair<QString, QString> timeGroupOf(const SoldBill &bill, const QString &groupBy)
+{
+    const QDate day = bill.time.date();
+    if (groupBy == u"month")
+        return { day.toString(QStringLiteral("yyyy-MM")), day.toString(QStringLiteral("MM/yyyy")) };
+    if (groupBy == u"weekday")
+        return { QString::number(day.dayOfWeek()), weekdayName(day.dayOfWeek()) };
+    if (groupBy == u"hour") {
+        const QString hour = QString::number(bill.time.time().hour()).rightJustified(2, u'0');
+        return { hour, hour + QStringLiteral(":00") };
+    }
+    return { day.toString(Qt::ISODate), day.toString(QStringLiteral("dd/MM/yyyy")) };
+}
+
+void addBill(SalesGroup &group, const SoldBill &bill, double share)
+{
+    // A refund takes its amounts back but is no bill of its own.
+    if (!bill.isRefund())
+        group.bills.insert(bill.id);
+    const double part = bill.total != 0 ? share / bill.total : 0.0;
+    group.sales += share;
+    group.subtotal += bill.subtotal * part;
+    group.tax += bill.tax * part;
+    for (const SoldPayment &payment : bill.payments) {
+        group.received += payment.received * part;
+        group.change += payment.change * part;
+    }
+}
+
+QJsonObject groupJson(const SalesGroup &group, const QString &groupBy)
+{
+    const qint64 count = qint64(group.bills.size());
+    QJsonObject item { { QStringLiteral("group_key"), group.key }, { QStringLiteral("label"), group.label },
+        { QStringLiteral("transaction_count"), count }, { QStringLiteral("total_subtotal"), money(group.subtotal) },
+        { QStringLiteral("total_tax"), money(group.tax) }, { QStringLiteral("total_sales"), money(group.sales) },
+        { QStringLiteral("total_received"), money(group.received) },
+        { QStringLiteral("total_change"), money(group.change) },
+        { QStringLiteral("average_sale"), count > 0 ? money(group.sales / double(count)) : 0.0 } };
+    if (groupBy == u"product") {
+        if (!group.barcode.isEmpty())
+            item.insert(QStringLiteral("barcode"), group.barcode);
+        item.insert(QStringLiteral("total_quantity"), group.quantity);
+        item.insert(QStringLiteral("average_price"), group.quantity != 0 ? money(group.sales / group.quantity) : 0.0);
+    }
+    if (groupBy == u"customer" && !group.phone.isEmpty())
+        item.insert(QStringLiteral("phone"), group.phone);
+    return item;
+}
+
+QHttpServerResponse summary(QSqlDatabase &db, const RequestContext &ctx)
+{
+    static const QStringList groupings { QStringLiteral("date"), QStringLiteral("month"), QStringLiteral("weekday"),
+        QStringLiteral("hour"), QStringLiteral("product"), QStringLiteral("customer") };
+    const QString groupBy = ctx.hasQuery(QStringLiteral("group_by")) ? ctx.queryValue(QStringLiteral("group_by"))
+                                                                     : QStringLiteral("date");
+    if (!groupings.contains(groupBy))
+        return JsonReply::badRequest(QStringLiteral("group_by ไม่ถูกต้อง"));
+    const std::optional<ShopDays> days = ShopDays::read(ctx);
+    if (!days)
+        return ShopDays::refusal();
+    const std::optional<QList<SoldBill>> bills = SoldBills::load(db, *days);
+    if (!bills)
+        return databaseFailure();
+    const QHash<qint64, QString> barcodes = SalesReportRoutes::barcodes(db);
+
+    QMap<QString, SalesGroup> groups;
+    double total = 0;
+    double tax = 0;
+    qint64 transactions = 0;
+    for (const SoldBill &bill : *bills) {
+        total += bill.total;
+        tax += bill.tax;
+        if (!bill.isRefund())
+            ++transactions;
+        if (groupBy == u"product") {
+            for (const QJsonValue &value : bill.items) {
+                const QJsonObject line = value.toObject();
+                const qint64 product = line.value(u"product_id").toInteger();
+                SalesGroup &group = groups[QString::number(product)];
+                group.key = product;
+                group.label = line.value(u"product_name").toString();
+                group.barcode = barcodes.value(product);
+                group.quantity += bill.lineQuantity(line);
+                addBill(group, bill, bill.lineShare(line));
+            }
+            continue;
+        }
+        if (groupBy == u"customer") {
+            const QString key = bill.customerId ? QString::number(*bill.customerId) : QString();
+            SalesGroup &group = groups[key];
+            group.key = bill.customerId ? QJsonValue(*bill.customerId) : QJsonValue();
+            group.label = bill.customerId ? bill.customerName : QStringLiteral("ลูกค้าทั่วไป");
+            group.phone = bill.customerPhone;
+            addBill(group, bill, bill.total);
+            continue;
+        }
+        const auto [key, label] = timeGroupOf(bill, groupBy);
+        SalesGroup &group = groups[key];
+        group.key = key;
+        group.label = label;
+        addBill(group, bill, bill.total);
+    }
+    QList<SalesGroup> ordered = groups.values();
+    if (groupBy == u"product" || groupBy == u"customer")
+        std::stable_sort(
+            ordered.begin(), ordered.end(), [](const SalesGroup &a, const SalesGroup &b) { return a.sales > b.sales; });
+    QJsonArray data;
+    for (const SalesGroup &group : std::as_const(ordered))
+        data.append(groupJson(group, groupBy));
+    QJsonObject period;
+    if (ctx.hasQuery(QStringLiteral("start_date")))
+        period.insert(QStringLiteral("start_date"), ctx.queryValue(QStringLiteral("start_date")));
+    if (ctx.hasQuery(QStringLiteral("end_date")))
+        period.insert(QStringLiteral("end_date"), ctx.queryValue(QStringLiteral("end_date")));
+    return JsonReply::success(QJsonObject { { QStringLiteral("report_type"), QStringLiteral("sales_summary") },
+        { QStringLiteral("group_by"), groupBy }, { QStringLiteral("period"), period },
+        { QStringLiteral("summary"),
+            QJsonObject { { QStringLiteral("total_sales"), money(total) }, { QStringLiteral("total_tax"), money(tax) },
+                { QStringLiteral("total_transactions"), transactions },
+                { QStringLiteral("average_per_group"),
+                    ordered.isEmpty() ? 0.0 : money(total / double(ordered.size())) } } },
+        { QStringLiteral("data"), data } });
+}
+
+} // namespace
+
+QHash<qint64, QString> SalesReportRoutes::barcodes(QSqlDatabase &db)
+{
+    QHash<qint64, QString> codes;
+    QSqlQuery query(db);
+    if (ResourceSql::run(query, QStringLiteral("SELECT id, barcode FROM products"), {}))
+        while (query.next())
+            codes.insert(query.value(0).toLongLong(), query.value(1).toString());
+    return codes;
+}
+
+void SalesReportRoutes::install(StandinServer &server)
+{
+    Router &router = server.router();
+    const QString connection = server.connectionName();
+    const auto report = [connection](QHttpServerResponse (*handler)(QSqlDatabase &, const RequestContext &)) {
+        return [connection, handler](const RequestContext &ctx) -> QHttpServerResponse {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            return handler(db, ctx);
+        };
+    };
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/sales/reports/summary"), report(&summary));
+}
+
+} // namespace standin

@@ -1,0 +1,27 @@
+#pragma once
+// The shop server's sales reports over shop days (the end day included), computed from the
+// recorded sales and refunds: nothing is canned.
+#include "router.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace standin {
+
+class StandinServer;
+
+class SalesReportRoutes final
+{
+public:
+    SalesReportRoutes() = delete;
+
+    // Adds (guarded by the token check and the access rules):
+    //   GET "/api/sales/reports/summary"  optional "start_date", "end_date"; "group_by": date |
+    //       month | weekday | hour | product | customer. {"summary", "data": [groups]}
+    static void install(StandinServer &server);
+    // Each product's barcode by id.
+    static QHash<qint64, QString> barcodes(QSqlDatabase &db);
+};
+
+} // namespace standin

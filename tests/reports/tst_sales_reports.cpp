@@ -1,0 +1,186 @@
+// The sales reports in the whole program's window against the stand-in shop, on sales posted as
+// the counter posts them and moved to chosen Bangkok times: a sale at 23:59 on 31 January and one
+// at 00:01 on 1 February fall in their own shop days, the groups add up to the summary, the VAT
+// is what the sales recorded, and a manager picks the period, switches to the table and exports.
+// Screenshots go to build/tests/screenshots.
+#include "../common/whole_program.h"
+#include "core/ui/navigator.h"
+#include "report_sales.h"
+#include "screens/reports/sales_report_screen.h"
+#include "services/database_management_service.h"
+#include "services/sales_report_service.h"
+#include "standin_server.h"
+#include "utils/number_format.h"
+#include "widgets/charts/bar_chart.h"
+#include "widgets/dialogs/date_range_picker_dialog.h"
+#include "workbook_readback.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+using programtest::logIn;
+using workbooktest::cell;
+
+class TstSalesReports final : public QObject
+{
+    Q_OBJECT
+
+private:
+    using Program = programtest::Program;
+
+    // Two days' sales across midnight: two methods, a discount.
+    void postMidnightSales()
+    {
+        using reporttest::Line;
+        const auto a = reporttest::post(
+            *m_shop, { { Line { 1, 2 } }, 1, 0, {}, {}, QDateTime(QDate(2024, 1, 31), QTime(23, 59)) });
+        const auto b = reporttest::post(
+            *m_shop, { { Line { 2, 1 }, Line { 1, 1 } }, 2, 10, {}, {}, QDateTime(QDate(2024, 2, 1), QTime(0, 1)) });
+        QVERIFY(a && b);
+        m_sales = { *a, *b };
+    }
+
+    static SalesReport summaryOf(const QString &groupBy, const QString &first, const QString &last)
+    {
+        const auto outcome = tasktest::run(SalesReportService().getSalesSummary(groupBy, first, last));
+        if (!outcome.value)
+            qWarning("%s", qPrintable(outcome.failureText()));
+        return outcome.value.value_or(SalesReport());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        screentest::applyLook();
+        QVERIFY(m_downloads.isValid());
+        DatabaseManagementService::setDownloadsFolderProvider([path = m_downloads.path()] { return path; });
+    }
+    void init()
+    {
+        m_device = std::make_unique<authtest::DeviceWorld>();
+        m_shop = std::make_unique<standin::StandinServer>(standin::StandinOptions());
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+    }
+    void cleanup()
+    {
+        m_shop.reset();
+        m_device.reset();
+    }
+
+    void salesFallInTheirShopDays()
+    {
+        Program program;
+        logIn(program, u"manager"_s, u"manager1234"_s);
+        postMidnightSales();
+        QVERIFY(!QTest::currentTestFailed());
+        const reporttest::Posted &late = m_sales.at(0);
+        const reporttest::Posted &early = m_sales.at(1);
+
+        const SalesReport january = summaryOf(u"date"_s, u"2024-01-31"_s, u"2024-01-31"_s);
+        QCOMPARE(january.data.size(), 1);
+        QCOMPARE(january.summary.totalSales, late.total);
+        const SalesReport february = summaryOf(u"date"_s, u"2024-02-01"_s, u"2024-02-01"_s);
+        QCOMPARE(february.data.size(), 1);
+        QCOMPARE(february.summary.totalSales, early.total);
+        QCOMPARE(february.summary.totalTransactions, 1);
+
+        // Both days, in every grouping: the groups add up to the summary, the VAT is the sales' own.
+        for (const QString &groupBy : salesreport::groupings()) {
+            const SalesReport both = summaryOf(groupBy, u"2024-01-31"_s, u"2024-02-01"_s);
+            QCOMPARE(both.summary.totalTransactions, 2);
+            QCOMPARE(numfmt::toSatang(both.summary.totalSales), numfmt::toSatang(late.total + early.total));
+            QVERIFY(both.summary.totalTax);
+            QCOMPARE(numfmt::toSatang(*both.summary.totalTax), numfmt::toSatang(late.tax + early.tax));
+            qint64 satang = 0;
+            qint64 taxSatang = 0;
+            for (const SalesReportDataItem &item : both.data) {
+                satang += numfmt::toSatang(item.totalSales);
+                taxSatang += numfmt::toSatang(item.totalTax.value_or(0));
+            }
+            QVERIFY2(
+                std::abs(satang - numfmt::toSatang(both.summary.totalSales)) <= both.data.size(), qPrintable(groupBy));
+            QVERIFY2(std::abs(taxSatang - numfmt::toSatang(*both.summary.totalTax)) <= both.data.size(),
+                qPrintable(groupBy));
+        }
+        const SalesReport byDay = summaryOf(u"date"_s, u"2024-01-31"_s, u"2024-02-01"_s);
+        QCOMPARE(byDay.data.size(), 2);
+        QCOMPARE(byDay.data.at(0).label, u"31/01/2024"_s);
+        QCOMPARE(byDay.data.at(1).label, u"01/02/2024"_s);
+        const SalesReport byProduct = summaryOf(u"product"_s, u"2024-01-31"_s, u"2024-02-01"_s);
+        QCOMPARE(byProduct.data.size(), 2);
+        for (const SalesReportDataItem &item : byProduct.data) {
+            QVERIFY(item.barcode);
+            QVERIFY(item.totalQuantity);
+        }
+        // Product 1 sold three pieces over the two bills.
+        const auto one = std::find_if(byProduct.data.cbegin(), byProduct.data.cend(),
+            [](const SalesReportDataItem &item) { return item.groupKey == u"1"_s; });
+        QVERIFY(one != byProduct.data.cend());
+        QCOMPARE(*one->totalQuantity, 3.0);
+        QCOMPARE(one->transactionCount, 2);
+    }
+
+    void managerPicksThePeriodAndExports()
+    {
+        Program program;
+        logIn(program, u"manager"_s, u"manager1234"_s);
+        postMidnightSales();
+        QVERIFY(!QTest::currentTestFailed());
+        auto *screen = programtest::openScreen<SalesReportScreen>(program, u"/sales-report"_s);
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->state().report() && !screen->state().isLoading(), 15000);
+        QCOMPARE(screen->periodButton()->text(), u"เลือกช่วงวันที่"_s);
+        // No period: the shop counts every sale.
+        QCOMPARE(screen->state().report()->summary.totalTransactions, 2);
+        QVERIFY(!screen->downloadButton()->isVisible());
+        QVERIFY(screen->findChild<BarChart *>(u"reportChart"_s));
+
+        DateRangePickerDialog::setNextAnswer(DateRange { QDate(2024, 2, 1), QDate(2024, 2, 29) });
+        QTest::mouseClick(screen->periodButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->periodButton()->text(), u"01/02/2024 - 29/02/2024"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->state().isLoading(), 15000);
+        QCOMPARE(screen->state().report()->summary.totalTransactions, 1);
+        QCOMPARE(programtest::textOf(screen, u"salesBillsText"_s), u"1 บิล"_s);
+        QCOMPARE(programtest::textOf(screen, u"salesTotalText"_s), numfmt::formatBaht(m_sales.at(1).total));
+        program.screenshot(u"sales_report_chart"_s);
+
+        QComboBox *grouping = screen->groupingBox();
+        grouping->setCurrentIndex(4);
+        Q_EMIT grouping->activated(4);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !screen->state().isLoading() && screen->state().reportGroupBy() == u"product"_s, 15000);
+        QTest::mouseClick(screen->viewButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->findChild<QTableView *>(u"reportTable"_s));
+        QTRY_VERIFY(screen->downloadButton()->isVisible());
+        auto *table = screen->findChild<QTableView *>(u"reportTable"_s);
+        QCOMPARE(table->model()->rowCount(), 2);
+        QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), u"บาร์โค้ด"_s);
+        program.screenshot(u"sales_report_table"_s);
+
+        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTRY_VERIFY(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ: "_s));
+        const QString path = program.snackText().mid(QStringLiteral("บันทึกไฟล์สำเร็จ: ").size());
+        QCOMPARE(path, m_downloads.path() + u"/sales_report_2024-02-01_2024-02-29.xlsx"_s);
+        const QJsonObject book = workbooktest::readBack(path);
+        QCOMPARE(cell(book, u"A3"_s), u"วันที่: 01/02/2024 - 29/02/2024"_s);
+        QCOMPARE(cell(book, u"A9"_s), u"รวมทั้งหมด"_s);
+        QCOMPARE(cell(book, u"E9"_s), numfmt::formatGrouped(m_sales.at(1).total));
+        QCOMPARE(cell(book, u"F9"_s), u"1"_s);
+    }
+
+private:
+    std::unique_ptr<authtest::DeviceWorld> m_device;
+    std::unique_ptr<standin::StandinServer> m_shop;
+    QTemporaryDir m_downloads;
+    QList<reporttest::Posted> m_sales;
+};
+
+QTEST_MAIN(TstSalesReports)
+#include "tst_sales_reports.moc"
