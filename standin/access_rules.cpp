@@ -102,6 +102,7 @@ const QList<AccessRule> &AccessRules::table()
         // The sales report serves every role; the payment-method report the management; the
         // terminal and tax reports, as the pages that read them, administrators only.
         { QStringLiteral("/api/sales/reports/summary"), all, {} },
+        { QStringLiteral("/api/sales/reports/payment-methods"), management, {} },
         // Every role makes quotations at the counter and opens the quotation pages; only the
         // management changes a quotation's state.
         { QStringLiteral("/api/quotations"), all, all },

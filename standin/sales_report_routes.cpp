@@ -153,13 +153,8 @@ QHttpServerResponse summary(QSqlDatabase &db, const RequestContext &ctx)
     QJsonArray data;
     for (const SalesGroup &group : std::as_const(ordered))
         data.append(groupJson(group, groupBy));
-    QJsonObject period;
-    if (ctx.hasQuery(QStringLiteral("start_date")))
-        period.insert(QStringLiteral("start_date"), ctx.queryValue(QStringLiteral("start_date")));
-    if (ctx.hasQuery(QStringLiteral("end_date")))
-        period.insert(QStringLiteral("end_date"), ctx.queryValue(QStringLiteral("end_date")));
     return JsonReply::success(QJsonObject { { QStringLiteral("report_type"), QStringLiteral("sales_summary") },
-        { QStringLiteral("group_by"), groupBy }, { QStringLiteral("period"), period },
+        { QStringLiteral("group_by"), groupBy }, { QStringLiteral("period"), SalesReportRoutes::periodOf(ctx) },
         { QStringLiteral("summary"),
             QJsonObject { { QStringLiteral("total_sales"), money(total) }, { QStringLiteral("total_tax"), money(tax) },
                 { QStringLiteral("total_transactions"), transactions },
@@ -168,7 +163,140 @@ QHttpServerResponse summary(QSqlDatabase &db, const RequestContext &ctx)
         { QStringLiteral("data"), data } });
 }
 
+struct MethodFigures
+{
+    qint64 id = 0;
+    QString name;
+    qint64 count = 0;
+    double amount = 0;
+    double least = 0;
+    double most = 0;
+};
+
+// A payment as it counts: what stayed with the shop (the change handed back is not takings).
+double takenOf(const SoldPayment &payment)
+{
+    return payment.amount - payment.change;
+}
+
+void addPayment(QMap<qint64, MethodFigures> &methods, const SoldPayment &payment)
+{
+    const qint64 id = payment.methodId.value_or(0);
+    MethodFigures &figures = methods[id];
+    const double taken = takenOf(payment);
+    if (figures.count == 0) {
+        figures.least = taken;
+        figures.most = taken;
+    }
+    figures.id = id;
+    figures.name = payment.methodName.isEmpty() ? QStringLiteral("ไม่ระบุ") : payment.methodName;
+    figures.least = std::min(figures.least, taken);
+    figures.most = std::max(figures.most, taken);
+    figures.amount += taken;
+    ++figures.count;
+}
+
+double shareOf(double part, double whole)
+{
+    return whole != 0 ? money(part / whole * 100.0) : 0.0;
+}
+
+// Largest takings first; ties by id so the answer is stable.
+QList<MethodFigures> rankedMethods(const QMap<qint64, MethodFigures> &methods)
+{
+    QList<MethodFigures> ranked = methods.values();
+    std::stable_sort(ranked.begin(), ranked.end(),
+        [](const MethodFigures &a, const MethodFigures &b) { return a.amount > b.amount; });
+    return ranked;
+}
+
+QString paymentPeriodOf(const SoldBill &bill, const QString &groupBy)
+{
+    if (groupBy == u"month")
+        return bill.time.date().toString(QStringLiteral("yyyy-MM"));
+    if (groupBy == u"year")
+        return bill.time.date().toString(QStringLiteral("yyyy"));
+    if (groupBy == u"terminal")
+        return bill.terminalName.isEmpty() ? QStringLiteral("ไม่ระบุจุดขาย") : bill.terminalName;
+    return bill.time.date().toString(Qt::ISODate);
+}
+
+QHttpServerResponse paymentMethods(QSqlDatabase &db, const RequestContext &ctx)
+{
+    static const QStringList groupings { QStringLiteral("date"), QStringLiteral("month"), QStringLiteral("year"),
+        QStringLiteral("terminal") };
+    const QString groupBy = ctx.hasQuery(QStringLiteral("group_by")) ? ctx.queryValue(QStringLiteral("group_by"))
+                                                                     : QStringLiteral("date");
+    if (!groupings.contains(groupBy))
+        return JsonReply::badRequest(QStringLiteral("group_by ไม่ถูกต้อง"));
+    const std::optional<ShopDays> days = ShopDays::read(ctx);
+    if (!days)
+        return ShopDays::refusal();
+    const std::optional<QList<SoldBill>> bills = SoldBills::load(db, *days);
+    if (!bills)
+        return databaseFailure();
+    QMap<QString, QMap<qint64, MethodFigures>> periods;
+    QMap<qint64, MethodFigures> all;
+    for (const SoldBill &bill : *bills)
+        for (const SoldPayment &payment : bill.payments) {
+            addPayment(periods[paymentPeriodOf(bill, groupBy)], payment);
+            addPayment(all, payment);
+        }
+    QJsonArray data;
+    for (auto period = periods.cbegin(); period != periods.cend(); ++period) {
+        double total = 0;
+        qint64 count = 0;
+        for (const MethodFigures &figures : period.value()) {
+            total += figures.amount;
+            count += figures.count;
+        }
+        QJsonArray details;
+        for (const MethodFigures &figures : rankedMethods(period.value()))
+            details.append(QJsonObject { { QStringLiteral("method_id"), figures.id },
+                { QStringLiteral("method_name"), figures.name }, { QStringLiteral("transaction_count"), figures.count },
+                { QStringLiteral("total_amount"), money(figures.amount) },
+                { QStringLiteral("average_amount"), money(figures.amount / double(figures.count)) },
+                { QStringLiteral("min_amount"), money(figures.least) },
+                { QStringLiteral("max_amount"), money(figures.most) },
+                { QStringLiteral("percentage"), shareOf(figures.amount, total) } });
+        data.append(QJsonObject { { QStringLiteral("period"), period.key() },
+            { QStringLiteral("period_total_amount"), money(total) },
+            { QStringLiteral("period_total_transactions"), count }, { QStringLiteral("payment_methods"), details } });
+    }
+    double total = 0;
+    qint64 count = 0;
+    for (const MethodFigures &figures : std::as_const(all)) {
+        total += figures.amount;
+        count += figures.count;
+    }
+    QJsonArray summaries;
+    for (const MethodFigures &figures : rankedMethods(all))
+        summaries.append(QJsonObject { { QStringLiteral("method_id"), figures.id },
+            { QStringLiteral("method_name"), figures.name }, { QStringLiteral("total_transactions"), figures.count },
+            { QStringLiteral("total_amount"), money(figures.amount) },
+            { QStringLiteral("percentage"), shareOf(figures.amount, total) } });
+    return JsonReply::success(QJsonObject { { QStringLiteral("report_type"), QStringLiteral("payment_methods") },
+        { QStringLiteral("group_by"), groupBy }, { QStringLiteral("period"), SalesReportRoutes::periodOf(ctx) },
+        { QStringLiteral("summary"),
+            QJsonObject { { QStringLiteral("total_amount"), money(total) },
+                { QStringLiteral("total_transactions"), count },
+                { QStringLiteral("unique_payment_methods"), qint64(all.size()) },
+                { QStringLiteral("average_amount_per_transaction"), count > 0 ? money(total / double(count)) : 0.0 },
+                { QStringLiteral("payment_methods_summary"), summaries } } },
+        { QStringLiteral("data"), data } });
+}
+
 } // namespace
+
+QJsonObject SalesReportRoutes::periodOf(const RequestContext &ctx)
+{
+    QJsonObject period;
+    if (ctx.hasQuery(QStringLiteral("start_date")))
+        period.insert(QStringLiteral("start_date"), ctx.queryValue(QStringLiteral("start_date")));
+    if (ctx.hasQuery(QStringLiteral("end_date")))
+        period.insert(QStringLiteral("end_date"), ctx.queryValue(QStringLiteral("end_date")));
+    return period;
+}
 
 QHash<qint64, QString> SalesReportRoutes::barcodes(QSqlDatabase &db)
 {
@@ -191,6 +319,7 @@ void SalesReportRoutes::install(StandinServer &server)
         };
     };
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/sales/reports/summary"), report(&summary));
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/sales/reports/payment-methods"), report(&paymentMethods));
 }
 
 } // namespace standin

@@ -4,11 +4,13 @@
 #include "router.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QString>
 
 namespace standin {
 
+class RequestContext;
 class StandinServer;
 
 class SalesReportRoutes final
@@ -19,7 +21,11 @@ public:
     // Adds (guarded by the token check and the access rules):
     //   GET "/api/sales/reports/summary"  optional "start_date", "end_date"; "group_by": date |
     //       month | weekday | hour | product | customer. {"summary", "data": [groups]}
+    //   GET "/api/sales/reports/payment-methods"  optional dates; "group_by": date | month | year |
+    //       terminal. Takings (payments less change) per period and method.
     static void install(StandinServer &server);
+    // The request's "start_date" and "end_date", as far as it gives them.
+    static QJsonObject periodOf(const RequestContext &ctx);
     // Each product's barcode by id.
     static QHash<qint64, QString> barcodes(QSqlDatabase &db);
 };

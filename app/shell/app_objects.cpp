@@ -16,6 +16,7 @@
 #include "providers/label_printer_provider.h"
 #include "providers/line_notification_provider.h"
 #include "providers/payment_method_provider.h"
+#include "providers/payment_method_report_provider.h"
 #include "providers/pos_terminal_provider.h"
 #include "providers/pricelist_provider.h"
 #include "providers/print_settings_provider.h"
@@ -212,7 +213,11 @@ const QList<Row> &rows()
         { u"StockAdjustmentProvider", K::Holder, {} },
         { u"CountingProvider", K::Holder, {} },
         { u"DocumentProvider", K::Holder, {} },
-        { u"PaymentMethodReportProvider", K::Holder, {} },
+        { u"PaymentMethodReportProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<PaymentMethodReportProvider>(
+                    scope, QStringLiteral("PaymentMethodReportProvider"), makeDefault<PaymentMethodReportProvider>);
+            } },
         { u"ProductExpirationProvider", K::Holder, {} },
         { u"ProductImportProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {

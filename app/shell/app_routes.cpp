@@ -36,6 +36,7 @@
 #include "screens/quotations/quotation_list_screen.h"
 #include "screens/reports/cost_profit_report_screen.h"
 #include "screens/reports/dashboard_screen.h"
+#include "screens/reports/payment_method_report_screen.h"
 #include "screens/reports/purchase_expense_report_screen.h"
 #include "screens/reports/sales_report_screen.h"
 #include "screens/sales/sales_list_screen.h"
@@ -332,7 +333,8 @@ const QList<Route> &routes()
                  screenOf<SerialBarcodePrintScreen>())
           << route(u"/customer-package-report"_s, u"CustomerPackageReportScreen"_s, kAll, u"Customer Package Report"_s,
                  screenOf<CustomerPackageReportScreen>())
-          << route(u"/payment-method-report"_s, u"PaymentMethodReportScreen"_s, kManagement, u"Payment Method Report"_s)
+          << route(u"/payment-method-report"_s, u"PaymentMethodReportScreen"_s, kManagement, u"Payment Method Report"_s,
+                 screenOf<PaymentMethodReportScreen>())
           << route(u"/dubious-log-report"_s, u"DubiousLogReportScreen"_s, kAdmin, u"Dubious Log Report"_s)
           << route(u"/worker-sales-report"_s, u"WorkerSalesReportScreen"_s, kManagement, u"Worker Sales Report"_s)
           << route(u"/stock-transfers"_s, u"StockTransferListScreen"_s, kAdmin, u"Stock Transfers"_s)

@@ -9,7 +9,7 @@ namespace {
 
 using workbook::CellStyle;
 
-enum Style { title, heading, text, number, totalCaption, totalNumber };
+enum Style { title, heading, text, number, totalCaption, totalNumber, subtitle };
 
 // Builds a sheet row by row in the shared layout.
 class SheetBuilder
@@ -25,7 +25,8 @@ public:
     {
         m_sheet.styles = { { true, 16, CellStyle::Align::center }, { true, 0, CellStyle::Align::center },
             { false, 0, CellStyle::Align::left }, { false, 0, CellStyle::Align::right },
-            { true, 0, CellStyle::Align::standard }, { true, 0, CellStyle::Align::right } };
+            { true, 0, CellStyle::Align::standard }, { true, 0, CellStyle::Align::right },
+            { true, 14, CellStyle::Align::left } };
         m_sheet.cells.reserve(8 * columns);
         merged(1, caption, title);
         merged(2, shopName, text);
@@ -47,15 +48,16 @@ public:
         m_sheet.cells.append(workbook::Cell::numberAt(row, column, double(value), style));
     }
 
-    workbook::Sheet take() { return std::move(m_sheet); }
-
-private:
+    // A cell merged over the sheet's columns.
     void merged(int row, const QString &value, Style style)
     {
         m_sheet.cells.append({ row, 0, value, style });
         m_sheet.merges.append({ row, 0, m_columns - 1 });
     }
 
+    workbook::Sheet take() { return std::move(m_sheet); }
+
+private:
     int m_columns;
     workbook::Sheet m_sheet;
 };
@@ -159,6 +161,40 @@ QString salesFileName(std::optional<QDate> start, std::optional<QDate> end)
     const auto day
         = [](const std::optional<QDate> &d) { return d ? datetime::toDateParam(*d) : QStringLiteral("all"); };
     return QStringLiteral("sales_report_") + day(start) + u'_' + day(end) + QStringLiteral(".xlsx");
+}
+
+workbook::Sheet paymentMethodSheet(const PaymentMethodReport &report, const QString &shopName, QDate start, QDate end)
+{
+    SheetBuilder sheet(5, QStringLiteral("รายงานการชำระเงิน"), shopName, start, end);
+    int row = 5;
+    for (const PaymentMethodPeriodData &period : report.data) {
+        sheet.merged(row++, QStringLiteral("ช่วงเวลา: ") + period.period, subtitle);
+        sheet.row(row++,
+            { QStringLiteral("วิธีชำระเงิน"), QStringLiteral("จำนวนรายการ"), QStringLiteral("ยอดเงิน"),
+                QStringLiteral("สัดส่วน (%)"), QStringLiteral("ค่าเฉลี่ย") },
+            heading, heading);
+        for (const PaymentMethodDetail &detail : period.paymentMethods) {
+            sheet.cell(row, 0, detail.methodName, text);
+            sheet.count(row, 1, detail.transactionCount, number);
+            sheet.cell(row, 2, grouped(detail.totalAmount), number);
+            sheet.cell(row, 3, percent(detail.percentage), number);
+            sheet.cell(row, 4, grouped(detail.averageAmount), number);
+            ++row;
+        }
+        sheet.cell(row, 0, QStringLiteral("รวม ") + period.period, totalCaption);
+        sheet.count(row, 1, period.periodTotalTransactions, totalNumber);
+        sheet.cell(row, 2, grouped(period.periodTotalAmount), totalNumber);
+        row += 2;
+    }
+    sheet.cell(row, 0, QStringLiteral("รวมทั้งหมด"), subtitle);
+    sheet.count(row, 1, report.summary.totalTransactions, totalNumber);
+    sheet.cell(row, 2, grouped(report.summary.totalAmount), totalNumber);
+    return sheet.take();
+}
+
+QString paymentMethodFileName(QDate start, QDate end)
+{
+    return fileName(QStringLiteral("payment_method_report_"), start, end);
 }
 
 QString costProfitFileName(QDate start, QDate end)

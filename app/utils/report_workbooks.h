@@ -3,6 +3,7 @@
 // the shop's name and the period merged over the sheet's columns, the headings in row 5, one row
 // per group from row 6, an empty row and the totals. Every cell is text, formatted here.
 #include "models/cost_profit_report.h"
+#include "models/payment_method_report.h"
 #include "models/purchase_expense_report.h"
 #include "models/sales_report.h"
 #include "utils/workbook_writer.h"
@@ -24,6 +25,11 @@ workbook::Sheet salesSheet(const SalesReport &report, const QString &groupBy, co
     std::optional<QDate> start, std::optional<QDate> end);
 // "sales_report_2025-03-01_2025-03-31.xlsx"; an unset day is "all".
 QString salesFileName(std::optional<QDate> start, std::optional<QDate> end);
+
+// One block per period (its title, headings, one row per method, its total, an empty row), then
+// the grand total; "payment_method_report_<start>_<end>.xlsx".
+workbook::Sheet paymentMethodSheet(const PaymentMethodReport &report, const QString &shopName, QDate start, QDate end);
+QString paymentMethodFileName(QDate start, QDate end);
 
 // "cost_profit_report_2025-03-01_2025-03-07.xlsx" and "purchase_expense_report_....xlsx".
 QString costProfitFileName(QDate start, QDate end);

@@ -1,9 +1,11 @@
-// The sales report without a window, against a scripted server: the query it sends (no dates
-// until a period is picked), the records' strictness, the chart's axis and width, only the latest
-// answer kept, and its workbook read back cell by cell under the period its figures were loaded for.
+// The sales and payment-method reports without a window, against a scripted server: the queries
+// they send, the records' strictness, the charts' axes, period labels, method colours and compact
+// amounts, only the latest answer kept, the hidden methods, and the workbooks read back cell by
+// cell under the period their figures were loaded for.
 #include "../api/api_test_support.h"
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
+#include "providers/payment_method_report_provider.h"
 #include "providers/sales_report_state.h"
 #include "scripted_http_server.h"
 #include "services/database_management_service.h"
@@ -13,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -231,6 +234,134 @@ private Q_SLOTS:
         QCOMPARE(cell(book, u"A8"_s), u"รวมทั้งหมด"_s);
         QCOMPARE(cell(book, u"B8"_s), u"5.00"_s);
         QCOMPARE(cell(book, u"C8"_s), u"1"_s);
+    }
+
+    void paymentRecordsAndQuery()
+    {
+        m_server->respondSequence("GET", "/api/sales/reports/payment-methods",
+            { ScriptedResponse::json(200, ok({})),
+                ScriptedResponse::json(200, ok({ { u"summary"_s, QJsonObject { { u"total_amount"_s, 1500 } } } })),
+                ScriptedResponse::json(
+                    200, ok({ { u"summary"_s, QJsonObject { { u"total_transactions"_s, 3.5 } } } })) });
+        PaymentMethodReportProvider provider;
+        provider.setDateRange(QDateTime(QDate(2025, 1, 9), QTime(15, 30)), QDateTime(QDate(2025, 1, 31), QTime(9, 0)));
+        QVERIFY(tasktest::run(provider.loadReport()).value);
+        QCOMPARE(QString::fromUtf8(m_server->lastRequest().rawQuery),
+            u"group_by=date&start_date=2025-01-09&end_date=2025-01-31"_s);
+        QVERIFY(provider.report());
+        QVERIFY(provider.report()->period.startDate.isEmpty());
+        QCOMPARE(provider.report()->summary.totalAmount, 0.0);
+        QVERIFY(provider.report()->data.isEmpty());
+        QVERIFY(tasktest::run(provider.loadReport()).value);
+        QCOMPARE(provider.report()->summary.totalAmount, 1500.0);
+        QVERIFY(tasktest::run(provider.loadReport()).value);
+        QVERIFY(provider.error() && provider.error()->contains(u"total_transactions"_s));
+        QCOMPARE(provider.report()->summary.totalAmount, 1500.0); // the previous report stays
+    }
+
+    void paymentFiltersAndHiddenMethods()
+    {
+        m_server->respondSequence("GET", "/api/sales/reports/payment-methods",
+            { ScriptedResponse::json(200, ok({})),
+                ScriptedResponse::json(500, QJsonObject { { u"message"_s, u"ล่ม"_s } }) });
+        PaymentMethodReportProvider provider;
+        QSignalSpy changes(&provider, &PaymentMethodReportProvider::changed);
+        provider.setGroupBy(u"date"_s);
+        QCOMPARE(changes.count(), 0);
+        provider.togglePaymentMethodVisibility(2);
+        provider.togglePaymentMethodVisibility(2);
+        QVERIFY(!provider.isPaymentMethodHidden(2));
+        provider.togglePaymentMethodVisibility(3);
+        QVERIFY(provider.isPaymentMethodHidden(3));
+        // A load that fails keeps it hidden; one that succeeds shows every method again.
+        provider.setGroupBy(u"month"_s);
+        QVERIFY(tasktest::run(provider.loadReport()).value);
+        QVERIFY(!provider.isPaymentMethodHidden(3));
+        provider.togglePaymentMethodVisibility(3);
+        QVERIFY(tasktest::run(provider.loadReport()).value);
+        QVERIFY(provider.error());
+        QVERIFY(provider.isPaymentMethodHidden(3));
+        provider.toggleViewMode();
+        provider.resetToDefault();
+        QVERIFY(!provider.isChartView());
+        QCOMPARE(provider.groupBy(), u"date"_s);
+        QVERIFY(!provider.isPaymentMethodHidden(3));
+        QCOMPARE(provider.startDate().secsTo(provider.endDate()), 604'800);
+    }
+
+    void paymentLabelsColoursAndAmounts()
+    {
+        using P = PaymentMethodReportProvider;
+        QCOMPARE(P::periodLabel(u"2024-03-05"_s, u"date"_s), u"05/03"_s);
+        QCOMPARE(P::periodLabel(u"2024-03-05"_s, u"month"_s), u"03/24"_s);
+        QCOMPARE(P::periodLabel(u"2024-03"_s, u"month"_s), u"03/24"_s);
+        QCOMPARE(P::periodLabel(u"POS-01"_s, u"date"_s), u"POS-01"_s);
+        QCOMPARE(P::periodLabel(u"2024"_s, u"month"_s), u"2024"_s);
+        QCOMPARE(P::periodLabel(u"1-03"_s, u"month"_s), u"1-03"_s);
+        QCOMPARE(P::periodLabel(u"POS-01"_s, u"terminal"_s), u"POS-01"_s);
+        QCOMPARE(P::colorSlot(-1), 7);
+        QCOMPARE(P::colorSlot(9), 1);
+        QCOMPARE(P::colorSlot(1), 1);
+        QCOMPARE(P::colorSlot(0), 0);
+        QCOMPARE(P::compactAmount(12345.6), u"฿12.3K"_s);
+        QCOMPARE(P::compactAmount(2500000), u"฿2.5M"_s);
+        QCOMPARE(P::compactAmount(950.4), u"฿950"_s);
+        QCOMPARE(P::compactAmount(0), u"฿0"_s);
+    }
+
+    void paymentWorkbookReadsBack()
+    {
+        const QJsonObject cash { { u"method_id"_s, 1 }, { u"method_name"_s, u"เงินสด"_s }, { u"transaction_count"_s, 2 },
+            { u"total_amount"_s, 1234.5 }, { u"average_amount"_s, 617.25 }, { u"percentage"_s, 12.5 } };
+        const QJsonObject transfer { { u"method_id"_s, 2 }, { u"method_name"_s, u"โอนเงิน"_s },
+            { u"transaction_count"_s, 1 }, { u"total_amount"_s, 8641.5 }, { u"average_amount"_s, 8641.5 },
+            { u"percentage"_s, 87.5 } };
+        const QJsonArray periods { QJsonObject { { u"period"_s, u"2024-02-01"_s }, { u"period_total_amount"_s, 9876 },
+                                       { u"period_total_transactions"_s, 3 },
+                                       { u"payment_methods"_s, QJsonArray { cash, transfer } } },
+            QJsonObject { { u"period"_s, u"2024-02-02"_s }, { u"period_total_amount"_s, 0 },
+                { u"period_total_transactions"_s, 0 } } };
+        m_server->respondSequence("GET", "/api/sales/reports/payment-methods",
+            { ScriptedResponse::json(200,
+                  ok({ { u"summary"_s, QJsonObject { { u"total_amount"_s, 9876 }, { u"total_transactions"_s, 3 } } },
+                      { u"data"_s, periods } })),
+                ScriptedResponse::json(200, ok({})) });
+        PaymentMethodReportProvider provider;
+        provider.setDateRange(QDateTime(QDate(2024, 2, 1), QTime(10, 0)), QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
+        QVERIFY(tasktest::run(provider.loadReport()).value);
+        // Dates picked since the load do not rename the figures.
+        provider.setDateRange(QDateTime(QDate(2024, 3, 1), QTime(10, 0)), QDateTime(QDate(2024, 3, 2), QTime(10, 0)));
+        const ReportFilters::ExportOutcome saved = provider.exportWorkbook(u"ร้าน"_s);
+        QVERIFY2(saved.ok, qPrintable(saved.message));
+        QVERIFY(saved.path.endsWith(u"/payment_method_report_2024-02-01_2024-02-29.xlsx"_s));
+        const QJsonObject book = workbooktest::readBack(saved.path);
+        QVERIFY(!book.isEmpty());
+        QCOMPARE(cell(book, u"A1"_s), u"รายงานการชำระเงิน"_s);
+        QCOMPARE(cell(book, u"A3"_s), u"วันที่: 01/02/2024 - 29/02/2024"_s);
+        QVERIFY(book.value(u"merges"_s).toArray().contains(u"A5:E5"_s));
+        QCOMPARE(cell(book, u"A5"_s), u"ช่วงเวลา: 2024-02-01"_s);
+        QCOMPARE(cellInfo(book, u"A5"_s).value(u"size"_s).toDouble(), 14.0);
+        QCOMPARE(cell(book, u"D6"_s), u"สัดส่วน (%)"_s);
+        QCOMPARE(cell(book, u"A7"_s), u"เงินสด"_s);
+        QCOMPARE(cell(book, u"B7"_s), u"2"_s);
+        QCOMPARE(cellInfo(book, u"B7"_s).value(u"type"_s).toString(), u"n"_s);
+        QCOMPARE(cell(book, u"C7"_s), u"1,234.50"_s);
+        QCOMPARE(cell(book, u"D7"_s), u"12.50%"_s);
+        QCOMPARE(cell(book, u"E8"_s), u"8,641.50"_s);
+        QCOMPARE(cell(book, u"A9"_s), u"รวม 2024-02-01"_s);
+        QCOMPARE(cell(book, u"C9"_s), u"9,876.00"_s);
+        QVERIFY(cell(book, u"A10"_s).isEmpty());
+        QCOMPARE(cell(book, u"A11"_s), u"ช่วงเวลา: 2024-02-02"_s);
+        QCOMPARE(cell(book, u"A13"_s), u"รวม 2024-02-02"_s);
+        QCOMPARE(cell(book, u"A15"_s), u"รวมทั้งหมด"_s);
+        QCOMPARE(cell(book, u"B15"_s), u"3"_s);
+        QCOMPARE(cell(book, u"C15"_s), u"9,876.00"_s);
+
+        // No periods: the grand total is the fifth row.
+        QVERIFY(tasktest::run(provider.loadReport()).value);
+        const QJsonObject empty = workbooktest::readBack(provider.exportWorkbook(QString()).path);
+        QCOMPARE(cell(empty, u"A5"_s), u"รวมทั้งหมด"_s);
+        QCOMPARE(cell(empty, u"B5"_s), u"0"_s);
     }
 
 private:

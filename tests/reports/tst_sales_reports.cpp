@@ -5,13 +5,17 @@
 // Screenshots go to build/tests/screenshots.
 #include "../common/whole_program.h"
 #include "core/ui/navigator.h"
+#include "providers/payment_method_report_provider.h"
 #include "report_sales.h"
+#include "screens/reports/payment_method_report_screen.h"
 #include "screens/reports/sales_report_screen.h"
 #include "services/database_management_service.h"
+#include "services/payment_method_report_service.h"
 #include "services/sales_report_service.h"
 #include "standin_server.h"
 #include "utils/number_format.h"
 #include "widgets/charts/bar_chart.h"
+#include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
 #include "workbook_readback.h"
 
@@ -173,6 +177,75 @@ private Q_SLOTS:
         QCOMPARE(cell(book, u"A9"_s), u"รวมทั้งหมด"_s);
         QCOMPARE(cell(book, u"E9"_s), numfmt::formatGrouped(m_sales.at(1).total));
         QCOMPARE(cell(book, u"F9"_s), u"1"_s);
+    }
+
+    void managerSplitsTheTakingsByMethod()
+    {
+        Program program;
+        logIn(program, u"manager"_s, u"manager1234"_s);
+        postMidnightSales();
+        QVERIFY(!QTest::currentTestFailed());
+        auto *screen = programtest::openScreen<PaymentMethodReportScreen>(program, u"/payment-method-report"_s);
+        QVERIFY(screen);
+        PaymentMethodReportProvider &provider = screen->provider();
+        QTRY_VERIFY_WITH_TIMEOUT(provider.report() && !provider.isLoading(), 15000);
+
+        // The two days through the pickers, then the search.
+        DatePickerDialog::setNextAnswer(QDate(2024, 1, 31));
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"reportStartButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(provider.startDate().date(), QDate(2024, 1, 31));
+        QVERIFY(!provider.isLoading()); // a picked day loads nothing by itself
+        DatePickerDialog::setNextAnswer(QDate(2024, 2, 1));
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"reportEndButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(provider.endDate().date(), QDate(2024, 2, 1));
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"reportSearchButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!provider.isLoading() && provider.report()->data.size() == 2, 15000);
+        const PaymentMethodReport &report = *provider.report();
+        QCOMPARE(report.summary.totalTransactions, 2);
+        QCOMPARE(
+            numfmt::toSatang(report.summary.totalAmount), numfmt::toSatang(m_sales.at(0).total + m_sales.at(1).total));
+        QCOMPARE(report.summary.paymentMethodsSummary.size(), 2);
+        QCOMPARE(report.data.at(0).period, u"2024-01-31"_s);
+        QCOMPARE(report.data.at(0).paymentMethods.size(), 1);
+        QCOMPARE(report.data.at(0).paymentMethods.first().methodId, 1);
+        QCOMPARE(numfmt::toSatang(report.data.at(1).periodTotalAmount), numfmt::toSatang(m_sales.at(1).total));
+        auto *chart = screen->findChild<BarChart *>(u"reportChart"_s);
+        QVERIFY(chart);
+        QCOMPARE(chart->groups().at(0).label, u"31/01"_s);
+
+        // Cash hidden: its bar goes from the chart, not from the table.
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"methodChip_1"_s), Qt::LeftButton);
+        QTRY_VERIFY(provider.isPaymentMethodHidden(1));
+        QTRY_VERIFY(
+            (chart = screen->findChild<BarChart *>(u"reportChart"_s)) && chart->groups().at(0).values.isEmpty());
+        program.screenshot(u"payment_method_report_chart"_s);
+        QTest::mouseClick(screen->viewButton(), Qt::LeftButton);
+        QTableView *table = nullptr;
+        QTRY_VERIFY((table = screen->findChild<QTableView *>(u"reportTable"_s)));
+        QCOMPARE(table->model()->columnCount(), 4);
+        QCOMPARE(table->model()->rowCount(), 2);
+        QCOMPARE(table->model()->index(0, 0).data().toString(), u"31/01"_s);
+        program.screenshot(u"payment_method_report_table"_s);
+        QTRY_VERIFY(screen->downloadButton()->isVisible());
+        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTRY_VERIFY(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ: "_s));
+        const QString path = program.snackText().mid(QStringLiteral("บันทึกไฟล์สำเร็จ: ").size());
+        QCOMPARE(path, m_downloads.path() + u"/payment_method_report_2024-01-31_2024-02-01.xlsx"_s);
+        const QJsonObject book = workbooktest::readBack(path);
+        QCOMPARE(cell(book, u"A5"_s), u"ช่วงเวลา: 2024-01-31"_s);
+        QCOMPARE(cell(book, u"B7"_s), u"1"_s);
+        QCOMPARE(cell(book, u"C7"_s), numfmt::formatGrouped(m_sales.at(0).total));
+    }
+
+    void cashierIsRefusedTheMethodReport()
+    {
+        Program program;
+        logIn(program, u"cashier"_s, u"cashier1234"_s);
+        const auto refused = tasktest::run(
+            PaymentMethodReportService().getPaymentMethodReport(u"date"_s, u"2024-01-01"_s, u"2024-01-31"_s));
+        QVERIFY(!refused.value);
+        // Every role has the sales report.
+        QVERIFY(tasktest::run(SalesReportService().getSalesSummary(u"date"_s, {}, {})).value);
     }
 
 private:
