@@ -103,6 +103,8 @@ const QList<AccessRule> &AccessRules::table()
         // terminal and tax reports, as the pages that read them, administrators only.
         { QStringLiteral("/api/sales/reports/summary"), all, {} },
         { QStringLiteral("/api/sales/reports/payment-methods"), management, {} },
+        { QStringLiteral("/api/sales/reports/pos-terminals"), admin, {} },
+        { QStringLiteral("/api/reports/worker-sales"), management, {} },
         // Every role makes quotations at the counter and opens the quotation pages; only the
         // management changes a quotation's state.
         { QStringLiteral("/api/quotations"), all, all },

@@ -7,6 +7,7 @@
 #include "shop_day.h"
 #include "sold_bills.h"
 #include "standin_server.h"
+#include "worker_routes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -286,6 +287,156 @@ QHttpServerResponse paymentMethods(QSqlDatabase &db, const RequestContext &ctx)
         { QStringLiteral("data"), data } });
 }
 
+struct TerminalPeriod
+{
+    QString label;
+    QSet<qint64> bills;
+    double subtotal = 0;
+    double tax = 0;
+    double sales = 0;
+    double received = 0;
+    double change = 0;
+};
+
+struct TerminalFigures
+{
+    qint64 id = 0;
+    QString name;
+    QMap<QString, TerminalPeriod> periods;
+};
+
+QHttpServerResponse posTerminals(QSqlDatabase &db, const RequestContext &ctx)
+{
+    static const QStringList groupings { QStringLiteral("day"), QStringLiteral("month"), QStringLiteral("year") };
+    const QString groupBy
+        = ctx.hasQuery(QStringLiteral("group_by")) ? ctx.queryValue(QStringLiteral("group_by")) : QStringLiteral("day");
+    if (!groupings.contains(groupBy))
+        return JsonReply::badRequest(QStringLiteral("group_by ต้องเป็น day, month หรือ year"));
+    const std::optional<ShopDays> days = ShopDays::read(ctx);
+    if (!days)
+        return ShopDays::refusal();
+    const std::optional<QList<SoldBill>> bills = SoldBills::load(db, *days);
+    if (!bills)
+        return databaseFailure();
+    // A bill counts for the terminal of the shift it was sold in; one sold outside a shift has none.
+    QMap<qint64, TerminalFigures> terminals;
+    for (const SoldBill &bill : *bills) {
+        if (!bill.terminalId)
+            continue;
+        TerminalFigures &terminal = terminals[*bill.terminalId];
+        terminal.id = *bill.terminalId;
+        terminal.name = bill.terminalName;
+        const QDate day = bill.time.date();
+        const QString key = groupBy == u"month" ? day.toString(QStringLiteral("yyyy-MM"))
+            : groupBy == u"year"                ? day.toString(QStringLiteral("yyyy"))
+                                                : day.toString(Qt::ISODate);
+        TerminalPeriod &period = terminal.periods[key];
+        period.label = groupBy == u"month" ? day.toString(QStringLiteral("MM/yyyy"))
+            : groupBy == u"year"           ? key
+                                           : day.toString(QStringLiteral("dd/MM/yyyy"));
+        if (!bill.isRefund())
+            period.bills.insert(bill.id);
+        period.subtotal += bill.subtotal;
+        period.tax += bill.tax;
+        period.sales += bill.total;
+        for (const SoldPayment &payment : bill.payments) {
+            period.received += payment.received;
+            period.change += payment.change;
+        }
+    }
+    QJsonArray data;
+    double sales = 0;
+    double tax = 0;
+    qint64 transactions = 0;
+    for (const TerminalFigures &terminal : std::as_const(terminals)) {
+        QJsonArray periods;
+        double terminalSales = 0;
+        double terminalTax = 0;
+        qint64 terminalBills = 0;
+        for (auto it = terminal.periods.cbegin(); it != terminal.periods.cend(); ++it) {
+            const TerminalPeriod &p = it.value();
+            const qint64 count = qint64(p.bills.size());
+            terminalSales += p.sales;
+            terminalTax += p.tax;
+            terminalBills += count;
+            periods.append(QJsonObject { { QStringLiteral("time_group"), it.key() },
+                { QStringLiteral("time_label"), p.label }, { QStringLiteral("transaction_count"), count },
+                { QStringLiteral("total_subtotal"), money(p.subtotal) }, { QStringLiteral("total_tax"), money(p.tax) },
+                { QStringLiteral("total_sales"), money(p.sales) },
+                { QStringLiteral("total_received"), money(p.received) },
+                { QStringLiteral("total_change"), money(p.change) },
+                { QStringLiteral("average_sale"), count > 0 ? money(p.sales / double(count)) : 0.0 } });
+        }
+        sales += terminalSales;
+        tax += terminalTax;
+        transactions += terminalBills;
+        data.append(QJsonObject { { QStringLiteral("terminal_id"), terminal.id },
+            { QStringLiteral("terminal_name"), terminal.name }, { QStringLiteral("total_sales"), money(terminalSales) },
+            { QStringLiteral("total_tax"), money(terminalTax) },
+            { QStringLiteral("total_transactions"), terminalBills }, { QStringLiteral("periods"), periods } });
+    }
+    return JsonReply::success(QJsonObject { { QStringLiteral("report_type"), QStringLiteral("pos_terminals") },
+        { QStringLiteral("group_by"), groupBy }, { QStringLiteral("period"), SalesReportRoutes::periodOf(ctx) },
+        { QStringLiteral("summary"),
+            QJsonObject { { QStringLiteral("total_sales"), money(sales) }, { QStringLiteral("total_tax"), money(tax) },
+                { QStringLiteral("total_transactions"), transactions },
+                { QStringLiteral("total_terminals"), qint64(terminals.size()) },
+                { QStringLiteral("average_per_terminal"),
+                    terminals.isEmpty() ? 0.0 : money(sales / double(terminals.size())) } } },
+        { QStringLiteral("data"), data } });
+}
+
+struct WorkerFigures
+{
+    QString name;
+    QString phone;
+    qint64 count = 0;
+    double amount = 0;
+};
+
+QHttpServerResponse workerSales(QSqlDatabase &db, const RequestContext &ctx)
+{
+    const std::optional<ShopDays> days = ShopDays::read(ctx);
+    if (!days)
+        return ShopDays::refusal();
+    const std::optional<QList<SoldBill>> bills = SoldBills::load(db, *days);
+    QSqlQuery query(db);
+    if (!bills || !WorkerRoutes::ensureSchema(db)
+        || !ResourceSql::run(query,
+            QStringLiteral(
+                "SELECT id, name, phone FROM workers WHERE deleted_at IS NULL AND is_active = 1 ORDER BY id"),
+            {}))
+        return databaseFailure();
+    // Every active worker has a row, one without sales too.
+    QMap<qint64, WorkerFigures> workers;
+    while (query.next())
+        workers.insert(query.value(0).toLongLong(), { query.value(1).toString(), query.value(2).toString() });
+    for (const SoldBill &bill : *bills) {
+        if (!bill.workerId || !workers.contains(*bill.workerId))
+            continue;
+        WorkerFigures &worker = workers[*bill.workerId];
+        if (!bill.isRefund())
+            ++worker.count;
+        worker.amount += bill.total;
+    }
+    QList<std::pair<qint64, WorkerFigures>> ranked;
+    for (auto it = workers.cbegin(); it != workers.cend(); ++it)
+        ranked.append({ it.key(), it.value() });
+    std::stable_sort(
+        ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.second.amount > b.second.amount; });
+    QJsonArray rows;
+    for (const auto &[id, worker] : std::as_const(ranked)) {
+        QJsonObject row { { QStringLiteral("worker_id"), id }, { QStringLiteral("worker_name"), worker.name },
+            { QStringLiteral("sales_count"), worker.count }, { QStringLiteral("total_amount"), money(worker.amount) },
+            { QStringLiteral("average_sale"), worker.count > 0 ? money(worker.amount / double(worker.count)) : 0.0 } };
+        if (!worker.phone.isEmpty())
+            row.insert(QStringLiteral("worker_phone"), worker.phone);
+        rows.append(row);
+    }
+    return JsonReply::success(QJsonObject {
+        { QStringLiteral("period"), SalesReportRoutes::periodOf(ctx) }, { QStringLiteral("data"), rows } });
+}
+
 } // namespace
 
 QJsonObject SalesReportRoutes::periodOf(const RequestContext &ctx)
@@ -320,6 +471,8 @@ void SalesReportRoutes::install(StandinServer &server)
     };
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/sales/reports/summary"), report(&summary));
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/sales/reports/payment-methods"), report(&paymentMethods));
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/sales/reports/pos-terminals"), report(&posTerminals));
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/reports/worker-sales"), report(&workerSales));
 }
 
 } // namespace standin

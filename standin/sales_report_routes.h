@@ -23,6 +23,10 @@ public:
     //       month | weekday | hour | product | customer. {"summary", "data": [groups]}
     //   GET "/api/sales/reports/payment-methods"  optional dates; "group_by": date | month | year |
     //       terminal. Takings (payments less change) per period and method.
+    //   GET "/api/sales/reports/pos-terminals"  "start_date", "end_date", "group_by": day | month |
+    //       year. Each terminal (of the shift a bill was sold in) with its periods.
+    //   GET "/api/reports/worker-sales"  optional dates; every active worker with the sales put
+    //       down to them, best first.
     static void install(StandinServer &server);
     // The request's "start_date" and "end_date", as far as it gives them.
     static QJsonObject periodOf(const RequestContext &ctx);

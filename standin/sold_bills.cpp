@@ -72,6 +72,8 @@ std::optional<QList<SoldBill>> SoldBills::load(QSqlDatabase &db, const ShopDays 
         bill.tax = record.contains(u"tax") ? money(record.value(u"tax").toDouble()) : 0.0;
         bill.subtotal = record.contains(u"subtotal") ? money(record.value(u"subtotal").toDouble()) : bill.total;
         bill.remarks = record.value(u"remarks").toString();
+        if (record.value(u"worker_id").isDouble())
+            bill.workerId = record.value(u"worker_id").toInteger();
         if (bill.customerName.isEmpty())
             bill.customerName = record.value(u"customer").toObject().value(u"name").toString();
         byId.insert(bill.id, bills.size());

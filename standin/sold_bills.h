@@ -39,6 +39,7 @@ struct SoldBill
     QString customerPhone;
     std::optional<qint64> terminalId;
     QString terminalName;
+    std::optional<qint64> workerId; // the member of staff the sale is put down to
     QJsonArray items;
     double itemsTotal = 0;
     QList<SoldPayment> payments;

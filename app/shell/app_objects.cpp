@@ -38,6 +38,7 @@
 #include "providers/user_provider.h"
 #include "providers/weight_scale_provider.h"
 #include "providers/worker_provider.h"
+#include "providers/worker_sales_report_provider.h"
 #include "services/cache_manager.h"
 #include "services/shift_ownership_service.h"
 #include "services/shift_service.h"
@@ -179,7 +180,11 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<WorkerProvider>(scope, QStringLiteral("WorkerProvider"), makeDefault<WorkerProvider>);
             } },
-        { u"WorkerSalesReportProvider", K::Holder, {} },
+        { u"WorkerSalesReportProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<WorkerSalesReportProvider>(
+                    scope, QStringLiteral("WorkerSalesReportProvider"), makeDefault<WorkerSalesReportProvider>);
+            } },
         { u"PromotionProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<PromotionProvider>(scope, QStringLiteral("PromotionProvider"), makeDefault<PromotionProvider>);

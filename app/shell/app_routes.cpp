@@ -37,8 +37,10 @@
 #include "screens/reports/cost_profit_report_screen.h"
 #include "screens/reports/dashboard_screen.h"
 #include "screens/reports/payment_method_report_screen.h"
+#include "screens/reports/pos_terminal_sales_report_screen.h"
 #include "screens/reports/purchase_expense_report_screen.h"
 #include "screens/reports/sales_report_screen.h"
+#include "screens/reports/worker_sales_report_screen.h"
 #include "screens/sales/sales_list_screen.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/service_settings_screen.h"
@@ -336,7 +338,8 @@ const QList<Route> &routes()
           << route(u"/payment-method-report"_s, u"PaymentMethodReportScreen"_s, kManagement, u"Payment Method Report"_s,
                  screenOf<PaymentMethodReportScreen>())
           << route(u"/dubious-log-report"_s, u"DubiousLogReportScreen"_s, kAdmin, u"Dubious Log Report"_s)
-          << route(u"/worker-sales-report"_s, u"WorkerSalesReportScreen"_s, kManagement, u"Worker Sales Report"_s)
+          << route(u"/worker-sales-report"_s, u"WorkerSalesReportScreen"_s, kManagement, u"Worker Sales Report"_s,
+                 screenOf<WorkerSalesReportScreen>())
           << route(u"/stock-transfers"_s, u"StockTransferListScreen"_s, kAdmin, u"Stock Transfers"_s)
           << route(u"/stock-adjustments"_s, u"StockAdjustmentListScreen"_s, kManagement, u"Stock Adjustments"_s)
           << route(u"/countings"_s, u"CountingListScreen"_s, kManagement, u"Stock Countings"_s)
@@ -370,7 +373,7 @@ const QList<Route> &routes()
                  u"/cctv-viewer"_s, u"CCTVViewerScreen"_s, kManagement, u"CCTV Viewer"_s, screenOf<CCTVViewerScreen>())
           << route(u"/sales-report"_s, u"SalesReportScreen"_s, kAll, u"Sales Report"_s, screenOf<SalesReportScreen>())
           << route(u"/pos-terminal-sales-report"_s, u"PosTerminalSalesReportScreen"_s, kAdmin,
-                 u"POS Terminal Sales Report"_s)
+                 u"POS Terminal Sales Report"_s, screenOf<PosTerminalSalesReportScreen>())
           << route(u"/cost-profit-report"_s, u"CostProfitReportScreen"_s, kManagement, u"Cost & Profit Report"_s,
                  screenOf<CostProfitReportScreen>())
           << route(u"/purchase-expense-report"_s, u"PurchaseExpenseReportScreen"_s, kManagement,

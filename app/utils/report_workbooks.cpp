@@ -192,6 +192,82 @@ workbook::Sheet paymentMethodSheet(const PaymentMethodReport &report, const QStr
     return sheet.take();
 }
 
+workbook::Sheet posTerminalSheet(const PosTerminalSalesReport &report, const QString &shopName, QDate start, QDate end)
+{
+    SheetBuilder sheet(7, QStringLiteral("รายงานยอดขายจุดขาย"), shopName, start, end);
+    int row = 5;
+    for (const TerminalSalesData &terminal : report.data) {
+        sheet.merged(row++, QStringLiteral("Terminal: ") + terminal.terminalName, subtitle);
+        sheet.row(row++,
+            { QStringLiteral("ช่วงเวลา"), QStringLiteral("จำนวนบิล"), QStringLiteral("ยอดขายก่อนภาษี"),
+                QStringLiteral("ภาษี"), QStringLiteral("ยอดขายรวม"), QStringLiteral("เงินทอน"),
+                QStringLiteral("ยอดเฉลี่ย") },
+            heading, heading);
+        for (const TerminalPeriodData &period : terminal.periods) {
+            sheet.cell(row, 0, period.timeLabel, text);
+            sheet.count(row, 1, period.transactionCount, number);
+            int column = 2;
+            for (double value :
+                { period.totalSubtotal, period.totalTax, period.totalSales, period.totalChange, period.averageSale })
+                sheet.cell(row, column++, grouped(value), number);
+            ++row;
+        }
+        sheet.cell(row, 0, QStringLiteral("รวม ") + terminal.terminalName, totalCaption);
+        sheet.count(row, 1, terminal.totalTransactions, totalNumber);
+        sheet.cell(row, 4, grouped(terminal.totalSales), totalNumber);
+        row += 2;
+    }
+    sheet.cell(row, 0, QStringLiteral("รวมทั้งหมด"), subtitle);
+    sheet.count(row, 1, report.summary.totalTransactions, totalNumber);
+    sheet.cell(row, 4, grouped(report.summary.totalSales), totalNumber);
+    return sheet.take();
+}
+
+workbook::Sheet workerSalesSheet(const QList<QJsonObject> &workers, double totalSales, qint64 totalTransactions,
+    double averagePerWorker, const QString &totalShare, const std::function<QString(const QJsonObject &)> &shareOf,
+    const QString &shopName, QDate start, QDate end)
+{
+    SheetBuilder sheet(6, QStringLiteral("รายงานยอดขายจำแนกตาม Worker"), shopName, start, end);
+    sheet.merged(4,
+        QStringLiteral("ยอดขายรวม: ") + grouped(totalSales) + QStringLiteral(" บาท | จำนวนรายการ: ")
+            + QString::number(totalTransactions) + QStringLiteral(" | ยอดเฉลี่ย/Worker: ") + grouped(averagePerWorker)
+            + QStringLiteral(" บาท"),
+        totalCaption);
+    sheet.row(6,
+        { QStringLiteral("Worker"), QStringLiteral("เบอร์โทร"), QStringLiteral("จำนวนรายการ"), QStringLiteral("ยอดขาย"),
+            QStringLiteral("ยอดเฉลี่ย"), QStringLiteral("%") },
+        heading, heading);
+    int row = 7;
+    for (const QJsonObject &worker : workers) {
+        const auto textOr = [&worker](const char *key) {
+            const QJsonValue value = worker.value(QLatin1StringView(key));
+            return value.isString() ? value.toString() : QStringLiteral("-");
+        };
+        sheet.cell(row, 0, textOr("worker_name"), text);
+        sheet.cell(row, 1, textOr("worker_phone"), text);
+        sheet.count(row, 2, worker.value(u"sales_count").toInteger(), number);
+        sheet.cell(row, 3, grouped(worker.value(u"total_amount").toDouble()), number);
+        sheet.cell(row, 4, grouped(worker.value(u"average_sale").toDouble()), number);
+        sheet.cell(row, 5, shareOf(worker), number);
+        ++row;
+    }
+    sheet.cell(row + 1, 0, QStringLiteral("รวมทั้งหมด"), totalCaption);
+    sheet.count(row + 1, 2, totalTransactions, totalNumber);
+    sheet.cell(row + 1, 3, grouped(totalSales), totalNumber);
+    sheet.cell(row + 1, 5, totalShare, totalNumber);
+    return sheet.take();
+}
+
+QString workerSalesFileName(QDate start, QDate end)
+{
+    return fileName(QStringLiteral("worker_sales_report_"), start, end);
+}
+
+QString posTerminalFileName(QDate start, QDate end)
+{
+    return fileName(QStringLiteral("pos_terminal_report_"), start, end);
+}
+
 QString paymentMethodFileName(QDate start, QDate end)
 {
     return fileName(QStringLiteral("payment_method_report_"), start, end);

@@ -56,6 +56,37 @@ inline bool moveSale(standin::StandinServer &shop, qint64 id, const QDateTime &b
     return query.exec() && query.numRowsAffected() == 1;
 }
 
+// A run of SQL on the stand-in's database; the first value of the last statement, or none.
+inline std::optional<qint64> sqlValue(standin::StandinServer &shop, const QString &sql)
+{
+    QSqlQuery query(shop.database());
+    if (!query.exec(sql))
+        return std::nullopt;
+    return query.next() ? std::optional<qint64>(query.value(0).toLongLong()) : std::nullopt;
+}
+
+// A new terminal and a closed shift on it; the shift's id.
+inline std::optional<qint64> shiftOnNewTerminal(standin::StandinServer &shop, const QString &terminal)
+{
+    QSqlQuery query(shop.database());
+    query.prepare(
+        QStringLiteral("INSERT INTO pos_terminals (name, description, stock_location_id, printer_name,"
+                       " is_active, created_at, updated_at) VALUES (?, '', 1, NULL, 1, '2024-01-01T00:00:00.000Z',"
+                       " '2024-01-01T00:00:00.000Z')"));
+    query.addBindValue(terminal);
+    if (!query.exec())
+        return std::nullopt;
+    const qint64 terminalId = query.lastInsertId().toLongLong();
+    query.prepare(QStringLiteral("INSERT INTO shifts (pos_terminal_id, user_id, start_time, end_time, status,"
+                                 " created_at, updated_at) VALUES (?, 1, '2024-01-01T00:00:00.000Z',"
+                                 " '2024-03-01T00:00:00.000Z', 'closed', '2024-01-01T00:00:00.000Z',"
+                                 " '2024-03-01T00:00:00.000Z')"));
+    query.addBindValue(terminalId);
+    if (!query.exec())
+        return std::nullopt;
+    return query.lastInsertId().toLongLong();
+}
+
 struct SaleSpec
 {
     QList<Line> lines;

@@ -5,11 +5,15 @@
 #include "../api/api_test_support.h"
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
+#include "core/clock.h"
 #include "providers/payment_method_report_provider.h"
+#include "providers/pos_terminal_report_state.h"
 #include "providers/sales_report_state.h"
+#include "providers/worker_sales_report_provider.h"
 #include "scripted_http_server.h"
 #include "services/database_management_service.h"
 #include "temp_data_folder.h"
+#include "utils/number_format.h"
 #include "utils/report_workbooks.h"
 #include "workbook_readback.h"
 
@@ -362,6 +366,87 @@ private Q_SLOTS:
         const QJsonObject empty = workbooktest::readBack(provider.exportWorkbook(QString()).path);
         QCOMPARE(cell(empty, u"A5"_s), u"รวมทั้งหมด"_s);
         QCOMPARE(cell(empty, u"B5"_s), u"0"_s);
+    }
+
+    void workerPresetsAndShares()
+    {
+        core::TestClock clock(QDateTime(QDate(2025, 1, 10), QTime(14, 30)));
+        m_server->respondJson("GET", "/api/reports/worker-sales", 200,
+            ok({ { u"data"_s,
+                QJsonArray {
+                    QJsonObject { { u"worker_name"_s, u"ก"_s }, { u"total_amount"_s, 300 }, { u"sales_count"_s, 3 } },
+                    QJsonObject { { u"worker_name"_s, u"ข"_s }, { u"total_amount"_s, 100 }, { u"sales_count"_s, 1 } },
+                    QJsonObject { { u"worker_name"_s, u"ค"_s } } } } }));
+        WorkerSalesReportProvider provider;
+        QVERIFY(tasktest::run(provider.loadReport()).value);
+        QCOMPARE(QString::fromUtf8(m_server->lastRequest().rawQuery), u"start_date=2024-12-11&end_date=2025-01-10"_s);
+        const QList<QJsonObject> workers = provider.workers();
+        QCOMPARE(provider.shareOf(workers.at(0)), u"75.00%"_s);
+        QCOMPARE(provider.shareOf(workers.at(1)), u"25.00%"_s);
+        QCOMPARE(provider.shareOf(workers.at(2)), u"0.00%"_s);
+        QCOMPARE(provider.summary()->totalSales, 400.0);
+        QCOMPARE(numfmt::formatGrouped(provider.summary()->averagePerWorker), u"133.33"_s);
+        QCOMPARE(provider.totalShare(), u"100.00%"_s);
+        // Last month over New Year.
+        provider.setLastMonth();
+        QCOMPARE(provider.startDate().date(), QDate(2024, 12, 1));
+        QCOMPARE(provider.endDate().date(), QDate(2024, 12, 31));
+        provider.setCurrentMonth();
+        QCOMPARE(provider.endDate().date(), QDate(2025, 1, 31));
+        clock.set(QDateTime(QDate(2024, 3, 15), QTime(14, 30)));
+        provider.setLastMonth();
+        QCOMPARE(provider.endDate().date(), QDate(2024, 2, 29));
+        provider.setLast7Days();
+        QCOMPARE(provider.startDate().date(), QDate(2024, 3, 8));
+    }
+
+    void workerSharesOfNothingAreZero()
+    {
+        m_server->respondJson("GET", "/api/reports/worker-sales", 200,
+            ok({ { u"data"_s,
+                QJsonArray { QJsonObject { { u"worker_name"_s, u"ก"_s }, { u"total_amount"_s, 0 } } } } }));
+        WorkerSalesReportProvider provider;
+        QVERIFY(tasktest::run(provider.loadReport()).value);
+        QCOMPARE(provider.shareOf(provider.workers().first()), u"0.00%"_s);
+        QCOMPARE(provider.totalShare(), u"0.00%"_s);
+        const ReportFilters::ExportOutcome saved = provider.exportWorkbook(QString());
+        QVERIFY2(saved.ok, qPrintable(saved.message));
+        const QJsonObject book = workbooktest::readBack(saved.path);
+        QCOMPARE(cell(book, u"A9"_s), u"รวมทั้งหมด"_s);
+        QCOMPARE(cell(book, u"F9"_s), u"0.00%"_s);
+        // No rows: nothing to export.
+        m_server->respondJson("GET", "/api/reports/worker-sales", 200, ok({}));
+        QVERIFY(tasktest::run(provider.loadReport()).value);
+        QCOMPARE(provider.exportWorkbook(QString()).message, u"ไม่มีข้อมูลสำหรับ Export"_s);
+        // No Downloads folder: the save fails and writes nothing.
+        DatabaseManagementService::setDownloadsFolderProvider([] { return QString(); });
+        m_server->respondJson("GET", "/api/reports/worker-sales", 200,
+            ok({ { u"data"_s, QJsonArray { QJsonObject { { u"total_amount"_s, 5 } } } } }));
+        QVERIFY(tasktest::run(provider.loadReport()).value);
+        const ReportFilters::ExportOutcome refused = provider.exportWorkbook(QString());
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.message, u"ไม่สามารถบันทึกไฟล์ได้: Exception: ไม่สามารถเข้าถึงโฟลเดอร์ Downloads ได้"_s);
+    }
+
+    void terminalReportStrictness()
+    {
+        m_server->respondSequence("GET", "/api/sales/reports/pos-terminals",
+            { ScriptedResponse::json(200, ok({})),
+                ScriptedResponse::json(
+                    200, ok({ { u"data"_s, QJsonArray { QJsonObject { { u"terminal_name"_s, QJsonValue() } } } } })),
+                ScriptedResponse::json(200, QJsonObject { { u"success"_s, true }, { u"data"_s, QJsonArray() } }) });
+        PosTerminalReportState state;
+        QVERIFY(tasktest::run(state.load()).value);
+        QVERIFY(QString::fromUtf8(m_server->lastRequest().rawQuery).endsWith(u"&group_by=day"_s));
+        QVERIFY(state.report());
+        QCOMPARE(state.report()->groupBy, u"day"_s);
+        QCOMPARE(state.axisMax(), 100.0);
+        QCOMPARE(state.chartWidth(), 800);
+        QVERIFY(tasktest::run(state.load()).value);
+        QCOMPARE(state.report()->data.first().terminalName, QString());
+        QVERIFY(state.report()->data.first().periods.isEmpty());
+        QVERIFY(tasktest::run(state.load()).value);
+        QVERIFY(!state.errorText().isEmpty());
     }
 
 private:

@@ -6,19 +6,24 @@
 #include "../common/whole_program.h"
 #include "core/ui/navigator.h"
 #include "providers/payment_method_report_provider.h"
+#include "providers/worker_sales_report_provider.h"
 #include "report_sales.h"
 #include "screens/reports/payment_method_report_screen.h"
+#include "screens/reports/pos_terminal_sales_report_screen.h"
 #include "screens/reports/sales_report_screen.h"
+#include "screens/reports/worker_sales_report_screen.h"
 #include "services/database_management_service.h"
 #include "services/payment_method_report_service.h"
 #include "services/sales_report_service.h"
 #include "standin_server.h"
 #include "utils/number_format.h"
 #include "widgets/charts/bar_chart.h"
+#include "widgets/charts/line_chart.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
 #include "workbook_readback.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableView>
@@ -246,6 +251,124 @@ private Q_SLOTS:
         QVERIFY(!refused.value);
         // Every role has the sales report.
         QVERIFY(tasktest::run(SalesReportService().getSalesSummary(u"date"_s, {}, {})).value);
+    }
+
+    void adminComparesTerminalsOnOneAxis()
+    {
+        Program program;
+        logIn(program, u"admin"_s, u"admin1234"_s);
+        // The shifts table comes with the first shift request; the report's own query makes it.
+        QVERIFY(tasktest::run(SalesReportService().getSalesSummary(u"date"_s, {}, {})).value);
+        const auto front = reporttest::shiftOnNewTerminal(*m_shop, u"หน้าร้าน"_s);
+        const auto back = reporttest::shiftOnNewTerminal(*m_shop, u"หลังร้าน"_s);
+        QVERIFY(front && back);
+        using reporttest::Line;
+        // The back terminal sells nothing on 31 January.
+        const auto a = reporttest::post(
+            *m_shop, { { Line { 1, 2 } }, 1, 0, front, {}, QDateTime(QDate(2024, 1, 31), QTime(23, 59)) });
+        const auto b = reporttest::post(
+            *m_shop, { { Line { 2, 1 } }, 1, 0, front, {}, QDateTime(QDate(2024, 2, 1), QTime(0, 1)) });
+        const auto c = reporttest::post(
+            *m_shop, { { Line { 1, 3 } }, 2, 0, back, {}, QDateTime(QDate(2024, 2, 1), QTime(9, 0)) });
+        QVERIFY(a && b && c);
+
+        auto *screen = programtest::openScreen<PosTerminalSalesReportScreen>(program, u"/pos-terminal-sales-report"_s);
+        QVERIFY(screen);
+        PosTerminalReportState &state = screen->state();
+        QTRY_VERIFY_WITH_TIMEOUT(state.report() && !state.isLoading(), 15000);
+        state.setPeriod(QDate(2024, 1, 31), QDate(2024, 2, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading() && state.report()->data.size() == 2, 15000);
+        QCOMPARE(state.report()->summary.totalTransactions, 3);
+        QCOMPARE(state.report()->summary.totalTerminals, 2);
+        QCOMPARE(state.axisKeys(), (QStringList { u"2024-01-31"_s, u"2024-02-01"_s }));
+        const QList<PosTerminalReportState::Line> lines = state.lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1).terminal->terminalName, u"หลังร้าน"_s);
+        // Its one day stands on 1 February, not on the first position.
+        QCOMPARE(lines.at(1).points.size(), 1);
+        QCOMPARE(lines.at(1).points.first().first, 1);
+        QCOMPARE(numfmt::toSatang(lines.at(1).points.first().second->totalSales), numfmt::toSatang(c->total));
+        auto *chart = screen->findChild<LineChart *>(u"reportChart"_s);
+        QVERIFY(chart);
+        QCOMPARE(chart->positions(), (QStringList { u"31/01/2024"_s, u"01/02/2024"_s }));
+        QCOMPARE(chart->width(), 800);
+        program.screenshot(u"pos_terminal_report_chart"_s);
+
+        // Unticking the front terminal: the back one takes the first colour; the summary stays.
+        auto *chip
+            = screen->findChild<QCheckBox *>(u"terminalChip_"_s + QString::number(lines.at(0).terminal->terminalId));
+        QVERIFY(chip);
+        chip->setChecked(false);
+        QTRY_COMPARE(state.lines().size(), 1);
+        QCOMPARE(state.lines().first().colorSlot, 0);
+        QCOMPARE(state.report()->summary.totalTransactions, 3);
+        program.screenshot(u"pos_terminal_report_one_unticked"_s);
+        QTest::mouseClick(screen->viewButton(), Qt::LeftButton);
+        QTableView *table = nullptr;
+        QTRY_VERIFY((table = screen->findChild<QTableView *>(u"reportTable"_s)));
+        QCOMPARE(table->model()->rowCount(), 2); // the back terminal's total and its one day
+        QTRY_VERIFY(screen->downloadButton()->isVisible());
+        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTRY_VERIFY(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ: "_s));
+        const QString path = program.snackText().mid(QStringLiteral("บันทึกไฟล์สำเร็จ: ").size());
+        QCOMPARE(path, m_downloads.path() + u"/pos_terminal_report_2024-01-31_2024-02-01.xlsx"_s);
+        // Every terminal is in the workbook: the front one's two days in rows 7 and 8.
+        const QJsonObject book = workbooktest::readBack(path);
+        QCOMPARE(cell(book, u"A5"_s), u"Terminal: หน้าร้าน"_s);
+        QCOMPARE(cell(book, u"A7"_s), u"31/01/2024"_s);
+        QCOMPARE(cell(book, u"E7"_s), numfmt::formatGrouped(a->total));
+        QCOMPARE(cell(book, u"D7"_s), numfmt::formatGrouped(a->tax));
+        QCOMPARE(cell(book, u"A9"_s), u"รวม หน้าร้าน"_s);
+        QCOMPARE(cell(book, u"A11"_s), u"Terminal: หลังร้าน"_s);
+        QCOMPARE(cell(book, u"A16"_s), u"รวมทั้งหมด"_s);
+        QCOMPARE(cell(book, u"B16"_s), u"3"_s);
+    }
+
+    void managerRanksTheWorkers()
+    {
+        Program program;
+        logIn(program, u"manager"_s, u"manager1234"_s);
+        auto *screen = programtest::openScreen<WorkerSalesReportScreen>(program, u"/worker-sales-report"_s);
+        QVERIFY(screen);
+        WorkerSalesReportProvider &provider = screen->provider();
+        QTRY_VERIFY_WITH_TIMEOUT(provider.report() && !provider.isLoading(), 15000);
+        const auto first = reporttest::sqlValue(*m_shop, u"SELECT MIN(id) FROM workers WHERE is_active = 1"_s);
+        const auto second = reporttest::sqlValue(*m_shop, u"SELECT MAX(id) FROM workers WHERE is_active = 1"_s);
+        QVERIFY(first && second && *first != *second);
+        using reporttest::Line;
+        const auto a = reporttest::post(
+            *m_shop, { { Line { 1, 3 } }, 1, 0, {}, first, QDateTime(QDate(2024, 2, 1), QTime(10, 0)) });
+        const auto b = reporttest::post(
+            *m_shop, { { Line { 2, 1 } }, 1, 0, {}, second, QDateTime(QDate(2024, 2, 2), QTime(10, 0)) });
+        QVERIFY(a && b);
+        DatePickerDialog::setNextAnswer(QDate(2024, 2, 1));
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"workerStartButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(provider.startDate().date(), QDate(2024, 2, 1));
+        DatePickerDialog::setNextAnswer(QDate(2024, 2, 29));
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"workerEndButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(provider.endDate().date(), QDate(2024, 2, 29));
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"reportSearchButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !provider.isLoading() && provider.summary() && provider.summary()->totalTransactions == 2, 15000);
+        const QList<QJsonObject> workers = provider.workers();
+        QVERIFY(workers.size() >= 2);
+        QCOMPARE(workers.first().value(u"worker_id"_s).toInteger(), a->total >= b->total ? *first : *second);
+        QCOMPARE(numfmt::toSatang(provider.summary()->totalSales), numfmt::toSatang(a->total + b->total));
+        QVERIFY(screen->findChild<BarChart *>(u"reportChart"_s));
+        program.screenshot(u"worker_sales_report_chart"_s);
+        QTest::mouseClick(screen->viewButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->findChild<QTableView *>(u"reportTable"_s));
+        program.screenshot(u"worker_sales_report_table"_s);
+        QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
+        QTRY_VERIFY(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ\n"_s));
+        const QString path = program.snackText().mid(QStringLiteral("บันทึกไฟล์สำเร็จ\n").size());
+        QCOMPARE(path, m_downloads.path() + u"/worker_sales_report_2024-02-01_2024-02-29.xlsx"_s);
+        const QJsonObject book = workbooktest::readBack(path);
+        QCOMPARE(cell(book, u"A6"_s), u"Worker"_s);
+        const int totals = 8 + int(workers.size());
+        QCOMPARE(cell(book, u"A"_s + QString::number(totals)), u"รวมทั้งหมด"_s);
+        QCOMPARE(cell(book, u"C"_s + QString::number(totals)), u"2"_s);
+        QCOMPARE(cell(book, u"F"_s + QString::number(totals)), u"100.00%"_s);
     }
 
 private:
