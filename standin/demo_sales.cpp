@@ -4,6 +4,7 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "shop_day.h"
+#include "tax_report_routes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -146,6 +147,12 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
             return false;
         }
         const qint64 id = query.lastInsertId().toLongLong();
+        // Its purchase invoice: the goods' cost before VAT, 7 % on top.
+        if (!TaxReportRoutes::addPurchase(db, number, QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"), utcText(received),
+                money(total), money(total * 0.07))) {
+            db.rollback();
+            return false;
+        }
         for (const QVariantList &line : std::as_const(lines))
             if (!seedRun(query,
                     QStringLiteral("INSERT INTO purchase_order_items (purchase_order_id, product_id, quantity,"

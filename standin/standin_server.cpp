@@ -32,6 +32,7 @@
 #include "shop_resources.h"
 #include "shop_schema.h"
 #include "shop_settings_routes.h"
+#include "tax_report_routes.h"
 #include "telegram_routes.h"
 #include "user_routes.h"
 #include "worker_routes.h"
@@ -88,6 +89,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     QuotationRoutes::install(*this);
     ReportRoutes::install(*this);
     SalesReportRoutes::install(*this);
+    TaxReportRoutes::install(*this);
     ExpenseRoutes::install(*this);
     BomRoutes::install(*this);
     // Last: it wraps the write routes installed above.

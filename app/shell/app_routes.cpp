@@ -39,7 +39,9 @@
 #include "screens/reports/payment_method_report_screen.h"
 #include "screens/reports/pos_terminal_sales_report_screen.h"
 #include "screens/reports/purchase_expense_report_screen.h"
+#include "screens/reports/purchase_tax_report_screen.h"
 #include "screens/reports/sales_report_screen.h"
+#include "screens/reports/tax_report_screen.h"
 #include "screens/reports/worker_sales_report_screen.h"
 #include "screens/sales/sales_list_screen.h"
 #include "screens/selling/pos_screen.h"
@@ -378,8 +380,9 @@ const QList<Route> &routes()
                  screenOf<CostProfitReportScreen>())
           << route(u"/purchase-expense-report"_s, u"PurchaseExpenseReportScreen"_s, kManagement,
                  u"Purchase Expense Report"_s, screenOf<PurchaseExpenseReportScreen>())
-          << route(u"/tax-report"_s, u"TaxReportScreen"_s, kAdmin, u"Tax Report"_s)
-          << route(u"/purchase-tax-report"_s, u"PurchaseTaxReportScreen"_s, kAdmin, u"Purchase Tax Report"_s)
+          << route(u"/tax-report"_s, u"TaxReportScreen"_s, kAdmin, u"Tax Report"_s, screenOf<TaxReportScreen>())
+          << route(u"/purchase-tax-report"_s, u"PurchaseTaxReportScreen"_s, kAdmin, u"Purchase Tax Report"_s,
+                 screenOf<PurchaseTaxReportScreen>())
           << route(
                  u"/expiration-management"_s, u"ExpirationManagementScreen"_s, kManagement, u"Expiration Management"_s)
           << route(u"/expiration-report"_s, u"ExpirationReportScreen"_s, kAll, u"Expiration Report"_s)

@@ -9,6 +9,7 @@
 #include "providers/payment_method_report_provider.h"
 #include "providers/pos_terminal_report_state.h"
 #include "providers/sales_report_state.h"
+#include "providers/tax_report_state.h"
 #include "providers/worker_sales_report_provider.h"
 #include "scripted_http_server.h"
 #include "services/database_management_service.h"
@@ -17,6 +18,8 @@
 #include "utils/report_workbooks.h"
 #include "workbook_readback.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -447,6 +450,75 @@ private Q_SLOTS:
         QVERIFY(state.report()->data.first().periods.isEmpty());
         QVERIFY(tasktest::run(state.load()).value);
         QVERIFY(!state.errorText().isEmpty());
+    }
+
+    void taxSumsAndFailures()
+    {
+        core::TestClock clock(QDateTime(QDate(2024, 2, 15), QTime(10, 0)));
+        const QJsonArray records { QJsonObject { { u"bill_number"_s, u"INV-1"_s }, { u"subtotal"_s, 100 },
+                                       { u"tax"_s, 7 }, { u"created_at"_s, u"2024-02-01T03:00:00.000Z"_s },
+                                       { u"customer"_s, QJsonObject { { u"name"_s, u"คุณเอ"_s } } } },
+            QJsonObject { { u"subtotal"_s, u"250.5"_s }, { u"tax"_s, 17.54 } } };
+        m_server->respondSequence("GET", "/api/sales/reports/tax-report",
+            { ScriptedResponse::json(200, ok({ { u"summary"_s, QJsonObject() }, { u"data"_s, records } })),
+                ScriptedResponse::json(200, ok({ { u"summary"_s, QJsonObject() } })),
+                ScriptedResponse::raw(200, "<html>ปิดปรับปรุง</html>", "text/html") });
+        TaxReportState state(TaxReportState::Kind::sales);
+        QSignalSpy failed(&state, &TaxReportState::loadFailed);
+        QVERIFY(tasktest::run(state.load()).value);
+        QCOMPARE(QString::fromUtf8(m_server->lastRequest().rawQuery),
+            u"start_date=2024-02-01&end_date=2024-02-29&format=json"_s);
+        QCOMPARE(state.rows().size(), 2);
+        QCOMPARE(state.rows().at(0).party, u"คุณเอ"_s);
+        QVERIFY(state.rows().at(1).number.isEmpty());
+        QCOMPARE(state.summary()->count, 2);
+        QCOMPARE(numfmt::formatGrouped(state.summary()->subtotal), u"350.50"_s);
+        QCOMPARE(numfmt::formatGrouped(state.summary()->tax), u"24.54"_s);
+        QCOMPARE(numfmt::formatGrouped(state.summary()->grandTotal), u"375.04"_s);
+        QCOMPARE(state.fileName(), u"tax_report_20240201_20240229.xlsx"_s);
+        TaxReportTableModel model(TaxReportState::Kind::sales);
+        model.setRows(state.rows());
+        QCOMPARE(model.columnCount(), 8);
+        QCOMPARE(model.index(0, 1).data().toString(), u"01/02/2024"_s);
+        QVERIFY(model.index(1, 4).data().toString().isEmpty());
+        // An answer without "data" fails and keeps the rows shown.
+        QVERIFY(tasktest::run(state.load()).value);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(state.rows().size(), 2);
+        // A body that is no workbook fails in red and writes nothing.
+        const auto outcome = tasktest::run(state.exportWorkbook());
+        QVERIFY(outcome.value && !outcome.value->ok);
+        QVERIFY2(outcome.value->message.startsWith(u"เกิดข้อผิดพลาด: "_s), qPrintable(outcome.value->message));
+        QVERIFY(QDir(m_downloads->path()).isEmpty());
+        QVERIFY(!state.isExporting());
+    }
+
+    void purchaseTaxKeepsTheServersSummary()
+    {
+        m_server->respondSequence("GET", "/api/purchase-orders/reports/purchase-tax-report",
+            { ScriptedResponse::json(200,
+                  ok({ { u"data"_s,
+                      QJsonArray { QJsonObject {
+                          { u"order_date"_s, u"2024-02-03"_s }, { u"subtotal"_s, 10 }, { u"tax"_s, 0.7 } } } } })),
+                ScriptedResponse::json(200,
+                    ok({ { u"summary"_s,
+                        QJsonObject { { u"total_transactions"_s, 12 }, { u"total_subtotal"_s, 10 },
+                            { u"grand_total"_s, 10.7 } } } })),
+                ScriptedResponse::raw(200, "PK\x03\x04workbook", "application/octet-stream") });
+        TaxReportState state(TaxReportState::Kind::purchases);
+        QVERIFY(tasktest::run(state.load()).value);
+        QCOMPARE(state.rows().size(), 1);
+        QVERIFY(state.rows().first().number.isEmpty());
+        QVERIFY(!state.summary());
+        QVERIFY(tasktest::run(state.load()).value);
+        QVERIFY(state.rows().isEmpty());
+        QCOMPARE(state.summary()->count, 12);
+        // No Downloads folder: the documents folder takes the file.
+        DatabaseManagementService::setDownloadsFolderProvider([] { return QString(); });
+        const auto outcome = tasktest::run(state.exportWorkbook());
+        QVERIFY(outcome.value && outcome.value->ok);
+        QVERIFY(outcome.value->message.startsWith(u"ดาวน์โหลดสำเร็จ: purchase_tax_report_"_s));
+        QVERIFY(QFile::exists(outcome.value->path));
     }
 
 private:

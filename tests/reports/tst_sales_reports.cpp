@@ -10,12 +10,17 @@
 #include "report_sales.h"
 #include "screens/reports/payment_method_report_screen.h"
 #include "screens/reports/pos_terminal_sales_report_screen.h"
+#include "screens/reports/purchase_tax_report_screen.h"
 #include "screens/reports/sales_report_screen.h"
+#include "screens/reports/tax_report_screen.h"
 #include "screens/reports/worker_sales_report_screen.h"
 #include "services/database_management_service.h"
 #include "services/payment_method_report_service.h"
+#include "services/pos_terminal_report_service.h"
+#include "services/purchase_order_service.h"
 #include "services/sales_report_service.h"
 #include "standin_server.h"
+#include "tax_report_routes.h"
 #include "utils/number_format.h"
 #include "widgets/charts/bar_chart.h"
 #include "widgets/charts/line_chart.h"
@@ -369,6 +374,61 @@ private Q_SLOTS:
         QCOMPARE(cell(book, u"A"_s + QString::number(totals)), u"รวมทั้งหมด"_s);
         QCOMPARE(cell(book, u"C"_s + QString::number(totals)), u"2"_s);
         QCOMPARE(cell(book, u"F"_s + QString::number(totals)), u"100.00%"_s);
+    }
+
+    void adminDownloadsTheTaxWorkbooks()
+    {
+        Program program;
+        logIn(program, u"admin"_s, u"admin1234"_s);
+        postMidnightSales();
+        QVERIFY(!QTest::currentTestFailed());
+        auto *screen = programtest::openScreen<TaxReportScreen>(program, u"/tax-report"_s);
+        QVERIFY(screen);
+        TaxReportState &state = screen->state();
+        DateRangePickerDialog::setNextAnswer(DateRange { QDate(2024, 2, 1), QDate(2024, 2, 29) });
+        QTest::mouseClick(screen->periodButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(state.startDate() == QDate(2024, 2, 1) && !state.isLoading(), 15000);
+        QTRY_COMPARE(programtest::textOf(screen, u"taxPeriodText"_s), u"วันที่ 01/02/2024 - 29/02/2024"_s);
+        // The 00:01 sale of 1 February only; its VAT as the sale recorded it.
+        QCOMPARE(state.rows().size(), 1);
+        QCOMPARE(numfmt::toSatang(state.summary()->tax), numfmt::toSatang(m_sales.at(1).tax));
+        QCOMPARE(numfmt::toSatang(state.summary()->subtotal), numfmt::toSatang(m_sales.at(1).subtotal));
+        QCOMPARE(programtest::textOf(screen, u"taxCountText"_s), u"1 รายการ"_s);
+        program.screenshot(u"tax_report"_s);
+        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE(program.snackText(), u"ดาวน์โหลดสำเร็จ: tax_report_20240201_20240229.xlsx"_s);
+        // The workbook's sums are the JSON's.
+        const QJsonObject book = workbooktest::readBack(m_downloads.path() + u"/tax_report_20240201_20240229.xlsx"_s);
+        QCOMPARE(cell(book, u"A4"_s), u"รวม"_s);
+        QCOMPARE(cell(book, u"F4"_s).toDouble(), state.summary()->subtotal);
+        QCOMPARE(cell(book, u"G4"_s).toDouble(), state.summary()->tax);
+
+        QSqlDatabase db = m_shop->database();
+        QVERIFY(standin::TaxReportRoutes::addPurchase(
+            db, u"PO-1"_s, u"บริษัท ส่งของ จำกัด"_s, u"2024-02-10T03:00:00.000Z"_s, 1000, 70));
+        QVERIFY(
+            standin::TaxReportRoutes::addPurchase(db, u"PO-0"_s, u"ร้านอื่น"_s, u"2024-01-31T17:30:00.000Z"_s, 500, 35));
+        auto *purchases = programtest::openScreen<PurchaseTaxReportScreen>(program, u"/purchase-tax-report"_s);
+        QVERIFY(purchases);
+        purchases->state().setPeriod(QDate(2024, 2, 1), QDate(2024, 2, 29));
+        QTRY_VERIFY_WITH_TIMEOUT(!purchases->state().isLoading() && purchases->state().rows().size() == 2, 15000);
+        // 17:30 UTC on 31 January is 00:30 on 1 February in the shop.
+        QCOMPARE(purchases->state().summary()->count, 2);
+        QCOMPARE(purchases->state().summary()->grandTotal, 1605.0);
+        program.screenshot(u"purchase_tax_report"_s);
+        QTest::mouseClick(purchases->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE(program.snackText(), u"ดาวน์โหลดสำเร็จ: purchase_tax_report_20240201_20240229.xlsx"_s);
+    }
+
+    void cashierIsRefusedTheTaxReports()
+    {
+        Program program;
+        logIn(program, u"cashier"_s, u"cashier1234"_s);
+        QVERIFY(!tasktest::run(SaleService().getTaxReport(u"2024-02-01"_s, u"2024-02-29"_s)).value);
+        QVERIFY(!tasktest::run(PurchaseOrderService().getPurchaseTaxReport(u"2024-02-01"_s, u"2024-02-29"_s)).value);
+        QVERIFY(!tasktest::run(
+            PosTerminalReportService().getPosTerminalsSalesReport(u"2024-02-01"_s, u"2024-02-29"_s, u"day"_s))
+                     .value);
     }
 
 private:
