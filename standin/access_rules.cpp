@@ -105,6 +105,7 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/sales/reports/payment-methods"), management, {} },
         { QStringLiteral("/api/sales/reports/pos-terminals"), admin, {} },
         { QStringLiteral("/api/reports/worker-sales"), management, {} },
+        { QStringLiteral("/api/sales/download"), management, {} },
         { QStringLiteral("/api/sales/reports/tax-report"), admin, {} },
         { QStringLiteral("/api/purchase-orders/reports/purchase-tax-report"), admin, {} },
         // Every role makes quotations at the counter and opens the quotation pages; only the

@@ -4,6 +4,7 @@
 #include "request_context.h"
 #include "resource_sql.h"
 #include "route_kit.h"
+#include "sheet_workbook.h"
 #include "shop_day.h"
 #include "sold_bills.h"
 #include "standin_server.h"
@@ -437,6 +438,63 @@ QHttpServerResponse workerSales(QSqlDatabase &db, const RequestContext &ctx)
         { QStringLiteral("period"), SalesReportRoutes::periodOf(ctx) }, { QStringLiteral("data"), rows } });
 }
 
+QHttpServerResponse workbookAnswer(const QByteArray &bytes)
+{
+    return QHttpServerResponse(
+        QByteArrayLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"), bytes);
+}
+
+// One row per sold line, with the bill it is on.
+QHttpServerResponse transactions(QSqlDatabase &db, const RequestContext &ctx)
+{
+    const std::optional<ShopDays> days = ShopDays::read(ctx);
+    if (!days)
+        return ShopDays::refusal();
+    const std::optional<QList<SoldBill>> bills = SoldBills::load(db, *days);
+    if (!bills)
+        return databaseFailure();
+    QList<QVariantList> rows { { QStringLiteral("วันที่"), QStringLiteral("เลขที่บิล"), QStringLiteral("พนักงาน"),
+        QStringLiteral("ลูกค้า"), QStringLiteral("สินค้า"), QStringLiteral("จำนวน"), QStringLiteral("ราคา"),
+        QStringLiteral("ยอดรวม"), QStringLiteral("ยอดบิล") } };
+    for (const SoldBill &bill : *bills)
+        for (const QJsonValue &value : bill.items) {
+            const QJsonObject line = value.toObject();
+            rows.append({ bill.time.toString(QStringLiteral("dd/MM/yyyy HH:mm")), bill.billNumber, bill.username,
+                bill.customerName, line.value(u"product_name").toString(), bill.lineQuantity(line),
+                line.value(u"price").toDouble(), money(bill.lineShare(line)), bill.total });
+        }
+    return workbookAnswer(SheetWorkbook::write(QStringLiteral("Transactions"), rows));
+}
+
+// One row per discount given on a bill.
+QHttpServerResponse discounts(QSqlDatabase &db, const RequestContext &ctx)
+{
+    const std::optional<ShopDays> days = ShopDays::read(ctx);
+    if (!days)
+        return ShopDays::refusal();
+    const std::optional<QList<SoldBill>> bills = SoldBills::load(db, *days);
+    QSqlQuery query(db);
+    if (!bills)
+        return databaseFailure();
+    QList<QVariantList> rows { { QStringLiteral("วันที่"), QStringLiteral("เลขที่บิล"), QStringLiteral("ลูกค้า"),
+        QStringLiteral("ส่วนลด"), QStringLiteral("ประเภท"), QStringLiteral("จำนวนเงิน") } };
+    for (const SoldBill &bill : *bills) {
+        if (!ResourceSql::run(query, QStringLiteral("SELECT record FROM sales WHERE id = ?"), { bill.id })
+            || !query.next())
+            return databaseFailure();
+        for (const QJsonValue &value : recordOf(query.value(0)).value(u"discounts").toArray()) {
+            const QJsonObject discount = value.toObject();
+            rows.append({ bill.time.toString(QStringLiteral("dd/MM/yyyy HH:mm")), bill.billNumber,
+                bill.customerName.isEmpty() ? QStringLiteral("ลูกค้าทั่วไป") : bill.customerName,
+                discount.value(u"description").toString(),
+                discount.value(u"promotion_id").toInteger() > 0 ? QStringLiteral("โปรโมชั่น")
+                                                                : QStringLiteral("ส่วนลดเอง"),
+                money(discount.value(u"amount").toDouble()) });
+        }
+    }
+    return workbookAnswer(SheetWorkbook::write(QStringLiteral("Discounts"), rows));
+}
+
 } // namespace
 
 QJsonObject SalesReportRoutes::periodOf(const RequestContext &ctx)
@@ -473,6 +531,8 @@ void SalesReportRoutes::install(StandinServer &server)
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/sales/reports/payment-methods"), report(&paymentMethods));
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/sales/reports/pos-terminals"), report(&posTerminals));
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/reports/worker-sales"), report(&workerSales));
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/sales/download/transactions"), report(&transactions));
+    router.addRoute(HttpMethod::Get, QStringLiteral("/api/sales/download/discounts"), report(&discounts));
 }
 
 } // namespace standin

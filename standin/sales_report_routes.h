@@ -27,6 +27,8 @@ public:
     //       year. Each terminal (of the shift a bill was sold in) with its periods.
     //   GET "/api/reports/worker-sales"  optional dates; every active worker with the sales put
     //       down to them, best first.
+    //   GET "/api/sales/download/transactions" and "/api/sales/download/discounts"  the dates;
+    //       workbooks of the sold lines and of the discounts given.
     static void install(StandinServer &server);
     // The request's "start_date" and "end_date", as far as it gives them.
     static QJsonObject periodOf(const RequestContext &ctx);

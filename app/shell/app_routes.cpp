@@ -41,6 +41,7 @@
 #include "screens/reports/purchase_expense_report_screen.h"
 #include "screens/reports/purchase_tax_report_screen.h"
 #include "screens/reports/sales_report_screen.h"
+#include "screens/reports/special_reports_screen.h"
 #include "screens/reports/tax_report_screen.h"
 #include "screens/reports/worker_sales_report_screen.h"
 #include "screens/sales/sales_list_screen.h"
@@ -402,7 +403,8 @@ const QList<Route> &routes()
           << route(u"/project-requisition-report"_s, u"ProjectRequisitionReportScreen"_s, kManagement,
                  u"Project Requisition Report"_s)
           << route(u"/project-items-report"_s, u"ProjectItemsReportScreen"_s, kManagement, u"Project Items Report"_s)
-          << route(u"/special-reports"_s, u"SpecialReportsScreen"_s, kManagement, u"Special Reports"_s)
+          << route(u"/special-reports"_s, u"SpecialReportsScreen"_s, kManagement, u"Special Reports"_s,
+                 screenOf<SpecialReportsScreen>())
           << route(u"/resources"_s, u"ResourceListScreen"_s, kManagement, u"Resource Management"_s)
           << route(u"/bookings"_s, u"BookingListScreen"_s, kManagement, u"Booking Management"_s)
           << route(u"/resource-timeline"_s, u"ResourceTimelineScreen"_s, kManagement, u"Resource Timeline"_s)

@@ -9,6 +9,7 @@
 #include "providers/payment_method_report_provider.h"
 #include "providers/pos_terminal_report_state.h"
 #include "providers/sales_report_state.h"
+#include "providers/special_reports_state.h"
 #include "providers/tax_report_state.h"
 #include "providers/worker_sales_report_provider.h"
 #include "scripted_http_server.h"
@@ -23,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -519,6 +521,34 @@ private Q_SLOTS:
         QVERIFY(outcome.value && outcome.value->ok);
         QVERIFY(outcome.value->message.startsWith(u"ดาวน์โหลดสำเร็จ: purchase_tax_report_"_s));
         QVERIFY(QFile::exists(outcome.value->path));
+    }
+
+    void specialDownloadRefusesAnErrorPage()
+    {
+        QTemporaryDir home;
+        qputenv("USERPROFILE", home.path().toUtf8());
+        QDir().mkpath(home.path() + u"/Downloads"_s);
+        m_server->respond(
+            "GET", "/api/sales/download/discounts", ScriptedResponse::raw(200, "<html>error</html>", "text/html"));
+        SpecialReportsState state;
+        bool opened = false;
+        static bool *seen = nullptr;
+        seen = &opened;
+        state.setOpener([](const QString &) { *seen = true; });
+        state.setToday();
+        QCOMPARE(state.fileName(SpecialReportsState::Report::discounts),
+            u"discount_report_"_s + QDate::currentDate().toString(Qt::ISODate) + u"_"_s
+                + QDate::currentDate().toString(Qt::ISODate) + u".xlsx"_s);
+        const auto outcome = tasktest::run(state.download(SpecialReportsState::Report::discounts));
+        QVERIFY(outcome.value && !outcome.value->ok);
+        QVERIFY(outcome.value->message.startsWith(u"❌ เกิดข้อผิดพลาด: "_s));
+        QVERIFY(!opened);
+        QVERIFY(QDir(home.path() + u"/Downloads"_s).isEmpty());
+        QVERIFY(!state.isDownloading(SpecialReportsState::Report::discounts));
+        // Without a profile the documents folder takes the files.
+        qunsetenv("USERPROFILE");
+        QCOMPARE(
+            SpecialReportsState::saveFolder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     }
 
 private:

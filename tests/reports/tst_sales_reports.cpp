@@ -12,6 +12,7 @@
 #include "screens/reports/pos_terminal_sales_report_screen.h"
 #include "screens/reports/purchase_tax_report_screen.h"
 #include "screens/reports/sales_report_screen.h"
+#include "screens/reports/special_reports_screen.h"
 #include "screens/reports/tax_report_screen.h"
 #include "screens/reports/worker_sales_report_screen.h"
 #include "services/database_management_service.h"
@@ -30,6 +31,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -429,6 +431,45 @@ private Q_SLOTS:
         QVERIFY(!tasktest::run(
             PosTerminalReportService().getPosTerminalsSalesReport(u"2024-02-01"_s, u"2024-02-29"_s, u"day"_s))
                      .value);
+    }
+
+    void managerDownloadsTheSpecialWorkbooks()
+    {
+        // A profile folder with a blank, "&" and "^" in its path.
+        QTemporaryDir home;
+        const QString profile = home.filePath(u"คุณ a&b ^c"_s);
+        QVERIFY(QDir().mkpath(profile + u"/Downloads"_s));
+        qputenv("USERPROFILE", profile.toUtf8());
+        Program program;
+        logIn(program, u"manager"_s, u"manager1234"_s);
+        postMidnightSales();
+        QVERIFY(!QTest::currentTestFailed());
+        auto *screen = programtest::openScreen<SpecialReportsScreen>(program, u"/special-reports"_s);
+        QVERIFY(screen);
+        static QStringList opened;
+        opened.clear();
+        screen->state().setOpener([](const QString &path) { opened.append(path); });
+        DatePickerDialog::setNextAnswer(QDate(2024, 1, 31));
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"specialStartButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(screen->state().startDate().date(), QDate(2024, 1, 31));
+        DatePickerDialog::setNextAnswer(QDate(2024, 2, 1));
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"specialEndButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(screen->state().endDate().date(), QDate(2024, 2, 1));
+        program.screenshot(u"special_reports"_s);
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"salesTransactionsDownload"_s), Qt::LeftButton);
+        QTRY_COMPARE(program.snackText(), u"✅ ดาวน์โหลดรายงาน Transaction การขายสำเร็จ"_s);
+        const QString saved = profile + u"/Downloads/sales_transactions_2024-01-31_2024-02-01.xlsx"_s;
+        QCOMPARE(opened, QStringList { QDir::toNativeSeparators(saved) });
+        // The three sold lines of the two bills.
+        const QJsonObject book = workbooktest::readBack(saved);
+        QCOMPARE(cell(book, u"B4"_s).isEmpty(), false);
+        QVERIFY(cell(book, u"B5"_s).isEmpty());
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"discountsDownload"_s), Qt::LeftButton);
+        QTRY_COMPARE(program.snackText(), u"✅ ดาวน์โหลดรายงานการใช้ส่วนลดสำเร็จ"_s);
+        const QJsonObject discounts
+            = workbooktest::readBack(profile + u"/Downloads/discount_report_2024-01-31_2024-02-01.xlsx"_s);
+        QCOMPARE(cell(discounts, u"F2"_s), u"10"_s);
+        qunsetenv("USERPROFILE");
     }
 
 private:
