@@ -80,16 +80,10 @@ PaymentMethodReportScreen::PaymentMethodReportScreen(core::AppScope &scope, QWid
     reload->setObjectName(QStringLiteral("reportRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(m_provider.refresh(), kOwner); });
 
-    m_content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(m_content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    m_page = new QWidget;
-    contentColumn->addWidget(m_page);
     m_scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    m_faces = listpage::makeStateFaces(m_scaffold->body(), m_content,
-        { QStringLiteral("paymentReport"), QString(), QStringLiteral("ลองใหม่"), QString(), QStringLiteral("ไม่มีข้อมูล") });
-    connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(m_provider.loadReport(), kOwner); });
-    m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
+    m_body = std::make_unique<ReportBody>(m_scaffold, QStringLiteral("paymentReport"));
+    connect(
+        m_body->retry(), &QPushButton::clicked, this, [this] { core::runDetached(m_provider.loadReport(), kOwner); });
 
     connect(&m_provider, &PaymentMethodReportProvider::changed, this, &PaymentMethodReportScreen::refresh);
     refresh();
@@ -115,12 +109,10 @@ void PaymentMethodReportScreen::refresh()
     const std::optional<QString> error = m_provider.error()
         ? std::optional<QString>(QStringLiteral("เกิดข้อผิดพลาด: ") + *m_provider.error())
         : std::nullopt;
-    m_faces.show(m_provider.isLoading(), error, !m_provider.report());
-    if (m_provider.isLoading() || error || !m_provider.report())
+    if (!m_body->show(m_provider.isLoading(), error, !m_provider.report()))
         return;
     QVBoxLayout *column = nullptr;
     QScrollArea *area = reportkit::scrollingColumn(&column);
-    area->setObjectName(QStringLiteral("reportPage"));
     column->addWidget(_buildFiltersCard());
     _buildSummaryCard(column);
     if (chart)
@@ -128,12 +120,7 @@ void PaymentMethodReportScreen::refresh()
     else
         _buildTableView(column);
     column->addStretch();
-    delete m_content->layout()->replaceWidget(m_page, area);
-    area->show();
-    m_page->setObjectName(QString());
-    m_page->hide();
-    m_page->deleteLater();
-    m_page = area;
+    m_body->setPage(area);
 }
 
 QWidget *PaymentMethodReportScreen::_buildFiltersCard()

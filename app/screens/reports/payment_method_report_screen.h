@@ -3,10 +3,12 @@
 // summary, and the periods as a table (one column per method) or a grouped bar chart with a
 // legend that hides and shows methods, with the workbook export from the table. A view on the
 // application-wide PaymentMethodReportProvider, which keeps its filters between visits.
-#include "widgets/list_page_kit.h"
+#include "widgets/charts/report_body.h"
 
 #include <QCoroTask>
 #include <QWidget>
+
+#include <memory>
 
 class PageScaffold;
 class PaymentMethodReportProvider;
@@ -49,8 +51,6 @@ private:
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_download = nullptr;
     QToolButton *m_toggle = nullptr;
-    listpage::StateFaces m_faces;
-    QWidget *m_content = nullptr;
-    QWidget *m_page = nullptr;
+    std::unique_ptr<ReportBody> m_body;
     bool m_started = false;
 };

@@ -62,17 +62,9 @@ PosTerminalSalesReportScreen::PosTerminalSalesReportScreen(core::AppScope &scope
     m_toggle->setObjectName(QStringLiteral("reportViewButton"));
     connect(m_toggle, &QToolButton::clicked, &m_state, &PosTerminalReportState::toggleView);
 
-    m_content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(m_content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    m_page = new QWidget;
-    contentColumn->addWidget(m_page);
     m_scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    m_faces = listpage::makeStateFaces(m_scaffold->body(), m_content,
-        { QStringLiteral("terminalReport"), QString(), QStringLiteral("ลองใหม่"), QString(),
-            QStringLiteral("ไม่มีข้อมูล") });
-    connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(m_state.load(), kOwner); });
-    m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
+    m_body = std::make_unique<ReportBody>(m_scaffold, QStringLiteral("terminalReport"));
+    connect(m_body->retry(), &QPushButton::clicked, this, [this] { core::runDetached(m_state.load(), kOwner); });
     connect(&m_state, &PosTerminalReportState::changed, this, &PosTerminalSalesReportScreen::refresh);
     refresh();
 }
@@ -96,12 +88,10 @@ void PosTerminalSalesReportScreen::refresh()
     const std::optional<QString> error = m_state.errorText().isEmpty()
         ? std::nullopt
         : std::optional<QString>(QStringLiteral("เกิดข้อผิดพลาด: ") + m_state.errorText());
-    m_faces.show(m_state.isLoading(), error, !m_state.report());
-    if (m_state.isLoading() || error || !m_state.report())
+    if (!m_body->show(m_state.isLoading(), error, !m_state.report()))
         return;
     QVBoxLayout *column = nullptr;
     QScrollArea *area = reportkit::scrollingColumn(&column);
-    area->setObjectName(QStringLiteral("reportPage"));
     column->addWidget(filterCard());
     addSummary(column);
     addTerminalChips(column);
@@ -110,12 +100,7 @@ void PosTerminalSalesReportScreen::refresh()
     else
         addTable(column);
     column->addStretch();
-    delete m_content->layout()->replaceWidget(m_page, area);
-    area->show();
-    m_page->setObjectName(QString());
-    m_page->hide();
-    m_page->deleteLater();
-    m_page = area;
+    m_body->setPage(area);
 }
 
 QWidget *PosTerminalSalesReportScreen::filterCard()

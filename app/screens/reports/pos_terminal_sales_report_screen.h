@@ -3,10 +3,12 @@
 // the summary of all terminals, the terminal chips, and a line per chosen terminal or a table of
 // their periods, with the workbook export from the table. A view on PosTerminalReportState.
 #include "providers/pos_terminal_report_state.h"
-#include "widgets/list_page_kit.h"
+#include "widgets/charts/report_body.h"
 
 #include <QCoroTask>
 #include <QWidget>
+
+#include <memory>
 
 class PageScaffold;
 class QToolButton;
@@ -48,8 +50,6 @@ private:
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_download = nullptr;
     QToolButton *m_toggle = nullptr;
-    listpage::StateFaces m_faces;
-    QWidget *m_content = nullptr;
-    QWidget *m_page = nullptr;
+    std::unique_ptr<ReportBody> m_body;
     bool m_started = false;
 };

@@ -69,15 +69,8 @@ SalesReportScreen::SalesReportScreen(core::AppScope &scope, QWidget *parent)
     row->addStretch();
     filters->addLayout(row);
 
-    m_content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(m_content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    m_page = new QWidget;
-    contentColumn->addWidget(m_page);
-    m_faces = listpage::makeStateFaces(m_scaffold->body(), m_content,
-        { QStringLiteral("salesReport"), QString(), QStringLiteral("ลองใหม่"), QString(), QStringLiteral("ไม่มีข้อมูล") });
-    connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(m_state.load(), kOwner); });
-    body->addWidget(m_faces.stack, 1);
+    m_body = std::make_unique<ReportBody>(m_scaffold, QStringLiteral("salesReport"));
+    connect(m_body->retry(), &QPushButton::clicked, this, [this] { core::runDetached(m_state.load(), kOwner); });
 
     connect(&m_state, &SalesReportState::changed, this, &SalesReportScreen::refresh);
     refresh();
@@ -103,21 +96,13 @@ void SalesReportScreen::refresh()
     m_period->setText(m_state.periodText());
     const std::optional<QString> error
         = m_state.errorText().isEmpty() ? std::nullopt : std::optional<QString>(m_state.errorText());
-    m_faces.show(m_state.isLoading(), error, !m_state.report());
-    if (m_state.isLoading() || error || !m_state.report())
+    if (!m_body->show(m_state.isLoading(), error, !m_state.report()))
         return;
     QVBoxLayout *column = nullptr;
     QScrollArea *area = reportkit::scrollingColumn(&column);
-    area->setObjectName(QStringLiteral("reportPage"));
     fillPage(column);
     column->addStretch();
-    delete m_content->layout()->replaceWidget(m_page, area);
-    area->show();
-    // Gone from lookups at once, deleted once its own signals have run.
-    m_page->setObjectName(QString());
-    m_page->hide();
-    m_page->deleteLater();
-    m_page = area;
+    m_body->setPage(area);
 }
 
 void SalesReportScreen::fillPage(QVBoxLayout *column)

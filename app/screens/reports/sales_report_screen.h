@@ -3,10 +3,12 @@
 // groups as a bar chart or a table, with the workbook export from the table. A view on
 // SalesReportState.
 #include "providers/sales_report_state.h"
-#include "widgets/list_page_kit.h"
+#include "widgets/charts/report_body.h"
 
 #include <QCoroTask>
 #include <QWidget>
+
+#include <memory>
 
 class PageScaffold;
 class QComboBox;
@@ -51,8 +53,6 @@ private:
     QToolButton *m_toggle = nullptr;
     QComboBox *m_grouping = nullptr;
     QPushButton *m_period = nullptr;
-    listpage::StateFaces m_faces;
-    QWidget *m_content = nullptr;
-    QWidget *m_page = nullptr;
+    std::unique_ptr<ReportBody> m_body;
     bool m_started = false;
 };

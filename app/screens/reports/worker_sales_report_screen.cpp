@@ -73,16 +73,10 @@ WorkerSalesReportScreen::WorkerSalesReportScreen(core::AppScope &scope, QWidget 
     m_export->setObjectName(QStringLiteral("reportDownloadButton"));
     connect(m_export, &QToolButton::clicked, this, &WorkerSalesReportScreen::_exportExcel);
 
-    m_content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(m_content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    m_page = new QWidget;
-    contentColumn->addWidget(m_page);
     m_scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    m_faces = listpage::makeStateFaces(m_scaffold->body(), m_content,
-        { QStringLiteral("workerReport"), QString(), QStringLiteral("ลองใหม่"), QString(), QStringLiteral("ไม่มีข้อมูล") });
-    connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(m_provider.loadReport(), kOwner); });
-    m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
+    m_body = std::make_unique<ReportBody>(m_scaffold, QStringLiteral("workerReport"));
+    connect(
+        m_body->retry(), &QPushButton::clicked, this, [this] { core::runDetached(m_provider.loadReport(), kOwner); });
     connect(&m_provider, &WorkerSalesReportProvider::changed, this, &WorkerSalesReportScreen::refresh);
     refresh();
 }
@@ -104,12 +98,10 @@ void WorkerSalesReportScreen::refresh()
             AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
     const std::optional<QString> error
         = m_provider.error().isEmpty() ? std::nullopt : std::optional<QString>(m_provider.error());
-    m_faces.show(m_provider.isLoading(), error, !m_provider.report());
-    if (m_provider.isLoading() || error || !m_provider.report())
+    if (!m_body->show(m_provider.isLoading(), error, !m_provider.report()))
         return;
     QVBoxLayout *column = nullptr;
     QScrollArea *area = reportkit::scrollingColumn(&column);
-    area->setObjectName(QStringLiteral("reportPage"));
     column->addWidget(selectorCard());
     addSummary(column);
     if (m_showChart)
@@ -117,12 +109,7 @@ void WorkerSalesReportScreen::refresh()
     else
         addTable(column);
     column->addStretch();
-    delete m_content->layout()->replaceWidget(m_page, area);
-    area->show();
-    m_page->setObjectName(QString());
-    m_page->hide();
-    m_page->deleteLater();
-    m_page = area;
+    m_body->setPage(area);
 }
 
 QWidget *WorkerSalesReportScreen::selectorCard()

@@ -2,10 +2,12 @@
 // The worker sales report ("/worker-sales-report"): the period selector with its presets, the
 // summary cards, and the first ten workers as a bar chart or all of them as a table, with the
 // workbook export. A view on the application-wide WorkerSalesReportProvider.
-#include "widgets/list_page_kit.h"
+#include "widgets/charts/report_body.h"
 
 #include <QCoroTask>
 #include <QWidget>
+
+#include <memory>
 
 class PageScaffold;
 class QToolButton;
@@ -46,9 +48,7 @@ private:
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_toggle = nullptr;
     QToolButton *m_export = nullptr;
-    listpage::StateFaces m_faces;
-    QWidget *m_content = nullptr;
-    QWidget *m_page = nullptr;
+    std::unique_ptr<ReportBody> m_body;
     bool m_showChart = true;
     bool m_filterOpen = true;
     bool m_started = false;
