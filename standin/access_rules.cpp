@@ -102,6 +102,15 @@ const QList<AccessRule> &AccessRules::table()
         // each path: the other sales reports serve every role).
         { QStringLiteral("/api/sales/reports/cost-profit"), management, {} },
         { QStringLiteral("/api/sales/reports/purchase-expense"), management, {} },
+        // The sales report serves every role; the payment-method report the management; the
+        // terminal and tax reports, as the pages that read them, administrators only.
+        { QStringLiteral("/api/sales/reports/summary"), all, {} },
+        { QStringLiteral("/api/sales/reports/payment-methods"), management, {} },
+        { QStringLiteral("/api/sales/reports/pos-terminals"), admin, {} },
+        { QStringLiteral("/api/reports/worker-sales"), management, {} },
+        { QStringLiteral("/api/sales/download"), management, {} },
+        { QStringLiteral("/api/sales/reports/tax-report"), admin, {} },
+        { QStringLiteral("/api/purchase-orders/reports/purchase-tax-report"), admin, {} },
         // Every role makes quotations at the counter and opens the quotation pages; only the
         // management changes a quotation's state.
         { QStringLiteral("/api/quotations"), all, all },

@@ -3,7 +3,10 @@
 #include "report_routes.h"
 #include "resource_sql.h"
 #include "route_kit.h"
+#include "sale_figures.h"
 #include "shop_day.h"
+#include "tax_report_routes.h"
+#include "worker_routes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,6 +67,21 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
     if (products.isEmpty() || sellers.isEmpty())
         return true;
 
+    // Each bill is paid by one of the shop's first methods and, now and then, put down to a worker.
+    QList<std::pair<qint64, QString>> methods;
+    if (!seedRun(query, QStringLiteral("SELECT id, name FROM payment_methods WHERE is_active = 1 ORDER BY id LIMIT 3"),
+            {}, error))
+        return false;
+    while (query.next())
+        methods.append({ query.value(0).toLongLong(), query.value(1).toString() });
+    QList<qint64> workers;
+    if (!WorkerRoutes::ensureSchema(db)
+        || !seedRun(query, QStringLiteral("SELECT id FROM workers WHERE is_active = 1 ORDER BY id"), {}, error))
+        return false;
+    while (query.next())
+        workers.append(query.value(0).toLongLong());
+    const SaleFigures::Rates rates = SaleFigures::ratesOf(db);
+
     db.transaction();
     const QString stamp = utcText(now);
     QList<qint64> customers;
@@ -99,23 +117,40 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
                 const int quantity = 1 + int(random.bounded(4));
                 const double lineTotal = money(p.price * quantity);
                 total += lineTotal;
-                items.append(QJsonObject { { QStringLiteral("product_id"), p.id },
-                    { QStringLiteral("product_name"), p.name }, { QStringLiteral("quantity"), quantity },
-                    { QStringLiteral("price"), p.price }, { QStringLiteral("total"), lineTotal } });
+                items.append(
+                    QJsonObject { { QStringLiteral("product_id"), p.id }, { QStringLiteral("product_name"), p.name },
+                        { QStringLiteral("quantity"), quantity }, { QStringLiteral("price"), p.price },
+                        { QStringLiteral("total"), lineTotal }, { QStringLiteral("use_tax"), true } });
             }
             const qint64 seller = sellers.at(n % sellers.size());
             const QVariant customer
                 = random.bounded(3) == 0 ? QVariant(customers.at(random.bounded(customers.size()))) : QVariant();
             const QString number = QStringLiteral("DEMO-") + QString::number(++bill).rightJustified(5, u'0');
-            const QJsonObject record { { QStringLiteral("bill_number"), number }, { QStringLiteral("items"), items },
-                { QStringLiteral("total"), money(total) }, { QStringLiteral("status"), QStringLiteral("completed") },
+            const SaleFigures figures = SaleFigures::of(items, 0, money(total), rates);
+            QJsonObject record { { QStringLiteral("bill_number"), number }, { QStringLiteral("items"), items },
+                { QStringLiteral("total"), money(total) }, { QStringLiteral("subtotal"), figures.subtotal },
+                { QStringLiteral("tax"), figures.tax }, { QStringLiteral("status"), QStringLiteral("completed") },
                 { QStringLiteral("user_id"), seller }, { QStringLiteral("created_at"), utcText(time) } };
+            const std::pair<qint64, QString> method
+                = methods.isEmpty() ? std::pair<qint64, QString> {} : methods.at(random.bounded(methods.size()));
+            if (!methods.isEmpty())
+                record.insert(QStringLiteral("payments"),
+                    QJsonArray { QJsonObject { { QStringLiteral("method_id"), method.first },
+                        { QStringLiteral("method_name"), method.second },
+                        { QStringLiteral("amount"), money(total) } } });
+            if (!workers.isEmpty() && random.bounded(2) == 0)
+                record.insert(QStringLiteral("worker_id"), workers.at(random.bounded(workers.size())));
             if (!seedRun(query,
                     QStringLiteral("INSERT INTO sales (bill_number, user_id, customer_id, total_amount, created_at,"
                                    " record) VALUES (?, ?, ?, ?, ?, ?)"),
                     { number, seller, customer, money(total), utcText(time),
                         QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)) },
-                    error)) {
+                    error)
+                || (!methods.isEmpty()
+                    && !seedRun(query,
+                        QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount,"
+                                       " received_amount, change_amount) VALUES (?, ?, ?, ?, 0)"),
+                        { query.lastInsertId(), method.first, money(total), money(total) }, error))) {
                 db.rollback();
                 return false;
             }
@@ -146,6 +181,12 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
             return false;
         }
         const qint64 id = query.lastInsertId().toLongLong();
+        // Its purchase invoice: the goods' cost before VAT, 7 % on top.
+        if (!TaxReportRoutes::addPurchase(db, number, QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"), utcText(received),
+                money(total), money(total * 0.07))) {
+            db.rollback();
+            return false;
+        }
         for (const QVariantList &line : std::as_const(lines))
             if (!seedRun(query,
                     QStringLiteral("INSERT INTO purchase_order_items (purchase_order_id, product_id, quantity,"

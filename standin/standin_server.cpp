@@ -33,11 +33,13 @@
 #include "resource_sql.h"
 #include "routed_http_server.h"
 #include "sale_calculation_routes.h"
+#include "sales_report_routes.h"
 #include "shift_report_routes.h"
 #include "shift_routes.h"
 #include "shop_resources.h"
 #include "shop_schema.h"
 #include "shop_settings_routes.h"
+#include "tax_report_routes.h"
 #include "telegram_routes.h"
 #include "user_routes.h"
 #include "worker_routes.h"
@@ -93,6 +95,8 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     BarcodeLookupRoutes::install(m_router);
     QuotationRoutes::install(*this);
     ReportRoutes::install(*this);
+    SalesReportRoutes::install(*this);
+    TaxReportRoutes::install(*this);
     ExpenseRoutes::install(*this);
     BomRoutes::install(*this);
     ProjectRoutes::install(*this);

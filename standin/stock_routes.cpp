@@ -6,9 +6,9 @@
 #include "resource_registry.h"
 #include "resource_sql.h"
 #include "router.h"
+#include "sheet_workbook.h"
 #include "standin_server.h"
 #include "warmup_routes.h"
-#include "zip_archive.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -294,59 +294,16 @@ QHttpServerResponse groupStockReport(StandinServer *server, const RequestContext
         QJsonObject { { QStringLiteral("stock_location_id"), location }, { QStringLiteral("report"), report } });
 }
 
-QString xmlText(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&amp;"))
-        .replace(u'<', QStringLiteral("&lt;"))
-        .replace(u'>', QStringLiteral("&gt;"));
-}
-
-// A one-sheet workbook of the lines: product, barcode, quantity, status.
+// A one-sheet workbook of the lines: product, barcode, quantity.
 QByteArray workbookOf(const QJsonArray &lines)
 {
-    QString rows = QStringLiteral("<row><c t=\"inlineStr\"><is><t>สินค้า</t></is></c><c t=\"inlineStr\"><is><t>บาร์โค้ด</t>"
-                                  "</is></c><c t=\"inlineStr\"><is><t>คงเหลือ</t></is></c></row>");
+    QList<QVariantList> rows { { QStringLiteral("สินค้า"), QStringLiteral("บาร์โค้ด"), QStringLiteral("คงเหลือ") } };
     for (const QJsonValue &value : lines) {
         const QJsonObject line = value.toObject();
-        rows += QStringLiteral("<row><c t=\"inlineStr\"><is><t>") + xmlText(line.value(u"product_name").toString())
-            + QStringLiteral("</t></is></c><c t=\"inlineStr\"><is><t>")
-            + xmlText(line.value(u"product_barcode").toString()) + QStringLiteral("</t></is></c><c><v>")
-            + QString::number(line.value(u"current_quantity").toDouble()) + QStringLiteral("</v></c></row>");
+        rows.append({ line.value(u"product_name").toString(), line.value(u"product_barcode").toString(),
+            line.value(u"current_quantity").toDouble() });
     }
-    const QByteArray head = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    const QByteArray main = QByteArrayLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
-    const QByteArray rel = QByteArrayLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-    return ZipArchive::write({
-        { QStringLiteral("[Content_Types].xml"),
-            head
-                + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                  "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                  "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                  "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
-                  "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-                  "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
-                  "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>" },
-        { QStringLiteral("_rels/.rels"),
-            head
-                + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                  "<Relationship Id=\"rId1\" Type=\""
-                + rel
-                + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-                  "</Relationships>" },
-        { QStringLiteral("xl/workbook.xml"),
-            head + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel
-                + "\"><sheets><sheet name=\"Stock\" sheetId=\"1\" "
-                  "r:id=\"rId1\"/></sheets></workbook>" },
-        { QStringLiteral("xl/_rels/workbook.xml.rels"),
-            head
-                + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                  "<Relationship Id=\"rId1\" Type=\""
-                + rel
-                + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-                  "</Relationships>" },
-        { QStringLiteral("xl/worksheets/sheet1.xml"),
-            head + "<worksheet xmlns=\"" + main + "\"><sheetData>" + rows.toUtf8() + "</sheetData></worksheet>" },
-    });
+    return SheetWorkbook::write(QStringLiteral("Stock"), rows);
 }
 
 QHttpServerResponse download(StandinServer *server, const RequestContext &context)

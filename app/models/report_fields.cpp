@@ -48,6 +48,13 @@ double amount(const QJsonObject &object, const QString &key)
     return value.toDouble();
 }
 
+std::optional<double> maybeAmount(const QJsonObject &object, const QString &key)
+{
+    if (absent(object.value(key)))
+        return std::nullopt;
+    return amount(object, key);
+}
+
 qint64 count(const QJsonObject &object, const QString &key)
 {
     const QJsonValue value = object.value(key);

@@ -17,6 +17,8 @@ namespace reportfields {
 QString text(const QJsonObject &object, const QString &key, const QString &fallback = {});
 std::optional<QString> maybeText(const QJsonObject &object, const QString &key);
 double amount(const QJsonObject &object, const QString &key);
+// The amount, or none when missing or null.
+std::optional<double> maybeAmount(const QJsonObject &object, const QString &key);
 qint64 count(const QJsonObject &object, const QString &key);
 // The member as an object; an empty object when missing or null.
 QJsonObject object(const QJsonObject &object, const QString &key);

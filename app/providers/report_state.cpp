@@ -53,3 +53,17 @@ void ReportFilters::toggleView()
     m_showChart = !m_showChart;
     notifyListeners();
 }
+
+ReportFilters::ExportOutcome ReportFilters::saveWorkbook(
+    const std::function<workbook::Sheet()> &makeSheet, const QString &fileName)
+{
+    try {
+        const QByteArray bytes = workbook::writeXlsx(makeSheet());
+        const QString path = downloadfiles::saveToDownloads(bytes, fileName, fileName, true);
+        return { true, QStringLiteral("บันทึกไฟล์สำเร็จ: ") + path, path };
+    } catch (const workbook::WriteError &error) {
+        return { false, QStringLiteral("ดาวน์โหลด Excel ล้มเหลว: ") + QString::fromStdString(error.what()), {} };
+    } catch (...) {
+        return { false, QStringLiteral("ดาวน์โหลด Excel ล้มเหลว: ") + describeCurrentFailure(), {} };
+    }
+}

@@ -59,6 +59,11 @@ public:
     bool showChart() const { return m_showChart; }
     virtual bool hasReport() const = 0;
 
+    // Writes the sheet `makeSheet` builds as `fileName` in Downloads (else the documents folder),
+    // replacing a file of that name only by a whole new one; the outcome's message is the snack
+    // bar's text. Never throws.
+    static ExportOutcome saveWorkbook(const std::function<workbook::Sheet()> &makeSheet, const QString &fileName);
+
     // A new grouping or period reloads; the same one does nothing.
     void setGroupBy(const QString &groupBy);
     void setPeriod(QDate first, QDate last);
@@ -143,16 +148,7 @@ public:
             return { false, QStringLiteral("ไม่มีข้อมูลรายงาน"), {} };
         const QDate start = m_shownFilters.start.date();
         const QDate end = m_shownFilters.end.date();
-        try {
-            const QByteArray bytes = workbook::writeXlsx(m_sheet(*m_report, shopName, start, end));
-            const QString path
-                = downloadfiles::saveToDownloads(bytes, m_fileName(start, end), m_fileName(start, end), true);
-            return { true, QStringLiteral("บันทึกไฟล์สำเร็จ: ") + path, path };
-        } catch (const workbook::WriteError &error) {
-            return { false, QStringLiteral("ดาวน์โหลด Excel ล้มเหลว: ") + QString::fromStdString(error.what()), {} };
-        } catch (...) {
-            return { false, QStringLiteral("ดาวน์โหลด Excel ล้มเหลว: ") + describeCurrentFailure(), {} };
-        }
+        return saveWorkbook([&] { return m_sheet(*m_report, shopName, start, end); }, m_fileName(start, end));
     }
 
 private:

@@ -68,6 +68,11 @@ public:
     // that said nothing definite), else a new one.
     QCoro::Task<QJsonObject> createRefund(qint64 saleId, QList<QJsonObject> items, QList<QJsonObject> payments,
         std::optional<QList<Discount>> discounts = std::nullopt, QString idempotencyKey = {}) const;
+    // GET "/sales/reports/tax-report" with "start_date", "end_date" ("yyyy-MM-dd") and "format"
+    // "json": the answer's "data" map, which must hold a "summary" map.
+    QCoro::Task<QJsonObject> getTaxReport(QString startDate, QString endDate) const;
+    // The same with "format" "excel": the whole answer, its body the workbook's bytes.
+    QCoro::Task<ApiResponse> downloadTaxReportExcel(QString startDate, QString endDate) const;
     // PATCH "/sales/{id}/customer" with {"customer_id"}; the updated sale.
     QCoro::Task<Sale> assignCustomerToSale(qint64 customerId, qint64 saleId) const;
 

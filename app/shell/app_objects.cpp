@@ -18,6 +18,7 @@
 #include "providers/label_printer_provider.h"
 #include "providers/line_notification_provider.h"
 #include "providers/payment_method_provider.h"
+#include "providers/payment_method_report_provider.h"
 #include "providers/pos_terminal_provider.h"
 #include "providers/pricelist_provider.h"
 #include "providers/print_settings_provider.h"
@@ -44,6 +45,7 @@
 #include "providers/user_provider.h"
 #include "providers/weight_scale_provider.h"
 #include "providers/worker_provider.h"
+#include "providers/worker_sales_report_provider.h"
 #include "services/cache_manager.h"
 #include "services/shift_ownership_service.h"
 #include "services/shift_service.h"
@@ -185,7 +187,11 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<WorkerProvider>(scope, QStringLiteral("WorkerProvider"), makeDefault<WorkerProvider>);
             } },
-        { u"WorkerSalesReportProvider", K::Holder, {} },
+        { u"WorkerSalesReportProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<WorkerSalesReportProvider>(
+                    scope, QStringLiteral("WorkerSalesReportProvider"), makeDefault<WorkerSalesReportProvider>);
+            } },
         { u"PromotionProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<PromotionProvider>(scope, QStringLiteral("PromotionProvider"), makeDefault<PromotionProvider>);
@@ -233,7 +239,11 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<DocumentProvider>(scope, QStringLiteral("DocumentProvider"), makeDefault<DocumentProvider>);
             } },
-        { u"PaymentMethodReportProvider", K::Holder, {} },
+        { u"PaymentMethodReportProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &) {
+                add<PaymentMethodReportProvider>(
+                    scope, QStringLiteral("PaymentMethodReportProvider"), makeDefault<PaymentMethodReportProvider>);
+            } },
         { u"ProductExpirationProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<ProductExpirationProvider>(

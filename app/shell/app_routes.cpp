@@ -47,7 +47,14 @@
 #include "screens/quotations/quotation_list_screen.h"
 #include "screens/reports/cost_profit_report_screen.h"
 #include "screens/reports/dashboard_screen.h"
+#include "screens/reports/payment_method_report_screen.h"
+#include "screens/reports/pos_terminal_sales_report_screen.h"
 #include "screens/reports/purchase_expense_report_screen.h"
+#include "screens/reports/purchase_tax_report_screen.h"
+#include "screens/reports/sales_report_screen.h"
+#include "screens/reports/special_reports_screen.h"
+#include "screens/reports/tax_report_screen.h"
+#include "screens/reports/worker_sales_report_screen.h"
 #include "screens/requisitions/requisition_detail_screen.h"
 #include "screens/requisitions/requisition_form_screen.h"
 #include "screens/requisitions/requisition_list_screen.h"
@@ -420,9 +427,11 @@ const QList<Route> &routes()
                  screenOf<SerialBarcodePrintScreen>())
           << route(u"/customer-package-report"_s, u"CustomerPackageReportScreen"_s, kAll, u"Customer Package Report"_s,
                  screenOf<CustomerPackageReportScreen>())
-          << route(u"/payment-method-report"_s, u"PaymentMethodReportScreen"_s, kManagement, u"Payment Method Report"_s)
+          << route(u"/payment-method-report"_s, u"PaymentMethodReportScreen"_s, kManagement, u"Payment Method Report"_s,
+                 screenOf<PaymentMethodReportScreen>())
           << route(u"/dubious-log-report"_s, u"DubiousLogReportScreen"_s, kAdmin, u"Dubious Log Report"_s)
-          << route(u"/worker-sales-report"_s, u"WorkerSalesReportScreen"_s, kManagement, u"Worker Sales Report"_s)
+          << route(u"/worker-sales-report"_s, u"WorkerSalesReportScreen"_s, kManagement, u"Worker Sales Report"_s,
+                 screenOf<WorkerSalesReportScreen>())
           << route(u"/stock-transfers"_s, u"StockTransferListScreen"_s, kAdmin, u"Stock Transfers"_s,
                  screenOf<StockTransferListScreen>())
           << route(u"/stock-adjustments"_s, u"StockAdjustmentListScreen"_s, kManagement, u"Stock Adjustments"_s,
@@ -461,15 +470,16 @@ const QList<Route> &routes()
                  screenOf<DotMatrixSettingsScreen>())
           << route(
                  u"/cctv-viewer"_s, u"CCTVViewerScreen"_s, kManagement, u"CCTV Viewer"_s, screenOf<CCTVViewerScreen>())
-          << route(u"/sales-report"_s, u"SalesReportScreen"_s, kAll, u"Sales Report"_s)
+          << route(u"/sales-report"_s, u"SalesReportScreen"_s, kAll, u"Sales Report"_s, screenOf<SalesReportScreen>())
           << route(u"/pos-terminal-sales-report"_s, u"PosTerminalSalesReportScreen"_s, kAdmin,
-                 u"POS Terminal Sales Report"_s)
+                 u"POS Terminal Sales Report"_s, screenOf<PosTerminalSalesReportScreen>())
           << route(u"/cost-profit-report"_s, u"CostProfitReportScreen"_s, kManagement, u"Cost & Profit Report"_s,
                  screenOf<CostProfitReportScreen>())
           << route(u"/purchase-expense-report"_s, u"PurchaseExpenseReportScreen"_s, kManagement,
                  u"Purchase Expense Report"_s, screenOf<PurchaseExpenseReportScreen>())
-          << route(u"/tax-report"_s, u"TaxReportScreen"_s, kAdmin, u"Tax Report"_s)
-          << route(u"/purchase-tax-report"_s, u"PurchaseTaxReportScreen"_s, kAdmin, u"Purchase Tax Report"_s)
+          << route(u"/tax-report"_s, u"TaxReportScreen"_s, kAdmin, u"Tax Report"_s, screenOf<TaxReportScreen>())
+          << route(u"/purchase-tax-report"_s, u"PurchaseTaxReportScreen"_s, kAdmin, u"Purchase Tax Report"_s,
+                 screenOf<PurchaseTaxReportScreen>())
           << route(u"/expiration-management"_s, u"ExpirationManagementScreen"_s, kManagement,
                  u"Expiration Management"_s, screenOf<ExpirationManagementScreen>())
           << route(u"/expiration-report"_s, u"ExpirationReportScreen"_s, kAll, u"Expiration Report"_s,
@@ -500,7 +510,8 @@ const QList<Route> &routes()
                  u"Project Requisition Report"_s, screenOf<ProjectRequisitionReportScreen>())
           << route(u"/project-items-report"_s, u"ProjectItemsReportScreen"_s, kManagement, u"Project Items Report"_s,
                  screenOf<ProjectItemsReportScreen>())
-          << route(u"/special-reports"_s, u"SpecialReportsScreen"_s, kManagement, u"Special Reports"_s)
+          << route(u"/special-reports"_s, u"SpecialReportsScreen"_s, kManagement, u"Special Reports"_s,
+                 screenOf<SpecialReportsScreen>())
           << route(u"/resources"_s, u"ResourceListScreen"_s, kManagement, u"Resource Management"_s)
           << route(u"/bookings"_s, u"BookingListScreen"_s, kManagement, u"Booking Management"_s)
           << route(u"/resource-timeline"_s, u"ResourceTimelineScreen"_s, kManagement, u"Resource Timeline"_s)

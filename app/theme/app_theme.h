@@ -111,6 +111,9 @@ public:
     static constexpr QRgb kChartTooltip = 0xDE000000; // black at 87 %
     static constexpr QRgb kBestSellerColors[] = { 0xFF2196F3, 0xFF4CAF50, 0xFFFF9800, 0xFFF44336, 0xFF9C27B0,
         0xFF009688, 0xFFE91E63, 0xFFFFC107, 0xFF00BCD4, 0xFFCDDC39, 0xFF9E9E9E };
+    // A payment method's colour by its slot (its id modulo 8).
+    static constexpr QRgb kMethodColors[]
+        = { 0xFF2196F3, 0xFF4CAF50, 0xFFFF9800, 0xFF9C27B0, 0xFFF44336, 0xFF009688, 0xFFE91E63, 0xFF3F51B5 };
     static constexpr QRgb kWeekdayColors[]
         = { 0xFFF44336, 0xFFFF9800, 0xFFFFEB3B, 0xFF4CAF50, 0xFF2196F3, 0xFF3F51B5, 0xFF9C27B0 };
 

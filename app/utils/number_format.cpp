@@ -181,6 +181,15 @@ QString formatGrouped(double value, int decimals)
     return d.toString();
 }
 
+QString formatGroupedUpTo(double value, int decimals)
+{
+    DecimalText d = rounded(value, decimals);
+    d.whole = groupedDigits(d.whole);
+    while (d.fraction.endsWith(u'0'))
+        d.fraction.chop(1);
+    return d.toString();
+}
+
 QString formatBaht(double value)
 {
     const DecimalText d = rounded(value, 2);

@@ -26,6 +26,10 @@ QString formatShortest(double value);
 // "#,##0.00"-style: comma thousands separators, `decimals` places: "1,234,567.89", "-1,234.50".
 QString formatGrouped(double value, int decimals = 2);
 
+// "#,##0.##"-style: grouped, at most `decimals` places, no trailing zeros: 1234.5 -> "1,234.5",
+// 12 -> "12".
+QString formatGroupedUpTo(double value, int decimals = 2);
+
 // Baht amount with the currency sign before the digits: "฿1,234.50", negatives "-฿1,234.50".
 QString formatBaht(double value);
 // The counter's form: "฿" then exactly two decimals, no grouping, a minus after the sign ("฿-5.00").

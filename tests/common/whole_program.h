@@ -2,6 +2,7 @@
 // The whole program in a test window (MyApp with its own tree of holders, navigator and snack
 // bars), and the sign-in through its login screen, for the tests that drive screens as a user does.
 #include "../login/login_test_support.h"
+#include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "providers/auth_provider.h"
 #include "screens/login_screen.h"
@@ -48,6 +49,18 @@ struct Program
     QWidget window;
     MyApp *app = nullptr;
 };
+
+// Opens a route and waits for its screen of that type (none after 10 s).
+template <class Screen> Screen *openScreen(Program &program, const QString &route)
+{
+    program.app->navigator().pushNamed(route);
+    Screen *screen = nullptr;
+    if (!QTest::qWaitFor(
+            [&] { return (screen = program.page() ? program.page()->findChild<Screen *>() : nullptr) != nullptr; },
+            10000))
+        return nullptr;
+    return screen;
+}
 
 // The shown dialog of that type (and name, when given) among the window's children.
 template <class Dialog> Dialog *shownDialog(QWidget &window, const QString &name = QString())

@@ -11,6 +11,7 @@
 #include "services/database_management_service.h"
 #include "temp_data_folder.h"
 #include "utils/report_workbooks.h"
+#include "workbook_readback.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,33 +24,9 @@ using testsupport::ScriptedHttpServer;
 using testsupport::ScriptedResponse;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The workbook as openpyxl reads it, or an empty object (with a warning) when it could not.
-QJsonObject readBack(const QString &path)
-{
-    // Debian's interpreter, where python3-openpyxl is installed (another python3 may come first).
-    const QString interpreter = QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
-    QProcess python;
-    python.start(interpreter, { QStringLiteral(REPORT_TESTS_DIR) + u"/read_workbook.py"_s, path });
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-        qWarning("%s", python.readAllStandardError().constData());
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
-QString cell(const QJsonObject &book, const QString &at)
-{
-    return book.value(u"cells"_s).toObject().value(at).toObject().value(u"value"_s).toString();
-}
-
-QJsonObject cellInfo(const QJsonObject &book, const QString &at)
-{
-    return book.value(u"cells"_s).toObject().value(at).toObject();
-}
-
-} // namespace
+using workbooktest::cell;
+using workbooktest::cellInfo;
+using workbooktest::readBack;
 
 class TstReportWorkbooks final : public QObject
 {

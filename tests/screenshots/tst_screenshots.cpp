@@ -35,6 +35,7 @@
 #include "providers/debt_records.h"
 #include "providers/document_provider.h"
 #include "providers/expense_provider.h"
+#include "providers/payment_method_report_provider.h"
 #include "providers/product_group_edit_state.h"
 #include "providers/product_group_provider.h"
 #include "providers/product_provider.h"
@@ -57,6 +58,7 @@
 #include "providers/weight_label_state.h"
 #include "providers/weight_scale_provider.h"
 #include "providers/worker_provider.h"
+#include "providers/worker_sales_report_provider.h"
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/cctv/cctv_viewer_screen.h"
 #include "screens/change_password_screen.h"
@@ -134,7 +136,12 @@
 #include "screens/register_shop_screen.h"
 #include "screens/reports/cost_profit_report_screen.h"
 #include "screens/reports/dashboard_screen.h"
+#include "screens/reports/payment_method_report_screen.h"
+#include "screens/reports/pos_terminal_sales_report_screen.h"
 #include "screens/reports/purchase_expense_report_screen.h"
+#include "screens/reports/sales_report_screen.h"
+#include "screens/reports/tax_report_screen.h"
+#include "screens/reports/worker_sales_report_screen.h"
 #include "screens/requisitions/choice_dialog.h"
 #include "screens/requisitions/requisition_detail_screen.h"
 #include "screens/requisitions/requisition_filter_dialog.h"
@@ -247,6 +254,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -1420,6 +1428,97 @@ private Q_SLOTS:
         shoot(program, u"purchase_expense_table"_s);
         reportFaults();
     }
+    void salesReportPages_data() { signInPages_data(); }
+    void salesReportPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        // A shop with a month of demo sales.
+        m_shop.reset();
+        standin::StandinOptions options;
+        options.demoSalesDays = 30;
+        m_shop = std::make_unique<standin::StandinServer>(options);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 15000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 15000);
+        useLanguage(program);
+        const QDate today = QDate::currentDate();
+
+        program.nav().pushNamed(u"/sales-report"_s);
+        SalesReportScreen *sales = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sales = program.page()->findChild<SalesReportScreen *>()) && sales->state().report()
+                && !sales->state().isLoading(),
+            30000);
+        sales->state().setPeriod(today.addDays(-13), today);
+        QTRY_VERIFY_WITH_TIMEOUT(!sales->state().isLoading(), 30000);
+        shoot(program, u"sales_report_chart"_s);
+        sales->state().setGroupBy(u"product"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!sales->state().isLoading(), 30000);
+        sales->state().toggleView();
+        shoot(program, u"sales_report_table_products"_s);
+
+        program.nav().pushNamed(u"/payment-method-report"_s);
+        PaymentMethodReportScreen *methods = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((methods = program.page()->findChild<PaymentMethodReportScreen *>())
+                && methods->provider().report() && !methods->provider().isLoading(),
+            30000);
+        QVERIFY(!methods->provider().report()->summary.paymentMethodsSummary.isEmpty());
+        // The first method hidden from the chart.
+        methods->provider().togglePaymentMethodVisibility(
+            methods->provider().report()->summary.paymentMethodsSummary.first().methodId);
+        shoot(program, u"payment_method_report_chart_hidden_method"_s);
+        methods->provider().toggleViewMode();
+        shoot(program, u"payment_method_report_table"_s);
+        methods->provider().toggleViewMode();
+
+        // The demo's bills sold in two terminals' shifts, every other one on each.
+        {
+            QSqlDatabase db = m_shop->database();
+            QSqlQuery query(db);
+            QVERIFY(query.exec(u"INSERT INTO pos_terminals (name, description, stock_location_id, is_active,"
+                               " created_at, updated_at) VALUES ('POS-หลังร้าน', '', 1, 1, '', '')"_s));
+            for (const QString &terminal :
+                { u"(SELECT MIN(id) FROM pos_terminals)"_s, u"(SELECT MAX(id) FROM pos_terminals)"_s })
+                QVERIFY(query.exec(u"INSERT INTO shifts (pos_terminal_id, user_id, start_time, status, created_at,"
+                                   " updated_at) VALUES ("_s
+                    + terminal + u", 1, '2020-01-01T00:00:00.000Z', 'closed', '', '')"_s));
+            QVERIFY(query.exec(u"UPDATE sales SET shift_id = (SELECT MIN(id) FROM shifts) + (id % 2)"_s));
+        }
+        program.nav().pushNamed(u"/pos-terminal-sales-report"_s);
+        PosTerminalSalesReportScreen *terminals = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((terminals = program.page()->findChild<PosTerminalSalesReportScreen *>())
+                && terminals->state().report() && !terminals->state().isLoading(),
+            30000);
+        QCOMPARE(terminals->state().report()->data.size(), 2);
+        shoot(program, u"pos_terminal_report_chart"_s);
+        terminals->state().setSelected(terminals->state().report()->data.first().terminalId, false);
+        shoot(program, u"pos_terminal_report_chart_unticked"_s);
+        terminals->state().toggleView();
+        shoot(program, u"pos_terminal_report_table"_s);
+
+        program.nav().pushNamed(u"/worker-sales-report"_s);
+        WorkerSalesReportScreen *workers = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((workers = program.page()->findChild<WorkerSalesReportScreen *>())
+                && workers->provider().report() && !workers->provider().isLoading(),
+            30000);
+        shoot(program, u"worker_sales_report_chart"_s);
+        QTest::mouseClick(workers->viewButton(), Qt::LeftButton);
+        shoot(program, u"worker_sales_report_table"_s);
+
+        for (const QString &route : { u"/tax-report"_s, u"/purchase-tax-report"_s }) {
+            program.nav().pushNamed(route);
+            TaxReportScreen *tax = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((tax = program.page()->findChild<TaxReportScreen *>()) && !tax->state().isLoading()
+                    && tax->state().summary(),
+                30000);
+            shoot(program, route.mid(1).replace(u'-', u'_'));
+        }
+        reportFaults();
+    }
+
     void staffPages_data() { signInPages_data(); }
     void staffPages()
     {

@@ -38,6 +38,12 @@ void BarChart::setSeriesColors(QList<QColor> colors)
     update();
 }
 
+void BarChart::setBarColors(QList<QList<QColor>> colors)
+{
+    m_barColors = std::move(colors);
+    update();
+}
+
 void BarChart::setData(QList<Group> groups, double axisMax, double gridStep)
 {
     m_groups = std::move(groups);
@@ -159,7 +165,10 @@ void BarChart::paintEvent(QPaintEvent *event)
         const Group &g = m_groups.at(group);
         for (qsizetype bar = 0; bar < g.values.size(); ++bar) {
             const QRectF r = barRect(group, bar);
-            const QColor color = bar < m_colors.size() ? m_colors.at(bar) : QColor(AppTheme::kChartBlue);
+            const QList<QColor> own = group < m_barColors.size() ? m_barColors.at(group) : QList<QColor>();
+            const QColor color = bar < own.size() ? own.at(bar)
+                : bar < m_colors.size()           ? m_colors.at(bar)
+                                                  : QColor(AppTheme::kChartBlue);
             QPainterPath path;
             if (g.values.at(bar) >= 0) {
                 // Round only the top: the rounded rectangle reaches past the bottom, which is cut.

@@ -40,6 +40,9 @@ public:
 
     void setOptions(Options options);
     void setSeriesColors(QList<QColor> colors);
+    // Each group's own bar colours, in the groups' order (set after setData); a group without
+    // them takes the series' colours.
+    void setBarColors(QList<QList<QColor>> colors);
     // The groups and the top of the value axis with its grid step; the axis starts at 0, or lower
     // when a value is below 0.
     void setData(QList<Group> groups, double axisMax, double gridStep);
@@ -71,6 +74,7 @@ private:
 
     Options m_options;
     QList<QColor> m_colors;
+    QList<QList<QColor>> m_barColors;
     QList<Group> m_groups;
     double m_max = 100;
     double m_min = 0;

@@ -1,0 +1,276 @@
+#include "screens/reports/pos_terminal_sales_report_screen.h"
+
+#include "core/app_scope.h"
+#include "core/clock.h"
+#include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
+#include "providers/settings_provider.h"
+#include "theme/app_theme.h"
+#include "utils/chart_scale.h"
+#include "utils/number_format.h"
+#include "widgets/charts/line_chart.h"
+#include "widgets/charts/report_kit.h"
+#include "widgets/charts/report_table_model.h"
+#include "widgets/dialogs/date_range_picker_dialog.h"
+#include "widgets/page_scaffold.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOwner = QStringLiteral("PosTerminalSalesReportScreen");
+
+QColor terminalColor(int slot)
+{
+    return QColor(AppTheme::kMethodColors[slot % 8]);
+}
+
+// One table row: a terminal's total or one of its periods.
+struct TableRow
+{
+    QString terminal;
+    QString period;
+    double sales = 0;
+    qint64 bills = 0;
+    double average = 0;
+    bool total = false;
+};
+
+} // namespace
+
+PosTerminalSalesReportScreen::PosTerminalSalesReportScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+{
+    setObjectName(QStringLiteral("PosTerminalSalesReportScreen"));
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานยอดขายจุดขาย"));
+    listpage::addMenus(m_scaffold, this);
+    m_download = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("ดาวน์โหลด Excel"));
+    m_download->setObjectName(QStringLiteral("reportDownloadButton"));
+    connect(m_download, &QToolButton::clicked, this, &PosTerminalSalesReportScreen::_downloadExcel);
+    m_toggle = m_scaffold->addAction(QStringLiteral("table_chart"), QStringLiteral("แสดงตาราง"));
+    m_toggle->setObjectName(QStringLiteral("reportViewButton"));
+    connect(m_toggle, &QToolButton::clicked, &m_state, &PosTerminalReportState::toggleView);
+
+    m_scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
+    m_body = std::make_unique<ReportBody>(m_scaffold, QStringLiteral("terminalReport"));
+    connect(m_body->retry(), &QPushButton::clicked, this, [this] { core::runDetached(m_state.load(), kOwner); });
+    connect(&m_state, &PosTerminalReportState::changed, this, &PosTerminalSalesReportScreen::refresh);
+    refresh();
+}
+
+void PosTerminalSalesReportScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    core::runDetached(m_state.load(), kOwner);
+}
+
+void PosTerminalSalesReportScreen::refresh()
+{
+    const bool chart = m_state.showChart();
+    m_download->setVisible(!chart);
+    m_toggle->setToolTip(chart ? QStringLiteral("แสดงตาราง") : QStringLiteral("แสดงกราฟ"));
+    m_toggle->setIcon(CustomIcons::materialIcon(chart ? QStringLiteral("table_chart") : QStringLiteral("show_chart"),
+        AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    const std::optional<QString> error = m_state.errorText().isEmpty()
+        ? std::nullopt
+        : std::optional<QString>(QStringLiteral("เกิดข้อผิดพลาด: ") + m_state.errorText());
+    if (!m_body->show(m_state.isLoading(), error, !m_state.report()))
+        return;
+    QVBoxLayout *column = nullptr;
+    QScrollArea *area = reportkit::scrollingColumn(&column);
+    column->addWidget(filterCard());
+    addSummary(column);
+    addTerminalChips(column);
+    if (chart)
+        addChart(column);
+    else
+        addTable(column);
+    column->addStretch();
+    m_body->setPage(area);
+}
+
+QWidget *PosTerminalSalesReportScreen::filterCard()
+{
+    auto *holder = new QWidget;
+    auto *holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *card = reportkit::addCard(holderColumn, QStringLiteral("ตัวกรอง"));
+    auto *grid = new QGridLayout;
+    grid->addWidget(reportkit::label(QStringLiteral("จัดกลุ่มตาม:")), 0, 0);
+    grid->addWidget(reportkit::label(QStringLiteral("ช่วงเวลา:")), 0, 1);
+    auto *grouping = new QComboBox;
+    grouping->setObjectName(QStringLiteral("reportGroupingBox"));
+    for (const QString &value : PosTerminalReportState::groupings())
+        grouping->addItem(PosTerminalReportState::groupingLabel(value), value);
+    grouping->setCurrentIndex(int(PosTerminalReportState::groupings().indexOf(m_state.groupBy())));
+    connect(grouping, &QComboBox::activated, this, [this, grouping](int index) {
+        const QString value = grouping->itemData(index).toString();
+        QMetaObject::invokeMethod(
+            &m_state, [state = &m_state, value] { state->setGroupBy(value); }, Qt::QueuedConnection);
+    });
+    grid->addWidget(grouping, 1, 0);
+    auto *period = new QPushButton(m_state.periodText());
+    period->setObjectName(QStringLiteral("reportPeriodButton"));
+    period->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("date_range"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
+    AppTheme::setVariant(period, QStringLiteral("secondary"));
+    connect(period, &QPushButton::clicked, this, [this] { core::runDetached(_selectDateRange(), kOwner); });
+    grid->addWidget(period, 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    card->addLayout(grid);
+    return holder;
+}
+
+void PosTerminalSalesReportScreen::addSummary(QVBoxLayout *column)
+{
+    const PosTerminalReportSummary &s = m_state.report()->summary;
+    QVBoxLayout *card = reportkit::addCard(column, QStringLiteral("สรุปภาพรวม"));
+    auto *grid = new QGridLayout;
+    const auto line = [grid](int row, const QString &caption, QLabel *value, const QString &name) {
+        grid->addWidget(reportkit::label(caption), row, 0);
+        value->setObjectName(name);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(value, row, 1);
+    };
+    line(0, QStringLiteral("ยอดขายรวม:"),
+        reportkit::colouredLabel(numfmt::formatBaht(s.totalSales), QColor(AppTheme::kChartBlue), 20, true),
+        QStringLiteral("terminalTotalText"));
+    line(1, QStringLiteral("จำนวนบิล:"), reportkit::label(QString::number(s.totalTransactions) + QStringLiteral(" บิล")),
+        QStringLiteral("terminalBillsText"));
+    line(2, QStringLiteral("จำนวน Terminal:"),
+        reportkit::label(QString::number(s.totalTerminals) + QStringLiteral(" เครื่อง")),
+        QStringLiteral("terminalCountText"));
+    line(3, QStringLiteral("ยอดเฉลี่ยต่อ Terminal:"), reportkit::label(numfmt::formatBaht(s.averagePerTerminal)),
+        QStringLiteral("terminalAverageText"));
+    card->addLayout(grid);
+}
+
+void PosTerminalSalesReportScreen::addTerminalChips(QVBoxLayout *column)
+{
+    const PosTerminalSalesReport &report = *m_state.report();
+    if (report.data.isEmpty())
+        return;
+    QVBoxLayout *card = reportkit::addCard(column, QStringLiteral("เลือก Terminal"), 16);
+    auto *chips = new QHBoxLayout;
+    for (const TerminalSalesData &terminal : report.data) {
+        auto *chip = new QCheckBox(terminal.terminalName);
+        chip->setObjectName(QStringLiteral("terminalChip_") + QString::number(terminal.terminalId));
+        chip->setChecked(m_state.isSelected(terminal.terminalId));
+        const qint64 id = terminal.terminalId;
+        connect(chip, &QCheckBox::toggled, this, [this, id](bool on) {
+            QMetaObject::invokeMethod(
+                &m_state, [state = &m_state, id, on] { state->setSelected(id, on); }, Qt::QueuedConnection);
+        });
+        chips->addWidget(chip);
+    }
+    chips->addStretch();
+    card->addLayout(chips);
+}
+
+bool PosTerminalSalesReportScreen::addNotice(QVBoxLayout *column)
+{
+    if (m_state.report()->data.isEmpty()) {
+        reportkit::addNoticeCard(column, QStringLiteral("ไม่มีข้อมูลในช่วงเวลานี้"));
+        return true;
+    }
+    if (!m_state.anySelected()) {
+        reportkit::addNoticeCard(column, QStringLiteral("กรุณาเลือก Terminal อย่างน้อย 1 เครื่อง"));
+        return true;
+    }
+    return false;
+}
+
+void PosTerminalSalesReportScreen::addChart(QVBoxLayout *column)
+{
+    if (addNotice(column))
+        return;
+    QVBoxLayout *card = reportkit::addCard(column, QStringLiteral("กราฟยอดขาย"));
+    auto *chart = new LineChart;
+    chart->setObjectName(QStringLiteral("reportChart"));
+    chart->setLeftLabel(&chartscale::thousandsBahtLabel);
+    QList<LineChart::Line> lines;
+    auto *legend = new QHBoxLayout;
+    for (const PosTerminalReportState::Line &line : m_state.lines()) {
+        LineChart::Line drawn { line.terminal->terminalName, terminalColor(line.colorSlot), {} };
+        for (const auto &[position, period] : line.points)
+            drawn.points.append({ position, period->totalSales,
+                line.terminal->terminalName + u'\n' + period->timeLabel + u'\n'
+                    + numfmt::formatBaht(period->totalSales) });
+        lines.append(drawn);
+        legend->addWidget(reportkit::legendRow(drawn.color, drawn.name));
+    }
+    legend->addStretch();
+    const double top = m_state.axisMax();
+    chart->setData(m_state.axisLabels(), lines, top, top / 5.0);
+    chart->setFixedSize(m_state.chartWidth(), 400 - 20);
+    card->addWidget(reportkit::sidewaysStrip(chart, 400));
+    card->addLayout(legend);
+}
+
+void PosTerminalSalesReportScreen::addTable(QVBoxLayout *column)
+{
+    if (addNotice(column))
+        return;
+    QList<TableRow> rows;
+    for (const TerminalSalesData &terminal : m_state.report()->data) {
+        if (!m_state.isSelected(terminal.terminalId))
+            continue;
+        // A terminal without bills averages ฿0.00.
+        const double average
+            = terminal.totalTransactions > 0 ? terminal.totalSales / double(terminal.totalTransactions) : 0.0;
+        rows.append({ terminal.terminalName, QStringLiteral("รวม"), terminal.totalSales, terminal.totalTransactions,
+            average, true });
+        for (const TerminalPeriodData &period : terminal.periods)
+            rows.append(
+                { QString(), period.timeLabel, period.totalSales, period.transactionCount, period.averageSale, false });
+    }
+    QVBoxLayout *card = reportkit::addCard(column, QString());
+    const auto at = [rows](int r) -> const TableRow & { return rows.at(r); };
+    const auto accent = [](int) { return std::optional<QColor>(QColor(AppTheme::kChartBlue)); };
+    QList<ReportTableModel::Column> columns {
+        { QStringLiteral("Terminal"), false, [at](int r) -> QString { return at(r).terminal; }, {}, false },
+        { QStringLiteral("ช่วงเวลา"), false, [at](int r) -> QString { return at(r).period; }, {}, false },
+        { QStringLiteral("ยอดขาย"), true, [at](int r) -> QString { return numfmt::formatBaht(at(r).sales); }, accent,
+            false },
+        { QStringLiteral("จำนวนบิล"), true, [at](int r) -> QString { return QString::number(at(r).bills); }, {}, false },
+        { QStringLiteral("ยอดเฉลี่ย"), true, [at](int r) -> QString { return numfmt::formatBaht(at(r).average); }, {},
+            false },
+    };
+    reportkit::addTable(card, columns, int(rows.size()));
+}
+
+QCoro::Task<void> PosTerminalSalesReportScreen::_selectDateRange()
+{
+    auto alive = core::aliveGuard(this);
+    const DateRange initial { m_state.startDate().date(), m_state.endDate().date() };
+    const std::optional<DateRange> picked
+        = co_await DateRangePickerDialog::pick(this, initial, ReportFilters::earliestDay(), core::Clock::now().date());
+    if (!alive || !picked)
+        co_return;
+    m_state.setPeriod(picked->first, picked->second);
+}
+
+void PosTerminalSalesReportScreen::_downloadExcel()
+{
+    const QString shopName
+        = m_scope.get<SettingsProvider>().getSettingValue(QStringLiteral("shop_name")).value_or(QString());
+    const ReportFilters::ExportOutcome outcome = m_state.exportWorkbook(shopName);
+    if (auto *bar = core::SnackBarHost::of(this))
+        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Info : core::SnackBarHost::Kind::Error,
+            outcome.ok ? 5000 : 4000);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The POS-terminal sales report ("/pos-terminal-sales-report"): the grouping and period filters,
+// the summary of all terminals, the terminal chips, and a line per chosen terminal or a table of
+// their periods, with the workbook export from the table. A view on PosTerminalReportState.
+#include "providers/pos_terminal_report_state.h"
+#include "widgets/charts/report_body.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <memory>
+
+class PageScaffold;
+class QToolButton;
+class QVBoxLayout;
+
+namespace core {
+class AppScope;
+}
+
+class PosTerminalSalesReportScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PosTerminalSalesReportScreen)
+
+public:
+    explicit PosTerminalSalesReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
+
+    PosTerminalReportState &state() { return m_state; }
+    QToolButton *downloadButton() const { return m_download; }
+    QToolButton *viewButton() const { return m_toggle; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+    QWidget *filterCard();
+    void addSummary(QVBoxLayout *column);
+    void addTerminalChips(QVBoxLayout *column);
+    void addChart(QVBoxLayout *column);
+    void addTable(QVBoxLayout *column);
+    // The notice for no terminals or none chosen; true when it was shown.
+    bool addNotice(QVBoxLayout *column);
+    QCoro::Task<void> _selectDateRange();
+    void _downloadExcel();
+
+    core::AppScope &m_scope;
+    PosTerminalReportState m_state;
+    PageScaffold *m_scaffold = nullptr;
+    QToolButton *m_download = nullptr;
+    QToolButton *m_toggle = nullptr;
+    std::unique_ptr<ReportBody> m_body;
+    bool m_started = false;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// The sales report ("/sales-report"): the grouping and period filters, the summary card, and the
+// groups as a bar chart or a table, with the workbook export from the table. A view on
+// SalesReportState.
+#include "providers/sales_report_state.h"
+#include "widgets/charts/report_body.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <memory>
+
+class PageScaffold;
+class QComboBox;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace core {
+class AppScope;
+}
+
+class SalesReportScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SalesReportScreen)
+
+public:
+    explicit SalesReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
+
+    SalesReportState &state() { return m_state; }
+    QToolButton *downloadButton() const { return m_download; }
+    QToolButton *viewButton() const { return m_toggle; }
+    QComboBox *groupingBox() const { return m_grouping; }
+    QPushButton *periodButton() const { return m_period; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+    void fillPage(QVBoxLayout *column);
+    void addSummary(QVBoxLayout *column);
+    void addChart(QVBoxLayout *column);
+    void addTable(QVBoxLayout *column);
+    QCoro::Task<void> _selectDateRange();
+    void _downloadExcel();
+
+    core::AppScope &m_scope;
+    SalesReportState m_state;
+    PageScaffold *m_scaffold = nullptr;
+    QToolButton *m_download = nullptr;
+    QToolButton *m_toggle = nullptr;
+    QComboBox *m_grouping = nullptr;
+    QPushButton *m_period = nullptr;
+    std::unique_ptr<ReportBody> m_body;
+    bool m_started = false;
+};

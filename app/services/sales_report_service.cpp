@@ -1,0 +1,40 @@
+#include "services/sales_report_service.h"
+
+#include "services/answer_shape.h"
+#include "services/api_exceptions.h"
+#include "utils/number_format.h"
+
+SalesReportService::SalesReportService()
+    : BaseApiService(QStringLiteral("SalesReportService"))
+{
+}
+
+QCoro::Task<SalesReport> SalesReportService::getSalesSummary(
+    QString groupBy, std::optional<QString> startDate, std::optional<QString> endDate) const
+{
+    const QString op = QStringLiteral("ดึงรายงานยอดขาย");
+    try {
+        logOperation(QStringLiteral("กำลังดึงรายงานยอดขาย"),
+            QString(QStringLiteral("group_by: ") + groupBy + QStringLiteral(", start: ") + startDate.value_or(QString())
+                + QStringLiteral(", end: ") + endDate.value_or(QString())));
+        ApiQuery query;
+        if (startDate)
+            query.append({ QStringLiteral("start_date"), *startDate });
+        if (endDate)
+            query.append({ QStringLiteral("end_date"), *endDate });
+        query.append({ QStringLiteral("group_by"), groupBy });
+        const ApiResponse answer = co_await get(QStringLiteral("/sales/reports/summary"), query);
+        SalesReport report;
+        try {
+            report = SalesReport::fromJson(AnswerShape::dataObject(answer, op));
+        } catch (const core::JsonError &error) {
+            throw AppError(error.message());
+        }
+        logSuccess(QStringLiteral("ดึงรายงานยอดขายสำเร็จ"), numfmt::formatFixed(report.summary.totalSales, 2));
+        co_return report;
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), op);
+        throw;
+    }
+}
