@@ -109,6 +109,11 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/documents/by-sale"), all, {} },
         // The expense pages and the expense report are for the management.
         { QStringLiteral("/api/expenses"), management, management },
+        // Bookings and resources are kept by the management; every role's resource timer reads the
+        // resources and changes a resource's metadata (the route refuses anything more).
+        { QStringLiteral("/api/bookings"), management, management },
+        { QStringLiteral("/api/resources"), all, management },
+        { QStringLiteral("/api/resources/:id"), all, all, false, management },
         // The bills of materials are kept by the management.
         { QStringLiteral("/api/bom"), management, management },
     };

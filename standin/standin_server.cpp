@@ -10,6 +10,7 @@
 #include "attribute_routes.h"
 #include "barcode_lookup_routes.h"
 #include "bom_routes.h"
+#include "booking_routes.h"
 #include "database_routes.h"
 #include "debt_routes.h"
 #include "demo_sales.h"
@@ -87,6 +88,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     QuotationRoutes::install(*this);
     ReportRoutes::install(*this);
     ExpenseRoutes::install(*this);
+    BookingRoutes::install(*this);
     BomRoutes::install(*this);
     // Last: it wraps the write routes installed above.
     m_writes.install(m_router);
@@ -122,7 +124,8 @@ bool StandinServer::openDatabase()
     if (!ShopSchema::create(db, &m_error))
         return false;
     if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error)
-        || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error))
+        || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error)
+        || !BookingRoutes::ensureSchema(db, &m_error))
         return false;
     if (DemoSeed::isSeeded(db))
         return true;
