@@ -1,0 +1,159 @@
+// The booking screens in the whole program's window against the stand-in shop. The resource
+// timer on an open shift, on a stepped clock: started, left, back two hours later and stopped, its
+// hours in the cart and the resource free again on the server; a resource whose product is gone
+// keeps running with the reason shown.
+#include "../auth/auth_test_support.h"
+#include "../common/screen_host.h"
+#include "../common/standin_session.h"
+#include "../common/whole_program.h"
+#include "core/clock.h"
+#include "providers/cart_provider.h"
+#include "providers/shift_provider.h"
+#include "screens/bookings/resource_timer_screen.h"
+#include "services/preference_store.h"
+#include "standin_server.h"
+#include "widgets/dialogs/warning_confirm_dialog.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+using programtest::shownDialog;
+
+namespace {
+
+void shot(programtest::Program &program, const QString &name)
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    program.screenshot(name);
+}
+
+void confirmQuestion(QWidget &window)
+{
+    WarningConfirmDialog *question = nullptr;
+    QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(window)));
+    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!question || !question->isVisible());
+}
+
+} // namespace
+
+class TstBookingScreens final : public QObject
+{
+    Q_OBJECT
+
+private:
+    using Program = programtest::Program;
+    std::unique_ptr<standin::StandinServer> m_shop;
+
+    QVariant cell(const QString &sql, const QVariantList &values = {})
+    {
+        return standintest::cell(*m_shop, sql, values);
+    }
+
+    qint64 addResource(const QString &name, const QString &type, const QVariant &productId)
+    {
+        cell(u"INSERT INTO resources (name, resource_type, color, is_active, service_product_id, display_order,"
+             " created_at, updated_at) VALUES (?, ?, '#8E24AA', 1, ?, 0, '2025-01-01T00:00:00.000Z',"
+             " '2025-01-01T00:00:00.000Z')"_s,
+            { name, type, productId });
+        return cell(u"SELECT MAX(id) FROM resources"_s).toLongLong();
+    }
+
+    ResourceTimerScreen *openTimer(Program &program, int tiles)
+    {
+        program.app->navigator().pushNamed(u"/resource-timer"_s);
+        ResourceTimerScreen *timer = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    return (timer = program.page()->findChild<ResourceTimerScreen *>()) && timer->isVisible()
+                        && timer->tiles().size() == tiles;
+                },
+                15000))
+            return nullptr;
+        return timer;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { screentest::applyLook(); }
+    void init()
+    {
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+    }
+    void cleanup() { m_shop.reset(); }
+
+    void timerBillsItsHoursIntoTheSale()
+    {
+        authtest::DeviceWorld counter;
+        core::TestClock clock(QDateTime(QDate::currentDate(), QTime(10, 0)));
+        const qint64 productId
+            = cell(u"SELECT id FROM products WHERE is_active = 1 ORDER BY id LIMIT 1"_s).toLongLong();
+        const qint64 karaoke = addResource(u"ห้องคาราโอเกะ 1"_s, u"room"_s, productId);
+        const qint64 lost = addResource(u"ห้องประชุมเล็ก"_s, u"room"_s, 999999);
+        addResource(u"ช่างตัดผม"_s, u"staff"_s, QVariant());
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"cashier"_s, u"cashier1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(tasktest::run(program.scope().get<ShiftProvider>().openShift(std::nullopt, 0)).value);
+        CartProvider &cart = program.scope().get<CartProvider>();
+        QVERIFY(cart.items().isEmpty());
+
+        ResourceTimerScreen *timer = openTimer(program, 3);
+        QVERIFY(timer);
+        QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
+        confirmQuestion(program.window);
+        QTRY_COMPARE(program.snackText(), u"เริ่มการทำงานของ ห้องคาราโอเกะ 1 แล้ว"_s);
+        QTRY_VERIFY(cell(u"SELECT metadata FROM resources WHERE id = ?"_s, { karaoke }).toString().contains(u"busy"_s));
+        QVERIFY(PreferenceStore::value(ResourceTimerState::kStoreKey)->toObject().contains(QString::number(karaoke)));
+
+        // Left for two hours and five minutes: the time away counts.
+        program.app->navigator().pushReplacementNamed(u"/dashboard"_s);
+        QTRY_VERIFY(!program.page()->findChild<ResourceTimerScreen *>());
+        clock.advanceSecs(2 * 3600 + 5 * 60);
+        timer = openTimer(program, 3);
+        QVERIFY(timer);
+        QTRY_VERIFY(timer->state().elapsed(karaoke) && *timer->state().elapsed(karaoke) >= std::chrono::hours(2));
+        QCOMPARE(programtest::textOf(timer->tiles().at(0), u"resourceTileElapsed"_s), u"02:05:00"_s);
+        shot(program, u"resource_timer_running"_s);
+
+        // A resource whose product is gone keeps running, its hours and the reason shown.
+        QTest::mouseClick(timer->tiles().at(1), Qt::LeftButton);
+        confirmQuestion(program.window);
+        QTRY_VERIFY(timer->state().isRunning(lost));
+        clock.advanceSecs(30 * 60);
+        QTest::mouseClick(timer->tiles().at(1), Qt::LeftButton);
+        confirmQuestion(program.window);
+        QTRY_VERIFY(program.snackText().contains(u"ไม่พบสินค้า ID: 999999"_s));
+        QVERIFY(program.snackText().contains(u"0.500"_s));
+        QVERIFY(timer->state().isRunning(lost));
+        QVERIFY(cart.items().isEmpty());
+        shot(program, u"resource_timer_two_running"_s);
+
+        // Stopped: 2 h 35 min in quarter hours, half up, bill 2.5 hours and the sale opens.
+        QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
+        confirmQuestion(program.window);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 15000);
+        QCOMPARE(cart.items().size(), 1);
+        QCOMPARE(cart.items().first().productId, productId);
+        QCOMPARE(cart.items().first().quantity, 2.5);
+        QTRY_VERIFY(program.snackText().contains(u"(2.500 "_s));
+        QTRY_VERIFY(
+            cell(u"SELECT metadata FROM resources WHERE id = ?"_s, { karaoke }).toString().contains(u"available"_s));
+        const QJsonObject stored = PreferenceStore::value(ResourceTimerState::kStoreKey)->toObject();
+        QVERIFY(!stored.contains(QString::number(karaoke)));
+        QVERIFY(stored.contains(QString::number(lost)));
+    }
+};
+
+QTEST_MAIN(TstBookingScreens)
+#include "tst_booking_screens.moc"
