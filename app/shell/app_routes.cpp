@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/api_parameter_info_screen.h"
+#include "screens/bookings/resource_list_screen.h"
 #include "screens/bookings/resource_timer_screen.h"
 #include "screens/cctv/cctv_viewer_screen.h"
 #include "screens/customers/customer_import_screen.h"
@@ -395,7 +396,8 @@ const QList<Route> &routes()
                  u"Project Requisition Report"_s)
           << route(u"/project-items-report"_s, u"ProjectItemsReportScreen"_s, kManagement, u"Project Items Report"_s)
           << route(u"/special-reports"_s, u"SpecialReportsScreen"_s, kManagement, u"Special Reports"_s)
-          << route(u"/resources"_s, u"ResourceListScreen"_s, kManagement, u"Resource Management"_s)
+          << route(u"/resources"_s, u"ResourceListScreen"_s, kManagement, u"Resource Management"_s,
+                 screenOf<ResourceListScreen>())
           << route(u"/bookings"_s, u"BookingListScreen"_s, kManagement, u"Booking Management"_s)
           << route(u"/resource-timeline"_s, u"ResourceTimelineScreen"_s, kManagement, u"Resource Timeline"_s)
           << route(u"/resource-timer"_s, u"ResourceTimerScreen"_s, kAll, u"Resource Timer"_s,

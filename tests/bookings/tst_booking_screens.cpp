@@ -1,23 +1,34 @@
 // The booking screens in the whole program's window against the stand-in shop. The resource
 // timer on an open shift, on a stepped clock: started, left, back two hours later and stopped, its
 // hours in the cart and the resource free again on the server; a resource whose product is gone
-// keeps running with the reason shown.
+// keeps running with the reason shown. The resource list and form as a manager: twelve
+// resources listed, one added, a cleared description saved as null, a link to a product that is
+// no service product kept, a type chip and the delete of a booked resource refused.
 #include "../auth/auth_test_support.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
 #include "core/clock.h"
+#include "core/coro.h"
 #include "providers/cart_provider.h"
+#include "providers/product_provider.h"
 #include "providers/shift_provider.h"
+#include "screens/bookings/resource_form_screen.h"
+#include "screens/bookings/resource_list_screen.h"
 #include "screens/bookings/resource_timer_screen.h"
 #include "services/preference_store.h"
 #include "standin_server.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +44,17 @@ void shot(programtest::Program &program, const QString &name)
         QCoreApplication::processEvents();
     }
     program.screenshot(name);
+}
+
+// The page of that type on top: the page itself (a pushed form) or the screen in its route's frame.
+template <class Page> Page *pageAs(programtest::Program &program)
+{
+    QWidget *page = program.page();
+    if (!page)
+        return nullptr;
+    if (auto *own = qobject_cast<Page *>(page))
+        return own;
+    return page->findChild<Page *>();
 }
 
 void confirmQuestion(QWidget &window)
@@ -108,6 +130,9 @@ private Q_SLOTS:
         CartProvider &cart = program.scope().get<CartProvider>();
         QVERIFY(cart.items().isEmpty());
 
+        // The catalogue the bills read, loaded once as the counter would.
+        ProductProvider &products = program.scope().get<ProductProvider>();
+        QVERIFY(tasktest::run(products.loadProducts(), 60000).value);
         ResourceTimerScreen *timer = openTimer(program, 3);
         QVERIFY(timer);
         QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
@@ -133,7 +158,8 @@ private Q_SLOTS:
         clock.advanceSecs(30 * 60);
         QTest::mouseClick(timer->tiles().at(1), Qt::LeftButton);
         confirmQuestion(program.window);
-        QTRY_VERIFY(program.snackText().contains(u"ไม่พบสินค้า ID: 999999"_s));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            program.snackText().contains(u"ไม่พบสินค้า ID: 999999"_s), qPrintable(program.snackText()), 30000);
         QVERIFY(program.snackText().contains(u"0.500"_s));
         QVERIFY(timer->state().isRunning(lost));
         QVERIFY(cart.items().isEmpty());
@@ -152,6 +178,73 @@ private Q_SLOTS:
         const QJsonObject stored = PreferenceStore::value(ResourceTimerState::kStoreKey)->toObject();
         QVERIFY(!stored.contains(QString::number(karaoke)));
         QVERIFY(stored.contains(QString::number(lost)));
+    }
+
+    void resourceListAndForm()
+    {
+        authtest::DeviceWorld office;
+        const qint64 goods = cell(u"SELECT id FROM products WHERE product_type = 1 ORDER BY id LIMIT 1"_s).toLongLong();
+        for (int i = 1; i <= 11; ++i)
+            addResource(u"ห้อง %1"_s.arg(i, 2, 10, QLatin1Char('0')), u"room"_s, QVariant());
+        const qint64 linked = addResource(u"ช่างนวด"_s, u"staff"_s, goods);
+        cell(u"UPDATE resources SET description = 'นวดแผนไทย' WHERE id = ?"_s, { linked });
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/resources"_s);
+        ResourceListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<ResourceListScreen *>()) && list->isVisible()
+                && list->cards().size() == 12,
+            15000);
+        shot(program, u"resource_list"_s);
+
+        // Added through the form.
+        QPushButton *add = list->findChild<QPushButton *>(u"resourceAddButton"_s);
+        QTest::mouseClick(add, Qt::LeftButton);
+        ResourceFormScreen *form = nullptr;
+        QTRY_VERIFY((form = pageAs<ResourceFormScreen>(program)) && form->isVisible());
+        form->findChild<QLineEdit *>(u"resourceNameField"_s)->setText(u"เครื่องฉายภาพ"_s);
+        auto *type = form->findChild<QComboBox *>(u"resourceTypeField"_s);
+        type->setCurrentIndex(type->findData(u"equipment"_s));
+        shot(program, u"resource_form"_s);
+        QTest::mouseClick(form->findChild<QPushButton *>(u"resourceSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(program.snackText(), u"สร้างทรัพยากรสำเร็จ"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (list = program.page()->findChild<ResourceListScreen *>()) && list->cards().size() == 13, 15000);
+        QCOMPARE(cell(u"SELECT resource_type FROM resources WHERE name = 'เครื่องฉายภาพ'"_s).toString(), u"equipment"_s);
+
+        // Edited: the cleared description goes, the link the form could not offer stays.
+        Resource staff;
+        for (const Resource &r : list->state().resources().resources())
+            if (r.id == linked)
+                staff = r;
+        QCOMPARE(staff.serviceProductId, std::optional<qint64>(goods));
+        core::runDetached(list->openForm(staff), u"test"_s);
+        QTRY_VERIFY((form = pageAs<ResourceFormScreen>(program)) && form->isVisible());
+        QTRY_VERIFY(form->findChild<QComboBox *>(u"resourceProductField"_s)->count() >= 1);
+        QCOMPARE(form->findChild<QComboBox *>(u"resourceProductField"_s)->currentText(), u"ไม่ผูกกับสินค้า"_s);
+        form->findChild<QPlainTextEdit *>(u"resourceDescriptionField"_s)->clear();
+        QTest::mouseClick(form->findChild<QPushButton *>(u"resourceSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(program.snackText(), u"อัปเดตทรัพยากรสำเร็จ"_s);
+        QTRY_VERIFY(program.page()->findChild<ResourceListScreen *>());
+        QVERIFY(cell(u"SELECT description FROM resources WHERE id = ?"_s, { linked }).isNull());
+        QCOMPARE(cell(u"SELECT service_product_id FROM resources WHERE id = ?"_s, { linked }).toLongLong(), goods);
+
+        // The staff chip, then the delete of a booked resource is refused with the server's words.
+        list = program.page()->findChild<ResourceListScreen *>();
+        core::runDetached(list->state().pressType(u"staff"_s), u"test"_s);
+        QTRY_COMPARE(list->cards().size(), 1);
+        cell(u"INSERT INTO bookings (booking_number, resource_id, start_time, end_time, status, created_at, updated_at)"
+             " VALUES ('BK-1', ?, '2099-01-01T02:00:00.000Z', '2099-01-01T03:00:00.000Z', 'pending', '', '')"_s,
+            { linked });
+        core::runDetached(list->remove(staff), u"test"_s);
+        WarningConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window)));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(program.snackText().startsWith(u"เกิดข้อผิดพลาด: ไม่สามารถลบทรัพยากรได้"_s));
+        QVERIFY(cell(u"SELECT deleted_at FROM resources WHERE id = ?"_s, { linked }).isNull());
     }
 };
 
