@@ -3,7 +3,9 @@
 // hours in the cart and the resource free again on the server; a resource whose product is gone
 // keeps running with the reason shown. The resource list and form as a manager: twelve
 // resources listed, one added, a cleared description saved as null, a link to a product that is
-// no service product kept, a type chip and the delete of a booked resource refused.
+// no service product kept, a type chip and the delete of a booked resource refused. The booking
+// list and form: twelve resources offered, a booking made on the time wheels, an overlap refused
+// with the server's words, a zoned booking saved untouched keeping its instants, a cancellation.
 #include "../auth/auth_test_support.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -13,18 +15,23 @@
 #include "providers/cart_provider.h"
 #include "providers/product_provider.h"
 #include "providers/shift_provider.h"
+#include "screens/bookings/booking_form_screen.h"
+#include "screens/bookings/booking_list_screen.h"
 #include "screens/bookings/resource_form_screen.h"
 #include "screens/bookings/resource_list_screen.h"
 #include "screens/bookings/resource_timer_screen.h"
 #include "services/preference_store.h"
 #include "standin_server.h"
+#include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -245,6 +252,103 @@ private Q_SLOTS:
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(program.snackText().startsWith(u"เกิดข้อผิดพลาด: ไม่สามารถลบทรัพยากรได้"_s));
         QVERIFY(cell(u"SELECT deleted_at FROM resources WHERE id = ?"_s, { linked }).isNull());
+    }
+
+    // Picks a time on the wheel the box opens.
+    void pickTime(Program &program, QPushButton *box, const QString &text)
+    {
+        QTRY_VERIFY(box->isEnabled());
+        box->click();
+        QDialog *wheel = nullptr;
+        QTRY_VERIFY((wheel = shownDialog<QDialog>(program.window, u"bookingTimeWheel"_s)));
+        auto *list = wheel->findChild<QListWidget *>(u"bookingTimeList"_s);
+        const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        list->setCurrentItem(found.first());
+        shot(program, u"booking_time_wheel"_s);
+        QTest::mouseClick(wheel->findChild<QPushButton *>(u"bookingTimeOk"_s), Qt::LeftButton);
+        QTRY_VERIFY(!shownDialog<QDialog>(program.window, u"bookingTimeWheel"_s));
+        QTRY_COMPARE(box->text(), text);
+    }
+
+    void bookingListAndForm()
+    {
+        authtest::DeviceWorld office;
+        qint64 last = 0;
+        for (int i = 1; i <= 12; ++i)
+            last = addResource(u"ห้อง %1"_s.arg(i, 2, 10, QLatin1Char('0')), u"room"_s, QVariant());
+        const QDate day = QDate::currentDate().addDays(1);
+        const auto instant = [&day](int hour, int minute) -> QString {
+            return QDateTime(day, QTime(hour, minute)).toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z';
+        };
+        // A booking stored as instants at a quarter past, off the wheel's steps.
+        cell(u"INSERT INTO bookings (booking_number, resource_id, customer_name, start_time, end_time, status,"
+             " created_at, updated_at) VALUES ('BK-000001', ?, 'คุณสมศรี', ?, ?, 'pending', '', '')"_s,
+            { last, instant(9, 10), instant(10, 40) });
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/bookings"_s);
+        BookingListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = pageAs<BookingListScreen>(program)) && list->cards().size() == 1, 15000);
+        QCOMPARE(programtest::textOf(list->cards().first(), u"bookingCardSpan"_s), u"09:10 - 10:40"_s);
+        list->cards().first()->findChild<QToolButton *>(u"bookingCardExpand"_s)->click();
+        shot(program, u"booking_list"_s);
+
+        // A new booking over the stored one is refused with the server's words.
+        QTest::mouseClick(list->findChild<QPushButton *>(u"bookingAddButton"_s), Qt::LeftButton);
+        BookingFormScreen *form = nullptr;
+        QTRY_VERIFY((form = pageAs<BookingFormScreen>(program)) && form->isVisible());
+        auto *resources = form->findChild<QComboBox *>(u"bookingResourceField"_s);
+        QTRY_COMPARE(resources->count(), 12);
+        form->state().chooseResource(last);
+        form->findChild<QLineEdit *>(u"bookingCustomerNameField"_s)->setText(u"คุณมานะ"_s);
+        DatePickerDialog::setNextAnswer(day);
+        QTest::mouseClick(form->findChild<QPushButton *>(u"bookingDateBox"_s), Qt::LeftButton);
+        QTRY_VERIFY(form->state().date() == day);
+        pickTime(program, form->findChild<QPushButton *>(u"bookingStartBox"_s), u"10:00 AM"_s);
+        pickTime(program, form->findChild<QPushButton *>(u"bookingEndBox"_s), u"11:30 AM"_s);
+        shot(program, u"booking_form"_s);
+        QTest::mouseClick(form->findChild<QPushButton *>(u"bookingSaveButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(program.snackText().contains(u"ช่วงเวลานี้มีการจอง"_s), 15000);
+        QCOMPARE(pageAs<BookingFormScreen>(program), form);
+
+        // After the stored one it is made.
+        pickTime(program, form->findChild<QPushButton *>(u"bookingStartBox"_s), u"11:45 AM"_s);
+        QTRY_VERIFY(!form->state().endTime()); // a start past the end clears it
+        pickTime(program, form->findChild<QPushButton *>(u"bookingStartBox"_s), u"10:45 AM"_s);
+        pickTime(program, form->findChild<QPushButton *>(u"bookingEndBox"_s), u"11:30 AM"_s);
+        QTest::mouseClick(form->findChild<QPushButton *>(u"bookingSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"สร้างการจองสำเร็จ"_s, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((list = pageAs<BookingListScreen>(program)) && list->cards().size() == 2, 15000);
+        QCOMPARE(cell(u"SELECT customer_name FROM bookings WHERE start_time = ?"_s, { instant(10, 45) }).toString(),
+            u"คุณมานะ"_s);
+
+        // The stored booking saved untouched keeps its instants; its customer is not asked for.
+        const Booking stored = list->state().bookings().bookings().first();
+        core::runDetached(list->openForm(stored), u"test"_s);
+        QTRY_VERIFY((form = pageAs<BookingFormScreen>(program)) && form->isVisible());
+        QVERIFY(form->findChild<QLineEdit *>(u"bookingCustomerNameField"_s)->isReadOnly());
+        QCOMPARE(form->findChild<QPushButton *>(u"bookingStartBox"_s)->text(), u"9:10 AM"_s);
+        QTest::mouseClick(form->findChild<QPushButton *>(u"bookingSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"อัปเดตการจองสำเร็จ"_s, 15000);
+        QTRY_VERIFY(pageAs<BookingListScreen>(program));
+        QCOMPARE(
+            cell(u"SELECT start_time FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), instant(9, 10));
+        QCOMPARE(
+            cell(u"SELECT end_time FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), instant(10, 40));
+
+        // Cancelled from its card.
+        list = pageAs<BookingListScreen>(program);
+        QTRY_COMPARE(list->cards().size(), 2);
+        core::runDetached(list->cancelBooking(stored.id), u"test"_s);
+        WarningConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window)));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(program.snackText(), u"ยกเลิกการจองสำเร็จ"_s);
+        QCOMPARE(cell(u"SELECT status FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), u"cancelled"_s);
     }
 };
 
