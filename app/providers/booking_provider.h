@@ -5,7 +5,7 @@
 // so a form changes nothing in the list that opened it. Only the latest load's answer is taken.
 #include "core/change_notifier.h"
 #include "models/booking.h"
-#include "providers/paged_list.h"
+#include "providers/held_records.h"
 #include "services/booking_service.h"
 
 #include <QCoroTask>
@@ -24,9 +24,9 @@ public:
 
     explicit BookingProvider(QObject *parent = nullptr);
 
-    const QList<Booking> &bookings() const { return m_bookings; }
-    bool isLoading() const { return m_loading; }
-    const std::optional<QString> &error() const { return m_error; }
+    const QList<Booking> &bookings() const { return m_held.records; }
+    bool isLoading() const { return m_held.loading; }
+    const std::optional<QString> &error() const { return m_held.error; }
 
     // Each sets the failure's text as error and throws it on; a load overtaken by a later one
     // ends without touching the list.
@@ -37,11 +37,6 @@ public:
     QCoro::Task<void> deleteBooking(qint64 id);
 
 private:
-    void failWith(const std::exception_ptr &failure);
-
     BookingService m_service;
-    QList<Booking> m_bookings;
-    bool m_loading = false;
-    std::optional<QString> m_error;
-    LatestRequest m_latest;
+    HeldRecords<Booking> m_held;
 };

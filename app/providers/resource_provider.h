@@ -5,7 +5,7 @@
 // BookingService of its own. Only the latest load's answer is taken.
 #include "core/change_notifier.h"
 #include "models/resource.h"
-#include "providers/paged_list.h"
+#include "providers/held_records.h"
 #include "services/booking_service.h"
 
 #include <QCoroTask>
@@ -24,9 +24,9 @@ public:
 
     explicit ResourceProvider(QObject *parent = nullptr);
 
-    const QList<Resource> &resources() const { return m_resources; }
-    bool isLoading() const { return m_loading; }
-    const std::optional<QString> &error() const { return m_error; }
+    const QList<Resource> &resources() const { return m_held.records; }
+    bool isLoading() const { return m_held.loading; }
+    const std::optional<QString> &error() const { return m_held.error; }
 
     // Each sets the failure's text as error and throws it on; a load overtaken by a later one
     // ends without touching the list.
@@ -38,11 +38,6 @@ public:
     QCoro::Task<void> deleteResource(qint64 id);
 
 private:
-    void failWith(const std::exception_ptr &failure);
-
     BookingService m_service;
-    QList<Resource> m_resources;
-    bool m_loading = false;
-    std::optional<QString> m_error;
-    LatestRequest m_latest;
+    HeldRecords<Resource> m_held;
 };
