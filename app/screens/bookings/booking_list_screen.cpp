@@ -5,6 +5,7 @@
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "screens/bookings/booking_form_screen.h"
+#include "screens/bookings/booking_look.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/dialogs/date_picker_dialog.h"
@@ -83,18 +84,8 @@ BookingListScreen::BookingListScreen(core::AppScope &scope, QWidget *parent)
         { QStringLiteral("ยืนยัน"), QStringLiteral("confirmed") },
         { QStringLiteral("เสร็จสิ้น"), QStringLiteral("completed") },
         { QStringLiteral("ยกเลิก"), QStringLiteral("cancelled") } };
-    for (const auto &[label, status] : chips) {
-        auto *chip = new QPushButton(label, m_scaffold->body());
-        chip->setObjectName(QStringLiteral("bookingStatusChip"));
-        chip->setCheckable(true);
-        chip->setProperty("bookingStatus", status ? QVariant(*status) : QVariant());
-        const std::optional<QString> value = status;
-        connect(chip, &QPushButton::clicked, this,
-            [this, value] { core::runDetached(m_state.pressStatus(value), kOwner); });
-        chipRow->addWidget(chip);
-        m_chips.append(chip);
-    }
-    chipRow->addStretch(1);
+    m_chips = bookinglook::addFilterChips(m_scaffold->body(), chipRow, QStringLiteral("bookingStatusChip"), chips, this,
+        [this](std::optional<QString> status) { core::runDetached(m_state.pressStatus(status), kOwner); });
     body->addLayout(chipRow);
 
     const listpage::RowsArea rows = listpage::makeRowsArea(m_scaffold->body());
@@ -133,14 +124,7 @@ void BookingListScreen::refresh()
     const std::optional<QDate> &date = m_state.dateFilter();
     m_dateBox->setText(date ? BookingListState::thaiDate(*date) : QStringLiteral("เลือกวันที่"));
     m_clearDate->setVisible(date.has_value());
-    for (QPushButton *chip : std::as_const(m_chips)) {
-        const QVariant status = chip->property("bookingStatus");
-        const bool chosen = status.isValid() ? m_state.statusFilter() == status.toString() : !m_state.statusFilter();
-        if (chip->isChecked() != chosen || chip->property("variant").isNull()) {
-            chip->setChecked(chosen);
-            AppTheme::setVariant(chip, chosen ? QString() : QStringLiteral("secondary"));
-        }
-    }
+    bookinglook::showChosenChip(m_chips, m_state.statusFilter());
     if (m_shown != m_state.bookings().bookings())
         rebuildCards();
 }

@@ -4,6 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "screens/bookings/booking_look.h"
 #include "screens/bookings/resource_form_screen.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
@@ -67,18 +68,8 @@ ResourceListScreen::ResourceListScreen(core::AppScope &scope, QWidget *parent)
     const QList<std::pair<QString, std::optional<QString>>> chips { { QStringLiteral("พนักงาน"), Resource::kStaff },
         { QStringLiteral("ห้อง"), Resource::kRoom }, { QStringLiteral("อุปกรณ์"), Resource::kEquipment },
         { QStringLiteral("ทั้งหมด"), std::nullopt } };
-    for (const auto &[label, type] : chips) {
-        auto *chip = new QPushButton(label, m_scaffold->body());
-        chip->setObjectName(QStringLiteral("resourceTypeChip"));
-        chip->setCheckable(true);
-        chip->setProperty("resourceType", type ? QVariant(*type) : QVariant());
-        const std::optional<QString> value = type;
-        connect(
-            chip, &QPushButton::clicked, this, [this, value] { core::runDetached(m_state.pressType(value), kOwner); });
-        chipRow->addWidget(chip);
-        m_chips.append(chip);
-    }
-    chipRow->addStretch(1);
+    m_chips = bookinglook::addFilterChips(m_scaffold->body(), chipRow, QStringLiteral("resourceTypeChip"), chips, this,
+        [this](std::optional<QString> type) { core::runDetached(m_state.pressType(type), kOwner); });
     body->addLayout(chipRow);
 
     const listpage::RowsArea rows = listpage::makeRowsArea(m_scaffold->body());
@@ -114,14 +105,7 @@ void ResourceListScreen::refresh()
         face == Face::failed ? std::optional<QString>(QStringLiteral("เกิดข้อผิดพลาด: ") + *m_state.resources().error())
                              : std::nullopt,
         face == Face::empty);
-    for (QPushButton *chip : std::as_const(m_chips)) {
-        const QVariant type = chip->property("resourceType");
-        const bool chosen = type.isValid() ? m_state.typeFilter() == type.toString() : !m_state.typeFilter();
-        if (chip->isChecked() != chosen || chip->property("variant").isNull()) {
-            chip->setChecked(chosen);
-            AppTheme::setVariant(chip, chosen ? QString() : QStringLiteral("secondary"));
-        }
-    }
+    bookinglook::showChosenChip(m_chips, m_state.typeFilter());
     if (m_shown != m_state.resources().resources())
         rebuildCards();
 }
