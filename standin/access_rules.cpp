@@ -124,6 +124,11 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/countings"), management, management },
         // The expense pages and the expense report are for the management.
         { QStringLiteral("/api/expenses"), management, management },
+        // Bookings and resources are kept by the management; every role's resource timer reads the
+        // resources and changes a resource's metadata (the route refuses anything more).
+        { QStringLiteral("/api/bookings"), management, management },
+        { QStringLiteral("/api/resources"), all, management },
+        { QStringLiteral("/api/resources/:id"), all, all, false, management },
         // The bills of materials are kept by the management.
         { QStringLiteral("/api/bom"), management, management },
         // Projects and the requisitions of goods are kept by the management.

@@ -45,6 +45,16 @@ QString ShopDay::startOf(const QDate &day)
     return QDateTime(day, QTime(0, 0), zone()).toUTC().toString(Qt::ISODateWithMs);
 }
 
+QString ShopDay::storedOf(const QString &sent)
+{
+    QDateTime time = QDateTime::fromString(sent.trimmed().replace(u' ', u'T'), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return {};
+    if (time.timeSpec() == Qt::LocalTime)
+        time = QDateTime(time.date(), time.time(), zone());
+    return time.toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz") + u'Z';
+}
+
 std::optional<ShopDays> ShopDays::read(const RequestContext &ctx)
 {
     const auto first = dateParam(ctx, QStringLiteral("start_date"));

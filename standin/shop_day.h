@@ -32,6 +32,9 @@ public:
     static QDate dayOf(const QString &stored);
     // The instant the shop day begins, as stored (UTC text).
     static QString startOf(const QDate &day);
+    // A time a request sends, as stored (UTC text): one with a zone is that instant, one without
+    // is the shop's wall-clock time; empty when the text is no ISO 8601 date-time.
+    static QString storedOf(const QString &sent);
 };
 
 // The stored instants on the shop days "start_date" .. "end_date" of a request, both included,

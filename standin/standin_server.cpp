@@ -12,6 +12,7 @@
 #include "attribute_routes.h"
 #include "barcode_lookup_routes.h"
 #include "bom_routes.h"
+#include "booking_routes.h"
 #include "counting_routes.h"
 #include "database_routes.h"
 #include "debt_routes.h"
@@ -98,6 +99,7 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     SalesReportRoutes::install(*this);
     TaxReportRoutes::install(*this);
     ExpenseRoutes::install(*this);
+    BookingRoutes::install(*this);
     BomRoutes::install(*this);
     ProjectRoutes::install(*this);
     RequisitionRoutes::install(*this);
@@ -142,7 +144,8 @@ bool StandinServer::openDatabase()
         || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error)
         || !ProjectRoutes::ensureSchema(db, &m_error) || !RequisitionRoutes::ensureSchema(db, &m_error)
         || !SerialRoutes::ensureSchema(db, &m_error) || !ExpirationRoutes::ensureSchema(db, &m_error)
-        || !CountingRoutes::ensureSchema(db, &m_error) || !DocumentRoutes::ensureSchema(db, &m_error))
+        || !CountingRoutes::ensureSchema(db, &m_error) || !DocumentRoutes::ensureSchema(db, &m_error)
+        || !BookingRoutes::ensureSchema(db, &m_error))
         return false;
     if (!StockDocumentRoutes::ensureSchema(db)) {
         m_error = QStringLiteral("cannot create the stock document tables");

@@ -42,22 +42,23 @@ bool CartLines::refusesPrice(const QString &productName, double price)
     return true;
 }
 
-void CartLines::addProduct(const Product &product, double quantity, bool merge)
+bool CartLines::addProduct(const Product &product, double quantity, bool merge)
 {
     if (refusesPrice(product.name, m_cart.m_pricing.effectivePrice(product))
         || !_checkStockBeforeAdd(product, quantity))
-        return;
+        return false;
     if (merge) {
         for (CartItem &item : m_state.items) {
             if (item.productId == product.id && item.packagingId == 0) {
                 item.quantity += quantity;
                 _changed();
-                return;
+                return true;
             }
         }
     }
     m_state.items.append(m_cart.m_pricing.lineFor(product, quantity));
     _changed();
+    return true;
 }
 
 void CartLines::addProductWithSerialNumbers(const Product &product, const QStringList &serialNumbers, double quantity)

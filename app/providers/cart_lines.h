@@ -20,7 +20,8 @@ class CartLines final
 public:
     CartLines(CartProvider &cart, CartState &state);
 
-    void addProduct(const Product &product, double quantity, bool merge);
+    // False when refused (a price or the stock check), the cart unchanged.
+    bool addProduct(const Product &product, double quantity, bool merge);
     void addProductWithSerialNumbers(const Product &product, const QStringList &serialNumbers, double quantity);
     void addItem(qint64 productId, const QString &productName, bool useTax, double price);
     bool addPackageUnit(const Product &product, const ProductPackaging &unit);

@@ -102,9 +102,10 @@ public:
     // One unit, merged into the first plain line of the product (no packaging); refused, with
     // the cart unchanged, when the shop locks products out of stock and none is left.
     void addProduct(const Product &product) { m_lines.addProduct(product, 1, true); }
-    void addProductWithQuantity(const Product &product, double quantity)
+    // As addProduct, with that quantity; false when refused.
+    bool addProductWithQuantity(const Product &product, double quantity)
     {
-        m_lines.addProduct(product, quantity, true);
+        return m_lines.addProduct(product, quantity, true);
     }
     // Always a new line carrying those serial numbers.
     void addProductWithSerialNumbers(const Product &product, const QStringList &serialNumbers, double quantity)

@@ -19,7 +19,6 @@ const QString kCustomerScreenConfig = QStringLiteral("customer_screen_config");
 // What a look-up that found no record reports as its cause.
 const QString kNoElement = QStringLiteral("Bad state: No element");
 constexpr double kDefaultVatRate = 7.0;
-constexpr int kDefaultTimePrecision = 15;
 constexpr TimeOfDay kDefaultStart { 8, 0 };
 constexpr TimeOfDay kDefaultEnd { 20, 0 };
 
@@ -573,53 +572,22 @@ std::optional<QString> SettingsProvider::idleScreenImageUrl() const
     return config.url();
 }
 
-int SettingsProvider::resourceTimePrecision() const
+WorkingHours SettingsProvider::resourceWorkingHours() const
 {
-    const QString value = getSettingValue(WorkingHours::kSettingName).value_or(QString());
-    if (value.isEmpty())
-        return kDefaultTimePrecision;
-    static const QRegularExpression pattern(QStringLiteral("\"time_precision\":(\\d+)"));
-    const QRegularExpressionMatch match = pattern.match(value);
-    if (!match.hasMatch())
-        return kDefaultTimePrecision;
-    bool ok = false;
-    const int minutes = match.captured(1).toInt(&ok);
-    if (!ok) {
-        kLog.given(core::mark::warning,
-            QStringLiteral("Error parsing resource time precision: ") + QStringLiteral("not a whole number: ")
-                + match.captured(1));
-        return kDefaultTimePrecision;
-    }
-    return minutes;
+    return WorkingHours::fromSetting(getSettingValue(WorkingHours::kSettingName).value_or(QString()));
 }
 
-TimeOfDay SettingsProvider::workingTime(const QString &member, TimeOfDay fallback, const QString &failureLine) const
+int SettingsProvider::resourceTimePrecision() const
 {
-    const QString value = getSettingValue(WorkingHours::kSettingName).value_or(QString());
-    if (value.isEmpty())
-        return fallback;
-    const QRegularExpression pattern(u'"' + member + QStringLiteral("\":\"(\\d{2}):(\\d{2})\""));
-    const QRegularExpressionMatch match = pattern.match(value);
-    if (!match.hasMatch())
-        return fallback;
-    bool hourOk = false;
-    bool minuteOk = false;
-    const TimeOfDay time { match.captured(1).toInt(&hourOk), match.captured(2).toInt(&minuteOk) };
-    if (!hourOk || !minuteOk) {
-        kLog.given(core::mark::warning,
-            failureLine + QStringLiteral("not a time of day: ") + match.captured(1) + u':' + match.captured(2));
-        return fallback;
-    }
-    return time;
+    return resourceWorkingHours().precision;
 }
 
 TimeOfDay SettingsProvider::resourceWorkingStartTime() const
 {
-    return workingTime(
-        QStringLiteral("start"), kDefaultStart, QStringLiteral("Error parsing resource working start time: "));
+    return resourceWorkingHours().start;
 }
 
 TimeOfDay SettingsProvider::resourceWorkingEndTime() const
 {
-    return workingTime(QStringLiteral("end"), kDefaultEnd, QStringLiteral("Error parsing resource working end time: "));
+    return resourceWorkingHours().end;
 }

@@ -33,6 +33,8 @@ struct TimeOfDay final
     friend bool operator==(const TimeOfDay &, const TimeOfDay &) = default;
 };
 
+struct WorkingHours;
+
 class SettingsProvider final : public core::ChangeNotifier
 {
     Q_OBJECT
@@ -105,7 +107,10 @@ public:
     QString cameraRtspUrl() const; // "camera_rtsp_url", else the deployment's fallback address
     int idleScreenTime() const; // 30 unless "customer_screen_config" says
     std::optional<QString> idleScreenImageUrl() const; // the picture's address, when the type is "picture"
-    int resourceTimePrecision() const; // minutes, 15 by default
+    // The "resource_working_hour" setting read once, as JSON (WorkingHours::fromSetting), for the
+    // resource timer and the booking form's time wheels alike.
+    WorkingHours resourceWorkingHours() const;
+    int resourceTimePrecision() const; // minutes, 15 by default and for anything below 1
     TimeOfDay resourceWorkingStartTime() const; // 08:00 by default
     TimeOfDay resourceWorkingEndTime() const; // 20:00 by default
 
@@ -124,7 +129,6 @@ private:
 
     // The enabled test of a switch: the value in lower case is "enabled"; false when missing.
     bool isEnabled(const QString &name) const;
-    TimeOfDay workingTime(const QString &member, TimeOfDay fallback, const QString &failureLine) const;
     template <class T> std::optional<T> parsedConfig(const QString &name, const QString &failureLine) const;
 
     ShopSettingService m_service;

@@ -1,9 +1,16 @@
 #include "providers/working_hours.h"
 
 #include "core/clock.h"
+#include "core/console_log.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <cmath>
+#include <optional>
 
 const QString WorkingHours::kSettingName = QStringLiteral("resource_working_hour");
 
@@ -30,6 +37,57 @@ WorkingHours WorkingHours::read(const QString &value, WorkingHours current)
     if (roundingMatch.hasMatch())
         current.rounding = roundingMatch.captured(1);
     return current;
+}
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("WorkingHours") };
+
+std::optional<TimeOfDay> settingTime(const QJsonValue &value)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
+    const QRegularExpressionMatch match = pattern.match(value.toString());
+    if (!value.isString() || !match.hasMatch())
+        return std::nullopt;
+    return TimeOfDay { match.captured(1).toInt(), match.captured(2).toInt() };
+}
+
+} // namespace
+
+WorkingHours WorkingHours::fromSetting(const QString &value)
+{
+    WorkingHours hours;
+    if (value.trimmed().isEmpty())
+        return hours;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(value.toUtf8(), &error);
+    if (!document.isObject()) {
+        kLog.given(core::mark::cross,
+            QStringLiteral("Error parsing working hour settings: ")
+                + (error.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
+                                                           : error.errorString()));
+        return hours;
+    }
+    const QJsonObject object = document.object();
+    hours.start = settingTime(object.value(u"start")).value_or(hours.start);
+    hours.end = settingTime(object.value(u"end")).value_or(hours.end);
+    const QJsonValue precision = object.value(u"time_precision");
+    if (!precision.isNull() && !precision.isUndefined()) {
+        const double minutes = precision.toDouble(-1);
+        if (!precision.isDouble() || minutes != std::floor(minutes) || minutes > 24 * 60) {
+            kLog.given(core::mark::cross,
+                QStringLiteral("Error parsing working hour settings: time_precision is not a whole number"));
+            return WorkingHours { hours.start, hours.end };
+        }
+        hours.precision = minutes < 1 ? 15 : int(minutes);
+    }
+    const QJsonValue rounding = object.value(u"time_rounding");
+    if (rounding.isString())
+        hours.rounding = rounding.toString();
+    else if (!rounding.isNull() && !rounding.isUndefined())
+        kLog.given(
+            core::mark::cross, QStringLiteral("Error parsing working hour settings: time_rounding is not a text"));
+    return hours;
 }
 
 QString WorkingHours::settingText() const

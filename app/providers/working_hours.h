@@ -18,6 +18,12 @@ struct WorkingHours final
     // The setting's text read over `current`: the span when the text names both ends, the
     // precision and the rounding each when present; what the text does not match stays as it is.
     static WorkingHours read(const QString &value, WorkingHours current);
+    // The setting's text read as a JSON object, as the counter and the booking screens read it:
+    // each key of the wrong kind (or a text that is no object, with a console line) gives its
+    // default; a "time_precision" that is no whole number gives 15 and "half" together, and one
+    // below 1 gives 15 (a step of 0 minutes would never advance). Hours are read as "H:MM"
+    // without a range check.
+    static WorkingHours fromSetting(const QString &value);
     // {"start":"S","end":"E","time_precision":P,"time_rounding":"R"}.
     QString settingText() const;
 

@@ -3,6 +3,9 @@
 #include "core/app_scope.h"
 #include "screens/a4_receipt_settings_screen.h"
 #include "screens/api_parameter_info_screen.h"
+#include "screens/bookings/booking_list_screen.h"
+#include "screens/bookings/resource_list_screen.h"
+#include "screens/bookings/resource_timer_screen.h"
 #include "screens/cctv/cctv_viewer_screen.h"
 #include "screens/counting/counting_form_screen.h"
 #include "screens/counting/counting_list_screen.h"
@@ -512,10 +515,13 @@ const QList<Route> &routes()
                  screenOf<ProjectItemsReportScreen>())
           << route(u"/special-reports"_s, u"SpecialReportsScreen"_s, kManagement, u"Special Reports"_s,
                  screenOf<SpecialReportsScreen>())
-          << route(u"/resources"_s, u"ResourceListScreen"_s, kManagement, u"Resource Management"_s)
-          << route(u"/bookings"_s, u"BookingListScreen"_s, kManagement, u"Booking Management"_s)
+          << route(u"/resources"_s, u"ResourceListScreen"_s, kManagement, u"Resource Management"_s,
+                 screenOf<ResourceListScreen>())
+          << route(u"/bookings"_s, u"BookingListScreen"_s, kManagement, u"Booking Management"_s,
+                 screenOf<BookingListScreen>())
           << route(u"/resource-timeline"_s, u"ResourceTimelineScreen"_s, kManagement, u"Resource Timeline"_s)
-          << route(u"/resource-timer"_s, u"ResourceTimerScreen"_s, kAll, u"Resource Timer"_s)
+          << route(u"/resource-timer"_s, u"ResourceTimerScreen"_s, kAll, u"Resource Timer"_s,
+                 screenOf<ResourceTimerScreen>())
           << route(u"/resource-monthly-schedule"_s, u"ResourceMonthlyScheduleScreen"_s, kManagement,
                  u"Resource Monthly Schedule"_s);
         // The administration of users and shop settings.

@@ -60,6 +60,10 @@
 #include "providers/worker_provider.h"
 #include "providers/worker_sales_report_provider.h"
 #include "screens/a4_receipt_settings_screen.h"
+#include "screens/bookings/booking_form_screen.h"
+#include "screens/bookings/booking_list_screen.h"
+#include "screens/bookings/resource_list_screen.h"
+#include "screens/bookings/resource_timer_screen.h"
 #include "screens/cctv/cctv_viewer_screen.h"
 #include "screens/change_password_screen.h"
 #include "screens/checkout/checkout_screen.h"
@@ -2369,6 +2373,78 @@ private Q_SLOTS:
             (expiring = program.page()->findChild<ExpirationReportScreen *>()) && expiring->model()->rowCount() > 0,
             30000);
         shoot(program, u"expiration_report"_s);
+        reportFaults();
+    }
+
+    void bookingPages_data() { signInPages_data(); }
+    void bookingPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        QSqlQuery seed(m_shop->database());
+        const QStringList rooms { u"ห้องคาราโอเกะ 1"_s, u"ห้องคาราโอเกะ 2"_s, u"ห้องประชุม"_s, u"ช่างตัดผม"_s, u"ช่างนวด"_s,
+            u"โปรเจคเตอร์"_s, u"ห้อง VIP"_s };
+        for (qsizetype i = 0; i < rooms.size(); ++i) {
+            const QString type = i < 3 || i == 6 ? u"room"_s : i < 5 ? u"staff"_s : u"equipment"_s;
+            QVERIFY(seed.exec(u"INSERT INTO resources (name, resource_type, color, is_active, display_order,"
+                              " created_at, updated_at) VALUES ('%1', '%2', '%3', %4, %5, '', '')"_s
+                                  .arg(rooms.at(i), type, i % 2 ? u"#1E88E5"_s : u"#8E24AA"_s, i == 6 ? u"0"_s : u"1"_s)
+                                  .arg(i)));
+            const QString start
+                = QDateTime(QDate::currentDate(), QTime(9 + int(i), 0)).toUTC().toString(Qt::ISODateWithMs);
+            const QString end
+                = QDateTime(QDate::currentDate(), QTime(10 + int(i), 30)).toUTC().toString(Qt::ISODateWithMs);
+            QVERIFY(seed.exec(u"INSERT INTO bookings (booking_number, resource_id, customer_name, customer_phone,"
+                              " start_time, end_time, status, created_at, updated_at) VALUES ('BK-00000%1', %1,"
+                              " 'คุณลูกค้า %1', '0812345678', '%2', '%3', '%4', '', '')"_s.arg(i + 1)
+                                  .arg(start, end, i % 3 ? u"confirmed"_s : u"pending"_s)));
+        }
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+
+        program.nav().pushReplacementNamed(u"/resources"_s);
+        ResourceListScreen *resources = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((resources = program.page()->findChild<ResourceListScreen *>())
+                && resources->isVisible() && resources->cards().size() == rooms.size(),
+            30000);
+        shoot(program, u"resource_list"_s);
+        program.nav().pushReplacementNamed(u"/bookings"_s);
+        BookingListScreen *bookings = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((bookings = program.page()->findChild<BookingListScreen *>()) && bookings->isVisible()
+                && bookings->cards().size() == rooms.size(),
+            30000);
+        bookings->cards().first()->findChild<QToolButton *>(u"bookingCardExpand"_s)->click();
+        shoot(program, u"booking_list"_s);
+        core::runDetached(bookings->openForm(bookings->state().bookings().bookings().first()), u"test"_s);
+        BookingFormScreen *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<BookingFormScreen *>(program.page()))
+                && form->state().resources().size() == rooms.size(),
+            30000);
+        shoot(program, u"booking_form"_s);
+        form->findChild<QPushButton *>(u"bookingStartBox"_s)->click();
+        QDialog *wheel = nullptr;
+        QTRY_VERIFY((wheel = program.window.findChild<QDialog *>(u"bookingTimeWheel"_s)) && wheel->isVisible());
+        shootDialog(wheel, u"dialog_booking_time_wheel"_s);
+        wheel->reject();
+
+        QVERIFY(tasktest::run(program.scope().get<ShiftProvider>().openShift(std::nullopt, 0)).value);
+        program.nav().pushNamedAndRemoveUntil(u"/resource-timer"_s, [](const core::RouteSettings &) { return false; });
+        ResourceTimerScreen *timer = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((timer = program.page()->findChild<ResourceTimerScreen *>()) && timer->isVisible()
+                && timer->tiles().size() == rooms.size() - 1,
+            30000);
+        shoot(program, u"resource_timer"_s);
         reportFaults();
     }
 

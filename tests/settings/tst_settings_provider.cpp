@@ -213,9 +213,15 @@ private Q_SLOTS:
         row("start", { { u"resource_working_hour"_s, hours } }, u"resourceWorkingStartTime"_s, u"9:30"_s);
         row("end", { { u"resource_working_hour"_s, hours } }, u"resourceWorkingEndTime"_s, u"18:00"_s);
         const QString blanks = u"{\"start\": \"09:30\", \"end\": \"18:00\", \"time_precision\": 30}"_s;
-        row("blanks: precision", { { u"resource_working_hour"_s, blanks } }, u"resourceTimePrecision"_s, 15);
-        row("blanks: start", { { u"resource_working_hour"_s, blanks } }, u"resourceWorkingStartTime"_s, u"8:00"_s);
-        row("blanks: end", { { u"resource_working_hour"_s, blanks } }, u"resourceWorkingEndTime"_s, u"20:00"_s);
+        row("blanks: precision", { { u"resource_working_hour"_s, blanks } }, u"resourceTimePrecision"_s, 30);
+        row("blanks: start", { { u"resource_working_hour"_s, blanks } }, u"resourceWorkingStartTime"_s, u"9:30"_s);
+        row("blanks: end", { { u"resource_working_hour"_s, blanks } }, u"resourceWorkingEndTime"_s, u"18:00"_s);
+        row("precision 0 counts as 15", { { u"resource_working_hour"_s, u"{\"time_precision\":0}"_s } },
+            u"resourceTimePrecision"_s, 15);
+        row("precision as a text", { { u"resource_working_hour"_s, u"{\"time_precision\":\"30\"}"_s } },
+            u"resourceTimePrecision"_s, 15);
+        row("hours not JSON", { { u"resource_working_hour"_s, u"start 09:30"_s } }, u"resourceWorkingStartTime"_s,
+            u"8:00"_s);
         row("hours as written", { { u"resource_working_hour"_s, u"{\"end\":\"25:70\"}"_s } },
             u"resourceWorkingEndTime"_s, u"25:70"_s);
         row("hours missing", {}, u"resourceWorkingStartTime"_s, u"8:00"_s);

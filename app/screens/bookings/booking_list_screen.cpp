@@ -1,0 +1,243 @@
+#include "screens/bookings/booking_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "screens/bookings/booking_form_screen.h"
+#include "screens/bookings/booking_look.h"
+#include "screens/products/product_screen_kit.h"
+#include "theme/app_theme.h"
+#include "widgets/dialogs/date_picker_dialog.h"
+#include "widgets/floating_button_anchor.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOwner = QStringLiteral("BookingListScreen");
+
+QString bookingTone(const QString &status)
+{
+    if (status == u"pending")
+        return QStringLiteral("warning");
+    if (status == u"confirmed")
+        return QStringLiteral("success");
+    if (status == u"completed")
+        return QStringLiteral("primary");
+    if (status == u"cancelled")
+        return QStringLiteral("error");
+    return QStringLiteral("neutral");
+}
+
+void addDetail(QVBoxLayout *column, const QString &label, const QString &value, QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    QLabel *name = productkit::text(label, QStringLiteral("fieldLabel"), parent);
+    name->setFixedWidth(100);
+    row->addWidget(name, 0, Qt::AlignTop);
+    row->addWidget(productkit::text(value, QString(), parent), 1);
+    column->addLayout(row);
+}
+
+} // namespace
+
+BookingListScreen::BookingListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+{
+    setObjectName(QStringLiteral("BookingListScreen"));
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการการจอง"));
+    listpage::addMenus(m_scaffold, this);
+    QVBoxLayout *body = m_scaffold->bodyLayout();
+
+    auto *dateRow = new QHBoxLayout;
+    m_dateBox = new QPushButton(m_scaffold->body());
+    m_dateBox->setObjectName(QStringLiteral("bookingDateFilter"));
+    AppTheme::setVariant(m_dateBox, QStringLiteral("secondary"));
+    m_dateBox->setIcon(CustomIcons::materialIcon(
+        QStringLiteral("calendar_today"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
+    connect(m_dateBox, &QPushButton::clicked, this, [this] { core::runDetached(pickDate(), kOwner); });
+    dateRow->addWidget(m_dateBox, 1);
+    m_clearDate = new QToolButton(m_scaffold->body());
+    m_clearDate->setObjectName(QStringLiteral("bookingDateClear"));
+    AppTheme::setVariant(m_clearDate, QStringLiteral("icon"));
+    m_clearDate->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
+    connect(
+        m_clearDate, &QToolButton::clicked, this, [this] { core::runDetached(m_state.setDate(std::nullopt), kOwner); });
+    dateRow->addWidget(m_clearDate);
+    body->addLayout(dateRow);
+
+    auto *chipRow = new QHBoxLayout;
+    const QList<std::pair<QString, std::optional<QString>>> chips { { QStringLiteral("ทั้งหมด"), std::nullopt },
+        { QStringLiteral("รอยืนยัน"), QStringLiteral("pending") },
+        { QStringLiteral("ยืนยัน"), QStringLiteral("confirmed") },
+        { QStringLiteral("เสร็จสิ้น"), QStringLiteral("completed") },
+        { QStringLiteral("ยกเลิก"), QStringLiteral("cancelled") } };
+    m_chips = bookinglook::addFilterChips(m_scaffold->body(), chipRow, QStringLiteral("bookingStatusChip"), chips, this,
+        [this](std::optional<QString> status) { core::runDetached(m_state.pressStatus(status), kOwner); });
+    body->addLayout(chipRow);
+
+    const listpage::RowsArea rows = listpage::makeRowsArea(m_scaffold->body());
+    m_rows = rows.layout;
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(m_scaffold->body(), rows.scroll,
+        listpage::StateTexts { QStringLiteral("bookingList"), {}, QStringLiteral("ลองใหม่"), QStringLiteral("event"),
+            QStringLiteral("ไม่มีการจอง") }));
+    m_faces->retry->hide();
+    body->addWidget(m_faces->stack, 1);
+
+    QPushButton *add = listpage::makeAddButton(
+        this, QStringLiteral("add"), QStringLiteral("สร้างการจอง"), QStringLiteral("bookingAddButton"));
+    connect(add, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kOwner); });
+    FloatingButtonAnchor::attach(add, m_faces->stack);
+
+    connect(&m_state, &BookingListState::changed, this, &BookingListScreen::refresh);
+    refresh();
+    core::runDetached(m_state.load(), kOwner);
+}
+
+BookingListScreen::~BookingListScreen() = default;
+
+QList<QFrame *> BookingListScreen::cards() const
+{
+    return listpage::framesIn(m_rows);
+}
+
+void BookingListScreen::refresh()
+{
+    using Face = BookingListState::Face;
+    const Face face = m_state.face();
+    m_faces->show(face == Face::loading,
+        face == Face::failed ? std::optional<QString>(QStringLiteral("เกิดข้อผิดพลาด: ") + *m_state.bookings().error())
+                             : std::nullopt,
+        face == Face::empty);
+    const std::optional<QDate> &date = m_state.dateFilter();
+    m_dateBox->setText(date ? BookingListState::thaiDate(*date) : QStringLiteral("เลือกวันที่"));
+    m_clearDate->setVisible(date.has_value());
+    bookinglook::showChosenChip(m_chips, m_state.statusFilter());
+    if (m_shown != m_state.bookings().bookings())
+        rebuildCards();
+}
+
+void BookingListScreen::rebuildCards()
+{
+    m_shown = m_state.bookings().bookings();
+    listpage::clearLayout(m_rows);
+    for (const Booking &booking : std::as_const(m_shown))
+        m_rows->addWidget(makeCard(booking));
+    m_rows->addStretch(1);
+}
+
+QFrame *BookingListScreen::makeCard(const Booking &booking)
+{
+    const QString customer = booking.customer ? booking.customer->name : QStringLiteral("ลูกค้าเดิน");
+    const QString resource = booking.resource ? booking.resource->name : QStringLiteral("-");
+    auto *leading = new QLabel;
+    leading->setPixmap(CustomIcons::materialIcon(QStringLiteral("event"), 32, QColor(AppTheme::kPrimary)));
+    const listpage::CardRow card = listpage::makeCardRow(
+        nullptr, QStringLiteral("bookingCard"), leading, customer, QStringLiteral("bookingCardName"));
+    card.texts->addWidget(productkit::text(resource, QStringLiteral("caption"), card.card));
+    QLabel *span = productkit::text(BookingListState::timeText(booking.startTime) + QStringLiteral(" - ")
+            + BookingListState::timeText(booking.endTime),
+        QStringLiteral("caption"), card.card);
+    span->setObjectName(QStringLiteral("bookingCardSpan"));
+    card.texts->addWidget(span);
+    QLabel *badge
+        = productkit::makeTag(BookingListState::statusLabel(booking.status), bookingTone(booking.status), card.card);
+    badge->setObjectName(QStringLiteral("bookingCardStatus"));
+    card.row->addWidget(badge, 0, Qt::AlignTop);
+
+    auto *details = new QWidget(card.card);
+    details->setObjectName(QStringLiteral("bookingCardDetails"));
+    auto *column = new QVBoxLayout(details);
+    column->setContentsMargins(0, AppTheme::kGap, 0, 0);
+    addDetail(column, QStringLiteral("เลขที่การจอง"), booking.bookingNumber, details);
+    addDetail(column, QStringLiteral("ลูกค้า"), customer, details);
+    if (booking.customer && booking.customer->phone)
+        addDetail(column, QStringLiteral("เบอร์โทร"), *booking.customer->phone, details);
+    addDetail(column, QStringLiteral("ทรัพยากร"), resource, details);
+    addDetail(
+        column, QStringLiteral("ระยะเวลา"), QString::number(booking.durationMinutes) + QStringLiteral(" นาที"), details);
+    if (booking.notes && !booking.notes->isEmpty())
+        addDetail(column, QStringLiteral("หมายเหตุ"), *booking.notes, details);
+    auto *buttons = new QHBoxLayout;
+    if (BookingListState::canEdit(booking)) {
+        auto *edit = new QPushButton(QStringLiteral("แก้ไข"), details);
+        edit->setObjectName(QStringLiteral("bookingEditButton"));
+        AppTheme::setVariant(edit, QStringLiteral("text"));
+        const Booking held = booking;
+        connect(edit, &QPushButton::clicked, this, [this, held] { core::runDetached(openForm(held), kOwner); });
+        buttons->addWidget(edit);
+    }
+    if (BookingListState::canCancel(booking)) {
+        auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), details);
+        cancel->setObjectName(QStringLiteral("bookingCancelButton"));
+        AppTheme::setVariant(cancel, QStringLiteral("danger-outlined"));
+        const qint64 id = booking.id;
+        connect(cancel, &QPushButton::clicked, this, [this, id] { core::runDetached(cancelBooking(id), kOwner); });
+        buttons->addWidget(cancel);
+    }
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    card.texts->addWidget(details);
+    details->hide();
+
+    auto *expand = new QToolButton(card.card);
+    expand->setObjectName(QStringLiteral("bookingCardExpand"));
+    AppTheme::setVariant(expand, QStringLiteral("icon"));
+    expand->setCheckable(true);
+    expand->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("expand_more"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
+    connect(expand, &QToolButton::toggled, details, &QWidget::setVisible);
+    card.row->addWidget(expand, 0, Qt::AlignTop);
+    return card.card;
+}
+
+QCoro::Task<void> BookingListScreen::pickDate()
+{
+    const QPointer<BookingListScreen> alive(this);
+    const QDate today = QDate::currentDate();
+    const std::optional<QDate> day = co_await DatePickerDialog::pick(
+        this, m_state.dateFilter().value_or(today), today.addDays(-90), today.addDays(90));
+    if (alive && day)
+        co_await m_state.setDate(*day);
+}
+
+QCoro::Task<void> BookingListScreen::openForm(std::optional<Booking> booking)
+{
+    const QPointer<BookingListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QVariant saved = co_await nav->pushForResult(new BookingFormScreen(m_scope, std::move(booking)),
+        core::RouteSettings { QStringLiteral("/booking-form"), {} });
+    // A change is shown as the server keeps it, so the list loads again after either.
+    if (alive && saved.toBool())
+        co_await m_state.load();
+}
+
+QCoro::Task<void> BookingListScreen::cancelBooking(qint64 id)
+{
+    const QPointer<BookingListScreen> alive(this);
+    productkit::Question question;
+    question.objectName = QStringLiteral("bookingCancelQuestion");
+    question.title = QStringLiteral("ยืนยันการยกเลิก");
+    question.text = QStringLiteral("คุณแน่ใจหรือไม่ที่จะยกเลิกการจองนี้?");
+    question.confirmLabel = QStringLiteral("ยกเลิก");
+    const bool confirmed = co_await productkit::ask(this, question);
+    if (!alive || !confirmed)
+        co_return;
+    const BookingListState::Outcome outcome = co_await m_state.cancel(id);
+    if (alive)
+        productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
+}

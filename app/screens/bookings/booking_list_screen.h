@@ -1,0 +1,54 @@
+#pragma once
+// The bookings ("/bookings"): cards of the chosen day and status that open their details when
+// tapped, with the ways to change or cancel a booking and the form to add one. A view over
+// BookingListState.
+#include "providers/booking_list_state.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+class PageScaffold;
+class QFrame;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace core {
+class AppScope;
+}
+namespace listpage {
+struct StateFaces;
+}
+
+class BookingListScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BookingListScreen)
+
+public:
+    explicit BookingListScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~BookingListScreen() override;
+
+    BookingListState &state() { return m_state; }
+    // The cards shown, in list order (named "bookingCard").
+    QList<QFrame *> cards() const;
+    QCoro::Task<void> openForm(std::optional<Booking> booking);
+    QCoro::Task<void> cancelBooking(qint64 id);
+    QCoro::Task<void> pickDate();
+
+private:
+    void refresh();
+    void rebuildCards();
+    QFrame *makeCard(const Booking &booking);
+
+    core::AppScope &m_scope;
+    BookingListState m_state;
+    PageScaffold *m_scaffold = nullptr;
+    QPushButton *m_dateBox = nullptr;
+    QToolButton *m_clearDate = nullptr;
+    QList<QPushButton *> m_chips;
+    std::unique_ptr<listpage::StateFaces> m_faces;
+    QVBoxLayout *m_rows = nullptr;
+    QList<Booking> m_shown;
+};

@@ -1,0 +1,218 @@
+#include "screens/bookings/resource_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "screens/bookings/booking_look.h"
+#include "screens/bookings/resource_form_screen.h"
+#include "screens/products/product_screen_kit.h"
+#include "theme/app_theme.h"
+#include "widgets/floating_button_anchor.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOwner = QStringLiteral("ResourceListScreen");
+constexpr QRgb kResourceBlueGrey = 0xFF607D8B;
+
+QLabel *resourceAvatar(const Resource &resource, QWidget *parent)
+{
+    QPixmap circle(44, 44);
+    circle.fill(Qt::transparent);
+    QPainter painter(&circle);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(
+        ResourceListState::parsedColor(resource.color.value_or(QString())).value_or(kResourceBlueGrey)));
+    painter.drawEllipse(0, 0, 44, 44);
+    painter.drawPixmap(10, 10,
+        CustomIcons::materialIcon(
+            ResourceListState::typeIcon(resource.resourceType), 24, QColor(AppTheme::kOnPrimary)));
+    painter.end();
+    auto *avatar = new QLabel(parent);
+    avatar->setPixmap(circle);
+    return avatar;
+}
+
+} // namespace
+
+ResourceListScreen::ResourceListScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+{
+    setObjectName(QStringLiteral("ResourceListScreen"));
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการทรัพยากร"));
+    listpage::addMenus(m_scaffold, this);
+    QVBoxLayout *body = m_scaffold->bodyLayout();
+
+    m_search = listpage::makeSearchField(m_scaffold->body(), QStringLiteral("resourceSearchField"),
+        QStringLiteral("ค้นหาทรัพยากร"), [this] { core::runDetached(m_state.setSearch(m_search->text()), kOwner); });
+    body->addWidget(m_search);
+    auto *chipRow = new QHBoxLayout;
+    const QList<std::pair<QString, std::optional<QString>>> chips { { QStringLiteral("พนักงาน"), Resource::kStaff },
+        { QStringLiteral("ห้อง"), Resource::kRoom }, { QStringLiteral("อุปกรณ์"), Resource::kEquipment },
+        { QStringLiteral("ทั้งหมด"), std::nullopt } };
+    m_chips = bookinglook::addFilterChips(m_scaffold->body(), chipRow, QStringLiteral("resourceTypeChip"), chips, this,
+        [this](std::optional<QString> type) { core::runDetached(m_state.pressType(type), kOwner); });
+    body->addLayout(chipRow);
+
+    const listpage::RowsArea rows = listpage::makeRowsArea(m_scaffold->body());
+    m_rows = rows.layout;
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(m_scaffold->body(), rows.scroll,
+        listpage::StateTexts { QStringLiteral("resourceList"), {}, QStringLiteral("ลองใหม่"),
+            QStringLiteral("inventory_2"), QStringLiteral("ไม่มีทรัพยากร") }));
+    connect(m_faces->retry, &QPushButton::clicked, this, [this] { core::runDetached(m_state.load(), kOwner); });
+    body->addWidget(m_faces->stack, 1);
+
+    QPushButton *add = listpage::makeAddButton(
+        this, QStringLiteral("add"), QStringLiteral("เพิ่มทรัพยากร"), QStringLiteral("resourceAddButton"));
+    connect(add, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kOwner); });
+    FloatingButtonAnchor::attach(add, m_faces->stack);
+
+    connect(&m_state, &ResourceListState::changed, this, &ResourceListScreen::refresh);
+    refresh();
+    core::runDetached(m_state.load(), kOwner);
+}
+
+ResourceListScreen::~ResourceListScreen() = default;
+
+QList<QFrame *> ResourceListScreen::cards() const
+{
+    return listpage::framesIn(m_rows);
+}
+
+void ResourceListScreen::refresh()
+{
+    using Face = ResourceListState::Face;
+    const Face face = m_state.face();
+    m_faces->show(face == Face::loading,
+        face == Face::failed ? std::optional<QString>(QStringLiteral("เกิดข้อผิดพลาด: ") + *m_state.resources().error())
+                             : std::nullopt,
+        face == Face::empty);
+    bookinglook::showChosenChip(m_chips, m_state.typeFilter());
+    if (m_shown != m_state.resources().resources())
+        rebuildCards();
+}
+
+void ResourceListScreen::rebuildCards()
+{
+    m_shown = m_state.resources().resources();
+    listpage::clearLayout(m_rows);
+    for (const Resource &resource : std::as_const(m_shown))
+        m_rows->addWidget(makeCard(resource));
+    m_rows->addStretch(1);
+}
+
+QFrame *ResourceListScreen::makeCard(const Resource &resource)
+{
+    const listpage::CardRow card = listpage::makeCardRow(nullptr, QStringLiteral("resourceCard"),
+        resourceAvatar(resource, nullptr), resource.name, QStringLiteral("resourceCardName"));
+    if (!resource.isActive) {
+        QLabel *off = productkit::makeTag(QStringLiteral("ปิดใช้งาน"), QStringLiteral("error"), card.card);
+        off->setObjectName(QStringLiteral("resourceInactiveBadge"));
+        card.row->addWidget(off);
+    }
+    card.texts->addWidget(
+        productkit::text(ResourceListState::typeLabel(resource.resourceType), QStringLiteral("muted"), card.card));
+    if (resource.description)
+        card.texts->addWidget(productkit::text(*resource.description, QStringLiteral("muted"), card.card));
+    QLabel *today = productkit::text(
+        QStringLiteral("การจองวันนี้: ") + QString::number(resource.bookingsToday), QStringLiteral("muted"), card.card);
+    today->setObjectName(QStringLiteral("resourceCardToday"));
+    card.texts->addWidget(today);
+    if (!resource.isActive) {
+        auto *faded = new QGraphicsOpacityEffect(card.card);
+        faded->setOpacity(0.5);
+        card.card->setGraphicsEffect(faded);
+    }
+
+    auto *more = new QToolButton(card.card);
+    more->setObjectName(QStringLiteral("resourceCardMenu"));
+    AppTheme::setVariant(more, QStringLiteral("icon"));
+    more->setIcon(
+        CustomIcons::materialIcon(QStringLiteral("more_vert"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(more);
+    QAction *toggleAction = menu->addAction(
+        CustomIcons::materialIcon(resource.isActive ? QStringLiteral("block") : QStringLiteral("check_circle"),
+            AppTheme::kIconSize, QColor(AppTheme::kTextMedium)),
+        resource.isActive ? QStringLiteral("ปิดใช้งาน") : QStringLiteral("เปิดใช้งาน"));
+    toggleAction->setObjectName(QStringLiteral("resourceToggleAction"));
+    menu->addSeparator();
+    QAction *edit = menu->addAction(
+        CustomIcons::materialIcon(QStringLiteral("edit"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)),
+        QStringLiteral("แก้ไข"));
+    edit->setObjectName(QStringLiteral("resourceEditAction"));
+    QAction *drop = menu->addAction(
+        CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger)),
+        QStringLiteral("ลบ"));
+    drop->setObjectName(QStringLiteral("resourceDeleteAction"));
+    more->setMenu(menu);
+    // Each action runs after the menu has closed.
+    connect(toggleAction, &QAction::triggered, this, [this, resource] {
+        QTimer::singleShot(0, this, [this, resource] { core::runDetached(toggle(resource), kOwner); });
+    });
+    connect(edit, &QAction::triggered, this, [this, resource] {
+        QTimer::singleShot(0, this, [this, resource] { core::runDetached(openForm(resource), kOwner); });
+    });
+    connect(drop, &QAction::triggered, this, [this, resource] {
+        QTimer::singleShot(0, this, [this, resource] { core::runDetached(remove(resource), kOwner); });
+    });
+    card.row->addWidget(more);
+    return card.card;
+}
+
+QCoro::Task<void> ResourceListScreen::openForm(std::optional<Resource> resource)
+{
+    const QPointer<ResourceListScreen> alive(this);
+    core::Navigator *nav = core::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QVariant saved = co_await nav->pushForResult(new ResourceFormScreen(m_scope, std::move(resource)),
+        core::RouteSettings { QStringLiteral("/resource-form"), {} });
+    if (alive && saved.toBool())
+        co_await m_state.load();
+}
+
+QCoro::Task<void> ResourceListScreen::toggle(Resource resource)
+{
+    const QPointer<ResourceListScreen> alive(this);
+    const ResourceListState::Outcome outcome = co_await m_state.toggleActive(std::move(resource));
+    if (!alive || outcome.message.isEmpty())
+        co_return;
+    productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
+    if (outcome.ok)
+        co_await m_state.load();
+}
+
+QCoro::Task<void> ResourceListScreen::remove(Resource resource)
+{
+    const QPointer<ResourceListScreen> alive(this);
+    productkit::Question question;
+    question.objectName = QStringLiteral("resourceDeleteQuestion");
+    question.title = QStringLiteral("ยืนยันการลบ");
+    question.text = ResourceListState::deleteQuestion(resource);
+    question.confirmLabel = QStringLiteral("ลบ");
+    const bool confirmed = co_await productkit::ask(this, question);
+    if (!alive || !confirmed)
+        co_return;
+    const ResourceListState::Outcome outcome = co_await m_state.deleteResource(std::move(resource));
+    if (alive && !outcome.message.isEmpty())
+        productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
+}

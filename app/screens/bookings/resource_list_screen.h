@@ -1,0 +1,53 @@
+#pragma once
+// The bookable resources ("/resources"): cards found by a search and a type chip, each switched
+// on or off, edited or deleted from its menu, and the form to add one. A view over
+// ResourceListState.
+#include "providers/resource_list_state.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+class PageScaffold;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace core {
+class AppScope;
+}
+namespace listpage {
+struct StateFaces;
+}
+
+class ResourceListScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResourceListScreen)
+
+public:
+    explicit ResourceListScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~ResourceListScreen() override;
+
+    ResourceListState &state() { return m_state; }
+    // The cards shown, in list order (named "resourceCard").
+    QList<QFrame *> cards() const;
+    QCoro::Task<void> openForm(std::optional<Resource> resource);
+    QCoro::Task<void> toggle(Resource resource);
+    QCoro::Task<void> remove(Resource resource);
+
+private:
+    void refresh();
+    void rebuildCards();
+    QFrame *makeCard(const Resource &resource);
+
+    core::AppScope &m_scope;
+    ResourceListState m_state;
+    PageScaffold *m_scaffold = nullptr;
+    QLineEdit *m_search = nullptr;
+    QList<QPushButton *> m_chips;
+    std::unique_ptr<listpage::StateFaces> m_faces;
+    QVBoxLayout *m_rows = nullptr;
+    QList<Resource> m_shown;
+};

@@ -1,0 +1,356 @@
+// The booking screens in the whole program's window against the stand-in shop. The resource
+// timer on an open shift, on a stepped clock: started, left, back two hours later and stopped, its
+// hours in the cart and the resource free again on the server; a resource whose product is gone
+// keeps running with the reason shown. The resource list and form as a manager: twelve
+// resources listed, one added, a cleared description saved as null, a link to a product that is
+// no service product kept, a type chip and the delete of a booked resource refused. The booking
+// list and form: twelve resources offered, a booking made on the time wheels, an overlap refused
+// with the server's words, a zoned booking saved untouched keeping its instants, a cancellation.
+#include "../auth/auth_test_support.h"
+#include "../common/screen_host.h"
+#include "../common/standin_session.h"
+#include "../common/whole_program.h"
+#include "core/clock.h"
+#include "core/coro.h"
+#include "providers/cart_provider.h"
+#include "providers/product_provider.h"
+#include "providers/shift_provider.h"
+#include "screens/bookings/booking_form_screen.h"
+#include "screens/bookings/booking_list_screen.h"
+#include "screens/bookings/resource_form_screen.h"
+#include "screens/bookings/resource_list_screen.h"
+#include "screens/bookings/resource_timer_screen.h"
+#include "services/preference_store.h"
+#include "standin_server.h"
+#include "widgets/dialogs/date_picker_dialog.h"
+#include "widgets/dialogs/warning_confirm_dialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+using programtest::shownDialog;
+
+namespace {
+
+void shot(programtest::Program &program, const QString &name)
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    program.screenshot(name);
+}
+
+// The page of that type on top: the page itself (a pushed form) or the screen in its route's frame.
+template <class Page> Page *pageAs(programtest::Program &program)
+{
+    QWidget *page = program.page();
+    if (!page)
+        return nullptr;
+    if (auto *own = qobject_cast<Page *>(page))
+        return own;
+    return page->findChild<Page *>();
+}
+
+void confirmQuestion(QWidget &window)
+{
+    WarningConfirmDialog *question = nullptr;
+    QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(window)));
+    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!question || !question->isVisible());
+}
+
+} // namespace
+
+class TstBookingScreens final : public QObject
+{
+    Q_OBJECT
+
+private:
+    using Program = programtest::Program;
+    std::unique_ptr<standin::StandinServer> m_shop;
+
+    QVariant cell(const QString &sql, const QVariantList &values = {})
+    {
+        return standintest::cell(*m_shop, sql, values);
+    }
+
+    qint64 addResource(const QString &name, const QString &type, const QVariant &productId)
+    {
+        cell(u"INSERT INTO resources (name, resource_type, color, is_active, service_product_id, display_order,"
+             " created_at, updated_at) VALUES (?, ?, '#8E24AA', 1, ?, 0, '2025-01-01T00:00:00.000Z',"
+             " '2025-01-01T00:00:00.000Z')"_s,
+            { name, type, productId });
+        return cell(u"SELECT MAX(id) FROM resources"_s).toLongLong();
+    }
+
+    ResourceTimerScreen *openTimer(Program &program, int tiles)
+    {
+        program.app->navigator().pushNamed(u"/resource-timer"_s);
+        ResourceTimerScreen *timer = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    return (timer = program.page()->findChild<ResourceTimerScreen *>()) && timer->isVisible()
+                        && timer->tiles().size() == tiles;
+                },
+                15000))
+            return nullptr;
+        return timer;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { screentest::applyLook(); }
+    void init()
+    {
+        m_shop = std::make_unique<standin::StandinServer>();
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+    }
+    void cleanup() { m_shop.reset(); }
+
+    void timerBillsItsHoursIntoTheSale()
+    {
+        authtest::DeviceWorld counter;
+        core::TestClock clock(QDateTime(QDate::currentDate(), QTime(10, 0)));
+        const qint64 productId
+            = cell(u"SELECT id FROM products WHERE is_active = 1 ORDER BY id LIMIT 1"_s).toLongLong();
+        const qint64 karaoke = addResource(u"ห้องคาราโอเกะ 1"_s, u"room"_s, productId);
+        const qint64 lost = addResource(u"ห้องประชุมเล็ก"_s, u"room"_s, 999999);
+        addResource(u"ช่างตัดผม"_s, u"staff"_s, QVariant());
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"cashier"_s, u"cashier1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(tasktest::run(program.scope().get<ShiftProvider>().openShift(std::nullopt, 0)).value);
+        CartProvider &cart = program.scope().get<CartProvider>();
+        QVERIFY(cart.items().isEmpty());
+
+        // The catalogue the bills read, loaded once as the counter would.
+        ProductProvider &products = program.scope().get<ProductProvider>();
+        QVERIFY(tasktest::run(products.loadProducts(), 60000).value);
+        ResourceTimerScreen *timer = openTimer(program, 3);
+        QVERIFY(timer);
+        QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
+        confirmQuestion(program.window);
+        QTRY_COMPARE(program.snackText(), u"เริ่มการทำงานของ ห้องคาราโอเกะ 1 แล้ว"_s);
+        QTRY_VERIFY(cell(u"SELECT metadata FROM resources WHERE id = ?"_s, { karaoke }).toString().contains(u"busy"_s));
+        QVERIFY(PreferenceStore::value(ResourceTimerState::kStoreKey)->toObject().contains(QString::number(karaoke)));
+
+        // Left for two hours and five minutes: the time away counts.
+        program.app->navigator().pushReplacementNamed(u"/dashboard"_s);
+        QTRY_VERIFY(!program.page()->findChild<ResourceTimerScreen *>());
+        clock.advanceSecs(2 * 3600 + 5 * 60);
+        timer = openTimer(program, 3);
+        QVERIFY(timer);
+        QTRY_VERIFY(timer->state().elapsed(karaoke) && *timer->state().elapsed(karaoke) >= std::chrono::hours(2));
+        QCOMPARE(programtest::textOf(timer->tiles().at(0), u"resourceTileElapsed"_s), u"02:05:00"_s);
+        shot(program, u"resource_timer_running"_s);
+
+        // A resource whose product is gone keeps running, its hours and the reason shown.
+        QTest::mouseClick(timer->tiles().at(1), Qt::LeftButton);
+        confirmQuestion(program.window);
+        QTRY_VERIFY(timer->state().isRunning(lost));
+        clock.advanceSecs(30 * 60);
+        QTest::mouseClick(timer->tiles().at(1), Qt::LeftButton);
+        confirmQuestion(program.window);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            program.snackText().contains(u"ไม่พบสินค้า ID: 999999"_s), qPrintable(program.snackText()), 30000);
+        QVERIFY(program.snackText().contains(u"0.500"_s));
+        QVERIFY(timer->state().isRunning(lost));
+        QVERIFY(cart.items().isEmpty());
+        shot(program, u"resource_timer_two_running"_s);
+
+        // Stopped: 2 h 35 min in quarter hours, half up, bill 2.5 hours and the sale opens.
+        QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
+        confirmQuestion(program.window);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 15000);
+        QCOMPARE(cart.items().size(), 1);
+        QCOMPARE(cart.items().first().productId, productId);
+        QCOMPARE(cart.items().first().quantity, 2.5);
+        QTRY_VERIFY(program.snackText().contains(u"(2.500 "_s));
+        QTRY_VERIFY(
+            cell(u"SELECT metadata FROM resources WHERE id = ?"_s, { karaoke }).toString().contains(u"available"_s));
+        const QJsonObject stored = PreferenceStore::value(ResourceTimerState::kStoreKey)->toObject();
+        QVERIFY(!stored.contains(QString::number(karaoke)));
+        QVERIFY(stored.contains(QString::number(lost)));
+    }
+
+    void resourceListAndForm()
+    {
+        authtest::DeviceWorld office;
+        const qint64 goods = cell(u"SELECT id FROM products WHERE product_type = 1 ORDER BY id LIMIT 1"_s).toLongLong();
+        for (int i = 1; i <= 11; ++i)
+            addResource(u"ห้อง %1"_s.arg(i, 2, 10, QLatin1Char('0')), u"room"_s, QVariant());
+        const qint64 linked = addResource(u"ช่างนวด"_s, u"staff"_s, goods);
+        cell(u"UPDATE resources SET description = 'นวดแผนไทย' WHERE id = ?"_s, { linked });
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/resources"_s);
+        ResourceListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = program.page()->findChild<ResourceListScreen *>()) && list->isVisible()
+                && list->cards().size() == 12,
+            15000);
+        shot(program, u"resource_list"_s);
+
+        // Added through the form.
+        QPushButton *add = list->findChild<QPushButton *>(u"resourceAddButton"_s);
+        QTest::mouseClick(add, Qt::LeftButton);
+        ResourceFormScreen *form = nullptr;
+        QTRY_VERIFY((form = pageAs<ResourceFormScreen>(program)) && form->isVisible());
+        form->findChild<QLineEdit *>(u"resourceNameField"_s)->setText(u"เครื่องฉายภาพ"_s);
+        auto *type = form->findChild<QComboBox *>(u"resourceTypeField"_s);
+        type->setCurrentIndex(type->findData(u"equipment"_s));
+        shot(program, u"resource_form"_s);
+        QTest::mouseClick(form->findChild<QPushButton *>(u"resourceSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(program.snackText(), u"สร้างทรัพยากรสำเร็จ"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (list = program.page()->findChild<ResourceListScreen *>()) && list->cards().size() == 13, 15000);
+        QCOMPARE(cell(u"SELECT resource_type FROM resources WHERE name = 'เครื่องฉายภาพ'"_s).toString(), u"equipment"_s);
+
+        // Edited: the cleared description goes, the link the form could not offer stays.
+        Resource staff;
+        for (const Resource &r : list->state().resources().resources())
+            if (r.id == linked)
+                staff = r;
+        QCOMPARE(staff.serviceProductId, std::optional<qint64>(goods));
+        core::runDetached(list->openForm(staff), u"test"_s);
+        QTRY_VERIFY((form = pageAs<ResourceFormScreen>(program)) && form->isVisible());
+        QTRY_VERIFY(form->findChild<QComboBox *>(u"resourceProductField"_s)->count() >= 1);
+        QCOMPARE(form->findChild<QComboBox *>(u"resourceProductField"_s)->currentText(), u"ไม่ผูกกับสินค้า"_s);
+        form->findChild<QPlainTextEdit *>(u"resourceDescriptionField"_s)->clear();
+        QTest::mouseClick(form->findChild<QPushButton *>(u"resourceSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(program.snackText(), u"อัปเดตทรัพยากรสำเร็จ"_s);
+        QTRY_VERIFY(program.page()->findChild<ResourceListScreen *>());
+        QVERIFY(cell(u"SELECT description FROM resources WHERE id = ?"_s, { linked }).isNull());
+        QCOMPARE(cell(u"SELECT service_product_id FROM resources WHERE id = ?"_s, { linked }).toLongLong(), goods);
+
+        // The staff chip, then the delete of a booked resource is refused with the server's words.
+        list = program.page()->findChild<ResourceListScreen *>();
+        core::runDetached(list->state().pressType(u"staff"_s), u"test"_s);
+        QTRY_COMPARE(list->cards().size(), 1);
+        cell(u"INSERT INTO bookings (booking_number, resource_id, start_time, end_time, status, created_at, updated_at)"
+             " VALUES ('BK-1', ?, '2099-01-01T02:00:00.000Z', '2099-01-01T03:00:00.000Z', 'pending', '', '')"_s,
+            { linked });
+        core::runDetached(list->remove(staff), u"test"_s);
+        WarningConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window)));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(program.snackText().startsWith(u"เกิดข้อผิดพลาด: ไม่สามารถลบทรัพยากรได้"_s));
+        QVERIFY(cell(u"SELECT deleted_at FROM resources WHERE id = ?"_s, { linked }).isNull());
+    }
+
+    // Picks a time on the wheel the box opens.
+    void pickTime(Program &program, QPushButton *box, const QString &text)
+    {
+        QTRY_VERIFY(box->isEnabled());
+        box->click();
+        QDialog *wheel = nullptr;
+        QTRY_VERIFY((wheel = shownDialog<QDialog>(program.window, u"bookingTimeWheel"_s)));
+        auto *list = wheel->findChild<QListWidget *>(u"bookingTimeList"_s);
+        const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        list->setCurrentItem(found.first());
+        shot(program, u"booking_time_wheel"_s);
+        QTest::mouseClick(wheel->findChild<QPushButton *>(u"bookingTimeOk"_s), Qt::LeftButton);
+        QTRY_VERIFY(!shownDialog<QDialog>(program.window, u"bookingTimeWheel"_s));
+        QTRY_COMPARE(box->text(), text);
+    }
+
+    void bookingListAndForm()
+    {
+        authtest::DeviceWorld office;
+        qint64 last = 0;
+        for (int i = 1; i <= 12; ++i)
+            last = addResource(u"ห้อง %1"_s.arg(i, 2, 10, QLatin1Char('0')), u"room"_s, QVariant());
+        const QDate day = QDate::currentDate().addDays(1);
+        const auto instant = [&day](int hour, int minute) -> QString {
+            return QDateTime(day, QTime(hour, minute)).toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z';
+        };
+        // A booking stored as instants at a quarter past, off the wheel's steps.
+        cell(u"INSERT INTO bookings (booking_number, resource_id, customer_name, start_time, end_time, status,"
+             " created_at, updated_at) VALUES ('BK-000001', ?, 'คุณสมศรี', ?, ?, 'pending', '', '')"_s,
+            { last, instant(9, 10), instant(10, 40) });
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        program.app->navigator().pushNamed(u"/bookings"_s);
+        BookingListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = pageAs<BookingListScreen>(program)) && list->cards().size() == 1, 15000);
+        QCOMPARE(programtest::textOf(list->cards().first(), u"bookingCardSpan"_s), u"09:10 - 10:40"_s);
+        list->cards().first()->findChild<QToolButton *>(u"bookingCardExpand"_s)->click();
+        shot(program, u"booking_list"_s);
+
+        // A new booking over the stored one is refused with the server's words.
+        QTest::mouseClick(list->findChild<QPushButton *>(u"bookingAddButton"_s), Qt::LeftButton);
+        BookingFormScreen *form = nullptr;
+        QTRY_VERIFY((form = pageAs<BookingFormScreen>(program)) && form->isVisible());
+        auto *resources = form->findChild<QComboBox *>(u"bookingResourceField"_s);
+        QTRY_COMPARE(resources->count(), 12);
+        form->state().chooseResource(last);
+        form->findChild<QLineEdit *>(u"bookingCustomerNameField"_s)->setText(u"คุณมานะ"_s);
+        DatePickerDialog::setNextAnswer(day);
+        QTest::mouseClick(form->findChild<QPushButton *>(u"bookingDateBox"_s), Qt::LeftButton);
+        QTRY_VERIFY(form->state().date() == day);
+        pickTime(program, form->findChild<QPushButton *>(u"bookingStartBox"_s), u"10:00 AM"_s);
+        pickTime(program, form->findChild<QPushButton *>(u"bookingEndBox"_s), u"11:30 AM"_s);
+        shot(program, u"booking_form"_s);
+        QTest::mouseClick(form->findChild<QPushButton *>(u"bookingSaveButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(program.snackText().contains(u"ช่วงเวลานี้มีการจอง"_s), 15000);
+        QCOMPARE(pageAs<BookingFormScreen>(program), form);
+
+        // After the stored one it is made.
+        pickTime(program, form->findChild<QPushButton *>(u"bookingStartBox"_s), u"11:45 AM"_s);
+        QTRY_VERIFY(!form->state().endTime()); // a start past the end clears it
+        pickTime(program, form->findChild<QPushButton *>(u"bookingStartBox"_s), u"10:45 AM"_s);
+        pickTime(program, form->findChild<QPushButton *>(u"bookingEndBox"_s), u"11:30 AM"_s);
+        QTest::mouseClick(form->findChild<QPushButton *>(u"bookingSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"สร้างการจองสำเร็จ"_s, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((list = pageAs<BookingListScreen>(program)) && list->cards().size() == 2, 15000);
+        QCOMPARE(cell(u"SELECT customer_name FROM bookings WHERE start_time = ?"_s, { instant(10, 45) }).toString(),
+            u"คุณมานะ"_s);
+
+        // The stored booking saved untouched keeps its instants; its customer is not asked for.
+        const Booking stored = list->state().bookings().bookings().first();
+        core::runDetached(list->openForm(stored), u"test"_s);
+        QTRY_VERIFY((form = pageAs<BookingFormScreen>(program)) && form->isVisible());
+        QVERIFY(form->findChild<QLineEdit *>(u"bookingCustomerNameField"_s)->isReadOnly());
+        QCOMPARE(form->findChild<QPushButton *>(u"bookingStartBox"_s)->text(), u"9:10 AM"_s);
+        QTest::mouseClick(form->findChild<QPushButton *>(u"bookingSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"อัปเดตการจองสำเร็จ"_s, 15000);
+        QTRY_VERIFY(pageAs<BookingListScreen>(program));
+        QCOMPARE(
+            cell(u"SELECT start_time FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), instant(9, 10));
+        QCOMPARE(
+            cell(u"SELECT end_time FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), instant(10, 40));
+
+        // Cancelled from its card.
+        list = pageAs<BookingListScreen>(program);
+        QTRY_COMPARE(list->cards().size(), 2);
+        core::runDetached(list->cancelBooking(stored.id), u"test"_s);
+        WarningConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window)));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(program.snackText(), u"ยกเลิกการจองสำเร็จ"_s);
+        QCOMPARE(cell(u"SELECT status FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), u"cancelled"_s);
+    }
+};
+
+QTEST_MAIN(TstBookingScreens)
+#include "tst_booking_screens.moc"
