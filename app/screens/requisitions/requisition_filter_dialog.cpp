@@ -4,6 +4,7 @@
 #include "widgets/detail_kit.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
