@@ -37,7 +37,8 @@ QString documentFailureText(const std::exception_ptr &failure)
 }
 
 // A setting's value, or none when it cannot be read or is empty (with `missingLine` on the console).
-QCoro::Task<std::optional<QString>> optionalSetting(ShopSettingService service, QString name, QString missingLine)
+QCoro::Task<std::optional<QString>> optionalSetting(
+    ShopSettingService service, QString name, QString missingLine, QString owner)
 {
     try {
         const ShopSettings setting = co_await service.getShopSettingByName(name);
@@ -45,7 +46,7 @@ QCoro::Task<std::optional<QString>> optionalSetting(ShopSettingService service, 
             co_return value;
     } catch (...) {
     }
-    core::Logger(kOwner).warning(missingLine);
+    core::Logger(owner).warning(missingLine);
     co_return std::nullopt;
 }
 
@@ -75,45 +76,49 @@ QCoro::Task<quotationdocs::CustomerDetails> quotationdocs::customerDetails(Quota
         quotationNonEmpty(customer->address), quotationNonEmpty(customer->taxId) };
 }
 
-QCoro::Task<QByteArray> quotationdocs::a4Pdf(Quotation quotation, double vatRate, QString assetRoot)
+QCoro::Task<quotationdocs::ShopDocumentHeader> quotationdocs::shopDocumentHeader(QString owner)
 {
     const ShopSettingService settings;
+    ShopDocumentHeader header;
     // The shop's name is required: a failure here fails the document.
     const ShopSettings nameSetting = co_await settings.getShopSettingByName(QStringLiteral("shop_name"));
-    const QString shopName = nameSetting.variableValue();
-    const std::optional<QString> address = co_await optionalSetting(
-        settings, QStringLiteral("shop_address"), QStringLiteral("Shop address not available"));
-    const std::optional<QString> phone = co_await optionalSetting(
-        settings, QStringLiteral("shop_phone_number"), QStringLiteral("Shop phone not available"));
-    const std::optional<QString> taxId
-        = co_await optionalSetting(settings, QStringLiteral("tax_id"), QStringLiteral("Tax ID not available"));
-    std::optional<QString> logo;
+    header.shopName
+        = nameSetting.variableValue().isEmpty() ? QStringLiteral("POS System") : nameSetting.variableValue();
+    header.address = co_await optionalSetting(
+        settings, QStringLiteral("shop_address"), QStringLiteral("Shop address not available"), owner);
+    header.phone = co_await optionalSetting(
+        settings, QStringLiteral("shop_phone_number"), QStringLiteral("Shop phone not available"), owner);
+    header.taxId
+        = co_await optionalSetting(settings, QStringLiteral("tax_id"), QStringLiteral("Tax ID not available"), owner);
     try {
         const ShopSettings logoSetting = co_await settings.getShopSettingByName(QStringLiteral("logo"));
-        logo = logoAddress(logoSetting.variableValue(), BaseApiService::baseUrl());
-        if (logo)
-            core::Logger(kOwner).info(QStringLiteral("Logo URL: ") + *logo);
+        header.logo = logoAddress(logoSetting.variableValue(), BaseApiService::baseUrl());
+        if (header.logo)
+            core::Logger(owner).info(QStringLiteral("Logo URL: ") + *header.logo);
     } catch (...) {
-        core::Logger(kOwner).warning(
+        core::Logger(owner).warning(
             QStringLiteral("Shop logo not available: ") + documentFailureText(std::current_exception()));
     }
-    A4ReceiptConfig layout;
     try {
         const ShopSettings a4 = co_await settings.getShopSettingByName(A4ReceiptConfig::kSettingName);
         if (!a4.variableValue().isEmpty())
-            layout = A4ReceiptConfig::fromJson(a4.variableValue());
+            header.layout = A4ReceiptConfig::fromJson(a4.variableValue());
     } catch (...) {
+        header.layout = A4ReceiptConfig();
     }
+    co_return header;
+}
+
+QCoro::Task<QByteArray> quotationdocs::a4Pdf(Quotation quotation, double vatRate, QString assetRoot)
+{
+    const ShopDocumentHeader shop = co_await shopDocumentHeader(kOwner);
     const CustomerDetails customer = co_await customerDetails(quotation);
     const Sale sale = quotationcart::toSale(quotation, core::Clock::now());
     ReceiptPdfService::ReceiptOptions options;
     options.documentTitle = QStringLiteral("ใบเสนอราคา");
     const ReceiptPdfService documents(assetRoot);
-    // Named here, not chosen inside the co_await's arguments: GCC 12 destroyed the temporary of a
-    // conditional written there twice, corrupting the heap after every printed quotation.
-    const QString shownName = shopName.isEmpty() ? QStringLiteral("POS System") : shopName;
-    co_return co_await documents.generateReceiptPdf(layout, customer.address, customer.name, customer.phone,
-        customer.taxId, vatRate, logo, sale, address, shownName, phone, taxId, options);
+    co_return co_await documents.generateReceiptPdf(shop.layout, customer.address, customer.name, customer.phone,
+        customer.taxId, vatRate, shop.logo, sale, shop.address, shop.shopName, shop.phone, shop.taxId, options);
 }
 
 QString quotationdocs::a4FileName(const Quotation &quotation)

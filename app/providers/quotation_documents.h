@@ -4,6 +4,7 @@
 // and the shop's receipt document drawn for the quotation's sale form under the title
 // "ใบเสนอราคา". Only a failure to read the shop's name fails it; every other detail that cannot
 // be read is left out with a console line.
+#include "models/a4_receipt_config.h"
 #include "models/quotation.h"
 
 #include <QByteArray>
@@ -29,6 +30,20 @@ struct CustomerDetails
 // `loadedLine` opens the console line written when the customer is read by its id.
 QCoro::Task<CustomerDetails> customerDetails(
     Quotation quotation, QString loadedLine = QStringLiteral("Loaded customer data: name="));
+
+// The shop's part of an A4 document, read from the shop settings: its name (a failure to read it
+// throws), address, phone, tax id and logo address (each left out, with a console line of
+// `owner`, when empty or unreadable) and the A4 layout (the default one when empty or unreadable).
+struct ShopDocumentHeader
+{
+    QString shopName; // "POS System" when the setting is empty
+    std::optional<QString> address;
+    std::optional<QString> phone;
+    std::optional<QString> taxId;
+    std::optional<QString> logo;
+    A4ReceiptConfig layout;
+};
+QCoro::Task<ShopDocumentHeader> shopDocumentHeader(QString owner);
 
 QCoro::Task<QByteArray> a4Pdf(Quotation quotation, double vatRate, QString assetRoot);
 

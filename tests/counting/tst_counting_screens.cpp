@@ -7,6 +7,7 @@
 // pending goods receipt and confirmed, the stock risen in the counter's stock view, the document
 // shown as linked, and a second confirmation refused and told.
 #include "../auth/auth_test_support.h"
+#include "../common/pdf_pages.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
@@ -22,6 +23,7 @@
 #include "widgets/dialogs/counting_comparison_dialog.h"
 #include "widgets/dialogs/counting_quantity_dialog.h"
 #include "widgets/dialogs/document_selection_dialog.h"
+#include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/form_field.h"
 
@@ -31,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -424,6 +427,44 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((detail = program.page()->findChild<DocumentDetailScreen *>()) && detail->isVisible()
                 && detail->isShowingDocument(),
             kWait);
+    }
+
+    // Only a delivery note offers its print; the note is saved as an A4 PDF under its number.
+    void deliveryNoteSavedAsPdf()
+    {
+        authtest::DeviceWorld office;
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        const qint64 receipt = cell(u"SELECT id FROM goods_documents WHERE document_type = 2"_s).toLongLong();
+        const qint64 note = cell(u"SELECT id FROM goods_documents WHERE document_type = 1"_s).toLongLong();
+        const QString number = cell(u"SELECT document_number FROM goods_documents WHERE id = ?"_s, { note }).toString();
+        QCOMPARE(number, u"DN-0001"_s);
+
+        program.app->navigator().pushNamed(u"/document_detail"_s, QVariantMap { { u"document_id"_s, receipt } });
+        DocumentDetailScreen *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = program.page()->findChild<DocumentDetailScreen *>()) && detail->isVisible()
+                && detail->isShowingDocument(),
+            kWait);
+        QVERIFY(detail->printButton()->isHidden());
+
+        program.app->navigator().pushNamed(u"/document_detail"_s, QVariantMap { { u"document_id"_s, note } });
+        QTRY_VERIFY_WITH_TIMEOUT((detail = program.page()->findChild<DocumentDetailScreen *>()) && detail->isVisible()
+                && detail->documentId() == note && detail->isShowingDocument(),
+            kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->printButton()->isHidden() && detail->printButton()->isEnabled(), kWait);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"delivery_note_DN-0001.pdf"_s);
+        PdfSaveDialog::setNextAnswer(path);
+        QTest::mouseClick(detail->printButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ สร้าง PDF ใบส่งสินค้าสำเร็จ"_s, kWait);
+        QVERIFY(detail->printButton()->isEnabled());
+        const QStringList pages = pdftext::pagesOf(path);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(pages.first().contains(u"DN-0001"_s), qPrintable(pages.first()));
+        QVERIFY(pages.first().contains(u"INV-0001"_s));
     }
 };
 

@@ -1,13 +1,19 @@
 #include "screens/counting/document_detail_screen.h"
 
 #include "core/app_scope.h"
+#include "core/console_log.h"
 #include "core/coro.h"
+#include "core/ui/snack_bar_host.h"
+#include "icons/custom_icons.h"
 #include "models/document.h"
+#include "providers/delivery_note_print.h"
 #include "providers/document_provider.h"
 #include "screens/counting/counting_look.h"
+#include "screens/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
+#include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -18,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,6 +46,12 @@ QRgb differenceColor(const DocumentItem &item)
     return hundredths > 0 ? AppTheme::kWarning : AppTheme::kDanger;
 }
 
+void documentSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int durationMs)
+{
+    if (core::SnackBarHost *host = core::SnackBarHost::of(from))
+        host->show(text, kind, durationMs);
+}
+
 } // namespace
 
 DocumentDetailScreen::DocumentDetailScreen(core::AppScope &scope, qint64 documentId, QWidget *parent)
@@ -48,6 +61,9 @@ DocumentDetailScreen::DocumentDetailScreen(core::AppScope &scope, qint64 documen
 {
     setObjectName(QStringLiteral("DocumentDetailScreen"));
     m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดเอกสาร"));
+    m_print = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์ใบส่งสินค้า"));
+    m_print->setObjectName(QStringLiteral("documentPrintButton"));
+    connect(m_print, &QToolButton::clicked, this, [this] { run(printDeliveryNote()); });
     m_pages = new QStackedWidget(m_scaffold->body());
     listpage::addSpinnerPage(m_pages);
     const countinglook::FailurePage failed = countinglook::failurePage(m_pages, QStringLiteral("documentDetail"));
@@ -97,6 +113,9 @@ QCoro::Task<void> DocumentDetailScreen::load()
 
 void DocumentDetailScreen::refresh()
 {
+    const bool deliveryNote = isShowingDocument() && m_holder.currentDocument()->documentType == Document::DeliveryNote;
+    m_print->setVisible(deliveryNote);
+    m_print->setEnabled(!m_printing);
     if (isShowingDocument()) {
         fill(*m_holder.currentDocument());
         m_pages->setCurrentIndex(2);
@@ -106,6 +125,50 @@ void DocumentDetailScreen::refresh()
     } else {
         m_pages->setCurrentIndex(0);
     }
+}
+
+QCoro::Task<void> DocumentDetailScreen::printDeliveryNote()
+{
+    if (m_printing || !isShowingDocument() || m_holder.currentDocument()->documentType != Document::DeliveryNote)
+        co_return;
+    const Document document = *m_holder.currentDocument();
+    const QPointer<DocumentDetailScreen> alive(this);
+    m_printing = true;
+    refresh();
+    documentSnack(this, QStringLiteral("กำลังสร้าง PDF ใบส่งสินค้า..."), core::SnackBarHost::Kind::Info, 5000);
+    QByteArray pdf;
+    QString failure;
+    try {
+        pdf = co_await deliverynote::pdf(document, CustomIcons::assetRoot());
+    } catch (...) {
+        failure = userdisplay::failureText(std::current_exception());
+    }
+    if (!alive)
+        co_return;
+    if (core::SnackBarHost *host = core::SnackBarHost::of(this))
+        host->dismiss();
+    if (!failure.isEmpty()) {
+        core::Logger(kOwner).failure(QStringLiteral("Error printing delivery note PDF: ") + failure);
+        documentSnack(
+            this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + failure, core::SnackBarHost::Kind::Error, 3000);
+        m_printing = false;
+        refresh();
+        co_return;
+    }
+    const QPointer<DocumentDetailScreen> self(this);
+    PdfSaveDialog::save(
+        this, pdf, deliverynote::fileName(document), [self](std::optional<QString> path, QString error) {
+            if (!self)
+                return;
+            self->m_printing = false;
+            self->refresh();
+            if (path)
+                documentSnack(
+                    self, QStringLiteral("✅ สร้าง PDF ใบส่งสินค้าสำเร็จ"), core::SnackBarHost::Kind::Success, 2000);
+            else if (!error.isEmpty())
+                documentSnack(self, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error,
+                    core::SnackBarHost::Kind::Error, 3000);
+        });
 }
 
 void DocumentDetailScreen::fill(const Document &document)

@@ -2,7 +2,8 @@
 // The goods-document detail ("/document_detail" {"document_id"}): the document's header, the
 // count it is linked to and its lines with the expected and counted quantities. Shows the
 // application-wide DocumentProvider's current document only when it is the one asked for; a
-// failed load shows the holder's error with a retry.
+// failed load shows the holder's error with a retry. A delivery note is printed from the title bar
+// as an A4 PDF.
 #include <QCoroTask>
 #include <QWidget>
 
@@ -11,6 +12,7 @@ class PageScaffold;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 struct Document;
 
@@ -30,8 +32,11 @@ public:
     qint64 documentId() const { return m_documentId; }
     bool isShowingDocument() const;
     QPushButton *retryButton() const { return m_retry; }
+    QToolButton *printButton() const { return m_print; }
 
     QCoro::Task<void> load();
+    // Does nothing while a print runs or when no delivery note is shown.
+    QCoro::Task<void> printDeliveryNote();
 
 private:
     void refresh();
@@ -41,7 +46,9 @@ private:
     DocumentProvider &m_holder;
     qint64 m_documentId;
     bool m_failed = false;
+    bool m_printing = false;
     PageScaffold *m_scaffold = nullptr;
+    QToolButton *m_print = nullptr;
     QStackedWidget *m_pages = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_retry = nullptr;
