@@ -15,6 +15,7 @@
 #include "screens/requisitions/requisition_form_screen.h"
 #include "screens/requisitions/requisition_list_screen.h"
 #include "screens/requisitions/requisition_row_dialogs.h"
+#include "screens/selling/stock_view_dialog.h"
 #include "services/requisition_service.h"
 #include "standin_server.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
@@ -22,6 +23,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -64,6 +66,15 @@ private:
         return cell(u"SELECT quantity FROM location_stock WHERE product_id = 1 AND stock_location_id ="
                     " (SELECT id FROM stock_locations WHERE is_default = 1 ORDER BY id LIMIT 1)"_s)
             .toDouble();
+    }
+    // The counter's stock view lists the water at the product's whole stock as the server holds it.
+    void counterShowsWaterStock(programtest::Program &program)
+    {
+        const qint64 total = qint64(cell(u"SELECT stock_quantity FROM products WHERE id = 1"_s).toDouble());
+        StockViewDialog *view = StockViewDialog::show(program.scope(), &program.window);
+        const QString expected = u"น้ำดื่ม 600 มล.\nจำนวน: "_s + QString::number(total);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->productList()->findItems(expected, Qt::MatchExactly).isEmpty(), 15000);
+        view->close();
     }
 
 private Q_SLOTS:
@@ -161,6 +172,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(detail, u"requisitionStatus"_s), u"ร่าง"_s);
         // Approved meanwhile from another device: this approve is refused, and the screen then
         // shows what the server holds.
+        const double totalBefore = cell(u"SELECT stock_quantity FROM products WHERE id = 1"_s).toDouble();
         RequisitionService other;
         QVERIFY(!authtest::run(other.approveRequisition(id)).failure);
         QCOMPARE(waterStock(), before - 12);
@@ -169,6 +181,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"ไม่สามารถอนุมัติการเบิกสินค้าได้: "_s), 15000);
         QTRY_COMPARE(textOf(detail, u"requisitionStatus"_s), u"อนุมัติแล้ว"_s);
         QCOMPARE(waterStock(), before - 12);
+        const double totalApproved = cell(u"SELECT stock_quantity FROM products WHERE id = 1"_s).toDouble();
+        QCOMPARE(totalApproved, totalBefore - 12);
+        counterShowsWaterStock(program);
 
         QTRY_VERIFY(detail->actionButton() && detail->actionButton()->objectName() == u"requisitionReturn"_s);
         QTest::mouseClick(detail->actionButton(), Qt::LeftButton);
@@ -177,6 +192,8 @@ private Q_SLOTS:
         QTRY_COMPARE(program.snackText(), u"คืนสินค้าสำเร็จ"_s);
         QCOMPARE(waterStock(), before);
         QVERIFY(!detail->actionButton());
+        QCOMPARE(cell(u"SELECT stock_quantity FROM products WHERE id = 1"_s).toDouble(), totalApproved + 12);
+        counterShowsWaterStock(program);
 
         // Both reports of the project find the requisition and its goods.
         const qint64 project
