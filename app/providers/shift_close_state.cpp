@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
+#include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "services/api_exceptions.h"
 #include "services/shift_close_notifier.h"
