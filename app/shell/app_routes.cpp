@@ -5,6 +5,7 @@
 #include "screens/api_parameter_info_screen.h"
 #include "screens/bookings/booking_list_screen.h"
 #include "screens/bookings/resource_list_screen.h"
+#include "screens/bookings/resource_timeline_screen.h"
 #include "screens/bookings/resource_timer_screen.h"
 #include "screens/cctv/cctv_viewer_screen.h"
 #include "screens/counting/counting_form_screen.h"
@@ -519,7 +520,8 @@ const QList<Route> &routes()
                  screenOf<ResourceListScreen>())
           << route(u"/bookings"_s, u"BookingListScreen"_s, kManagement, u"Booking Management"_s,
                  screenOf<BookingListScreen>())
-          << route(u"/resource-timeline"_s, u"ResourceTimelineScreen"_s, kManagement, u"Resource Timeline"_s)
+          << route(u"/resource-timeline"_s, u"ResourceTimelineScreen"_s, kManagement, u"Resource Timeline"_s,
+                 screenOf<ResourceTimelineScreen>())
           << route(u"/resource-timer"_s, u"ResourceTimerScreen"_s, kAll, u"Resource Timer"_s,
                  screenOf<ResourceTimerScreen>())
           << route(u"/resource-monthly-schedule"_s, u"ResourceMonthlyScheduleScreen"_s, kManagement,

@@ -6,6 +6,8 @@
 // no service product kept, a type chip and the delete of a booked resource refused. The booking
 // list and form: twelve resources offered, a booking made on the time wheels, an overlap refused
 // with the server's words, a zoned booking saved untouched keeping its instants, a cancellation.
+// The day timeline: a booking made through the API on its resource's row at its local time, its
+// details, and a failed load keeping the day shown.
 #include "../auth/auth_test_support.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -19,7 +21,10 @@
 #include "screens/bookings/booking_list_screen.h"
 #include "screens/bookings/resource_form_screen.h"
 #include "screens/bookings/resource_list_screen.h"
+#include "screens/bookings/resource_timeline_screen.h"
+#include "screens/bookings/resource_timeline_view.h"
 #include "screens/bookings/resource_timer_screen.h"
+#include "services/booking_service.h"
 #include "services/preference_store.h"
 #include "standin_server.h"
 #include "widgets/dialogs/date_picker_dialog.h"
@@ -269,6 +274,59 @@ private Q_SLOTS:
         QTest::mouseClick(wheel->findChild<QPushButton *>(u"bookingTimeOk"_s), Qt::LeftButton);
         QTRY_VERIFY(!shownDialog<QDialog>(program.window, u"bookingTimeWheel"_s));
         QTRY_COMPARE(box->text(), text);
+    }
+
+    void timelineShowsTheDaysBookings()
+    {
+        authtest::DeviceWorld office;
+        addResource(u"ห้อง A"_s, u"room"_s, QVariant());
+        const qint64 room = addResource(u"ห้อง B"_s, u"room"_s, QVariant());
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        const QDate today = QDate::currentDate();
+        BookingCreateRequest request;
+        request.resourceId = room;
+        request.customerName = u"คุณมานะ"_s;
+        request.startTime = QDateTime(today, QTime(9, 0)).toUTC();
+        request.endTime = QDateTime(today, QTime(10, 30)).toUTC();
+        request.status = u"confirmed"_s;
+        const auto made = authtest::run(BookingService().createBooking(request));
+        QVERIFY2(made.value, qPrintable(made.failureText()));
+
+        program.app->navigator().pushNamed(u"/resource-timeline"_s);
+        ResourceTimelineScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = pageAs<ResourceTimelineScreen>(program)) && screen->isVisible()
+                && screen->view()->boxRects().size() == 1,
+            15000);
+        // The second row; 09:00 lies 120 after the working start of 08:00, 90 minutes are 180 wide.
+        const QRectF box = screen->view()->boxRects().first();
+        QCOMPARE(box, QRectF(150 + 120 + 2, 50 + 80 + 8, 180 - 4, 64));
+        QCOMPARE(programtest::textOf(screen, u"timelineResourceCount"_s), u"2"_s);
+        QCOMPARE(programtest::textOf(screen, u"timelineBookingCount"_s), u"1"_s);
+        QCOMPARE(programtest::textOf(screen, u"timelineWorkingHours"_s), u"8:00 AM - 8:00 PM"_s);
+        shot(program, u"resource_timeline"_s);
+
+        QTest::mouseClick(screen->view(), Qt::LeftButton, {}, box.center().toPoint());
+        QDialog *details = nullptr;
+        QTRY_VERIFY((details = shownDialog<QDialog>(program.window, u"bookingDetailsDialog"_s)));
+        QStringList texts;
+        for (const QLabel *label : details->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains(u"09:00 - 10:30"_s) && texts.contains(u"คุณมานะ"_s) && texts.contains(u"ยืนยันแล้ว"_s),
+            qPrintable(texts.join(u" | ")));
+        details->reject();
+
+        // With the server gone, another day fails: the day shown and its booking stay.
+        m_shop.reset();
+        DatePickerDialog::setNextAnswer(today.addDays(1));
+        QTest::mouseClick(screen->findChild<QToolButton *>(u"timelineDateButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"เกิดข้อผิดพลาด: "_s), 15000);
+        QCOMPARE(screen->state().day().chosenDay(), today);
+        QCOMPARE(screen->findChild<QToolButton *>(u"timelineDateButton"_s)->text(), today.toString(u"dd/MM/yyyy"));
+        QCOMPARE(screen->view()->boxRects().size(), 1);
     }
 
     void bookingListAndForm()

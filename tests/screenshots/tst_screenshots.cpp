@@ -63,6 +63,8 @@
 #include "screens/bookings/booking_form_screen.h"
 #include "screens/bookings/booking_list_screen.h"
 #include "screens/bookings/resource_list_screen.h"
+#include "screens/bookings/resource_timeline_screen.h"
+#include "screens/bookings/resource_timeline_view.h"
 #include "screens/bookings/resource_timer_screen.h"
 #include "screens/cctv/cctv_viewer_screen.h"
 #include "screens/change_password_screen.h"
@@ -2437,6 +2439,12 @@ private Q_SLOTS:
         QTRY_VERIFY((wheel = program.window.findChild<QDialog *>(u"bookingTimeWheel"_s)) && wheel->isVisible());
         shootDialog(wheel, u"dialog_booking_time_wheel"_s);
         wheel->reject();
+        program.nav().pushReplacementNamed(u"/resource-timeline"_s);
+        ResourceTimelineScreen *day = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((day = program.page()->findChild<ResourceTimelineScreen *>()) && day->isVisible()
+                && day->view()->boxRects().size() == rooms.size() - 1,
+            30000);
+        shoot(program, u"resource_timeline"_s);
 
         QVERIFY(tasktest::run(program.scope().get<ShiftProvider>().openShift(std::nullopt, 0)).value);
         program.nav().pushNamedAndRemoveUntil(u"/resource-timer"_s, [](const core::RouteSettings &) { return false; });

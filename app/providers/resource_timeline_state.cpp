@@ -1,0 +1,77 @@
+#include "providers/resource_timeline_state.h"
+
+#include "core/console_log.h"
+#include "services/api_exceptions.h"
+
+#include <QPointer>
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("ResourceTimelineScreen") };
+
+} // namespace
+
+ResourceTimelineState::ResourceTimelineState(QDate today, QObject *parent)
+    : core::ChangeNotifier(parent)
+    , m_day(today)
+{
+}
+
+QCoro::Task<std::optional<QString>> ResourceTimelineState::load()
+{
+    return choose(m_day.chosenDay());
+}
+
+QCoro::Task<std::optional<QString>> ResourceTimelineState::choose(QDate day)
+{
+    const QPointer<ResourceTimelineState> alive(this);
+    const quint64 ticket = m_day.begin(day);
+    notifyListeners();
+    QString failure;
+    try {
+        PaginationResponse<Resource> resources = co_await m_service.getResources(true, kPageSize);
+        if (!alive)
+            co_return std::nullopt;
+        BookingQuery query;
+        query.date = day.toString(u"yyyy-MM-dd");
+        PaginationResponse<Booking> bookings = co_await m_service.getBookings(kPageSize, query);
+        if (!alive)
+            co_return std::nullopt;
+        m_day.finish(ticket, resources.data(), bookings.data());
+        notifyListeners();
+        co_return std::nullopt;
+    } catch (...) {
+        failure = describeCurrentFailure();
+    }
+    if (!alive)
+        co_return std::nullopt;
+    kLog.given(core::mark::cross, QStringLiteral("Error loading data: ") + failure);
+    std::optional<QString> message = m_day.fail(ticket, failure);
+    notifyListeners();
+    co_return message;
+}
+
+QString ResourceTimelineState::statusText(const QString &status)
+{
+    if (status == u"pending")
+        return QStringLiteral("รอยืนยัน");
+    if (status == u"confirmed")
+        return QStringLiteral("ยืนยันแล้ว");
+    if (status == u"completed")
+        return QStringLiteral("เสร็จสิ้น");
+    if (status == u"cancelled")
+        return QStringLiteral("ยกเลิก");
+    if (status == u"no_show")
+        return QStringLiteral("ไม่มาตามนัด");
+    return status;
+}
+
+QString ResourceTimelineState::spanText(const Booking &booking)
+{
+    return booking.localStart().toString(u"HH:mm") + QStringLiteral(" - ") + booking.localEnd().toString(u"HH:mm");
+}
+
+QString ResourceTimelineState::customerText(const Booking &booking, const QString &none)
+{
+    return booking.customer ? booking.customer->name : none;
+}

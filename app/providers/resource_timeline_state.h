@@ -1,0 +1,40 @@
+#pragma once
+// What the resource timeline decides: the day it loads (the active resources and that day's
+// bookings, a page of 100 each, through a BookingService of its own), which load's answer it
+// keeps, and the texts of a box and of its details. Owned by its screen.
+#include "core/change_notifier.h"
+#include "models/resource_timeline.h"
+#include "services/booking_service.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QString>
+#include <optional>
+
+class ResourceTimelineState final : public core::ChangeNotifier
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResourceTimelineState)
+
+public:
+    static constexpr int kPageSize = 100;
+
+    explicit ResourceTimelineState(QDate today, QObject *parent = nullptr);
+
+    const timeline::DayLoads &day() const { return m_day; }
+
+    // Loads the chosen day again; a failure of the latest load comes back as its message.
+    QCoro::Task<std::optional<QString>> load();
+    // Loads `day`; a failure puts the chosen day back to the day shown.
+    QCoro::Task<std::optional<QString>> choose(QDate day);
+
+    // The details dialog's words for a status, any other as it is.
+    static QString statusText(const QString &status);
+    // "09:00 - 10:30" in local time.
+    static QString spanText(const Booking &booking);
+    static QString customerText(const Booking &booking, const QString &none);
+
+private:
+    BookingService m_service;
+    timeline::DayLoads m_day;
+};

@@ -1,0 +1,224 @@
+#include "screens/bookings/resource_timeline_screen.h"
+
+#include "core/app_scope.h"
+#include "core/coro.h"
+#include "icons/custom_icons.h"
+#include "providers/settings_provider.h"
+#include "screens/bookings/resource_timeline_view.h"
+#include "screens/products/product_screen_kit.h"
+#include "theme/app_theme.h"
+#include "widgets/dialogs/date_picker_dialog.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/page_scaffold.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTime>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOwner = QStringLiteral("ResourceTimelineScreen");
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// An icon, the value in bold in the item's colour, and the label small and grey.
+QLabel *addSummaryItem(
+    QHBoxLayout *row, QWidget *parent, const QString &icon, const QString &label, QRgb colour, const QString &name)
+{
+    auto *item = new QVBoxLayout;
+    auto *picture = new QLabel(parent);
+    picture->setPixmap(CustomIcons::materialIcon(icon, 24, QColor(colour)));
+    picture->setAlignment(Qt::AlignCenter);
+    QLabel *value = plainLabel(QString(), parent);
+    value->setObjectName(name);
+    value->setAlignment(Qt::AlignCenter);
+    value->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(QColor(colour).name()));
+    QLabel *caption = plainLabel(label, parent);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(QColor(AppTheme::kTextSecondary).name()));
+    item->addWidget(picture);
+    item->addWidget(value);
+    item->addWidget(caption);
+    row->addLayout(item, 1);
+    return value;
+}
+
+QString timeOfDayText(TimeOfDay time)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(QTime(time.hour, time.minute), u"h:mm AP");
+}
+
+} // namespace
+
+ResourceTimelineScreen::ResourceTimelineScreen(core::AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_settings(scope.get<SettingsProvider>())
+    , m_state(QDate::currentDate())
+{
+    setObjectName(QStringLiteral("ResourceTimelineScreen"));
+    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานการจองทรัพยากร"));
+    listpage::addMenus(m_scaffold, this);
+    m_dateButton = m_scaffold->addAction(QStringLiteral("calendar_today"), QStringLiteral("เลือกวันที่"));
+    m_dateButton->setObjectName(QStringLiteral("timelineDateButton"));
+    m_dateButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_dateButton, &QToolButton::clicked, this, [this] { core::runDetached(pickDate(), kOwner); });
+    QToolButton *refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    refreshButton->setObjectName(QStringLiteral("timelineRefreshButton"));
+    connect(refreshButton, &QToolButton::clicked, this, [this] { core::runDetached(reload(), kOwner); });
+
+    m_stack = new QStackedWidget(m_scaffold->body());
+    listpage::addSpinnerPage(m_stack);
+    QWidget *empty = listpage::makeEmptyPage(QStringLiteral("inventory_2"),
+        QStringLiteral("ไม่พบทรัพยากร\nกรุณาเพิ่มทรัพยากรก่อนใช้งาน"), QStringLiteral("timelineEmptyText"), m_stack);
+    m_stack->addWidget(empty);
+
+    auto *content = new QWidget(m_stack);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *summary = new QFrame(content);
+    summary->setStyleSheet(QStringLiteral("background: %1;").arg(QColor(AppTheme::kSurfaceSunken).name()));
+    auto *summaryRow = new QHBoxLayout(summary);
+    m_resourceCount = addSummaryItem(summaryRow, summary, QStringLiteral("business"), QStringLiteral("ทรัพยากร"),
+        AppTheme::kPrimary, QStringLiteral("timelineResourceCount"));
+    m_bookingCount = addSummaryItem(summaryRow, summary, QStringLiteral("event"), QStringLiteral("การจอง"),
+        AppTheme::kAccentGreen, QStringLiteral("timelineBookingCount"));
+    m_hours = addSummaryItem(summaryRow, summary, QStringLiteral("access_time"), QStringLiteral("เวลาทำการ"),
+        AppTheme::kAccentOrange, QStringLiteral("timelineWorkingHours"));
+    column->addWidget(summary);
+    m_scroll = new QScrollArea(content);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_view = new ResourceTimelineView;
+    m_scroll->setWidget(m_view);
+    const auto follow = [this] {
+        m_view->setVisiblePart(
+            QRect(QPoint(m_scroll->horizontalScrollBar()->value(), m_scroll->verticalScrollBar()->value()),
+                m_scroll->viewport()->size()));
+    };
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, follow);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, follow);
+    connect(m_view, &ResourceTimelineView::bookingClicked, this, &ResourceTimelineScreen::showDetails);
+    column->addWidget(m_scroll, 1);
+    m_stack->addWidget(content);
+    m_scaffold->bodyLayout()->addWidget(m_stack, 1);
+
+    connect(&m_state, &ResourceTimelineState::changed, this, &ResourceTimelineScreen::refresh);
+    connect(&m_settings, &SettingsProvider::changed, this, &ResourceTimelineScreen::refresh);
+    refresh();
+    core::runDetached(reload(), kOwner);
+}
+
+timeline::WorkingSpan ResourceTimelineScreen::span() const
+{
+    const TimeOfDay start = m_settings.resourceWorkingStartTime();
+    const TimeOfDay end = m_settings.resourceWorkingEndTime();
+    return { start.hour * 60 + start.minute, end.hour * 60 + end.minute };
+}
+
+void ResourceTimelineScreen::refresh()
+{
+    const timeline::DayLoads &day = m_state.day();
+    m_dateButton->setText(day.chosenDay().toString(u"dd/MM/yyyy"));
+    m_stack->setCurrentIndex(day.isLoading() ? 0 : day.resources().isEmpty() ? 1 : 2);
+    m_resourceCount->setText(QString::number(day.resources().size()));
+    m_bookingCount->setText(QString::number(day.bookings().size()));
+    m_hours->setText(timeOfDayText(m_settings.resourceWorkingStartTime()) + QStringLiteral(" - ")
+        + timeOfDayText(m_settings.resourceWorkingEndTime()));
+    m_view->show(day.resources(), day.bookings(), span());
+}
+
+QCoro::Task<void> ResourceTimelineScreen::run(QCoro::Task<std::optional<QString>> load)
+{
+    const QPointer<ResourceTimelineScreen> alive(this);
+    const std::optional<QString> failure = co_await std::move(load);
+    if (alive && failure)
+        productkit::showSnack(this, *failure, productkit::Kind::Error);
+}
+
+QCoro::Task<void> ResourceTimelineScreen::reload()
+{
+    return run(m_state.load());
+}
+
+QCoro::Task<void> ResourceTimelineScreen::pickDate()
+{
+    const QPointer<ResourceTimelineScreen> alive(this);
+    const QDate today = QDate::currentDate();
+    const QDate chosen = m_state.day().chosenDay();
+    const std::optional<QDate> day
+        = co_await DatePickerDialog::pick(this, chosen, today.addDays(-365), today.addDays(365));
+    if (!alive || !day || *day == chosen)
+        co_return;
+    co_await run(m_state.choose(*day));
+}
+
+void ResourceTimelineScreen::showDetails(const Booking &booking)
+{
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("bookingDetailsDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("การจอง #") + booking.bookingNumber);
+    auto *column = new QVBoxLayout(dialog);
+    column->addWidget(plainLabel(QStringLiteral("การจอง #") + booking.bookingNumber, dialog));
+    auto *rows = new QGridLayout;
+    rows->setVerticalSpacing(8);
+    const auto addRow = [&](const QString &label, const QString &value) {
+        QLabel *name = plainLabel(label + u':', dialog);
+        name->setFixedWidth(80);
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(AppTheme::kTextSecondary).name()));
+        const int row = rows->rowCount();
+        rows->addWidget(name, row, 0);
+        rows->addWidget(plainLabel(value, dialog), row, 1);
+    };
+    addRow(QStringLiteral("ทรัพยากร"), booking.resource ? booking.resource->name : QStringLiteral("-"));
+    addRow(QStringLiteral("ลูกค้า"), ResourceTimelineState::customerText(booking, QStringLiteral("-")));
+    if (booking.customer && booking.customer->phone && !booking.customer->phone->isEmpty())
+        addRow(QStringLiteral("โทร"), *booking.customer->phone);
+    addRow(QStringLiteral("เวลา"), ResourceTimelineState::spanText(booking));
+    addRow(QStringLiteral("ระยะเวลา"), QString::number(booking.durationMinutes) + QStringLiteral(" นาที"));
+    addRow(QStringLiteral("สถานะ"), ResourceTimelineState::statusText(booking.status));
+    column->addLayout(rows);
+    if (!booking.services.isEmpty()) {
+        QLabel *heading = plainLabel(QStringLiteral("บริการ:"), dialog);
+        heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        column->addWidget(heading);
+        for (const BookingServiceItem &service : booking.services) {
+            QLabel *line = plainLabel(QStringLiteral("• ") + service.serviceName, dialog);
+            line->setContentsMargins(16, 0, 0, 0);
+            column->addWidget(line);
+        }
+    }
+    if (booking.notes && !booking.notes->isEmpty()) {
+        QLabel *heading = plainLabel(QStringLiteral("หมายเหตุ:"), dialog);
+        heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        column->addWidget(heading);
+        QLabel *notes = plainLabel(*booking.notes, dialog);
+        notes->setContentsMargins(16, 0, 0, 0);
+        column->addWidget(notes);
+    }
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *close = buttons->addButton(QStringLiteral("ปิด"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("bookingDetailsClose"));
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    dialog->open();
+}
