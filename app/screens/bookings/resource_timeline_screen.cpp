@@ -166,8 +166,10 @@ QCoro::Task<void> ResourceTimelineScreen::pickDate()
     const QDate chosen = m_state.day().chosenDay();
     const std::optional<QDate> day
         = co_await DatePickerDialog::pick(this, chosen, today.addDays(-365), today.addDays(365));
-    if (!alive || !day || *day == chosen)
+    // The day first shown is the moment the screen opened, so even today picked first reloads.
+    if (!alive || !day || (m_dayPicked && *day == chosen))
         co_return;
+    m_dayPicked = true;
     co_await run(m_state.choose(*day));
 }
 

@@ -48,4 +48,5 @@ private:
     QLabel *m_hours = nullptr;
     QScrollArea *m_scroll = nullptr;
     ResourceTimelineView *m_view = nullptr;
+    bool m_dayPicked = false;
 };
