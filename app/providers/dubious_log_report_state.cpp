@@ -8,8 +8,6 @@
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 
-#include <QFont>
-
 namespace {
 
 constexpr qint64 kWeekSeconds = 604800;
@@ -200,69 +198,4 @@ QString DubiousLogReportState::shiftText(const DubiousLog &log)
 QString DubiousLogReportState::timeText(const DubiousLog &log)
 {
     return log.dateTime.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-}
-
-DubiousLogTableModel::DubiousLogTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
-{
-}
-
-void DubiousLogTableModel::setLogs(QList<DubiousLog> logs)
-{
-    beginResetModel();
-    m_logs = std::move(logs);
-    endResetModel();
-}
-
-int DubiousLogTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_logs.size());
-}
-
-int DubiousLogTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : columnTotal;
-}
-
-QVariant DubiousLogTableModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_logs.size())
-        return {};
-    const DubiousLog &log = m_logs.at(index.row());
-    if (role == Qt::UserRole)
-        return index.column() == amountColumn && DubiousLogReportState::isAmountRed(log.operationType);
-    if (role == Qt::FontRole && index.column() == amountColumn) {
-        QFont bold;
-        bold.setBold(true);
-        return bold;
-    }
-    if (role == Qt::TextAlignmentRole && index.column() == amountColumn)
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
-        return {};
-    switch (index.column()) {
-    case timeColumn:
-        return DubiousLogReportState::timeText(log);
-    case userColumn:
-        return log.username;
-    case typeColumn:
-        return log.getOperationDisplayName();
-    case amountColumn:
-        return DubiousLogReportState::amountText(log);
-    case notesColumn:
-        return DubiousLogReportState::notesText(log);
-    case shiftColumn:
-        return DubiousLogReportState::shiftText(log);
-    default:
-        return {};
-    }
-}
-
-QVariant DubiousLogTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    static const QStringList kTitles { QStringLiteral("วันที่/เวลา"), QStringLiteral("พนักงาน"),
-        QStringLiteral("ประเภทการกระทำ"), QStringLiteral("จำนวนเงิน"), QStringLiteral("หมายเหตุ"), QStringLiteral("กะ") };
-    return kTitles.value(section);
 }

@@ -7,7 +7,6 @@
 #include "models/dubious_log.h"
 #include "models/user.h"
 
-#include <QAbstractTableModel>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -85,26 +84,4 @@ private:
     std::optional<qint64> m_userId;
     std::optional<QString> m_operationType;
     QList<User> m_users;
-};
-
-// The logs table: "วันที่/เวลา", "พนักงาน", "ประเภทการกระทำ", "จำนวนเงิน", "หมายเหตุ", "กะ".
-// The amount column is bold, red or green (Qt::UserRole tells red as true).
-class DubiousLogTableModel final : public QAbstractTableModel
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(DubiousLogTableModel)
-
-public:
-    enum Column { timeColumn, userColumn, typeColumn, amountColumn, notesColumn, shiftColumn, columnTotal };
-    explicit DubiousLogTableModel(QObject *parent = nullptr);
-
-    void setLogs(QList<DubiousLog> logs);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<DubiousLog> m_logs;
 };

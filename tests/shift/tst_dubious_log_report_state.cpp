@@ -56,15 +56,6 @@ private Q_SLOTS:
         QCOMPARE(DubiousLogReportState::notesText(cleared), u"-"_qs);
         // Bangkok time: 23:59 UTC is the next morning.
         QCOMPARE(DubiousLogReportState::timeText(cleared), u"02/03/2025 06:59"_qs);
-
-        DubiousLogTableModel model;
-        model.setLogs({ cancelled, logOf(u"open_drawer"_qs, std::nullopt) });
-        QCOMPARE(model.rowCount(), 2);
-        QCOMPARE(model.columnCount(), 6);
-        QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), u"จำนวนเงิน"_qs);
-        QCOMPARE(model.index(1, DubiousLogTableModel::typeColumn).data().toString(), u"เปิดลิ้นชัก"_qs);
-        QCOMPARE(model.index(0, DubiousLogTableModel::amountColumn).data(Qt::UserRole).toBool(), true);
-        QCOMPARE(model.index(1, DubiousLogTableModel::amountColumn).data(Qt::UserRole).toBool(), false);
     }
 
     void stripAndSummaryColumns()
