@@ -170,11 +170,6 @@ QList<QPair<QString, QString>> DubiousLogReportState::filterTypes()
     return types;
 }
 
-QString DubiousLogReportState::pickerDateText(const std::optional<QDateTime> &date)
-{
-    return dayText(date, QStringLiteral("เลือกวันที่"));
-}
-
 QString DubiousLogReportState::amountText(const DubiousLog &log)
 {
     return log.amount ? numfmt::formatBaht(*log.amount) : QStringLiteral("-");

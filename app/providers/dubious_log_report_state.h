@@ -62,8 +62,6 @@ public:
     static QString countText(const DubiousLogSummary &entry); // "3 ครั้ง"
     // The types the filter offers after "ทั้งหมด", with their names.
     static QList<QPair<QString, QString>> filterTypes();
-    // "dd/MM/yyyy", or "เลือกวันที่" for none: the dialog's date fields.
-    static QString pickerDateText(const std::optional<QDateTime> &date);
 
     // The table's cells.
     static QString amountText(const DubiousLog &log); // "฿1,234.50" or "-"

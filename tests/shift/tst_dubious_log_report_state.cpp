@@ -72,7 +72,6 @@ private Q_SLOTS:
         state.setOperationType(u"cash_out"_qs);
         QCOMPARE(state.periodText(), u"ช่วงเวลา: 09/03/2025 - 02/03/2025"_qs);
         QCOMPARE(state.typeText(), u"ประเภท: เอาเงินออกลิ้นชัก"_qs);
-        QCOMPARE(DubiousLogReportState::pickerDateText(std::nullopt), u"เลือกวันที่"_qs);
         QCOMPARE(DubiousLogReportState::filterTypes().size(), 4);
         QCOMPARE(DubiousLogReportState::countText({ u"x"_qs, 3, 0 }), u"3 ครั้ง"_qs);
 
