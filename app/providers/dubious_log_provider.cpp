@@ -9,6 +9,8 @@
 namespace {
 
 const core::Logger kLog { QStringLiteral("DubiousLogProvider") };
+// A bound on one load (100,000 records), so a server that keeps announcing pages cannot hold it.
+constexpr int kMaxPages = 1000;
 
 } // namespace
 
@@ -21,17 +23,32 @@ QCoro::Task<void> DubiousLogProvider::loadLogs(std::optional<QString> startDate,
     std::optional<QString> operationType, std::optional<qint64> userId)
 {
     const QPointer<DubiousLogProvider> alive(this); // the service is the holder's own (see the catch)
+    const quint64 ticket = ++m_latestLoad;
     m_isLoading = true;
     notifyListeners();
     try {
-        DubiousLogPage page = co_await m_service.getDubiousLogs(startDate, endDate, operationType, userId);
-        m_logs = std::move(page.logs);
-        m_summary = std::move(page.summary);
+        // Every page is read, so the list holds what the totals count. The first answer's page
+        // count bounds the walk: records written meanwhile never make it run on.
+        DubiousLogPage first = co_await m_service.getDubiousLogs(startDate, endDate, operationType, userId);
+        QList<DubiousLog> logs = std::move(first.logs);
+        const int lastPage = qMin(first.pagination.totalPages(), kMaxPages);
+        for (int page = 2; page <= lastPage; ++page) {
+            DubiousLogPage next = co_await m_service.getDubiousLogs(startDate, endDate, operationType, userId, page);
+            if (next.logs.isEmpty())
+                break;
+            logs.append(next.logs);
+        }
+        if (!alive || ticket != m_latestLoad)
+            co_return; // a later load holds the say
+        m_logs = std::move(logs);
+        m_summary = std::move(first.summary);
         m_isLoading = false;
         notifyListeners();
     } catch (...) {
         if (!alive)
             throw;
+        if (ticket != m_latestLoad)
+            co_return;
         m_isLoading = false;
         notifyListeners();
         throw;

@@ -25,8 +25,10 @@ public:
     bool isLoading() const { return m_isLoading; }
     DubiousLogService &service() { return m_service; }
 
-    // Replaces the records and totals with the answer of the query. On a failure both keep their
-    // contents and the failure reaches the caller. Notifies at the start and at the end.
+    // Replaces the records and totals with the answer of the query, every page of it (100 records
+    // each). On a failure both keep their contents and the failure reaches the caller. Notifies at
+    // the start and at the end. Only the latest load's answer (or failure) is kept; an earlier
+    // one still running ends without a change.
     QCoro::Task<void> loadLogs(std::optional<QString> startDate, std::optional<QString> endDate,
         std::optional<QString> operationType = std::nullopt, std::optional<qint64> userId = std::nullopt);
 
@@ -49,4 +51,5 @@ private:
     QList<DubiousLog> m_logs;
     QList<DubiousLogSummary> m_summary;
     bool m_isLoading = false;
+    quint64 m_latestLoad = 0;
 };

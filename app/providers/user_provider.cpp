@@ -47,10 +47,14 @@ QCoro::Task<void> UserProvider::loadUsers()
     EndNotice notice(this);
     try {
         QList<User> users = co_await service->getAllUsers();
-        if (alive)
+        if (alive) {
             m_users = std::move(users);
+            m_error.clear();
+        }
     } catch (...) {
         // The service has already written the failure's console line; the old list stays.
+        if (alive)
+            m_error = QStringLiteral("Failed to load users: ") + describeCurrentFailure();
     }
 }
 

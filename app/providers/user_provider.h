@@ -27,8 +27,12 @@ public:
     // Every user, as the last successful loadUsers() read them; empty until then.
     const QList<User> &users() const { return m_users; }
 
+    // The last loadUsers() failure ("Failed to load users: " and its text); empty after a success.
+    const QString &errorText() const { return m_error; }
+
     // Each operation notifies when it starts and again when it ends, however it ends.
-    // Replaces users() with the server's list; a failure keeps the list and is not passed on.
+    // Replaces users() with the server's list; a failure keeps the list and is not passed on
+    // (errorText() tells of it).
     QCoro::Task<void> loadUsers();
     // The page of users; the holder keeps nothing of it. Failures reach the caller as thrown.
     QCoro::Task<PaginationResponse<User>> getUsers(
@@ -47,4 +51,5 @@ private:
     // Shared so a request under way keeps its client when the holder goes first.
     std::shared_ptr<UserService> m_service;
     QList<User> m_users;
+    QString m_error;
 };

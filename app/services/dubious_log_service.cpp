@@ -10,11 +10,12 @@ DubiousLogService::DubiousLogService()
 }
 
 QCoro::Task<DubiousLogPage> DubiousLogService::getDubiousLogs(std::optional<QString> startDate,
-    std::optional<QString> endDate, std::optional<QString> operationType, std::optional<qint64> userId) const
+    std::optional<QString> endDate, std::optional<QString> operationType, std::optional<qint64> userId, int page) const
 {
     try {
-        logOperation(QStringLiteral("กำลังดึงรายการ dubious logs"), QStringLiteral("page: 1, limit: 100"));
-        ApiQuery query { { QStringLiteral("page"), 1 }, { QStringLiteral("limit"), 100 } };
+        logOperation(QStringLiteral("กำลังดึงรายการ dubious logs"),
+            QStringLiteral("page: %1, limit: %2").arg(page).arg(kPageSize));
+        ApiQuery query { { QStringLiteral("page"), page }, { QStringLiteral("limit"), kPageSize } };
         if (userId)
             query.append({ QStringLiteral("user_id"), *userId });
         if (operationType)
@@ -26,14 +27,15 @@ QCoro::Task<DubiousLogPage> DubiousLogService::getDubiousLogs(std::optional<QStr
         const ApiResponse answer = co_await get(QStringLiteral("/dubious-logs"), query);
         const core::JsonReader data(
             AnswerShape::dataObject(answer, QStringLiteral("dubious logs")), QStringLiteral("dubious logs"));
-        DubiousLogPage page;
-        page.logs = recordjson::listOf<DubiousLog>(data.requireArray(QStringLiteral("logs")), QStringLiteral("logs"));
-        page.summary = recordjson::listOf<DubiousLogSummary>(
+        DubiousLogPage answerPage;
+        answerPage.logs
+            = recordjson::listOf<DubiousLog>(data.requireArray(QStringLiteral("logs")), QStringLiteral("logs"));
+        answerPage.summary = recordjson::listOf<DubiousLogSummary>(
             data.requireArray(QStringLiteral("summary")), QStringLiteral("summary"));
-        page.pagination = Pagination::fromJson(data.requireObject(QStringLiteral("pagination")));
+        answerPage.pagination = Pagination::fromJson(data.requireObject(QStringLiteral("pagination")));
         logSuccess(QStringLiteral("ดึงรายการ dubious logs สำเร็จ"),
-            QString(QStringLiteral("total: ") + QString::number(page.pagination.total())));
-        co_return page;
+            QString(QStringLiteral("total: ") + QString::number(answerPage.pagination.total())));
+        co_return answerPage;
     } catch (...) {
         rethrowIfOwnerGone();
         handleError(std::current_exception(), QStringLiteral("ดึงรายการ dubious logs"));

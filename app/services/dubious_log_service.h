@@ -22,13 +22,14 @@ class DubiousLogService final : public BaseApiService
 public:
     DubiousLogService();
 
-    // GET "/dubious-logs" with "page" 1 and "limit" 100, then "user_id", "operation_type",
+    // GET "/dubious-logs" with "page" (`page`, from 1) and "limit" 100, then "user_id", "operation_type",
     // "start_date" and "end_date" each when given (dates passed on as given, "yyyy-MM-dd").
     // "data" must hold "logs", "summary" (lists) and "pagination" (object); one record that does
     // not read fails the whole answer. Failures go through handleError ("ดึงรายการ dubious logs").
     QCoro::Task<DubiousLogPage> getDubiousLogs(std::optional<QString> startDate = std::nullopt,
         std::optional<QString> endDate = std::nullopt, std::optional<QString> operationType = std::nullopt,
-        std::optional<qint64> userId = std::nullopt) const;
+        std::optional<qint64> userId = std::nullopt, int page = 1) const;
+    static constexpr int kPageSize = 100;
 
     // POST "/dubious-logs" with "operation_type", then "amount", "shift_id", "related_id" each only
     // when given, then "notes"; the answer's "data" as the stored record. The server fills the

@@ -51,6 +51,7 @@
 #include "screens/quotations/quotation_list_screen.h"
 #include "screens/reports/cost_profit_report_screen.h"
 #include "screens/reports/dashboard_screen.h"
+#include "screens/reports/dubious_log_report_screen.h"
 #include "screens/reports/payment_method_report_screen.h"
 #include "screens/reports/pos_terminal_sales_report_screen.h"
 #include "screens/reports/purchase_expense_report_screen.h"
@@ -433,7 +434,8 @@ const QList<Route> &routes()
                  screenOf<CustomerPackageReportScreen>())
           << route(u"/payment-method-report"_s, u"PaymentMethodReportScreen"_s, kManagement, u"Payment Method Report"_s,
                  screenOf<PaymentMethodReportScreen>())
-          << route(u"/dubious-log-report"_s, u"DubiousLogReportScreen"_s, kAdmin, u"Dubious Log Report"_s)
+          << route(u"/dubious-log-report"_s, u"DubiousLogReportScreen"_s, kAdmin, u"Dubious Log Report"_s,
+                 screenOf<DubiousLogReportScreen>())
           << route(u"/worker-sales-report"_s, u"WorkerSalesReportScreen"_s, kManagement, u"Worker Sales Report"_s,
                  screenOf<WorkerSalesReportScreen>())
           << route(u"/stock-transfers"_s, u"StockTransferListScreen"_s, kAdmin, u"Stock Transfers"_s,

@@ -4,12 +4,15 @@
 // workbook to Downloads; a cashier has the dashboard but not the reports. Screenshots go to
 // build/tests/screenshots.
 #include "../common/whole_program.h"
+#include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "providers/auth_provider.h"
+#include "providers/dubious_log_provider.h"
 #include "screens/login_screen.h"
 #include "screens/reports/cost_profit_report_screen.h"
 #include "screens/reports/dashboard_screen.h"
+#include "screens/reports/dubious_log_report_screen.h"
 #include "screens/reports/purchase_expense_report_screen.h"
 #include "services/cost_profit_report_service.h"
 #include "services/database_management_service.h"
@@ -25,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -198,6 +202,42 @@ private Q_SLOTS:
         QVERIFY(purchases);
         changeGroupingAndPeriod(purchases, u"purchase_expense"_s, program);
         QVERIFY(purchases->state().report()->summary.totalPurchases > 0);
+    }
+
+    // Logged counter operations written through the counter's door: the table, "พบ … รายการ" and
+    // the summary count the same records.
+    void adminSeesTheDubiousLogReport()
+    {
+        Program program;
+        logIn(program, u"admin"_s, u"admin1234"_s);
+        auto *screen = program.open<DubiousLogReportScreen>(u"/dubious-log-report"_s);
+        QVERIFY(screen);
+        DubiousLogReportState &state = screen->state();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading() && !state.users().isEmpty(), 20000);
+        const auto countsAgree = [&](int expected) {
+            auto *found = screen->findChild<QLabel *>(u"dubiousFoundText"_s);
+            auto *table = screen->findChild<QTableView *>(u"dubiousLogTable"_s);
+            qint64 summed = 0;
+            for (const DubiousLogSummary &entry : state.summary())
+                summed += entry.count;
+            return found && found->text() == u"พบ %1 รายการ"_s.arg(expected) && summed == expected
+                && (table ? table->model()->rowCount() : 0) == expected;
+        };
+        QVERIFY(countsAgree(0));
+        QVERIFY(screen->findChild<QLabel *>(u"dubiousEmptyText"_s));
+
+        DubiousLogProvider &logs = program.scope().get<DubiousLogProvider>();
+        QSignalSpy written(&logs, &DubiousLogProvider::changed);
+        const QStringList types { u"cash_in"_s, u"cash_out"_s, u"cancel_bill"_s, u"open_drawer"_s, u"cash_in"_s };
+        for (const QString &type : types)
+            core::runDetached(logs.createLog(u"หมายเหตุ "_s + type, type, std::nullopt, 50.0), u"test"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), int(types.size()), 10000);
+        screen->findChild<QToolButton *>(u"reportRefreshButton"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading() && countsAgree(5), 20000);
+        QCOMPARE(state.summaryColumns().first.size(), 2);
+        QCOMPARE(state.summaryColumns().second.size(), 2);
+        QVERIFY(screen->findChild<QLabel *>(u"dubiousPeriodText"_s)->text().startsWith(u"ช่วงเวลา: "_s));
+        program.screenshot(u"dubious_log_report"_s);
     }
 
     void cashierHasTheDashboardButNotTheReports()

@@ -34,6 +34,7 @@
 #include "providers/debt_payment_list_state.h"
 #include "providers/debt_records.h"
 #include "providers/document_provider.h"
+#include "providers/dubious_log_provider.h"
 #include "providers/expense_provider.h"
 #include "providers/payment_method_report_provider.h"
 #include "providers/product_group_edit_state.h"
@@ -142,6 +143,7 @@
 #include "screens/register_shop_screen.h"
 #include "screens/reports/cost_profit_report_screen.h"
 #include "screens/reports/dashboard_screen.h"
+#include "screens/reports/dubious_log_report_screen.h"
 #include "screens/reports/payment_method_report_screen.h"
 #include "screens/reports/pos_terminal_sales_report_screen.h"
 #include "screens/reports/purchase_expense_report_screen.h"
@@ -1522,6 +1524,22 @@ private Q_SLOTS:
                 30000);
             shoot(program, route.mid(1).replace(u'-', u'_'));
         }
+
+        DubiousLogProvider &dubious = program.scope().get<DubiousLogProvider>();
+        QSignalSpy written(&dubious, &DubiousLogProvider::changed);
+        const QStringList types { u"cash_in"_s, u"cash_out"_s, u"clear_bill_items"_s, u"cancel_bill"_s,
+            u"open_drawer"_s };
+        for (const QString &type : types)
+            core::runDetached(dubious.createLog(u"จำนวนเงิน 120.00 บาท"_s, type, std::nullopt,
+                                  type == u"open_drawer"_s ? std::nullopt : std::optional<double>(120.0)),
+                u"screenshots"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), int(types.size()), 15000);
+        program.nav().pushNamed(u"/dubious-log-report"_s);
+        DubiousLogReportScreen *report = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((report = program.page()->findChild<DubiousLogReportScreen *>())
+                && !report->state().isLoading() && report->state().logs().size() == types.size(),
+            30000);
+        shoot(program, u"dubious_log_report"_s);
         reportFaults();
     }
 

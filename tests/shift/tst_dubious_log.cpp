@@ -10,6 +10,7 @@
 #include "services/api_exceptions.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -226,6 +227,38 @@ private Q_SLOTS:
                      .value,
             std::optional<bool>(false));
         QCOMPARE(apitest::countLinesContaining(u"❌ Failed to log drawer cash: "_qs), 1);
+    }
+
+    // A query wider than one page of the server is read whole: 250 records come as three pages of
+    // 100, and the list then holds what the per-type totals count.
+    void everyPageIsRead()
+    {
+        StandinWorld world;
+        QVERIFY2(world.ok, qPrintable(world.server.errorString()));
+        const Login admin = world.signIn(u"admin"_qs, u"admin1234"_qs);
+        for (int i = 0; i < 250; ++i) {
+            const QString type = i % 2 == 0 ? u"cash_in"_qs : u"open_drawer"_qs;
+            QCOMPARE(
+                world.call(admin, "POST", u"/api/dubious-logs"_qs, { { u"operation_type"_qs, type } }).status, 201);
+        }
+        ScriptedWorld::captureConsole();
+        DubiousLogProvider provider;
+
+        QVERIFY(run(provider.loadLogs(std::nullopt, std::nullopt)).value);
+        QCOMPARE(provider.logs().size(), 250);
+        QSet<qint64> ids;
+        for (const DubiousLog &log : provider.logs())
+            ids.insert(log.id);
+        QCOMPARE(ids.size(), 250);
+        qint64 counted = 0;
+        for (const DubiousLogSummary &entry : provider.summary())
+            counted += entry.count;
+        QCOMPARE(counted, 250);
+        QCOMPARE(apitest::countLinesContaining(u"page: 3, limit: 100"_qs), 1);
+        QCOMPARE(apitest::countLinesContaining(u"page: 4, limit: 100"_qs), 0);
+
+        QVERIFY(run(provider.loadLogs(std::nullopt, std::nullopt, u"cash_in"_qs)).value);
+        QCOMPARE(provider.logs().size(), 125);
     }
 };
 
