@@ -2709,6 +2709,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             (picker = program.window.findChild<TransferProductDialog *>()) && picker->isVisible(), 30000);
         shootDialog(picker, u"stock_transfer_product"_s);
+        // The form's wait for the picker ends (and lets the dialog go) before the program does.
+        QTRY_VERIFY_WITH_TIMEOUT(!program.window.findChild<TransferProductDialog *>(), 30000);
         program.nav().pop();
         reportFaults();
     }
