@@ -7,6 +7,7 @@
 #include "screens/bookings/resource_timeline_view.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -31,13 +32,6 @@ namespace {
 
 const QString kOwner = QStringLiteral("ResourceTimelineScreen");
 
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // An icon, the value in bold in the item's colour, and the label small and grey.
 QLabel *addSummaryItem(
     QHBoxLayout *row, QWidget *parent, const QString &icon, const QString &label, QRgb colour, const QString &name)
@@ -46,13 +40,11 @@ QLabel *addSummaryItem(
     auto *picture = new QLabel(parent);
     picture->setPixmap(CustomIcons::materialIcon(icon, 24, QColor(colour)));
     picture->setAlignment(Qt::AlignCenter);
-    QLabel *value = plainLabel(QString(), parent);
+    QLabel *value = detailkit::strong(QString(), colour, parent);
     value->setObjectName(name);
     value->setAlignment(Qt::AlignCenter);
-    value->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(QColor(colour).name()));
-    QLabel *caption = plainLabel(label, parent);
+    QLabel *caption = detailkit::plain(label, QStringLiteral("caption"), parent);
     caption->setAlignment(Qt::AlignCenter);
-    caption->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(QColor(AppTheme::kTextSecondary).name()));
     item->addWidget(picture);
     item->addWidget(value);
     item->addWidget(caption);
@@ -93,7 +85,7 @@ ResourceTimelineScreen::ResourceTimelineScreen(core::AppScope &scope, QWidget *p
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto *summary = new QFrame(content);
-    summary->setStyleSheet(QStringLiteral("background: %1;").arg(QColor(AppTheme::kSurfaceSunken).name()));
+    AppTheme::setVariant(summary, QStringLiteral("panel"), QStringLiteral("neutral"));
     auto *summaryRow = new QHBoxLayout(summary);
     m_resourceCount = addSummaryItem(summaryRow, summary, QStringLiteral("business"), QStringLiteral("ทรัพยากร"),
         AppTheme::kPrimary, QStringLiteral("timelineResourceCount"));
@@ -180,16 +172,15 @@ void ResourceTimelineScreen::showDetails(const Booking &booking)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("การจอง #") + booking.bookingNumber);
     auto *column = new QVBoxLayout(dialog);
-    column->addWidget(plainLabel(QStringLiteral("การจอง #") + booking.bookingNumber, dialog));
+    column->addWidget(detailkit::plain(QStringLiteral("การจอง #") + booking.bookingNumber, QString(), dialog));
     auto *rows = new QGridLayout;
     rows->setVerticalSpacing(8);
     const auto addRow = [&](const QString &label, const QString &value) {
-        QLabel *name = plainLabel(label + u':', dialog);
+        QLabel *name = detailkit::plain(label + u':', QStringLiteral("muted"), dialog);
         name->setFixedWidth(80);
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(AppTheme::kTextSecondary).name()));
         const int row = rows->rowCount();
         rows->addWidget(name, row, 0);
-        rows->addWidget(plainLabel(value, dialog), row, 1);
+        rows->addWidget(detailkit::plain(value, QString(), dialog), row, 1);
     };
     addRow(QStringLiteral("ทรัพยากร"), booking.resource ? booking.resource->name : QStringLiteral("-"));
     addRow(QStringLiteral("ลูกค้า"), ResourceTimelineState::customerText(booking, QStringLiteral("-")));
@@ -200,20 +191,18 @@ void ResourceTimelineScreen::showDetails(const Booking &booking)
     addRow(QStringLiteral("สถานะ"), ResourceTimelineState::statusText(booking.status));
     column->addLayout(rows);
     if (!booking.services.isEmpty()) {
-        QLabel *heading = plainLabel(QStringLiteral("บริการ:"), dialog);
-        heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        QLabel *heading = detailkit::plain(QStringLiteral("บริการ:"), QStringLiteral("strong"), dialog);
         column->addWidget(heading);
         for (const BookingServiceItem &service : booking.services) {
-            QLabel *line = plainLabel(QStringLiteral("• ") + service.serviceName, dialog);
+            QLabel *line = detailkit::plain(QStringLiteral("• ") + service.serviceName, QString(), dialog);
             line->setContentsMargins(16, 0, 0, 0);
             column->addWidget(line);
         }
     }
     if (booking.notes && !booking.notes->isEmpty()) {
-        QLabel *heading = plainLabel(QStringLiteral("หมายเหตุ:"), dialog);
-        heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        QLabel *heading = detailkit::plain(QStringLiteral("หมายเหตุ:"), QStringLiteral("strong"), dialog);
         column->addWidget(heading);
-        QLabel *notes = plainLabel(*booking.notes, dialog);
+        QLabel *notes = detailkit::plain(*booking.notes, QString(), dialog);
         notes->setContentsMargins(16, 0, 0, 0);
         column->addWidget(notes);
     }
