@@ -52,6 +52,7 @@ public:
     static constexpr QRgb kSwitchTrackOff = 0xFFE0E0E0;
     static constexpr QRgb kLocalMode = 0xFF81C784; // the login screen's local-mode badge
     static constexpr QRgb kSecondaryTint = 0xFFE0F7F5; // a chosen tile's background, under a teal border
+    static constexpr QRgb kResourceFallback = 0xFF607D8B; // a resource whose colour is unset or unreadable
 
     // Ours: shades and tints of the same family.
     static constexpr QRgb kPrimaryDark = 0xFF1976D2; // pressed buttons, blue text on white

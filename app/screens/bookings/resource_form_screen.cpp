@@ -24,7 +24,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("ResourceFormScreen");
-constexpr QRgb kBlueGrey = 0xFF607D8B;
 
 QLabel *formLabel(const QString &text, QWidget *parent)
 {
@@ -38,7 +37,7 @@ QPixmap swatchOf(const QString &text)
     QPainter painter(&swatch);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(AppTheme::kTextHint), 1));
-    painter.setBrush(QColor::fromRgba(ResourceListState::parsedColor(text).value_or(kBlueGrey)));
+    painter.setBrush(QColor::fromRgba(ResourceListState::parsedColor(text).value_or(AppTheme::kResourceFallback)));
     painter.drawRoundedRect(QRectF(0.5, 0.5, 49, 49), 8, 8);
     return swatch;
 }

@@ -30,7 +30,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("ResourceListScreen");
-constexpr QRgb kResourceBlueGrey = 0xFF607D8B;
 
 QLabel *resourceAvatar(const Resource &resource, QWidget *parent)
 {
@@ -40,7 +39,7 @@ QLabel *resourceAvatar(const Resource &resource, QWidget *parent)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(
-        ResourceListState::parsedColor(resource.color.value_or(QString())).value_or(kResourceBlueGrey)));
+        ResourceListState::parsedColor(resource.color.value_or(QString())).value_or(AppTheme::kResourceFallback)));
     painter.drawEllipse(0, 0, 44, 44);
     painter.drawPixmap(10, 10,
         CustomIcons::materialIcon(
