@@ -273,12 +273,20 @@ QCoro::Task<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::confirm
         co_return *refused;
     const QPointer<StockAdjustmentFormState> alive(this);
     setBusy(true);
-    const Outcome saved = co_await runSave();
-    if (!alive)
-        co_return Outcome {};
-    if (!saved.ok) {
-        setBusy(false);
-        co_return saved;
+    // A confirmation whose answer was lost is sent again under its kept key without a save first:
+    // the server may have confirmed the sheet already, and it refuses a save of a confirmed sheet.
+    // A sheet changed since must be saved, and then a confirmed one is refused as it should be.
+    const bool resend
+        = m_adjustments.hasUnansweredConfirmation(*m_adjustmentId) && m_confirmSent && *adjustment() == *m_confirmSent;
+    if (!resend) {
+        const Outcome saved = co_await runSave();
+        if (!alive)
+            co_return Outcome {};
+        if (!saved.ok) {
+            setBusy(false);
+            co_return saved;
+        }
+        m_confirmSent = *adjustment();
     }
     const bool confirmed = co_await m_adjustments.confirmAdjustment(*m_adjustmentId);
     if (!alive)

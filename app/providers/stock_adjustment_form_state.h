@@ -108,6 +108,7 @@ private:
     bool m_editMode = false;
     bool m_confirmed = false;
     bool m_unsaved = false;
+    std::optional<StockAdjustment> m_confirmSent; // the sheet as its last confirmation went out
     bool m_busy = false;
     bool m_started = false; // create mode: a new draft was started by this form
     std::optional<qint64> m_chosenLocationId;

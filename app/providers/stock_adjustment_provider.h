@@ -42,6 +42,9 @@ public:
     // Sent under one "Idempotency-Key" per sheet, kept until the server took the confirmation, so
     // a confirmation repeated after a lost answer is applied once.
     QCoro::Task<bool> confirmAdjustment(qint64 id);
+    // True while a confirmation of the sheet was sent and its answer never came (its key is kept):
+    // the server may already have applied it.
+    bool hasUnansweredConfirmation(qint64 id) const { return m_confirmKeys.contains(id); }
     // Touches neither the loading flag nor a standing error unless it fails.
     QCoro::Task<void> loadNextNumber();
     QCoro::Task<std::optional<StockLocationProduct>> getProductStock(qint64 locationId, qint64 productId);

@@ -3,7 +3,7 @@
 // a product whose name or barcode only holds the code is not), saves it, opens it, changes a count
 // without saving and confirms: the location's stock and the product's total equal the count shown,
 // and a second confirmation is refused with the stock kept. A save the server refuses confirms
-// nothing.
+// nothing, and a confirmation whose answer was lost is sent again without a save, once.
 #include "../common/await_task.h"
 #include "answers_out_of_order.h"
 #include "config/local_mode_config.h"
@@ -238,6 +238,58 @@ private Q_SLOTS:
         QTest::mouseClick(form->findChild<QToolButton *>(u"adjustmentBack"_s), Qt::LeftButton);
         stocktest::answerQuestion(program.window, u"adjustmentLeaveQuestion"_s, true);
         QTRY_VERIFY(list->isVisible());
+    }
+
+    // The answer to a confirmation is lost after the server applied it: pressing confirm again sends
+    // the kept key without saving the now confirmed sheet first, so it succeeds and moves the stock once.
+    void aLostConfirmationAnswerIsSentAgainWithoutASave()
+    {
+        authtest::DeviceWorld office;
+        Program program;
+        logIn(program);
+        if (QTest::currentTestFailed())
+            return;
+        const qint64 location = stocktest::defaultLocation(*m_shop);
+        StockAdjustmentProvider &holder = program.scope().get<StockAdjustmentProvider>();
+        StockAdjustment sheet;
+        sheet.stockLocationId = location;
+        StockAdjustmentItem line;
+        line.productId = m_raw;
+        line.systemQuantity = 10;
+        line.countedQuantity = 6;
+        sheet.items = { line };
+        QVERIFY(awaittest::finish(holder.createAdjustment(sheet)).value.value_or(false));
+        const qint64 id = *holder.currentAdjustment()->id;
+        StockAdjustmentListScreen *list = openList(program);
+        QVERIFY(list);
+        QTRY_COMPARE(list->cards().size(), 1);
+        QTest::mouseClick(list->cards().constFirst(), Qt::LeftButton);
+        StockAdjustmentFormScreen *form = shownForm(program);
+        QVERIFY(form);
+
+        testsupport::ForwardingProxy proxy(m_shop->baseUrl());
+        LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        const QByteArray confirmPath = "/api/stock-adjustments/" + QByteArray::number(id) + "/confirm";
+        proxy.enqueue("POST", confirmPath, testsupport::ForwardingProxy::Action::dropAfterAnswer());
+        const QByteArray savePath = "/api/stock-adjustments/" + QByteArray::number(id);
+        const auto confirm = [&program, form] {
+            QTest::mouseClick(form->findChild<QToolButton *>(u"adjustmentConfirm"_s), Qt::LeftButton);
+            stocktest::answerQuestion(program.window, u"adjustmentConfirmQuestion"_s, true);
+        };
+        confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.answeredCount("POST", confirmPath) == 1 && !form->state().isBusy(), 15000);
+        QCOMPARE(program.page(), form);
+        QCOMPARE(stocktest::stockAt(*m_shop, location, m_raw), 6.0);
+        const int saves = proxy.answeredCount("PUT", savePath);
+
+        confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 15000);
+        QCOMPARE(program.snackText(), u"ยืนยันการนับสต็อกสำเร็จ"_s);
+        QCOMPARE(proxy.answeredCount("PUT", savePath), saves);
+        QCOMPARE(proxy.answeredCount("POST", confirmPath), 2);
+        QCOMPARE(stocktest::stockAt(*m_shop, location, m_raw), 6.0);
+        QCOMPARE(standintest::cell(*m_shop, u"SELECT status FROM stock_adjustments WHERE id = ?"_s, { id }).toString(),
+            u"confirmed"_s);
     }
 
     // Two status chips answered out of order: the list keeps the sheets the newer one asked for.
