@@ -73,7 +73,9 @@ void ResourceMonthView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRectF dirty = event->rect();
-    painter.fillRect(rect(), QColor(AppTheme::kSurface));
+    // The page's background below the last row, where the scroll area is taller than the month.
+    painter.fillRect(rect(), QColor(AppTheme::kBackground));
+    painter.fillRect(QRectF(0, 0, width(), m_grid.height), QColor(AppTheme::kSurface));
     const QColor line(AppTheme::kDivider);
     const QFont base = font();
     const double column = width() / 7.0;
