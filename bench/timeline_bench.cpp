@@ -1,5 +1,6 @@
-// The day timeline of 100 resources and 100 bookings laid out and painted at 1366×768, as the
-// screen's first paint after a load does.
+// The booking views painted at 1366×768 as their screens' paint after a load does: the day
+// timeline of 100 resources and 100 bookings, and one resource's month of 500 bookings.
+#include "screens/bookings/resource_month_view.h"
 #include "screens/bookings/resource_timeline_view.h"
 
 #include <QApplication>
@@ -40,6 +41,32 @@ void BM_ResourceTimeline(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ResourceTimeline)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_MonthlySchedule(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QDate month(2026, 12, 1);
+    QList<Booking> bookings;
+    for (int i = 0; i < count; ++i) {
+        Booking booking;
+        booking.id = i + 1;
+        booking.resourceId = 1;
+        booking.customer = BookingCustomer { i, QStringLiteral("คุณลูกค้าประจำ %1").arg(i), std::nullopt };
+        booking.startTime = QDateTime(month.addDays(i % 31), QTime(8 + i / 31 % 12, (i % 2) * 30)).toUTC();
+        booking.endTime = booking.startTime.addSecs(45 * 60);
+        booking.status = i % 3 ? QStringLiteral("confirmed") : QStringLiteral("pending");
+        bookings.append(booking);
+    }
+    ResourceMonthView view;
+    view.resize(1366, 768);
+    QImage canvas(1366, 768, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        view.show(month, bookings, QDate(2026, 12, 16));
+        view.render(&canvas, QPoint(), QRegion(0, 0, 1366, 768));
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(BM_MonthlySchedule)->Arg(500)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

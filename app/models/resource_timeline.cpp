@@ -2,7 +2,6 @@
 
 #include <QTime>
 #include <algorithm>
-#include <utility>
 
 namespace timeline {
 
@@ -69,39 +68,6 @@ QList<Box> layOut(const QList<Resource> &resources, const QList<Booking> &bookin
         }
     }
     return boxes;
-}
-
-DayLoads::DayLoads(QDate today)
-    : m_chosen(today)
-    , m_shown(today)
-{
-}
-
-quint64 DayLoads::begin(QDate day)
-{
-    m_chosen = day;
-    m_loading = true;
-    return ++m_latest;
-}
-
-bool DayLoads::finish(quint64 ticket, QList<Resource> resources, QList<Booking> bookings)
-{
-    if (ticket != m_latest)
-        return false;
-    m_resources = std::move(resources);
-    m_bookings = std::move(bookings);
-    m_shown = m_chosen;
-    m_loading = false;
-    return true;
-}
-
-std::optional<QString> DayLoads::fail(quint64 ticket, const QString &failure)
-{
-    if (ticket != m_latest)
-        return std::nullopt;
-    m_chosen = m_shown;
-    m_loading = false;
-    return QStringLiteral("เกิดข้อผิดพลาด: ") + failure;
 }
 
 } // namespace timeline

@@ -5,6 +5,7 @@
 // a time the server answers as a UTC instant lands where the shop reads it. Widget-free; the
 // timeline view paints what this lays out.
 #include "models/booking.h"
+#include "models/chosen_loads.h"
 #include "models/resource.h"
 
 #include <QDate>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace timeline {
 
@@ -63,34 +65,34 @@ struct Box
 };
 QList<Box> layOut(const QList<Resource> &resources, const QList<Booking> &bookings, WorkingSpan span);
 
-// The day the timeline shows and the day being loaded. Each load takes a ticket; only the latest
-// load's answer is kept. A failed latest load keeps what is shown and puts the chosen day back to
-// the day shown, so the date above the rows always names the rows' day.
-class DayLoads final
+// What a day's load answers: the active resources and the day's bookings.
+struct DayRecords
+{
+    QList<Resource> resources;
+    QList<Booking> bookings;
+};
+
+// The day the timeline shows and the day being loaded: only the latest load's answer is kept, and
+// a failed latest load puts the chosen day back to the day shown, so the date above the rows
+// always names the rows' day.
+class DayLoads final : public ChosenLoads<QDate, DayRecords>
 {
 public:
-    explicit DayLoads(QDate today);
+    explicit DayLoads(QDate today)
+        : ChosenLoads(today)
+    {
+    }
 
-    QDate chosenDay() const { return m_chosen; }
-    QDate shownDay() const { return m_shown; }
-    const QList<Resource> &resources() const { return m_resources; }
-    const QList<Booking> &bookings() const { return m_bookings; }
-    bool isLoading() const { return m_loading; }
+    QDate chosenDay() const { return chosen(); }
+    QDate shownDay() const { return shown(); }
+    const QList<Resource> &resources() const { return records().resources; }
+    const QList<Booking> &bookings() const { return records().bookings; }
 
-    // A load of `day` starts: it becomes the chosen day.
-    quint64 begin(QDate day);
-    // Its answer: taken (true) only when no later load started since.
-    bool finish(quint64 ticket, QList<Resource> resources, QList<Booking> bookings);
-    // Its failure: the message to show when it was the latest load, else none.
-    std::optional<QString> fail(quint64 ticket, const QString &failure);
-
-private:
-    QDate m_chosen;
-    QDate m_shown;
-    QList<Resource> m_resources;
-    QList<Booking> m_bookings;
-    quint64 m_latest = 0;
-    bool m_loading = false;
+    using ChosenLoads::finish;
+    bool finish(quint64 ticket, QList<Resource> resources, QList<Booking> bookings)
+    {
+        return finish(ticket, DayRecords { std::move(resources), std::move(bookings) });
+    }
 };
 
 } // namespace timeline

@@ -50,28 +50,3 @@ QCoro::Task<std::optional<QString>> ResourceTimelineState::choose(QDate day)
     notifyListeners();
     co_return message;
 }
-
-QString ResourceTimelineState::statusText(const QString &status)
-{
-    if (status == u"pending")
-        return QStringLiteral("รอยืนยัน");
-    if (status == u"confirmed")
-        return QStringLiteral("ยืนยันแล้ว");
-    if (status == u"completed")
-        return QStringLiteral("เสร็จสิ้น");
-    if (status == u"cancelled")
-        return QStringLiteral("ยกเลิก");
-    if (status == u"no_show")
-        return QStringLiteral("ไม่มาตามนัด");
-    return status;
-}
-
-QString ResourceTimelineState::spanText(const Booking &booking)
-{
-    return booking.localStart().toString(u"HH:mm") + QStringLiteral(" - ") + booking.localEnd().toString(u"HH:mm");
-}
-
-QString ResourceTimelineState::customerText(const Booking &booking, const QString &none)
-{
-    return booking.customer ? booking.customer->name : none;
-}

@@ -1,7 +1,7 @@
 #pragma once
 // What the resource timeline decides: the day it loads (the active resources and that day's
 // bookings, a page of 100 each, through a BookingService of its own), which load's answer it
-// keeps, and the texts of a box and of its details. Owned by its screen.
+// keeps and what a failed one puts back. Owned by its screen.
 #include "core/change_notifier.h"
 #include "models/resource_timeline.h"
 #include "services/booking_service.h"
@@ -27,12 +27,6 @@ public:
     QCoro::Task<std::optional<QString>> load();
     // Loads `day`; a failure puts the chosen day back to the day shown.
     QCoro::Task<std::optional<QString>> choose(QDate day);
-
-    // The details dialog's words for a status, any other as it is.
-    static QString statusText(const QString &status);
-    // "09:00 - 10:30" in local time.
-    static QString spanText(const Booking &booking);
-    static QString customerText(const Booking &booking, const QString &none);
 
 private:
     BookingService m_service;

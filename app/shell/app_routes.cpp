@@ -5,6 +5,7 @@
 #include "screens/api_parameter_info_screen.h"
 #include "screens/bookings/booking_list_screen.h"
 #include "screens/bookings/resource_list_screen.h"
+#include "screens/bookings/resource_monthly_schedule_screen.h"
 #include "screens/bookings/resource_timeline_screen.h"
 #include "screens/bookings/resource_timer_screen.h"
 #include "screens/cctv/cctv_viewer_screen.h"
@@ -527,7 +528,7 @@ const QList<Route> &routes()
           << route(u"/resource-timer"_s, u"ResourceTimerScreen"_s, kAll, u"Resource Timer"_s,
                  screenOf<ResourceTimerScreen>())
           << route(u"/resource-monthly-schedule"_s, u"ResourceMonthlyScheduleScreen"_s, kManagement,
-                 u"Resource Monthly Schedule"_s);
+                 u"Resource Monthly Schedule"_s, screenOf<ResourceMonthlyScheduleScreen>());
         // The administration of users and shop settings.
         Route settings
             = route(u"/settings"_s, u"SettingsScreen"_s, kManagement, u"Settings"_s, screenOf<SettingsScreen>());

@@ -7,7 +7,9 @@
 // list and form: twelve resources offered, a booking made on the time wheels, an overlap refused
 // with the server's words, a zoned booking saved untouched keeping its instants, a cancellation.
 // The day timeline: a booking made through the API on its resource's row at its local time, its
-// details, and a failed load keeping the day shown.
+// details, and a failed load keeping the day shown. The month schedule reached through the menu:
+// the first resource's month, a zoned booking on its local day, a full day's "+N เพิ่มเติม", a
+// booking's details, another resource, and a failed month putting month and bookings back.
 #include "../auth/auth_test_support.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
@@ -21,6 +23,8 @@
 #include "screens/bookings/booking_list_screen.h"
 #include "screens/bookings/resource_form_screen.h"
 #include "screens/bookings/resource_list_screen.h"
+#include "screens/bookings/resource_month_view.h"
+#include "screens/bookings/resource_monthly_schedule_screen.h"
 #include "screens/bookings/resource_timeline_screen.h"
 #include "screens/bookings/resource_timeline_view.h"
 #include "screens/bookings/resource_timer_screen.h"
@@ -29,6 +33,7 @@
 #include "standin_server.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/full_screen_menu_overlay.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -327,6 +332,83 @@ private Q_SLOTS:
         QCOMPARE(screen->state().day().chosenDay(), today);
         QCOMPARE(screen->findChild<QToolButton *>(u"timelineDateButton"_s)->text(), today.toString(u"dd/MM/yyyy"));
         QCOMPARE(screen->view()->boxRects().size(), 1);
+    }
+
+    void monthScheduleThroughTheMenu()
+    {
+        authtest::DeviceWorld office;
+        const qint64 first = addResource(u"ห้อง A"_s, u"room"_s, QVariant());
+        const qint64 second = addResource(u"ห้อง B"_s, u"room"_s, QVariant());
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        const QDate month = month::firstOf(QDate::currentDate());
+        const auto book = [](qint64 room, const QString &customer, QDateTime start, QDateTime end) {
+            BookingCreateRequest request;
+            request.resourceId = room;
+            request.customerName = customer;
+            request.startTime = start.toUTC();
+            request.endTime = end.toUTC();
+            request.status = u"confirmed"_s;
+            const auto made = authtest::run(BookingService().createBooking(request));
+            QVERIFY2(made.value, qPrintable(made.failureText()));
+        };
+        // Half past midnight of the 1st, sent and answered as an instant of the day before (UTC).
+        book(first, u"คุณมานะ"_s, QDateTime(month, QTime(0, 30)), QDateTime(month, QTime(2, 0)));
+        const QDate busy = month.addDays(14);
+        for (int i = 0; i < 5; ++i)
+            book(first, u"ลูกค้า %1"_s.arg(i + 1), QDateTime(busy, QTime(9 + i, 0)), QDateTime(busy, QTime(9 + i, 45)));
+        book(second, u"คุณสมศรี"_s, QDateTime(busy, QTime(10, 0)), QDateTime(busy, QTime(11, 0)));
+
+        QPointer<FullScreenMenuOverlay> menu = FullScreenMenuOverlay::show(program.page());
+        QVERIFY(menu);
+        auto *section = menu->findChild<QAbstractButton *>(u"menu_section_service_management_section"_s);
+        QVERIFY(section);
+        QTest::mouseClick(section, Qt::LeftButton);
+        QAbstractButton *item = nullptr;
+        QTRY_VERIFY(
+            (item = menu->findChild<QAbstractButton *>(u"menu_item_resource_monthly_schedule"_s)) && item->isVisible());
+        QTest::mouseClick(item, Qt::LeftButton);
+        QTRY_COMPARE(program.route(), u"/resource-monthly-schedule"_s);
+        ResourceMonthlyScheduleScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = pageAs<ResourceMonthlyScheduleScreen>(program)) && screen->isVisible()
+                && screen->view()->entryTexts().size() == 5,
+            15000);
+        auto *resources = screen->findChild<QComboBox *>(u"monthResourceField"_s);
+        QCOMPARE(resources->currentText(), u"ห้อง A"_s);
+        QCOMPARE(programtest::textOf(screen, u"monthLabel"_s), ResourceMonthlyScheduleState::monthLabel(month));
+        QCOMPARE(screen->view()->entryTexts(),
+            (QStringList { u"คุณมานะ"_s, u"ลูกค้า 1"_s, u"ลูกค้า 2"_s, u"ลูกค้า 3"_s, u"+2 เพิ่มเติม"_s }));
+        const month::Cell &firstDay = screen->view()->grid().cells.first();
+        QCOMPARE(firstDay.entries.size(), 1);
+        shot(program, u"resource_monthly_schedule"_s);
+
+        // The booking's details give its local day and times.
+        QTest::mouseClick(screen->view(), Qt::LeftButton, {}, firstDay.entries.first().rect.center().toPoint());
+        QDialog *details = nullptr;
+        QTRY_VERIFY((details = shownDialog<QDialog>(program.window, u"bookingDetailsDialog"_s)));
+        QStringList texts;
+        for (const QLabel *label : details->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains(month.toString(u"dd/MM/yyyy"_s) + u" 00:30 - 02:00"_s) && texts.contains(u"คุณมานะ"_s),
+            qPrintable(texts.join(u" | ")));
+        details->reject();
+
+        // The other room.
+        resources->setFocus();
+        QTest::keyClick(resources, Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->view()->entryTexts(), QStringList { u"คุณสมศรี"_s }, 15000);
+        QCOMPARE(screen->state().loads().shown(), (month::Choice { month, second }));
+
+        // With the server gone the next month fails: the label and the room's booking come back.
+        m_shop.reset();
+        QTest::mouseClick(screen->findChild<QToolButton *>(u"monthNextButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"เกิดข้อผิดพลาด: "_s), 15000);
+        QCOMPARE(programtest::textOf(screen, u"monthLabel"_s), ResourceMonthlyScheduleState::monthLabel(month));
+        QCOMPARE(resources->currentText(), u"ห้อง B"_s);
+        QCOMPARE(screen->view()->entryTexts(), QStringList { u"คุณสมศรี"_s });
     }
 
     void bookingListAndForm()

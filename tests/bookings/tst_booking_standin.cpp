@@ -2,9 +2,14 @@
 // filtered, switched and deleted (a booked one refused); bookings made in local time and answered
 // as instants, found by Bangkok day, an overlap refused with the server's words, notes cleared,
 // cancelled; the counter's roles may only change a resource's metadata; the reset wipes bookings.
+// The month schedule's state: the first resource's month, a failure putting month and resource
+// back, an overtaken answer dropped, and no request while no resource is chosen.
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
+#include "answers_out_of_order.h"
+#include "forwarding_proxy.h"
 #include "providers/booking_provider.h"
+#include "providers/resource_monthly_schedule_state.h"
 #include "providers/resource_provider.h"
 #include "services/auth_service.h"
 #include "services/database_management_service.h"
@@ -157,6 +162,69 @@ private Q_SLOTS:
         QVERIFY(bookings.bookings().isEmpty());
         QVERIFY(!authtest::runVoid(resources.fetchResources()).failure);
         QCOMPARE(resources.resources().size(), 1);
+    }
+
+    void monthScheduleKeepsTheLatestMonthAndPutsBackFailures()
+    {
+        open(u"manager"_s);
+        ResourceProvider resources;
+        const qint64 first = authtest::run(resources.createResource(roomOf(u"ห้อง 1"_s))).value.value_or(Resource {}).id;
+        const qint64 second
+            = authtest::run(resources.createResource(roomOf(u"ห้อง 2"_s))).value.value_or(Resource {}).id;
+        QVERIFY(first > 0 && second > 0);
+        BookingProvider bookings;
+        const QDate december(2026, 12, 1);
+        // Half past midnight of the 1st (17:30 UTC of November 30th), across the year's last
+        // midnight, in January, and one of the other room.
+        for (const auto &[room, start, end] : { std::tuple { first, at(december, 0, 30), at(december, 2) },
+                 std::tuple { first, at(QDate(2026, 12, 31), 23), at(QDate(2027, 1, 1), 1) },
+                 std::tuple { first, at(QDate(2027, 1, 5), 10), at(QDate(2027, 1, 5), 11) },
+                 std::tuple { second, at(QDate(2026, 12, 10), 10), at(QDate(2026, 12, 10), 11) } })
+            QVERIFY(!authtest::run(bookings.createBooking(bookingOf(room, start, end))).failure);
+        testsupport::ForwardingProxy proxy(m_shop->baseUrl());
+        LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+
+        ResourceMonthlyScheduleState state(QDate(2026, 12, 16));
+        const auto opened = authtest::run(state.open());
+        QVERIFY2(
+            opened.value && !*opened.value, qPrintable(opened.value ? opened.value->value_or(QString()) : QString()));
+        QCOMPARE(state.resources().size(), 2);
+        QCOMPARE(state.loads().shown(), (month::Choice { december, first }));
+        QCOMPARE(state.loads().records().size(), 2);
+        QVERIFY(!state.isLoadingResources());
+
+        // The other room's load fails: December's first room and its bookings stay, chosen again.
+        proxy.enqueue(
+            "GET", "/api/bookings", testsupport::ForwardingProxy::Action::replace(500, R"({"success":false})"));
+        const auto failed = authtest::run(state.chooseResource(second));
+        QVERIFY(failed.value && *failed.value && failed.value->value().startsWith(u"เกิดข้อผิดพลาด: "_s));
+        QCOMPARE(state.loads().chosen(), (month::Choice { december, first }));
+        QCOMPARE(state.chosenIndex(), 0);
+        QCOMPARE(state.loads().records().size(), 2);
+
+        // January of the first room overtaken by the other room's January: the late answer is dropped.
+        const QString order = testsupport::answerOutOfOrder(proxy,
+            { "GET", "/api/bookings", [&state] { tasktest::start(state.stepMonth(1)); },
+                [&state, second] { tasktest::start(state.chooseResource(second)); },
+                [&state, second] {
+                    return state.loads().shown() == month::Choice { QDate(2027, 1, 1), second }
+                    && state.loads().records().isEmpty() && !state.loads().isLoading();
+                } });
+        QVERIFY2(order.isEmpty(), qPrintable(order));
+
+        // Without its resources the month still moves, and nothing is asked.
+        proxy.enqueue(
+            "GET", "/api/resources", testsupport::ForwardingProxy::Action::replace(500, R"({"success":false})"));
+        ResourceMonthlyScheduleState bare(QDate(2026, 12, 16));
+        const auto unlisted = authtest::run(bare.open());
+        QVERIFY(unlisted.value && *unlisted.value);
+        QVERIFY(bare.resources().isEmpty());
+        const int asked = proxy.answeredCount("GET", "/api/bookings");
+        const auto stepped = authtest::run(bare.stepMonth(1));
+        QVERIFY(stepped.value && !*stepped.value);
+        QCOMPARE(bare.loads().chosen(), (month::Choice { QDate(2027, 1, 1), std::nullopt }));
+        QCOMPARE(bare.chosenIndex(), -1);
+        QCOMPARE(proxy.answeredCount("GET", "/api/bookings"), asked);
     }
 
     void aCashierOnlyTimes()

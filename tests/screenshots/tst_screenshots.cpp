@@ -64,6 +64,8 @@
 #include "screens/bookings/booking_form_screen.h"
 #include "screens/bookings/booking_list_screen.h"
 #include "screens/bookings/resource_list_screen.h"
+#include "screens/bookings/resource_month_view.h"
+#include "screens/bookings/resource_monthly_schedule_screen.h"
 #include "screens/bookings/resource_timeline_screen.h"
 #include "screens/bookings/resource_timeline_view.h"
 #include "screens/bookings/resource_timer_screen.h"
@@ -262,6 +264,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -2712,6 +2715,76 @@ private Q_SLOTS:
         // The form's wait for the picker ends (and lets the dialog go) before the program does.
         QTRY_VERIFY_WITH_TIMEOUT(!program.window.findChild<TransferProductDialog *>(), 30000);
         program.nav().pop();
+        reportFaults();
+    }
+
+    // One room's month: bookings through the month, two overlapping ones, and a day of seven.
+    void monthlySchedulePages_data() { signInPages_data(); }
+    void monthlySchedulePages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        QSqlQuery seed(m_shop->database());
+        QVERIFY(seed.exec(u"INSERT INTO resources (name, resource_type, color, is_active, display_order, created_at,"
+                          " updated_at) VALUES ('ห้องคาราโอเกะ 1', 'room', '#8E24AA', 1, 0, '', '')"_s));
+        const qint64 room = seed.lastInsertId().toLongLong();
+        const QDate month(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        struct Seeded
+        {
+            int day;
+            int hour;
+            int minutes;
+            QString customer;
+            QString status;
+        };
+        QList<Seeded> seeded { { 2, 10, 90, u"คุณสมชาย ใจดี"_s, u"confirmed"_s }, { 5, 13, 60, u"คุณมานี"_s, u"pending"_s },
+            { 5, 13, 120, u"คุณปิติ (ซ้อน)"_s, u"confirmed"_s },
+            { 9, 9, 60, u"บริษัท เอ บี ซี จำกัด สาขาใหญ่"_s, u"completed"_s }, { 12, 18, 60, u"คุณชูใจ"_s, u"cancelled"_s },
+            { 20, 11, 60, u"คุณวีระ"_s, u"no_show"_s }, { 27, 15, 90, QString(), u"pending"_s } };
+        for (int i = 0; i < 7; ++i)
+            seeded.append({ 16, 9 + i, 60, u"ลูกค้าวันเต็ม %1"_s.arg(i + 1), i % 2 ? u"pending"_s : u"confirmed"_s });
+        int number = 0;
+        for (const Seeded &b : std::as_const(seeded)) {
+            const QDateTime start(month.addDays(b.day - 1), QTime(b.hour, 0));
+            seed.prepare(
+                u"INSERT INTO bookings (booking_number, resource_id, customer_name, customer_phone, start_time,"
+                " end_time, status, notes, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', '')"_s);
+            seed.addBindValue(u"BK-%1"_s.arg(++number, 6, 10, QLatin1Char('0')));
+            seed.addBindValue(room);
+            seed.addBindValue(b.customer.isEmpty() ? QVariant() : QVariant(b.customer));
+            seed.addBindValue(b.customer.isEmpty() ? QVariant() : QVariant(u"0812345678"_s));
+            seed.addBindValue(start.toUTC().toString(Qt::ISODateWithMs));
+            seed.addBindValue(start.addSecs(b.minutes * 60).toUTC().toString(Qt::ISODateWithMs));
+            seed.addBindValue(b.status);
+            seed.addBindValue(number == 1 ? QVariant(u"ขอห้องริมหน้าต่าง"_s) : QVariant());
+            QVERIFY2(seed.exec(), qPrintable(seed.lastError().text()));
+        }
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        LoginScreen *login = loginOn(program);
+        QVERIFY(login);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
+        AuthProvider &auth = program.scope().get<AuthProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.nav().currentRouteName(), u"/shift-open"_s, 30000);
+        useLanguage(program);
+
+        program.nav().pushReplacementNamed(u"/resource-monthly-schedule"_s);
+        ResourceMonthlyScheduleScreen *schedule = nullptr;
+        // Six days of one entry, one of two, and the full day's three and "+4 เพิ่มเติม".
+        QTRY_VERIFY_WITH_TIMEOUT((schedule = program.page()->findChild<ResourceMonthlyScheduleScreen *>())
+                && schedule->isVisible() && schedule->view()->entryTexts().size() == 11,
+            30000);
+        QVERIFY(schedule->view()->entryTexts().contains(u"+4 เพิ่มเติม"_s));
+        shoot(program, u"resource_monthly_schedule"_s);
+        const month::Cell &second = schedule->view()->grid().cells.at(1);
+        QTest::mouseClick(schedule->view(), Qt::LeftButton, {}, second.entries.first().rect.center().toPoint());
+        QDialog *details = nullptr;
+        QTRY_VERIFY((details = program.window.findChild<QDialog *>(u"bookingDetailsDialog"_s)) && details->isVisible());
+        shootDialog(details, u"dialog_resource_month_booking"_s);
+        details->reject();
         reportFaults();
     }
 };

@@ -3,24 +3,21 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "icons/custom_icons.h"
+#include "models/booking_texts.h"
 #include "providers/settings_provider.h"
+#include "screens/bookings/booking_details.h"
 #include "screens/bookings/resource_timeline_view.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -140,10 +137,7 @@ void ResourceTimelineScreen::refresh()
 
 QCoro::Task<void> ResourceTimelineScreen::run(QCoro::Task<std::optional<QString>> load)
 {
-    const QPointer<ResourceTimelineScreen> alive(this);
-    const std::optional<QString> failure = co_await std::move(load);
-    if (alive && failure)
-        productkit::showSnack(this, *failure, productkit::Kind::Error);
+    return bookingdetails::showFailure(this, std::move(load));
 }
 
 QCoro::Task<void> ResourceTimelineScreen::reload()
@@ -167,49 +161,5 @@ QCoro::Task<void> ResourceTimelineScreen::pickDate()
 
 void ResourceTimelineScreen::showDetails(const Booking &booking)
 {
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("bookingDetailsDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("การจอง #") + booking.bookingNumber);
-    auto *column = new QVBoxLayout(dialog);
-    column->addWidget(detailkit::plain(QStringLiteral("การจอง #") + booking.bookingNumber, QString(), dialog));
-    auto *rows = new QGridLayout;
-    rows->setVerticalSpacing(8);
-    const auto addRow = [&](const QString &label, const QString &value) {
-        QLabel *name = detailkit::plain(label + u':', QStringLiteral("muted"), dialog);
-        name->setFixedWidth(80);
-        const int row = rows->rowCount();
-        rows->addWidget(name, row, 0);
-        rows->addWidget(detailkit::plain(value, QString(), dialog), row, 1);
-    };
-    addRow(QStringLiteral("ทรัพยากร"), booking.resource ? booking.resource->name : QStringLiteral("-"));
-    addRow(QStringLiteral("ลูกค้า"), ResourceTimelineState::customerText(booking, QStringLiteral("-")));
-    if (booking.customer && booking.customer->phone && !booking.customer->phone->isEmpty())
-        addRow(QStringLiteral("โทร"), *booking.customer->phone);
-    addRow(QStringLiteral("เวลา"), ResourceTimelineState::spanText(booking));
-    addRow(QStringLiteral("ระยะเวลา"), QString::number(booking.durationMinutes) + QStringLiteral(" นาที"));
-    addRow(QStringLiteral("สถานะ"), ResourceTimelineState::statusText(booking.status));
-    column->addLayout(rows);
-    if (!booking.services.isEmpty()) {
-        QLabel *heading = detailkit::plain(QStringLiteral("บริการ:"), QStringLiteral("strong"), dialog);
-        column->addWidget(heading);
-        for (const BookingServiceItem &service : booking.services) {
-            QLabel *line = detailkit::plain(QStringLiteral("• ") + service.serviceName, QString(), dialog);
-            line->setContentsMargins(16, 0, 0, 0);
-            column->addWidget(line);
-        }
-    }
-    if (booking.notes && !booking.notes->isEmpty()) {
-        QLabel *heading = detailkit::plain(QStringLiteral("หมายเหตุ:"), QStringLiteral("strong"), dialog);
-        column->addWidget(heading);
-        QLabel *notes = detailkit::plain(*booking.notes, QString(), dialog);
-        notes->setContentsMargins(16, 0, 0, 0);
-        column->addWidget(notes);
-    }
-    auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *close = buttons->addButton(QStringLiteral("ปิด"), QDialogButtonBox::RejectRole);
-    close->setObjectName(QStringLiteral("bookingDetailsClose"));
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    dialog->open();
+    bookingdetails::show(this, booking, bookingtext::span(booking));
 }

@@ -1,6 +1,7 @@
 #include "screens/bookings/resource_timeline_view.h"
 
-#include "providers/resource_timeline_state.h"
+#include "models/booking_texts.h"
+#include "screens/bookings/booking_details.h"
 #include "theme/app_theme.h"
 
 #include <QMouseEvent>
@@ -11,19 +12,6 @@
 namespace {
 
 using namespace timeline;
-
-QRgb statusColor(const QString &status)
-{
-    if (status == u"confirmed")
-        return AppTheme::kAccentGreen;
-    if (status == u"completed")
-        return AppTheme::kPrimary;
-    if (status == u"cancelled")
-        return AppTheme::kAccentRed;
-    if (status == u"no_show")
-        return AppTheme::kTextHint;
-    return AppTheme::kAccentOrange;
-}
 
 QFont sized(QFont font, double points, int weight)
 {
@@ -109,7 +97,7 @@ void ResourceTimelineView::paintEvent(QPaintEvent *)
         shadow.setAlpha(30);
         painter.setBrush(shadow);
         painter.drawRoundedRect(place.translated(0, 2), 6, 6);
-        painter.setBrush(QColor(statusColor(booking.status)));
+        painter.setBrush(QColor(bookingdetails::statusColor(booking.status)));
         painter.drawRoundedRect(place, 6, 6);
         const QRectF text = place.adjusted(6, 4, -6, -4);
         painter.save();
@@ -119,11 +107,11 @@ void ResourceTimelineView::paintEvent(QPaintEvent *)
         const QFontMetricsF nameMetrics(nameFont);
         painter.drawText(QPointF(text.left(), text.top() + nameMetrics.ascent()),
             nameMetrics.elidedText(
-                ResourceTimelineState::customerText(booking, QStringLiteral("ไม่ระบุ")), Qt::ElideRight, text.width()));
+                bookingtext::customer(booking, QStringLiteral("ไม่ระบุ")), Qt::ElideRight, text.width()));
         painter.setFont(smallFont);
         const QFontMetricsF smallMetrics(smallFont);
         double y = text.top() + nameMetrics.height() + smallMetrics.ascent();
-        painter.drawText(QPointF(text.left(), y), ResourceTimelineState::spanText(booking));
+        painter.drawText(QPointF(text.left(), y), bookingtext::span(booking));
         if (!booking.services.isEmpty()) {
             QColor faint(AppTheme::kOnPrimary);
             faint.setAlpha(220);
