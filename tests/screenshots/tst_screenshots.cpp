@@ -2587,10 +2587,14 @@ private Q_SLOTS:
 
 private:
     // A stock page pushed on the navigator and shot once its state has loaded.
-    template <class Page> Page *shootStockPage(Program &program, Page *page, const QString &name)
+    // `opened` tells a page whose load starts only after it is first shown (so it is not loading
+    // yet right after the push) that its load has ended.
+    template <class Page, class Opened = bool (*)(Page *)>
+    Page *shootStockPage(
+        Program &program, Page *page, const QString &name, Opened opened = [](Page *) { return true; })
     {
         program.nav().push(page);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->state().isLoading(), 30000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->state().isLoading() && opened(page), 30000); }();
         shoot(program, name);
         return page;
     }
@@ -2685,6 +2689,8 @@ private Q_SLOTS:
                 completed = created;
             }
         }
+        const auto transferOpened
+            = [](StockTransferFormScreen *form) { return form->state().numberText() != u"กำลังโหลด..."_s; };
         program.nav().pushReplacementNamed(u"/stock-transfers"_s);
         StockTransferListScreen *transferList = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((transferList = program.page()->findChild<StockTransferListScreen *>())
@@ -2694,14 +2700,14 @@ private Q_SLOTS:
         shoot(program, u"stock_transfer_list"_s);
         const StockTransfer draftTransfer = transferList->holder().transfers().constFirst();
         const StockTransfer doneTransfer = transferList->holder().transfers().constLast();
-        shootStockPage(
-            program, new StockTransferFormScreen(program.scope(), std::nullopt), u"stock_transfer_form_new"_s);
+        shootStockPage(program, new StockTransferFormScreen(program.scope(), std::nullopt),
+            u"stock_transfer_form_new"_s, transferOpened);
         program.nav().pop();
-        shootStockPage(
-            program, new StockTransferFormScreen(program.scope(), doneTransfer), u"stock_transfer_form_completed"_s);
+        shootStockPage(program, new StockTransferFormScreen(program.scope(), doneTransfer),
+            u"stock_transfer_form_completed"_s, transferOpened);
         program.nav().pop();
-        auto *transferForm = shootStockPage(
-            program, new StockTransferFormScreen(program.scope(), draftTransfer), u"stock_transfer_form_draft"_s);
+        auto *transferForm = shootStockPage(program, new StockTransferFormScreen(program.scope(), draftTransfer),
+            u"stock_transfer_form_draft"_s, transferOpened);
         QVERIFY(transferForm->state().lines().size() == 2);
         core::runDetached(transferForm->editItem(0), u"screenshots"_s);
         TransferLineDialog *lineDialog = nullptr;
