@@ -134,6 +134,31 @@ private Q_SLOTS:
             u"PO-0004"_s);
     }
 
+    void theDemoShopSeedsItsPurchasesTogether()
+    {
+        // The program's demo: a month of received purchases besides the seeded orders.
+        StandinOptions options = purchasingShop();
+        options.demoSalesDays = 30;
+        options.demoInventory = true;
+        options.demoProduction = true;
+        options.demoDebts = true;
+        m_shop = std::make_unique<StandinServer>(options);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        QCOMPARE(cell(u"SELECT po_number FROM purchase_orders WHERE id = 1"_s).toString(), u"PO-0001"_s);
+        QCOMPARE(cell(u"SELECT reference_id FROM goods_documents WHERE document_number = 'GR-0001'"_s).toInt(), 1);
+        const qint64 received = cell(u"SELECT id FROM purchase_orders WHERE po_number = 'PO-DEMO-0001'"_s).toLongLong();
+        const QJsonObject order
+            = call("GET", u"/api/purchase-orders/%1"_s.arg(received)).body.value(u"data"_s).toObject();
+        QCOMPARE(order.value(u"status"_s).toString(), u"received"_s);
+        QCOMPARE(order.value(u"supplier_id"_s).toInteger(), 2);
+        QVERIFY(order.value(u"total"_s).toDouble() > order.value(u"subtotal"_s).toDouble());
+        const QJsonArray details
+            = call("GET", u"/api/purchase-orders/%1/received-details"_s.arg(received)).body.value(u"data"_s).toArray();
+        QCOMPARE(details.size(), order.value(u"items"_s).toArray().size());
+        QCOMPARE(details[0][u"received_quantity"_s].toDouble(), details[0][u"ordered_quantity"_s].toDouble());
+        QCOMPARE(call("DELETE", u"/api/suppliers/2"_s).status, 409);
+    }
+
     void suppliersAndTheirRemoval()
     {
         const auto found = call("GET", u"/api/suppliers?page=1&per_page=10&search=%E0%B9%84%E0%B8%97%E0%B8%A2"_s);
