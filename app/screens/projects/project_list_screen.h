@@ -10,14 +10,10 @@
 #include <QList>
 #include <QWidget>
 
-class FloatingButtonAnchor;
-class PageScaffold;
 class PaginationControls;
 class QFrame;
-class QLabel;
 class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
 namespace core {
 class AppScope;

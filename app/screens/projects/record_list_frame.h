@@ -1,12 +1,19 @@
 #pragma once
 // The frame the project and requisition lists share: the title bar (section menu, drawer, filter
 // and refresh buttons), the strip with the total and "ล้างตัวกรอง", the rows, the paging bar, the
-// empty page with its create-the-first button, the faces and the extended add button. The screen
-// connects the buttons and fills the rows; show() sets what follows the list's state.
+// empty page with its create-the-first button, the faces and the extended add button. bind()
+// connects the buttons to the list's state, show() sets what follows it, and showCards() rebuilds
+// the rows when the records changed.
 #include "widgets/list_page_kit.h"
 
+#include <QCoroTask>
+#include <QList>
 #include <QString>
+#include <QVBoxLayout>
+#include <functional>
 #include <optional>
+
+class HolderPageState;
 
 class FloatingButtonAnchor;
 class PageScaffold;
@@ -53,8 +60,33 @@ struct Frame
         int perPage = 10;
     };
     void show(const Shown &shown) const;
+    void show(const HolderPageState &state) const;
+
+    // Shows a card a record when the records differ from those `shown` (which takes them).
+    template <class Record>
+    void showCards(
+        QList<Record> &shown, const QList<Record> &records, const std::function<QWidget *(const Record &)> &card) const
+    {
+        if (shown == records && listpage::framesIn(rows.layout).size() == records.size())
+            return;
+        shown = records;
+        listpage::clearLayout(rows.layout);
+        for (const Record &record : shown)
+            rows.layout->addWidget(card(record));
+        rows.layout->addStretch(1);
+    }
 };
 
 Frame make(QWidget *page, const Texts &texts);
+
+// What the screen does for the frame's filter and create buttons; `run` starts a screen's task.
+struct Actions
+{
+    std::function<void(QCoro::Task<void>)> run;
+    std::function<QCoro::Task<void>()> filter;
+    std::function<QCoro::Task<void>()> create;
+};
+// Connects the frame's buttons and paging to `state` and `actions`, for as long as `page` lives.
+void bind(const Frame &frame, HolderPageState &state, QWidget *page, const Actions &actions);
 
 } // namespace recordlist

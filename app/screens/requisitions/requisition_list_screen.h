@@ -10,11 +10,8 @@
 #include <QList>
 #include <QWidget>
 
-class FloatingButtonAnchor;
-class PageScaffold;
 class PaginationControls;
 class QFrame;
-class QLabel;
 class QPushButton;
 class QToolButton;
 
