@@ -125,4 +125,53 @@ void bind(const Frame &frame, HolderPageState &state, QWidget *page, const Actio
     QObject::connect(frame.addButton, &QPushButton::clicked, page, startCreate);
 }
 
+DetailFrame makeDetail(QWidget *page, const QString &name, const QString &title)
+{
+    DetailFrame frame;
+    frame.scaffold = PageScaffold::fill(page, title);
+    frame.edit = frame.scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไข"));
+    frame.edit->setObjectName(name + QStringLiteral("EditButton"));
+    frame.remove = frame.scaffold->addAction(QStringLiteral("delete"), QStringLiteral("ลบ"));
+    frame.remove->setObjectName(name + QStringLiteral("DeleteButton"));
+    frame.stack = new QStackedWidget(frame.scaffold->body());
+    listpage::addSpinnerPage(frame.stack);
+    auto *scroll = new QScrollArea(frame.stack);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    frame.content = new QWidget(scroll);
+    frame.column = new QVBoxLayout(frame.content);
+    frame.column->setSpacing(AppTheme::kGapLarge);
+    scroll->setWidget(frame.content);
+    frame.stack->addWidget(scroll);
+    frame.scaffold->bodyLayout()->addWidget(frame.stack, 1);
+    return frame;
+}
+
+void DetailFrame::showBusy(bool busy) const
+{
+    stack->setCurrentIndex(busy ? 0 : 1);
+    if (!busy)
+        listpage::clearLayout(column);
+}
+
+QVBoxLayout *DetailFrame::addCard(const QString &objectName, const QString &heading, QFrame **card) const
+{
+    auto *frame = new QFrame(content);
+    frame->setObjectName(objectName);
+    QVBoxLayout *rows = detailkit::cardColumn(frame, AppTheme::kGap);
+    rows->addWidget(detailkit::line(heading, QStringLiteral("strong"), frame));
+    rows->addWidget(rule(frame));
+    column->addWidget(frame);
+    if (card)
+        *card = frame;
+    return rows;
+}
+
+QFrame *rule(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
 } // namespace recordlist

@@ -3,7 +3,7 @@
 // and refresh buttons), the strip with the total and "ล้างตัวกรอง", the rows, the paging bar, the
 // empty page with its create-the-first button, the faces and the extended add button. bind()
 // connects the buttons to the list's state, show() sets what follows it, and showCards() rebuilds
-// the rows when the records changed.
+// the rows when the records changed. DetailFrame is the page of one such record.
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
@@ -14,6 +14,8 @@
 #include <optional>
 
 class HolderPageState;
+class QFrame;
+class QStackedWidget;
 
 class FloatingButtonAnchor;
 class PageScaffold;
@@ -88,5 +90,26 @@ struct Actions
 };
 // Connects the frame's buttons and paging to `state` and `actions`, for as long as `page` lives.
 void bind(const Frame &frame, HolderPageState &state, QWidget *page, const Actions &actions);
+
+// A record's detail page: the title bar with edit and delete (named `name` + "EditButton" and
+// "DeleteButton"), a spinner page, and the scrolling column of cards the screen fills.
+struct DetailFrame
+{
+    PageScaffold *scaffold = nullptr;
+    QToolButton *edit = nullptr;
+    QToolButton *remove = nullptr;
+    QStackedWidget *stack = nullptr;
+    QWidget *content = nullptr;
+    QVBoxLayout *column = nullptr;
+
+    // The spinner while `busy`; else the column, emptied for the screen to fill again.
+    void showBusy(bool busy) const;
+    // A card of the column named `objectName`: `heading` in bold over a rule; its rows follow.
+    QVBoxLayout *addCard(const QString &objectName, const QString &heading, QFrame **card = nullptr) const;
+};
+DetailFrame makeDetail(QWidget *page, const QString &name, const QString &title);
+
+// A thin line across a card.
+QFrame *rule(QWidget *parent);
 
 } // namespace recordlist
