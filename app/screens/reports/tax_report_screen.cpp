@@ -11,6 +11,7 @@
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/charts/report_kit.h"
+#include "widgets/charts/report_view_bar.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -69,15 +70,7 @@ TaxReportScreen::TaxReportScreen(core::AppScope &scope, TaxReportState::Kind kin
     // The header shows the shop's tax details as the settings now hold them.
     connect(&scope.get<SettingsProvider>(), &SettingsProvider::changed, this, &TaxReportScreen::refresh);
     refresh();
-}
-
-void TaxReportScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    core::runDetached(m_state.load(), kOwner);
+    reportkit::onFirstShow(this, [this] { core::runDetached(m_state.load(), kOwner); });
 }
 
 void TaxReportScreen::refresh()

@@ -2,7 +2,7 @@
 // The title bar of a report page shown as a chart or as a table: the section menus, "ดาวน์โหลด
 // Excel" (named "reportDownloadButton", shown with the table only) and the switch between the two
 // views ("reportViewButton"). Shared by the sales, payment-method, terminal and grouped report
-// pages, with the first load those pages start when they are first shown.
+// pages; the start of a report page's first load as it is first shown serves every report page.
 #include <QString>
 
 #include <functional>
