@@ -124,24 +124,20 @@ void PosTerminalSalesReportScreen::addSummary(QVBoxLayout *column)
 {
     const PosTerminalReportSummary &s = m_state.report()->summary;
     QVBoxLayout *card = reportkit::addCard(column, QStringLiteral("สรุปภาพรวม"));
-    auto *grid = new QGridLayout;
-    const auto line = [grid](int row, const QString &caption, QLabel *value, const QString &name) {
-        grid->addWidget(reportkit::label(caption), row, 0);
-        value->setObjectName(name);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(value, row, 1);
-    };
-    line(0, QStringLiteral("ยอดขายรวม:"),
-        reportkit::colouredLabel(numfmt::formatBaht(s.totalSales), QColor(AppTheme::kChartBlue), 20, true),
-        QStringLiteral("terminalTotalText"));
-    line(1, QStringLiteral("จำนวนบิล:"), reportkit::label(QString::number(s.totalTransactions) + QStringLiteral(" บิล")),
-        QStringLiteral("terminalBillsText"));
-    line(2, QStringLiteral("จำนวน Terminal:"),
-        reportkit::label(QString::number(s.totalTerminals) + QStringLiteral(" เครื่อง")),
-        QStringLiteral("terminalCountText"));
-    line(3, QStringLiteral("ยอดเฉลี่ยต่อ Terminal:"), reportkit::label(numfmt::formatBaht(s.averagePerTerminal)),
-        QStringLiteral("terminalAverageText"));
-    card->addLayout(grid);
+    reportkit::addSummaryGrid(card,
+        {
+            { QStringLiteral("ยอดขายรวม:"),
+                reportkit::colouredLabel(numfmt::formatBaht(s.totalSales), QColor(AppTheme::kChartBlue), 20, true),
+                QStringLiteral("terminalTotalText") },
+            { QStringLiteral("จำนวนบิล:"),
+                reportkit::label(QString::number(s.totalTransactions) + QStringLiteral(" บิล")),
+                QStringLiteral("terminalBillsText") },
+            { QStringLiteral("จำนวน Terminal:"),
+                reportkit::label(QString::number(s.totalTerminals) + QStringLiteral(" เครื่อง")),
+                QStringLiteral("terminalCountText") },
+            { QStringLiteral("ยอดเฉลี่ยต่อ Terminal:"), reportkit::label(numfmt::formatBaht(s.averagePerTerminal)),
+                QStringLiteral("terminalAverageText") },
+        });
 }
 
 void PosTerminalSalesReportScreen::addTerminalChips(QVBoxLayout *column)

@@ -107,21 +107,17 @@ void SalesReportScreen::addSummary(QVBoxLayout *column)
 {
     const SalesReportSummary &s = m_state.report()->summary;
     QVBoxLayout *card = reportkit::addCard(column, QStringLiteral("สรุปยอดขาย"));
-    auto *grid = new QGridLayout;
-    const auto line = [grid](int row, const QString &caption, QLabel *value, const QString &name) {
-        grid->addWidget(reportkit::label(caption), row, 0);
-        value->setObjectName(name);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(value, row, 1);
-    };
-    line(0, QStringLiteral("ยอดขายรวม:"),
-        reportkit::colouredLabel(numfmt::formatBaht(s.totalSales), QColor(AppTheme::kPrimary), 20, true),
-        QStringLiteral("salesTotalText"));
-    line(1, QStringLiteral("จำนวนบิล:"), reportkit::label(QString::number(s.totalTransactions) + QStringLiteral(" บิล")),
-        QStringLiteral("salesBillsText"));
-    line(2, QStringLiteral("ยอดเฉลี่ย:"), reportkit::label(numfmt::formatBaht(s.averagePerGroup)),
-        QStringLiteral("salesAverageText"));
-    card->addLayout(grid);
+    reportkit::addSummaryGrid(card,
+        {
+            { QStringLiteral("ยอดขายรวม:"),
+                reportkit::colouredLabel(numfmt::formatBaht(s.totalSales), QColor(AppTheme::kPrimary), 20, true),
+                QStringLiteral("salesTotalText") },
+            { QStringLiteral("จำนวนบิล:"),
+                reportkit::label(QString::number(s.totalTransactions) + QStringLiteral(" บิล")),
+                QStringLiteral("salesBillsText") },
+            { QStringLiteral("ยอดเฉลี่ย:"), reportkit::label(numfmt::formatBaht(s.averagePerGroup)),
+                QStringLiteral("salesAverageText") },
+        });
 }
 
 void SalesReportScreen::addChart(QVBoxLayout *column)
