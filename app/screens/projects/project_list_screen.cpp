@@ -1,7 +1,6 @@
 #include "screens/projects/project_list_screen.h"
 
 #include "core/app_scope.h"
-#include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
 #include "providers/project_provider.h"
@@ -12,53 +11,24 @@
 #include "screens/projects/record_list_frame.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
-#include "widgets/floating_button_anchor.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
-
-namespace {
-const QString kOwner = QStringLiteral("ProjectListScreen");
-} // namespace
 
 ProjectListScreen::ProjectListScreen(core::AppScope &scope, QWidget *parent)
-    : QWidget(parent)
-    , m_scope(scope)
+    : RecordListPage(scope, QStringLiteral("ProjectListScreen"),
+        recordlist::Texts { QStringLiteral("project"), QStringLiteral("รายการโครงการ"), QStringLiteral("ไม่มีโครงการ"),
+            QStringLiteral("สร้างโครงการแรก"), QStringLiteral("สร้างโครงการ") },
+        parent)
     , m_state(scope.get<ProjectProvider>())
 {
-    setObjectName(QStringLiteral("ProjectListScreen"));
-    m_frame = recordlist::make(this,
-        recordlist::Texts { QStringLiteral("project"), QStringLiteral("รายการโครงการ"), QStringLiteral("ไม่มีโครงการ"),
-            QStringLiteral("สร้างโครงการแรก"), QStringLiteral("สร้างโครงการ") });
-    recordlist::bind(m_frame, m_state, this,
-        recordlist::Actions { [this](QCoro::Task<void> task) { run(std::move(task)); },
-            [this] { return _showFilterDialog(); }, [this] { return _createProject(); } });
-    connect(&m_state, &ProjectListState::changed, this, &ProjectListScreen::refresh);
-    refresh();
-    // The first load runs once the first frame is drawn.
-    QTimer::singleShot(0, this, [this] { run(m_state.load()); });
+    start(
+        m_state, [this] { return _showFilterDialog(); }, [this] { return _createProject(); });
 }
 
 ProjectListScreen::~ProjectListScreen() = default;
-
-void ProjectListScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
-
-void ProjectListScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_frame.addAnchor->place();
-}
-
-QList<QFrame *> ProjectListScreen::cards() const
-{
-    return listpage::framesIn(m_frame.rows.layout);
-}
 
 void ProjectListScreen::refresh()
 {

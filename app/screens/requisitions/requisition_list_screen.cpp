@@ -1,7 +1,6 @@
 #include "screens/requisitions/requisition_list_screen.h"
 
 #include "core/app_scope.h"
-#include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
 #include "models/project.h"
@@ -14,55 +13,29 @@
 #include "screens/requisitions/requisition_form_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
-#include "widgets/floating_button_anchor.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
-
-namespace {
-const QString kOwner = QStringLiteral("RequisitionListScreen");
-} // namespace
 
 RequisitionListScreen::RequisitionListScreen(core::AppScope &scope, QWidget *parent)
-    : QWidget(parent)
-    , m_scope(scope)
+    : RecordListPage(scope, QStringLiteral("RequisitionListScreen"),
+        recordlist::Texts { QStringLiteral("requisition"), QStringLiteral("รายการเบิก-คืนสินค้า"),
+            QStringLiteral("ไม่มีรายการเบิกสินค้า"), QStringLiteral("สร้างรายการเบิกแรก"), QStringLiteral("สร้างการเบิก") },
+        parent)
     , m_state(scope.get<RequisitionProvider>(), scope.get<ProjectProvider>())
 {
-    setObjectName(QStringLiteral("RequisitionListScreen"));
-    m_frame = recordlist::make(this,
-        recordlist::Texts { QStringLiteral("requisition"), QStringLiteral("รายการเบิก-คืนสินค้า"),
-            QStringLiteral("ไม่มีรายการเบิกสินค้า"), QStringLiteral("สร้างรายการเบิกแรก"), QStringLiteral("สร้างการเบิก") });
-    recordlist::bind(m_frame, m_state, this,
-        recordlist::Actions { [this](QCoro::Task<void> task) { run(std::move(task)); },
-            [this] { return _showFilterDialog(); }, [this] { return _createRequisition(); } });
-    connect(&m_state, &RequisitionListState::changed, this, &RequisitionListScreen::refresh);
-    refresh();
-    // The first load runs once the first frame is drawn.
-    QTimer::singleShot(0, this, [this] {
-        run(m_state.loadProjects());
-        run(m_state.load());
-    });
+    start(
+        m_state, [this] { return _showFilterDialog(); }, [this] { return _createRequisition(); });
 }
 
 RequisitionListScreen::~RequisitionListScreen() = default;
 
-void RequisitionListScreen::run(QCoro::Task<void> task)
+void RequisitionListScreen::firstLoad()
 {
-    core::runDetached(std::move(task), kOwner);
-}
-
-void RequisitionListScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_frame.addAnchor->place();
-}
-
-QList<QFrame *> RequisitionListScreen::cards() const
-{
-    return listpage::framesIn(m_frame.rows.layout);
+    run(m_state.loadProjects());
+    RecordListPage::firstLoad();
 }
 
 void RequisitionListScreen::refresh()
