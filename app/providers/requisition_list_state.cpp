@@ -11,19 +11,10 @@ const core::Logger kLog { QStringLiteral("RequisitionList") };
 
 RequisitionListState::RequisitionListState(
     RequisitionProvider &requisitions, ProjectProvider &projects, QObject *parent)
-    : core::ChangeNotifier(parent)
+    : FilteredHolderPages(parent)
     , m_holder(&requisitions)
     , m_projects(&projects)
 {
-}
-
-RequisitionListState::Face RequisitionListState::face() const
-{
-    if (m_loading && m_requisitions.isEmpty())
-        return Face::loading;
-    if (m_error && m_requisitions.isEmpty())
-        return Face::failed;
-    return m_requisitions.isEmpty() ? Face::empty : Face::rows;
 }
 
 QCoro::Task<void> RequisitionListState::loadProjects()
@@ -44,67 +35,30 @@ QCoro::Task<void> RequisitionListState::loadProjects()
     notifyListeners();
 }
 
-QCoro::Task<void> RequisitionListState::load()
+QCoro::Task<void> RequisitionListState::request()
 {
-    const QPointer<RequisitionListState> alive(this);
-    const QPointer<RequisitionProvider> holder = m_holder;
-    if (!holder)
-        co_return;
-    const quint64 ticket = m_latest.begin();
-    m_loading = true;
-    m_error.reset();
-    notifyListeners();
+    const Filters &shown = filters();
     kLog.line(core::mark::magnifier,
-        QStringLiteral("Loading with filters: page ") + QString::number(m_page) + QStringLiteral(", status ")
-            + m_filters.status.value_or(QStringLiteral("-")) + QStringLiteral(", type ")
-            + (m_filters.type ? QString::number(*m_filters.type) : QStringLiteral("-")) + QStringLiteral(", project ")
-            + (m_filters.projectId ? QString::number(*m_filters.projectId) : QStringLiteral("-")));
-    RequisitionFilters filters;
-    filters.status = m_filters.status;
-    filters.type = m_filters.type;
-    filters.projectId = m_filters.projectId;
-    std::optional<QString> failure;
-    try {
-        co_await holder->loadRequisitions(m_page, m_perPage, filters);
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
-    if (!alive || !m_latest.isLatest(ticket))
-        co_return;
-    if (holder && !failure) {
-        m_requisitions = holder->requisitions();
-        m_totalItems = holder->total();
-        m_totalPages = holder->totalPages();
-        m_page = holder->currentPage();
-        m_error = holder->error();
-    } else {
-        m_error = failure;
-    }
-    m_loading = false;
-    notifyListeners();
+        QStringLiteral("Loading with filters: page ") + QString::number(page()) + QStringLiteral(", status ")
+            + shown.status.value_or(QStringLiteral("-")) + QStringLiteral(", type ")
+            + (shown.type ? QString::number(*shown.type) : QStringLiteral("-")) + QStringLiteral(", project ")
+            + (shown.projectId ? QString::number(*shown.projectId) : QStringLiteral("-")));
+    RequisitionFilters asked;
+    asked.status = shown.status;
+    asked.type = shown.type;
+    asked.projectId = shown.projectId;
+    return m_holder->loadRequisitions(page(), perPage(), asked);
 }
 
-QCoro::Task<void> RequisitionListState::changePage(int page)
+bool RequisitionListState::hasHolder() const
 {
-    m_page = std::max(1, page);
-    return load();
+    return !m_holder.isNull();
 }
 
-QCoro::Task<void> RequisitionListState::changePerPage(int perPage)
+std::optional<HolderPageState::Answer> RequisitionListState::take()
 {
-    m_perPage = std::max(1, perPage);
-    m_page = 1;
-    return load();
-}
-
-QCoro::Task<void> RequisitionListState::applyFilters(Filters filters)
-{
-    m_filters = std::move(filters);
-    m_page = 1;
-    return load();
-}
-
-QCoro::Task<void> RequisitionListState::clearFilters()
-{
-    return applyFilters(Filters {});
+    if (!m_holder)
+        return std::nullopt;
+    m_requisitions = m_holder->requisitions();
+    return Answer { m_holder->total(), m_holder->totalPages(), m_holder->currentPage(), m_holder->error() };
 }

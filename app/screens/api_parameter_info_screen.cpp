@@ -52,6 +52,20 @@ QLabel *codeBlock(const QString &code, QWidget *parent, int pixelSize = AppTheme
     return label;
 }
 
+// A row of a panel: `label` in bold, `width` pixels wide, then `value` (returned) taking the rest.
+QWidget *boldLabelRow(const QString &label, int width, const QString &value, QWidget *parent, QLabel **shown)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QLabel *name = bold(label, row);
+    name->setFixedWidth(width);
+    layout->addWidget(name);
+    *shown = new QLabel(value, row);
+    layout->addWidget(*shown, 1);
+    return row;
+}
+
 } // namespace
 
 ApiParameterInfoScreen::ApiParameterInfoScreen(core::AppScope &scope, QWidget *parent)
@@ -103,15 +117,9 @@ QWidget *ApiParameterInfoScreen::_buildSectionTitle(const QString &title)
 
 QWidget *ApiParameterInfoScreen::_buildInfoRow(const QString &label, const QString &value)
 {
-    auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QLabel *name = bold(label, row);
-    name->setFixedWidth(80);
-    layout->addWidget(name);
-    auto *text = new QLabel(value, row);
+    QLabel *text = nullptr;
+    QWidget *row = boldLabelRow(label, 80, value, this, &text);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(text, 1);
     return row;
 }
 
@@ -222,15 +230,9 @@ QWidget *ApiParameterInfoScreen::_buildCurrentImplementation()
 
 QWidget *ApiParameterInfoScreen::_buildHeaderRow(const QString &name, const QString &value)
 {
-    auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QLabel *label = bold(name, row);
-    label->setFixedWidth(120);
-    layout->addWidget(label);
-    auto *text = new QLabel(value, row);
+    QLabel *text = nullptr;
+    QWidget *row = boldLabelRow(name, 120, value, this, &text);
     text->setFont(monospace());
-    layout->addWidget(text, 1);
     return row;
 }
 

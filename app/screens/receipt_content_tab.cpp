@@ -52,6 +52,17 @@ QFont previewFont(const FontStyleEditor::Style &style)
     return font;
 }
 
+// The changes of one text's style: its size, family, bold, italic and underline.
+void takeReceiptStyle(const FontStyleEditor::Style &style, std::optional<double> &size, std::optional<QString> &family,
+    std::optional<bool> &bold, std::optional<bool> &italic, std::optional<bool> &underline)
+{
+    size = style.size;
+    family = style.family;
+    bold = style.bold;
+    italic = style.italic;
+    underline = style.underline;
+}
+
 } // namespace
 
 const QStringList &ReceiptContentTab::fontFamilies()
@@ -268,24 +279,12 @@ void ReceiptContentTab::_saveContent()
     PrintSettingsChanges changes;
     changes.headerText = std::optional<QString>(m_headerEdit->toPlainText().trimmed());
     changes.footerText = std::optional<QString>(m_footerEdit->toPlainText().trimmed());
-    const FontStyleEditor::Style &h = m_header->style();
-    changes.headerFontSize = h.size;
-    changes.headerFontFamily = h.family;
-    changes.headerBold = h.bold;
-    changes.headerItalic = h.italic;
-    changes.headerUnderline = h.underline;
-    const FontStyleEditor::Style &f = m_footer->style();
-    changes.footerFontSize = f.size;
-    changes.footerFontFamily = f.family;
-    changes.footerBold = f.bold;
-    changes.footerItalic = f.italic;
-    changes.footerUnderline = f.underline;
-    const FontStyleEditor::Style &o = m_orderLine->style();
-    changes.orderLineFontSize = o.size;
-    changes.orderLineFontFamily = o.family;
-    changes.orderLineBold = o.bold;
-    changes.orderLineItalic = o.italic;
-    changes.orderLineUnderline = o.underline;
+    takeReceiptStyle(m_header->style(), changes.headerFontSize, changes.headerFontFamily, changes.headerBold,
+        changes.headerItalic, changes.headerUnderline);
+    takeReceiptStyle(m_footer->style(), changes.footerFontSize, changes.footerFontFamily, changes.footerBold,
+        changes.footerItalic, changes.footerUnderline);
+    takeReceiptStyle(m_orderLine->style(), changes.orderLineFontSize, changes.orderLineFontFamily,
+        changes.orderLineBold, changes.orderLineItalic, changes.orderLineUnderline);
     changes.shopNameFontSize = m_shopSizes[0];
     changes.shopAddressFontSize = m_shopSizes[1];
     changes.shopPhoneFontSize = m_shopSizes[2];

@@ -241,16 +241,18 @@ void CustomerPackageReportScreen::showFailure(const QString &text)
         host->show(QStringLiteral("ไม่สามารถโหลดรายละเอียดได้: ") + text, core::SnackBarHost::Kind::Error);
 }
 
-QCoro::Task<void> CustomerPackageReportScreen::_showPackageDetailDialog(qint64 packageId)
+template <class Detail>
+QCoro::Task<void> CustomerPackageReportScreen::showDetail(
+    std::function<QCoro::Task<Detail>()> fetch, std::function<QDialog *(const Detail &)> make)
 {
     auto alive = core::aliveGuard(this);
     const QPointer<QDialog> progress = detailkit::openProgress(this, QStringLiteral("packageReportProgress"));
     try {
-        const CustomerPackage package = co_await m_state.service().getCustomerPackageDetail(packageId);
+        const Detail detail = co_await fetch();
         if (!alive)
             co_return;
         delete progress.data();
-        m_dialog = packagereport::packageDetailDialog(package, core::Clock::now(), this);
+        m_dialog = make(detail);
         detailkit::showCentred(m_dialog);
     } catch (...) {
         const QString text = userdisplay::failureText(std::current_exception());
@@ -259,32 +261,44 @@ QCoro::Task<void> CustomerPackageReportScreen::_showPackageDetailDialog(qint64 p
         delete progress.data();
         showFailure(text);
     }
+}
+
+QCoro::Task<void> CustomerPackageReportScreen::_showPackageDetailDialog(qint64 packageId)
+{
+    return showDetail<CustomerPackage>(
+        [this, packageId] { return m_state.service().getCustomerPackageDetail(packageId); },
+        [this](const CustomerPackage &package) {
+            return packagereport::packageDetailDialog(package, core::Clock::now(), this);
+        });
 }
 
 QCoro::Task<void> CustomerPackageReportScreen::_showUsageLogDetailDialog(qint64 usageLogId)
 {
-    auto alive = core::aliveGuard(this);
-    const QPointer<QDialog> progress = detailkit::openProgress(this, QStringLiteral("packageReportProgress"));
-    try {
-        const CustomerPackageUsageLogDetail detail = co_await m_state.service().getUsageLogDetail(usageLogId);
-        if (!alive)
-            co_return;
-        delete progress.data();
-        m_dialog = packagereport::usageLogDetailDialog(detail, this);
-        detailkit::showCentred(m_dialog);
-    } catch (...) {
-        const QString text = userdisplay::failureText(std::current_exception());
-        if (!alive)
-            co_return;
-        delete progress.data();
-        showFailure(text);
-    }
+    return showDetail<CustomerPackageUsageLogDetail>(
+        [this, usageLogId] { return m_state.service().getUsageLogDetail(usageLogId); },
+        [this](
+            const CustomerPackageUsageLogDetail &detail) { return packagereport::usageLogDetailDialog(detail, this); });
+}
+
+template <class Tab, class Card>
+void CustomerPackageReportScreen::showRows(int index, const Tab &tab, const QString &summary, Card card)
+{
+    TabView &view = *m_views[index];
+    showTab(view, { tab.loading, tab.error, summary, tab.rows.isEmpty(), tab.pagination, tab.page },
+        [&view, &tab, &card](QWidget *list) {
+            for (const auto &row : tab.rows)
+                view.cards->addWidget(card(row, list));
+        });
 }
 
 void CustomerPackageReportScreen::rebuild()
 {
-    rebuildPackages();
-    rebuildUsageLogs();
+    const PackagesReportTab &packages = m_state.packagesTab();
+    showRows(PackagesTab, packages, CustomerPackageReportState::packagesSummary(packages.filter),
+        [this](const QJsonObject &row, QWidget *list) { return packageCard(row, list); });
+    const UsageLogsReportTab &logs = m_state.usageLogsTab();
+    showRows(UsageLogsTab, logs, CustomerPackageReportState::usageLogsSummary(logs.filter),
+        [this](const CustomerPackageUsageLog &log, QWidget *list) { return usageLogCard(log, list); });
 }
 
 void CustomerPackageReportScreen::showTab(
@@ -305,32 +319,6 @@ void CustomerPackageReportScreen::showTab(
     view.pageText->setText(QString::number(facts.page) + QStringLiteral(" / ") + QString::number(paging.totalPages));
     view.previous->setEnabled(facts.page > 1);
     view.next->setEnabled(facts.page < paging.totalPages);
-}
-
-void CustomerPackageReportScreen::rebuildPackages()
-{
-    TabView &view = *m_views[PackagesTab];
-    const PackagesReportTab &tab = m_state.packagesTab();
-    showTab(view,
-        { tab.loading, tab.error, CustomerPackageReportState::packagesSummary(tab.filter), tab.rows.isEmpty(),
-            tab.pagination, tab.page },
-        [this, &view, &tab](QWidget *list) {
-            for (const QJsonObject &row : tab.rows)
-                view.cards->addWidget(packageCard(row, list));
-        });
-}
-
-void CustomerPackageReportScreen::rebuildUsageLogs()
-{
-    TabView &view = *m_views[UsageLogsTab];
-    const UsageLogsReportTab &tab = m_state.usageLogsTab();
-    showTab(view,
-        { tab.loading, tab.error, CustomerPackageReportState::usageLogsSummary(tab.filter), tab.rows.isEmpty(),
-            tab.pagination, tab.page },
-        [this, &view, &tab](QWidget *list) {
-            for (const CustomerPackageUsageLog &log : tab.rows)
-                view.cards->addWidget(usageLogCard(log, list));
-        });
 }
 
 QWidget *CustomerPackageReportScreen::packageCard(const QJsonObject &row, QWidget *parent)

@@ -65,8 +65,12 @@ private:
     void _onTabChanged(int index);
     void run(QCoro::Task<void> task);
     void rebuild();
-    void rebuildPackages();
-    void rebuildUsageLogs();
+    // One tab's rows, each a card that `card` makes from the row and the list widget.
+    template <class Tab, class Card> void showRows(int index, const Tab &tab, const QString &summary, Card card);
+    // Fetches a detail behind the progress and shows it in the dialog `make` builds.
+    template <class Detail>
+    QCoro::Task<void> showDetail(
+        std::function<QCoro::Task<Detail>()> fetch, std::function<QDialog *(const Detail &)> make);
     QWidget *packageCard(const QJsonObject &row, QWidget *parent);
     QWidget *usageLogCard(const CustomerPackageUsageLog &log, QWidget *parent);
     TabView *buildTab(int index, const QString &name, const QString &emptyText);

@@ -7,16 +7,13 @@
 #include "providers/project_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_form_screen.h"
+#include "screens/projects/record_list_frame.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
-#include "widgets/list_page_kit.h"
-#include "widgets/page_scaffold.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,25 +27,9 @@ ProjectDetailScreen::ProjectDetailScreen(core::AppScope &scope, Project project,
     , m_state(scope.get<ProjectProvider>(), std::move(project))
 {
     setObjectName(QStringLiteral("ProjectDetailScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดโครงการ"));
-    m_edit = m_scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไข"));
-    m_edit->setObjectName(QStringLiteral("projectEditButton"));
-    connect(m_edit, &QToolButton::clicked, this, [this] { run(_editProject()); });
-    m_delete = m_scaffold->addAction(QStringLiteral("delete"), QStringLiteral("ลบ"));
-    m_delete->setObjectName(QStringLiteral("projectDeleteButton"));
-    connect(m_delete, &QToolButton::clicked, this, [this] { run(_deleteProject()); });
-
-    m_stack = new QStackedWidget(m_scaffold->body());
-    listpage::addSpinnerPage(m_stack);
-    auto *scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_content = new QWidget(scroll);
-    m_column = new QVBoxLayout(m_content);
-    m_column->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(m_content);
-    m_stack->addWidget(scroll);
-    m_scaffold->bodyLayout()->addWidget(m_stack, 1);
+    m_frame = recordlist::makeDetail(this, QStringLiteral("project"), QStringLiteral("รายละเอียดโครงการ"));
+    connect(m_frame.edit, &QToolButton::clicked, this, [this] { run(_editProject()); });
+    connect(m_frame.remove, &QToolButton::clicked, this, [this] { run(_deleteProject()); });
 
     connect(&m_state, &ProjectDetailState::changed, this, &ProjectDetailScreen::refresh);
     refresh();
@@ -65,14 +46,13 @@ void ProjectDetailScreen::run(QCoro::Task<void> task)
 void ProjectDetailScreen::refresh()
 {
     const bool loading = m_state.isLoading();
-    m_edit->setEnabled(!loading);
-    m_delete->setEnabled(!loading);
-    m_stack->setCurrentIndex(loading ? 0 : 1);
+    m_frame.edit->setEnabled(!loading);
+    m_frame.remove->setEnabled(!loading);
+    m_frame.showBusy(loading);
     if (loading)
         return;
-    listpage::clearLayout(m_column);
     const Project &project = m_state.project();
-    auto *head = new QFrame(m_content);
+    auto *head = new QFrame(m_frame.content);
     head->setObjectName(QStringLiteral("projectHeadCard"));
     QVBoxLayout *headColumn = detailkit::cardColumn(head, AppTheme::kGap);
     QLabel *name = detailkit::plain(project.name, QStringLiteral("headline"), head);
@@ -83,18 +63,10 @@ void ProjectDetailScreen::refresh()
         description->setObjectName(QStringLiteral("projectDetailDescription"));
         headColumn->addWidget(description);
     }
-    m_column->addWidget(head);
+    m_frame.column->addWidget(head);
 
-    auto *info = new QFrame(m_content);
-    info->setObjectName(QStringLiteral("projectInfoCard"));
-    QVBoxLayout *rows = detailkit::cardColumn(info, AppTheme::kGap);
-    rows->addWidget(detailkit::line(QStringLiteral("ข้อมูลโครงการ"), QStringLiteral("strong"), info));
-    const auto divider = [info] {
-        auto *rule = new QFrame(info);
-        rule->setFrameShape(QFrame::HLine);
-        return rule;
-    };
-    rows->addWidget(divider());
+    QFrame *info = nullptr;
+    QVBoxLayout *rows = m_frame.addCard(QStringLiteral("projectInfoCard"), QStringLiteral("ข้อมูลโครงการ"), &info);
     const int labelWidth = 180;
     rows->addWidget(detailkit::detailRow(QStringLiteral("วันที่เริ่ม"), projectdates::shownDate(project.startDate),
         QStringLiteral("event"), std::nullopt, info, labelWidth));
@@ -103,13 +75,12 @@ void ProjectDetailScreen::refresh()
     rows->addWidget(
         detailkit::detailRow(QStringLiteral("ผู้รับผิดชอบ"), project.responsibleWorkerName.value_or(QStringLiteral("-")),
             QStringLiteral("person"), std::nullopt, info, labelWidth));
-    rows->addWidget(divider());
+    rows->addWidget(recordlist::rule(info));
     rows->addWidget(detailkit::detailRow(QStringLiteral("สร้างเมื่อ"), projectdates::shownDateTime(project.createdAt),
         QStringLiteral("schedule"), std::nullopt, info, labelWidth));
     rows->addWidget(detailkit::detailRow(QStringLiteral("แก้ไขล่าสุด"), projectdates::shownDateTime(project.updatedAt),
         QStringLiteral("update"), std::nullopt, info, labelWidth));
-    m_column->addWidget(info);
-    m_column->addStretch(1);
+    m_frame.column->addStretch(1);
 }
 
 QCoro::Task<void> ProjectDetailScreen::_loadProjectDetail()
@@ -124,13 +95,12 @@ QCoro::Task<void> ProjectDetailScreen::_loadProjectDetail()
 
 QCoro::Task<void> ProjectDetailScreen::_editProject()
 {
-    const QPointer<ProjectDetailScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav || m_state.isLoading())
+    if (m_state.isLoading())
         co_return;
-    const QVariant saved = co_await nav->pushForResult(
-        new ProjectFormScreen(m_scope, m_state.project()), core::RouteSettings { QStringLiteral("/project-form"), {} });
-    if (alive && saved.toBool())
+    const core::RouteSettings settings { QStringLiteral("/project-form"), {} };
+    QWidget *page = new ProjectFormScreen(m_scope, m_state.project());
+    const std::optional<QVariant> saved = co_await core::openPage(this, page, settings);
+    if (saved && saved->toBool())
         co_await _loadProjectDetail();
 }
 

@@ -4,14 +4,12 @@
 // it saved) and delete (after a question; the screen then closes with true). A view over
 // ProjectDetailState.
 #include "providers/project_detail_state.h"
+#include "screens/projects/record_list_frame.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
-class PageScaffold;
-class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace core {
 class AppScope;
@@ -27,8 +25,8 @@ public:
     ~ProjectDetailScreen() override;
 
     ProjectDetailState &state() { return m_state; }
-    QToolButton *editButton() const { return m_edit; }
-    QToolButton *deleteButton() const { return m_delete; }
+    QToolButton *editButton() const { return m_frame.edit; }
+    QToolButton *deleteButton() const { return m_frame.remove; }
 
     QCoro::Task<void> _loadProjectDetail();
     QCoro::Task<void> _editProject();
@@ -40,10 +38,5 @@ private:
 
     core::AppScope &m_scope;
     ProjectDetailState m_state;
-    PageScaffold *m_scaffold = nullptr;
-    QToolButton *m_edit = nullptr;
-    QToolButton *m_delete = nullptr;
-    QStackedWidget *m_stack = nullptr;
-    QWidget *m_content = nullptr;
-    QVBoxLayout *m_column = nullptr;
+    recordlist::DetailFrame m_frame;
 };

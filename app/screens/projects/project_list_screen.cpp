@@ -1,12 +1,9 @@
 #include "screens/projects/project_list_screen.h"
 
 #include "core/app_scope.h"
-#include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
-#include "icons/custom_icons.h"
 #include "providers/project_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_detail_screen.h"
 #include "screens/projects/project_filter_dialog.h"
 #include "screens/projects/project_form_screen.h"
@@ -14,83 +11,30 @@
 #include "screens/projects/record_list_frame.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
-#include "widgets/floating_button_anchor.h"
-#include "widgets/page_scaffold.h"
-#include "widgets/pagination_controls.h"
-#include "widgets/tap_row.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-namespace {
-const QString kOwner = QStringLiteral("ProjectListScreen");
-} // namespace
 
 ProjectListScreen::ProjectListScreen(core::AppScope &scope, QWidget *parent)
-    : QWidget(parent)
-    , m_scope(scope)
+    : RecordListPage(scope, QStringLiteral("ProjectListScreen"),
+        recordlist::Texts { QStringLiteral("project"), QStringLiteral("รายการโครงการ"), QStringLiteral("ไม่มีโครงการ"),
+            QStringLiteral("สร้างโครงการแรก"), QStringLiteral("สร้างโครงการ") },
+        parent)
     , m_state(scope.get<ProjectProvider>())
 {
-    setObjectName(QStringLiteral("ProjectListScreen"));
-    m_frame = recordlist::make(this,
-        recordlist::Texts { QStringLiteral("project"), QStringLiteral("รายการโครงการ"), QStringLiteral("ไม่มีโครงการ"),
-            QStringLiteral("สร้างโครงการแรก"), QStringLiteral("สร้างโครงการ") });
-    connect(m_frame.filterButton, &QToolButton::clicked, this, [this] { run(_showFilterDialog()); });
-    connect(m_frame.reloadButton, &QToolButton::clicked, this, [this] { run(m_state.load()); });
-    connect(m_frame.clearFilters, &QPushButton::clicked, this, [this] { run(m_state.clearFilters()); });
-    connect(
-        m_frame.paging, &PaginationControls::pageChanged, this, [this](int page) { run(m_state.changePage(page)); });
-    connect(m_frame.paging, &PaginationControls::itemsPerPageChanged, this,
-        [this](int size) { run(m_state.changePerPage(size)); });
-    connect(m_frame.faces.retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
-    connect(m_frame.firstButton, &QPushButton::clicked, this, [this] { run(_createProject()); });
-    connect(m_frame.addButton, &QPushButton::clicked, this, [this] { run(_createProject()); });
-
-    connect(&m_state, &ProjectListState::changed, this, &ProjectListScreen::refresh);
-    refresh();
-    // The first load runs once the first frame is drawn.
-    QTimer::singleShot(0, this, [this] { run(m_state.load()); });
+    start(
+        m_state, [this] { return _showFilterDialog(); }, [this] { return _createProject(); });
 }
 
 ProjectListScreen::~ProjectListScreen() = default;
 
-void ProjectListScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
-
-void ProjectListScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_frame.addAnchor->place();
-}
-
-QList<QFrame *> ProjectListScreen::cards() const
-{
-    return listpage::framesIn(m_frame.rows.layout);
-}
-
 void ProjectListScreen::refresh()
 {
-    using Face = ProjectListState::Face;
-    const Face face = m_state.face();
-    m_frame.show(recordlist::Frame::Shown { face == Face::loading, m_state.error(), m_state.projects().isEmpty(),
-        m_state.hasActiveFilters(), m_state.totalItems(), m_state.page(), m_state.totalPages(), m_state.perPage() });
-    if (m_shown != m_state.projects() || cards().size() != m_state.projects().size()) {
-        m_shown = m_state.projects();
-        listpage::clearLayout(m_frame.rows.layout);
-        for (const Project &project : m_shown)
-            m_frame.rows.layout->addWidget(makeCard(project));
-        m_frame.rows.layout->addStretch(1);
-    }
+    m_frame.show(m_state);
+    m_frame.showCards<Project>(
+        m_shown, m_state.projects(), [this](const Project &project) { return makeCard(project); });
 }
 
 QWidget *ProjectListScreen::makeCard(const Project &project)
@@ -140,26 +84,16 @@ QCoro::Task<void> ProjectListScreen::_showFilterDialog()
 
 QCoro::Task<void> ProjectListScreen::_createProject()
 {
-    const QPointer<ProjectListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
     const core::RouteSettings settings { QStringLiteral("/project-form"), {} };
     QWidget *page = new ProjectFormScreen(m_scope, std::nullopt);
-    co_await nav->pushForResult(page, settings);
-    if (alive)
+    if (co_await core::openPage(this, page, settings))
         co_await m_state.load();
 }
 
 QCoro::Task<void> ProjectListScreen::_viewProject(Project project)
 {
-    const QPointer<ProjectListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
     const core::RouteSettings settings { QStringLiteral("/project-detail"), QVariant::fromValue(project) };
     QWidget *page = new ProjectDetailScreen(m_scope, std::move(project));
-    co_await nav->pushForResult(page, settings);
-    if (alive)
+    if (co_await core::openPage(this, page, settings))
         co_await m_state.load();
 }

@@ -4,26 +4,16 @@
 // one) and the detail (a card's tap); returning from either loads the page again. A view over
 // ProjectListState.
 #include "providers/project_list_state.h"
-#include "screens/projects/record_list_frame.h"
+#include "screens/projects/record_list_page.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QWidget>
-
-class FloatingButtonAnchor;
-class PageScaffold;
-class PaginationControls;
-class QFrame;
-class QLabel;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
 
 namespace core {
 class AppScope;
 }
 
-class ProjectListScreen final : public QWidget
+class ProjectListScreen final : public RecordListPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProjectListScreen)
@@ -33,26 +23,15 @@ public:
     ~ProjectListScreen() override;
 
     ProjectListState &state() { return m_state; }
-    QToolButton *filterButton() const { return m_frame.filterButton; }
-    QPushButton *addButton() const { return m_frame.addButton; }
-    PaginationControls *paging() const { return m_frame.paging; }
-    // The cards shown, in list order (named "projectCard").
-    QList<QFrame *> cards() const;
 
     QCoro::Task<void> _showFilterDialog();
     QCoro::Task<void> _createProject();
     QCoro::Task<void> _viewProject(Project project);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void run(QCoro::Task<void> task);
-    void refresh();
+    void refresh() override;
     QWidget *makeCard(const Project &project);
 
-    core::AppScope &m_scope;
     ProjectListState m_state;
-    recordlist::Frame m_frame;
     QList<Project> m_shown;
 };

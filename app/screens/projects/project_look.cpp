@@ -8,7 +8,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace projectlook {
@@ -77,6 +79,61 @@ QPushButton *iconButton(
     button->setIcon(CustomIcons::materialIcon(
         icon, AppTheme::kIconSize, QColor::fromRgba(filled ? AppTheme::kOnPrimary : AppTheme::kPrimary)));
     return button;
+}
+
+QLineEdit *addPickerSearch(QVBoxLayout *column, const QString &objectName, const QString &placeholder, QWidget *parent)
+{
+    column->addWidget(detailkit::line(QStringLiteral("ค้นหา"), QStringLiteral("fieldLabel"), parent));
+    auto *search = new QLineEdit(parent);
+    search->setObjectName(objectName);
+    if (!placeholder.isEmpty())
+        search->setPlaceholderText(placeholder);
+    column->addWidget(search);
+    return search;
+}
+
+QList<QWidget *> PickerRows::shown(const QString &rowName) const
+{
+    QList<QWidget *> rows;
+    for (QWidget *row : list->findChildren<QWidget *>(rowName, Qt::FindDirectChildrenOnly))
+        if (!row->isHidden())
+            rows.append(row);
+    return rows;
+}
+
+void PickerRows::showNone(const QString &text, const QString &objectName) const
+{
+    QLabel *none = detailkit::line(text, QStringLiteral("muted"), list);
+    if (!objectName.isEmpty())
+        none->setObjectName(objectName);
+    none->setAlignment(Qt::AlignCenter);
+    layout->addStretch(1);
+    layout->addWidget(none);
+}
+
+PickerRows addPickerRows(QVBoxLayout *column, int height, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFixedHeight(height);
+    PickerRows rows;
+    rows.list = new QWidget(scroll);
+    rows.layout = new QVBoxLayout(rows.list);
+    rows.layout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(rows.list);
+    column->addWidget(scroll);
+    return rows;
+}
+
+QLabel *avatar(const QString &name, const QString &tone, QWidget *parent)
+{
+    auto *label = new QLabel(name.left(1), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedSize(36, 36);
+    AppTheme::setVariant(label, QStringLiteral("avatar"), tone);
+    return label;
 }
 
 QString statusLabel(const QString &status)

@@ -2,7 +2,9 @@
 // Pieces the project and requisition screens share: a card that opens something when tapped, an
 // icon beside a plain-text line, the tappable field of a form (a label over a value that shows a
 // grey placeholder when nothing is chosen), a large button that starts a page's first record,
-// and the labels and colours of a requisition's status and type.
+// the search and the scrolling rows of a picker dialog, and the labels and colours of a
+// requisition's status and type.
+#include <QList>
 #include <QRgb>
 #include <QString>
 #include <functional>
@@ -10,6 +12,7 @@
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -43,6 +46,26 @@ PickField pickField(const QString &label, const QString &icon, const QString &pl
 // A filled button with an icon.
 QPushButton *iconButton(const QString &text, const QString &icon, const QString &objectName, QWidget *parent,
     const QString &variant = QString());
+
+// A picker's search: "ค้นหา" over a line edit named `objectName` (with `placeholder` when not empty),
+// added to `column`.
+QLineEdit *addPickerSearch(QVBoxLayout *column, const QString &objectName, const QString &placeholder, QWidget *parent);
+
+// A picker's rows: a frameless scroll area `height` pixels high, added to `column`.
+struct PickerRows
+{
+    QWidget *list = nullptr;
+    QVBoxLayout *layout = nullptr;
+
+    // The rows named `rowName` that are shown, in order.
+    QList<QWidget *> shown(const QString &rowName) const;
+    // `text` in the middle of the emptied list (named `objectName` when not empty).
+    void showNone(const QString &text, const QString &objectName) const;
+};
+PickerRows addPickerRows(QVBoxLayout *column, int height, QWidget *parent);
+
+// The round avatar of a row: the name's first character, in the theme's avatar look of `tone`.
+QLabel *avatar(const QString &name, const QString &tone, QWidget *parent);
 
 // "ร่าง", "อนุมัติแล้ว", "คืนแล้ว", else the status as it came; grey, green, blue, grey.
 QString statusLabel(const QString &status);

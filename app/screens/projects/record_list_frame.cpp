@@ -1,6 +1,7 @@
 #include "screens/projects/record_list_frame.h"
 
 #include "icons/custom_icons.h"
+#include "providers/holder_page_state.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_look.h"
 #include "theme/app_theme.h"
@@ -96,6 +97,81 @@ void Frame::show(const Shown &shown) const
     paging->setVisible(shown.totalPages > 1);
     paging->setValues(shown.page, shown.totalPages, shown.totalItems, shown.perPage);
     addAnchor->place();
+}
+
+void Frame::show(const HolderPageState &state) const
+{
+    const HolderPageState::Face face = state.face();
+    show(Shown { face == HolderPageState::Face::loading, state.error(), face != HolderPageState::Face::rows,
+        state.isFiltered(), state.totalItems(), state.page(), state.totalPages(), state.perPage() });
+}
+
+void bind(const Frame &frame, HolderPageState &state, QWidget *page, const Actions &actions)
+{
+    HolderPageState *list = &state;
+    const auto run = actions.run;
+    const auto reload = [run, list] { run(list->load()); };
+    QObject::connect(
+        frame.filterButton, &QToolButton::clicked, page, [run, filter = actions.filter] { run(filter()); });
+    QObject::connect(frame.reloadButton, &QToolButton::clicked, page, reload);
+    QObject::connect(frame.clearFilters, &QPushButton::clicked, page, [run, list] { run(list->clearFilters()); });
+    QObject::connect(
+        frame.paging, &PaginationControls::pageChanged, page, [run, list](int shown) { run(list->changePage(shown)); });
+    QObject::connect(frame.paging, &PaginationControls::itemsPerPageChanged, page,
+        [run, list](int size) { run(list->changePerPage(size)); });
+    QObject::connect(frame.faces.retry, &QPushButton::clicked, page, reload);
+    const auto startCreate = [run, create = actions.create] { run(create()); };
+    QObject::connect(frame.firstButton, &QPushButton::clicked, page, startCreate);
+    QObject::connect(frame.addButton, &QPushButton::clicked, page, startCreate);
+}
+
+DetailFrame makeDetail(QWidget *page, const QString &name, const QString &title)
+{
+    DetailFrame frame;
+    frame.scaffold = PageScaffold::fill(page, title);
+    frame.edit = frame.scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไข"));
+    frame.edit->setObjectName(name + QStringLiteral("EditButton"));
+    frame.remove = frame.scaffold->addAction(QStringLiteral("delete"), QStringLiteral("ลบ"));
+    frame.remove->setObjectName(name + QStringLiteral("DeleteButton"));
+    frame.stack = new QStackedWidget(frame.scaffold->body());
+    listpage::addSpinnerPage(frame.stack);
+    auto *scroll = new QScrollArea(frame.stack);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    frame.content = new QWidget(scroll);
+    frame.column = new QVBoxLayout(frame.content);
+    frame.column->setSpacing(AppTheme::kGapLarge);
+    scroll->setWidget(frame.content);
+    frame.stack->addWidget(scroll);
+    frame.scaffold->bodyLayout()->addWidget(frame.stack, 1);
+    return frame;
+}
+
+void DetailFrame::showBusy(bool busy) const
+{
+    stack->setCurrentIndex(busy ? 0 : 1);
+    if (!busy)
+        listpage::clearLayout(column);
+}
+
+QVBoxLayout *DetailFrame::addCard(const QString &objectName, const QString &heading, QFrame **card) const
+{
+    auto *frame = new QFrame(content);
+    frame->setObjectName(objectName);
+    QVBoxLayout *rows = detailkit::cardColumn(frame, AppTheme::kGap);
+    rows->addWidget(detailkit::line(heading, QStringLiteral("strong"), frame));
+    rows->addWidget(rule(frame));
+    column->addWidget(frame);
+    if (card)
+        *card = frame;
+    return rows;
+}
+
+QFrame *rule(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    return line;
 }
 
 } // namespace recordlist

@@ -3,6 +3,7 @@
 #include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
 #include "providers/project_form_state.h"
+#include "screens/projects/project_look.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 ResponsibleWorkerDialog::ResponsibleWorkerDialog(QList<Worker> workers, std::optional<qint64> chosenId, QWidget *parent)
@@ -25,24 +25,13 @@ ResponsibleWorkerDialog::ResponsibleWorkerDialog(QList<Worker> workers, std::opt
     setMinimumWidth(480);
     core::DialogFrame frame(this, QStringLiteral("เลือกผู้รับผิดชอบ"));
     QVBoxLayout *column = frame.column();
-    column->addWidget(detailkit::line(QStringLiteral("ค้นหา"), QStringLiteral("fieldLabel"), this));
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("responsibleWorkerSearch"));
-    m_search->setPlaceholderText(QStringLiteral("ชื่อหรือเบอร์โทร"));
+    m_search = projectlook::addPickerSearch(
+        column, QStringLiteral("responsibleWorkerSearch"), QStringLiteral("ชื่อหรือเบอร์โทร"), this);
     m_search->addAction(CustomIcons::materialIcon(
                             QStringLiteral("search"), AppTheme::kIconSize, QColor::fromRgba(AppTheme::kTextMedium)),
         QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &ResponsibleWorkerDialog::showWorkers);
-    column->addWidget(m_search);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(400);
-    m_list = new QWidget(scroll);
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(m_list);
-    column->addWidget(scroll);
+    m_rows = projectlook::addPickerRows(column, 400, this);
     frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("responsibleWorkerCancel"));
     QPushButton *clear = frame.addAction(
         QStringLiteral("ล้างการเลือก"), QStringLiteral("responsibleWorkerClear"), QStringLiteral("text"));
@@ -58,11 +47,7 @@ ResponsibleWorkerDialog::ResponsibleWorkerDialog(QList<Worker> workers, std::opt
 
 QList<QWidget *> ResponsibleWorkerDialog::rows() const
 {
-    QList<QWidget *> shown;
-    for (QWidget *row : m_list->findChildren<QWidget *>(QStringLiteral("workerChoice"), Qt::FindDirectChildrenOnly))
-        if (!row->isHidden())
-            shown.append(row);
-    return shown;
+    return m_rows.shown(QStringLiteral("workerChoice"));
 }
 
 void ResponsibleWorkerDialog::choose(const Worker &worker)
@@ -73,28 +58,19 @@ void ResponsibleWorkerDialog::choose(const Worker &worker)
 
 void ResponsibleWorkerDialog::showWorkers()
 {
-    listpage::clearLayout(m_listLayout);
+    listpage::clearLayout(m_rows.layout);
     const QList<Worker> shown = ProjectFormState::filterWorkers(m_workers, m_search->text());
     if (shown.isEmpty()) {
-        QLabel *none = detailkit::line(QStringLiteral("ไม่พบพนักงาน"), QStringLiteral("muted"), m_list);
-        none->setObjectName(QStringLiteral("responsibleWorkerNone"));
-        none->setAlignment(Qt::AlignCenter);
-        m_listLayout->addStretch(1);
-        m_listLayout->addWidget(none);
-        m_listLayout->addStretch(1);
+        m_rows.showNone(QStringLiteral("ไม่พบพนักงาน"), QStringLiteral("responsibleWorkerNone"));
+        m_rows.layout->addStretch(1);
         return;
     }
     for (const Worker &worker : shown) {
-        auto *row = new TapRow([this, worker] { choose(worker); }, m_list);
+        auto *row = new TapRow([this, worker] { choose(worker); }, m_rows.list);
         row->setObjectName(QStringLiteral("workerChoice"));
         row->setCursor(Qt::PointingHandCursor);
         auto *line = new QHBoxLayout(row);
-        auto *avatar = new QLabel(worker.name.isEmpty() ? QString() : worker.name.left(1), row);
-        avatar->setTextFormat(Qt::PlainText);
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setFixedSize(36, 36);
-        AppTheme::setVariant(avatar, QStringLiteral("avatar"));
-        line->addWidget(avatar);
+        line->addWidget(projectlook::avatar(worker.name, QString(), row));
         auto *texts = new QVBoxLayout;
         texts->addWidget(detailkit::line(worker.name, QStringLiteral("strong"), row));
         texts->addWidget(detailkit::line(worker.phone, QStringLiteral("muted"), row));
@@ -102,7 +78,7 @@ void ResponsibleWorkerDialog::showWorkers()
         if (m_chosenId && *m_chosenId == worker.id && worker.id != 0)
             line->addWidget(
                 detailkit::iconLabel(QStringLiteral("check_circle"), AppTheme::kIconSize, AppTheme::kSuccess, row));
-        m_listLayout->addWidget(row);
+        m_rows.layout->addWidget(row);
     }
-    m_listLayout->addStretch(1);
+    m_rows.layout->addStretch(1);
 }

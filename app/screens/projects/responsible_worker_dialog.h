@@ -4,12 +4,12 @@
 // (id 0), "ยกเลิก" nothing.
 #include "core/ui/dialog_answer.h"
 #include "models/worker.h"
+#include "screens/projects/project_look.h"
 
 #include <QList>
 #include <optional>
 
 class QLineEdit;
-class QVBoxLayout;
 
 class ResponsibleWorkerDialog final : public core::AnswerDialog
 {
@@ -34,6 +34,5 @@ private:
     std::optional<qint64> m_chosenId;
     std::optional<Worker> m_answer;
     QLineEdit *m_search = nullptr;
-    QWidget *m_list = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
+    projectlook::PickerRows m_rows;
 };

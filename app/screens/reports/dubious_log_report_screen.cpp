@@ -11,6 +11,7 @@
 #include "utils/number_format.h"
 #include "widgets/charts/report_kit.h"
 #include "widgets/charts/report_table_model.h"
+#include "widgets/charts/report_view_bar.h"
 #include "widgets/page_scaffold.h"
 
 #include <QComboBox>
@@ -61,15 +62,7 @@ DubiousLogReportScreen::DubiousLogReportScreen(core::AppScope &scope, QWidget *p
             bar->show(message, core::SnackBarHost::Kind::Error);
     });
     refresh();
-}
-
-void DubiousLogReportScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    m_state.open();
+    reportkit::onFirstShow(this, [this] { m_state.open(); });
 }
 
 void DubiousLogReportScreen::refresh()

@@ -27,9 +27,6 @@ public:
 
     DubiousLogReportState &state() { return m_state; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void refresh();
     void addStrip(QVBoxLayout *column);
@@ -40,5 +37,4 @@ private:
     DubiousLogReportState m_state;
     PageScaffold *m_scaffold = nullptr;
     std::unique_ptr<ReportBody> m_body;
-    bool m_started = false;
 };

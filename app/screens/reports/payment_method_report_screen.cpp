@@ -68,44 +68,29 @@ PaymentMethodReportScreen::PaymentMethodReportScreen(core::AppScope &scope, QWid
     , m_provider(scope.get<PaymentMethodReportProvider>())
 {
     setObjectName(QStringLiteral("PaymentMethodReportScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานการชำระเงิน"));
-    listpage::addMenus(m_scaffold, this);
-    m_download = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("ดาวน์โหลด Excel"));
-    m_download->setObjectName(QStringLiteral("reportDownloadButton"));
-    connect(m_download, &QToolButton::clicked, this, &PaymentMethodReportScreen::_downloadExcel);
-    m_toggle = m_scaffold->addAction(QStringLiteral("table_chart"), QStringLiteral("แสดงตาราง"));
-    m_toggle->setObjectName(QStringLiteral("reportViewButton"));
-    connect(m_toggle, &QToolButton::clicked, &m_provider, &PaymentMethodReportProvider::toggleViewMode);
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QString());
+    m_bar = reportkit::makeViewBar(this, QStringLiteral("รายงานการชำระเงิน"));
+    connect(m_bar.download, &QToolButton::clicked, this, &PaymentMethodReportScreen::_downloadExcel);
+    connect(m_bar.toggle, &QToolButton::clicked, &m_provider, &PaymentMethodReportProvider::toggleViewMode);
+    QToolButton *reload = m_bar.scaffold->addAction(QStringLiteral("refresh"), QString());
     reload->setObjectName(QStringLiteral("reportRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(m_provider.refresh(), kOwner); });
 
-    m_scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    m_body = std::make_unique<ReportBody>(m_scaffold, QStringLiteral("paymentReport"));
+    m_bar.scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
+    m_body = std::make_unique<ReportBody>(m_bar.scaffold, QStringLiteral("paymentReport"));
     connect(
         m_body->retry(), &QPushButton::clicked, this, [this] { core::runDetached(m_provider.loadReport(), kOwner); });
 
     connect(&m_provider, &PaymentMethodReportProvider::changed, this, &PaymentMethodReportScreen::refresh);
     refresh();
-}
-
-void PaymentMethodReportScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
     // Every opening reloads with the filters the holder kept.
-    QTimer::singleShot(0, this, [this] { core::runDetached(m_provider.loadReport(), kOwner); });
+    reportkit::onFirstShow(
+        this, [this] { QTimer::singleShot(0, this, [this] { core::runDetached(m_provider.loadReport(), kOwner); }); });
 }
 
 void PaymentMethodReportScreen::refresh()
 {
     const bool chart = m_provider.isChartView();
-    m_download->setVisible(!chart);
-    m_toggle->setToolTip(chart ? QStringLiteral("แสดงตาราง") : QStringLiteral("แสดงกราฟ"));
-    m_toggle->setIcon(CustomIcons::materialIcon(chart ? QStringLiteral("table_chart") : QStringLiteral("bar_chart"),
-        AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    m_bar.show(chart, QStringLiteral("bar_chart"));
     const std::optional<QString> error = m_provider.error()
         ? std::optional<QString>(QStringLiteral("เกิดข้อผิดพลาด: ") + *m_provider.error())
         : std::nullopt;

@@ -4,13 +4,13 @@
 // legend that hides and shows methods, with the workbook export from the table. A view on the
 // application-wide PaymentMethodReportProvider, which keeps its filters between visits.
 #include "widgets/charts/report_body.h"
+#include "widgets/charts/report_view_bar.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
 #include <memory>
 
-class PageScaffold;
 class PaymentMethodReportProvider;
 class QToolButton;
 class QVBoxLayout;
@@ -28,11 +28,8 @@ public:
     explicit PaymentMethodReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
     PaymentMethodReportProvider &provider() { return m_provider; }
-    QToolButton *downloadButton() const { return m_download; }
-    QToolButton *viewButton() const { return m_toggle; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    QToolButton *downloadButton() const { return m_bar.download; }
+    QToolButton *viewButton() const { return m_bar.toggle; }
 
 private:
     void refresh();
@@ -48,9 +45,6 @@ private:
 
     core::AppScope &m_scope;
     PaymentMethodReportProvider &m_provider;
-    PageScaffold *m_scaffold = nullptr;
-    QToolButton *m_download = nullptr;
-    QToolButton *m_toggle = nullptr;
+    reportkit::ViewBar m_bar;
     std::unique_ptr<ReportBody> m_body;
-    bool m_started = false;
 };

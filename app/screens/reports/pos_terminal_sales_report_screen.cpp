@@ -53,38 +53,22 @@ PosTerminalSalesReportScreen::PosTerminalSalesReportScreen(core::AppScope &scope
     , m_scope(scope)
 {
     setObjectName(QStringLiteral("PosTerminalSalesReportScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานยอดขายจุดขาย"));
-    listpage::addMenus(m_scaffold, this);
-    m_download = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("ดาวน์โหลด Excel"));
-    m_download->setObjectName(QStringLiteral("reportDownloadButton"));
-    connect(m_download, &QToolButton::clicked, this, &PosTerminalSalesReportScreen::_downloadExcel);
-    m_toggle = m_scaffold->addAction(QStringLiteral("table_chart"), QStringLiteral("แสดงตาราง"));
-    m_toggle->setObjectName(QStringLiteral("reportViewButton"));
-    connect(m_toggle, &QToolButton::clicked, &m_state, &PosTerminalReportState::toggleView);
+    m_bar = reportkit::makeViewBar(this, QStringLiteral("รายงานยอดขายจุดขาย"));
+    connect(m_bar.download, &QToolButton::clicked, this, &PosTerminalSalesReportScreen::_downloadExcel);
+    connect(m_bar.toggle, &QToolButton::clicked, &m_state, &PosTerminalReportState::toggleView);
 
-    m_scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    m_body = std::make_unique<ReportBody>(m_scaffold, QStringLiteral("terminalReport"));
+    m_bar.scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
+    m_body = std::make_unique<ReportBody>(m_bar.scaffold, QStringLiteral("terminalReport"));
     connect(m_body->retry(), &QPushButton::clicked, this, [this] { core::runDetached(m_state.load(), kOwner); });
     connect(&m_state, &PosTerminalReportState::changed, this, &PosTerminalSalesReportScreen::refresh);
     refresh();
-}
-
-void PosTerminalSalesReportScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    core::runDetached(m_state.load(), kOwner);
+    reportkit::onFirstShow(this, [this] { core::runDetached(m_state.load(), kOwner); });
 }
 
 void PosTerminalSalesReportScreen::refresh()
 {
     const bool chart = m_state.showChart();
-    m_download->setVisible(!chart);
-    m_toggle->setToolTip(chart ? QStringLiteral("แสดงตาราง") : QStringLiteral("แสดงกราฟ"));
-    m_toggle->setIcon(CustomIcons::materialIcon(chart ? QStringLiteral("table_chart") : QStringLiteral("show_chart"),
-        AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    m_bar.show(chart, QStringLiteral("show_chart"));
     const std::optional<QString> error = m_state.errorText().isEmpty()
         ? std::nullopt
         : std::optional<QString>(QStringLiteral("เกิดข้อผิดพลาด: ") + m_state.errorText());
@@ -140,24 +124,20 @@ void PosTerminalSalesReportScreen::addSummary(QVBoxLayout *column)
 {
     const PosTerminalReportSummary &s = m_state.report()->summary;
     QVBoxLayout *card = reportkit::addCard(column, QStringLiteral("สรุปภาพรวม"));
-    auto *grid = new QGridLayout;
-    const auto line = [grid](int row, const QString &caption, QLabel *value, const QString &name) {
-        grid->addWidget(reportkit::label(caption), row, 0);
-        value->setObjectName(name);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(value, row, 1);
-    };
-    line(0, QStringLiteral("ยอดขายรวม:"),
-        reportkit::colouredLabel(numfmt::formatBaht(s.totalSales), QColor(AppTheme::kChartBlue), 20, true),
-        QStringLiteral("terminalTotalText"));
-    line(1, QStringLiteral("จำนวนบิล:"), reportkit::label(QString::number(s.totalTransactions) + QStringLiteral(" บิล")),
-        QStringLiteral("terminalBillsText"));
-    line(2, QStringLiteral("จำนวน Terminal:"),
-        reportkit::label(QString::number(s.totalTerminals) + QStringLiteral(" เครื่อง")),
-        QStringLiteral("terminalCountText"));
-    line(3, QStringLiteral("ยอดเฉลี่ยต่อ Terminal:"), reportkit::label(numfmt::formatBaht(s.averagePerTerminal)),
-        QStringLiteral("terminalAverageText"));
-    card->addLayout(grid);
+    reportkit::addSummaryGrid(card,
+        {
+            { QStringLiteral("ยอดขายรวม:"),
+                reportkit::colouredLabel(numfmt::formatBaht(s.totalSales), QColor(AppTheme::kChartBlue), 20, true),
+                QStringLiteral("terminalTotalText") },
+            { QStringLiteral("จำนวนบิล:"),
+                reportkit::label(QString::number(s.totalTransactions) + QStringLiteral(" บิล")),
+                QStringLiteral("terminalBillsText") },
+            { QStringLiteral("จำนวน Terminal:"),
+                reportkit::label(QString::number(s.totalTerminals) + QStringLiteral(" เครื่อง")),
+                QStringLiteral("terminalCountText") },
+            { QStringLiteral("ยอดเฉลี่ยต่อ Terminal:"), reportkit::label(numfmt::formatBaht(s.averagePerTerminal)),
+                QStringLiteral("terminalAverageText") },
+        });
 }
 
 void PosTerminalSalesReportScreen::addTerminalChips(QVBoxLayout *column)

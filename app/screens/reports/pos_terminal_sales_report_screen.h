@@ -4,13 +4,13 @@
 // their periods, with the workbook export from the table. A view on PosTerminalReportState.
 #include "providers/pos_terminal_report_state.h"
 #include "widgets/charts/report_body.h"
+#include "widgets/charts/report_view_bar.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
 #include <memory>
 
-class PageScaffold;
 class QToolButton;
 class QVBoxLayout;
 
@@ -27,11 +27,8 @@ public:
     explicit PosTerminalSalesReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
     PosTerminalReportState &state() { return m_state; }
-    QToolButton *downloadButton() const { return m_download; }
-    QToolButton *viewButton() const { return m_toggle; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    QToolButton *downloadButton() const { return m_bar.download; }
+    QToolButton *viewButton() const { return m_bar.toggle; }
 
 private:
     void refresh();
@@ -47,9 +44,6 @@ private:
 
     core::AppScope &m_scope;
     PosTerminalReportState m_state;
-    PageScaffold *m_scaffold = nullptr;
-    QToolButton *m_download = nullptr;
-    QToolButton *m_toggle = nullptr;
+    reportkit::ViewBar m_bar;
     std::unique_ptr<ReportBody> m_body;
-    bool m_started = false;
 };

@@ -36,19 +36,14 @@ SalesReportScreen::SalesReportScreen(core::AppScope &scope, QWidget *parent)
     , m_scope(scope)
 {
     setObjectName(QStringLiteral("SalesReportScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานยอดขาย"));
-    listpage::addMenus(m_scaffold, this);
-    m_download = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("ดาวน์โหลด Excel"));
-    m_download->setObjectName(QStringLiteral("reportDownloadButton"));
-    connect(m_download, &QToolButton::clicked, this, &SalesReportScreen::_downloadExcel);
-    m_toggle = m_scaffold->addAction(QStringLiteral("table_chart"), QStringLiteral("แสดงตาราง"));
-    m_toggle->setObjectName(QStringLiteral("reportViewButton"));
-    connect(m_toggle, &QToolButton::clicked, &m_state, &SalesReportState::toggleView);
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    m_bar = reportkit::makeViewBar(this, QStringLiteral("รายงานยอดขาย"));
+    connect(m_bar.download, &QToolButton::clicked, this, &SalesReportScreen::_downloadExcel);
+    connect(m_bar.toggle, &QToolButton::clicked, &m_state, &SalesReportState::toggleView);
+    QToolButton *reload = m_bar.scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("reportRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(m_state.load(), kOwner); });
 
-    QVBoxLayout *body = m_scaffold->bodyLayout();
+    QVBoxLayout *body = m_bar.scaffold->bodyLayout();
     QVBoxLayout *filters = reportkit::addCard(body, QString());
     auto *row = new QHBoxLayout;
     row->addWidget(reportkit::label(QStringLiteral("แสดงตาม: ")));
@@ -69,29 +64,18 @@ SalesReportScreen::SalesReportScreen(core::AppScope &scope, QWidget *parent)
     row->addStretch();
     filters->addLayout(row);
 
-    m_body = std::make_unique<ReportBody>(m_scaffold, QStringLiteral("salesReport"));
+    m_body = std::make_unique<ReportBody>(m_bar.scaffold, QStringLiteral("salesReport"));
     connect(m_body->retry(), &QPushButton::clicked, this, [this] { core::runDetached(m_state.load(), kOwner); });
 
     connect(&m_state, &SalesReportState::changed, this, &SalesReportScreen::refresh);
     refresh();
-}
-
-void SalesReportScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    core::runDetached(m_state.load(), kOwner);
+    reportkit::onFirstShow(this, [this] { core::runDetached(m_state.load(), kOwner); });
 }
 
 void SalesReportScreen::refresh()
 {
     const bool chart = m_state.showChart();
-    m_download->setVisible(!chart);
-    m_toggle->setToolTip(chart ? QStringLiteral("แสดงตาราง") : QStringLiteral("แสดงกราฟ"));
-    m_toggle->setIcon(CustomIcons::materialIcon(chart ? QStringLiteral("table_chart") : QStringLiteral("bar_chart"),
-        AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    m_bar.show(chart, QStringLiteral("bar_chart"));
     m_grouping->setCurrentIndex(int(salesreport::groupings().indexOf(m_state.groupBy())));
     m_period->setText(m_state.periodText());
     const std::optional<QString> error
@@ -123,21 +107,17 @@ void SalesReportScreen::addSummary(QVBoxLayout *column)
 {
     const SalesReportSummary &s = m_state.report()->summary;
     QVBoxLayout *card = reportkit::addCard(column, QStringLiteral("สรุปยอดขาย"));
-    auto *grid = new QGridLayout;
-    const auto line = [grid](int row, const QString &caption, QLabel *value, const QString &name) {
-        grid->addWidget(reportkit::label(caption), row, 0);
-        value->setObjectName(name);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(value, row, 1);
-    };
-    line(0, QStringLiteral("ยอดขายรวม:"),
-        reportkit::colouredLabel(numfmt::formatBaht(s.totalSales), QColor(AppTheme::kPrimary), 20, true),
-        QStringLiteral("salesTotalText"));
-    line(1, QStringLiteral("จำนวนบิล:"), reportkit::label(QString::number(s.totalTransactions) + QStringLiteral(" บิล")),
-        QStringLiteral("salesBillsText"));
-    line(2, QStringLiteral("ยอดเฉลี่ย:"), reportkit::label(numfmt::formatBaht(s.averagePerGroup)),
-        QStringLiteral("salesAverageText"));
-    card->addLayout(grid);
+    reportkit::addSummaryGrid(card,
+        {
+            { QStringLiteral("ยอดขายรวม:"),
+                reportkit::colouredLabel(numfmt::formatBaht(s.totalSales), QColor(AppTheme::kPrimary), 20, true),
+                QStringLiteral("salesTotalText") },
+            { QStringLiteral("จำนวนบิล:"),
+                reportkit::label(QString::number(s.totalTransactions) + QStringLiteral(" บิล")),
+                QStringLiteral("salesBillsText") },
+            { QStringLiteral("ยอดเฉลี่ย:"), reportkit::label(numfmt::formatBaht(s.averagePerGroup)),
+                QStringLiteral("salesAverageText") },
+        });
 }
 
 void SalesReportScreen::addChart(QVBoxLayout *column)

@@ -4,13 +4,13 @@
 // SalesReportState.
 #include "providers/sales_report_state.h"
 #include "widgets/charts/report_body.h"
+#include "widgets/charts/report_view_bar.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
 #include <memory>
 
-class PageScaffold;
 class QComboBox;
 class QPushButton;
 class QToolButton;
@@ -29,13 +29,10 @@ public:
     explicit SalesReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
     SalesReportState &state() { return m_state; }
-    QToolButton *downloadButton() const { return m_download; }
-    QToolButton *viewButton() const { return m_toggle; }
+    QToolButton *downloadButton() const { return m_bar.download; }
+    QToolButton *viewButton() const { return m_bar.toggle; }
     QComboBox *groupingBox() const { return m_grouping; }
     QPushButton *periodButton() const { return m_period; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
@@ -48,11 +45,8 @@ private:
 
     core::AppScope &m_scope;
     SalesReportState m_state;
-    PageScaffold *m_scaffold = nullptr;
-    QToolButton *m_download = nullptr;
-    QToolButton *m_toggle = nullptr;
+    reportkit::ViewBar m_bar;
     QComboBox *m_grouping = nullptr;
     QPushButton *m_period = nullptr;
     std::unique_ptr<ReportBody> m_body;
-    bool m_started = false;
 };

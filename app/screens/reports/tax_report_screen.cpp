@@ -11,6 +11,7 @@
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/charts/report_kit.h"
+#include "widgets/charts/report_view_bar.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -69,15 +70,7 @@ TaxReportScreen::TaxReportScreen(core::AppScope &scope, TaxReportState::Kind kin
     // The header shows the shop's tax details as the settings now hold them.
     connect(&scope.get<SettingsProvider>(), &SettingsProvider::changed, this, &TaxReportScreen::refresh);
     refresh();
-}
-
-void TaxReportScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    core::runDetached(m_state.load(), kOwner);
+    reportkit::onFirstShow(this, [this] { core::runDetached(m_state.load(), kOwner); });
 }
 
 void TaxReportScreen::refresh()
@@ -169,24 +162,20 @@ void TaxReportScreen::_buildSummary(QVBoxLayout *column)
     if (!s)
         return;
     QVBoxLayout *card = reportkit::addCard(column, QString());
-    auto *grid = new QGridLayout;
-    const auto line = [grid](int row, const QString &caption, QLabel *value, const QString &name) {
-        grid->addWidget(reportkit::label(caption), row, 0);
-        value->setObjectName(name);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(value, row, 1);
-    };
-    line(0, QStringLiteral("จำนวนรายการ:"),
-        reportkit::colouredLabel(
-            QString::number(s->count) + QStringLiteral(" รายการ"), QColor(AppTheme::kText), 14, true),
-        QStringLiteral("taxCountText"));
-    line(1, QStringLiteral("มูลค่าสินค้า/บริการรวม:"), reportkit::label(numfmt::formatGrouped(s->subtotal)),
-        QStringLiteral("taxSubtotalText"));
-    line(2, QStringLiteral("ภาษีรวม:"), reportkit::label(numfmt::formatGrouped(s->tax)), QStringLiteral("taxTaxText"));
-    line(3, QStringLiteral("ยอดรวมทั้งสิ้น:"),
-        reportkit::colouredLabel(numfmt::formatGrouped(s->grandTotal), QColor(AppTheme::kChartBlue), 20, true),
-        QStringLiteral("taxGrandTotalText"));
-    card->addLayout(grid);
+    reportkit::addSummaryGrid(card,
+        {
+            { QStringLiteral("จำนวนรายการ:"),
+                reportkit::colouredLabel(
+                    QString::number(s->count) + QStringLiteral(" รายการ"), QColor(AppTheme::kText), 14, true),
+                QStringLiteral("taxCountText") },
+            { QStringLiteral("มูลค่าสินค้า/บริการรวม:"), reportkit::label(numfmt::formatGrouped(s->subtotal)),
+                QStringLiteral("taxSubtotalText") },
+            { QStringLiteral("ภาษีรวม:"), reportkit::label(numfmt::formatGrouped(s->tax)),
+                QStringLiteral("taxTaxText") },
+            { QStringLiteral("ยอดรวมทั้งสิ้น:"),
+                reportkit::colouredLabel(numfmt::formatGrouped(s->grandTotal), QColor(AppTheme::kChartBlue), 20, true),
+                QStringLiteral("taxGrandTotalText") },
+        });
 }
 
 QCoro::Task<void> TaxReportScreen::_selectDateRange()

@@ -30,7 +30,6 @@ public:
 
 protected:
     TaxReportScreen(core::AppScope &scope, TaxReportState::Kind kind, QWidget *parent);
-    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
@@ -47,5 +46,4 @@ private:
     QToolButton *m_download = nullptr;
     QStackedWidget *m_faces = nullptr;
     QWidget *m_page = nullptr;
-    bool m_started = false;
 };

@@ -13,6 +13,7 @@
 #include "widgets/charts/bar_chart.h"
 #include "widgets/charts/report_kit.h"
 #include "widgets/charts/report_table_model.h"
+#include "widgets/charts/report_view_bar.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/page_scaffold.h"
 
@@ -79,15 +80,8 @@ WorkerSalesReportScreen::WorkerSalesReportScreen(core::AppScope &scope, QWidget 
         m_body->retry(), &QPushButton::clicked, this, [this] { core::runDetached(m_provider.loadReport(), kOwner); });
     connect(&m_provider, &WorkerSalesReportProvider::changed, this, &WorkerSalesReportScreen::refresh);
     refresh();
-}
-
-void WorkerSalesReportScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    QTimer::singleShot(0, this, [this] { core::runDetached(m_provider.loadReport(), kOwner); });
+    reportkit::onFirstShow(
+        this, [this] { QTimer::singleShot(0, this, [this] { core::runDetached(m_provider.loadReport(), kOwner); }); });
 }
 
 void WorkerSalesReportScreen::refresh()

@@ -31,9 +31,6 @@ public:
     QToolButton *exportButton() const { return m_export; }
     bool showChart() const { return m_showChart; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void refresh();
     QWidget *selectorCard();
@@ -51,5 +48,4 @@ private:
     std::unique_ptr<ReportBody> m_body;
     bool m_showChart = true;
     bool m_filterOpen = true;
-    bool m_started = false;
 };

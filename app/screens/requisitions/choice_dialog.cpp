@@ -1,6 +1,7 @@
 #include "screens/requisitions/choice_dialog.h"
 
 #include "core/ui/dialog_frame.h"
+#include "screens/projects/project_look.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 ChoiceDialog::ChoiceDialog(const Options &options, QList<Entry> entries, QWidget *parent)
@@ -23,37 +23,22 @@ ChoiceDialog::ChoiceDialog(const Options &options, QList<Entry> entries, QWidget
     core::DialogFrame frame(this, options.title);
     QVBoxLayout *column = frame.column();
     if (options.search) {
-        column->addWidget(detailkit::line(QStringLiteral("ค้นหา"), QStringLiteral("fieldLabel"), this));
-        m_search = new QLineEdit(this);
-        m_search->setObjectName(options.objectName + QStringLiteral("Search"));
+        m_search = projectlook::addPickerSearch(column, options.objectName + QStringLiteral("Search"), QString(), this);
         connect(m_search, &QLineEdit::textChanged, this, &ChoiceDialog::showEntries);
-        column->addWidget(m_search);
     }
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(400);
-    m_list = new QWidget(scroll);
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(m_list);
-    column->addWidget(scroll);
+    m_rows = projectlook::addPickerRows(column, 400, this);
     frame.addCancel(QStringLiteral("ยกเลิก"), options.objectName + QStringLiteral("Cancel"));
     showEntries();
 }
 
 QList<QWidget *> ChoiceDialog::rows() const
 {
-    QList<QWidget *> shown;
-    for (QWidget *row : m_list->findChildren<QWidget *>(QStringLiteral("choiceRow"), Qt::FindDirectChildrenOnly))
-        if (!row->isHidden())
-            shown.append(row);
-    return shown;
+    return m_rows.shown(QStringLiteral("choiceRow"));
 }
 
 void ChoiceDialog::showEntries()
 {
-    listpage::clearLayout(m_listLayout);
+    listpage::clearLayout(m_rows.layout);
     const QString text = m_search ? m_search->text().toLower() : QString();
     int shown = 0;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
@@ -66,20 +51,14 @@ void ChoiceDialog::showEntries()
                 m_answer = i;
                 accept();
             },
-            m_list);
+            m_rows.list);
         row->setObjectName(QStringLiteral("choiceRow"));
         row->setCursor(Qt::PointingHandCursor);
         auto *line = new QHBoxLayout(row);
-        if (entry.icon.isEmpty()) {
-            auto *avatar = new QLabel(entry.name.left(1), row);
-            avatar->setTextFormat(Qt::PlainText);
-            avatar->setAlignment(Qt::AlignCenter);
-            avatar->setFixedSize(36, 36);
-            AppTheme::setVariant(avatar, QStringLiteral("avatar"), QStringLiteral("primary"));
-            line->addWidget(avatar);
-        } else {
+        if (entry.icon.isEmpty())
+            line->addWidget(projectlook::avatar(entry.name, QStringLiteral("primary"), row));
+        else
             line->addWidget(detailkit::iconLabel(entry.icon, 28, AppTheme::kPrimary, row));
-        }
         auto *texts = new QVBoxLayout;
         texts->addWidget(detailkit::line(entry.name, QStringLiteral("strong"), row));
         if (!entry.subtitle.isEmpty())
@@ -90,14 +69,9 @@ void ChoiceDialog::showEntries()
             badge->setObjectName(QStringLiteral("choiceBadge"));
             line->addWidget(badge);
         }
-        m_listLayout->addWidget(row);
+        m_rows.layout->addWidget(row);
     }
-    if (shown == 0) {
-        QLabel *none = detailkit::line(m_emptyText, QStringLiteral("muted"), m_list);
-        none->setObjectName(QStringLiteral("choiceNone"));
-        none->setAlignment(Qt::AlignCenter);
-        m_listLayout->addStretch(1);
-        m_listLayout->addWidget(none);
-    }
-    m_listLayout->addStretch(1);
+    if (shown == 0)
+        m_rows.showNone(m_emptyText, QStringLiteral("choiceNone"));
+    m_rows.layout->addStretch(1);
 }

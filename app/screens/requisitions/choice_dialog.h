@@ -4,12 +4,12 @@
 // green badge; a search by name when asked for; the empty text when nothing is shown. A tap
 // answers the entry's index in the list given; "ยกเลิก" answers nothing.
 #include "core/ui/dialog_answer.h"
+#include "screens/projects/project_look.h"
 
 #include <QList>
 #include <QString>
 
 class QLineEdit;
-class QVBoxLayout;
 
 class ChoiceDialog final : public core::AnswerDialog
 {
@@ -47,6 +47,5 @@ private:
     QString m_emptyText;
     std::optional<Answer> m_answer;
     QLineEdit *m_search = nullptr;
-    QWidget *m_list = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
+    projectlook::PickerRows m_rows;
 };

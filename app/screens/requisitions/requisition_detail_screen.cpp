@@ -8,33 +8,21 @@
 #include "providers/requisition_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_look.h"
+#include "screens/projects/record_list_frame.h"
 #include "screens/requisitions/requisition_form_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
-#include "widgets/list_page_kit.h"
-#include "widgets/page_scaffold.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
 const QString kOwner = QStringLiteral("RequisitionDetailScreen");
-
-QFrame *requisitionRule(QWidget *parent)
-{
-    auto *rule = new QFrame(parent);
-    rule->setFrameShape(QFrame::HLine);
-    return rule;
-}
-
 } // namespace
 
 RequisitionDetailScreen::RequisitionDetailScreen(core::AppScope &scope, Requisition requisition, QWidget *parent)
@@ -43,25 +31,9 @@ RequisitionDetailScreen::RequisitionDetailScreen(core::AppScope &scope, Requisit
     , m_state(scope.get<RequisitionProvider>(), std::move(requisition))
 {
     setObjectName(QStringLiteral("RequisitionDetailScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดการเบิก"));
-    m_edit = m_scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไข"));
-    m_edit->setObjectName(QStringLiteral("requisitionEditButton"));
-    connect(m_edit, &QToolButton::clicked, this, [this] { run(_editRequisition()); });
-    m_delete = m_scaffold->addAction(QStringLiteral("delete"), QStringLiteral("ลบ"));
-    m_delete->setObjectName(QStringLiteral("requisitionDeleteButton"));
-    connect(m_delete, &QToolButton::clicked, this, [this] { run(_act(RequisitionDetailState::Action::remove)); });
-
-    m_stack = new QStackedWidget(m_scaffold->body());
-    listpage::addSpinnerPage(m_stack);
-    auto *scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_content = new QWidget(scroll);
-    m_column = new QVBoxLayout(m_content);
-    m_column->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(m_content);
-    m_stack->addWidget(scroll);
-    m_scaffold->bodyLayout()->addWidget(m_stack, 1);
+    m_frame = recordlist::makeDetail(this, QStringLiteral("requisition"), QStringLiteral("รายละเอียดการเบิก"));
+    connect(m_frame.edit, &QToolButton::clicked, this, [this] { run(_editRequisition()); });
+    connect(m_frame.remove, &QToolButton::clicked, this, [this] { run(_act(RequisitionDetailState::Action::remove)); });
 
     connect(&m_state, &RequisitionDetailState::changed, this, &RequisitionDetailScreen::refresh);
     refresh();
@@ -79,25 +51,24 @@ void RequisitionDetailScreen::refresh()
 {
     const bool busy = m_state.isBusy();
     const bool draft = m_state.requisition().isDraft();
-    m_edit->setVisible(draft);
-    m_delete->setVisible(draft);
-    m_edit->setEnabled(!busy);
-    m_delete->setEnabled(!busy);
-    m_stack->setCurrentIndex(busy ? 0 : 1);
+    m_frame.edit->setVisible(draft);
+    m_frame.remove->setVisible(draft);
+    m_frame.edit->setEnabled(!busy);
+    m_frame.remove->setEnabled(!busy);
+    m_frame.showBusy(busy);
     if (busy)
         return;
     m_action = nullptr;
-    listpage::clearLayout(m_column);
-    m_column->addWidget(statusCard());
-    m_column->addWidget(infoCard());
-    m_column->addWidget(itemsCard());
-    m_column->addStretch(1);
+    m_frame.column->addWidget(statusCard());
+    addInfoCard();
+    addItemsCard();
+    m_frame.column->addStretch(1);
 }
 
 QWidget *RequisitionDetailScreen::statusCard()
 {
     const Requisition &requisition = m_state.requisition();
-    auto *card = new QFrame(m_content);
+    auto *card = new QFrame(m_frame.content);
     card->setObjectName(QStringLiteral("requisitionStatusCard"));
     QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGap);
     QLabel *status = detailkit::strong(
@@ -126,14 +97,11 @@ QWidget *RequisitionDetailScreen::statusCard()
     return card;
 }
 
-QWidget *RequisitionDetailScreen::infoCard()
+void RequisitionDetailScreen::addInfoCard()
 {
     const Requisition &requisition = m_state.requisition();
-    auto *card = new QFrame(m_content);
-    card->setObjectName(QStringLiteral("requisitionInfoCard"));
-    QVBoxLayout *rows = detailkit::cardColumn(card, AppTheme::kGap);
-    rows->addWidget(detailkit::line(QStringLiteral("ข้อมูลการเบิก"), QStringLiteral("strong"), card));
-    rows->addWidget(requisitionRule(card));
+    QFrame *card = nullptr;
+    QVBoxLayout *rows = m_frame.addCard(QStringLiteral("requisitionInfoCard"), QStringLiteral("ข้อมูลการเบิก"), &card);
     const auto orDash
         = [](const std::optional<QString> &text) { return text && !text->isEmpty() ? *text : QStringLiteral("-"); };
     const int labelWidth = 180;
@@ -148,16 +116,12 @@ QWidget *RequisitionDetailScreen::infoCard()
         QStringLiteral("person"), std::nullopt, card, labelWidth));
     rows->addWidget(detailkit::detailRow(QStringLiteral("สถานที่เก็บ"), orDash(requisition.stockLocationName),
         QStringLiteral("place"), std::nullopt, card, labelWidth));
-    return card;
 }
 
-QWidget *RequisitionDetailScreen::itemsCard()
+void RequisitionDetailScreen::addItemsCard()
 {
-    auto *card = new QFrame(m_content);
-    card->setObjectName(QStringLiteral("requisitionItemsCard"));
-    QVBoxLayout *rows = detailkit::cardColumn(card, AppTheme::kGap);
-    rows->addWidget(detailkit::line(QStringLiteral("รายการสินค้า"), QStringLiteral("strong"), card));
-    rows->addWidget(requisitionRule(card));
+    QFrame *card = nullptr;
+    QVBoxLayout *rows = m_frame.addCard(QStringLiteral("requisitionItemsCard"), QStringLiteral("รายการสินค้า"), &card);
     const QList<RequisitionItem> &items = m_state.items();
     if (items.isEmpty()) {
         QLabel *none = detailkit::line(QStringLiteral("ไม่มีรายการสินค้า"), QStringLiteral("muted"), card);
@@ -167,7 +131,7 @@ QWidget *RequisitionDetailScreen::itemsCard()
     for (qsizetype i = 0; i < items.size(); ++i) {
         const RequisitionItem &item = items.at(i);
         if (i > 0)
-            rows->addWidget(requisitionRule(card));
+            rows->addWidget(recordlist::rule(card));
         auto *line = new QHBoxLayout;
         auto *left = new QVBoxLayout;
         QLabel *name = detailkit::plain(
@@ -191,7 +155,6 @@ QWidget *RequisitionDetailScreen::itemsCard()
         line->addLayout(right);
         rows->addLayout(line);
     }
-    return card;
 }
 
 QCoro::Task<void> RequisitionDetailScreen::_loadDetail()
@@ -205,14 +168,12 @@ QCoro::Task<void> RequisitionDetailScreen::_loadDetail()
 
 QCoro::Task<void> RequisitionDetailScreen::_editRequisition()
 {
-    const QPointer<RequisitionDetailScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav || m_state.isBusy() || !m_state.requisition().isDraft())
+    if (m_state.isBusy() || !m_state.requisition().isDraft())
         co_return;
     const core::RouteSettings settings { QStringLiteral("/requisition-form"), {} };
     QWidget *page = new RequisitionFormScreen(m_scope, m_state.requisition());
-    const QVariant saved = co_await nav->pushForResult(page, settings);
-    if (alive && saved.toBool())
+    const std::optional<QVariant> saved = co_await core::openPage(this, page, settings);
+    if (saved && saved->toBool())
         co_await _loadDetail();
 }
 

@@ -4,15 +4,13 @@
 // location and date, and its lines; edit and delete while it is a draft. A view over
 // RequisitionDetailState.
 #include "providers/requisition_detail_state.h"
+#include "screens/projects/record_list_frame.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
-class PageScaffold;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace core {
 class AppScope;
@@ -28,8 +26,8 @@ public:
     ~RequisitionDetailScreen() override;
 
     RequisitionDetailState &state() { return m_state; }
-    QToolButton *editButton() const { return m_edit; }
-    QToolButton *deleteButton() const { return m_delete; }
+    QToolButton *editButton() const { return m_frame.edit; }
+    QToolButton *deleteButton() const { return m_frame.remove; }
     // The status card's button ("อนุมัติการเบิก" or "คืนสินค้า"); null when the status has none.
     QPushButton *actionButton() const { return m_action; }
 
@@ -41,16 +39,11 @@ private:
     void run(QCoro::Task<void> task);
     void refresh();
     QWidget *statusCard();
-    QWidget *infoCard();
-    QWidget *itemsCard();
+    void addInfoCard();
+    void addItemsCard();
 
     core::AppScope &m_scope;
     RequisitionDetailState m_state;
-    PageScaffold *m_scaffold = nullptr;
-    QToolButton *m_edit = nullptr;
-    QToolButton *m_delete = nullptr;
+    recordlist::DetailFrame m_frame;
     QPushButton *m_action = nullptr;
-    QStackedWidget *m_stack = nullptr;
-    QWidget *m_content = nullptr;
-    QVBoxLayout *m_column = nullptr;
 };

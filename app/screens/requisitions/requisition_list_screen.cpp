@@ -1,14 +1,11 @@
 #include "screens/requisitions/requisition_list_screen.h"
 
 #include "core/app_scope.h"
-#include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
-#include "icons/custom_icons.h"
 #include "models/project.h"
 #include "providers/project_provider.h"
 #include "providers/requisition_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_look.h"
 #include "screens/projects/record_list_frame.h"
 #include "screens/requisitions/requisition_detail_screen.h"
@@ -16,86 +13,36 @@
 #include "screens/requisitions/requisition_form_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
-#include "widgets/floating_button_anchor.h"
-#include "widgets/page_scaffold.h"
-#include "widgets/pagination_controls.h"
-#include "widgets/tap_row.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-namespace {
-const QString kOwner = QStringLiteral("RequisitionListScreen");
-} // namespace
 
 RequisitionListScreen::RequisitionListScreen(core::AppScope &scope, QWidget *parent)
-    : QWidget(parent)
-    , m_scope(scope)
+    : RecordListPage(scope, QStringLiteral("RequisitionListScreen"),
+        recordlist::Texts { QStringLiteral("requisition"), QStringLiteral("รายการเบิก-คืนสินค้า"),
+            QStringLiteral("ไม่มีรายการเบิกสินค้า"), QStringLiteral("สร้างรายการเบิกแรก"), QStringLiteral("สร้างการเบิก") },
+        parent)
     , m_state(scope.get<RequisitionProvider>(), scope.get<ProjectProvider>())
 {
-    setObjectName(QStringLiteral("RequisitionListScreen"));
-    m_frame = recordlist::make(this,
-        recordlist::Texts { QStringLiteral("requisition"), QStringLiteral("รายการเบิก-คืนสินค้า"),
-            QStringLiteral("ไม่มีรายการเบิกสินค้า"), QStringLiteral("สร้างรายการเบิกแรก"), QStringLiteral("สร้างการเบิก") });
-    connect(m_frame.filterButton, &QToolButton::clicked, this, [this] { run(_showFilterDialog()); });
-    connect(m_frame.reloadButton, &QToolButton::clicked, this, [this] { run(m_state.load()); });
-    connect(m_frame.clearFilters, &QPushButton::clicked, this, [this] { run(m_state.clearFilters()); });
-    connect(
-        m_frame.paging, &PaginationControls::pageChanged, this, [this](int page) { run(m_state.changePage(page)); });
-    connect(m_frame.paging, &PaginationControls::itemsPerPageChanged, this,
-        [this](int size) { run(m_state.changePerPage(size)); });
-    connect(m_frame.faces.retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
-    connect(m_frame.firstButton, &QPushButton::clicked, this, [this] { run(_createRequisition()); });
-    connect(m_frame.addButton, &QPushButton::clicked, this, [this] { run(_createRequisition()); });
-
-    connect(&m_state, &RequisitionListState::changed, this, &RequisitionListScreen::refresh);
-    refresh();
-    // The first load runs once the first frame is drawn.
-    QTimer::singleShot(0, this, [this] {
-        run(m_state.loadProjects());
-        run(m_state.load());
-    });
+    start(
+        m_state, [this] { return _showFilterDialog(); }, [this] { return _createRequisition(); });
 }
 
 RequisitionListScreen::~RequisitionListScreen() = default;
 
-void RequisitionListScreen::run(QCoro::Task<void> task)
+void RequisitionListScreen::firstLoad()
 {
-    core::runDetached(std::move(task), kOwner);
-}
-
-void RequisitionListScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_frame.addAnchor->place();
-}
-
-QList<QFrame *> RequisitionListScreen::cards() const
-{
-    return listpage::framesIn(m_frame.rows.layout);
+    run(m_state.loadProjects());
+    RecordListPage::firstLoad();
 }
 
 void RequisitionListScreen::refresh()
 {
-    using Face = RequisitionListState::Face;
-    const Face face = m_state.face();
-    m_frame.show(recordlist::Frame::Shown { face == Face::loading, m_state.error(), m_state.requisitions().isEmpty(),
-        m_state.isFiltered(), m_state.totalItems(), m_state.page(), m_state.totalPages(), m_state.perPage() });
-    if (m_shown != m_state.requisitions() || cards().size() != m_state.requisitions().size()) {
-        m_shown = m_state.requisitions();
-        listpage::clearLayout(m_frame.rows.layout);
-        for (const Requisition &requisition : m_shown)
-            m_frame.rows.layout->addWidget(makeCard(requisition));
-        m_frame.rows.layout->addStretch(1);
-    }
+    m_frame.show(m_state);
+    m_frame.showCards<Requisition>(
+        m_shown, m_state.requisitions(), [this](const Requisition &requisition) { return makeCard(requisition); });
 }
 
 QWidget *RequisitionListScreen::makeCard(const Requisition &requisition)
@@ -146,26 +93,16 @@ QCoro::Task<void> RequisitionListScreen::_showFilterDialog()
 
 QCoro::Task<void> RequisitionListScreen::_createRequisition()
 {
-    const QPointer<RequisitionListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
     const core::RouteSettings settings { QStringLiteral("/requisition-form"), {} };
     QWidget *page = new RequisitionFormScreen(m_scope, std::nullopt);
-    co_await nav->pushForResult(page, settings);
-    if (alive)
+    if (co_await core::openPage(this, page, settings))
         co_await m_state.load();
 }
 
 QCoro::Task<void> RequisitionListScreen::_viewRequisition(Requisition requisition)
 {
-    const QPointer<RequisitionListScreen> alive(this);
-    core::Navigator *nav = core::Navigator::of(this);
-    if (!nav)
-        co_return;
     const core::RouteSettings settings { QStringLiteral("/requisition-detail"), QVariant::fromValue(requisition) };
     QWidget *page = new RequisitionDetailScreen(m_scope, std::move(requisition));
-    co_await nav->pushForResult(page, settings);
-    if (alive)
+    if (co_await core::openPage(this, page, settings))
         co_await m_state.load();
 }

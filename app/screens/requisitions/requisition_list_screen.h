@@ -4,25 +4,16 @@
 // one) and the detail (a card's tap); returning from either loads the page again. A view over
 // RequisitionListState.
 #include "providers/requisition_list_state.h"
-#include "screens/projects/record_list_frame.h"
+#include "screens/projects/record_list_page.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QWidget>
-
-class FloatingButtonAnchor;
-class PageScaffold;
-class PaginationControls;
-class QFrame;
-class QLabel;
-class QPushButton;
-class QToolButton;
 
 namespace core {
 class AppScope;
 }
 
-class RequisitionListScreen final : public QWidget
+class RequisitionListScreen final : public RecordListPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RequisitionListScreen)
@@ -32,24 +23,16 @@ public:
     ~RequisitionListScreen() override;
 
     RequisitionListState &state() { return m_state; }
-    QToolButton *filterButton() const { return m_frame.filterButton; }
-    QPushButton *addButton() const { return m_frame.addButton; }
-    QList<QFrame *> cards() const;
 
     QCoro::Task<void> _showFilterDialog();
     QCoro::Task<void> _createRequisition();
     QCoro::Task<void> _viewRequisition(Requisition requisition);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void run(QCoro::Task<void> task);
-    void refresh();
+    void firstLoad() override;
+    void refresh() override;
     QWidget *makeCard(const Requisition &requisition);
 
-    core::AppScope &m_scope;
     RequisitionListState m_state;
-    recordlist::Frame m_frame;
     QList<Requisition> m_shown;
 };

@@ -3,6 +3,7 @@
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
 #include "screens/products/product_screen_kit.h"
+#include "screens/projects/project_look.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 RequisitionRowDialog::RequisitionRowDialog(
@@ -138,21 +138,10 @@ RequisitionProductDialog::RequisitionProductDialog(QList<Product> products, QWid
     setMinimumWidth(560);
     core::DialogFrame frame(this, QStringLiteral("เลือกสินค้า"));
     QVBoxLayout *column = frame.column();
-    column->addWidget(detailkit::line(QStringLiteral("ค้นหา"), QStringLiteral("fieldLabel"), this));
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("requisitionProductSearch"));
-    m_search->setPlaceholderText(QStringLiteral("ชื่อหรือบาร์โค้ด"));
+    m_search = projectlook::addPickerSearch(
+        column, QStringLiteral("requisitionProductSearch"), QStringLiteral("ชื่อหรือบาร์โค้ด"), this);
     connect(m_search, &QLineEdit::textChanged, this, &RequisitionProductDialog::showProducts);
-    column->addWidget(m_search);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(500);
-    m_list = new QWidget(scroll);
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(m_list);
-    column->addWidget(scroll);
+    m_rows = projectlook::addPickerRows(column, 500, this);
     frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("requisitionProductCancel"));
     showProducts();
 }
@@ -173,26 +162,19 @@ QList<Product> RequisitionProductDialog::matching(const QList<Product> &products
 
 QList<QWidget *> RequisitionProductDialog::rows() const
 {
-    QList<QWidget *> shown;
-    for (QWidget *row : m_list->findChildren<QWidget *>(QStringLiteral("productChoice"), Qt::FindDirectChildrenOnly))
-        if (!row->isHidden())
-            shown.append(row);
-    return shown;
+    return m_rows.shown(QStringLiteral("productChoice"));
 }
 
 void RequisitionProductDialog::showProducts()
 {
-    listpage::clearLayout(m_listLayout);
+    listpage::clearLayout(m_rows.layout);
     const QList<Product> shown = matching(m_products, m_search->text());
-    if (shown.isEmpty()) {
-        QLabel *none = detailkit::line(QStringLiteral("ไม่พบสินค้า"), QStringLiteral("muted"), m_list);
-        none->setAlignment(Qt::AlignCenter);
-        m_listLayout->addStretch(1);
-        m_listLayout->addWidget(none);
-    }
+    if (shown.isEmpty())
+        m_rows.showNone(QStringLiteral("ไม่พบสินค้า"), QString());
     for (const Product &product : shown) {
         auto *row = new TapRow(
-            [this, product] { core::runDetached(pick(product), QStringLiteral("RequisitionProductDialog")); }, m_list);
+            [this, product] { core::runDetached(pick(product), QStringLiteral("RequisitionProductDialog")); },
+            m_rows.list);
         row->setObjectName(QStringLiteral("productChoice"));
         row->setCursor(Qt::PointingHandCursor);
         auto *line = new QHBoxLayout(row);
@@ -203,9 +185,9 @@ void RequisitionProductDialog::showProducts()
             QStringLiteral("บาร์โค้ด: ") + product.barcode.value_or(QStringLiteral("-")), QStringLiteral("muted"), row));
         texts->addWidget(detailkit::line(QStringLiteral("หน่วย: ชิ้น"), QStringLiteral("muted"), row));
         line->addLayout(texts, 1);
-        m_listLayout->addWidget(row);
+        m_rows.layout->addWidget(row);
     }
-    m_listLayout->addStretch(1);
+    m_rows.layout->addStretch(1);
 }
 
 QCoro::Task<void> RequisitionProductDialog::pick(Product product)

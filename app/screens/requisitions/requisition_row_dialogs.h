@@ -6,6 +6,7 @@
 #include "core/ui/dialog_answer.h"
 #include "models/product.h"
 #include "providers/requisition_form_state.h"
+#include "screens/projects/project_look.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -76,6 +77,5 @@ private:
     QList<Product> m_products;
     std::optional<Answer> m_answer;
     QLineEdit *m_search = nullptr;
-    QWidget *m_list = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
+    projectlook::PickerRows m_rows;
 };

@@ -35,18 +35,13 @@ GroupedReportPage::GroupedReportPage(core::AppScope &scope, ReportFilters *state
     , m_state(*state)
 {
     state->setParent(this);
-    m_scaffold = PageScaffold::fill(this, title);
-    listpage::addMenus(m_scaffold, this);
-    m_download = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("ดาวน์โหลด Excel"));
-    m_download->setObjectName(QStringLiteral("reportDownloadButton"));
-    connect(m_download, &QToolButton::clicked, this, &GroupedReportPage::_downloadExcel);
-    m_toggle = m_scaffold->addAction(QStringLiteral("table_chart"), QStringLiteral("แสดงตาราง"));
-    m_toggle->setObjectName(QStringLiteral("reportViewButton"));
-    connect(m_toggle, &QToolButton::clicked, &m_state, &ReportFilters::toggleView);
+    m_bar = reportkit::makeViewBar(this, title);
+    connect(m_bar.download, &QToolButton::clicked, this, &GroupedReportPage::_downloadExcel);
+    connect(m_bar.toggle, &QToolButton::clicked, &m_state, &ReportFilters::toggleView);
 
-    m_faces = new QStackedWidget(m_scaffold->body());
-    m_scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    m_scaffold->bodyLayout()->addWidget(m_faces);
+    m_faces = new QStackedWidget(m_bar.scaffold->body());
+    m_bar.scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
+    m_bar.scaffold->bodyLayout()->addWidget(m_faces);
     auto *spin = new QWidget;
     auto *spinColumn = new QVBoxLayout(spin);
     spinColumn->addStretch();
@@ -65,16 +60,10 @@ GroupedReportPage::GroupedReportPage(core::AppScope &scope, ReportFilters *state
         if (auto *bar = core::SnackBarHost::of(this))
             bar->show(message, core::SnackBarHost::Kind::Error);
     });
-}
-
-void GroupedReportPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    refresh();
-    core::runDetached(m_state.load(), kOwner);
+    reportkit::onFirstShow(this, [this] {
+        refresh();
+        core::runDetached(m_state.load(), kOwner);
+    });
 }
 
 QPushButton *GroupedReportPage::retryButton(QWidget *parent)
@@ -90,10 +79,7 @@ QPushButton *GroupedReportPage::retryButton(QWidget *parent)
 void GroupedReportPage::refresh()
 {
     const bool chart = m_state.showChart();
-    m_download->setVisible(!chart);
-    m_toggle->setToolTip(chart ? QStringLiteral("แสดงตาราง") : QStringLiteral("แสดงกราฟ"));
-    m_toggle->setIcon(CustomIcons::materialIcon(chart ? QStringLiteral("table_chart") : QStringLiteral("bar_chart"),
-        AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
+    m_bar.show(chart, QStringLiteral("bar_chart"));
     if (m_state.isLoading()) {
         m_faces->setCurrentIndex(spinner);
         return;

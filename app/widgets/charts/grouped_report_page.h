@@ -5,11 +5,11 @@
 // "ไม่มีข้อมูล", or the scrolling page), and the filter card of grouping and period. A view on a
 // ReportFilters state; the page's own cards come from fillPage().
 #include "providers/report_state.h"
+#include "widgets/charts/report_view_bar.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
-class PageScaffold;
 class QComboBox;
 class QPushButton;
 class QStackedWidget;
@@ -26,8 +26,8 @@ class GroupedReportPage : public QWidget
     Q_DISABLE_COPY_MOVE(GroupedReportPage)
 
 public:
-    QToolButton *downloadButton() const { return m_download; }
-    QToolButton *viewButton() const { return m_toggle; }
+    QToolButton *downloadButton() const { return m_bar.download; }
+    QToolButton *viewButton() const { return m_bar.toggle; }
     QComboBox *groupingBox() const { return m_grouping; }
     QPushButton *periodButton() const { return m_period; }
 
@@ -42,7 +42,6 @@ protected:
     virtual void fillPage(QVBoxLayout *column) = 0;
     virtual ReportFilters::ExportOutcome exportWorkbook(const QString &shopName) = 0;
 
-    void showEvent(QShowEvent *event) override;
     // Rebuilds the body from the state.
     void refresh();
     // A button labelled "ลองใหม่" with a refresh icon that reloads.
@@ -55,12 +54,9 @@ private:
 
     core::AppScope &m_scope;
     ReportFilters &m_state; // a child of this page
-    PageScaffold *m_scaffold = nullptr;
-    QToolButton *m_download = nullptr;
-    QToolButton *m_toggle = nullptr;
+    reportkit::ViewBar m_bar;
     QStackedWidget *m_faces = nullptr;
     QWidget *m_page = nullptr;
     QComboBox *m_grouping = nullptr;
     QPushButton *m_period = nullptr;
-    bool m_started = false;
 };

@@ -4,6 +4,7 @@
 #include "widgets/detail_kit.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -141,6 +142,19 @@ QWidget *legendRow(const QColor &color, const QString &text, const QString &valu
     if (!spread)
         line->addStretch();
     return row;
+}
+
+void addSummaryGrid(QVBoxLayout *card, const QList<SummaryLine> &lines)
+{
+    auto *grid = new QGridLayout;
+    for (int row = 0; row < lines.size(); ++row) {
+        const SummaryLine &line = lines.at(row);
+        grid->addWidget(label(line.caption), row, 0);
+        line.value->setObjectName(line.name);
+        line.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(line.value, row, 1);
+    }
+    card->addLayout(grid);
 }
 
 } // namespace reportkit

@@ -40,6 +40,15 @@ QScrollArea *sidewaysStrip(QWidget *chart, int height);
 // A report table (named "reportTable") of `rows` rows in `card`: the first column takes the free
 // width, the others their contents'.
 QTableView *addTable(QVBoxLayout *card, QList<ReportTableModel::Column> columns, int rows);
+// One row of a summary grid: the caption on the left, the value (named `name`) on the right.
+struct SummaryLine
+{
+    QString caption;
+    QLabel *value = nullptr;
+    QString name;
+};
+// The rows of a summary card, one under another, added to `card`.
+void addSummaryGrid(QVBoxLayout *card, const QList<SummaryLine> &lines);
 // A legend row: a square in `color`, a gap and the texts.
 QWidget *legendRow(const QColor &color, const QString &text, const QString &value = QString(), bool spread = false);
 
