@@ -69,11 +69,18 @@ void showActive(const SwitchRow &row)
         QStringLiteral("power_settings_new"), 28, QColor(on ? AppTheme::kSuccess : AppTheme::kDanger)));
 }
 
-void showSaving(QPushButton *save, QWidget *spinner, bool busy, bool editing, const QString &createText)
+QPushButton *saveButton(const QString &objectName, QWidget *parent)
 {
-    spinner->setVisible(busy);
+    auto *save = new QPushButton(parent);
+    save->setObjectName(objectName);
+    save->setFixedHeight(AppTheme::kProminentButtonHeight);
+    return save;
+}
+
+void showSaving(QPushButton *save, bool busy, const QString &idleText)
+{
     save->setEnabled(!busy);
-    save->setText(busy ? QStringLiteral("กำลังบันทึก...") : editing ? QStringLiteral("บันทึกการแก้ไข") : createText);
+    save->setText(busy ? QStringLiteral("กำลังบันทึก...") : idleText);
 }
 
 bool tellSaveOutcome(QWidget *page, const FormPage::Outcome &outcome, const QString &doneText,
@@ -103,6 +110,17 @@ bool tellSaveOutcome(QWidget *page, const FormPage::Outcome &outcome, const QStr
         return false;
     }
     return false;
+}
+
+void tellSaved(QWidget *page, bool ok, const QString &message)
+{
+    if (message.isEmpty())
+        return;
+    if (auto *host = core::SnackBarHost::of(page))
+        host->show(message, ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
+    if (ok)
+        if (core::Navigator *nav = core::Navigator::of(page))
+            nav->pop(true);
 }
 
 void addLabel(QVBoxLayout *column, const QString &text, QWidget *parent)

@@ -41,9 +41,10 @@ SwitchRow addSwitchRow(QVBoxLayout *column, QWidget *card, const QString &title)
 // power icon in the same tone.
 void showActive(const SwitchRow &row);
 
-// The save button of a form and the title bar's spinner: "กำลังบันทึก..." while saving, else
-// "บันทึกการแก้ไข" for a record being edited or `createText` for a new one.
-void showSaving(QPushButton *save, QWidget *spinner, bool busy, bool editing, const QString &createText);
+// A form's prominent save button, named `objectName`; the caller connects it.
+QPushButton *saveButton(const QString &objectName, QWidget *parent);
+// The save button off and reading "กำลังบันทึก..." while saving, else on and reading `idleText`.
+void showSaving(QPushButton *save, bool busy, const QString &idleText);
 
 // Tells how a save ended. Done: `doneText` as a success and the page pops with true. Refused:
 // `recheck` is checked again (so the server's messages show) and the server's text warns. Failed:
@@ -51,6 +52,9 @@ void showSaving(QPushButton *save, QWidget *spinner, bool busy, bool editing, co
 // the caller then touches nothing of it.
 bool tellSaveOutcome(QWidget *page, const FormPage::Outcome &outcome, const QString &doneText,
     const QString &failedPrefix, std::initializer_list<FormField *> recheck);
+// Tells a save's answer from a form's own state: nothing without a message, else the message as
+// a success (the page then pops with true) or as an error.
+void tellSaved(QWidget *page, bool ok, const QString &message);
 
 // A field's label in the forms' look, added to `column` above the field that follows.
 void addLabel(QVBoxLayout *column, const QString &text, QWidget *parent);

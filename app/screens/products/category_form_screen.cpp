@@ -71,9 +71,7 @@ CategoryFormScreen::CategoryFormScreen(core::AppScope &scope, std::optional<Cate
         }
         body->addWidget(info);
     }
-    m_save = new QPushButton(m_scaffold->body());
-    m_save->setObjectName(QStringLiteral("category_save_button"));
-    m_save->setFixedHeight(AppTheme::kProminentButtonHeight);
+    m_save = formrows::saveButton(QStringLiteral("category_save_button"), m_scaffold->body());
     connect(m_save, &QPushButton::clicked, this, [this] { run(saveCategory()); });
     body->addWidget(m_save);
     body->addStretch(1);

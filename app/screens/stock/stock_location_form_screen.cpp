@@ -79,9 +79,7 @@ StockLocationFormScreen::StockLocationFormScreen(
     connect(m_active.toggle, &ToggleSwitch::toggled, this, &StockLocationFormScreen::showSwitches);
     column->addWidget(options);
 
-    m_save = new QPushButton(page);
-    m_save->setObjectName(QStringLiteral("stockLocationSaveButton"));
-    m_save->setFixedHeight(AppTheme::kProminentButtonHeight);
+    m_save = formrows::saveButton(QStringLiteral("stockLocationSaveButton"), page);
     connect(m_save, &QPushButton::clicked, this, [this] { run(_submitForm()); });
     column->addWidget(m_save);
     column->addStretch(1);
@@ -105,8 +103,10 @@ void StockLocationFormScreen::showSwitches()
 
 void StockLocationFormScreen::refreshBusy()
 {
+    const bool busy = m_state->form().isBusy();
+    m_savingSpinner->setVisible(busy);
     formrows::showSaving(
-        m_save, m_savingSpinner, m_state->form().isBusy(), m_state->isEditing(), QStringLiteral("เพิ่มสถานที่เก็บสินค้า"));
+        m_save, busy, m_state->isEditing() ? QStringLiteral("บันทึกการแก้ไข") : QStringLiteral("เพิ่มสถานที่เก็บสินค้า"));
 }
 
 bool StockLocationFormScreen::validateAll()

@@ -82,9 +82,7 @@ POSTerminalFormScreen::POSTerminalFormScreen(
     connect(m_active.toggle, &ToggleSwitch::toggled, this, [this] { formrows::showActive(m_active); });
     column->addWidget(status);
 
-    m_save = new QPushButton(page);
-    m_save->setObjectName(QStringLiteral("terminalSaveButton"));
-    m_save->setFixedHeight(AppTheme::kProminentButtonHeight);
+    m_save = formrows::saveButton(QStringLiteral("terminalSaveButton"), page);
     connect(m_save, &QPushButton::clicked, this, [this] { run(submit()); });
     column->addWidget(m_save);
     column->addStretch(1);
@@ -139,8 +137,10 @@ QCoro::Task<void> POSTerminalFormScreen::loadLocations()
 
 void POSTerminalFormScreen::refreshBusy()
 {
+    const bool busy = m_state->form().isBusy();
+    m_savingSpinner->setVisible(busy);
     formrows::showSaving(
-        m_save, m_savingSpinner, m_state->form().isBusy(), m_state->isEditing(), QStringLiteral("เพิ่มจุดขาย"));
+        m_save, busy, m_state->isEditing() ? QStringLiteral("บันทึกการแก้ไข") : QStringLiteral("เพิ่มจุดขาย"));
 }
 
 QCoro::Task<void> POSTerminalFormScreen::submit()
