@@ -18,13 +18,13 @@
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tap_frame.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -34,28 +34,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("ExpenseListScreen");
-
-// A card that opens the detail when tapped outside its buttons.
-class ExpenseCard final : public QFrame
-{
-public:
-    ExpenseCard(std::function<void()> onTap, QWidget *parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 QLabel *iconOf(const QString &name, QRgb color, QWidget *parent, int px = AppTheme::kIconSize)
 {
@@ -260,7 +238,7 @@ void ExpenseListScreen::rebuildCards()
 QFrame *ExpenseListScreen::makeCard(const Expense &expense)
 {
     const qint64 id = expense.id;
-    auto *card = new ExpenseCard([this, id] { run(openDetail(id)); }, nullptr);
+    auto *card = new TapFrame([this, id] { run(openDetail(id)); }, nullptr);
     card->setObjectName(QStringLiteral("expenseCard"));
     AppTheme::setVariant(card, QStringLiteral("card"));
     auto *rows = new QVBoxLayout(card);
