@@ -114,6 +114,15 @@ RowsArea makeRowsArea(QWidget *parent)
     return area;
 }
 
+RowsArea makeCardColumn(QWidget *parent)
+{
+    RowsArea area = makeRowsArea(parent);
+    area.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.layout->setContentsMargins(0, 0, 0, 80);
+    area.layout->addStretch(1);
+    return area;
+}
+
 CardRow makeCardRow(
     QWidget *parent, const QString &objectName, QWidget *leading, const QString &name, const QString &nameObjectName)
 {

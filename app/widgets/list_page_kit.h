@@ -62,6 +62,9 @@ struct RowsArea
     QVBoxLayout *layout = nullptr;
 };
 RowsArea makeRowsArea(QWidget *parent);
+// The same for a column of cards that never scrolls sideways and keeps its cards at the top: its
+// layout holds a stretch (keep one last when refilling it) and leaves 80 pixels under the last card.
+RowsArea makeCardColumn(QWidget *parent);
 
 // A record's card, named `objectName`: the "card" look with the cards' padding, `leading` (its
 // icon or avatar) first, then a column that takes the free width and starts with the record's

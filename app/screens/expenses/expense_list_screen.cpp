@@ -117,18 +117,10 @@ ExpenseListScreen::ExpenseListScreen(core::AppScope &scope, QWidget *parent)
     m_chipRow->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_chips);
 
-    auto *scroll = new QScrollArea(content);
-    scroll->setObjectName(QStringLiteral("expenseScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *cards = new QWidget(scroll);
-    m_cardColumn = new QVBoxLayout(cards);
-    m_cardColumn->setContentsMargins(0, 0, 0, 80);
-    m_cardColumn->setSpacing(AppTheme::kGap);
-    m_cardColumn->addStretch(1);
-    scroll->setWidget(cards);
-    column->addWidget(scroll, 1);
+    const listpage::RowsArea rows = listpage::makeCardColumn(content);
+    rows.scroll->setObjectName(QStringLiteral("expenseScroll"));
+    m_cardColumn = rows.layout;
+    column->addWidget(rows.scroll, 1);
 
     auto *empty = new QWidget(body);
     auto *emptyColumn = new QVBoxLayout(empty);

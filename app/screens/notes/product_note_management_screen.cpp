@@ -101,17 +101,9 @@ ProductNoteManagementScreen::ProductNoteManagementScreen(core::AppScope &scope, 
     m_stack->addWidget(productkit::emptyPage(QStringLiteral("note_alt"), QStringLiteral("ยังไม่มีหมายเหตุสินค้า"),
         QStringLiteral("กดปุ่ม + เพื่อเพิ่มหมายเหตุใหม่"), QStringLiteral("noteListEmpty"), m_stack));
 
-    auto *scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *cards = new QWidget(scroll);
-    m_cardColumn = new QVBoxLayout(cards);
-    m_cardColumn->setContentsMargins(0, 0, 0, 80);
-    m_cardColumn->setSpacing(AppTheme::kGap);
-    m_cardColumn->addStretch(1);
-    scroll->setWidget(cards);
-    m_stack->addWidget(scroll);
+    const listpage::RowsArea rows = listpage::makeCardColumn(m_stack);
+    m_cardColumn = rows.layout;
+    m_stack->addWidget(rows.scroll);
     m_scaffold->bodyLayout()->addWidget(m_stack, 1);
 
     m_addButton = listpage::makeAddButton(
