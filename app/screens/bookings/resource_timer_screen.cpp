@@ -218,11 +218,10 @@ QCoro::Task<void> ResourceTimerScreen::tapResource(Resource resource)
 {
     const QPointer<ResourceTimerScreen> alive(this);
     const bool running = m_state.isRunning(resource.id);
-    productkit::Question question;
-    question.objectName = QStringLiteral("resourceTimerQuestion");
-    question.title = running ? QStringLiteral("หยุดการทำงาน") : QStringLiteral("เริ่มการทำงาน");
-    question.text = running ? ResourceTimerState::stopQuestion(resource) : ResourceTimerState::startQuestion(resource);
-    question.confirmLabel = QStringLiteral("ยืนยัน");
+    productkit::Question question = productkit::confirmQuestion(QStringLiteral("resourceTimerQuestion"),
+        running ? QStringLiteral("หยุดการทำงาน") : QStringLiteral("เริ่มการทำงาน"),
+        running ? ResourceTimerState::stopQuestion(resource) : ResourceTimerState::startQuestion(resource),
+        QStringLiteral("ยืนยัน"));
     question.confirmVariant.clear();
     const bool confirmed = co_await productkit::ask(this, question);
     if (!alive || !confirmed)

@@ -385,11 +385,8 @@ QCoro::Task<void> ExpenseListScreen::openDetail(qint64 id)
 QCoro::Task<void> ExpenseListScreen::deleteExpense(Expense expense)
 {
     const QPointer<ExpenseListScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("expenseDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = ExpenseListState::deleteQuestion(expense);
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question
+        = productkit::confirmDelete(QStringLiteral("expenseDeleteQuestion"), ExpenseListState::deleteQuestion(expense));
     const bool confirmed = co_await productkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;

@@ -266,11 +266,8 @@ QCoro::Task<void> ProductNoteManagementScreen::showEditNoteDialog(ProductNote no
 QCoro::Task<void> ProductNoteManagementScreen::showDeleteConfirmDialog(ProductNote note)
 {
     const QPointer<ProductNoteManagementScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("noteDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = NoteManagementState::deleteQuestion(note.noteMessage);
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(
+        QStringLiteral("noteDeleteQuestion"), NoteManagementState::deleteQuestion(note.noteMessage));
     const bool confirmed = co_await productkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;

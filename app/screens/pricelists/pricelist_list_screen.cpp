@@ -231,11 +231,8 @@ QCoro::Task<void> PricelistListScreen::deletePricelist(Pricelist pricelist)
 {
     const QPointer<PricelistListScreen> alive(this);
     if (!pricelist.isDefault) {
-        productkit::Question question;
-        question.objectName = QStringLiteral("pricelistDeleteQuestion");
-        question.title = QStringLiteral("ยืนยันการลบ");
-        question.text = PricelistListState::deleteQuestion(pricelist.name);
-        question.confirmLabel = QStringLiteral("ลบ");
+        const productkit::Question question = productkit::confirmDelete(
+            QStringLiteral("pricelistDeleteQuestion"), PricelistListState::deleteQuestion(pricelist.name));
         const bool confirmed = co_await productkit::ask(this, question);
         if (!alive || !confirmed)
             co_return;

@@ -200,11 +200,8 @@ QCoro::Task<void> StockTransferListScreen::confirmDelete(StockTransfer transfer)
         stocklook::tell(this, QStringLiteral("ไม่สามารถลบใบโอนที่ยืนยันแล้ว"), false);
         co_return;
     }
-    productkit::Question question;
-    question.objectName = QStringLiteral("transferDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = QStringLiteral("คุณต้องการลบใบโอนเลขที่ ") + transfer.transferNumber + QStringLiteral(" หรือไม่?");
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(QStringLiteral("transferDeleteQuestion"),
+        QStringLiteral("คุณต้องการลบใบโอนเลขที่ ") + transfer.transferNumber + QStringLiteral(" หรือไม่?"));
     const bool yes = co_await productkit::ask(this, question);
     if (!alive || !yes)
         co_return;
