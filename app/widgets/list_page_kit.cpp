@@ -249,6 +249,21 @@ QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QStr
     return page;
 }
 
+EmptyOffer makeEmptyOffer(const QString &iconName, const QString &title, const QString &titleName,
+    const QString &buttonText, const QString &buttonName, QWidget *parent)
+{
+    EmptyOffer offer;
+    offer.page = new QWidget(parent);
+    auto *column = new QVBoxLayout(offer.page);
+    column->addStretch(1);
+    column->addWidget(makeEmptyPage(iconName, title, titleName, offer.page));
+    offer.button = new QPushButton(buttonText, offer.page);
+    offer.button->setObjectName(buttonName);
+    column->addWidget(offer.button, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    return offer;
+}
+
 void StateFaces::show(bool loading, const std::optional<QString> &error, bool empty) const
 {
     if (loading)

@@ -92,6 +92,15 @@ QList<QFrame *> framesIn(const QLayout *layout);
 
 // A centred grey icon over a title (named `titleName`) in the "subtitle" look.
 QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QString &titleName, QWidget *parent);
+// The same over a centred button reading `buttonText` (named `buttonName`) that offers to make
+// the first record; the caller connects it.
+struct EmptyOffer
+{
+    QWidget *page = nullptr;
+    QPushButton *button = nullptr;
+};
+EmptyOffer makeEmptyOffer(const QString &iconName, const QString &title, const QString &titleName,
+    const QString &buttonText, const QString &buttonName, QWidget *parent);
 
 // Adds to `stack` its next page: a centred spinner in the theme's primary colour.
 QWidget *addSpinnerPage(QStackedWidget *stack);
