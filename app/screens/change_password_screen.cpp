@@ -221,16 +221,12 @@ QCoro::Task<void> ChangePasswordScreen::_submitForm()
     }
     if (!alive)
         co_return;
-    if (!failure) {
-        setSubmitting(false);
-        userform::closeWithSuccess(this,
-            own ? QStringLiteral("เปลี่ยนรหัสผ่านของคุณเรียบร้อยแล้ว")
-                : QStringLiteral("เปลี่ยนรหัสผ่านของ ") + m_user.username() + QStringLiteral(" เรียบร้อยแล้ว"));
-        co_return;
-    }
-    userform::reportSubmitFailure(this, failure, [this](QMap<QString, QStringList> errors) {
-        _setFieldErrors(std::move(errors));
-        validateFields();
-    });
     setSubmitting(false);
+    userform::reportSubmission(this, failure,
+        own ? QStringLiteral("เปลี่ยนรหัสผ่านของคุณเรียบร้อยแล้ว")
+            : QStringLiteral("เปลี่ยนรหัสผ่านของ ") + m_user.username() + QStringLiteral(" เรียบร้อยแล้ว"),
+        [this](QMap<QString, QStringList> errors) {
+            _setFieldErrors(std::move(errors));
+            validateFields();
+        });
 }

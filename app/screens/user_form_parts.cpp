@@ -160,4 +160,13 @@ void reportSubmitFailure(QWidget *page, const std::exception_ptr &failure,
     }
 }
 
+void reportSubmission(QWidget *page, const std::exception_ptr &failure, const QString &successText,
+    const std::function<void(QMap<QString, QStringList>)> &applyFieldErrors)
+{
+    if (failure)
+        reportSubmitFailure(page, failure, applyFieldErrors);
+    else
+        closeWithSuccess(page, successText);
+}
+
 } // namespace userform

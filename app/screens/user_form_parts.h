@@ -48,5 +48,9 @@ void closeWithSuccess(QWidget *page, const QString &text);
 // warns with its text; anything else shows "เกิดข้อผิดพลาด: <why>".
 void reportSubmitFailure(QWidget *page, const std::exception_ptr &failure,
     const std::function<void(QMap<QString, QStringList>)> &applyFieldErrors);
+// How a submission ended: without a failure the page closes with `successText`, else the
+// failure is reported as above.
+void reportSubmission(QWidget *page, const std::exception_ptr &failure, const QString &successText,
+    const std::function<void(QMap<QString, QStringList>)> &applyFieldErrors);
 
 } // namespace userform

@@ -247,15 +247,11 @@ QCoro::Task<void> UserFormScreen::_submitForm()
     }
     if (!alive)
         co_return;
-    if (!failure) {
-        setSubmitting(false);
-        userform::closeWithSuccess(
-            this, editing ? QStringLiteral("แก้ไขผู้ใช้เรียบร้อยแล้ว") : QStringLiteral("สร้างผู้ใช้เรียบร้อยแล้ว"));
-        co_return;
-    }
-    userform::reportSubmitFailure(this, failure, [this](QMap<QString, QStringList> errors) {
-        _setFieldErrors(std::move(errors));
-        validateFields();
-    });
     setSubmitting(false);
+    userform::reportSubmission(this, failure,
+        editing ? QStringLiteral("แก้ไขผู้ใช้เรียบร้อยแล้ว") : QStringLiteral("สร้างผู้ใช้เรียบร้อยแล้ว"),
+        [this](QMap<QString, QStringList> errors) {
+            _setFieldErrors(std::move(errors));
+            validateFields();
+        });
 }

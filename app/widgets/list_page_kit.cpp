@@ -114,6 +114,15 @@ RowsArea makeRowsArea(QWidget *parent)
     return area;
 }
 
+RowsArea makeCardColumn(QWidget *parent)
+{
+    RowsArea area = makeRowsArea(parent);
+    area.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.layout->setContentsMargins(0, 0, 0, 80);
+    area.layout->addStretch(1);
+    return area;
+}
+
 CardRow makeCardRow(
     QWidget *parent, const QString &objectName, QWidget *leading, const QString &name, const QString &nameObjectName)
 {
@@ -238,6 +247,21 @@ QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QStr
     column->addWidget(heading);
     column->addStretch(1);
     return page;
+}
+
+EmptyOffer makeEmptyOffer(const QString &iconName, const QString &title, const QString &titleName,
+    const QString &buttonText, const QString &buttonName, QWidget *parent)
+{
+    EmptyOffer offer;
+    offer.page = new QWidget(parent);
+    auto *column = new QVBoxLayout(offer.page);
+    column->addStretch(1);
+    column->addWidget(makeEmptyPage(iconName, title, titleName, offer.page));
+    offer.button = new QPushButton(buttonText, offer.page);
+    offer.button->setObjectName(buttonName);
+    column->addWidget(offer.button, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    return offer;
 }
 
 void StateFaces::show(bool loading, const std::optional<QString> &error, bool empty) const

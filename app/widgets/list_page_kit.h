@@ -62,6 +62,9 @@ struct RowsArea
     QVBoxLayout *layout = nullptr;
 };
 RowsArea makeRowsArea(QWidget *parent);
+// The same for a column of cards that never scrolls sideways and keeps its cards at the top: its
+// layout holds a stretch (keep one last when refilling it) and leaves 80 pixels under the last card.
+RowsArea makeCardColumn(QWidget *parent);
 
 // A record's card, named `objectName`: the "card" look with the cards' padding, `leading` (its
 // icon or avatar) first, then a column that takes the free width and starts with the record's
@@ -89,6 +92,15 @@ QList<QFrame *> framesIn(const QLayout *layout);
 
 // A centred grey icon over a title (named `titleName`) in the "subtitle" look.
 QWidget *makeEmptyPage(const QString &iconName, const QString &title, const QString &titleName, QWidget *parent);
+// The same over a centred button reading `buttonText` (named `buttonName`) that offers to make
+// the first record; the caller connects it.
+struct EmptyOffer
+{
+    QWidget *page = nullptr;
+    QPushButton *button = nullptr;
+};
+EmptyOffer makeEmptyOffer(const QString &iconName, const QString &title, const QString &titleName,
+    const QString &buttonText, const QString &buttonName, QWidget *parent);
 
 // Adds to `stack` its next page: a centred spinner in the theme's primary colour.
 QWidget *addSpinnerPage(QStackedWidget *stack);

@@ -1,20 +1,13 @@
 #pragma once
 // A framed row of a form that reports a click, for rows that open a picker (a time, a colour).
 // Dressed as the theme's tap field. Owned by its form.
-#include <QFrame>
-#include <functional>
+#include "widgets/tap_frame.h"
 
-class TapRow final : public QFrame
+class TapRow final : public TapFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TapRow)
 
 public:
     TapRow(std::function<void()> onTap, QWidget *parent);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    std::function<void()> m_onTap;
 };

@@ -4,11 +4,11 @@
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
-#include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/dialogs/date_picker_dialog.h"
+#include "widgets/form_rows.h"
 #include "widgets/page_scaffold.h"
 
 #include <QComboBox>
@@ -57,7 +57,7 @@ BookingFormScreen::BookingFormScreen(core::AppScope &scope, std::optional<Bookin
     QWidget *content = column.content;
     const std::optional<Booking> &held = m_state.booking();
 
-    column.layout->addWidget(productkit::text(QStringLiteral("เลือกทรัพยากร *"), QStringLiteral("fieldLabel"), content));
+    formrows::addLabel(column.layout, QStringLiteral("เลือกทรัพยากร *"), content);
     m_resource = new QComboBox(content);
     m_resource->setObjectName(QStringLiteral("bookingResourceField"));
     connect(m_resource, &QComboBox::activated, this,
@@ -66,12 +66,12 @@ BookingFormScreen::BookingFormScreen(core::AppScope &scope, std::optional<Bookin
 
     // The customer is a new booking's: a change does not send it.
     const QString nameLabel = m_state.isEditing() ? QStringLiteral("ชื่อลูกค้า") : QStringLiteral("ชื่อลูกค้า *");
-    column.layout->addWidget(productkit::text(nameLabel, QStringLiteral("fieldLabel"), content));
+    formrows::addLabel(column.layout, nameLabel, content);
     m_name = new QLineEdit(held && held->customer ? held->customer->name : QString(), content);
     m_name->setObjectName(QStringLiteral("bookingCustomerNameField"));
     m_name->setReadOnly(m_state.isEditing());
     column.layout->addWidget(m_name);
-    column.layout->addWidget(productkit::text(QStringLiteral("เบอร์โทรศัพท์"), QStringLiteral("fieldLabel"), content));
+    formrows::addLabel(column.layout, QStringLiteral("เบอร์โทรศัพท์"), content);
     m_phone = new QLineEdit(held && held->customer ? held->customer->phone.value_or(QString()) : QString(), content);
     m_phone->setObjectName(QStringLiteral("bookingCustomerPhoneField"));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -88,7 +88,7 @@ BookingFormScreen::BookingFormScreen(core::AppScope &scope, std::optional<Bookin
     connect(m_end, &QPushButton::clicked, this, [this] { core::runDetached(pickEnd(), kOwner); });
     column.layout->addWidget(m_end);
 
-    column.layout->addWidget(productkit::text(QStringLiteral("สถานะ"), QStringLiteral("fieldLabel"), content));
+    formrows::addLabel(column.layout, QStringLiteral("สถานะ"), content);
     m_status = new QComboBox(content);
     m_status->setObjectName(QStringLiteral("bookingStatusField"));
     for (const auto &[label, value] : bookingFormStatuses())
@@ -99,15 +99,12 @@ BookingFormScreen::BookingFormScreen(core::AppScope &scope, std::optional<Bookin
         [this](int index) { m_state.chooseStatus(m_status->itemData(index).toString()); });
     column.layout->addWidget(m_status);
 
-    column.layout->addWidget(productkit::text(QStringLiteral("หมายเหตุ"), QStringLiteral("fieldLabel"), content));
-    m_notes = new QPlainTextEdit(held ? held->notes.value_or(QString()) : QString(), content);
-    m_notes->setObjectName(QStringLiteral("bookingNotesField"));
-    m_notes->setFixedHeight(3 * m_notes->fontMetrics().lineSpacing() + 24);
+    formrows::addLabel(column.layout, QStringLiteral("หมายเหตุ"), content);
+    m_notes = formrows::notesBox(
+        held ? held->notes.value_or(QString()) : QString(), QStringLiteral("bookingNotesField"), content);
     column.layout->addWidget(m_notes);
 
-    m_save = new QPushButton(content);
-    m_save->setObjectName(QStringLiteral("bookingSaveButton"));
-    m_save->setFixedHeight(AppTheme::kProminentButtonHeight);
+    m_save = formrows::saveButton(QStringLiteral("bookingSaveButton"), content);
     connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(submit(), kOwner); });
     column.layout->addWidget(m_save);
     column.layout->addStretch(1);
@@ -145,11 +142,8 @@ void BookingFormScreen::refresh()
     m_end->setEnabled(date && m_state.startTime());
     m_end->setText(
         m_state.endTime() ? BookingFormState::timeText(*m_state.endTime()) : QStringLiteral("เลือกเวลาสิ้นสุด *"));
-    const bool saving = m_state.isSaving();
-    m_save->setEnabled(!saving);
-    m_save->setText(saving        ? QStringLiteral("กำลังบันทึก...")
-            : m_state.isEditing() ? QStringLiteral("อัปเดต")
-                                  : QStringLiteral("สร้าง"));
+    formrows::showSaving(
+        m_save, m_state.isSaving(), m_state.isEditing() ? QStringLiteral("อัปเดต") : QStringLiteral("สร้าง"));
 }
 
 QCoro::Task<void> BookingFormScreen::pickDate()
@@ -214,10 +208,6 @@ QCoro::Task<void> BookingFormScreen::submit()
     const QPointer<BookingFormScreen> alive(this);
     const BookingFormState::Outcome outcome
         = co_await m_state.save(m_name->text(), m_phone->text(), m_notes->toPlainText());
-    if (!alive || outcome.message.isEmpty())
-        co_return;
-    productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
-    if (outcome.ok)
-        if (core::Navigator *nav = core::Navigator::of(this))
-            nav->pop(true);
+    if (alive)
+        formrows::tellSaved(this, outcome.ok, outcome.message);
 }

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -229,11 +230,8 @@ QCoro::Task<void> BookingListScreen::openForm(std::optional<Booking> booking)
 QCoro::Task<void> BookingListScreen::cancelBooking(qint64 id)
 {
     const QPointer<BookingListScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("bookingCancelQuestion");
-    question.title = QStringLiteral("ยืนยันการยกเลิก");
-    question.text = QStringLiteral("คุณแน่ใจหรือไม่ที่จะยกเลิกการจองนี้?");
-    question.confirmLabel = QStringLiteral("ยกเลิก");
+    const productkit::Question question = productkit::confirmQuestion(QStringLiteral("bookingCancelQuestion"),
+        QStringLiteral("ยืนยันการยกเลิก"), QStringLiteral("คุณแน่ใจหรือไม่ที่จะยกเลิกการจองนี้?"), QStringLiteral("ยกเลิก"));
     const bool confirmed = co_await productkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;

@@ -3,11 +3,10 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
-#include "core/ui/snack_bar_host.h"
 #include "providers/product_provider.h"
 #include "providers/resource_list_state.h"
-#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/form_rows.h"
 #include "widgets/page_scaffold.h"
 
 #include <QCheckBox>
@@ -24,11 +23,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("ResourceFormScreen");
-
-QLabel *formLabel(const QString &text, QWidget *parent)
-{
-    return productkit::text(text, QStringLiteral("fieldLabel"), parent);
-}
 
 QPixmap swatchOf(const QString &text)
 {
@@ -55,12 +49,12 @@ ResourceFormScreen::ResourceFormScreen(core::AppScope &scope, std::optional<Reso
     QWidget *content = column.content;
     const std::optional<Resource> &held = m_state.resource();
 
-    column.layout->addWidget(formLabel(QStringLiteral("ชื่อทรัพยากร *"), content));
+    formrows::addLabel(column.layout, QStringLiteral("ชื่อทรัพยากร *"), content);
     m_name = new QLineEdit(held ? held->name : QString(), content);
     m_name->setObjectName(QStringLiteral("resourceNameField"));
     column.layout->addWidget(m_name);
 
-    column.layout->addWidget(formLabel(QStringLiteral("ประเภท"), content));
+    formrows::addLabel(column.layout, QStringLiteral("ประเภท"), content);
     m_type = new QComboBox(content);
     m_type->setObjectName(QStringLiteral("resourceTypeField"));
     for (const QString &type : { Resource::kStaff, Resource::kRoom, Resource::kEquipment })
@@ -72,13 +66,12 @@ ResourceFormScreen::ResourceFormScreen(core::AppScope &scope, std::optional<Reso
     m_type->setCurrentIndex(m_type->findData(type));
     column.layout->addWidget(m_type);
 
-    column.layout->addWidget(formLabel(QStringLiteral("รายละเอียด"), content));
-    m_description = new QPlainTextEdit(held ? held->description.value_or(QString()) : QString(), content);
-    m_description->setObjectName(QStringLiteral("resourceDescriptionField"));
-    m_description->setFixedHeight(3 * m_description->fontMetrics().lineSpacing() + 24);
+    formrows::addLabel(column.layout, QStringLiteral("รายละเอียด"), content);
+    m_description = formrows::notesBox(
+        held ? held->description.value_or(QString()) : QString(), QStringLiteral("resourceDescriptionField"), content);
     column.layout->addWidget(m_description);
 
-    column.layout->addWidget(formLabel(QStringLiteral("สี (HEX)"), content));
+    formrows::addLabel(column.layout, QStringLiteral("สี (HEX)"), content);
     auto *colorRow = new QHBoxLayout;
     m_color
         = new QLineEdit(held ? held->color.value_or(QStringLiteral("#FF5733")) : QStringLiteral("#FF5733"), content);
@@ -90,7 +83,7 @@ ResourceFormScreen::ResourceFormScreen(core::AppScope &scope, std::optional<Reso
     column.layout->addLayout(colorRow);
     connect(m_color, &QLineEdit::editingFinished, this, &ResourceFormScreen::refresh);
 
-    column.layout->addWidget(formLabel(QStringLiteral("สินค้าบริการ (Service Product)"), content));
+    formrows::addLabel(column.layout, QStringLiteral("สินค้าบริการ (Service Product)"), content);
     m_product = new QComboBox(content);
     m_product->setObjectName(QStringLiteral("resourceProductField"));
     m_product->setPlaceholderText(QStringLiteral("เลือกสินค้าที่เกี่ยวข้อง"));
@@ -100,7 +93,7 @@ ResourceFormScreen::ResourceFormScreen(core::AppScope &scope, std::optional<Reso
         m_state.chooseProduct(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
     });
 
-    column.layout->addWidget(formLabel(QStringLiteral("ลำดับการแสดง"), content));
+    formrows::addLabel(column.layout, QStringLiteral("ลำดับการแสดง"), content);
     m_order = new QLineEdit(QString::number(held ? held->displayOrder : 0), content);
     m_order->setObjectName(QStringLiteral("resourceOrderField"));
     m_order->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -111,9 +104,7 @@ ResourceFormScreen::ResourceFormScreen(core::AppScope &scope, std::optional<Reso
     m_active->setChecked(held ? held->isActive : true);
     column.layout->addWidget(m_active);
 
-    m_save = new QPushButton(content);
-    m_save->setObjectName(QStringLiteral("resourceSaveButton"));
-    m_save->setFixedHeight(AppTheme::kProminentButtonHeight);
+    m_save = formrows::saveButton(QStringLiteral("resourceSaveButton"), content);
     connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(submit(), kOwner); });
     column.layout->addWidget(m_save);
     column.layout->addStretch(1);
@@ -136,11 +127,8 @@ void ResourceFormScreen::refresh()
     }
     const std::optional<qint64> shown = m_state.shownProductId();
     m_product->setCurrentIndex(shown ? std::max(0, m_product->findData(*shown)) : 0);
-    const bool saving = m_state.isSaving();
-    m_save->setEnabled(!saving);
-    m_save->setText(saving        ? QStringLiteral("กำลังบันทึก...")
-            : m_state.isEditing() ? QStringLiteral("อัปเดต")
-                                  : QStringLiteral("สร้าง"));
+    formrows::showSaving(
+        m_save, m_state.isSaving(), m_state.isEditing() ? QStringLiteral("อัปเดต") : QStringLiteral("สร้าง"));
 }
 
 QCoro::Task<void> ResourceFormScreen::submit()
@@ -149,10 +137,6 @@ QCoro::Task<void> ResourceFormScreen::submit()
     const ResourceFormState::Values values { m_name->text(), m_type->currentData().toString(),
         m_description->toPlainText(), m_color->text(), m_active->isChecked(), m_order->text() };
     const ResourceFormState::Outcome outcome = co_await m_state.save(values);
-    if (!alive || outcome.message.isEmpty())
-        co_return;
-    productkit::showSnack(this, outcome.message, outcome.ok ? productkit::Kind::Success : productkit::Kind::Error);
-    if (outcome.ok)
-        if (core::Navigator *nav = core::Navigator::of(this))
-            nav->pop(true);
+    if (alive)
+        formrows::tellSaved(this, outcome.ok, outcome.message);
 }

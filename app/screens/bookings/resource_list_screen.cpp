@@ -204,11 +204,8 @@ QCoro::Task<void> ResourceListScreen::toggle(Resource resource)
 QCoro::Task<void> ResourceListScreen::remove(Resource resource)
 {
     const QPointer<ResourceListScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("resourceDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = ResourceListState::deleteQuestion(resource);
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(
+        QStringLiteral("resourceDeleteQuestion"), ResourceListState::deleteQuestion(resource));
     const bool confirmed = co_await productkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;

@@ -13,11 +13,11 @@
 #include "theme/app_theme.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tap_frame.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -28,29 +28,15 @@ namespace {
 const QString kOwner = QStringLiteral("ResourceTimerScreen");
 constexpr int kTilesARow = 6;
 
-// A tile that reports a tap.
-class TimerTile final : public QFrame
+// A square tile that reports a tap.
+class TimerTile final : public TapFrame
 {
 public:
-    TimerTile(std::function<void()> onTap, QWidget *parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
+    using TapFrame::TapFrame;
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
     int heightForWidth(int width) const override { return width; }
     bool hasHeightForWidth() const override { return true; }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 QString timerIconName(const QString &type)
@@ -232,11 +218,10 @@ QCoro::Task<void> ResourceTimerScreen::tapResource(Resource resource)
 {
     const QPointer<ResourceTimerScreen> alive(this);
     const bool running = m_state.isRunning(resource.id);
-    productkit::Question question;
-    question.objectName = QStringLiteral("resourceTimerQuestion");
-    question.title = running ? QStringLiteral("หยุดการทำงาน") : QStringLiteral("เริ่มการทำงาน");
-    question.text = running ? ResourceTimerState::stopQuestion(resource) : ResourceTimerState::startQuestion(resource);
-    question.confirmLabel = QStringLiteral("ยืนยัน");
+    productkit::Question question = productkit::confirmQuestion(QStringLiteral("resourceTimerQuestion"),
+        running ? QStringLiteral("หยุดการทำงาน") : QStringLiteral("เริ่มการทำงาน"),
+        running ? ResourceTimerState::stopQuestion(resource) : ResourceTimerState::startQuestion(resource),
+        QStringLiteral("ยืนยัน"));
     question.confirmVariant.clear();
     const bool confirmed = co_await productkit::ask(this, question);
     if (!alive || !confirmed)

@@ -314,11 +314,8 @@ QCoro::Task<void> ExpenseDetailScreen::deleteExpense()
     const std::optional<Expense> expense = m_state.expense();
     if (!expense)
         co_return;
-    productkit::Question question;
-    question.objectName = QStringLiteral("expenseDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = ExpenseListState::deleteQuestion(*expense);
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(
+        QStringLiteral("expenseDeleteQuestion"), ExpenseListState::deleteQuestion(*expense));
     const bool confirmed = co_await productkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;

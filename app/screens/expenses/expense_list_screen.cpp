@@ -18,13 +18,13 @@
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/tap_frame.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -34,28 +34,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("ExpenseListScreen");
-
-// A card that opens the detail when tapped outside its buttons.
-class ExpenseCard final : public QFrame
-{
-public:
-    ExpenseCard(std::function<void()> onTap, QWidget *parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 QLabel *iconOf(const QString &name, QRgb color, QWidget *parent, int px = AppTheme::kIconSize)
 {
@@ -139,18 +117,10 @@ ExpenseListScreen::ExpenseListScreen(core::AppScope &scope, QWidget *parent)
     m_chipRow->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_chips);
 
-    auto *scroll = new QScrollArea(content);
-    scroll->setObjectName(QStringLiteral("expenseScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *cards = new QWidget(scroll);
-    m_cardColumn = new QVBoxLayout(cards);
-    m_cardColumn->setContentsMargins(0, 0, 0, 80);
-    m_cardColumn->setSpacing(AppTheme::kGap);
-    m_cardColumn->addStretch(1);
-    scroll->setWidget(cards);
-    column->addWidget(scroll, 1);
+    const listpage::RowsArea rows = listpage::makeCardColumn(content);
+    rows.scroll->setObjectName(QStringLiteral("expenseScroll"));
+    m_cardColumn = rows.layout;
+    column->addWidget(rows.scroll, 1);
 
     auto *empty = new QWidget(body);
     auto *emptyColumn = new QVBoxLayout(empty);
@@ -260,7 +230,7 @@ void ExpenseListScreen::rebuildCards()
 QFrame *ExpenseListScreen::makeCard(const Expense &expense)
 {
     const qint64 id = expense.id;
-    auto *card = new ExpenseCard([this, id] { run(openDetail(id)); }, nullptr);
+    auto *card = new TapFrame([this, id] { run(openDetail(id)); }, nullptr);
     card->setObjectName(QStringLiteral("expenseCard"));
     AppTheme::setVariant(card, QStringLiteral("card"));
     auto *rows = new QVBoxLayout(card);
@@ -415,11 +385,8 @@ QCoro::Task<void> ExpenseListScreen::openDetail(qint64 id)
 QCoro::Task<void> ExpenseListScreen::deleteExpense(Expense expense)
 {
     const QPointer<ExpenseListScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("expenseDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = ExpenseListState::deleteQuestion(expense);
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question
+        = productkit::confirmDelete(QStringLiteral("expenseDeleteQuestion"), ExpenseListState::deleteQuestion(expense));
     const bool confirmed = co_await productkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;

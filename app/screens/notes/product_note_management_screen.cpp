@@ -101,17 +101,9 @@ ProductNoteManagementScreen::ProductNoteManagementScreen(core::AppScope &scope, 
     m_stack->addWidget(productkit::emptyPage(QStringLiteral("note_alt"), QStringLiteral("ยังไม่มีหมายเหตุสินค้า"),
         QStringLiteral("กดปุ่ม + เพื่อเพิ่มหมายเหตุใหม่"), QStringLiteral("noteListEmpty"), m_stack));
 
-    auto *scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *cards = new QWidget(scroll);
-    m_cardColumn = new QVBoxLayout(cards);
-    m_cardColumn->setContentsMargins(0, 0, 0, 80);
-    m_cardColumn->setSpacing(AppTheme::kGap);
-    m_cardColumn->addStretch(1);
-    scroll->setWidget(cards);
-    m_stack->addWidget(scroll);
+    const listpage::RowsArea rows = listpage::makeCardColumn(m_stack);
+    m_cardColumn = rows.layout;
+    m_stack->addWidget(rows.scroll);
     m_scaffold->bodyLayout()->addWidget(m_stack, 1);
 
     m_addButton = listpage::makeAddButton(
@@ -274,11 +266,8 @@ QCoro::Task<void> ProductNoteManagementScreen::showEditNoteDialog(ProductNote no
 QCoro::Task<void> ProductNoteManagementScreen::showDeleteConfirmDialog(ProductNote note)
 {
     const QPointer<ProductNoteManagementScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("noteDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = NoteManagementState::deleteQuestion(note.noteMessage);
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(
+        QStringLiteral("noteDeleteQuestion"), NoteManagementState::deleteQuestion(note.noteMessage));
     const bool confirmed = co_await productkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;

@@ -240,11 +240,8 @@ QCoro::Task<void> PricelistDetailScreen::deletePricelist()
 {
     const QPointer<PricelistDetailScreen> alive(this);
     if (!m_state.pricelist().isDefault) {
-        productkit::Question question;
-        question.objectName = QStringLiteral("pricelistDeleteQuestion");
-        question.title = QStringLiteral("ยืนยันการลบ");
-        question.text = m_state.deleteQuestion();
-        question.confirmLabel = QStringLiteral("ลบ");
+        const productkit::Question question
+            = productkit::confirmDelete(QStringLiteral("pricelistDeleteQuestion"), m_state.deleteQuestion());
         const bool confirmed = co_await productkit::ask(this, question);
         if (!alive || !confirmed)
             co_return;

@@ -60,17 +60,10 @@ PricelistListScreen::PricelistListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(m_state.load()); });
 
     QWidget *body = m_scaffold->body();
-    auto *scroll = new QScrollArea(body);
+    const listpage::RowsArea rows = listpage::makeCardColumn(body);
+    QScrollArea *scroll = rows.scroll;
     scroll->setObjectName(QStringLiteral("pricelistScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *cards = new QWidget(scroll);
-    m_cardColumn = new QVBoxLayout(cards);
-    m_cardColumn->setContentsMargins(0, 0, 0, 80);
-    m_cardColumn->setSpacing(AppTheme::kGap);
-    m_cardColumn->addStretch(1);
-    scroll->setWidget(cards);
+    m_cardColumn = rows.layout;
 
     auto *empty = new QWidget(body);
     auto *emptyColumn = new QVBoxLayout(empty);
@@ -238,11 +231,8 @@ QCoro::Task<void> PricelistListScreen::deletePricelist(Pricelist pricelist)
 {
     const QPointer<PricelistListScreen> alive(this);
     if (!pricelist.isDefault) {
-        productkit::Question question;
-        question.objectName = QStringLiteral("pricelistDeleteQuestion");
-        question.title = QStringLiteral("ยืนยันการลบ");
-        question.text = PricelistListState::deleteQuestion(pricelist.name);
-        question.confirmLabel = QStringLiteral("ลบ");
+        const productkit::Question question = productkit::confirmDelete(
+            QStringLiteral("pricelistDeleteQuestion"), PricelistListState::deleteQuestion(pricelist.name));
         const bool confirmed = co_await productkit::ask(this, question);
         if (!alive || !confirmed)
             co_return;

@@ -394,11 +394,8 @@ QCoro::Task<void> AttributeManagementScreen::confirmDeleteValue(AttributeValue v
         co_return;
     const qint64 id = m_selected->id;
     const QPointer<AttributeManagementScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("valueDeleteDialog");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = QStringLiteral("คุณต้องการลบตัวเลือก \"%1\" ใช่หรือไม่?").arg(value.value);
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(
+        QStringLiteral("valueDeleteDialog"), QStringLiteral("คุณต้องการลบตัวเลือก \"%1\" ใช่หรือไม่?").arg(value.value));
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)
         co_return;

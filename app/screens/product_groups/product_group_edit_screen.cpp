@@ -422,12 +422,11 @@ QCoro::Task<void> ProductGroupEditScreen::showAddValueDialog(ProductGroupAttribu
     if (!value || !alive)
         co_return;
 
-    productkit::Question question;
-    question.objectName = QStringLiteral("groupAddValueQuestion");
-    question.title = QStringLiteral("ยืนยันการเพิ่มตัวเลือก");
-    question.text = QStringLiteral("คุณต้องการเพิ่ม \"%1\" เข้าไปใน \"%2\" หรือไม่?\n\nระบบจะสร้างสินค้า Variant ใหม่ให้อัตโนมัติ")
-                        .arg(value->value, attribute.name);
-    question.confirmLabel = QStringLiteral("ยืนยัน");
+    productkit::Question question
+        = productkit::confirmQuestion(QStringLiteral("groupAddValueQuestion"), QStringLiteral("ยืนยันการเพิ่มตัวเลือก"),
+            QStringLiteral("คุณต้องการเพิ่ม \"%1\" เข้าไปใน \"%2\" หรือไม่?\n\nระบบจะสร้างสินค้า Variant ใหม่ให้อัตโนมัติ")
+                .arg(value->value, attribute.name),
+            QStringLiteral("ยืนยัน"));
     question.confirmVariant = QString();
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)
@@ -464,11 +463,8 @@ QCoro::Task<void> ProductGroupEditScreen::showAddValueDialog(ProductGroupAttribu
 QCoro::Task<void> ProductGroupEditScreen::onDeleteGroup()
 {
     const QPointer<ProductGroupEditScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("groupEditDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = QStringLiteral("คุณต้องการลบ Product Group นี้ใช่หรือไม่?");
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(
+        QStringLiteral("groupEditDeleteQuestion"), QStringLiteral("คุณต้องการลบ Product Group นี้ใช่หรือไม่?"));
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)
         co_return;

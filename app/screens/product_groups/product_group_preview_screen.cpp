@@ -254,11 +254,9 @@ QCoro::Task<void> ProductGroupPreviewScreen::onConfirmGenerate()
         co_return;
     }
     const QPointer<ProductGroupPreviewScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("variantGenerateQuestion");
-    question.title = QStringLiteral("ยืนยันการสร้างสินค้า");
-    question.text = QStringLiteral("คุณต้องการสร้างสินค้า %1 รายการใช่หรือไม่?").arg(variants.size());
-    question.confirmLabel = QStringLiteral("ยืนยัน");
+    productkit::Question question
+        = productkit::confirmQuestion(QStringLiteral("variantGenerateQuestion"), QStringLiteral("ยืนยันการสร้างสินค้า"),
+            QStringLiteral("คุณต้องการสร้างสินค้า %1 รายการใช่หรือไม่?").arg(variants.size()), QStringLiteral("ยืนยัน"));
     question.confirmVariant = QString();
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)

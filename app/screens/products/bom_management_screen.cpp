@@ -277,12 +277,9 @@ QCoro::Task<void> BomManagementScreen::_confirmDelete(int index)
     if (index < 0 || index >= m_holder.bomItems().size())
         co_return;
     const BomItem item = m_holder.bomItems().at(index);
-    productkit::Question question;
-    question.objectName = QStringLiteral("bomDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = QStringLiteral("คุณต้องการลบ \"") + item.materialName.value_or(QString())
-        + QStringLiteral("\" ออกจาก BOM หรือไม่?");
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(QStringLiteral("bomDeleteQuestion"),
+        QStringLiteral("คุณต้องการลบ \"") + item.materialName.value_or(QString())
+            + QStringLiteral("\" ออกจาก BOM หรือไม่?"));
     const bool confirmed = co_await productkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;

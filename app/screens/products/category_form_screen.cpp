@@ -2,7 +2,6 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
-#include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/category_provider.h"
 #include "screens/products/product_screen_kit.h"
@@ -11,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "utils/product_form_rules.h"
 #include "widgets/form_field.h"
+#include "widgets/form_rows.h"
 #include "widgets/page_scaffold.h"
 
 #include <QFrame>
@@ -48,12 +48,11 @@ CategoryFormScreen::CategoryFormScreen(core::AppScope &scope, std::optional<Cate
     tileLayout->addWidget(icon, 0, Qt::AlignCenter);
     body->addWidget(tile, 0, Qt::AlignHCenter);
 
-    m_name = new FormField(FormField::Kind::Text, QStringLiteral("Category Name *"), m_scaffold->body());
-    m_name->setObjectName(QStringLiteral("categoryNameFormField"));
+    m_name = formrows::field(FormField::Kind::Text, QStringLiteral("Category Name *"),
+        QStringLiteral("categoryNameFormField"), QStringLiteral("label"), QString(), &m_form.fieldErrors(),
+        QStringLiteral("name"), m_scaffold->body());
     m_name->lineEdit()->setObjectName(QStringLiteral("category_name_field"));
     m_name->lineEdit()->setPlaceholderText(QStringLiteral("Enter category name"));
-    m_name->setIcon(QStringLiteral("label"));
-    m_name->bindServerErrors(&m_form.fieldErrors(), QStringLiteral("name"));
     m_name->setRule([](const QString &v) { return productform::categoryNameError(v); });
     body->addWidget(m_name);
     if (isEditing()) {
@@ -72,9 +71,7 @@ CategoryFormScreen::CategoryFormScreen(core::AppScope &scope, std::optional<Cate
         }
         body->addWidget(info);
     }
-    m_save = new QPushButton(m_scaffold->body());
-    m_save->setObjectName(QStringLiteral("category_save_button"));
-    m_save->setFixedHeight(AppTheme::kProminentButtonHeight);
+    m_save = formrows::saveButton(QStringLiteral("category_save_button"), m_scaffold->body());
     connect(m_save, &QPushButton::clicked, this, [this] { run(saveCategory()); });
     body->addWidget(m_save);
     body->addStretch(1);
@@ -118,27 +115,12 @@ QCoro::Task<void> CategoryFormScreen::saveCategory()
     });
     refreshBusy();
     const FormPage::Outcome outcome = co_await std::move(saving);
-    if (!alive || outcome.ending == FormPage::Ending::dropped)
+    if (!alive)
         co_return;
-    switch (outcome.ending) {
-    case FormPage::Ending::done:
-        showSnack(this,
-            isEditing() ? QStringLiteral("Category updated successfully!")
-                        : QStringLiteral("Category created successfully!"),
-            Kind::Success);
-        if (core::Navigator *nav = core::Navigator::of(this))
-            nav->pop(true);
+    const QString done = isEditing() ? QStringLiteral("Category updated successfully!")
+                                     : QStringLiteral("Category created successfully!");
+    if (formrows::tellSaveOutcome(this, outcome, done, QStringLiteral("Error: "), { m_name }))
         co_return;
-    case FormPage::Ending::refused:
-        m_name->validate();
-        showSnack(this, outcome.message, Kind::Warning);
-        break;
-    case FormPage::Ending::failed:
-        showSnack(this, QStringLiteral("Error: ") + outcome.message, Kind::Error);
-        break;
-    default:
-        break;
-    }
     refreshBusy();
 }
 
@@ -162,14 +144,9 @@ QCoro::Task<void> CategoryFormScreen::deleteCategory()
     QCoro::Task<FormPage::Outcome> deleting = m_form.act([this, id] { return m_provider.deleteCategory(id); });
     refreshBusy();
     const FormPage::Outcome outcome = co_await std::move(deleting);
-    if (!alive || outcome.ending == FormPage::Ending::dropped || outcome.ending == FormPage::Ending::busy)
+    if (!alive
+        || formrows::tellSaveOutcome(this, outcome, QStringLiteral("Category deleted successfully!"),
+            QStringLiteral("Error deleting category: "), {}))
         co_return;
-    if (outcome.ending == FormPage::Ending::done) {
-        showSnack(this, QStringLiteral("Category deleted successfully!"), Kind::Success);
-        if (core::Navigator *nav = core::Navigator::of(this))
-            nav->pop(true);
-        co_return;
-    }
-    showSnack(this, QStringLiteral("Error deleting category: ") + outcome.message, Kind::Error);
     refreshBusy();
 }

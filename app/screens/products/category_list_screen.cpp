@@ -195,11 +195,8 @@ QCoro::Task<void> CategoryListScreen::deleteCategory(Category category)
         showSnack(this, QStringLiteral("ไม่สามารถลบหมวดหมู่ที่มีสินค้าได้"), Kind::Error);
         co_return;
     }
-    productkit::Question question;
-    question.objectName = QStringLiteral("categoryListDeleteDialog");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = QStringLiteral("คุณต้องการลบหมวดหมู่ \"") + category.name + QStringLiteral("\" หรือไม่?");
-    question.confirmLabel = QStringLiteral("ลบ");
+    productkit::Question question = productkit::confirmDelete(QStringLiteral("categoryListDeleteDialog"),
+        QStringLiteral("คุณต้องการลบหมวดหมู่ \"") + category.name + QStringLiteral("\" หรือไม่?"));
     question.cancelObjectName = QStringLiteral("category_list_delete_cancel_button");
     question.confirmObjectName = QStringLiteral("category_list_delete_confirm_button");
     const bool yes = co_await productkit::ask(this, question);

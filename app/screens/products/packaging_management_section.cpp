@@ -249,11 +249,8 @@ QCoro::Task<void> PackagingManagementSection::deletePackaging(qsizetype index)
         co_return;
     const QPointer<PackagingManagementSection> alive(this);
     const ProductPackaging unit = m_packagings[index];
-    productkit::Question question;
-    question.objectName = QStringLiteral("packagingDeleteDialog");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = QStringLiteral("ต้องการลบหน่วยนับ \"") + unit.name + QStringLiteral("\" หรือไม่?");
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(QStringLiteral("packagingDeleteDialog"),
+        QStringLiteral("ต้องการลบหน่วยนับ \"") + unit.name + QStringLiteral("\" หรือไม่?"));
     const bool yes = co_await productkit::ask(this, question);
     if (!alive || !yes)
         co_return;

@@ -33,6 +33,22 @@ Question deleteQuestion(const QString &objectName, const QString &title, const Q
     return question;
 }
 
+Question confirmQuestion(
+    const QString &objectName, const QString &title, const QString &text, const QString &confirmLabel)
+{
+    Question question;
+    question.objectName = objectName;
+    question.title = title;
+    question.text = text;
+    question.confirmLabel = confirmLabel;
+    return question;
+}
+
+Question confirmDelete(const QString &objectName, const QString &text)
+{
+    return confirmQuestion(objectName, QStringLiteral("ยืนยันการลบ"), text, QStringLiteral("ลบ"));
+}
+
 QCoro::Task<bool> ask(QWidget *parent, Question question)
 {
     WarningConfirmDialog::Content content;

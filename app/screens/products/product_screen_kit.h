@@ -38,6 +38,11 @@ struct Question
 // The question before deleting a record: `title`, "Are you sure you want to delete "<name>"?",
 // "Cancel" and a red "Delete".
 Question deleteQuestion(const QString &objectName, const QString &title, const QString &name);
+// A question titled `title` asking `text`, "ยกเลิก" beside a red `confirmLabel`.
+Question confirmQuestion(
+    const QString &objectName, const QString &title, const QString &text, const QString &confirmLabel);
+// The Thai question before deleting: "ยืนยันการลบ", `text`, "ยกเลิก" and a red "ลบ".
+Question confirmDelete(const QString &objectName, const QString &text);
 // Opens the question over `parent`'s window; true only for its confirming button.
 QCoro::Task<bool> ask(QWidget *parent, Question question);
 

@@ -152,11 +152,8 @@ QCoro::Task<void> ExpirationManagementScreen::_showCreateDialog()
 QCoro::Task<void> ExpirationManagementScreen::_deleteExpiration(qint64 id)
 {
     const QPointer<ExpirationManagementScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("expirationDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = QStringLiteral("คุณต้องการลบบันทึกวันหมดอายุนี้หรือไม่?");
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(
+        QStringLiteral("expirationDeleteQuestion"), QStringLiteral("คุณต้องการลบบันทึกวันหมดอายุนี้หรือไม่?"));
     const bool yes = co_await productkit::ask(this, question);
     if (!alive || !yes)
         co_return;

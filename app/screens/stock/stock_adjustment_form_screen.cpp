@@ -416,11 +416,8 @@ QCoro::Task<void> StockAdjustmentFormScreen::editCount(int index)
 QCoro::Task<void> StockAdjustmentFormScreen::deleteLine(int index)
 {
     const QPointer<StockAdjustmentFormScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("adjustmentLineDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = QStringLiteral("ต้องการลบรายการนี้หรือไม่?");
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(
+        QStringLiteral("adjustmentLineDeleteQuestion"), QStringLiteral("ต้องการลบรายการนี้หรือไม่?"));
     const bool yes = co_await productkit::ask(this, question);
     if (alive && yes)
         m_state->removeLine(index);
@@ -446,11 +443,10 @@ QCoro::Task<void> StockAdjustmentFormScreen::confirmAdjustment()
         stocklook::tell(this, refused->message, false);
         co_return;
     }
-    productkit::Question question;
-    question.objectName = QStringLiteral("adjustmentConfirmQuestion");
-    question.title = QStringLiteral("ยืนยันการนับสต็อก");
-    question.text = QStringLiteral("เมื่อยืนยันแล้วจะไม่สามารถแก้ไขได้ และจะทำการปรับสต็อกตามจำนวนที่นับได้\n\nต้องการยืนยันหรือไม่?");
-    question.confirmLabel = QStringLiteral("ยืนยัน");
+    productkit::Question question
+        = productkit::confirmQuestion(QStringLiteral("adjustmentConfirmQuestion"), QStringLiteral("ยืนยันการนับสต็อก"),
+            QStringLiteral("เมื่อยืนยันแล้วจะไม่สามารถแก้ไขได้ และจะทำการปรับสต็อกตามจำนวนที่นับได้\n\nต้องการยืนยันหรือไม่?"),
+            QStringLiteral("ยืนยัน"));
     question.confirmVariant = QStringLiteral("success");
     const bool yes = co_await productkit::ask(this, question);
     if (!alive || !yes)
@@ -468,11 +464,8 @@ QCoro::Task<void> StockAdjustmentFormScreen::deleteAdjustment()
     const QPointer<StockAdjustmentFormScreen> alive(this);
     if (m_state->isBusy())
         co_return;
-    productkit::Question question;
-    question.objectName = QStringLiteral("adjustmentDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = QStringLiteral("ต้องการลบเอกสารนี้หรือไม่?");
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(
+        QStringLiteral("adjustmentDeleteQuestion"), QStringLiteral("ต้องการลบเอกสารนี้หรือไม่?"));
     const bool yes = co_await productkit::ask(this, question);
     if (!alive || !yes)
         co_return;
@@ -488,11 +481,9 @@ QCoro::Task<void> StockAdjustmentFormScreen::leave()
 {
     const QPointer<StockAdjustmentFormScreen> alive(this);
     if (!m_state->leavesAtOnce()) {
-        productkit::Question question;
-        question.objectName = QStringLiteral("adjustmentLeaveQuestion");
-        question.title = QStringLiteral("มีการเปลี่ยนแปลงที่ยังไม่ได้บันทึก");
-        question.text = QStringLiteral("คุณต้องการออกโดยไม่บันทึกการเปลี่ยนแปลงหรือไม่?");
-        question.confirmLabel = QStringLiteral("ออกโดยไม่บันทึก");
+        const productkit::Question question = productkit::confirmQuestion(QStringLiteral("adjustmentLeaveQuestion"),
+            QStringLiteral("มีการเปลี่ยนแปลงที่ยังไม่ได้บันทึก"), QStringLiteral("คุณต้องการออกโดยไม่บันทึกการเปลี่ยนแปลงหรือไม่?"),
+            QStringLiteral("ออกโดยไม่บันทึก"));
         const bool yes = co_await productkit::ask(this, question);
         if (!alive || !yes)
             co_return;

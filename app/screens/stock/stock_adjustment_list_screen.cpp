@@ -33,13 +33,6 @@ const QString kOwner = QStringLiteral("StockAdjustmentListScreen");
 const QList<std::optional<QString>> kAdjustmentStatuses { std::nullopt, QStringLiteral("draft"),
     QStringLiteral("confirmed") };
 
-QPushButton *createButtonOf(QWidget *parent)
-{
-    auto *button = new QPushButton(QStringLiteral("สร้างใหม่"), parent);
-    button->setObjectName(QStringLiteral("adjustmentEmptyCreate"));
-    return button;
-}
-
 } // namespace
 
 StockAdjustmentListScreen::StockAdjustmentListScreen(core::AppScope &scope, QWidget *parent)
@@ -64,17 +57,12 @@ StockAdjustmentListScreen::StockAdjustmentListScreen(core::AppScope &scope, QWid
 
     const listpage::RowsArea rows = listpage::makeRowsArea(body);
     m_cardColumn = rows.layout;
-    auto *empty = new QWidget(body);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(listpage::makeEmptyPage(QStringLiteral("inventory_2"), QStringLiteral("ไม่มีข้อมูลการนับสต็อก"),
-        QStringLiteral("adjustmentEmptyText"), empty));
-    QPushButton *create = createButtonOf(empty);
-    connect(create, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kOwner); });
-    emptyColumn->addWidget(create, 0, Qt::AlignCenter);
-    emptyColumn->addStretch(1);
+    const listpage::EmptyOffer empty = listpage::makeEmptyOffer(QStringLiteral("inventory_2"),
+        QStringLiteral("ไม่มีข้อมูลการนับสต็อก"), QStringLiteral("adjustmentEmptyText"), QStringLiteral("สร้างใหม่"),
+        QStringLiteral("adjustmentEmptyCreate"), body);
+    connect(empty.button, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kOwner); });
     m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, rows.scroll,
-        listpage::StateTexts { QStringLiteral("adjustmentList"), {}, QStringLiteral("ลองใหม่"), {}, {} }, empty));
+        listpage::StateTexts { QStringLiteral("adjustmentList"), {}, QStringLiteral("ลองใหม่"), {}, {} }, empty.page));
     connect(m_faces->retry, &QPushButton::clicked, this, &StockAdjustmentListScreen::load);
     m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
 

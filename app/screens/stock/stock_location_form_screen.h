@@ -3,15 +3,14 @@
 // description, whether it is the default one and whether it is in use. Pops with true after a
 // save; the server's messages show under their fields.
 #include "models/stock_location.h"
+#include "widgets/form_rows.h"
 
 #include <QCoroTask>
 #include <QWidget>
 #include <optional>
 
 class BusyIndicator;
-class FormField;
 class PageScaffold;
-class QLabel;
 class QPushButton;
 class StockLocationFormState;
 class ToggleSwitch;
@@ -33,8 +32,8 @@ public:
     FormField *nameField() const { return m_name; }
     FormField *addressField() const { return m_address; }
     FormField *descriptionField() const { return m_description; }
-    ToggleSwitch *defaultSwitch() const { return m_default; }
-    ToggleSwitch *activeSwitch() const { return m_active; }
+    ToggleSwitch *defaultSwitch() const { return m_default.toggle; }
+    ToggleSwitch *activeSwitch() const { return m_active.toggle; }
     QPushButton *saveButton() const { return m_save; }
 
     QCoro::Task<void> _submitForm();
@@ -51,10 +50,7 @@ private:
     FormField *m_name = nullptr;
     FormField *m_address = nullptr;
     FormField *m_description = nullptr;
-    ToggleSwitch *m_default = nullptr;
-    ToggleSwitch *m_active = nullptr;
-    QLabel *m_defaultIcon = nullptr;
-    QLabel *m_activeIcon = nullptr;
-    QLabel *m_activeText = nullptr;
+    formrows::SwitchRow m_default;
+    formrows::SwitchRow m_active;
     QPushButton *m_save = nullptr;
 };

@@ -214,11 +214,8 @@ QCoro::Task<void> StockLocationListScreen::_showDeleteConfirmDialog(StockLocatio
 {
     using Ending = StockLocationListState::DeleteOutcome::Ending;
     const QPointer<StockLocationListScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("stockLocationDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = StockLocationListState::deleteQuestion(location.name);
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(
+        QStringLiteral("stockLocationDeleteQuestion"), StockLocationListState::deleteQuestion(location.name));
     const bool confirmed = co_await productkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;

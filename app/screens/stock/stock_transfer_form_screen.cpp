@@ -384,11 +384,10 @@ QCoro::Task<void> StockTransferFormScreen::confirmTransfer()
     const QPointer<StockTransferFormScreen> alive(this);
     if (!m_state->isEditMode() || !m_state->isDraft() || m_state->isLoading())
         co_return;
-    productkit::Question question;
-    question.objectName = QStringLiteral("transferConfirmQuestion");
-    question.title = QStringLiteral("ยืนยันการโอนสินค้า");
-    question.text = QStringLiteral("คุณต้องการยืนยันการโอนสินค้าหรือไม่?\n\nเมื่อยืนยันแล้ว สต็อกสินค้าจะถูกโอนจริง และไม่สามารถแก้ไขได้อีก");
-    question.confirmLabel = QStringLiteral("ยืนยัน");
+    productkit::Question question
+        = productkit::confirmQuestion(QStringLiteral("transferConfirmQuestion"), QStringLiteral("ยืนยันการโอนสินค้า"),
+            QStringLiteral("คุณต้องการยืนยันการโอนสินค้าหรือไม่?\n\nเมื่อยืนยันแล้ว สต็อกสินค้าจะถูกโอนจริง และไม่สามารถแก้ไขได้อีก"),
+            QStringLiteral("ยืนยัน"));
     question.confirmVariant = QStringLiteral("success");
     const bool yes = co_await productkit::ask(this, question);
     if (!alive || !yes)

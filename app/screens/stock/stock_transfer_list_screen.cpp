@@ -75,21 +75,15 @@ StockTransferListScreen::StockTransferListScreen(core::AppScope &scope, QWidget 
     connect(
         m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &StockTransferListScreen::loadMoreWhenNearEnd);
 
-    auto *empty = new QWidget(body);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(listpage::makeEmptyPage(QStringLiteral("swap_horiz"), QStringLiteral("ยังไม่มีรายการโอนสินค้า"),
-        QStringLiteral("transferEmptyText"), empty));
-    auto *emptyCreate = new QPushButton(QStringLiteral("สร้างใบโอนใหม่"), empty);
-    emptyCreate->setObjectName(QStringLiteral("transferEmptyCreate"));
-    connect(emptyCreate, &QPushButton::clicked, this,
+    const listpage::EmptyOffer empty = listpage::makeEmptyOffer(QStringLiteral("swap_horiz"),
+        QStringLiteral("ยังไม่มีรายการโอนสินค้า"), QStringLiteral("transferEmptyText"), QStringLiteral("สร้างใบโอนใหม่"),
+        QStringLiteral("transferEmptyCreate"), body);
+    connect(empty.button, &QPushButton::clicked, this,
         [this] { core::runDetached(openForm(std::nullopt), kTransferOwner); });
-    emptyColumn->addWidget(emptyCreate, 0, Qt::AlignCenter);
-    emptyColumn->addStretch(1);
     m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, rows.scroll,
         listpage::StateTexts {
             QStringLiteral("transferList"), QStringLiteral("ระบบยังไม่พร้อมใช้งาน"), QStringLiteral("ลองใหม่"), {}, {} },
-        empty));
+        empty.page));
     connect(m_faces->retry, &QPushButton::clicked, this, &StockTransferListScreen::load);
     m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
 
@@ -200,11 +194,8 @@ QCoro::Task<void> StockTransferListScreen::confirmDelete(StockTransfer transfer)
         stocklook::tell(this, QStringLiteral("ไม่สามารถลบใบโอนที่ยืนยันแล้ว"), false);
         co_return;
     }
-    productkit::Question question;
-    question.objectName = QStringLiteral("transferDeleteQuestion");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = QStringLiteral("คุณต้องการลบใบโอนเลขที่ ") + transfer.transferNumber + QStringLiteral(" หรือไม่?");
-    question.confirmLabel = QStringLiteral("ลบ");
+    const productkit::Question question = productkit::confirmDelete(QStringLiteral("transferDeleteQuestion"),
+        QStringLiteral("คุณต้องการลบใบโอนเลขที่ ") + transfer.transferNumber + QStringLiteral(" หรือไม่?"));
     const bool yes = co_await productkit::ask(this, question);
     if (!alive || !yes)
         co_return;

@@ -2,8 +2,6 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
-#include "core/ui/navigator.h"
-#include "icons/custom_icons.h"
 #include "providers/pos_terminal_provider.h"
 #include "providers/stock_location_provider.h"
 #include "providers/terminal_form_state.h"
@@ -17,19 +15,10 @@
 
 #include <QComboBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-using productkit::Kind;
-using productkit::showSnack;
-
-namespace {
-
-} // namespace
 
 POSTerminalFormScreen::POSTerminalFormScreen(
     core::AppScope &scope, std::optional<POSTerminal> terminal, QWidget *parent)
@@ -52,52 +41,33 @@ POSTerminalFormScreen::POSTerminalFormScreen(
 
     QFrame *card = productkit::card(page);
     auto *cardColumn = qobject_cast<QVBoxLayout *>(card->layout());
-    auto *head = new QHBoxLayout;
-    auto *headIcon = new QLabel(card);
-    headIcon->setPixmap(CustomIcons::materialIcon(
-        editing ? QStringLiteral("edit") : QStringLiteral("point_of_sale"), 32, QColor(AppTheme::kPrimary)));
-    head->addWidget(headIcon);
-    auto *headTexts = new QVBoxLayout;
-    headTexts->addWidget(detailkit::line(
-        editing ? QStringLiteral("แก้ไขข้อมูลจุดขาย") : QStringLiteral("เพิ่มจุดขายใหม่"), QStringLiteral("title"), card));
-    if (editing)
-        headTexts->addWidget(detailkit::line(
-            QStringLiteral("แก้ไขข้อมูลสำหรับ: ") + m_state->terminal()->name(), QStringLiteral("muted"), card));
-    head->addLayout(headTexts, 1);
-    cardColumn->addLayout(head);
+    formrows::addHeading(cardColumn, card, editing ? QStringLiteral("edit") : QStringLiteral("point_of_sale"),
+        editing ? QStringLiteral("แก้ไขข้อมูลจุดขาย") : QStringLiteral("เพิ่มจุดขายใหม่"),
+        editing ? std::optional<QString>(m_state->terminal()->name()) : std::nullopt);
 
     ServerFieldErrors *errors = &m_state->form().fieldErrors();
-    m_name = new FormField(FormField::Kind::Text, QStringLiteral("ชื่อจุดขาย *"), card);
-    m_name->setObjectName(QStringLiteral("terminalNameField"));
-    m_name->setIcon(QStringLiteral("point_of_sale"));
-    m_name->setNote(QStringLiteral("อย่างน้อย 2 ตัวอักษร"));
-    m_name->bindServerErrors(errors, QStringLiteral("name"));
+    m_name = formrows::field(FormField::Kind::Text, QStringLiteral("ชื่อจุดขาย *"), QStringLiteral("terminalNameField"),
+        QStringLiteral("point_of_sale"), QStringLiteral("อย่างน้อย 2 ตัวอักษร"), errors, QStringLiteral("name"), card);
     m_name->setRule(&TerminalFormState::nameError);
     m_name->setText(start.name);
     cardColumn->addWidget(m_name);
-    m_description = new FormField(FormField::Kind::Text, QStringLiteral("รายละเอียด"), card);
-    m_description->setObjectName(QStringLiteral("terminalDescriptionField"));
-    m_description->setIcon(QStringLiteral("description"));
-    m_description->setNote(QStringLiteral("ไม่บังคับ"));
-    m_description->bindServerErrors(errors, QStringLiteral("description"));
+    m_description = formrows::field(FormField::Kind::Text, QStringLiteral("รายละเอียด"),
+        QStringLiteral("terminalDescriptionField"), QStringLiteral("description"), QStringLiteral("ไม่บังคับ"), errors,
+        QStringLiteral("description"), card);
     m_description->setText(start.description);
     cardColumn->addWidget(m_description);
-    m_location = new FormField(FormField::Kind::Choice, QStringLiteral("คลังสินค้า *"), card);
-    m_location->setObjectName(QStringLiteral("terminalLocationField"));
-    m_location->setIcon(QStringLiteral("warehouse"));
-    m_location->setNote(QStringLiteral("เลือกคลังสินค้าที่เชื่อมต่อ"));
-    m_location->bindServerErrors(errors, QStringLiteral("stock_location_id"));
+    m_location = formrows::field(FormField::Kind::Choice, QStringLiteral("คลังสินค้า *"),
+        QStringLiteral("terminalLocationField"), QStringLiteral("warehouse"), QStringLiteral("เลือกคลังสินค้าที่เชื่อมต่อ"),
+        errors, QStringLiteral("stock_location_id"), card);
     m_location->setRule([this](const QString &) { return TerminalFormState::locationError(m_chosen); });
     connect(m_location->comboBox(), &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_location->comboBox()->itemData(index);
         m_chosen = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
     cardColumn->addWidget(m_location);
-    m_printer = new FormField(FormField::Kind::Text, QStringLiteral("ชื่อเครื่องพิมพ์"), card);
-    m_printer->setObjectName(QStringLiteral("terminalPrinterField"));
-    m_printer->setIcon(QStringLiteral("print"));
-    m_printer->setNote(QStringLiteral("ไม่บังคับ - ระบุชื่อเครื่องพิมพ์ที่ต้องการเชื่อมต่อ"));
-    m_printer->bindServerErrors(errors, QStringLiteral("printer_name"));
+    m_printer = formrows::field(FormField::Kind::Text, QStringLiteral("ชื่อเครื่องพิมพ์"),
+        QStringLiteral("terminalPrinterField"), QStringLiteral("print"),
+        QStringLiteral("ไม่บังคับ - ระบุชื่อเครื่องพิมพ์ที่ต้องการเชื่อมต่อ"), errors, QStringLiteral("printer_name"), card);
     m_printer->setText(start.printerName);
     cardColumn->addWidget(m_printer);
     column->addWidget(card);
@@ -105,33 +75,21 @@ POSTerminalFormScreen::POSTerminalFormScreen(
     QFrame *status = productkit::card(page);
     auto *statusColumn = qobject_cast<QVBoxLayout *>(status->layout());
     statusColumn->addWidget(detailkit::line(QStringLiteral("สถานะการใช้งาน"), QStringLiteral("subtitle"), status));
-    auto *statusRow = new QHBoxLayout;
-    m_powerIcon = new QLabel(status);
-    statusRow->addWidget(m_powerIcon);
-    auto *statusTexts = new QVBoxLayout;
-    statusTexts->addWidget(detailkit::line(QStringLiteral("สถานะการใช้งาน"), QStringLiteral("strong"), status));
-    m_activeText = detailkit::line(QString(), QStringLiteral("muted"), status);
-    m_activeText->setObjectName(QStringLiteral("terminalActiveText"));
-    statusTexts->addWidget(m_activeText);
-    statusRow->addLayout(statusTexts, 1);
-    m_active = new ToggleSwitch(status);
-    m_active->setObjectName(QStringLiteral("terminalActiveSwitch"));
-    m_active->setChecked(start.isActive);
-    connect(m_active, &ToggleSwitch::toggled, this, &POSTerminalFormScreen::showActive);
-    statusRow->addWidget(m_active);
-    statusColumn->addLayout(statusRow);
+    m_active = formrows::addSwitchRow(statusColumn, status, QStringLiteral("สถานะการใช้งาน"));
+    m_active.text->setObjectName(QStringLiteral("terminalActiveText"));
+    m_active.toggle->setObjectName(QStringLiteral("terminalActiveSwitch"));
+    m_active.toggle->setChecked(start.isActive);
+    connect(m_active.toggle, &ToggleSwitch::toggled, this, [this] { formrows::showActive(m_active); });
     column->addWidget(status);
 
-    m_save = new QPushButton(page);
-    m_save->setObjectName(QStringLiteral("terminalSaveButton"));
-    m_save->setFixedHeight(AppTheme::kProminentButtonHeight);
+    m_save = formrows::saveButton(QStringLiteral("terminalSaveButton"), page);
     connect(m_save, &QPushButton::clicked, this, [this] { run(submit()); });
     column->addWidget(m_save);
     column->addStretch(1);
 
     connect(&m_locations, &StockLocationProvider::changed, this, &POSTerminalFormScreen::fillLocations);
     fillLocations();
-    showActive();
+    formrows::showActive(m_active);
     refreshBusy();
     core::afterFrame(this, [this] { run(loadLocations()); });
 }
@@ -177,23 +135,12 @@ QCoro::Task<void> POSTerminalFormScreen::loadLocations()
         chooseLocation(own);
 }
 
-void POSTerminalFormScreen::showActive()
-{
-    const bool on = m_active->isChecked();
-    m_activeText->setText(on ? QStringLiteral("เปิดใช้งาน") : QStringLiteral("ปิดใช้งาน"));
-    AppTheme::setVariant(m_activeText, on ? QStringLiteral("success") : QStringLiteral("error"));
-    m_powerIcon->setPixmap(CustomIcons::materialIcon(
-        QStringLiteral("power_settings_new"), 28, QColor(on ? AppTheme::kSuccess : AppTheme::kDanger)));
-}
-
 void POSTerminalFormScreen::refreshBusy()
 {
     const bool busy = m_state->form().isBusy();
     m_savingSpinner->setVisible(busy);
-    m_save->setEnabled(!busy);
-    m_save->setText(busy           ? QStringLiteral("กำลังบันทึก...")
-            : m_state->isEditing() ? QStringLiteral("บันทึกการแก้ไข")
-                                   : QStringLiteral("เพิ่มจุดขาย"));
+    formrows::showSaving(
+        m_save, busy, m_state->isEditing() ? QStringLiteral("บันทึกการแก้ไข") : QStringLiteral("เพิ่มจุดขาย"));
 }
 
 QCoro::Task<void> POSTerminalFormScreen::submit()
@@ -208,30 +155,16 @@ QCoro::Task<void> POSTerminalFormScreen::submit()
         co_return;
     const QPointer<POSTerminalFormScreen> alive(this);
     TerminalFormState::Values values { m_name->value(), m_description->value(), m_chosen, m_printer->value(),
-        m_active->isChecked() };
+        m_active.toggle->isChecked() };
     QCoro::Task<FormPage::Outcome> saving = m_state->save(std::move(values));
     refreshBusy();
     const FormPage::Outcome outcome = co_await std::move(saving);
-    if (!alive || outcome.ending == FormPage::Ending::dropped)
+    if (!alive)
         co_return;
-    switch (outcome.ending) {
-    case FormPage::Ending::done:
-        showSnack(this,
-            m_state->isEditing() ? QStringLiteral("แก้ไขจุดขายเรียบร้อยแล้ว") : QStringLiteral("เพิ่มจุดขายเรียบร้อยแล้ว"),
-            Kind::Success);
-        if (core::Navigator *nav = core::Navigator::of(this))
-            nav->pop(true);
+    const QString done
+        = m_state->isEditing() ? QStringLiteral("แก้ไขจุดขายเรียบร้อยแล้ว") : QStringLiteral("เพิ่มจุดขายเรียบร้อยแล้ว");
+    if (formrows::tellSaveOutcome(
+            this, outcome, done, QStringLiteral("เกิดข้อผิดพลาด: "), { m_name, m_description, m_location, m_printer }))
         co_return;
-    case FormPage::Ending::refused:
-        for (FormField *field : { m_name, m_description, m_location, m_printer })
-            field->validate();
-        showSnack(this, outcome.message, Kind::Warning);
-        break;
-    case FormPage::Ending::failed:
-        showSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.message, Kind::Error);
-        break;
-    default:
-        break;
-    }
     refreshBusy();
 }

@@ -3,6 +3,7 @@
 // location, printer name and active switch. Pops with true after a save; a field the server
 // refused blocks the next save until it is edited.
 #include "models/pos_terminal.h"
+#include "widgets/form_rows.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -35,7 +36,7 @@ public:
     FormField *descriptionField() const { return m_description; }
     FormField *locationField() const { return m_location; }
     FormField *printerField() const { return m_printer; }
-    ToggleSwitch *activeSwitch() const { return m_active; }
+    ToggleSwitch *activeSwitch() const { return m_active.toggle; }
     QPushButton *saveButton() const { return m_save; }
     // The chosen stock location (none while nothing is chosen).
     std::optional<qint64> chosenLocation() const;
@@ -47,7 +48,6 @@ private:
     void fillLocations();
     void chooseLocation(std::optional<qint64> id);
     void refreshBusy();
-    void showActive();
     QCoro::Task<void> loadLocations();
 
     StockLocationProvider &m_locations;
@@ -59,8 +59,6 @@ private:
     FormField *m_description = nullptr;
     FormField *m_location = nullptr;
     FormField *m_printer = nullptr;
-    ToggleSwitch *m_active = nullptr;
-    QLabel *m_activeText = nullptr;
-    QLabel *m_powerIcon = nullptr;
+    formrows::SwitchRow m_active;
     QPushButton *m_save = nullptr;
 };

@@ -200,11 +200,8 @@ QCoro::Task<void> POSTerminalListScreen::confirmDelete(POSTerminal terminal)
     const QPointer<POSTerminalListScreen> alive(this);
     if (!terminal.id())
         co_return;
-    productkit::Question question;
-    question.objectName = QStringLiteral("terminalDeleteDialog");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = QStringLiteral("คุณต้องการลบจุดขาย \"") + terminal.name() + QStringLiteral("\" หรือไม่?");
-    question.confirmLabel = QStringLiteral("ลบ");
+    productkit::Question question = productkit::confirmDelete(QStringLiteral("terminalDeleteDialog"),
+        QStringLiteral("คุณต้องการลบจุดขาย \"") + terminal.name() + QStringLiteral("\" หรือไม่?"));
     question.cancelObjectName = QStringLiteral("terminalDeleteCancel");
     question.confirmObjectName = QStringLiteral("terminalDeleteConfirm");
     const bool yes = co_await productkit::ask(this, question);

@@ -299,11 +299,8 @@ QCoro::Task<void> WorkerManagementScreen::openEditDialog(Worker worker)
 QCoro::Task<void> WorkerManagementScreen::confirmDelete(Worker worker)
 {
     const QPointer<WorkerManagementScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("workerDeleteDialog");
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = QStringLiteral("คุณต้องการลบ Worker \"") + worker.name + QStringLiteral("\" ใช่หรือไม่?");
-    question.confirmLabel = QStringLiteral("ลบ");
+    productkit::Question question = productkit::confirmDelete(QStringLiteral("workerDeleteDialog"),
+        QStringLiteral("คุณต้องการลบ Worker \"") + worker.name + QStringLiteral("\" ใช่หรือไม่?"));
     question.cancelObjectName = QStringLiteral("workerDeleteCancel");
     question.confirmObjectName = QStringLiteral("workerDeleteConfirm");
     const bool yes = co_await productkit::ask(this, question);

@@ -22,19 +22,34 @@ CalendarDialog::CalendarDialog(QDate initial, QDate first, QDate last, QWidget *
     setObjectName(QStringLiteral("datePickerDialog"));
     setModal(true);
     m_column = new QVBoxLayout(this);
-    m_calendar = new QCalendarWidget(this);
-    m_calendar->setObjectName(QStringLiteral("datePickerCalendar"));
-    m_calendar->setDateRange(first, last);
+    m_calendar = makeCalendar(QStringLiteral("datePickerCalendar"), first, last, this);
     m_calendar->setSelectedDate(within(initial, first, last));
-    m_calendar->setGridVisible(false);
     m_column->addWidget(m_calendar);
-    auto *buttons = new QDialogButtonBox(this);
-    m_cancel = buttons->addButton(QStringLiteral("ยกเลิก"), QDialogButtonBox::RejectRole);
-    m_ok = buttons->addButton(QStringLiteral("ตกลง"), QDialogButtonBox::AcceptRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const Buttons buttons = makeButtons(this);
+    m_cancel = buttons.cancel;
+    m_ok = buttons.ok;
     connect(m_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
-    m_column->addWidget(buttons);
+    m_column->addWidget(buttons.box);
+}
+
+QCalendarWidget *CalendarDialog::makeCalendar(const QString &objectName, QDate first, QDate last, QDialog *dialog)
+{
+    auto *calendar = new QCalendarWidget(dialog);
+    calendar->setObjectName(objectName);
+    calendar->setDateRange(first, last);
+    calendar->setGridVisible(false);
+    return calendar;
+}
+
+CalendarDialog::Buttons CalendarDialog::makeButtons(QDialog *dialog)
+{
+    Buttons buttons;
+    buttons.box = new QDialogButtonBox(dialog);
+    buttons.cancel = buttons.box->addButton(QStringLiteral("ยกเลิก"), QDialogButtonBox::RejectRole);
+    buttons.ok = buttons.box->addButton(QStringLiteral("ตกลง"), QDialogButtonBox::AcceptRole);
+    QObject::connect(buttons.box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons.box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
 }
 
 std::optional<QDate> CalendarDialog::answer() const

@@ -10,6 +10,8 @@
 #include <optional>
 
 class QCalendarWidget;
+class QDialog;
+class QDialogButtonBox;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -35,6 +37,16 @@ public:
     QVBoxLayout *column() const { return m_column; }
 
     static QDate within(QDate date, QDate first, QDate last);
+    // A calendar named `objectName` limited to first..last, without grid lines, in `dialog`.
+    static QCalendarWidget *makeCalendar(const QString &objectName, QDate first, QDate last, QDialog *dialog);
+    // "ยกเลิก" and "ตกลง" under a calendar dialog, rejecting and accepting it.
+    struct Buttons
+    {
+        QDialogButtonBox *box = nullptr;
+        QPushButton *cancel = nullptr;
+        QPushButton *ok = nullptr;
+    };
+    static Buttons makeButtons(QDialog *dialog);
 
 private:
     QVBoxLayout *m_column = nullptr;

@@ -41,14 +41,8 @@ DateRangeDialog::DateRangeDialog(DateRange initial, QDate first, QDate last, QWi
     auto *grid = new QGridLayout;
     auto *startLabel = new QLabel(QStringLiteral("วันที่เริ่มต้น"), this);
     auto *endLabel = new QLabel(QStringLiteral("วันที่สิ้นสุด"), this);
-    m_start = new QCalendarWidget(this);
-    m_start->setObjectName(QStringLiteral("rangeStartCalendar"));
-    m_end = new QCalendarWidget(this);
-    m_end->setObjectName(QStringLiteral("rangeEndCalendar"));
-    for (QCalendarWidget *calendar : { m_start, m_end }) {
-        calendar->setDateRange(first, last);
-        calendar->setGridVisible(false);
-    }
+    m_start = CalendarDialog::makeCalendar(QStringLiteral("rangeStartCalendar"), first, last, this);
+    m_end = CalendarDialog::makeCalendar(QStringLiteral("rangeEndCalendar"), first, last, this);
     m_start->setSelectedDate(range.first);
     m_end->setSelectedDate(range.second);
     grid->addWidget(startLabel, 0, 0);
@@ -60,12 +54,9 @@ DateRangeDialog::DateRangeDialog(DateRange initial, QDate first, QDate last, QWi
     m_summary->setObjectName(QStringLiteral("rangeSummary"));
     m_summary->setTextFormat(Qt::PlainText);
     column->addWidget(m_summary);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("ยกเลิก"), QDialogButtonBox::RejectRole);
-    m_ok = buttons->addButton(QStringLiteral("ตกลง"), QDialogButtonBox::AcceptRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(buttons);
+    const CalendarDialog::Buttons buttons = CalendarDialog::makeButtons(this);
+    m_ok = buttons.ok;
+    column->addWidget(buttons.box);
     connect(m_start, &QCalendarWidget::selectionChanged, this, &DateRangeDialog::updateSummary);
     connect(m_end, &QCalendarWidget::selectionChanged, this, &DateRangeDialog::updateSummary);
     updateSummary();

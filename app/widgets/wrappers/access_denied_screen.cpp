@@ -3,6 +3,7 @@
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "theme/app_theme.h"
+#include "widgets/wrappers/guard_stack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,31 +42,13 @@ AccessDeniedScreen::AccessDeniedScreen(
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("accessDeniedScreen"));
-    setAutoFillBackground(true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("accessDeniedBar"));
-    bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setFixedHeight(AppTheme::kAppBarHeight);
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(AppTheme::kGapLarge, 0, AppTheme::kGapLarge, 0);
-    barRow->addWidget(accessDeniedLine(kTitle, QStringLiteral("accessDeniedTitle"), QString(), bar));
-    outer->addWidget(bar);
-
-    auto *body = new QWidget(this);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge);
-    column->setSpacing(AppTheme::kGapMedium);
-    column->addStretch(1);
-
-    auto *icon = new QLabel(body);
-    icon->setObjectName(QStringLiteral("accessDeniedIcon"));
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("block"), 100, QColor(AppTheme::kAccentRed)));
-    column->addWidget(icon);
+    const GuardPage page
+        = buildGuardPage(this, QStringLiteral("accessDeniedBar"), AppTheme::kGapLarge, AppTheme::kGapMedium,
+            { QStringLiteral("block"), 100, AppTheme::kAccentRed, QStringLiteral("accessDeniedIcon") });
+    QWidget *body = page.body;
+    QVBoxLayout *column = page.column;
+    page.barRow->addWidget(
+        accessDeniedLine(kTitle, QStringLiteral("accessDeniedTitle"), QString(), page.barRow->parentWidget()));
 
     const QString grey = QStringLiteral("muted");
     column->addWidget(
@@ -94,7 +77,6 @@ AccessDeniedScreen::AccessDeniedScreen(
     column->addWidget(
         accessDeniedLine(kContactLine, QStringLiteral("accessDeniedContact"), QStringLiteral("captionItalic"), body));
     column->addStretch(1);
-    outer->addWidget(body, 1);
 }
 
 AccessDeniedScreen::~AccessDeniedScreen() = default;

@@ -1,8 +1,11 @@
 #include "widgets/wrappers/guard_stack.h"
 
 #include "core/ui/navigator.h"
+#include "icons/custom_icons.h"
+#include "theme/app_theme.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -62,6 +65,37 @@ QWidget *buildGuardProgressPage(const QString &objectName)
     column->addLayout(row);
     column->addStretch(1);
     return page;
+}
+
+GuardPage buildGuardPage(QWidget *page, const QString &barName, int barMargin, int spacing, const GuardIcon &icon)
+{
+    page->setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    GuardPage parts;
+    auto *bar = new QWidget(page);
+    bar->setObjectName(barName);
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setFixedHeight(AppTheme::kAppBarHeight);
+    parts.barRow = new QHBoxLayout(bar);
+    parts.barRow->setContentsMargins(barMargin, 0, barMargin, 0);
+    outer->addWidget(bar);
+
+    parts.body = new QWidget(page);
+    parts.column = new QVBoxLayout(parts.body);
+    parts.column->setContentsMargins(
+        AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge);
+    parts.column->setSpacing(spacing);
+    parts.column->addStretch(1);
+    auto *iconLabel = new QLabel(parts.body);
+    iconLabel->setObjectName(icon.objectName);
+    iconLabel->setAlignment(Qt::AlignCenter);
+    iconLabel->setPixmap(CustomIcons::materialIcon(icon.name, icon.size, QColor(icon.color)));
+    parts.column->addWidget(iconLabel);
+    outer->addWidget(parts.body, 1);
+    return parts;
 }
 
 namespace {

@@ -262,17 +262,12 @@ QWidget *ShiftOwnerWrapper::buildErrorScreen()
 {
     auto *screen = new QWidget;
     screen->setObjectName(QStringLiteral("shiftOwnerError"));
-    screen->setAutoFillBackground(true);
-    auto *outer = new QVBoxLayout(screen);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto *bar = new QWidget(screen);
-    bar->setObjectName(QStringLiteral("AppBar"));
-    bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setFixedHeight(AppTheme::kAppBarHeight);
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(AppTheme::kGap, 0, AppTheme::kGap, 0);
+    const GuardPage page = buildGuardPage(screen, QStringLiteral("AppBar"), AppTheme::kGap, AppTheme::kGapLarge,
+        { QStringLiteral("error_outline"), 80, AppTheme::kError, QStringLiteral("shiftOwnerErrorIcon") });
+    QHBoxLayout *barRow = page.barRow;
+    QWidget *bar = barRow->parentWidget();
+    QWidget *body = page.body;
+    QVBoxLayout *column = page.column;
     auto *menu = new QToolButton(bar);
     menu->setObjectName(QStringLiteral("shiftOwnerMenuButton"));
     menu->setIcon(
@@ -283,18 +278,6 @@ QWidget *ShiftOwnerWrapper::buildErrorScreen()
     connect(menu, &QToolButton::clicked, screen, [screen] { FullScreenMenuOverlay::show(screen); });
     barRow->addWidget(menu);
     barRow->addStretch(1);
-    outer->addWidget(bar);
-
-    auto *body = new QWidget(screen);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge);
-    column->setSpacing(AppTheme::kGapLarge);
-    column->addStretch(1);
-    auto *icon = new QLabel(body);
-    icon->setObjectName(QStringLiteral("shiftOwnerErrorIcon"));
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("error_outline"), 80, QColor(AppTheme::kError)));
-    column->addWidget(icon);
 
     auto *heading = new QLabel(m_machineAccessDenied ? kMachineDeniedHeading : kCheckFailedHeading, body);
     heading->setObjectName(QStringLiteral("shiftOwnerErrorHeading"));
@@ -326,6 +309,5 @@ QWidget *ShiftOwnerWrapper::buildErrorScreen()
     buttons->addStretch(1);
     column->addLayout(buttons);
     column->addStretch(1);
-    outer->addWidget(body, 1);
     return screen;
 }
