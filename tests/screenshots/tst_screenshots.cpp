@@ -42,6 +42,7 @@
 #include "providers/product_provider.h"
 #include "providers/promotion_form_state.h"
 #include "providers/promotion_provider.h"
+#include "providers/purchase_order_list_state.h"
 #include "providers/refund_state.h"
 #include "providers/serial_label_state.h"
 #include "providers/settings_provider.h"
@@ -137,6 +138,10 @@
 #include "screens/promotions/promotion_form_screen.h"
 #include "screens/promotions/promotion_list_screen.h"
 #include "screens/promotions/promotion_picker_dialog.h"
+#include "screens/purchasing/purchase_order_filter_dialog.h"
+#include "screens/purchasing/purchase_order_list_screen.h"
+#include "screens/purchasing/supplier_form_screen.h"
+#include "screens/purchasing/supplier_list_screen.h"
 #include "screens/quotations/create_quotation_dialog.h"
 #include "screens/quotations/quotation_detail_screen.h"
 #include "screens/quotations/quotation_list_screen.h"
@@ -1155,6 +1160,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         m_language = language;
+        standin::StandinOptions purchasing;
+        purchasing.demoPurchasing = true;
+        m_shop = std::make_unique<standin::StandinServer>(purchasing);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
         logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
         Program program;
         QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
@@ -2712,6 +2721,74 @@ private Q_SLOTS:
         // The form's wait for the picker ends (and lets the dialog go) before the program does.
         QTRY_VERIFY_WITH_TIMEOUT(!program.window.findChild<TransferProductDialog *>(), 30000);
         program.nav().pop();
+        reportFaults();
+    }
+
+    void purchaseListPages_data() { signInPages_data(); }
+    // The supplier list (full, and searched to nothing), the supplier form (empty, then with its own
+    // checks' and the shop's messages), and the purchase order list with and without a filter.
+    void purchaseListPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        standin::StandinOptions purchasing;
+        purchasing.demoPurchasing = true;
+        m_shop = std::make_unique<standin::StandinServer>(purchasing);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 30000);
+        useLanguage(program);
+
+        program.nav().pushReplacementNamed(u"/suppliers"_s);
+        SupplierListScreen *suppliers = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((suppliers = program.page()->findChild<SupplierListScreen *>())
+                && suppliers->isVisible() && !suppliers->state().list().isLoading() && !suppliers->cards().isEmpty(),
+            30000);
+        shoot(program, u"supplier_list"_s);
+        suppliers->state().applySearch(u"ไม่มีร้านนี้"_s);
+        QVERIFY(tasktest::run(suppliers->state().load()).done);
+        QTRY_VERIFY_WITH_TIMEOUT(suppliers->cards().isEmpty(), 30000);
+        shoot(program, u"supplier_list_empty"_s);
+
+        auto *form = new SupplierFormScreen(program.scope(), std::nullopt);
+        program.nav().push(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 30000);
+        shoot(program, u"supplier_form_new"_s);
+        form->field(u"credit_limit"_s)->lineEdit()->setText(u"-1"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(form->field(u"name"_s)->errorText().has_value());
+        shoot(program, u"supplier_form_checks"_s);
+        form->field(u"name"_s)->lineEdit()->setText(u"ร้านทดสอบ"_s);
+        form->field(u"credit_limit"_s)->lineEdit()->setText(u"1000"_s);
+        form->field(u"email"_s)->lineEdit()->setText(u"not-an-address"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->state().isSaving() && form->field(u"email"_s)->errorText(), 30000);
+        shoot(program, u"supplier_form_refused"_s);
+        program.nav().pop();
+
+        program.nav().pushReplacementNamed(u"/purchase-orders"_s);
+        PurchaseOrderListScreen *orders = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((orders = program.page()->findChild<PurchaseOrderListScreen *>())
+                && orders->isVisible() && !orders->state().isBusy() && !orders->cards().isEmpty()
+                && !orders->state().suppliers().isEmpty(),
+            30000);
+        shoot(program, u"purchase_order_list"_s);
+        PurchaseOrderListState::Filters drafts;
+        drafts.status = u"draft"_s;
+        drafts.supplierId = orders->state().suppliers().constFirst().id;
+        drafts.startDate = QDate(2020, 1, 1);
+        drafts.endDate = QDate::currentDate().addDays(30);
+        QVERIFY(tasktest::run(orders->applyFilters(drafts)).done);
+        QTRY_VERIFY_WITH_TIMEOUT(!orders->state().isBusy(), 30000);
+        shoot(program, u"purchase_order_list_filtered"_s);
+        QTest::mouseClick(orders->filterButton(), Qt::LeftButton);
+        PurchaseOrderFilterDialog *filter = nullptr;
+        QTRY_VERIFY((filter = program.window.findChild<PurchaseOrderFilterDialog *>()) && filter->isVisible());
+        shootDialog(filter, u"purchase_order_filter"_s);
+        QTRY_VERIFY(!filter->isVisible());
         reportFaults();
     }
 };
