@@ -63,11 +63,17 @@ private:
         return standintest::cell(*m_shop, sql, values);
     }
 
-    // Signed in as the admin, the supplier list with its first page shown; null on a failure.
-    SupplierListScreen *openSuppliers(Program &program)
+    // Signs in as the admin; false on a failure.
+    static bool signIn(Program &program)
     {
         programtest::logIn(program, u"admin"_s, u"admin1234"_s);
-        if (QTest::currentTestFailed())
+        return !QTest::currentTestFailed();
+    }
+
+    // Signed in, the supplier list with its first page shown; null on a failure.
+    SupplierListScreen *openSuppliers(Program &program)
+    {
+        if (!signIn(program))
             return nullptr;
         program.app->navigator().pushNamed(u"/suppliers"_s);
         SupplierListScreen *list = nullptr;
@@ -219,10 +225,56 @@ private Q_SLOTS:
         QVERIFY(orders->filterBar()->isVisible());
         QCOMPARE(orders->filterBarText()->text(), u"กรองตาม: สถานะ \"ร่าง\""_s);
         QCOMPARE(orders->filterBadge()->accessibleName(), u"1"_s);
+
+        // A draft cancelled after the question leaves the drafts, and no longer offers the bin.
+        const qint64 cancelled = orders->state().list().records().constFirst().id.value_or(0);
+        QTest::mouseClick(orders->cards().constFirst()->cancelButton(), Qt::LeftButton);
+        answerQuestion(program.window, true);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ยกเลิกใบสั่งซื้อสำเร็จ"_s, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!orders->state().isBusy() && orders->cards().size() == drafts - 1, kWait);
+        QCOMPARE(cell(u"SELECT status FROM purchase_orders WHERE id = ?"_s, { cancelled }).toString(), u"cancelled"_s);
         QTest::mouseClick(orders->clearFiltersButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             !orders->state().isBusy() && orders->state().list().totalRecords() == allOrders, kWait);
         QVERIFY(!orders->filterBar()->isVisible());
+        for (PurchaseOrderCard *card : orders->cards())
+            QCOMPARE(card->cancelButton() != nullptr, textOf(card, u"purchaseOrderStatus"_s) == u"ร่าง");
+
+        // A card opens the order's page, and the list loads again when it closes.
+        const int loads = orders->state().list().loadCount();
+        QTest::mouseClick(orders->cards().constFirst(), Qt::LeftButton, {}, QPoint(60, 10));
+        QTRY_VERIFY_WITH_TIMEOUT(program.page() && !program.page()->findChild<PurchaseOrderListScreen *>(), kWait);
+        program.app->navigator().pop();
+        QTRY_VERIFY_WITH_TIMEOUT(orders->state().list().loadCount() > loads && !orders->state().isBusy(), kWait);
+    }
+
+    // Two filters answered out of order: the list keeps the orders of the newer one.
+    void aSlowerOlderFilterDoesNotReplaceTheNewer()
+    {
+        Program program;
+        QVERIFY(signIn(program));
+        program.app->navigator().pushNamed(u"/purchase-orders"_s);
+        PurchaseOrderListScreen *orders = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((orders = program.page()->findChild<PurchaseOrderListScreen *>())
+                && orders->isVisible() && !orders->state().isBusy() && !orders->cards().isEmpty(),
+            kWait);
+        const int drafts = cell(u"SELECT COUNT(*) FROM purchase_orders WHERE status = 'draft'"_s).toInt();
+        testsupport::ForwardingProxy proxy(m_shop->baseUrl());
+        LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        const auto byStatus = [orders](const QString &status) {
+            core::runDetached(orders->applyFilters(PurchaseOrderListState::Filters { status, {}, {}, {} }), u"test"_s);
+        };
+        const QString failure = testsupport::answerOutOfOrder(proxy,
+            { "GET", "/api/purchase-orders", [byStatus] { byStatus(u"confirmed"_s); },
+                [byStatus] { byStatus(u"draft"_s); },
+                [orders, drafts] {
+                    const QList<PurchaseOrder> &shown = orders->state().list().records();
+                    return !orders->state().isBusy() && shown.size() == drafts
+                        && std::all_of(
+                            shown.cbegin(), shown.cend(), [](const PurchaseOrder &o) { return o.isDraft(); });
+                } });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(orders->cards().size(), drafts);
     }
 
     // Two searches answered out of order: the list keeps what the newer one found.
