@@ -80,9 +80,12 @@ SupplierListScreen::SupplierListScreen(core::AppScope &scope, QWidget *parent)
     listpage::addSpinnerPage(m_stack);
     auto *empty = new QWidget(m_stack);
     auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addWidget(listpage::makeEmptyPage(QStringLiteral("business"), QStringLiteral("ไม่พบซัพพลายเออร์"),
-                               QStringLiteral("supplierListEmpty"), empty),
-        1);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(productkit::bigIcon(QStringLiteral("business"), AppTheme::kTextHint, empty));
+    QLabel *emptyTitle = detailkit::plain(QStringLiteral("ไม่พบซัพพลายเออร์"), QStringLiteral("subtitle"), empty);
+    emptyTitle->setObjectName(QStringLiteral("supplierListEmpty"));
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyTitle);
     m_emptyHint = detailkit::plain(QStringLiteral("ลองเปลี่ยนเงื่อนไขการค้นหา"), QStringLiteral("muted"), empty);
     m_emptyHint->setObjectName(QStringLiteral("supplierEmptyHint"));
     m_emptyHint->setAlignment(Qt::AlignCenter);
