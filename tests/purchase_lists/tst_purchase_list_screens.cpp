@@ -17,6 +17,7 @@
 #include "standin_server.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/form_field.h"
+#include "widgets/pagination_controls.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -275,6 +276,42 @@ private Q_SLOTS:
                 } });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(orders->cards().size(), drafts);
+    }
+
+    // With the shop out of reach, a fetch shows why over the empty lists, with a retry that
+    // fetches again once the shop answers.
+    void aFailedFetchShowsItsErrorAndRetries()
+    {
+        Program program;
+        SupplierListScreen *list = openSuppliers(program);
+        QVERIFY(list);
+        program.app->navigator().pushNamed(u"/purchase-orders"_s);
+        PurchaseOrderListScreen *orders = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((orders = program.page()->findChild<PurchaseOrderListScreen *>())
+                && orders->isVisible() && !orders->state().isBusy() && !orders->cards().isEmpty(),
+            kWait);
+        LocalModeConfig::setLocalMode(u"http://127.0.0.1:9/api"_s, u"demo"_s);
+        QTest::mouseClick(orders->findChild<QToolButton *>(u"purchaseOrderRefreshButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!orders->state().isBusy() && orders->state().list().error(), kWait);
+        QVERIFY(orders->cards().isEmpty());
+        QVERIFY(!orders->paging()->isVisible());
+        QVERIFY(!textOf(orders, u"purchaseOrderListError"_s).isEmpty());
+
+        program.app->navigator().pop();
+        QTRY_COMPARE(program.page()->findChild<SupplierListScreen *>(), list);
+        QVERIFY(!list->errorBar()->isVisible());
+        list->searchField()->setText(u"ไทย"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading() && list->errorBar()->isVisible(), kWait);
+        QVERIFY(textOf(list, u"supplierErrorText"_s).startsWith(u"เกิดข้อผิดพลาดในการโหลดข้อมูล: "_s));
+        QCOMPARE(textOf(list, u"supplierListEmpty"_s), u"ไม่พบซัพพลายเออร์"_s);
+        QCOMPARE(textOf(list, u"supplierEmptyHint"_s), u"ลองเปลี่ยนเงื่อนไขการค้นหา"_s);
+        QVERIFY(!list->paging()->isVisible());
+
+        standintest::pointAt(*m_shop, u"demo"_s);
+        QTest::mouseClick(list->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !list->state().list().isLoading() && !list->errorBar()->isVisible() && list->cards().size() == 1, kWait);
+        QCOMPARE(textOf(list->cards().constFirst(), u"supplierCardName"_s), u"บริษัท ไทยซัพพลาย จำกัด"_s);
     }
 
     // Two searches answered out of order: the list keeps what the newer one found.
