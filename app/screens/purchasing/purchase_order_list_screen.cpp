@@ -194,7 +194,7 @@ QCoro::Task<void> PurchaseOrderListScreen::applyFilters(PurchaseOrderListState::
 QCoro::Task<void> PurchaseOrderListScreen::createPurchaseOrder()
 {
     const QPointer<PurchaseOrderListScreen> alive(this);
-    co_await purchasing::openOrderForm(this, m_scope);
+    co_await purchasing::startNewOrder(this, m_scope);
     if (alive)
         co_await loadData();
 }
@@ -202,7 +202,7 @@ QCoro::Task<void> PurchaseOrderListScreen::createPurchaseOrder()
 QCoro::Task<void> PurchaseOrderListScreen::viewPurchaseOrder(PurchaseOrder order)
 {
     const QPointer<PurchaseOrderListScreen> alive(this);
-    co_await purchasing::openOrderDetail(this, m_scope, std::move(order));
+    co_await purchasing::showOrderDetail(this, m_scope, std::move(order));
     if (alive)
         co_await loadData();
 }

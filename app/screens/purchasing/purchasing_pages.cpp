@@ -5,8 +5,8 @@
 
 namespace purchasing {
 
-// Until the detail and form screens are in this build, each opens the page that says so.
-QCoro::Task<void> openOrderDetail(QWidget *from, core::AppScope &scope, PurchaseOrder order)
+// Until the order detail and the order form are in this build, each opens the page that says so.
+QCoro::Task<void> showOrderDetail(QWidget *from, core::AppScope &scope, PurchaseOrder order)
 {
     Q_UNUSED(scope);
     Q_UNUSED(order);
@@ -15,7 +15,7 @@ QCoro::Task<void> openOrderDetail(QWidget *from, core::AppScope &scope, Purchase
             QStringLiteral("Purchase Order Detail"), QStringLiteral("PurchaseOrderDetailScreen")));
 }
 
-QCoro::Task<void> openOrderForm(QWidget *from, core::AppScope &scope)
+QCoro::Task<void> startNewOrder(QWidget *from, core::AppScope &scope)
 {
     Q_UNUSED(scope);
     co_await core::openPage(from,

@@ -13,7 +13,7 @@ class AppScope;
 
 namespace purchasing {
 
-QCoro::Task<void> openOrderDetail(QWidget *from, core::AppScope &scope, PurchaseOrder order);
-QCoro::Task<void> openOrderForm(QWidget *from, core::AppScope &scope);
+QCoro::Task<void> showOrderDetail(QWidget *from, core::AppScope &scope, PurchaseOrder order);
+QCoro::Task<void> startNewOrder(QWidget *from, core::AppScope &scope);
 
 } // namespace purchasing
