@@ -10,6 +10,7 @@
 #include "core/coro.h"
 #include "core/event_bus.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "counting_routes.h"
 #include "customer_package_report_routes.h"
 #include "document_routes.h"
@@ -2768,6 +2769,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!form->state().isSaving() && form->field(u"email"_s)->errorText(), 30000);
         shoot(program, u"supplier_form_refused"_s);
         program.nav().pop();
+        // The refusal's message does not follow into the order list's pictures.
+        if (auto *bar = program.window.findChild<core::SnackBarHost *>())
+            bar->dismiss();
 
         program.nav().pushReplacementNamed(u"/purchase-orders"_s);
         PurchaseOrderListScreen *orders = nullptr;
