@@ -49,6 +49,8 @@
 #include "screens/projects/project_requisition_report_screen.h"
 #include "screens/promotions/promotion_form_screen.h"
 #include "screens/promotions/promotion_list_screen.h"
+#include "screens/purchasing/purchase_order_list_screen.h"
+#include "screens/purchasing/supplier_list_screen.h"
 #include "screens/quotations/quotation_list_screen.h"
 #include "screens/reports/cost_profit_report_screen.h"
 #include "screens/reports/dashboard_screen.h"
@@ -407,7 +409,8 @@ const QList<Route> &routes()
                  Guards::AuthOnly)
           << route(
                  u"/terminals"_s, u"POSTerminalListScreen"_s, kAdmin, u"Terminals"_s, screenOf<POSTerminalListScreen>())
-          << route(u"/suppliers"_s, u"SupplierListScreen"_s, kManagement, u"Suppliers"_s)
+          << route(
+                 u"/suppliers"_s, u"SupplierListScreen"_s, kManagement, u"Suppliers"_s, screenOf<SupplierListScreen>())
           << route(u"/stock-locations"_s, u"StockLocationListScreen"_s, kManagement, u"Stock Locations"_s,
                  screenOf<StockLocationListScreen>())
           << route(u"/customers"_s, u"CustomerListScreen"_s, kAll, u"Customers"_s, screenOf<CustomerListScreen>())
@@ -422,7 +425,8 @@ const QList<Route> &routes()
                 screenOf<PromotionListScreen>())
               << promotionForm;
         }
-        t << route(u"/purchase-orders"_s, u"PurchaseOrderListScreen"_s, kAdmin, u"Purchase Orders"_s)
+        t << route(u"/purchase-orders"_s, u"PurchaseOrderListScreen"_s, kAdmin, u"Purchase Orders"_s,
+            screenOf<PurchaseOrderListScreen>())
           << route(u"/serial-numbers"_s, u"SerialNumberListScreen"_s, kManagement, u"Serial Number Tracking"_s,
                  screenOf<SerialNumberListScreen>())
           << route(u"/stock-report"_s, u"StockReportScreen"_s, kManagement, u"Stock Report"_s,

@@ -10,6 +10,7 @@
 #include "core/coro.h"
 #include "core/event_bus.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "counting_routes.h"
 #include "customer_package_report_routes.h"
 #include "document_routes.h"
@@ -42,6 +43,7 @@
 #include "providers/product_provider.h"
 #include "providers/promotion_form_state.h"
 #include "providers/promotion_provider.h"
+#include "providers/purchase_order_list_state.h"
 #include "providers/refund_state.h"
 #include "providers/serial_label_state.h"
 #include "providers/settings_provider.h"
@@ -139,6 +141,10 @@
 #include "screens/promotions/promotion_form_screen.h"
 #include "screens/promotions/promotion_list_screen.h"
 #include "screens/promotions/promotion_picker_dialog.h"
+#include "screens/purchasing/purchase_order_filter_dialog.h"
+#include "screens/purchasing/purchase_order_list_screen.h"
+#include "screens/purchasing/supplier_form_screen.h"
+#include "screens/purchasing/supplier_list_screen.h"
 #include "screens/quotations/create_quotation_dialog.h"
 #include "screens/quotations/quotation_detail_screen.h"
 #include "screens/quotations/quotation_list_screen.h"
@@ -222,6 +228,7 @@
 #include "shell/customer_display_app.h"
 #include "shell/display_window_host.h"
 #include "shell/my_app.h"
+#include "shell/route_pages.h"
 #include "shift_report_routes.h"
 #include "shop_settings_routes.h"
 #include "standin_server.h"
@@ -736,10 +743,9 @@ private Q_SLOTS:
                 && shiftOpen->body() == ShiftOpenScreen::Body::form,
             10000);
         shoot(program, u"shift_open"_s);
-        // A page that is not in this build yet: its placeholder.
-        program.nav().pushNamed(u"/suppliers"_s);
-        QTRY_VERIFY(program.page()->findChild<QWidget *>(u"notInThisBuild"_s)
-            && program.page()->findChild<QWidget *>(u"notInThisBuild"_s)->isVisible());
+        // A page that is not in this build yet: its placeholder, as the route table makes it.
+        program.nav().push(route_pages::notInThisBuild(u"Purchase Order Detail"_s, u"PurchaseOrderDetailScreen"_s));
+        QTRY_VERIFY(program.page()->objectName() == u"notInThisBuild" && program.page()->isVisible());
         shoot(program, u"not_in_this_build"_s);
 
         program.nav().pushNamed(u"/settings"_s);
@@ -1158,6 +1164,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         m_language = language;
+        standin::StandinOptions purchasing;
+        purchasing.demoPurchasing = true;
+        m_shop = std::make_unique<standin::StandinServer>(purchasing);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
         logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
         Program program;
         QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
@@ -2791,6 +2801,77 @@ private Q_SLOTS:
         QTRY_VERIFY((details = program.window.findChild<QDialog *>(u"bookingDetailsDialog"_s)) && details->isVisible());
         shootDialog(details, u"dialog_resource_month_booking"_s);
         details->reject();
+        reportFaults();
+    }
+
+    void purchaseListPages_data() { signInPages_data(); }
+    // The supplier list (full, and searched to nothing), the supplier form (empty, then with its own
+    // checks' and the shop's messages), and the purchase order list with and without a filter.
+    void purchaseListPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        standin::StandinOptions purchasing;
+        purchasing.demoPurchasing = true;
+        m_shop = std::make_unique<standin::StandinServer>(purchasing);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 30000);
+        useLanguage(program);
+
+        program.nav().pushReplacementNamed(u"/suppliers"_s);
+        SupplierListScreen *suppliers = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((suppliers = program.page()->findChild<SupplierListScreen *>())
+                && suppliers->isVisible() && !suppliers->state().list().isLoading() && !suppliers->cards().isEmpty(),
+            30000);
+        shoot(program, u"supplier_list"_s);
+        suppliers->state().applySearch(u"ไม่มีร้านนี้"_s);
+        QVERIFY(tasktest::run(suppliers->state().load()).done);
+        QTRY_VERIFY_WITH_TIMEOUT(suppliers->cards().isEmpty(), 30000);
+        shoot(program, u"supplier_list_empty"_s);
+
+        auto *form = new SupplierFormScreen(program.scope(), std::nullopt);
+        program.nav().push(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 30000);
+        shoot(program, u"supplier_form_new"_s);
+        form->field(u"credit_limit"_s)->lineEdit()->setText(u"-1"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(form->field(u"name"_s)->errorText().has_value());
+        shoot(program, u"supplier_form_checks"_s);
+        form->field(u"name"_s)->lineEdit()->setText(u"ร้านทดสอบ"_s);
+        form->field(u"credit_limit"_s)->lineEdit()->setText(u"1000"_s);
+        form->field(u"email"_s)->lineEdit()->setText(u"not-an-address"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->state().isSaving() && form->field(u"email"_s)->errorText(), 30000);
+        shoot(program, u"supplier_form_refused"_s);
+        program.nav().pop();
+        // The refusal's message does not follow into the order list's pictures.
+        if (auto *bar = program.window.findChild<core::SnackBarHost *>())
+            bar->dismiss();
+
+        program.nav().pushReplacementNamed(u"/purchase-orders"_s);
+        PurchaseOrderListScreen *orders = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((orders = program.page()->findChild<PurchaseOrderListScreen *>())
+                && orders->isVisible() && !orders->state().isBusy() && !orders->cards().isEmpty()
+                && !orders->state().suppliers().isEmpty(),
+            30000);
+        shoot(program, u"purchase_order_list"_s);
+        PurchaseOrderListState::Filters drafts;
+        drafts.status = u"draft"_s;
+        drafts.supplierId = orders->state().suppliers().constFirst().id;
+        drafts.startDate = QDate(2020, 1, 1);
+        drafts.endDate = QDate::currentDate().addDays(30);
+        QVERIFY(tasktest::run(orders->applyFilters(drafts)).done);
+        QTRY_VERIFY_WITH_TIMEOUT(!orders->state().isBusy(), 30000);
+        shoot(program, u"purchase_order_list_filtered"_s);
+        QTest::mouseClick(orders->filterButton(), Qt::LeftButton);
+        PurchaseOrderFilterDialog *filter = nullptr;
+        QTRY_VERIFY((filter = program.window.findChild<PurchaseOrderFilterDialog *>()) && filter->isVisible());
+        shootDialog(filter, u"purchase_order_filter"_s);
+        QTRY_VERIFY(!filter->isVisible());
         reportFaults();
     }
 };
