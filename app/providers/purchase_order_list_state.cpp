@@ -2,7 +2,6 @@
 
 #include "core/console_log.h"
 #include "providers/purchase_order_provider.h"
-#include "providers/settings_provider.h" // the holder's inline settings accessors need the whole type
 #include "providers/supplier_provider.h"
 #include "services/api_exceptions.h"
 #include "utils/date_time.h"

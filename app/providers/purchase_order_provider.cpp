@@ -27,6 +27,16 @@ PurchaseOrderProvider::PurchaseOrderProvider(QObject *parent)
 {
 }
 
+void PurchaseOrderProvider::setSettingsProvider(SettingsProvider *settings)
+{
+    m_settings = settings;
+}
+
+SettingsProvider *PurchaseOrderProvider::settingsProvider() const
+{
+    return m_settings;
+}
+
 PurchaseOrderProvider::~PurchaseOrderProvider() = default;
 
 QCoro::Task<PaginationResponse<PurchaseOrder>> PurchaseOrderProvider::getPurchaseOrders(

@@ -46,8 +46,9 @@ public:
 
     // --- The order in progress.
     // The source of the VAT rate (7 without one); the form sets it before it loads an order.
-    void setSettingsProvider(SettingsProvider *settings) { m_settings = settings; }
-    SettingsProvider *settingsProvider() const { return m_settings; }
+    // Out of line: a QPointer takes its object only where the class is complete.
+    void setSettingsProvider(SettingsProvider *settings);
+    SettingsProvider *settingsProvider() const;
 
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &error() const { return m_error; }

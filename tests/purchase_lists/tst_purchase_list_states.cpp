@@ -4,7 +4,6 @@
 #include "../common/await_task.h"
 #include "providers/purchase_order_list_state.h"
 #include "providers/purchase_order_provider.h"
-#include "providers/settings_provider.h" // the holder's inline settings accessors need the whole type
 #include "providers/supplier_form_state.h"
 #include "providers/supplier_list_state.h"
 #include "providers/supplier_provider.h"

@@ -5,7 +5,6 @@
 #include "core/ui/dialog_answer.h"
 #include "icons/custom_icons.h"
 #include "providers/purchase_order_provider.h"
-#include "providers/settings_provider.h" // the holder's inline settings accessors need the whole type
 #include "providers/supplier_provider.h"
 #include "providers/translation_provider.h"
 #include "screens/products/product_screen_kit.h"
