@@ -8,6 +8,9 @@
 #include "models/purchase_order.h"
 #include "models/stock_location.h"
 #include "providers/goods_receipt_state.h"
+#include "providers/purchase_order_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/stock_location_provider.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -16,10 +19,6 @@
 #include <QPointer>
 #include <QString>
 #include <optional>
-
-class PurchaseOrderProvider;
-class SettingsProvider;
-class StockLocationProvider;
 
 class PurchaseOrderDetailState final : public core::ChangeNotifier
 {

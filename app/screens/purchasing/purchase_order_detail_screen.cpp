@@ -73,7 +73,9 @@ QWidget *summaryRow(const QString &label, double amount, const QString &valueNam
     auto *row = new QWidget(parent);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(detailkit::line(label, isTotal ? QStringLiteral("title") : QString(), row), 1);
+    QLabel *caption = detailkit::line(label, isTotal ? QStringLiteral("title") : QString(), row);
+    caption->setObjectName(valueName + QStringLiteral("Label"));
+    line->addWidget(caption, 1);
     QLabel *value
         = detailkit::line(numfmt::formatBaht(amount), isTotal ? QStringLiteral("accentTitle") : QString(), row);
     value->setObjectName(valueName);
@@ -267,9 +269,7 @@ QWidget *PurchaseOrderDetailScreen::buildTotalsCard(QWidget *parent)
     QVBoxLayout *rows = nullptr;
     QFrame *card = orderCard(parent, QStringLiteral("purchaseOrderTotalsCard"), &rows);
     rows->addWidget(summaryRow(QStringLiteral("ยอดรวมย่อย"), order.subtotal, QStringLiteral("poSubtotal"), false, card));
-    QWidget *tax = summaryRow(m_state->taxLabel(), order.tax, QStringLiteral("poTax"), false, card);
-    tax->setObjectName(QStringLiteral("purchaseOrderTaxRow"));
-    rows->addWidget(tax);
+    rows->addWidget(summaryRow(m_state->taxLabel(), order.tax, QStringLiteral("poTax"), false, card));
     auto *divider = new QFrame(card);
     AppTheme::setVariant(divider, QStringLiteral("divider"));
     rows->addWidget(divider);
