@@ -4,7 +4,7 @@
 // changed, confirmed and refused a second time; goods received in part and in full with their
 // serial numbers, each piece once (over-receipts, receipts on other statuses and known serial
 // numbers are refused and change nothing, a repeated key is received once); and, with instant
-// stock mode off, the confirmed order's pending goods receipt.
+// stock mode off, the confirmed order's pending goods receipt, whose count receives the order.
 #include "../common/standin_session.h"
 #include "shop_settings_routes.h"
 #include "standin_client.h"
@@ -333,6 +333,22 @@ private Q_SLOTS:
                      { document.value(u"id"_s).toInteger() })
                      .toDouble(),
             15.996);
+
+        // Counting the goods receipt receives the order: into stock once, and onto its lines.
+        const double before = stockAt(2);
+        const QJsonObject counted { { u"document_type"_s, 2 }, { u"document_id"_s, document.value(u"id"_s) },
+            { u"item_qty"_s,
+                QJsonArray { QJsonObject { { u"product_id"_s, 1 }, { u"qty"_s, 15.996 } },
+                    QJsonObject { { u"product_id"_s, 2 }, { u"qty"_s, 3.0 } } } } };
+        QCOMPARE(call("POST", u"/api/documents/update-count"_s, counted).status, 200);
+        const QJsonObject order = call("GET", u"/api/purchase-orders/%1"_s.arg(id)).body.value(u"data"_s).toObject();
+        QCOMPARE(order.value(u"status"_s).toString(), u"received"_s);
+        QCOMPARE(order.value(u"items"_s)[0][u"received_quantity"_s].toDouble(), 15.996);
+        QCOMPARE(stockAt(2), before + 3);
+        QCOMPARE(call("POST", u"/api/purchase-orders/%1/confirm-received-with-details"_s.arg(id),
+                     receipt({ receiptLine(order.value(u"items"_s)[1][u"id"_s].toInteger(), 1) }))
+                     .status,
+            409);
     }
 };
 
