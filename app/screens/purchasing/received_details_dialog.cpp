@@ -25,13 +25,13 @@ QLabel *detailsCell(const QString &text, const QString &variant, Qt::Alignment a
     return cell;
 }
 
-QWidget *summaryLine(const QString &label, const QString &value, const QString &valueVariant, QWidget *parent)
+QWidget *summaryLine(const QString &label, const QString &value, std::optional<QRgb> valueColor, QWidget *parent)
 {
     auto *line = new QWidget(parent);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(detailkit::line(label, QStringLiteral("muted"), line), 1);
-    QLabel *shown = detailkit::line(value, valueVariant, line);
+    QLabel *shown = detailkit::strong(value, valueColor, line);
     shown->setObjectName(QStringLiteral("receivedSummaryValue"));
     row->addWidget(shown);
     return line;
@@ -78,7 +78,8 @@ QDialog *purchasing::openReceivedDetailsDialog(
             const receiveddetails::Row shown = receiveddetails::rowOf(row);
             grid->addWidget(detailsCell(shown.productName, QString(), aligns[0], table), at, 0);
             grid->addWidget(detailsCell(shown.ordered, QString(), aligns[1], table), at, 1);
-            QLabel *received = detailsCell(shown.received, QStringLiteral("success"), aligns[2], table);
+            QLabel *received = detailkit::strong(shown.received, AppTheme::kSuccessText, table);
+            received->setAlignment(aligns[2] | Qt::AlignVCenter);
             received->setObjectName(QStringLiteral("receivedQuantityCell"));
             grid->addWidget(received, at, 2);
             grid->addWidget(detailsCell(numfmt::formatBaht(shown.unitPrice), QString(), aligns[3], table), at, 3);
@@ -95,9 +96,9 @@ QDialog *purchasing::openReceivedDetailsDialog(
     AppTheme::setVariant(summary, QStringLiteral("panel"), QStringLiteral("info"));
     auto *summaryRows = new QVBoxLayout(summary);
     summaryRows->addWidget(summaryLine(QStringLiteral("จำนวนรายการทั้งหมด:"),
-        QString::number(rows.size()) + QStringLiteral(" รายการ"), QStringLiteral("strong"), summary));
+        QString::number(rows.size()) + QStringLiteral(" รายการ"), std::nullopt, summary));
     summaryRows->addWidget(summaryLine(QStringLiteral("จำนวนสินค้าที่รับทั้งหมด:"), receiveddetails::receivedTotalText(rows),
-        QStringLiteral("success"), summary));
+        AppTheme::kSuccessText, summary));
     frame.rows->addWidget(summary);
     detailkit::showCentred(dialog);
     return dialog;
