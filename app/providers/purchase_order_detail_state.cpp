@@ -71,16 +71,7 @@ QString PurchaseOrderDetailState::title() const
 
 QString PurchaseOrderDetailState::statusLabel(const QString &status)
 {
-    const QString lower = status.toLower();
-    if (lower == u"draft")
-        return QStringLiteral("ร่าง");
-    if (lower == u"confirmed")
-        return QStringLiteral("ยืนยันแล้ว");
-    if (lower == u"received")
-        return QStringLiteral("รับสินค้าแล้ว");
-    if (lower == u"cancelled")
-        return QStringLiteral("ยกเลิก");
-    return status;
+    return PurchaseOrderPdfService::statusText(status);
 }
 
 QString PurchaseOrderDetailState::statusTone(const QString &status)

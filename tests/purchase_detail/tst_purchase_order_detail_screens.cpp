@@ -110,6 +110,17 @@ private:
         return shown ? dialog : nullptr;
     }
 
+    // Confirms the shown draft through its question.
+    void confirmDraft(Program &program, PurchaseOrderDetailScreen *screen)
+    {
+        QTest::mouseClick(screen->confirmAction(), Qt::LeftButton);
+        WarningConfirmDialog *question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (question = shownDialog<WarningConfirmDialog>(program.window, u"purchaseOrderConfirmDialog"_s)), 10000);
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(screen, u"purchaseOrderStatus"_s), u"ยืนยันแล้ว"_s, 20000);
+    }
+
     void enterSerials(Program &program, GoodsReceiptDialog *dialog, qsizetype line, const QStringList &serials)
     {
         QTest::mouseClick(dialog->serialButton(line), Qt::LeftButton);
@@ -173,12 +184,9 @@ private Q_SLOTS:
         QCOMPARE(textOf(screen, u"poTaxLabel"_s), u"ภาษี (10%)"_s);
 
         // Confirmed after the question.
-        QTest::mouseClick(screen->confirmAction(), Qt::LeftButton);
-        WarningConfirmDialog *question = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (question = shownDialog<WarningConfirmDialog>(program.window, u"purchaseOrderConfirmDialog"_s)), 10000);
-        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(screen, u"purchaseOrderStatus"_s), u"ยืนยันแล้ว"_s, 20000);
+        confirmDraft(program, screen);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(!screen->state().isLoading(), 20000);
         QCOMPARE(program.snackText(), u"ยืนยันใบสั่งซื้อเรียบร้อยแล้ว"_s);
         QVERIFY(!screen->editAction()->isVisible() && screen->receiveAction()->isVisible());
@@ -311,12 +319,9 @@ private Q_SLOTS:
         PurchaseOrderDetailScreen *screen = openOrder(program, 2);
         QVERIFY(screen);
         QVERIFY(!screen->documentAction()->isVisible());
-        QTest::mouseClick(screen->confirmAction(), Qt::LeftButton);
-        WarningConfirmDialog *question = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (question = shownDialog<WarningConfirmDialog>(program.window, u"purchaseOrderConfirmDialog"_s)), 10000);
-        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(screen, u"purchaseOrderStatus"_s), u"ยืนยันแล้ว"_s, 20000);
+        confirmDraft(program, screen);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(screen->documentAction()->isVisible(), 20000);
         // No receipt here: the goods are counted against the document.
         QVERIFY(!screen->receiveAction()->isVisible() && !screen->receiveButton());
