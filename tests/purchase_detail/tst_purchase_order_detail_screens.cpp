@@ -309,6 +309,39 @@ private Q_SLOTS:
         QCOMPARE(cell(u"SELECT COUNT(*) FROM serial_numbers WHERE product_id = ?"_s, { phone }).toInt(), 3);
     }
 
+    void aRefusedReceiptKeepsEverythingEntered()
+    {
+        startShop(u"enabled"_s);
+        Program program;
+        programtest::logIn(program, u"admin"_s, u"admin1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        PurchaseOrderDetailScreen *screen = openOrder(program, 3);
+        QVERIFY(screen);
+        const double before = stockOf(program, lineProduct(3, 1));
+        GoodsReceiptDialog *receipt = openReceipt(program, screen);
+        QVERIFY(receipt);
+        typeQuantity(receipt, 0, u"0"_s);
+        typeQuantity(receipt, 1, u"5"_s);
+        m_proxy->enqueue("POST", kReceiptPath3,
+            testsupport::ForwardingProxy::Action::answerUnsent(
+                409, R"({"success":false,"message":"ใบสั่งซื้อนี้ถูกรับสินค้าไปแล้ว"})"));
+        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+        auto *snacks = program.window.findChild<core::SnackBarHost *>();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            snacks->isShowing() && snacks->currentKind() == core::SnackBarHost::Kind::Error, 20000);
+        QVERIFY(receipt->isVisible() && receipt->confirmButton()->isEnabled());
+        QCOMPARE(receipt->quantityField(1)->text(), u"5"_s);
+        QCOMPARE(textOf(screen, u"purchaseOrderStatus"_s), u"ยืนยันแล้ว"_s);
+        QCOMPARE(stockOf(program, lineProduct(3, 1)), before);
+
+        // Sent again as it stands, it goes through.
+        const QPointer<GoodsReceiptDialog> open(receipt);
+        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!open, 20000);
+        QCOMPARE(stockOf(program, lineProduct(3, 1)), before + 5);
+    }
+
     void countedStockOpensTheGoodsDocument()
     {
         startShop(u"disabled"_s);

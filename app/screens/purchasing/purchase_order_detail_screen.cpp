@@ -320,8 +320,8 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_editPurchaseOrder()
         co_return;
     }
     const QPointer<PurchaseOrderDetailScreen> alive(this);
-    const std::optional<QVariant> result = co_await purchasing::openOrderFormForEdit(this, m_scope, m_state->order());
-    if (alive && result && result->toBool())
+    const bool saved = co_await purchasing::openOrderFormForEdit(this, m_scope, m_state->order());
+    if (alive && saved)
         core::runDetached(_loadData(), kOwner);
 }
 

@@ -5,8 +5,7 @@
 
 #include <QWidget>
 
-QCoro::Task<std::optional<QVariant>> purchasing::openOrderFormForEdit(
-    QWidget *from, core::AppScope &scope, PurchaseOrder order)
+QCoro::Task<bool> purchasing::openOrderFormForEdit(QWidget *from, core::AppScope &scope, PurchaseOrder order)
 {
     // The purchase order form joins this build with its own branch; until then editing opens
     // nothing.
@@ -14,5 +13,5 @@ QCoro::Task<std::optional<QVariant>> purchasing::openOrderFormForEdit(
     Q_UNUSED(scope);
     core::Logger(QStringLiteral("PurchaseOrderDetailScreen"))
         .warning(QStringLiteral("The purchase order form is not in this build: ") + order.orderNumber);
-    co_return std::nullopt;
+    co_return false;
 }

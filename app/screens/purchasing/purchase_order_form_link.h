@@ -1,12 +1,10 @@
 #pragma once
 // The one way the purchase order detail opens the purchase order form to edit a draft: opens it
-// over the page that holds `from` and completes with the form's pop result (true after a save),
-// or none when it was left without one.
+// over the page that holds `from` and completes with true once the draft was saved, false when
+// the form was left without a save.
 #include "models/purchase_order.h"
 
 #include <QCoroTask>
-#include <QVariant>
-#include <optional>
 
 class QWidget;
 
@@ -16,6 +14,6 @@ class AppScope;
 
 namespace purchasing {
 
-QCoro::Task<std::optional<QVariant>> openOrderFormForEdit(QWidget *from, core::AppScope &scope, PurchaseOrder order);
+QCoro::Task<bool> openOrderFormForEdit(QWidget *from, core::AppScope &scope, PurchaseOrder order);
 
 } // namespace purchasing
