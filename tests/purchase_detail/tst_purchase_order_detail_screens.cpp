@@ -342,6 +342,32 @@ private Q_SLOTS:
         QCOMPARE(stockOf(program, lineProduct(3, 1)), before + 5);
     }
 
+    // The answer to a receipt the server took is lost; the same receipt sent again is received once.
+    void aLostAnswerIsReceivedOnce()
+    {
+        startShop(u"enabled"_s);
+        Program program;
+        programtest::logIn(program, u"admin"_s, u"admin1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        PurchaseOrderDetailScreen *screen = openOrder(program, 3);
+        QVERIFY(screen);
+        const double before = stockOf(program, lineProduct(3, 1));
+        GoodsReceiptDialog *receipt = openReceipt(program, screen);
+        QVERIFY(receipt);
+        typeQuantity(receipt, 0, u"0"_s);
+        typeQuantity(receipt, 1, u"5"_s);
+        m_proxy->enqueue("POST", kReceiptPath3, testsupport::ForwardingProxy::Action::dropAfterAnswer());
+        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_proxy->answeredCount("POST", kReceiptPath3), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(receipt->confirmButton()->isEnabled(), 20000);
+        QVERIFY(receipt->isVisible());
+        const QPointer<GoodsReceiptDialog> open(receipt);
+        QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!open, 20000);
+        QCOMPARE(stockOf(program, lineProduct(3, 1)), before + 5);
+    }
+
     void countedStockOpensTheGoodsDocument()
     {
         startShop(u"disabled"_s);

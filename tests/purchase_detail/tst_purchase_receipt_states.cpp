@@ -166,6 +166,19 @@ private Q_SLOTS:
         }
     }
 
+    void aReceiptSentAgainKeepsItsKey()
+    {
+        GoodsReceiptState state(orderOf({ orderLine(1, 4, 5) }), mainStore(), kOpened);
+        const QJsonObject first = *state.check().payload;
+        const QString key = state.idempotencyKey(first);
+        QVERIFY(!key.isEmpty());
+        QCOMPARE(state.idempotencyKey(*state.check().payload), key);
+        state.setFieldText(0, u"4"_s);
+        const QString changed = state.idempotencyKey(*state.check().payload);
+        QVERIFY(changed != key);
+        QCOMPARE(state.idempotencyKey(*state.check().payload), changed);
+    }
+
     void fieldsStartAtWhatIsStillToCome()
     {
         GoodsReceiptState state(
