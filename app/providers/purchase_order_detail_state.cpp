@@ -24,13 +24,13 @@ namespace {
 const QString kDetailOwner = QStringLiteral("PurchaseOrderDetailScreen");
 const core::Logger kLog { kDetailOwner };
 
-QString lowerStatus(const PurchaseOrder &order)
+QString poLowerStatus(const PurchaseOrder &order)
 {
     return order.status.toLower();
 }
 
 // A failure's text without the leading "Exception: " some services put before it.
-QString withoutExceptionWord(QString text)
+QString poWithoutExceptionWord(QString text)
 {
     if (text.startsWith(u"Exception: "))
         text.remove(0, 11);
@@ -110,7 +110,7 @@ bool PurchaseOrderDetailState::offersDocument() const
 
 bool PurchaseOrderDetailState::offersPdf() const
 {
-    return lowerStatus(m_order) != u"cancelled";
+    return poLowerStatus(m_order) != u"cancelled";
 }
 
 bool PurchaseOrderDetailState::showsReceiveButton() const
@@ -283,7 +283,7 @@ QCoro::Task<PurchaseOrderDetailState::Outcome> PurchaseOrderDetailState::receive
         outcome.success = true;
         outcome.message = QStringLiteral("ยืนยันการรับสินค้าสำเร็จ สินค้าได้ถูกเพิ่มเข้าสต็อกแล้ว");
     } catch (...) {
-        outcome.message = withoutExceptionWord(describeCurrentFailure());
+        outcome.message = poWithoutExceptionWord(describeCurrentFailure());
     }
     if (!alive)
         co_return outcome;

@@ -39,13 +39,13 @@ namespace {
 
 const QString kOwner = QStringLiteral("PurchaseOrderDetailScreen");
 
-void orderSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int durationMs = 4000)
+void poSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kind kind, int durationMs = 4000)
 {
     if (core::SnackBarHost *host = core::SnackBarHost::of(from))
         host->show(text, kind, durationMs);
 }
 
-QFrame *orderCard(QWidget *parent, const QString &name, QVBoxLayout **rows)
+QFrame *poCard(QWidget *parent, const QString &name, QVBoxLayout **rows)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(name);
@@ -54,7 +54,7 @@ QFrame *orderCard(QWidget *parent, const QString &name, QVBoxLayout **rows)
 }
 
 // A label in its grey column 120 pixels wide, then the value.
-QWidget *infoRow(const QString &label, const QString &value, const QString &valueName, QWidget *parent)
+QWidget *poInfoRow(const QString &label, const QString &value, const QString &valueName, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *line = new QHBoxLayout(row);
@@ -68,7 +68,7 @@ QWidget *infoRow(const QString &label, const QString &value, const QString &valu
     return row;
 }
 
-QWidget *summaryRow(const QString &label, double amount, const QString &valueName, bool isTotal, QWidget *parent)
+QWidget *poSummaryRow(const QString &label, double amount, const QString &valueName, bool isTotal, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *line = new QHBoxLayout(row);
@@ -83,7 +83,7 @@ QWidget *summaryRow(const QString &label, double amount, const QString &valueNam
     return row;
 }
 
-QLabel *orderChip(const QString &text, const QString &tone, QWidget *parent)
+QLabel *poChip(const QString &text, const QString &tone, QWidget *parent)
 {
     QLabel *chip = detailkit::line(text, QString(), parent);
     AppTheme::setVariant(chip, QStringLiteral("chip"), tone);
@@ -192,27 +192,28 @@ QWidget *PurchaseOrderDetailScreen::buildInfoCard(QWidget *parent)
 {
     const PurchaseOrder &order = m_state->order();
     QVBoxLayout *rows = nullptr;
-    QFrame *card = orderCard(parent, QStringLiteral("purchaseOrderInfoCard"), &rows);
+    QFrame *card = poCard(parent, QStringLiteral("purchaseOrderInfoCard"), &rows);
     auto *heading = new QHBoxLayout;
     heading->addWidget(detailkit::line(QStringLiteral("ข้อมูลใบสั่งซื้อ"), QStringLiteral("title"), card), 1);
-    QLabel *chip = orderChip(
+    QLabel *chip = poChip(
         PurchaseOrderDetailState::statusLabel(order.status), PurchaseOrderDetailState::statusTone(order.status), card);
     chip->setObjectName(QStringLiteral("purchaseOrderStatus"));
     heading->addWidget(chip);
     rows->addLayout(heading);
-    rows->addWidget(infoRow(QStringLiteral("เลขที่ใบสั่งซื้อ"), order.orderNumber, QStringLiteral("poNumber"), card));
-    rows->addWidget(infoRow(QStringLiteral("วันที่สั่งซื้อ"), PurchaseOrderDetailState::dateText(order.orderDate),
+    rows->addWidget(poInfoRow(QStringLiteral("เลขที่ใบสั่งซื้อ"), order.orderNumber, QStringLiteral("poNumber"), card));
+    rows->addWidget(poInfoRow(QStringLiteral("วันที่สั่งซื้อ"), PurchaseOrderDetailState::dateText(order.orderDate),
         QStringLiteral("poOrderDate"), card));
     if (order.supplierName)
-        rows->addWidget(infoRow(QStringLiteral("ซัพพลายเออร์"), *order.supplierName, QStringLiteral("poSupplier"), card));
+        rows->addWidget(
+            poInfoRow(QStringLiteral("ซัพพลายเออร์"), *order.supplierName, QStringLiteral("poSupplier"), card));
     if (order.supplierPhone && !order.supplierPhone->isEmpty())
         rows->addWidget(
-            infoRow(QStringLiteral("เบอร์โทรผู้จำหน่าย"), *order.supplierPhone, QStringLiteral("poSupplierPhone"), card));
+            poInfoRow(QStringLiteral("เบอร์โทรผู้จำหน่าย"), *order.supplierPhone, QStringLiteral("poSupplierPhone"), card));
     if (order.supplierAddress && !order.supplierAddress->isEmpty())
         rows->addWidget(
-            infoRow(QStringLiteral("ที่อยู่ผู้จำหน่าย"), *order.supplierAddress, QStringLiteral("poSupplierAddress"), card));
+            poInfoRow(QStringLiteral("ที่อยู่ผู้จำหน่าย"), *order.supplierAddress, QStringLiteral("poSupplierAddress"), card));
     if (order.receivedDate)
-        rows->addWidget(infoRow(QStringLiteral("วันที่รับสินค้า"), PurchaseOrderDetailState::dateText(*order.receivedDate),
+        rows->addWidget(poInfoRow(QStringLiteral("วันที่รับสินค้า"), PurchaseOrderDetailState::dateText(*order.receivedDate),
             QStringLiteral("poReceivedDate"), card));
     return card;
 }
@@ -220,7 +221,7 @@ QWidget *PurchaseOrderDetailScreen::buildInfoCard(QWidget *parent)
 QWidget *PurchaseOrderDetailScreen::buildLinesCard(QWidget *parent)
 {
     QVBoxLayout *rows = nullptr;
-    QFrame *card = orderCard(parent, QStringLiteral("purchaseOrderLinesCard"), &rows);
+    QFrame *card = poCard(parent, QStringLiteral("purchaseOrderLinesCard"), &rows);
     rows->addWidget(detailkit::line(QStringLiteral("รายการสินค้า"), QStringLiteral("title"), card));
     for (const PurchaseOrderItem &item : m_state->order().items) {
         auto *tile = new QFrame(card);
@@ -232,7 +233,7 @@ QWidget *PurchaseOrderDetailScreen::buildLinesCard(QWidget *parent)
         auto *first = new QHBoxLayout;
         const QString chip = PurchaseOrderDetailState::packagingChip(item);
         if (!chip.isEmpty())
-            first->addWidget(orderChip(chip, QString(), tile));
+            first->addWidget(poChip(chip, QString(), tile));
         QLabel *quantity = detailkit::line(m_state->quantityText(item), QString(), tile);
         quantity->setObjectName(QStringLiteral("purchaseOrderLineQuantity"));
         first->addWidget(quantity);
@@ -267,13 +268,14 @@ QWidget *PurchaseOrderDetailScreen::buildTotalsCard(QWidget *parent)
 {
     const PurchaseOrder &order = m_state->order();
     QVBoxLayout *rows = nullptr;
-    QFrame *card = orderCard(parent, QStringLiteral("purchaseOrderTotalsCard"), &rows);
-    rows->addWidget(summaryRow(QStringLiteral("ยอดรวมย่อย"), order.subtotal, QStringLiteral("poSubtotal"), false, card));
-    rows->addWidget(summaryRow(m_state->taxLabel(), order.tax, QStringLiteral("poTax"), false, card));
+    QFrame *card = poCard(parent, QStringLiteral("purchaseOrderTotalsCard"), &rows);
+    rows->addWidget(
+        poSummaryRow(QStringLiteral("ยอดรวมย่อย"), order.subtotal, QStringLiteral("poSubtotal"), false, card));
+    rows->addWidget(poSummaryRow(m_state->taxLabel(), order.tax, QStringLiteral("poTax"), false, card));
     auto *divider = new QFrame(card);
     AppTheme::setVariant(divider, QStringLiteral("divider"));
     rows->addWidget(divider);
-    rows->addWidget(summaryRow(QStringLiteral("ยอดรวมทั้งสิ้น"), order.total, QStringLiteral("poTotal"), true, card));
+    rows->addWidget(poSummaryRow(QStringLiteral("ยอดรวมทั้งสิ้น"), order.total, QStringLiteral("poTotal"), true, card));
     return card;
 }
 
@@ -309,13 +311,13 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_loadData()
     const QPointer<PurchaseOrderDetailScreen> alive(this);
     const std::optional<QString> failure = co_await m_state->load();
     if (alive && failure)
-        orderSnack(this, *failure, core::SnackBarHost::Kind::Error);
+        poSnack(this, *failure, core::SnackBarHost::Kind::Error);
 }
 
 QCoro::Task<void> PurchaseOrderDetailScreen::_editPurchaseOrder()
 {
     if (!m_state->order().isDraft()) {
-        orderSnack(
+        poSnack(
             this, QStringLiteral("สามารถแก้ไขได้เฉพาะใบสั่งซื้อที่มีสถานะ draft เท่านั้น"), core::SnackBarHost::Kind::Error, 4000);
         co_return;
     }
@@ -356,10 +358,10 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_confirmPurchaseOrder()
     if (!alive)
         co_return;
     if (!outcome.success) {
-        orderSnack(this, outcome.message, core::SnackBarHost::Kind::Error);
+        poSnack(this, outcome.message, core::SnackBarHost::Kind::Error);
         co_return;
     }
-    orderSnack(this, outcome.message, core::SnackBarHost::Kind::Success, 4000);
+    poSnack(this, outcome.message, core::SnackBarHost::Kind::Success, 4000);
     co_await _loadData();
 }
 
@@ -372,7 +374,7 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_confirmReceived()
     if (!alive)
         co_return;
     if (!location) {
-        orderSnack(this, QStringLiteral("ไม่พบคลังสินค้าหลัก กรุณาตั้งค่าคลังสินค้าก่อน"), core::SnackBarHost::Kind::Error, 4000);
+        poSnack(this, QStringLiteral("ไม่พบคลังสินค้าหลัก กรุณาตั้งค่าคลังสินค้าก่อน"), core::SnackBarHost::Kind::Error, 4000);
         co_return;
     }
     if (window()->findChild<GoodsReceiptDialog *>())
@@ -380,7 +382,7 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_confirmReceived()
     auto *dialog = new GoodsReceiptDialog(*m_state, m_state->order(), *location, this);
     const std::optional<QString> done = co_await core::askDialog(dialog);
     if (alive && done)
-        orderSnack(this, *done, core::SnackBarHost::Kind::Success, 3000);
+        poSnack(this, *done, core::SnackBarHost::Kind::Success, 3000);
 }
 
 QCoro::Task<void> PurchaseOrderDetailScreen::_navigateToDocument()
@@ -390,11 +392,11 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_navigateToDocument()
     if (!alive)
         co_return;
     if (found.failure) {
-        orderSnack(this, *found.failure, core::SnackBarHost::Kind::Error, 4000);
+        poSnack(this, *found.failure, core::SnackBarHost::Kind::Error, 4000);
         co_return;
     }
     if (!found.documentId) {
-        orderSnack(this, QStringLiteral("ยังไม่มีเอกสารสำหรับใบสั่งซื้อนี้"), core::SnackBarHost::Kind::Warning, 4000);
+        poSnack(this, QStringLiteral("ยังไม่มีเอกสารสำหรับใบสั่งซื้อนี้"), core::SnackBarHost::Kind::Warning, 4000);
         co_return;
     }
     if (auto *navigator = core::Navigator::of(this))
@@ -421,7 +423,7 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_showReceivedDetailsDialog()
     if (!alive)
         co_return;
     if (failure) {
-        orderSnack(this, QStringLiteral("ไม่สามารถดึงข้อมูลการรับสินค้าได้: ") + *failure, core::SnackBarHost::Kind::Error);
+        poSnack(this, QStringLiteral("ไม่สามารถดึงข้อมูลการรับสินค้าได้: ") + *failure, core::SnackBarHost::Kind::Error);
         co_return;
     }
     purchasing::openReceivedDetailsDialog(this, m_state->order(), rows);
@@ -433,7 +435,7 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_generatePurchaseOrderPdf()
         co_return;
     const QPointer<PurchaseOrderDetailScreen> alive(this);
     const QPointer<PurchaseOrderDetailState> state(m_state);
-    orderSnack(this, QStringLiteral("กำลังสร้าง PDF ใบสั่งซื้อ..."), core::SnackBarHost::Kind::Info, 5000);
+    poSnack(this, QStringLiteral("กำลังสร้าง PDF ใบสั่งซื้อ..."), core::SnackBarHost::Kind::Info, 5000);
     QByteArray pdf;
     std::optional<QString> failure;
     try {
@@ -447,8 +449,7 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_generatePurchaseOrderPdf()
         host->dismiss();
     if (failure) {
         core::Logger(kOwner).failure(QStringLiteral("Error generating purchase order PDF: ") + *failure);
-        orderSnack(
-            this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + *failure, core::SnackBarHost::Kind::Error, 3000);
+        poSnack(this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + *failure, core::SnackBarHost::Kind::Error, 3000);
         m_state->endPrint();
         co_return;
     }
@@ -459,9 +460,9 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_generatePurchaseOrderPdf()
             return;
         // Told as done only when the file was written.
         if (path)
-            orderSnack(alive, QStringLiteral("✅ สร้าง PDF ใบสั่งซื้อสำเร็จ"), core::SnackBarHost::Kind::Success, 2000);
+            poSnack(alive, QStringLiteral("✅ สร้าง PDF ใบสั่งซื้อสำเร็จ"), core::SnackBarHost::Kind::Success, 2000);
         else if (!error.isEmpty())
-            orderSnack(
+            poSnack(
                 alive, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error, core::SnackBarHost::Kind::Error, 3000);
     });
 }

@@ -16,7 +16,7 @@
 namespace {
 
 // Relative widths of the columns: name 3, ordered 1.5, received 1.5, price 2, value 2.
-constexpr int kColumnStretch[] = { 6, 3, 3, 4, 4 };
+constexpr int kReceivedColumnStretch[] = { 6, 3, 3, 4, 4 };
 
 QLabel *detailsCell(const QString &text, const QString &variant, Qt::Alignment align, QWidget *parent)
 {
@@ -25,7 +25,8 @@ QLabel *detailsCell(const QString &text, const QString &variant, Qt::Alignment a
     return cell;
 }
 
-QWidget *summaryLine(const QString &label, const QString &value, std::optional<QRgb> valueColor, QWidget *parent)
+QWidget *receivedSummaryLine(
+    const QString &label, const QString &value, std::optional<QRgb> valueColor, QWidget *parent)
 {
     auto *line = new QWidget(parent);
     auto *row = new QHBoxLayout(line);
@@ -70,7 +71,7 @@ QDialog *purchasing::openReceivedDetailsDialog(
         const Qt::Alignment aligns[]
             = { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight };
         for (int column = 0; column < 5; ++column) {
-            grid->setColumnStretch(column, kColumnStretch[column]);
+            grid->setColumnStretch(column, kReceivedColumnStretch[column]);
             grid->addWidget(detailsCell(headings[column], QStringLiteral("strong"), aligns[column], table), 0, column);
         }
         int at = 1;
@@ -95,10 +96,10 @@ QDialog *purchasing::openReceivedDetailsDialog(
     summary->setObjectName(QStringLiteral("receivedDetailsSummary"));
     AppTheme::setVariant(summary, QStringLiteral("panel"), QStringLiteral("info"));
     auto *summaryRows = new QVBoxLayout(summary);
-    summaryRows->addWidget(summaryLine(QStringLiteral("จำนวนรายการทั้งหมด:"),
+    summaryRows->addWidget(receivedSummaryLine(QStringLiteral("จำนวนรายการทั้งหมด:"),
         QString::number(rows.size()) + QStringLiteral(" รายการ"), std::nullopt, summary));
-    summaryRows->addWidget(summaryLine(QStringLiteral("จำนวนสินค้าที่รับทั้งหมด:"), receiveddetails::receivedTotalText(rows),
-        AppTheme::kSuccessText, summary));
+    summaryRows->addWidget(receivedSummaryLine(QStringLiteral("จำนวนสินค้าที่รับทั้งหมด:"),
+        receiveddetails::receivedTotalText(rows), AppTheme::kSuccessText, summary));
     frame.rows->addWidget(summary);
     detailkit::showCentred(dialog);
     return dialog;
