@@ -76,14 +76,13 @@ QCoro::Task<quotationdocs::CustomerDetails> quotationdocs::customerDetails(Quota
         quotationNonEmpty(customer->address), quotationNonEmpty(customer->taxId) };
 }
 
-QCoro::Task<quotationdocs::ShopDocumentHeader> quotationdocs::shopDocumentHeader(QString owner)
+QCoro::Task<quotationdocs::ShopDocumentHeader> quotationdocs::shopDocumentHeader(QString owner, QString emptyName)
 {
     const ShopSettingService settings;
     ShopDocumentHeader header;
     // The shop's name is required: a failure here fails the document.
     const ShopSettings nameSetting = co_await settings.getShopSettingByName(QStringLiteral("shop_name"));
-    header.shopName
-        = nameSetting.variableValue().isEmpty() ? QStringLiteral("POS System") : nameSetting.variableValue();
+    header.shopName = nameSetting.variableValue().isEmpty() ? emptyName : nameSetting.variableValue();
     header.address = co_await optionalSetting(
         settings, QStringLiteral("shop_address"), QStringLiteral("Shop address not available"), owner);
     header.phone = co_await optionalSetting(

@@ -36,14 +36,14 @@ QCoro::Task<CustomerDetails> customerDetails(
 // `owner`, when empty or unreadable) and the A4 layout (the default one when empty or unreadable).
 struct ShopDocumentHeader
 {
-    QString shopName; // "POS System" when the setting is empty
+    QString shopName; // `emptyName` when the setting is empty
     std::optional<QString> address;
     std::optional<QString> phone;
     std::optional<QString> taxId;
     std::optional<QString> logo;
     A4ReceiptConfig layout;
 };
-QCoro::Task<ShopDocumentHeader> shopDocumentHeader(QString owner);
+QCoro::Task<ShopDocumentHeader> shopDocumentHeader(QString owner, QString emptyName = QStringLiteral("POS System"));
 
 QCoro::Task<QByteArray> a4Pdf(Quotation quotation, double vatRate, QString assetRoot);
 

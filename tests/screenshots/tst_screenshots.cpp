@@ -43,7 +43,9 @@
 #include "providers/product_provider.h"
 #include "providers/promotion_form_state.h"
 #include "providers/promotion_provider.h"
+#include "providers/purchase_order_detail_state.h"
 #include "providers/purchase_order_list_state.h"
+#include "providers/purchase_order_provider.h"
 #include "providers/refund_state.h"
 #include "providers/serial_label_state.h"
 #include "providers/settings_provider.h"
@@ -141,6 +143,8 @@
 #include "screens/promotions/promotion_form_screen.h"
 #include "screens/promotions/promotion_list_screen.h"
 #include "screens/promotions/promotion_picker_dialog.h"
+#include "screens/purchasing/goods_receipt_dialog.h"
+#include "screens/purchasing/purchase_order_detail_screen.h"
 #include "screens/purchasing/purchase_order_filter_dialog.h"
 #include "screens/purchasing/purchase_order_list_screen.h"
 #include "screens/purchasing/supplier_form_screen.h"
@@ -2872,6 +2876,75 @@ private Q_SLOTS:
         QTRY_VERIFY((filter = program.window.findChild<PurchaseOrderFilterDialog *>()) && filter->isVisible());
         shootDialog(filter, u"purchase_order_filter"_s);
         QTRY_VERIFY(!filter->isVisible());
+        reportFaults();
+    }
+
+    void purchaseOrderDetailPages_data() { signInPages_data(); }
+    void purchaseOrderDetailPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        standin::StandinOptions options;
+        options.demoPurchasing = true;
+        m_shop = std::make_unique<standin::StandinServer>(options);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 30000);
+        useLanguage(program);
+        // The device's product list tells the receipt which goods carry serial numbers.
+        QVERIFY(tasktest::run(program.scope().get<ProductProvider>().reloadAllProducts()).done);
+
+        // Order 1 received in full, as its receipt form sends it.
+        PurchaseOrderProvider &orders = program.scope().get<PurchaseOrderProvider>();
+        const std::optional<PurchaseOrder> first = tasktest::run(orders.getPurchaseOrder(1)).value;
+        const std::optional<StockLocation> store
+            = tasktest::run(program.scope().get<StockLocationProvider>().getDefaultStockLocation())
+                  .value.value_or(std::nullopt);
+        QVERIFY(first && store);
+        GoodsReceiptState whole(*first, *store, QDateTime::currentDateTime());
+        const std::optional<QJsonObject> payload = whole.check().payload;
+        QVERIFY(payload);
+        QVERIFY(tasktest::run(orders.confirmReceivedWithDetails(1, *payload)).value);
+
+        const auto open = [&program, &orders](qint64 id) -> PurchaseOrderDetailScreen * {
+            const std::optional<PurchaseOrder> order = tasktest::run(orders.getPurchaseOrder(id)).value;
+            if (!order)
+                return nullptr;
+            auto *screen = new PurchaseOrderDetailScreen(program.scope(), *order);
+            program.nav().push(screen);
+            return QTest::qWaitFor([screen] { return screen->isVisible() && !screen->state().isLoading(); }, 30000)
+                ? screen
+                : nullptr;
+        };
+        PurchaseOrderDetailScreen *draft = open(2);
+        QVERIFY(draft);
+        shoot(program, u"purchase_order_detail_draft"_s);
+        program.nav().pop();
+
+        PurchaseOrderDetailScreen *confirmed = open(3);
+        QVERIFY(confirmed && confirmed->receiveButton());
+        shoot(program, u"purchase_order_detail_confirmed"_s);
+        QTest::mouseClick(confirmed->receiveButton(), Qt::LeftButton);
+        GoodsReceiptDialog *receipt = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((receipt = program.window.findChild<GoodsReceiptDialog *>()) && receipt->isVisible()
+                && receipt->state().isSerialTracked(0),
+            30000);
+        shootDialog(receipt, u"dialog_goods_receipt"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.window.findChild<GoodsReceiptDialog *>(), 30000);
+        program.nav().pop();
+
+        PurchaseOrderDetailScreen *received = open(1);
+        QVERIFY(received && received->detailsButton());
+        shoot(program, u"purchase_order_detail_received"_s);
+        QTest::mouseClick(received->detailsButton(), Qt::LeftButton);
+        QDialog *details = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (details = program.window.findChild<QDialog *>(u"receivedDetailsDialog"_s)) && details->isVisible(), 30000);
+        shootDialog(details, u"dialog_received_details"_s);
+        program.nav().pop();
         reportFaults();
     }
 };
