@@ -236,22 +236,17 @@ void PurchaseOrderLineEdit::choose(std::optional<qint64> packagingId)
 
 QString PurchaseOrderLineEdit::quantityLabel() const
 {
-    const ProductPackaging *unit = selected();
-    return unit ? QStringLiteral("จำนวน (") + unit->name + u')' : QStringLiteral("จำนวน");
+    return TransferLineEdit::quantityLabelIn(selected());
 }
 
 QString PurchaseOrderLineEdit::quantitySuffix() const
 {
-    if (const ProductPackaging *unit = selected())
-        return unit->name;
-    return m_line.isWeight ? QStringLiteral("kg") : QStringLiteral("ชิ้น");
+    return TransferLineEdit::suffixIn(selected(), m_line.isWeight);
 }
 
 QString PurchaseOrderLineEdit::quantityNote() const
 {
-    if (const ProductPackaging *unit = selected())
-        return QStringLiteral("กรอกจำนวน ") + unit->name + QStringLiteral(" (จะถูกแปลงเป็นชิ้น)");
-    return m_line.isWeight ? QStringLiteral("สินค้าชั่งน้ำหนัก - รองรับทศนิยม 3 ตำแหน่ง") : QString();
+    return TransferLineEdit::guidanceIn(selected(), m_line.isWeight);
 }
 
 QString PurchaseOrderLineEdit::priceLabel() const
