@@ -111,6 +111,10 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/sales/download"), management, {} },
         { QStringLiteral("/api/sales/reports/tax-report"), admin, {} },
         { QStringLiteral("/api/purchase-orders/reports/purchase-tax-report"), admin, {} },
+        // The management keeps the suppliers; purchase orders, their confirmation and the goods
+        // received on them are the administrators'.
+        { QStringLiteral("/api/suppliers"), management, management },
+        { QStringLiteral("/api/purchase-orders"), admin, admin },
         // Every role makes quotations at the counter and opens the quotation pages; only the
         // management changes a quotation's state.
         { QStringLiteral("/api/quotations"), all, all },

@@ -261,6 +261,7 @@ const QStringList &DatabaseRoutes::transactionTables()
         // purchases and stock
         QStringLiteral("purchase_orders"),
         QStringLiteral("purchase_order_items"),
+        QStringLiteral("purchase_order_receipts"),
         QStringLiteral("goods_receipts"),
         QStringLiteral("goods_receipt_items"),
         QStringLiteral("goods_documents"),

@@ -172,9 +172,13 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
             lines.append({ p.id, quantity, p.cost });
         }
         if (!seedRun(query,
-                QStringLiteral("INSERT INTO purchase_orders (po_number, supplier_name, status, total_amount,"
-                               " received_at, created_at, updated_at) VALUES (?, ?, 'received', ?, ?, ?, ?)"),
-                { number, QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"), money(total), utcText(received),
+                QStringLiteral("INSERT INTO purchase_orders (po_number, supplier_id, supplier_name, status, order_date,"
+                               " subtotal, tax, total_amount, received_at, created_at, updated_at)"
+                               " VALUES (?, (SELECT MIN(id) FROM suppliers WHERE name = ?), ?, 'received', ?, ?, ?, ?,"
+                               " ?, ?, ?)"),
+                { number, QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"), QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"),
+                    received.addDays(-1).date().toString(QStringLiteral("yyyy-MM-dd")), money(total),
+                    money(total * 0.07), money(money(total) + money(total * 0.07)), utcText(received),
                     utcText(received.addDays(-1)), utcText(received) },
                 error)) {
             db.rollback();
@@ -190,8 +194,10 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
         for (const QVariantList &line : std::as_const(lines))
             if (!seedRun(query,
                     QStringLiteral("INSERT INTO purchase_order_items (purchase_order_id, product_id, quantity,"
-                                   " unit_cost) VALUES (?, ?, ?, ?)"),
-                    { id, line.at(0), line.at(1), line.at(2) }, error)) {
+                                   " unit_cost, total, received_quantity) VALUES (?, ?, ?, ?, ?, ?)"),
+                    { id, line.at(0), line.at(1), line.at(2), money(line.at(1).toDouble() * line.at(2).toDouble()),
+                        line.at(1) },
+                    error)) {
                 db.rollback();
                 return false;
             }

@@ -74,7 +74,8 @@ QStringList IdempotentWrites::routePatterns()
     return { QStringLiteral("/api/sales"), QStringLiteral("/api/sales/:id/refund"),
         QStringLiteral("/api/debt-payments"), QStringLiteral("/api/shifts/:id/drawer-cash"),
         QStringLiteral("/api/stock-adjustments/:id/confirm"), QStringLiteral("/api/stock-transfers/:id/confirm"),
-        QStringLiteral("/api/documents/update-count") };
+        QStringLiteral("/api/documents/update-count"),
+        QStringLiteral("/api/purchase-orders/:id/confirm-received-with-details") };
 }
 
 void IdempotentWrites::install(Router &router)

@@ -1,12 +1,13 @@
 #pragma once
 // The writes that move money or stock, answered once per "Idempotency-Key": a sale, a refund, a
-// debt payment, drawer cash, the confirmation of a stock document and a count confirmed against a
-// goods document. The first request with a key runs the route and its answer is kept (with the
-// user, the path and a digest of the body); a repeat of the key answers that same answer without
-// running the route again. A key met again with another path or body is refused (422). A 5xx
-// answer is not kept, so a write that failed on the server can be sent again. A request without
-// the header runs as before. Tests can make the server ignore the key, as a server that does not
-// know the header would. Owned by StandinServer; all on the server's thread.
+// debt payment, drawer cash, the confirmation of a stock document, a count confirmed against a
+// goods document and the goods received on a purchase order. The first request with a key runs
+// the route and its answer is kept (with the user, the path and a digest of the body); a repeat
+// of the key answers that same answer without running the route again. A key met again with
+// another path or body is refused (422). A 5xx answer is not kept, so a write that failed on the
+// server can be sent again. A request without the header runs as before. Tests can make the
+// server ignore the key, as a server that does not know the header would. Owned by StandinServer; all on the server's
+// thread.
 #include <QString>
 #include <QStringList>
 

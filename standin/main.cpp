@@ -149,6 +149,7 @@ int main(int argc, char *argv[])
     options.demoProduction = true;
     options.demoInventory = true;
     options.demoCounting = true;
+    options.demoPurchasing = true;
     // The demo shop trades for a month, so the dashboard and the reports have figures to show.
     options.demoSalesDays = 30;
     options.extraProducts = parser.value(productsOption).toInt(&ok);

@@ -7,6 +7,7 @@
 #include "serial_routes.h"
 #include "stock_document_routes.h"
 #include "stock_routes.h"
+#include "supplier_routes.h"
 
 #include "access_rules.h"
 #include "attribute_routes.h"
@@ -27,6 +28,7 @@
 #include "product_routes.h"
 #include "project_routes.h"
 #include "promotion_routes.h"
+#include "purchase_order_routes.h"
 #include "qr_extract_routes.h"
 #include "quotation_routes.h"
 #include "report_routes.h"
@@ -107,6 +109,8 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     ExpirationRoutes::install(*this);
     CountingRoutes::install(*this);
     DocumentRoutes::install(*this);
+    SupplierRoutes::install(*this);
+    PurchaseOrderRoutes::install(*this);
     // Last: it wraps the write routes installed above.
     m_writes.install(m_router);
 }
@@ -145,7 +149,8 @@ bool StandinServer::openDatabase()
         || !ProjectRoutes::ensureSchema(db, &m_error) || !RequisitionRoutes::ensureSchema(db, &m_error)
         || !SerialRoutes::ensureSchema(db, &m_error) || !ExpirationRoutes::ensureSchema(db, &m_error)
         || !CountingRoutes::ensureSchema(db, &m_error) || !DocumentRoutes::ensureSchema(db, &m_error)
-        || !BookingRoutes::ensureSchema(db, &m_error))
+        || !BookingRoutes::ensureSchema(db, &m_error) || !SupplierRoutes::ensureSchema(db, &m_error)
+        || !PurchaseOrderRoutes::ensureSchema(db, &m_error))
         return false;
     if (!StockDocumentRoutes::ensureSchema(db)) {
         m_error = QStringLiteral("cannot create the stock document tables");
@@ -155,7 +160,7 @@ bool StandinServer::openDatabase()
         return true;
     // The credit sales take fixed ids, so they go in before the month of demo sales.
     return DemoSeed::seed(db, m_options.shopName, m_options.extraProducts, &m_error)
-        && (!m_options.demoDebts || DebtRoutes::seed(db, &m_error))
+        && (!m_options.demoDebts || DebtRoutes::seed(db, &m_error)) && (!m_options.demoPurchasing || seedPurchasing(db))
         && (m_options.demoSalesDays <= 0
             || DemoSales::seed(db, m_options.demoSalesDays, QDateTime::currentDateTime(), &m_error))
         && (!m_options.demoProduction || seedProduction(db)) && ProjectRoutes::seed(db, &m_error)
@@ -173,6 +178,14 @@ bool StandinServer::seedProduction(QSqlDatabase &db)
     const QString now = ResourceSql::nowText();
     return BomRoutes::seed(db, now, &m_error) && ProductGroupRoutes::seedDemo(db, now, &m_error)
         && CounterRoutes::seedBoard(db, now, &m_error) && DemoSeed::seedWeighedProduct(db, now, &m_error);
+}
+
+bool StandinServer::seedPurchasing(QSqlDatabase &db)
+{
+    // Before the demo sales' received purchases, so the seeded orders keep the ids the seeded
+    // goods receipt names.
+    const QString now = ResourceSql::nowText();
+    return SupplierRoutes::seed(db, now, &m_error) && PurchaseOrderRoutes::seed(db, now, &m_error);
 }
 
 void StandinServer::closeDatabase()

@@ -54,6 +54,9 @@ struct StandinOptions
     // Seed a draft and a confirmed counting, and a pending goods receipt and delivery note of the
     // demo products, into a new database (the program does; tests of counting turn it on).
     bool demoCounting = false;
+    // Seed three suppliers, a serial-tracked product, the confirmed purchase orders 1 and 3 and the
+    // draft 2 into a new database (the program does; tests of purchasing turn it on).
+    bool demoPurchasing = false;
 };
 
 class StandinServer final : public QObject
@@ -94,6 +97,8 @@ private:
     bool openDatabase();
     // The demo-only data of StandinOptions::demoProduction.
     bool seedProduction(QSqlDatabase &db);
+    // The demo-only data of StandinOptions::demoPurchasing.
+    bool seedPurchasing(QSqlDatabase &db);
     void closeDatabase();
 
     StandinOptions m_options;

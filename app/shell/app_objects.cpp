@@ -32,6 +32,7 @@
 #include "providers/product_provider.h"
 #include "providers/project_provider.h"
 #include "providers/promotion_provider.h"
+#include "providers/purchase_order_provider.h"
 #include "providers/requisition_provider.h"
 #include "providers/sales_provider.h"
 #include "providers/settings_provider.h"
@@ -41,6 +42,7 @@
 #include "providers/stock_quantity_provider.h"
 #include "providers/stock_report_provider.h"
 #include "providers/stock_transfer_provider.h"
+#include "providers/supplier_provider.h"
 #include "providers/translation_provider.h"
 #include "providers/user_provider.h"
 #include "providers/weight_scale_provider.h"
@@ -141,13 +143,24 @@ const QList<Row> &rows()
                     return std::make_unique<LineNotificationProvider>(&s.get<SettingsProvider>());
                 });
             } },
-        { u"SupplierProvider", K::Holder, {} },
+        { u"SupplierProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &cache) {
+                add<SupplierProvider>(scope, QStringLiteral("SupplierProvider"), makeDefault<SupplierProvider>);
+                // The wipes only look the holder up; a new session reloads its list.
+                cache.registerPresence(QStringLiteral("SupplierProvider"));
+            } },
         { u"StockLocationProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<StockLocationProvider>(
                     scope, QStringLiteral("StockLocationProvider"), makeDefault<StockLocationProvider>);
             } },
-        { u"PurchaseOrderProvider", K::Holder, {} },
+        { u"PurchaseOrderProvider", K::Holder,
+            [](core::AppScope &scope, CacheContext &cache) {
+                add<PurchaseOrderProvider>(
+                    scope, QStringLiteral("PurchaseOrderProvider"), makeDefault<PurchaseOrderProvider>);
+                // The wipes only look the holder up.
+                cache.registerPresence(QStringLiteral("PurchaseOrderProvider"));
+            } },
         { u"StockReportProvider", K::Holder,
             [](core::AppScope &scope, CacheContext &) {
                 add<StockReportProvider>(

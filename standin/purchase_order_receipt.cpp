@@ -1,0 +1,306 @@
+#include "purchase_order_receipt.h"
+
+#include "json_reply.h"
+#include "purchase_order_routes.h"
+#include "request_context.h"
+#include "resource_sql.h"
+#include "route_kit.h"
+#include "shop_day.h"
+#include "tax_report_routes.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace standin {
+
+namespace {
+
+const QList<const char *> kReceiptSchema = {
+    "CREATE TABLE IF NOT EXISTS purchase_order_receipts ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, purchase_order_id INTEGER NOT NULL,"
+    " purchase_order_item_id INTEGER NOT NULL, product_id INTEGER NOT NULL, quantity REAL NOT NULL,"
+    " stock_location_id INTEGER NOT NULL, received_date TEXT NOT NULL, serial_numbers TEXT,"
+    " created_by INTEGER, created_at TEXT NOT NULL)",
+};
+
+// Quantities closer than this count as equal (a received 15.996 of 15.996 ordered is complete).
+constexpr double kQuantityTolerance = 1e-6;
+
+QHttpServerResponse receiptRefused(const QString &message)
+{
+    return JsonReply::failure(HttpStatus::Conflict, message);
+}
+
+struct ReceiptLine
+{
+    qint64 itemId = 0;
+    qint64 productId = 0;
+    double quantity = 0;
+    qint64 locationId = 0;
+    QStringList serials;
+};
+
+struct OrderLine
+{
+    qint64 productId = 0;
+    double ordered = 0;
+    double received = 0;
+    bool serialTracked = false;
+    QString name;
+};
+
+std::optional<qint64> wholeNumberOf(const QJsonValue &value)
+{
+    if (!value.isDouble() || value.toDouble() != std::floor(value.toDouble()))
+        return std::nullopt;
+    return value.toInteger();
+}
+
+bool locationExists(QSqlDatabase &db, qint64 id)
+{
+    QSqlQuery query(db);
+    return ResourceSql::run(query, QStringLiteral("SELECT 1 FROM stock_locations WHERE id = ?"), { id })
+        && query.next();
+}
+
+// The stored instant of a receipt date: noon of that day in the shop's time.
+QString receivedInstant(const QDate &day)
+{
+    return QDateTime(day, QTime(12, 0), ShopDay::zone()).toUTC().toString(Qt::ISODateWithMs);
+}
+
+QJsonArray serialArray(const QVariant &stored)
+{
+    return QJsonDocument::fromJson(stored.toString().toUtf8()).array();
+}
+
+} // namespace
+
+bool PurchaseOrderReceipt::ensureSchema(QSqlDatabase &db, QString *error)
+{
+    return createTables(db, kReceiptSchema, error);
+}
+
+QHttpServerResponse PurchaseOrderReceipt::receivedDetails(QSqlDatabase &db, const RequestContext &ctx)
+{
+    const qint64 id = ctx.intParam(QStringLiteral("id")).value_or(0);
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query, QStringLiteral("SELECT status FROM purchase_orders WHERE id = ?"), { id }))
+        return databaseFailure();
+    if (!query.next())
+        return JsonReply::notFound(QStringLiteral("ไม่พบใบสั่งซื้อ"));
+    const bool received = query.value(0).toString().toLower() == u"received";
+    if (!ResourceSql::run(query,
+            QStringLiteral(
+                "SELECT r.id, r.purchase_order_item_id, r.product_id, p.name, p.barcode, p.is_weight,"
+                " i.quantity, r.quantity, i.unit_cost, r.received_date, r.stock_location_id, l.name,"
+                " r.serial_numbers, i.packaging_name, i.quantity_per_package"
+                " FROM purchase_order_receipts r JOIN purchase_order_items i ON i.id = r.purchase_order_item_id"
+                " LEFT JOIN products p ON p.id = r.product_id"
+                " LEFT JOIN stock_locations l ON l.id = r.stock_location_id"
+                " WHERE r.purchase_order_id = ? ORDER BY r.id"),
+            { id }))
+        return databaseFailure();
+    QJsonArray entries;
+    while (query.next()) {
+        const double quantity = query.value(7).toDouble();
+        const double cost = query.value(8).toDouble();
+        entries.append(QJsonObject {
+            { QStringLiteral("id"), query.value(0).toLongLong() },
+            { QStringLiteral("purchase_order_item_id"), query.value(1).toLongLong() },
+            { QStringLiteral("product_id"), query.value(2).toLongLong() },
+            { QStringLiteral("product_name"), textOrNull(query.value(3)) },
+            { QStringLiteral("product_barcode"), textOrNull(query.value(4)) },
+            { QStringLiteral("is_weight"), query.value(5).toInt() != 0 },
+            { QStringLiteral("ordered_quantity"), query.value(6).toDouble() },
+            { QStringLiteral("received_quantity"), quantity },
+            { QStringLiteral("unit_price"), cost },
+            { QStringLiteral("total_price"), money(quantity * cost) },
+            { QStringLiteral("received_date"), query.value(9).toString() },
+            { QStringLiteral("stock_location_id"), query.value(10).toLongLong() },
+            { QStringLiteral("stock_location_name"), textOrNull(query.value(11)) },
+            { QStringLiteral("serial_numbers"), serialArray(query.value(12)) },
+            { QStringLiteral("packaging_name"), textOrNull(query.value(13)) },
+            { QStringLiteral("quantity_per_package"),
+                query.value(14).isNull() ? QJsonValue() : QJsonValue(query.value(14).toDouble()) },
+        });
+    }
+    if (entries.isEmpty() && received) {
+        // An order received before receipts were kept line by line: its lines as received.
+        const std::optional<QJsonObject> order = PurchaseOrderRoutes::orderOf(db, id);
+        if (!order)
+            return databaseFailure();
+        for (const QJsonValue &value : order->value(u"items").toArray()) {
+            const QJsonObject line = value.toObject();
+            const double quantity = line.value(u"received_quantity").toDouble();
+            entries.append(QJsonObject { { QStringLiteral("purchase_order_item_id"), line.value(u"id") },
+                { QStringLiteral("product_id"), line.value(u"product_id") },
+                { QStringLiteral("product_name"), line.value(u"product_name") },
+                { QStringLiteral("product_barcode"), line.value(u"product_barcode") },
+                { QStringLiteral("is_weight"), line.value(u"is_weight") },
+                { QStringLiteral("ordered_quantity"), line.value(u"quantity") },
+                { QStringLiteral("received_quantity"), quantity },
+                { QStringLiteral("unit_price"), line.value(u"unit_cost") },
+                { QStringLiteral("total_price"), money(quantity * line.value(u"unit_cost").toDouble()) },
+                { QStringLiteral("received_date"), order->value(u"received_date") },
+                { QStringLiteral("serial_numbers"), QJsonArray() } });
+        }
+    }
+    return JsonReply::success(entries);
+}
+
+QHttpServerResponse PurchaseOrderReceipt::receive(QSqlDatabase &db, const RequestContext &ctx)
+{
+    const qint64 id = ctx.intParam(QStringLiteral("id")).value_or(0);
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT o.status, o.po_number, o.supplier_id, COALESCE(s.name, o.supplier_name),"
+                           " COALESCE(o.subtotal, o.total_amount), COALESCE(o.tax, 0)"
+                           " FROM purchase_orders o LEFT JOIN suppliers s ON s.id = o.supplier_id WHERE o.id = ?"),
+            { id }))
+        return databaseFailure();
+    if (!query.next())
+        return JsonReply::notFound(QStringLiteral("ไม่พบใบสั่งซื้อ"));
+    if (query.value(0).toString().toLower() != u"confirmed")
+        return receiptRefused(QStringLiteral("รับสินค้าได้เฉพาะใบสั่งซื้อที่ยืนยันแล้วเท่านั้น"));
+    const QString orderNumber = query.value(1).toString();
+    const QVariant supplierId = query.value(2);
+    const QString supplierName = query.value(3).toString();
+    const double subtotal = query.value(4).toDouble();
+    const double tax = query.value(5).toDouble();
+
+    const QJsonObject body = ctx.jsonBody().value_or(QJsonObject());
+    const QDate day = QDate::fromString(body.value(u"received_date").toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid())
+        return JsonReply::badRequest(QStringLiteral("วันที่รับสินค้าไม่ถูกต้อง"));
+    const std::optional<qint64> location = wholeNumberOf(body.value(u"stock_location_id"));
+    if (!location || !locationExists(db, *location))
+        return JsonReply::badRequest(QStringLiteral("ไม่พบคลังสินค้า"));
+
+    QHash<qint64, OrderLine> lines;
+    if (!ResourceSql::run(query,
+            QStringLiteral(
+                "SELECT i.id, i.product_id, i.quantity, COALESCE(i.received_quantity, 0), p.is_serial, p.name"
+                " FROM purchase_order_items i LEFT JOIN products p ON p.id = i.product_id"
+                " WHERE i.purchase_order_id = ?"),
+            { id }))
+        return databaseFailure();
+    while (query.next())
+        lines.insert(query.value(0).toLongLong(),
+            OrderLine { query.value(1).toLongLong(), query.value(2).toDouble(), query.value(3).toDouble(),
+                query.value(4).toInt() != 0, query.value(5).toString() });
+
+    const QJsonArray items = body.value(u"items").toArray();
+    if (items.isEmpty())
+        return JsonReply::badRequest(QStringLiteral("กรุณาระบุจำนวนสินค้าที่รับ"));
+    QList<ReceiptLine> receipt;
+    QSet<QString> serialsSeen;
+    for (const QJsonValue &value : items) {
+        const QJsonObject item = value.toObject();
+        ReceiptLine line;
+        const std::optional<qint64> itemId = wholeNumberOf(item.value(u"item_id"));
+        if (!itemId || !lines.contains(*itemId))
+            return JsonReply::badRequest(QStringLiteral("ไม่พบรายการในใบสั่งซื้อนี้"));
+        line.itemId = *itemId;
+        OrderLine &ordered = lines[*itemId];
+        line.productId = ordered.productId;
+        const QJsonValue quantity = item.value(u"received_quantity");
+        if (!finiteNumber(quantity) || quantity.toDouble() <= 0)
+            return JsonReply::badRequest(QStringLiteral("จำนวนที่รับไม่ถูกต้อง"));
+        line.quantity = quantity.toDouble();
+        line.locationId = wholeNumberOf(item.value(u"stock_location_id")).value_or(*location);
+        if (line.locationId != *location && !locationExists(db, line.locationId))
+            return JsonReply::badRequest(QStringLiteral("ไม่พบคลังสินค้า"));
+        ordered.received += line.quantity;
+        if (ordered.received > ordered.ordered + kQuantityTolerance)
+            return receiptRefused(QStringLiteral("จำนวนที่รับเกินจำนวนที่สั่ง: ") + ordered.name);
+        if (ordered.serialTracked) {
+            for (const QJsonValue &serial : item.value(u"serial_numbers").toArray()) {
+                const QString text = serial.toString().trimmed();
+                if (text.isEmpty())
+                    return JsonReply::badRequest(QStringLiteral("Serial Number ไม่ถูกต้อง"));
+                if (serialsSeen.contains(text))
+                    return receiptRefused(QStringLiteral("Serial Number ซ้ำ: ") + text);
+                serialsSeen.insert(text);
+                line.serials.append(text);
+            }
+            if (std::fabs(double(line.serials.size()) - line.quantity) > kQuantityTolerance)
+                return JsonReply::badRequest(QStringLiteral("จำนวน Serial Number ไม่ตรงกับจำนวนที่รับ: ") + ordered.name);
+        }
+        receipt.append(line);
+    }
+    for (const QString &serial : std::as_const(serialsSeen)) {
+        if (!ResourceSql::run(
+                query, QStringLiteral("SELECT 1 FROM serial_numbers WHERE serial_number = ?"), { serial }))
+            return databaseFailure();
+        if (query.next())
+            return receiptRefused(QStringLiteral("Serial Number นี้มีอยู่แล้ว: ") + serial);
+    }
+
+    const QString now = ResourceSql::nowText();
+    const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QVariant user = ctx.user() ? QVariant(ctx.user()->id) : QVariant();
+    if (!db.transaction())
+        return databaseFailure();
+    bool ok = true;
+    for (const ReceiptLine &line : std::as_const(receipt)) {
+        ok = ok
+            && ResourceSql::run(query,
+                QStringLiteral("UPDATE purchase_order_items SET received_quantity = COALESCE(received_quantity, 0) + ?"
+                               " WHERE id = ?"),
+                { line.quantity, line.itemId })
+            && ResourceSql::run(query,
+                QStringLiteral("INSERT INTO purchase_order_receipts (purchase_order_id, purchase_order_item_id,"
+                               " product_id, quantity, stock_location_id, received_date, serial_numbers, created_by,"
+                               " created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                { id, line.itemId, line.productId, line.quantity, line.locationId, dayText,
+                    QString::fromUtf8(
+                        QJsonDocument(QJsonArray::fromStringList(line.serials)).toJson(QJsonDocument::Compact)),
+                    user, now })
+            && ResourceSql::run(query,
+                QStringLiteral("INSERT INTO location_stock (stock_location_id, product_id, quantity, updated_at)"
+                               " VALUES (?, ?, ?, ?) ON CONFLICT(stock_location_id, product_id) DO UPDATE SET"
+                               " quantity = quantity + excluded.quantity, updated_at = excluded.updated_at"),
+                { line.locationId, line.productId, line.quantity, now })
+            && ResourceSql::run(query,
+                QStringLiteral("UPDATE products SET stock_quantity = stock_quantity + ?, updated_at = ? WHERE id = ?"),
+                { line.quantity, now, line.productId });
+        for (const QString &serial : line.serials)
+            ok = ok
+                && ResourceSql::run(query,
+                    QStringLiteral("INSERT INTO serial_numbers (serial_number, product_id, purchase_order_id,"
+                                   " purchase_order_number, purchase_order_date, supplier_id, supplier_name,"
+                                   " created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    { serial, line.productId, id, orderNumber, dayText, supplierId, supplierName, now, now });
+    }
+    bool complete = true;
+    for (const OrderLine &line : std::as_const(lines))
+        complete = complete && line.received + kQuantityTolerance >= line.ordered;
+    if (ok && complete) {
+        const QString instant = receivedInstant(day);
+        ok = ResourceSql::run(query,
+                 QStringLiteral("UPDATE purchase_orders SET status = 'received', received_at = ?, updated_at = ?"
+                                " WHERE id = ?"),
+                 { instant, now, id })
+            && TaxReportRoutes::addPurchase(db, orderNumber, supplierName, instant, subtotal, tax);
+    } else if (ok) {
+        ok = ResourceSql::run(
+            query, QStringLiteral("UPDATE purchase_orders SET updated_at = ? WHERE id = ?"), { now, id });
+    }
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return databaseFailure();
+    }
+    const std::optional<QJsonObject> order = PurchaseOrderRoutes::orderOf(db, id);
+    if (!order)
+        return databaseFailure();
+    return JsonReply::success(*order);
+}
+
+} // namespace standin

@@ -1,0 +1,34 @@
+#pragma once
+// The goods received on a purchase order: each receipt line is kept (with its serial numbers), and
+// "/received-details" lists them. A receipt is taken only on a confirmed order: every line's
+// quantity is added to the given stock location and to the product's stock, each serial number of
+// a serial-tracked product is recorded with the order and its supplier (one per received piece,
+// none already known), and the order becomes "received" once every line is fully received, its
+// purchase invoice then entering the purchase-tax report. A receipt on any other order, over what
+// remains of a line, or with a serial number already known answers 409 and changes nothing.
+#include <QHttpServerResponse>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace standin {
+
+class RequestContext;
+
+class PurchaseOrderReceipt final
+{
+public:
+    PurchaseOrderReceipt() = delete;
+
+    static bool ensureSchema(QSqlDatabase &db, QString *error);
+    // GET ".../:id/received-details": one entry per receipt line, in the order received, with
+    // "product_name", "ordered_quantity", "received_quantity", "is_weight", "unit_price",
+    // "received_date", the location and "serial_numbers". A received order without receipt lines
+    // (the seeded history) answers one entry per order line.
+    static QHttpServerResponse receivedDetails(QSqlDatabase &db, const RequestContext &ctx);
+    // POST ".../:id/confirm-received-with-details" with "received_date", "stock_location_id" and
+    // "items": [{"item_id", "product_id", "received_quantity", "stock_location_id",
+    // "serial_numbers"}].
+    static QHttpServerResponse receive(QSqlDatabase &db, const RequestContext &ctx);
+};
+
+} // namespace standin
