@@ -137,7 +137,7 @@ double newProductQuantity(const QString &text)
 
 } // namespace purchaseorderlines
 
-PurchaseOrderLineEdit::PurchaseOrderLineEdit(Line line)
+PurchaseOrderLineEdit::PurchaseOrderLineEdit(PurchaseOrderItem line)
     : m_line(std::move(line))
 {
     const bool packagePrice = m_line.isPackaged() && m_line.pricePerPackage;

@@ -9,6 +9,7 @@
 // base quantity. Units of 0 or less per package are not offered.
 #include "models/product.h"
 #include "models/product_packaging.h"
+#include "models/purchase_order.h"
 
 #include <QDateTime>
 #include <QList>
@@ -82,24 +83,11 @@ public:
         friend bool operator==(const Saved &, const Saved &) = default;
     };
 
-    // The edited line of the order: quantity in base units, unit price per base unit, and the
-    // packaging unit it was entered in.
-    struct Line
-    {
-        qint64 productId = 0;
-        std::optional<QString> productName;
-        bool isWeight = false;
-        double quantity = 0;
-        double unitPrice = 0;
-        std::optional<QString> packagingName;
-        std::optional<double> pricePerPackage;
-        std::optional<double> quantityPerPackage;
-        bool isPackaged() const { return packagingName && !packagingName->isEmpty(); }
-    };
+    // A line of the order: quantity in base units, unit price per base unit, and the packaging unit
+    // it was entered in.
+    explicit PurchaseOrderLineEdit(PurchaseOrderItem line);
 
-    explicit PurchaseOrderLineEdit(Line line);
-
-    const Line &line() const { return m_line; }
+    const PurchaseOrderItem &line() const { return m_line; }
     const QList<ProductPackaging> &packagings() const { return m_packagings; }
     std::optional<qint64> selectedId() const { return m_selected; }
     const QString &quantityText() const { return m_quantityText; }
@@ -131,7 +119,7 @@ private:
     void showLineQuantity();
     void showQuantity(QString text);
 
-    Line m_line;
+    PurchaseOrderItem m_line;
     QList<ProductPackaging> m_packagings;
     std::optional<qint64> m_selected;
     double m_baseUnitCost = 0;

@@ -7,7 +7,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using Line = PurchaseOrderLineEdit::Line;
+using Line = PurchaseOrderItem;
 using Saved = PurchaseOrderLineEdit::Saved;
 
 namespace {

@@ -324,7 +324,7 @@ QCoro::Task<void> AddProductDialog::saveProduct()
 }
 
 EditOrderItemDialog::EditOrderItemDialog(
-    const PurchaseOrderLineEdit::Line &line, const QList<ProductPackaging> &units, double baseUnitCost, QWidget *parent)
+    const PurchaseOrderItem &line, const QList<ProductPackaging> &units, double baseUnitCost, QWidget *parent)
     : core::AnswerDialog(parent)
     , m_edit(line)
 {

@@ -119,8 +119,8 @@ public:
     using Answer = PurchaseOrderLineEdit::Saved;
 
     // `units`: the product's packaging units; `baseUnitCost`: its catalogue cost per base unit.
-    EditOrderItemDialog(const PurchaseOrderLineEdit::Line &line, const QList<ProductPackaging> &units,
-        double baseUnitCost, QWidget *parent);
+    EditOrderItemDialog(
+        const PurchaseOrderItem &line, const QList<ProductPackaging> &units, double baseUnitCost, QWidget *parent);
 
     std::optional<Answer> answer() const { return m_answer; }
     const PurchaseOrderLineEdit &edit() const { return m_edit; }
