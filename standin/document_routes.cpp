@@ -2,6 +2,7 @@
 
 #include "json_reply.h"
 #include "page_request.h"
+#include "purchase_order_receipt.h"
 #include "request_context.h"
 #include "resource_sql.h"
 #include "route_kit.h"
@@ -225,10 +226,15 @@ QHttpServerResponse updateCount(QSqlDatabase &db, const RequestContext &ctx)
     if (!documentId || !documentType || !body.value(u"item_qty").isArray())
         return JsonReply::badRequest(QStringLiteral("ต้องระบุ document_type, document_id และ item_qty"));
     QSqlQuery query(db);
-    if (!ResourceSql::run(
-            query, QStringLiteral("SELECT document_type, status FROM goods_documents WHERE id = ?"), { *documentId })
+    if (!ResourceSql::run(query,
+            QStringLiteral(
+                "SELECT document_type, status, reference_type, reference_id FROM goods_documents WHERE id = ?"),
+            { *documentId })
         || !query.next())
         return JsonReply::notFound(QStringLiteral("Document not found"));
+    const std::optional<qint64> purchaseOrder = query.value(2).toString() == u"purchase_order"
+        ? std::optional<qint64>(query.value(3).toLongLong())
+        : std::nullopt;
     if (query.value(0).toLongLong() != *documentType)
         return JsonReply::badRequest(QStringLiteral("ประเภทเอกสารไม่ตรงกัน"));
     if (query.value(1).toLongLong() != kPending)
@@ -290,6 +296,9 @@ QHttpServerResponse updateCount(QSqlDatabase &db, const RequestContext &ctx)
                         "UPDATE products SET stock_quantity = stock_quantity + ?, updated_at = ? WHERE id = ?"),
                     { it.value(), now, it.key() });
         }
+        // The purchase order the goods came for takes them as received.
+        if (purchaseOrder)
+            ok = ok && PurchaseOrderReceipt::receiveCounted(db, *purchaseOrder, counts, location, user);
     }
     if (!ok || !db.commit()) {
         db.rollback();

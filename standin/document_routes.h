@@ -2,9 +2,9 @@
 // The shop server's goods documents ("/api/documents"): listed, read with their lines, found by
 // the sale or the purchase order they were made from, and confirmed against a count
 // ("/update-count"): the counts are recorded on the lines, the counting (a draft) is linked, the
-// document leaves pending and a goods receipt adds the counted goods to the default location. A
-// document that is not pending, or a counting that is not a draft, answers 409, so a count is
-// never confirmed twice.
+// document leaves pending and a goods receipt adds the counted goods to the default location (and,
+// for a confirmed purchase order, to what the order has received). A document that is not
+// pending, or a counting that is not a draft, answers 409, so a count is never confirmed twice.
 #include <QSqlDatabase>
 #include <QString>
 

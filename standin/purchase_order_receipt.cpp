@@ -80,6 +80,42 @@ QJsonArray serialArray(const QVariant &stored)
     return QJsonDocument::fromJson(stored.toString().toUtf8()).array();
 }
 
+// Marks the order received once every line is, with its purchase invoice for the purchase-tax
+// report; otherwise only touches it.
+bool completeWhenReceived(QSqlDatabase &db, qint64 id, const QDate &day)
+{
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT COUNT(*) FROM purchase_order_items WHERE purchase_order_id = ?"
+                           " AND COALESCE(received_quantity, 0) + ? < quantity"),
+            { id, kQuantityTolerance })
+        || !query.next())
+        return false;
+    const bool complete = query.value(0).toInt() == 0;
+    const QString now = ResourceSql::nowText();
+    if (!complete)
+        return ResourceSql::run(
+            query, QStringLiteral("UPDATE purchase_orders SET updated_at = ? WHERE id = ?"), { now, id });
+    if (!ResourceSql::run(query,
+            QStringLiteral(
+                "SELECT o.po_number, COALESCE(s.name, o.supplier_name), COALESCE(o.subtotal, o.total_amount),"
+                " COALESCE(o.tax, 0) FROM purchase_orders o LEFT JOIN suppliers s ON s.id = o.supplier_id"
+                " WHERE o.id = ?"),
+            { id })
+        || !query.next())
+        return false;
+    const QString number = query.value(0).toString();
+    const QString supplier = query.value(1).toString();
+    const double subtotal = query.value(2).toDouble();
+    const double tax = query.value(3).toDouble();
+    const QString instant = receivedInstant(day);
+    return ResourceSql::run(query,
+               QStringLiteral("UPDATE purchase_orders SET status = 'received', received_at = ?, updated_at = ?"
+                              " WHERE id = ?"),
+               { instant, now, id })
+        && TaxReportRoutes::addPurchase(db, number, supplier, instant, subtotal, tax);
+}
+
 } // namespace
 
 bool PurchaseOrderReceipt::ensureSchema(QSqlDatabase &db, QString *error)
@@ -160,8 +196,7 @@ QHttpServerResponse PurchaseOrderReceipt::receive(QSqlDatabase &db, const Reques
     const qint64 id = ctx.intParam(QStringLiteral("id")).value_or(0);
     QSqlQuery query(db);
     if (!ResourceSql::run(query,
-            QStringLiteral("SELECT o.status, o.po_number, o.supplier_id, COALESCE(s.name, o.supplier_name),"
-                           " COALESCE(o.subtotal, o.total_amount), COALESCE(o.tax, 0)"
+            QStringLiteral("SELECT o.status, o.po_number, o.supplier_id, COALESCE(s.name, o.supplier_name)"
                            " FROM purchase_orders o LEFT JOIN suppliers s ON s.id = o.supplier_id WHERE o.id = ?"),
             { id }))
         return databaseFailure();
@@ -172,8 +207,6 @@ QHttpServerResponse PurchaseOrderReceipt::receive(QSqlDatabase &db, const Reques
     const QString orderNumber = query.value(1).toString();
     const QVariant supplierId = query.value(2);
     const QString supplierName = query.value(3).toString();
-    const double subtotal = query.value(4).toDouble();
-    const double tax = query.value(5).toDouble();
 
     const QJsonObject body = ctx.jsonBody().value_or(QJsonObject());
     const QDate day = QDate::fromString(body.value(u"received_date").toString().left(10), QStringLiteral("yyyy-MM-dd"));
@@ -279,20 +312,7 @@ QHttpServerResponse PurchaseOrderReceipt::receive(QSqlDatabase &db, const Reques
                                    " created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     { serial, line.productId, id, orderNumber, dayText, supplierId, supplierName, now, now });
     }
-    bool complete = true;
-    for (const OrderLine &line : std::as_const(lines))
-        complete = complete && line.received + kQuantityTolerance >= line.ordered;
-    if (ok && complete) {
-        const QString instant = receivedInstant(day);
-        ok = ResourceSql::run(query,
-                 QStringLiteral("UPDATE purchase_orders SET status = 'received', received_at = ?, updated_at = ?"
-                                " WHERE id = ?"),
-                 { instant, now, id })
-            && TaxReportRoutes::addPurchase(db, orderNumber, supplierName, instant, subtotal, tax);
-    } else if (ok) {
-        ok = ResourceSql::run(
-            query, QStringLiteral("UPDATE purchase_orders SET updated_at = ? WHERE id = ?"), { now, id });
-    }
+    ok = ok && completeWhenReceived(db, id, day);
     if (!ok || !db.commit()) {
         db.rollback();
         return databaseFailure();
@@ -301,6 +321,51 @@ QHttpServerResponse PurchaseOrderReceipt::receive(QSqlDatabase &db, const Reques
     if (!order)
         return databaseFailure();
     return JsonReply::success(*order);
+}
+
+bool PurchaseOrderReceipt::receiveCounted(
+    QSqlDatabase &db, qint64 orderId, const QMap<qint64, double> &counts, qint64 locationId, const QVariant &user)
+{
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query, QStringLiteral("SELECT status FROM purchase_orders WHERE id = ?"), { orderId }))
+        return false;
+    if (!query.next() || query.value(0).toString().toLower() != u"confirmed")
+        return true;
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT id, product_id, quantity - COALESCE(received_quantity, 0) FROM purchase_order_items"
+                           " WHERE purchase_order_id = ? ORDER BY id"),
+            { orderId }))
+        return false;
+    struct Open
+    {
+        qint64 item;
+        qint64 product;
+        double remaining;
+    };
+    QList<Open> open;
+    while (query.next())
+        open.append({ query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toDouble() });
+    QMap<qint64, double> left = counts;
+    const QDate today = ShopDay::today();
+    const QString now = ResourceSql::nowText();
+    for (const Open &line : std::as_const(open)) {
+        const double taken = qMin(line.remaining, left.value(line.product));
+        if (taken <= 0)
+            continue;
+        left[line.product] -= taken;
+        if (!ResourceSql::run(query,
+                QStringLiteral("UPDATE purchase_order_items SET received_quantity = COALESCE(received_quantity, 0) + ?"
+                               " WHERE id = ?"),
+                { taken, line.item })
+            || !ResourceSql::run(query,
+                QStringLiteral("INSERT INTO purchase_order_receipts (purchase_order_id, purchase_order_item_id,"
+                               " product_id, quantity, stock_location_id, received_date, serial_numbers, created_by,"
+                               " created_at) VALUES (?, ?, ?, ?, ?, ?, '[]', ?, ?)"),
+                { orderId, line.item, line.product, taken, locationId, today.toString(QStringLiteral("yyyy-MM-dd")),
+                    user, now }))
+            return false;
+    }
+    return completeWhenReceived(db, orderId, today);
 }
 
 } // namespace standin

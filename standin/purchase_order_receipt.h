@@ -7,8 +7,10 @@
 // purchase invoice then entering the purchase-tax report. A receipt on any other order, over what
 // remains of a line, or with a serial number already known answers 409 and changes nothing.
 #include <QHttpServerResponse>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 namespace standin {
 
@@ -29,6 +31,12 @@ public:
     // "items": [{"item_id", "product_id", "received_quantity", "stock_location_id",
     // "serial_numbers"}].
     static QHttpServerResponse receive(QSqlDatabase &db, const RequestContext &ctx);
+    // The goods of a confirmed order counted through its goods receipt (the stock already moved
+    // there): each product's count goes onto the order's lines of it, up to what remains, as a
+    // receipt at `locationId`, and the order becomes "received" once every line is complete. Runs
+    // inside the caller's transaction; an order that is not confirmed is left as it is.
+    static bool receiveCounted(
+        QSqlDatabase &db, qint64 orderId, const QMap<qint64, double> &counts, qint64 locationId, const QVariant &user);
 };
 
 } // namespace standin

@@ -4,7 +4,7 @@
 // changed, confirmed and refused a second time; goods received in part and in full with their
 // serial numbers, each piece once (over-receipts, receipts on other statuses and known serial
 // numbers are refused and change nothing, a repeated key is received once); and, with instant
-// stock mode off, the confirmed order's pending goods receipt.
+// stock mode off, the confirmed order's pending goods receipt, whose count receives the order.
 #include "../common/standin_session.h"
 #include "shop_settings_routes.h"
 #include "standin_client.h"
@@ -132,6 +132,31 @@ private Q_SLOTS:
         QVERIFY(!serialLine.value(u"product"_s)[u"barcode"_s].toString().isEmpty());
         QCOMPARE(call("GET", u"/api/purchase-orders/next-number"_s).body.value(u"data"_s)[u"next_number"_s].toString(),
             u"PO-0004"_s);
+    }
+
+    void theDemoShopSeedsItsPurchasesTogether()
+    {
+        // The program's demo: a month of received purchases besides the seeded orders.
+        StandinOptions options = purchasingShop();
+        options.demoSalesDays = 30;
+        options.demoInventory = true;
+        options.demoProduction = true;
+        options.demoDebts = true;
+        m_shop = std::make_unique<StandinServer>(options);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        QCOMPARE(cell(u"SELECT po_number FROM purchase_orders WHERE id = 1"_s).toString(), u"PO-0001"_s);
+        QCOMPARE(cell(u"SELECT reference_id FROM goods_documents WHERE document_number = 'GR-0001'"_s).toInt(), 1);
+        const qint64 received = cell(u"SELECT id FROM purchase_orders WHERE po_number = 'PO-DEMO-0001'"_s).toLongLong();
+        const QJsonObject order
+            = call("GET", u"/api/purchase-orders/%1"_s.arg(received)).body.value(u"data"_s).toObject();
+        QCOMPARE(order.value(u"status"_s).toString(), u"received"_s);
+        QCOMPARE(order.value(u"supplier_id"_s).toInteger(), 2);
+        QVERIFY(order.value(u"total"_s).toDouble() > order.value(u"subtotal"_s).toDouble());
+        const QJsonArray details
+            = call("GET", u"/api/purchase-orders/%1/received-details"_s.arg(received)).body.value(u"data"_s).toArray();
+        QCOMPARE(details.size(), order.value(u"items"_s).toArray().size());
+        QCOMPARE(details[0][u"received_quantity"_s].toDouble(), details[0][u"ordered_quantity"_s].toDouble());
+        QCOMPARE(call("DELETE", u"/api/suppliers/2"_s).status, 409);
     }
 
     void suppliersAndTheirRemoval()
@@ -308,6 +333,22 @@ private Q_SLOTS:
                      { document.value(u"id"_s).toInteger() })
                      .toDouble(),
             15.996);
+
+        // Counting the goods receipt receives the order: into stock once, and onto its lines.
+        const double before = stockAt(2);
+        const QJsonObject counted { { u"document_type"_s, 2 }, { u"document_id"_s, document.value(u"id"_s) },
+            { u"item_qty"_s,
+                QJsonArray { QJsonObject { { u"product_id"_s, 1 }, { u"qty"_s, 15.996 } },
+                    QJsonObject { { u"product_id"_s, 2 }, { u"qty"_s, 3.0 } } } } };
+        QCOMPARE(call("POST", u"/api/documents/update-count"_s, counted).status, 200);
+        const QJsonObject order = call("GET", u"/api/purchase-orders/%1"_s.arg(id)).body.value(u"data"_s).toObject();
+        QCOMPARE(order.value(u"status"_s).toString(), u"received"_s);
+        QCOMPARE(order.value(u"items"_s)[0][u"received_quantity"_s].toDouble(), 15.996);
+        QCOMPARE(stockAt(2), before + 3);
+        QCOMPARE(call("POST", u"/api/purchase-orders/%1/confirm-received-with-details"_s.arg(id),
+                     receipt({ receiptLine(order.value(u"items"_s)[1][u"id"_s].toInteger(), 1) }))
+                     .status,
+            409);
     }
 };
 
