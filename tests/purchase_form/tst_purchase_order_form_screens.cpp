@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -193,6 +194,28 @@ private Q_SLOTS:
         // Scanned again, the new product is found on the device.
         scan(form, outsideCode);
         QTRY_COMPARE(program.snackText(), u"เพิ่มจำนวน Green Tea 500ml → 7"_s);
+
+        // A product picked from the catalogue, then taken off again with its red cross.
+        QTest::mouseClick(form->addButton(), Qt::LeftButton);
+        purchasing::ProductSelectionDialog *catalogue = nullptr;
+        QTRY_VERIFY((catalogue = shownDialog<purchasing::ProductSelectionDialog>(program.window)));
+        QVERIFY(!catalogue->addButton()->isVisible());
+        typeInto(catalogue->searchField(), u"orange"_s);
+        QListView *found = catalogue->productList();
+        QTRY_COMPARE(found->model()->rowCount(), 1);
+        QTest::mouseClick(
+            found->viewport(), Qt::LeftButton, {}, found->visualRect(found->model()->index(0, 0)).center());
+        QTRY_VERIFY(catalogue->selected() && catalogue->addButton()->isVisible());
+        typeInto(catalogue->quantityField(), u"4"_s);
+        typeInto(catalogue->costField(), u"40"_s);
+        QTest::mouseClick(catalogue->addButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(form->lineCards().size(), 3, kWait);
+        QCOMPARE(form->state().orders().items().constLast().quantity, 4.0);
+        QCOMPARE(form->state().orders().items().constLast().unitPrice, 40.0);
+        QTest::mouseClick(
+            form->lineCards().constLast()->findChild<QToolButton *>(u"purchaseLineRemove"_s), Qt::LeftButton);
+        QTRY_COMPARE(form->lineCards().size(), 2);
+        QVERIFY(!shownDialog<purchasing::EditOrderItemDialog>(program.window));
 
         // The water in packs of 6: 1.333 packs at 90 a pack.
         QTest::mouseClick(form->lineCards().constFirst(), Qt::LeftButton);
