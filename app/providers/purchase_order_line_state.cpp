@@ -261,11 +261,6 @@ QString PurchaseOrderLineEdit::priceNote() const
     return unit ? QStringLiteral("ราคาต่อ 1 ") + unit->name : QString();
 }
 
-QString PurchaseOrderLineEdit::unitText(const ProductPackaging &unit)
-{
-    return TransferLineEdit::unitText(unit);
-}
-
 std::optional<PurchaseOrderLineEdit::Saved> PurchaseOrderLineEdit::save() const
 {
     const double price = purchaseorderlines::numberOf(m_priceText);

@@ -108,7 +108,6 @@ public:
     QString quantityNote() const; // under the field; empty for none
     QString priceLabel() const; // "ราคาต่อหน่วย" or "ราคาต่อ <unit>"
     QString priceNote() const; // "ราคาต่อ 1 <unit>"; empty for none
-    static QString unitText(const ProductPackaging &unit); // "<name> (<n> ชิ้น)"
 
     // The figures to save; none while the quantity or the price is not above 0.
     std::optional<Saved> save() const;

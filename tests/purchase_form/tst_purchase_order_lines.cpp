@@ -144,7 +144,6 @@ private Q_SLOTS:
         QCOMPARE(edit.quantityNote(), u"กรอกจำนวน แพ็ค 12 (จะถูกแปลงเป็นชิ้น)"_s);
         QCOMPARE(edit.priceLabel(), u"ราคาต่อ แพ็ค 12"_s);
         QCOMPARE(edit.priceNote(), u"ราคาต่อ 1 แพ็ค 12"_s);
-        QCOMPARE(PurchaseOrderLineEdit::unitText(edit.packagings().at(1)), u"ลัง 48 (48 ชิ้น)"_s);
         edit.choose(std::nullopt);
         QCOMPARE(edit.quantityLabel(), u"จำนวน"_s);
         QCOMPARE(edit.quantitySuffix(), u"ชิ้น"_s);
