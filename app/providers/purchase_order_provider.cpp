@@ -302,6 +302,10 @@ QJsonObject PurchaseOrderProvider::orderBody() const
 
 QCoro::Task<bool> PurchaseOrderProvider::createPurchaseOrder()
 {
+    // While an order is prepared, loaded or saved, a save would send the lines of the moment
+    // before (or the same order twice): it sends nothing and changes nothing.
+    if (m_isLoading)
+        co_return false;
     if (const std::optional<QString> problem = saveProblem()) {
         m_error = *problem;
         notifyListeners();

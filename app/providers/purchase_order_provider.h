@@ -83,6 +83,8 @@ public:
         std::optional<double> quantityPerPackage = std::nullopt);
     void removeOrderItem(int index);
     // Checks and saves; true when the server kept it (the order in progress is then emptied).
+    // While isLoading() it answers false at once, sending nothing: one save at a time, and none
+    // of the lines shown before a preparation or load ends.
     QCoro::Task<bool> createPurchaseOrder();
     void clearNewOrder();
 

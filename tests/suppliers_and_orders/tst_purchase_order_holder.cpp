@@ -3,7 +3,8 @@
 // plain line; a packaged line's exact base figures; and, against the stand-in shop, a saved edited
 // draft (PUT, its own notes back, a packaged 15.996 kept exactly) against a new order (POST,
 // empty notes), a supplier beyond the first page kept by id, and a draft that failed to load
-// leaving the order empty and sending nothing until a load succeeds.
+// leaving the order empty and sending nothing until a load succeeds; one save at a time, and none
+// while a draft is loading.
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
 #include "providers/purchase_order_provider.h"
@@ -226,6 +227,30 @@ private Q_SLOTS:
         QVERIFY(authtest::run(holder.createPurchaseOrder()).value.value());
         QCOMPARE(orderCount(), before + 1);
         QCOMPARE(cell(u"SELECT status FROM purchase_orders WHERE po_number = 'PO-0004'"_s).toString(), u"draft"_s);
+    }
+
+    void oneSaveAtATimeAndNoneWhileLoading()
+    {
+        PurchaseOrderProvider holder;
+        QVERIFY(authtest::runVoid(holder.initializeNewOrder()).value);
+        holder.setSupplier(supplier(1));
+        holder.addOrderItem(product(1), 2, 50);
+        const int before = orderCount();
+        const auto first = tasktest::start(holder.createPurchaseOrder());
+        QVERIFY(holder.isLoading());
+        QCOMPARE(authtest::run(holder.createPurchaseOrder()).value, std::optional<bool>(false));
+        QVERIFY(tasktest::finish(first));
+        QCOMPARE(first->value, std::optional<bool>(true));
+        QCOMPARE(orderCount(), before + 1);
+
+        // Lines left from before are not sent while a draft is still loading.
+        holder.setSupplier(supplier(1));
+        holder.addOrderItem(product(3), 1, 10);
+        const auto loading = tasktest::start(holder.loadExistingOrder(2));
+        QCOMPARE(authtest::run(holder.createPurchaseOrder()).value, std::optional<bool>(false));
+        QVERIFY(tasktest::finish(loading));
+        QCOMPARE(orderCount(), before + 1);
+        QCOMPARE(holder.items().size(), 2);
     }
 
     void aSupplierBeyondTheFirstPageIsKeptById()
