@@ -6,6 +6,10 @@
 // card and total texts, and the save with the message it ends with. A draft that could not be
 // loaded is shown as such and never saved: the holder's lines then are not that draft's. Owned by
 // its screen.
+// The purchase-order holder's header keeps a guarded pointer to the settings holder inline, which
+// needs that class complete first.
+#include "providers/settings_provider.h"
+
 #include "core/change_notifier.h"
 #include "models/category.h"
 #include "models/product.h"
@@ -23,7 +27,6 @@
 
 class CategoryProvider;
 class ProductProvider;
-class SettingsProvider;
 class SupplierProvider;
 
 class PurchaseOrderFormState final : public core::ChangeNotifier

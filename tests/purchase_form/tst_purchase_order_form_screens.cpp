@@ -242,6 +242,7 @@ private Q_SLOTS:
         QCOMPARE(packed.unitPrice, 15.0);
 
         QVERIFY(form->totalsPanel()->isVisible());
+        QCOMPARE(textOf(form, u"purchaseOrderTaxLabel"_s), u"ภาษี (7.0%):"_s);
         QVERIFY(form->taxSwitch()->isChecked());
         QTest::mouseClick(form->taxSwitch(), Qt::LeftButton);
         QTRY_VERIFY(!form->state().orders().isTaxExclusive());

@@ -1,7 +1,9 @@
 // The purchase order form's line dialogs without a window: the line editor's packaging arithmetic
 // (a pack's price and count turned into base units and a cost per piece, a rounded pack count
 // never multiplied back, switching units), what the product picker offers and takes, and the
-// new-product dialog's fields, rules and record.
+// new-product dialog's fields, rules and record; the form's line cards and the product a scanned
+// code names.
+#include "providers/purchase_order_form_state.h"
 #include "providers/purchase_order_line_state.h"
 
 #include <QTest>
@@ -178,6 +180,50 @@ private Q_SLOTS:
         QVERIFY(!purchaseorderlines::picked(u"0"_s, u"12.5"_s));
         QVERIFY(!purchaseorderlines::picked(u"3"_s, QString()));
         QVERIFY(!purchaseorderlines::picked(u"3"_s, u"inf"_s));
+    }
+
+    void lineCards_data()
+    {
+        QTest::addColumn<Line>("line");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("packagingChip");
+        QTest::addColumn<QString>("quantityChip");
+        QTest::addColumn<QString>("packages");
+        Line unnamed = plainLine(3, 8);
+        unnamed.productId = 42;
+        unnamed.productName.reset();
+        unnamed.total = 24;
+        QTest::newRow("plain, no name") << unnamed << u"สินค้า ID: 42"_s << QString() << u"จำนวน: 3 ชิ้น"_s << QString();
+        QTest::newRow("packed") << packedLine(15.996, u"แพ็ค 12"_s, 120, 12) << u"น้ำดื่ม"_s << u"แพ็ค 12 (12 ชิ้น/แพ็ค)"_s
+                                << u"จำนวน: 15 ชิ้น"_s << u"(1.33 แพ็ค 12)"_s;
+        Line noCount = packedLine(6, u"แพ็ค 6"_s, 60, 6);
+        noCount.quantityPerPackage.reset();
+        QTest::newRow("packed without its size")
+            << noCount << u"น้ำดื่ม"_s << u"แพ็ค 6 (0 ชิ้น/แพ็ค)"_s << u"จำนวน: 6 ชิ้น"_s << QString();
+        QTest::newRow("weighed") << plainLine(1.25, 80, true) << u"น้ำดื่ม"_s << QString() << u"จำนวน: 1.250 kg"_s
+                                 << QString();
+    }
+    void lineCards()
+    {
+        QFETCH(Line, line);
+        QTEST(PurchaseOrderFormState::lineTitle(line), "title");
+        QTEST(PurchaseOrderFormState::packagingChip(line), "packagingChip");
+        QTEST(PurchaseOrderFormState::quantityChip(line), "quantityChip");
+        QTEST(PurchaseOrderFormState::packageCount(line), "packages");
+    }
+
+    void scannedCodeNamesAProduct()
+    {
+        Product service = product(1, u"Gift wrap"_s, Product::kService);
+        service.barcode = u"885001"_s;
+        Product goods = product(2, u"Gift box"_s, Product::kGeneral);
+        goods.barcode = u" 885001 "_s;
+        Product bom = product(3, u"Gift set"_s, Product::kBom);
+        bom.barcode = u"885002"_s;
+        const QList<Product> catalogue { service, goods, bom };
+        QCOMPARE(PurchaseOrderFormState::productForCode(catalogue, u"885001"_s)->id, 2);
+        QCOMPARE(PurchaseOrderFormState::productForCode(catalogue, u"885002"_s)->id, 3);
+        QVERIFY(!PurchaseOrderFormState::productForCode(catalogue, u"885003"_s));
     }
 
     void newProductFieldsAndRules()
