@@ -90,24 +90,38 @@ void TransferLineEdit::choose(std::optional<qint64> packagingId)
     show(numfmt::formatFixed(m_base / after->quantityPerPackage, 2));
 }
 
+QString TransferLineEdit::quantityLabelIn(const ProductPackaging *unit)
+{
+    return unit ? QStringLiteral("จำนวน (") + unit->name + u')' : QStringLiteral("จำนวน");
+}
+
+QString TransferLineEdit::suffixIn(const ProductPackaging *unit, bool isWeight)
+{
+    if (unit)
+        return unit->name;
+    return isWeight ? QStringLiteral("kg") : QStringLiteral("ชิ้น");
+}
+
+QString TransferLineEdit::guidanceIn(const ProductPackaging *unit, bool isWeight)
+{
+    if (unit)
+        return QStringLiteral("กรอกจำนวน ") + unit->name + QStringLiteral(" (จะถูกแปลงเป็นชิ้น)");
+    return isWeight ? QStringLiteral("สินค้าชั่งน้ำหนัก - รองรับทศนิยม 3 ตำแหน่ง") : QString();
+}
+
 QString TransferLineEdit::quantityLabel() const
 {
-    const ProductPackaging *unit = selected();
-    return unit ? QStringLiteral("จำนวน (") + unit->name + u')' : QStringLiteral("จำนวน");
+    return quantityLabelIn(selected());
 }
 
 QString TransferLineEdit::suffix() const
 {
-    if (const ProductPackaging *unit = selected())
-        return unit->name;
-    return m_line.isWeight ? QStringLiteral("kg") : QStringLiteral("ชิ้น");
+    return suffixIn(selected(), m_line.isWeight);
 }
 
 QString TransferLineEdit::guidance() const
 {
-    if (const ProductPackaging *unit = selected())
-        return QStringLiteral("กรอกจำนวน ") + unit->name + QStringLiteral(" (จะถูกแปลงเป็นชิ้น)");
-    return m_line.isWeight ? QStringLiteral("สินค้าชั่งน้ำหนัก - รองรับทศนิยม 3 ตำแหน่ง") : QString();
+    return guidanceIn(selected(), m_line.isWeight);
 }
 
 QString TransferLineEdit::unitText(const ProductPackaging &unit)

@@ -50,6 +50,11 @@ public:
     QString suffix() const; // "kg", "ชิ้น" or the unit's name
     QString guidance() const; // under the field; empty for none
     static QString unitText(const ProductPackaging &unit); // "<name> (<n> ชิ้น)"
+    // The same texts for a quantity entered in `unit` (none: the base unit), for every editor of
+    // a line in packaging units.
+    static QString quantityLabelIn(const ProductPackaging *unit);
+    static QString suffixIn(const ProductPackaging *unit, bool isWeight);
+    static QString guidanceIn(const ProductPackaging *unit, bool isWeight);
 
     // The saved line, or the refusal "กรุณาระบุจำนวนที่ถูกต้อง".
     std::variant<StockTransferItemData, QString> save(const QString &notes) const;

@@ -3,6 +3,7 @@
 // under build/screenshots/ for review. Each picture's layout is checked: nothing lies partly
 // outside the widget holding it, no control covers another, every control is tall enough to tap.
 #include "../common/layout_faults.h"
+#include "../common/standin_session.h"
 #include "../login/login_test_support.h"
 
 #include "bom_routes.h"
@@ -146,6 +147,8 @@
 #include "screens/purchasing/goods_receipt_dialog.h"
 #include "screens/purchasing/purchase_order_detail_screen.h"
 #include "screens/purchasing/purchase_order_filter_dialog.h"
+#include "screens/purchasing/purchase_order_form_screen.h"
+#include "screens/purchasing/purchase_order_line_dialogs.h"
 #include "screens/purchasing/purchase_order_list_screen.h"
 #include "screens/purchasing/supplier_form_screen.h"
 #include "screens/purchasing/supplier_list_screen.h"
@@ -303,6 +306,12 @@ void settle()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+}
+
+// The purchase order form's new-product dialog, shown and never saved.
+QCoro::Task<void> deliverNowhere(Product, double)
+{
+    co_return;
 }
 
 // The camera's picture for the viewer's pictures: a still frame, opened when the test says.
@@ -2944,6 +2953,92 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             (details = program.window.findChild<QDialog *>(u"receivedDetailsDialog"_s)) && details->isVisible(), 30000);
         shootDialog(details, u"dialog_received_details"_s);
+        program.nav().pop();
+        reportFaults();
+    }
+
+    void purchaseOrderFormPages_data() { signInPages_data(); }
+    void purchaseOrderFormPages()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        standin::StandinOptions options;
+        options.demoPurchasing = true;
+        m_shop = std::make_unique<standin::StandinServer>(options);
+        QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
+        logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
+        Program program;
+        QVERIFY(signIn(program, u"admin"_s, u"admin1234"_s, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !program.nav().currentRouteName().isEmpty() && program.nav().currentRouteName() != u"/login"_s, 30000);
+        useLanguage(program);
+
+        auto *form = new PurchaseOrderFormScreen(program.scope(), std::nullopt);
+        program.nav().push(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->isVisible() && form->state().acceptsChanges()
+                && !form->state().supplierChoices().isEmpty() && !form->state().products().isEmpty(),
+            30000);
+        shoot(program, u"purchase_order_form_empty"_s);
+        QTest::mouseClick(form->supplierBox(), Qt::LeftButton);
+        ChoiceDialog *suppliers = nullptr;
+        QTRY_VERIFY((suppliers = program.window.findChild<ChoiceDialog *>(u"purchaseSupplierPicker"_s))
+            && suppliers->isVisible());
+        shootDialog(suppliers, u"purchase_order_supplier_picker"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.window.findChild<ChoiceDialog *>(u"purchaseSupplierPicker"_s), 30000);
+
+        const QList<Product> products = form->state().products();
+        const auto water = std::find_if(products.cbegin(), products.cend(), [](const Product &p) { return p.id == 1; });
+        const auto second
+            = std::find_if(products.cbegin(), products.cend(), [](const Product &p) { return p.id == 2; });
+        QVERIFY(water != products.cend() && second != products.cend());
+        form->state().setSupplier(form->state().supplierChoices().constFirst());
+        form->state().addPicked(*water, 1, 12.5);
+        form->state().applyEdit(0, PurchaseOrderLineEdit::Saved { 15, 12.5, u"แพ็ค 6"_s, 75, 6 });
+        form->state().addPicked(*second, 3, std::max(second->cost, 1.0));
+        QTRY_COMPARE(form->lineCards().size(), 2);
+        shoot(program, u"purchase_order_form_lines"_s);
+        form->state().setTaxExclusive(false);
+        shoot(program, u"purchase_order_form_vat_inclusive"_s);
+
+        core::runDetached(form->_editOrderItem(0), u"screenshots"_s);
+        purchasing::EditOrderItemDialog *line = nullptr;
+        QTRY_VERIFY((line = program.window.findChild<purchasing::EditOrderItemDialog *>()) && line->isVisible());
+        shootDialog(line, u"purchase_order_line_editor"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.window.findChild<purchasing::EditOrderItemDialog *>(), 30000);
+        core::runDetached(form->_editOrderItem(1), u"screenshots"_s);
+        QTRY_VERIFY((line = program.window.findChild<purchasing::EditOrderItemDialog *>()) && line->isVisible());
+        shootDialog(line, u"purchase_order_line_editor_base"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.window.findChild<purchasing::EditOrderItemDialog *>(), 30000);
+        core::runDetached(form->_addProduct(), u"screenshots"_s);
+        purchasing::ProductSelectionDialog *picker = nullptr;
+        QTRY_VERIFY((picker = program.window.findChild<purchasing::ProductSelectionDialog *>()) && picker->isVisible());
+        picker->selectProduct(*water);
+        shootDialog(picker, u"purchase_order_product_picker"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.window.findChild<purchasing::ProductSelectionDialog *>(), 30000);
+        const purchasing::AddProductDialog::Deliver none = &deliverNowhere;
+        const purchaseorderlines::LookedUp found { u"Green Tea 500ml"_s, u"4901234567894"_s, 25.5, 25.5, std::nullopt };
+        for (const auto &[lookedUp, name] :
+            { std::pair { std::optional<purchaseorderlines::LookedUp>(found), u"purchase_order_new_product_found"_s },
+                std::pair { std::optional<purchaseorderlines::LookedUp>(), u"purchase_order_new_product"_s } }) {
+            auto *create = new purchasing::AddProductDialog(
+                u"4901234567894"_s, lookedUp, form->state().categoryChoices(), none, &program.window);
+            create->setAttribute(Qt::WA_DeleteOnClose);
+            create->open();
+            shootDialog(create, name);
+        }
+        program.nav().pop();
+
+        // A draft that is no longer one: the form shows why it cannot be edited.
+        PurchaseOrder stale;
+        stale.id
+            = standintest::cell(*m_shop, u"SELECT id FROM purchase_orders WHERE status = 'confirmed' ORDER BY id"_s)
+                  .toLongLong();
+        stale.orderNumber = u"PO"_s;
+        stale.status = u"draft"_s;
+        auto *failed = new PurchaseOrderFormScreen(program.scope(), stale);
+        program.nav().push(failed);
+        QTRY_VERIFY_WITH_TIMEOUT(failed->isVisible() && failed->state().loadFailed(), 30000);
+        shoot(program, u"purchase_order_form_load_failed"_s);
         program.nav().pop();
         reportFaults();
     }

@@ -14,7 +14,7 @@
 #include "providers/stock_location_provider.h"
 #include "providers/translation_provider.h"
 #include "screens/purchasing/goods_receipt_dialog.h"
-#include "screens/purchasing/purchase_order_form_link.h"
+#include "screens/purchasing/purchase_order_form_screen.h"
 #include "screens/purchasing/received_details_dialog.h"
 #include "services/api_exceptions.h"
 #include "theme/app_theme.h"
@@ -322,7 +322,7 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_editPurchaseOrder()
         co_return;
     }
     const QPointer<PurchaseOrderDetailScreen> alive(this);
-    const bool saved = co_await purchasing::openOrderFormForEdit(this, m_scope, m_state->order());
+    const bool saved = co_await purchasing::openOrderForm(this, m_scope, m_state->order());
     if (alive && saved)
         core::runDetached(_loadData(), kOwner);
 }

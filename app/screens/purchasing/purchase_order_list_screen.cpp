@@ -3,15 +3,17 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
+#include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/purchase_order_provider.h"
 #include "providers/supplier_provider.h"
 #include "providers/translation_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/purchasing/purchase_order_card.h"
+#include "screens/purchasing/purchase_order_detail_screen.h"
 #include "screens/purchasing/purchase_order_filter_dialog.h"
+#include "screens/purchasing/purchase_order_form_screen.h"
 #include "screens/purchasing/purchasing_look.h"
-#include "screens/purchasing/purchasing_pages.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
@@ -193,7 +195,7 @@ QCoro::Task<void> PurchaseOrderListScreen::applyFilters(PurchaseOrderListState::
 QCoro::Task<void> PurchaseOrderListScreen::createPurchaseOrder()
 {
     const QPointer<PurchaseOrderListScreen> alive(this);
-    co_await purchasing::startNewOrder(this, m_scope);
+    co_await purchasing::openOrderForm(this, m_scope, std::nullopt);
     if (alive)
         co_await loadData();
 }
@@ -201,7 +203,7 @@ QCoro::Task<void> PurchaseOrderListScreen::createPurchaseOrder()
 QCoro::Task<void> PurchaseOrderListScreen::viewPurchaseOrder(PurchaseOrder order)
 {
     const QPointer<PurchaseOrderListScreen> alive(this);
-    co_await purchasing::showOrderDetail(this, m_scope, std::move(order));
+    co_await core::openPage(this, new PurchaseOrderDetailScreen(m_scope, std::move(order)));
     if (alive)
         co_await loadData();
 }

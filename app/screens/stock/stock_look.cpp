@@ -1,12 +1,14 @@
 #include "screens/stock/stock_look.h"
 
 #include "icons/custom_icons.h"
+#include "providers/transfer_line_edit.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -160,6 +162,24 @@ void ProductListModel::setChosen(std::optional<qint64> id)
     m_chosen = id;
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0), index(rowCount() - 1), { ChosenRole });
+}
+
+QComboBox *unitChoice(const QList<ProductPackaging> &units, std::optional<qint64> selected, const QString &objectName,
+    std::function<void(std::optional<qint64>)> onChoose, QWidget *parent)
+{
+    auto *choice = new QComboBox(parent);
+    choice->setObjectName(objectName);
+    choice->addItem(QStringLiteral("ไม่มี (หน่วยพื้นฐาน)"));
+    for (const ProductPackaging &unit : units) {
+        choice->addItem(TransferLineEdit::unitText(unit), unit.id);
+        if (selected == unit.id)
+            choice->setCurrentIndex(choice->count() - 1);
+    }
+    QObject::connect(choice, &QComboBox::activated, choice, [choice, onChoose = std::move(onChoose)](int index) {
+        const QVariant id = choice->itemData(index);
+        onChoose(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
+    });
+    return choice;
 }
 
 QVariant ProductListModel::dataOf(const Product &product, int role) const

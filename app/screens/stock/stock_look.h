@@ -14,6 +14,7 @@
 #include <utility>
 
 class QButtonGroup;
+class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QListView;
@@ -47,6 +48,12 @@ Chips makeChips(QWidget *parent, const QString &namePrefix,
 QWidget *figure(const QString &value, const QString &label, QRgb color, const QString &valueName, QWidget *parent);
 // A grey icon and a plain text on one line; the text is named `textName`.
 QWidget *iconLine(const QString &icon, const QString &text, const QString &textName, QWidget *parent);
+
+// The drop-down of a line's packaging units, named `objectName`: "ไม่มี (หน่วยพื้นฐาน)" first, then
+// each unit ("<name> (<n> ชิ้น)"), with `selected` shown; `onChoose` gets the unit the user
+// picks, none for the base unit.
+QComboBox *unitChoice(const QList<ProductPackaging> &units, std::optional<qint64> selected, const QString &objectName,
+    std::function<void(std::optional<qint64>)> onChoose, QWidget *parent);
 
 // The products of a picker: the name, the barcode or "ไม่มีบาร์โค้ด" under it, and the price at the
 // right when asked for; the chosen one highlighted.

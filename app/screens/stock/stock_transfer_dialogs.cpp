@@ -44,19 +44,13 @@ TransferLineDialog::TransferLineDialog(
     column->addWidget(detailkit::strong(line.productName, std::nullopt, this));
     if (!m_edit.packagings().isEmpty()) {
         column->addWidget(detailkit::line(QStringLiteral("บรรจุภัณฑ์"), QStringLiteral("fieldLabel"), this));
-        m_units = new QComboBox(this);
-        m_units->setObjectName(QStringLiteral("transferLineUnit"));
-        m_units->addItem(QStringLiteral("ไม่มี (หน่วยพื้นฐาน)"));
-        for (const ProductPackaging &unit : m_edit.packagings()) {
-            m_units->addItem(TransferLineEdit::unitText(unit), unit.id);
-            if (m_edit.selectedId() == unit.id)
-                m_units->setCurrentIndex(m_units->count() - 1);
-        }
-        connect(m_units, &QComboBox::activated, this, [this](int index) {
-            const QVariant id = m_units->itemData(index);
-            m_edit.choose(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
-            refresh();
-        });
+        m_units = stocklook::unitChoice(
+            m_edit.packagings(), m_edit.selectedId(), QStringLiteral("transferLineUnit"),
+            [this](std::optional<qint64> unit) {
+                m_edit.choose(unit);
+                refresh();
+            },
+            this);
         column->addWidget(m_units);
     }
     m_label = detailkit::line(QString(), QStringLiteral("fieldLabel"), this);

@@ -1,0 +1,149 @@
+#pragma once
+// The purchase order form's line dialogs: the product picker over the catalogue (a product, its
+// quantity and unit cost), the new product of a scanned code the catalogue lacks (its record and
+// the quantity ordered, handed to the form, which creates it while the dialog waits), and the line
+// editor (quantity and unit cost in base units or one of the product's packaging units). Views
+// over the rules in providers/purchase_order_line_state.h; they never touch the order itself.
+#include "core/ui/dialog_answer.h"
+#include "models/category.h"
+#include "models/product.h"
+#include "providers/purchase_order_line_state.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <functional>
+#include <optional>
+
+class FormField;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QWidget;
+
+namespace purchasing {
+
+class PickerProductModel;
+
+class ProductSelectionDialog final : public core::AnswerDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductSelectionDialog)
+
+public:
+    struct Answer
+    {
+        Product product;
+        double quantity = 0;
+        double unitCost = 0;
+    };
+
+    ProductSelectionDialog(const QList<Product> &products, QWidget *parent);
+
+    std::optional<Answer> answer() const { return m_answer; }
+    QLineEdit *searchField() const { return m_search; }
+    QListView *productList() const { return m_list; }
+    QLineEdit *quantityField() const { return m_quantity; }
+    QLineEdit *costField() const { return m_cost; }
+    QPushButton *addButton() const { return m_add; }
+    const std::optional<Product> &selected() const { return m_selected; }
+    void selectProduct(const Product &product);
+
+private:
+    void filterProducts(const QString &text);
+    void addProduct();
+
+    QList<Product> m_offered;
+    std::optional<Product> m_selected;
+    std::optional<Answer> m_answer;
+    QLineEdit *m_search = nullptr;
+    PickerProductModel *m_model = nullptr;
+    QListView *m_list = nullptr;
+    QWidget *m_chosenBox = nullptr;
+    QLabel *m_chosenName = nullptr;
+    QLineEdit *m_quantity = nullptr;
+    QLabel *m_quantitySuffix = nullptr;
+    QLabel *m_weightNote = nullptr;
+    QLineEdit *m_cost = nullptr;
+    QPushButton *m_add = nullptr;
+};
+
+class AddProductDialog final : public core::AnswerDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AddProductDialog)
+
+public:
+    // Takes the new record and the quantity ordered, and finishes once the form is done with
+    // them; a failure it lets through keeps the dialog open.
+    using Deliver = std::function<QCoro::Task<void>(Product product, double quantity)>;
+    using Answer = bool;
+
+    AddProductDialog(const QString &code, const std::optional<purchaseorderlines::LookedUp> &lookedUp,
+        const QList<Category> &categories, Deliver deliver, QWidget *parent);
+
+    std::optional<Answer> answer() const { return true; }
+    QLabel *banner() const { return m_banner; }
+    FormField *barcodeField() const { return m_barcode; }
+    FormField *nameField() const { return m_name; }
+    FormField *categoryField() const { return m_category; }
+    FormField *priceField() const { return m_price; }
+    FormField *costField() const { return m_cost; }
+    FormField *quantityField() const { return m_quantity; }
+    QPushButton *saveButton() const { return m_save; }
+
+    QCoro::Task<void> saveProduct();
+
+private:
+    void showSaving(bool saving);
+
+    Deliver m_deliver;
+    QLabel *m_banner = nullptr;
+    FormField *m_barcode = nullptr;
+    FormField *m_name = nullptr;
+    FormField *m_category = nullptr;
+    FormField *m_price = nullptr;
+    FormField *m_cost = nullptr;
+    FormField *m_quantity = nullptr;
+    QPushButton *m_save = nullptr;
+    QWidget *m_saving = nullptr;
+};
+
+class EditOrderItemDialog final : public core::AnswerDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EditOrderItemDialog)
+
+public:
+    using Answer = PurchaseOrderLineEdit::Saved;
+
+    // `units`: the product's packaging units; `baseUnitCost`: its catalogue cost per base unit.
+    EditOrderItemDialog(
+        const PurchaseOrderItem &line, const QList<ProductPackaging> &units, double baseUnitCost, QWidget *parent);
+
+    std::optional<Answer> answer() const { return m_answer; }
+    const PurchaseOrderLineEdit &edit() const { return m_edit; }
+    QComboBox *unitChoice() const { return m_units; }
+    QLineEdit *quantityField() const { return m_quantity; }
+    QLineEdit *priceField() const { return m_price; }
+    QPushButton *saveButton() const { return m_saveButton; }
+
+private:
+    void refresh();
+    void save();
+
+    PurchaseOrderLineEdit m_edit;
+    std::optional<Answer> m_answer;
+    QComboBox *m_units = nullptr;
+    QLabel *m_quantityLabel = nullptr;
+    QLineEdit *m_quantity = nullptr;
+    QLabel *m_quantitySuffix = nullptr;
+    QLabel *m_quantityNote = nullptr;
+    QLabel *m_priceLabel = nullptr;
+    QLineEdit *m_price = nullptr;
+    QLabel *m_priceNote = nullptr;
+    QPushButton *m_saveButton = nullptr;
+};
+
+} // namespace purchasing
