@@ -1,15 +1,20 @@
 // The supplier and purchase order lists in the whole program's window against the stand-in shop:
 // an admin adds a supplier, is shown the shop's refusal field by field, edits it, finds it by a
 // search, is told why a supplier that orders use cannot be deleted, and filters the orders by
-// status; two searches answered out of order leave the newer one's page shown.
+// status; the order list opens a new order's form, and a draft's detail opens it in the form;
+// two searches answered out of order leave the newer one's page shown.
 #include "../auth/auth_test_support.h"
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
 #include "answers_out_of_order.h"
 #include "core/coro.h"
+#include "providers/purchase_order_detail_state.h"
+#include "providers/purchase_order_provider.h"
 #include "screens/purchasing/purchase_order_card.h"
+#include "screens/purchasing/purchase_order_detail_screen.h"
 #include "screens/purchasing/purchase_order_filter_dialog.h"
+#include "screens/purchasing/purchase_order_form_screen.h"
 #include "screens/purchasing/purchase_order_list_screen.h"
 #include "screens/purchasing/supplier_form_screen.h"
 #include "screens/purchasing/supplier_list_screen.h"
@@ -247,6 +252,52 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(program.page() && !program.page()->findChild<PurchaseOrderListScreen *>(), kWait);
         program.app->navigator().pop();
         QTRY_VERIFY_WITH_TIMEOUT(orders->state().list().loadCount() > loads && !orders->state().isBusy(), kWait);
+    }
+
+    // The list's add button opens the form of a new order; a draft's card opens its detail, whose
+    // edit opens that draft in the form; each closing takes the page below back.
+    void theListOpensTheFormAndTheDetail()
+    {
+        Program program;
+        QVERIFY(signIn(program));
+        program.app->navigator().pushNamed(u"/purchase-orders"_s);
+        PurchaseOrderListScreen *orders = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((orders = program.page()->findChild<PurchaseOrderListScreen *>())
+                && orders->isVisible() && !orders->state().isBusy() && !orders->cards().isEmpty(),
+            kWait);
+        PurchaseOrderProvider &holder = program.scope().get<PurchaseOrderProvider>();
+
+        QTest::mouseClick(orders->addButton(), Qt::LeftButton);
+        PurchaseOrderFormScreen *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<PurchaseOrderFormScreen *>(program.page())) && form->isVisible()
+                && !holder.isLoading() && !holder.orderNumber().isEmpty(),
+            kWait);
+        QVERIFY(!holder.isEditing());
+        program.app->navigator().pop();
+        QTRY_VERIFY_WITH_TIMEOUT(orders->isVisible() && !orders->state().isBusy(), kWait);
+
+        PurchaseOrderCard *draftCard = nullptr;
+        for (PurchaseOrderCard *card : orders->cards())
+            if (textOf(card, u"purchaseOrderStatus"_s) == u"ร่าง"_s)
+                draftCard = card;
+        QVERIFY(draftCard);
+        QTest::mouseClick(draftCard, Qt::LeftButton, {}, QPoint(60, 10));
+        PurchaseOrderDetailScreen *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<PurchaseOrderDetailScreen *>(program.page()))
+                && detail->isVisible() && detail->editAction()->isVisible() && detail->editAction()->isEnabled(),
+            kWait);
+        const qint64 draft = detail->state().order().id.value_or(0);
+        QCOMPARE(cell(u"SELECT status FROM purchase_orders WHERE id = ?"_s, { draft }).toString(), u"draft"_s);
+        QTest::mouseClick(detail->editAction(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT((form = qobject_cast<PurchaseOrderFormScreen *>(program.page())) && form->isVisible()
+                && !holder.isLoading() && holder.isEditing(),
+            kWait);
+        QCOMPARE(holder.editingOrderId(), std::optional<qint64>(draft));
+        QVERIFY(!holder.items().isEmpty());
+        program.app->navigator().pop();
+        QTRY_COMPARE_WITH_TIMEOUT(program.page(), static_cast<QWidget *>(detail), kWait);
+        program.app->navigator().pop();
+        QTRY_VERIFY_WITH_TIMEOUT(orders->isVisible() && !orders->state().isBusy(), kWait);
     }
 
     // Two filters answered out of order: the list keeps the orders of the newer one.
