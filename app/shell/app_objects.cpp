@@ -49,6 +49,7 @@
 #include "providers/worker_provider.h"
 #include "providers/worker_sales_report_provider.h"
 #include "services/cache_manager.h"
+#include "services/sale_service.h"
 #include "services/shift_ownership_service.h"
 #include "services/shift_service.h"
 #include "services/terminal_service.h"
@@ -350,7 +351,10 @@ const QList<Row> &rows()
             [](core::AppScope &scope, CacheContext &) {
                 add<TerminalService>(scope, QStringLiteral("TerminalService"), makeDefault<TerminalService>);
             } },
-        { u"SaleService", K::Service, {} },
+        { u"SaleService", K::Service,
+            [](core::AppScope &scope, CacheContext &) {
+                add<SaleService>(scope, QStringLiteral("SaleService"), makeDefault<SaleService>);
+            } },
         { u"ShiftOwnershipService", K::Service,
             [](core::AppScope &scope, CacheContext &cache) {
                 // It builds its own client and its own shift and terminal services.
