@@ -32,6 +32,8 @@ using productkit::showSnack;
 
 namespace {
 
+const QString kOwner = QStringLiteral("ProductGroupFormScreen");
+
 // The two steps, the first current.
 QWidget *stepIndicator(QWidget *parent)
 {
@@ -85,15 +87,10 @@ ProductGroupFormScreen::ProductGroupFormScreen(core::AppScope &scope, QWidget *p
     connect(&m_categories, &core::ChangeNotifier::changed, this, [this] { refreshCategories(); });
     refreshCategories();
     rebuildCards();
-    core::afterFrame(this, [this] { run(loadData()); });
+    core::afterFrame(this, [this] { core::runDetached(loadData(), kOwner); });
 }
 
 ProductGroupFormScreen::~ProductGroupFormScreen() = default;
-
-void ProductGroupFormScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), QStringLiteral("ProductGroupFormScreen"));
-}
 
 QWidget *ProductGroupFormScreen::buildForm()
 {
@@ -163,7 +160,7 @@ QWidget *ProductGroupFormScreen::buildForm()
     m_preview->setFixedHeight(48);
     m_preview->setIcon(
         QIcon(CustomIcons::materialIcon(QStringLiteral("preview"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
-    connect(m_preview, &QPushButton::clicked, this, [this] { run(onPreview()); });
+    connect(m_preview, &QPushButton::clicked, this, [this] { core::runDetached(onPreview(), kOwner); });
     body->addWidget(m_preview);
     body->addStretch(1);
     scroll->setWidget(content);

@@ -50,7 +50,6 @@ private:
     void refreshCategories();
     void refreshPreviewButton();
     QCoro::Task<void> loadData();
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     AttributeProvider &m_attributes;

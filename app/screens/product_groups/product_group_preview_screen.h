@@ -48,7 +48,6 @@ private:
     QWidget *buildHeader();
     void refreshCounts();
     void showPage();
-    void run(QCoro::Task<void> task);
 
     ProductGroupProvider &m_groups;
     qint64 m_groupId;
