@@ -10,7 +10,6 @@
 class DebtPaymentListState;
 class PageScaffold;
 class QHBoxLayout;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
