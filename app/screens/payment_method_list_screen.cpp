@@ -13,6 +13,7 @@
 #include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
+#include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -41,11 +42,6 @@ void showSnack(QWidget *from, const QString &text, Kind kind, int durationMs = 4
 {
     if (auto *host = core::SnackBarHost::of(from))
         host->show(text, kind, durationMs);
-}
-
-QIcon menuIcon(const QString &name, QRgb color = AppTheme::kTextMedium)
-{
-    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
 }
 
 // A small question with two buttons, answered true only by the confirming one.
@@ -267,17 +263,18 @@ QWidget *PaymentMethodListScreen::buildCard(const PaymentMethod &method)
         menuButton->setAutoRaise(true);
         menuButton->setPopupMode(QToolButton::InstantPopup);
         AppTheme::setVariant(menuButton, QStringLiteral("icon"));
-        menuButton->setIcon(menuIcon(QStringLiteral("more_vert")));
+        menuButton->setIcon(detailkit::icon(QStringLiteral("more_vert")));
         auto *menu = new QMenu(menuButton);
-        menu->addAction(menuIcon(QStringLiteral("edit")), QStringLiteral("Edit"))->setData(QStringLiteral("edit"));
+        menu->addAction(detailkit::icon(QStringLiteral("edit")), QStringLiteral("Edit"))
+            ->setData(QStringLiteral("edit"));
         if (method.isActive)
-            menu->addAction(menuIcon(QStringLiteral("block")), QStringLiteral("Disable"))
+            menu->addAction(detailkit::icon(QStringLiteral("block")), QStringLiteral("Disable"))
                 ->setData(QStringLiteral("toggle"));
         else
-            menu->addAction(menuIcon(QStringLiteral("check_circle")), QStringLiteral("Enable"))
+            menu->addAction(detailkit::icon(QStringLiteral("check_circle")), QStringLiteral("Enable"))
                 ->setData(QStringLiteral("toggle"));
         if (canDelete(method))
-            menu->addAction(menuIcon(QStringLiteral("delete"), AppTheme::kDanger), QStringLiteral("Delete"))
+            menu->addAction(detailkit::icon(QStringLiteral("delete"), AppTheme::kDanger), QStringLiteral("Delete"))
                 ->setData(QStringLiteral("delete"));
         connect(menu, &QMenu::triggered, this,
             [this, method](QAction *action) { onCardAction(method, action->data().toString()); });

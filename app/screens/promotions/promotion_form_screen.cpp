@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/list_page_kit.h"
@@ -45,11 +46,6 @@ namespace {
 QString promotionFormT(const QString &key)
 {
     return TranslationExtension::tr(key);
-}
-
-QIcon formIcon(const QString &name, QRgb color = AppTheme::kTextMedium)
-{
-    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
 }
 
 QLabel *formLabel(const QString &text, const QString &variant, QWidget *parent)
@@ -94,7 +90,7 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
         m_status = scaffold->addAction(enabled ? QStringLiteral("toggle_on") : QStringLiteral("toggle_off"),
             enabled ? QStringLiteral("ปิดใช้งานโปรโมชั่น") : QStringLiteral("เปิดใช้งานโปรโมชั่น"));
         m_status->setObjectName(QStringLiteral("promotionStatusSwitch"));
-        m_status->setIcon(formIcon(enabled ? QStringLiteral("toggle_on") : QStringLiteral("toggle_off"),
+        m_status->setIcon(detailkit::icon(enabled ? QStringLiteral("toggle_on") : QStringLiteral("toggle_off"),
             enabled ? AppTheme::kSuccess : AppTheme::kTextHint));
         connect(m_status, &QToolButton::clicked, this, [this] { run(toggleStatus()); });
     }
@@ -135,7 +131,7 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
     sellLine->addWidget(m_sellText, 1);
     m_sellClear = new QToolButton(sellBox);
     m_sellClear->setObjectName(QStringLiteral("promotionSellProductClear"));
-    m_sellClear->setIcon(formIcon(QStringLiteral("clear")));
+    m_sellClear->setIcon(detailkit::icon(QStringLiteral("clear")));
     m_sellClear->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     connect(m_sellClear, &QToolButton::clicked, this, [this] { m_state->clearSellProduct(); });
     sellLine->addWidget(m_sellClear);
@@ -318,7 +314,7 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
     const bool sets = type == 7;
     auto *header = new QHBoxLayout;
     header->addWidget(formLabel(PromotionFormState::sectionTitle(type), QStringLiteral("sectionTitle"), parent), 1);
-    auto *add = new QPushButton(formIcon(QStringLiteral("add"), AppTheme::kOnPrimary),
+    auto *add = new QPushButton(detailkit::icon(QStringLiteral("add"), AppTheme::kOnPrimary),
         sets ? QStringLiteral("เพิ่มเซต") : QStringLiteral("เพิ่มแถว"), parent);
     add->setObjectName(QStringLiteral("promotionAddRow"));
     connect(add, &QPushButton::clicked, this, [this] { m_state->addRow(); });
@@ -348,7 +344,7 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
         top->addWidget(heading, 1);
         auto *remove = new QToolButton(card);
         remove->setObjectName(QStringLiteral("promotionRemoveRow"));
-        remove->setIcon(formIcon(QStringLiteral("delete"), AppTheme::kDanger));
+        remove->setIcon(detailkit::icon(QStringLiteral("delete"), AppTheme::kDanger));
         remove->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
         connect(remove, &QToolButton::clicked, this, [this, i] { m_state->removeRow(i); });
         top->addWidget(remove);
@@ -418,7 +414,8 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
             auto *setColumn = new QVBoxLayout(setBox);
             auto *setHeader = new QHBoxLayout;
             setHeader->addWidget(formLabel(QStringLiteral("สินค้าในเซต *"), QStringLiteral("strong"), setBox), 1);
-            auto *addProduct = new QPushButton(formIcon(QStringLiteral("add")), QStringLiteral("เพิ่มสินค้า"), setBox);
+            auto *addProduct
+                = new QPushButton(detailkit::icon(QStringLiteral("add")), QStringLiteral("เพิ่มสินค้า"), setBox);
             addProduct->setObjectName(QStringLiteral("promotionSetAdd"));
             AppTheme::setVariant(addProduct, QStringLiteral("text"));
             connect(
@@ -436,7 +433,7 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
                     1);
                 auto *drop = new QToolButton(setBox);
                 drop->setObjectName(QStringLiteral("promotionSetRemove_%1").arg(id));
-                drop->setIcon(formIcon(QStringLiteral("close")));
+                drop->setIcon(detailkit::icon(QStringLiteral("close")));
                 drop->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
                 connect(drop, &QToolButton::clicked, this, [this, i, id] { m_state->removeFromSet(i, id); });
                 line->addWidget(drop);
@@ -461,8 +458,8 @@ void PromotionFormScreen::buildPackage(QVBoxLayout *column)
         PromotionFormState::kPeriodKey, [this](const QString &text) { m_state->setPeriodText(text); });
     auto *header = new QHBoxLayout;
     header->addWidget(formLabel(QStringLiteral("รายการสินค้าในแพคเกจ"), QStringLiteral("strong"), parent), 1);
-    auto *add
-        = new QPushButton(formIcon(QStringLiteral("add"), AppTheme::kOnPrimary), QStringLiteral("เพิ่มสินค้า"), parent);
+    auto *add = new QPushButton(
+        detailkit::icon(QStringLiteral("add"), AppTheme::kOnPrimary), QStringLiteral("เพิ่มสินค้า"), parent);
     add->setObjectName(QStringLiteral("promotionPackageAdd"));
     connect(add, &QPushButton::clicked, this, [this] { run(addPackageProduct()); });
     header->addWidget(add);
@@ -495,7 +492,7 @@ void PromotionFormScreen::buildPackage(QVBoxLayout *column)
         grid->addWidget(qty, i + 1, 1);
         auto *remove = new QToolButton(table);
         remove->setObjectName(QStringLiteral("promotionPackageRemove"));
-        remove->setIcon(formIcon(QStringLiteral("delete"), AppTheme::kDanger));
+        remove->setIcon(detailkit::icon(QStringLiteral("delete"), AppTheme::kDanger));
         remove->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
         connect(remove, &QToolButton::clicked, this, [this, i] { m_state->removePackageProduct(i); });
         grid->addWidget(remove, i + 1, 2);

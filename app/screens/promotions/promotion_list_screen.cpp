@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "utils/promotion_list_rules.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -38,11 +39,6 @@ QString promotionListT(const QString &key)
 
 enum Page { SpinnerPage, ErrorPage, EmptyPage, ListPage };
 
-QIcon promotionIcon(const QString &name, QRgb color = AppTheme::kTextMedium)
-{
-    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
-}
-
 } // namespace
 
 PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
@@ -63,11 +59,11 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     m_search = new QLineEdit(strip);
     m_search->setObjectName(QStringLiteral("promotionSearchField"));
     m_search->setPlaceholderText(promotionListT(QStringLiteral("search_promotion")));
-    m_search->addAction(promotionIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    m_search->addAction(detailkit::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     searchRow->addWidget(m_search, 1);
     m_clear = new QToolButton(strip);
     m_clear->setObjectName(QStringLiteral("promotionSearchClear"));
-    m_clear->setIcon(promotionIcon(QStringLiteral("clear")));
+    m_clear->setIcon(detailkit::icon(QStringLiteral("clear")));
     m_clear->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     m_clear->hide();
     searchRow->addWidget(m_clear);
@@ -94,7 +90,7 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     m_error->setObjectName(QStringLiteral("promotionErrorText"));
     m_error->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(m_error);
-    auto *retry = new QPushButton(promotionIcon(QStringLiteral("refresh"), AppTheme::kOnPrimary),
+    auto *retry = new QPushButton(detailkit::icon(QStringLiteral("refresh"), AppTheme::kOnPrimary),
         promotionListT(QStringLiteral("try_again_button")), errorPage);
     retry->setObjectName(QStringLiteral("promotionRetryButton"));
     connect(retry, &QPushButton::clicked, this, [this] { run(loadPromotions()); });
@@ -185,19 +181,20 @@ QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
 
     auto *more = new QToolButton(card);
     more->setObjectName(QStringLiteral("promotionMenuButton"));
-    more->setIcon(promotionIcon(QStringLiteral("more_vert")));
+    more->setIcon(detailkit::icon(QStringLiteral("more_vert")));
     more->setPopupMode(QToolButton::InstantPopup);
     more->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     auto *menu = new QMenu(more);
-    QAction *edit = menu->addAction(promotionIcon(QStringLiteral("edit")), promotionListT(QStringLiteral("edit")));
+    QAction *edit = menu->addAction(detailkit::icon(QStringLiteral("edit")), promotionListT(QStringLiteral("edit")));
     edit->setData(QStringLiteral("edit"));
     QAction *toggle = promotion.isEnable
-        ? menu->addAction(promotionIcon(QStringLiteral("toggle_off"), AppTheme::kWarning), QStringLiteral("ปิดการใช้งาน"))
+        ? menu->addAction(
+            detailkit::icon(QStringLiteral("toggle_off"), AppTheme::kWarning), QStringLiteral("ปิดการใช้งาน"))
         : menu->addAction(
-            promotionIcon(QStringLiteral("toggle_on"), AppTheme::kSuccess), QStringLiteral("เปิดการใช้งาน"));
+            detailkit::icon(QStringLiteral("toggle_on"), AppTheme::kSuccess), QStringLiteral("เปิดการใช้งาน"));
     toggle->setData(QStringLiteral("toggle_status"));
     QAction *remove = menu->addAction(
-        promotionIcon(QStringLiteral("delete"), AppTheme::kDanger), promotionListT(QStringLiteral("delete")));
+        detailkit::icon(QStringLiteral("delete"), AppTheme::kDanger), promotionListT(QStringLiteral("delete")));
     remove->setData(QStringLiteral("delete"));
     connect(menu, &QMenu::triggered, this, [this, promotion](QAction *chosen) {
         const QString value = chosen->data().toString();
