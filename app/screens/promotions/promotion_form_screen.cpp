@@ -43,11 +43,6 @@ using Field = PromotionFormState::Field;
 
 namespace {
 
-QString promotionFormT(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
 QLabel *formLabel(const QString &text, const QString &variant, QWidget *parent)
 {
     return productkit::text(text, variant, parent);
@@ -84,7 +79,8 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
 {
     setObjectName(QStringLiteral("PromotionFormScreen"));
     auto *scaffold = PageScaffold::fill(this,
-        promotionFormT(m_state->isEditMode() ? QStringLiteral("edit_promotion") : QStringLiteral("create_promotion")));
+        TranslationExtension::tr(
+            m_state->isEditMode() ? QStringLiteral("edit_promotion") : QStringLiteral("create_promotion")));
     if (promotion) {
         const bool enabled = promotion->isEnable;
         m_status = scaffold->addAction(enabled ? QStringLiteral("toggle_on") : QStringLiteral("toggle_off"),
@@ -223,8 +219,8 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
     auto *bar = new QFrame(scaffold->body());
     AppTheme::setVariant(bar, QStringLiteral("panel"));
     auto *barRow = new QHBoxLayout(bar);
-    m_save = new QPushButton(
-        promotionFormT(m_state->isEditMode() ? QStringLiteral("save_changes") : QStringLiteral("create_promotion")),
+    m_save = new QPushButton(TranslationExtension::tr(m_state->isEditMode() ? QStringLiteral("save_changes")
+                                                                            : QStringLiteral("create_promotion")),
         bar);
     m_save->setObjectName(QStringLiteral("promotionSaveButton"));
     connect(m_save, &QPushButton::clicked, this, [this] { run(submit()); });

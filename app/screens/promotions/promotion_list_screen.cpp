@@ -32,11 +32,6 @@ using productkit::showSnack;
 
 namespace {
 
-QString promotionListT(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
 enum Page { SpinnerPage, ErrorPage, EmptyPage, ListPage };
 
 } // namespace
@@ -47,9 +42,9 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     , m_provider(scope.get<PromotionProvider>())
 {
     setObjectName(QStringLiteral("PromotionListScreen"));
-    auto *scaffold = PageScaffold::fill(this, promotionListT(QStringLiteral("promotion_management")));
+    auto *scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("promotion_management")));
     QToolButton *refreshButton
-        = scaffold->addAction(QStringLiteral("refresh"), promotionListT(QStringLiteral("refresh")));
+        = scaffold->addAction(QStringLiteral("refresh"), TranslationExtension::tr(QStringLiteral("refresh")));
     refreshButton->setObjectName(QStringLiteral("promotionRefreshButton"));
     connect(refreshButton, &QToolButton::clicked, this, [this] { run(loadPromotions()); });
 
@@ -58,7 +53,7 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     auto *searchRow = new QHBoxLayout(strip);
     m_search = new QLineEdit(strip);
     m_search->setObjectName(QStringLiteral("promotionSearchField"));
-    m_search->setPlaceholderText(promotionListT(QStringLiteral("search_promotion")));
+    m_search->setPlaceholderText(TranslationExtension::tr(QStringLiteral("search_promotion")));
     m_search->addAction(detailkit::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     searchRow->addWidget(m_search, 1);
     m_clear = new QToolButton(strip);
@@ -91,7 +86,7 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     m_error->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(m_error);
     auto *retry = new QPushButton(detailkit::icon(QStringLiteral("refresh"), AppTheme::kOnPrimary),
-        promotionListT(QStringLiteral("try_again_button")), errorPage);
+        TranslationExtension::tr(QStringLiteral("try_again_button")), errorPage);
     retry->setObjectName(QStringLiteral("promotionRetryButton"));
     connect(retry, &QPushButton::clicked, this, [this] { run(loadPromotions()); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
@@ -108,9 +103,9 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     m_pages->addWidget(scroll);
     scaffold->bodyLayout()->addWidget(m_pages, 1);
 
-    m_create = listpage::makeAddButton(this, QStringLiteral("add"), promotionListT(QStringLiteral("create_promotion")),
-        QStringLiteral("promotionCreateButton"));
-    m_create->setText(promotionListT(QStringLiteral("create_promotion")));
+    m_create = listpage::makeAddButton(this, QStringLiteral("add"),
+        TranslationExtension::tr(QStringLiteral("create_promotion")), QStringLiteral("promotionCreateButton"));
+    m_create->setText(TranslationExtension::tr(QStringLiteral("create_promotion")));
     // An extended button: as wide as its icon and text.
     m_create->setFixedWidth(m_create->sizeHint().width() + 2 * AppTheme::kGapLarge);
     FloatingButtonAnchor::attach(m_create, m_pages);
@@ -185,7 +180,8 @@ QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
     more->setPopupMode(QToolButton::InstantPopup);
     more->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     auto *menu = new QMenu(more);
-    QAction *edit = menu->addAction(detailkit::icon(QStringLiteral("edit")), promotionListT(QStringLiteral("edit")));
+    QAction *edit
+        = menu->addAction(detailkit::icon(QStringLiteral("edit")), TranslationExtension::tr(QStringLiteral("edit")));
     edit->setData(QStringLiteral("edit"));
     QAction *toggle = promotion.isEnable
         ? menu->addAction(
@@ -193,8 +189,8 @@ QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
         : menu->addAction(
             detailkit::icon(QStringLiteral("toggle_on"), AppTheme::kSuccess), QStringLiteral("เปิดการใช้งาน"));
     toggle->setData(QStringLiteral("toggle_status"));
-    QAction *remove = menu->addAction(
-        detailkit::icon(QStringLiteral("delete"), AppTheme::kDanger), promotionListT(QStringLiteral("delete")));
+    QAction *remove = menu->addAction(detailkit::icon(QStringLiteral("delete"), AppTheme::kDanger),
+        TranslationExtension::tr(QStringLiteral("delete")));
     remove->setData(QStringLiteral("delete"));
     connect(menu, &QMenu::triggered, this, [this, promotion](QAction *chosen) {
         const QString value = chosen->data().toString();
@@ -246,10 +242,10 @@ QCoro::Task<void> PromotionListScreen::togglePromotionStatus(qint64 id, QString 
     const QPointer<PromotionListScreen> alive(this);
     productkit::Question question;
     question.objectName = QStringLiteral("promotionToggleQuestion");
-    question.title = promotionListT(QStringLiteral("confirm"));
+    question.title = TranslationExtension::tr(QStringLiteral("confirm"));
     question.text = promolist::toggleQuestion(name, enabled);
-    question.cancelLabel = promotionListT(QStringLiteral("cancel"));
-    question.confirmLabel = promotionListT(QStringLiteral("confirm"));
+    question.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
+    question.confirmLabel = TranslationExtension::tr(QStringLiteral("confirm"));
     question.confirmVariant = QString();
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)
@@ -265,10 +261,10 @@ QCoro::Task<void> PromotionListScreen::deletePromotion(qint64 id, QString name)
     const QPointer<PromotionListScreen> alive(this);
     productkit::Question question;
     question.objectName = QStringLiteral("promotionDeleteQuestion");
-    question.title = promotionListT(QStringLiteral("confirm"));
+    question.title = TranslationExtension::tr(QStringLiteral("confirm"));
     question.text = promolist::deleteQuestion(name);
-    question.cancelLabel = promotionListT(QStringLiteral("cancel"));
-    question.confirmLabel = promotionListT(QStringLiteral("delete"));
+    question.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
+    question.confirmLabel = TranslationExtension::tr(QStringLiteral("delete"));
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)
         co_return;
