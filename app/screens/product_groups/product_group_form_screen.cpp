@@ -90,8 +90,6 @@ ProductGroupFormScreen::ProductGroupFormScreen(core::AppScope &scope, QWidget *p
     core::afterFrame(this, [this] { core::runDetached(loadData(), kOwner); });
 }
 
-ProductGroupFormScreen::~ProductGroupFormScreen() = default;
-
 QWidget *ProductGroupFormScreen::buildForm()
 {
     auto *scroll = new QScrollArea(m_pages);

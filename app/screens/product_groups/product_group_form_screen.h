@@ -27,7 +27,6 @@ class ProductGroupFormScreen final : public QWidget
 
 public:
     explicit ProductGroupFormScreen(core::AppScope &scope, QWidget *parent = nullptr);
-    ~ProductGroupFormScreen() override;
 
     const ProductGroupFormState &state() const { return m_state; }
     bool isLoading() const { return m_loading; }

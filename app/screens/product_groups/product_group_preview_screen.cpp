@@ -136,8 +136,6 @@ ProductGroupPreviewScreen::ProductGroupPreviewScreen(
     core::afterFrame(this, [this] { core::runDetached(loadPreview(), kOwner); });
 }
 
-ProductGroupPreviewScreen::~ProductGroupPreviewScreen() = default;
-
 QWidget *ProductGroupPreviewScreen::buildHeader()
 {
     auto *header = new QWidget(m_pages);
