@@ -99,12 +99,7 @@ QFrame *debtview::card(QWidget *parent, QVBoxLayout **layout)
 
 QLabel *debtview::text(const QString &value, const QString &variant, QWidget *parent)
 {
-    auto *label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
+    return detailkit::plain(value, variant, parent);
 }
 
 QLabel *debtview::colored(const QString &value, const QColor &color, bool bold, QWidget *parent, int pixelSize)
