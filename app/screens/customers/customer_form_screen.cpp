@@ -32,6 +32,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const QString kOwner = QStringLiteral("CustomerFormScreen");
 using Kind = core::SnackBarHost::Kind;
 
 void customerFormSnack(const QWidget *from, const QString &text, Kind kind)
@@ -177,7 +179,7 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     buttons->addWidget(m_cancel, 1);
     m_save = new QPushButton(page);
     m_save->setObjectName(QStringLiteral("customerFormSave"));
-    connect(m_save, &QPushButton::clicked, this, [this] { run(_saveCustomer()); });
+    connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(_saveCustomer(), kOwner); });
     buttons->addWidget(m_save, 1);
     column->addLayout(buttons);
 
@@ -224,20 +226,15 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     connect(&m_pricelists, &core::ChangeNotifier::changed, this, &CustomerFormScreen::rebuildPricelists);
     rebuildPricelists();
     refreshBusy();
-    core::afterFrame(this, [this] { run(m_pricelists.loadPricelists()); });
+    core::afterFrame(this, [this] { core::runDetached(m_pricelists.loadPricelists(), kOwner); });
 }
 
 CustomerFormScreen::~CustomerFormScreen() = default;
 
-void CustomerFormScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), QStringLiteral("CustomerFormScreen"));
-}
-
 bool CustomerFormScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_birthDate && event->type() == QEvent::MouseButtonRelease && !m_saving) {
-        run(_selectBirthDate());
+        core::runDetached(_selectBirthDate(), kOwner);
         return true;
     }
     return QWidget::eventFilter(watched, event);

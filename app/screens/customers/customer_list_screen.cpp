@@ -47,7 +47,7 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     QToolButton *reload
         = m_scaffold->addAction(QStringLiteral("refresh"), TranslationExtension::tr(QStringLiteral("refresh_data")));
     reload->setObjectName(QStringLiteral("customerRefreshButton"));
-    connect(reload, &QToolButton::clicked, this, [this] { run(_refreshData()); });
+    connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(_refreshData(), kOwner); });
 
     QVBoxLayout *body = m_scaffold->bodyLayout();
     auto *label = new QLabel(TranslationExtension::tr(QStringLiteral("search_customer_label")), m_scaffold->body());
@@ -73,17 +73,17 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     AppTheme::setVariant(m_view, QStringLiteral("page"));
     connect(m_delegate, &CustomerCardDelegate::editRequested, this, [this](int row) {
         if (row < m_model->records().size())
-            run(_openForm(m_model->records().at(row)));
+            core::runDetached(_openForm(m_model->records().at(row)), kOwner);
     });
     connect(m_delegate, &CustomerCardDelegate::detailRequested, this, [this](int row) {
         if (row < m_model->records().size())
-            run(_viewCustomerDetail(m_model->records().at(row)));
+            core::runDetached(_viewCustomerDetail(m_model->records().at(row)), kOwner);
     });
     m_faces = listpage::makeStateFaces(m_scaffold->body(), m_view,
         { QStringLiteral("customerList"), QString(), TranslationExtension::tr(QStringLiteral("try_again_button")),
             QStringLiteral("people"), TranslationExtension::tr(QStringLiteral("no_customer_data")) });
     m_content = m_faces.stack;
-    connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(_loadCustomers()); });
+    connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadCustomers(), kOwner); });
     body->addWidget(m_content, 1);
 
     PaginationControls::Options paging;
@@ -97,12 +97,12 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
 
     m_addButton = listpage::makeAddButton(this, QStringLiteral("add"),
         TranslationExtension::tr(QStringLiteral("add_customer_title")), QStringLiteral("customerAddButton"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { run(_openForm(std::nullopt)); });
+    connect(m_addButton, &QPushButton::clicked, this, [this] { core::runDetached(_openForm(std::nullopt), kOwner); });
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
 
     m_list.setLoading(true); // the indicator shows from the first drawing
     refresh();
-    run(_loadCustomers());
+    core::runDetached(_loadCustomers(), kOwner);
 }
 
 CustomerListScreen::~CustomerListScreen() = default;
@@ -110,11 +110,6 @@ CustomerListScreen::~CustomerListScreen() = default;
 const QList<Customer> &CustomerListScreen::customers() const
 {
     return m_model->records();
-}
-
-void CustomerListScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
 }
 
 void CustomerListScreen::resizeEvent(QResizeEvent *event)
@@ -126,19 +121,19 @@ void CustomerListScreen::resizeEvent(QResizeEvent *event)
 void CustomerListScreen::_onSearchChanged(const QString &text)
 {
     m_list.setSearch(text);
-    run(_loadCustomers());
+    core::runDetached(_loadCustomers(), kOwner);
 }
 
 void CustomerListScreen::_onPageChanged(int page)
 {
     m_list.setPage(page);
-    run(_loadCustomers());
+    core::runDetached(_loadCustomers(), kOwner);
 }
 
 void CustomerListScreen::_onItemsPerPageChanged(int size)
 {
     m_list.setPerPage(size);
-    run(_loadCustomers());
+    core::runDetached(_loadCustomers(), kOwner);
 }
 
 QCoro::Task<void> CustomerListScreen::_refreshData()

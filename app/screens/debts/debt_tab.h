@@ -50,7 +50,6 @@ private:
     QWidget *cardOf(const Sale &sale);
     QWidget *selectionBar();
     QWidget *pagingBar();
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     DebtTabState *m_state = nullptr;

@@ -43,6 +43,8 @@ using Field = PromotionFormState::Field;
 
 namespace {
 
+const QString kOwner = QStringLiteral("PromotionFormScreen");
+
 QLabel *formLabel(const QString &text, const QString &variant, QWidget *parent)
 {
     return productkit::text(text, variant, parent);
@@ -88,7 +90,7 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
         m_status->setObjectName(QStringLiteral("promotionStatusSwitch"));
         m_status->setIcon(detailkit::icon(enabled ? QStringLiteral("toggle_on") : QStringLiteral("toggle_off"),
             enabled ? AppTheme::kSuccess : AppTheme::kTextHint));
-        connect(m_status, &QToolButton::clicked, this, [this] { run(toggleStatus()); });
+        connect(m_status, &QToolButton::clicked, this, [this] { core::runDetached(toggleStatus(), kOwner); });
     }
 
     m_pages = new QStackedWidget(scaffold->body());
@@ -119,7 +121,7 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
     auto *sellColumn = new QVBoxLayout(m_sellRow);
     sellColumn->setContentsMargins(0, 0, 0, 0);
     sellColumn->addWidget(formLabel(QStringLiteral("สินค้าที่ขาย (ถ้ามี)"), QStringLiteral("fieldLabel"), m_sellRow));
-    auto *sellBox = new TapRow([this] { run(selectSellProduct()); }, m_sellRow);
+    auto *sellBox = new TapRow([this] { core::runDetached(selectSellProduct(), kOwner); }, m_sellRow);
     sellBox->setObjectName(QStringLiteral("promotionSellProduct"));
     auto *sellLine = new QHBoxLayout(sellBox);
     m_sellText = formLabel(QString(), QString(), sellBox);
@@ -172,7 +174,7 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
         auto *timeColumn = new QVBoxLayout;
         timeColumn->addWidget(formLabel(start ? QStringLiteral("เวลาเริ่มต้น") : QStringLiteral("เวลาสิ้นสุด"),
             QStringLiteral("fieldLabel"), m_selectBox));
-        auto *box = new TapRow([this, start] { run(selectTime(start)); }, m_selectBox);
+        auto *box = new TapRow([this, start] { core::runDetached(selectTime(start), kOwner); }, m_selectBox);
         box->setObjectName(start ? QStringLiteral("promotionStartTime") : QStringLiteral("promotionEndTime"));
         auto *line = new QHBoxLayout(box);
         auto *clock = new QLabel(box);
@@ -194,7 +196,7 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
         auto *dateColumn = new QVBoxLayout;
         dateColumn->addWidget(formLabel(
             start ? QStringLiteral("วันที่เริ่มต้น *") : QStringLiteral("วันที่สิ้นสุด *"), QStringLiteral("fieldLabel"), form));
-        auto *box = new TapRow([this, start] { run(selectDate(start)); }, form);
+        auto *box = new TapRow([this, start] { core::runDetached(selectDate(start), kOwner); }, form);
         box->setObjectName(start ? QStringLiteral("promotionStartDate") : QStringLiteral("promotionEndDate"));
         auto *line = new QHBoxLayout(box);
         QLabel *text = formLabel(QString(), QString(), box);
@@ -223,21 +225,16 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
                                                                             : QStringLiteral("create_promotion")),
         bar);
     m_save->setObjectName(QStringLiteral("promotionSaveButton"));
-    connect(m_save, &QPushButton::clicked, this, [this] { run(submit()); });
+    connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(submit(), kOwner); });
     barRow->addWidget(m_save, 1);
     scaffold->bodyLayout()->addWidget(bar);
 
     connect(m_state.get(), &core::ChangeNotifier::changed, this, [this] { refresh(); });
     refresh();
-    core::afterFrame(this, [this] { run(m_state->open()); });
+    core::afterFrame(this, [this] { core::runDetached(m_state->open(), kOwner); });
 }
 
 PromotionFormScreen::~PromotionFormScreen() = default;
-
-void PromotionFormScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), QStringLiteral("PromotionFormScreen"));
-}
 
 std::optional<QString> PromotionFormScreen::fieldMessage(const QString &key) const
 {
@@ -371,7 +368,8 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
         switch (type) {
         case 1:
             chooser(rowColumn, QStringLiteral("สินค้า *"), row.itemName, QStringLiteral("เลือกสินค้า"),
-                QStringLiteral("promotionItem"), [this, i] { run(selectForRow(i, QStringLiteral("item"))); });
+                QStringLiteral("promotionItem"),
+                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("item")), kOwner); });
             number(Field::Points, QStringLiteral("จำนวนแต้มที่ใช้ *"), QStringLiteral("แต้ม"));
             break;
         case 2:
@@ -380,16 +378,19 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
             break;
         case 3:
             chooser(rowColumn, QStringLiteral("สินค้าเงื่อนไข *"), row.itemName, QStringLiteral("เลือกสินค้า"),
-                QStringLiteral("promotionItem"), [this, i] { run(selectForRow(i, QStringLiteral("item"))); });
+                QStringLiteral("promotionItem"),
+                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("item")), kOwner); });
             number(Field::Qty, QStringLiteral("จำนวนของสินค้าเงื่อนไข *"), QStringLiteral("ชิ้น"));
             chooser(rowColumn, QStringLiteral("สินค้าถูกกระทำการลด *"), row.actionName, QStringLiteral("เลือกสินค้า"),
-                QStringLiteral("promotionAction"), [this, i] { run(selectForRow(i, QStringLiteral("action"))); });
+                QStringLiteral("promotionAction"),
+                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("action")), kOwner); });
             discountChoice();
             number(Field::Amount, QStringLiteral("จำนวนการลด *"), unit);
             break;
         case 4:
             chooser(rowColumn, QStringLiteral("กลุ่มสินค้าเงื่อนไข *"), row.itemName, QStringLiteral("เลือกกลุ่มสินค้า"),
-                QStringLiteral("promotionItem"), [this, i] { run(selectForRow(i, QStringLiteral("item"))); });
+                QStringLiteral("promotionItem"),
+                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("item")), kOwner); });
             number(Field::Qty, QStringLiteral("จำนวนของสินค้าเงื่อนไข *"), QStringLiteral("ชิ้น"));
             discountChoice();
             number(Field::Amount, QStringLiteral("จำนวนการลด *"), unit);
@@ -400,7 +401,8 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
             break;
         case 6:
             chooser(rowColumn, QStringLiteral("หมวดหมู่สินค้าเงื่อนไข *"), row.itemName, QStringLiteral("เลือกหมวดหมู่"),
-                QStringLiteral("promotionItem"), [this, i] { run(selectForRow(i, QStringLiteral("item"))); });
+                QStringLiteral("promotionItem"),
+                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("item")), kOwner); });
             discountChoice();
             number(Field::Amount, QStringLiteral("จำนวนการลด *"), unit);
             break;
@@ -414,8 +416,8 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
                 = new QPushButton(detailkit::icon(QStringLiteral("add")), QStringLiteral("เพิ่มสินค้า"), setBox);
             addProduct->setObjectName(QStringLiteral("promotionSetAdd"));
             AppTheme::setVariant(addProduct, QStringLiteral("text"));
-            connect(
-                addProduct, &QPushButton::clicked, this, [this, i] { run(selectForRow(i, QStringLiteral("set"))); });
+            connect(addProduct, &QPushButton::clicked, this,
+                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("set")), kOwner); });
             setHeader->addWidget(addProduct);
             setColumn->addLayout(setHeader);
             if (row.productSet.isEmpty())
@@ -457,7 +459,7 @@ void PromotionFormScreen::buildPackage(QVBoxLayout *column)
     auto *add = new QPushButton(
         detailkit::icon(QStringLiteral("add"), AppTheme::kOnPrimary), QStringLiteral("เพิ่มสินค้า"), parent);
     add->setObjectName(QStringLiteral("promotionPackageAdd"));
-    connect(add, &QPushButton::clicked, this, [this] { run(addPackageProduct()); });
+    connect(add, &QPushButton::clicked, this, [this] { core::runDetached(addPackageProduct(), kOwner); });
     header->addWidget(add);
     column->addLayout(header);
     auto *table = new QFrame(parent);

@@ -32,6 +32,8 @@ using productkit::showSnack;
 
 namespace {
 
+const QString kOwner = QStringLiteral("PromotionListScreen");
+
 enum Page { SpinnerPage, ErrorPage, EmptyPage, ListPage };
 
 } // namespace
@@ -46,7 +48,7 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     QToolButton *refreshButton
         = scaffold->addAction(QStringLiteral("refresh"), TranslationExtension::tr(QStringLiteral("refresh")));
     refreshButton->setObjectName(QStringLiteral("promotionRefreshButton"));
-    connect(refreshButton, &QToolButton::clicked, this, [this] { run(loadPromotions()); });
+    connect(refreshButton, &QToolButton::clicked, this, [this] { core::runDetached(loadPromotions(), kOwner); });
 
     auto *strip = new QFrame(scaffold->body());
     AppTheme::setVariant(strip, QStringLiteral("card"));
@@ -66,9 +68,10 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_clear->setVisible(!text.isEmpty());
         if (text.isEmpty())
-            run(searchPromotions(QString()));
+            core::runDetached(searchPromotions(QString()), kOwner);
     });
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { run(searchPromotions(m_search->text())); });
+    connect(m_search, &QLineEdit::returnPressed, this,
+        [this] { core::runDetached(searchPromotions(m_search->text()), kOwner); });
     connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
 
     m_total = productkit::text(QString(), QStringLiteral("muted"), scaffold->body());
@@ -88,7 +91,7 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     auto *retry = new QPushButton(detailkit::icon(QStringLiteral("refresh"), AppTheme::kOnPrimary),
         TranslationExtension::tr(QStringLiteral("try_again_button")), errorPage);
     retry->setObjectName(QStringLiteral("promotionRetryButton"));
-    connect(retry, &QPushButton::clicked, this, [this] { run(loadPromotions()); });
+    connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(loadPromotions(), kOwner); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     m_pages->addWidget(errorPage);
@@ -109,19 +112,14 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     // An extended button: as wide as its icon and text.
     m_create->setFixedWidth(m_create->sizeHint().width() + 2 * AppTheme::kGapLarge);
     FloatingButtonAnchor::attach(m_create, m_pages);
-    connect(m_create, &QPushButton::clicked, this, [this] { run(navigateToForm(std::nullopt)); });
+    connect(m_create, &QPushButton::clicked, this, [this] { core::runDetached(navigateToForm(std::nullopt), kOwner); });
 
     connect(&m_provider, &core::ChangeNotifier::changed, this, [this] { refresh(); });
     refresh();
-    core::afterFrame(this, [this] { run(loadPromotions()); });
+    core::afterFrame(this, [this] { core::runDetached(loadPromotions(), kOwner); });
 }
 
 PromotionListScreen::~PromotionListScreen() = default;
-
-void PromotionListScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), QStringLiteral("PromotionListScreen"));
-}
 
 void PromotionListScreen::refresh()
 {
@@ -155,7 +153,7 @@ void PromotionListScreen::refresh()
 
 QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
 {
-    auto *card = new TapRow([this, promotion] { run(navigateToForm(promotion)); }, nullptr);
+    auto *card = new TapRow([this, promotion] { core::runDetached(navigateToForm(promotion), kOwner); }, nullptr);
     card->setObjectName(QStringLiteral("promotionCard_%1").arg(promotion.id));
     AppTheme::setVariant(card, QStringLiteral("card"));
     auto *column = new QVBoxLayout(card);
@@ -195,11 +193,11 @@ QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
     connect(menu, &QMenu::triggered, this, [this, promotion](QAction *chosen) {
         const QString value = chosen->data().toString();
         if (value == u"edit")
-            run(navigateToForm(promotion));
+            core::runDetached(navigateToForm(promotion), kOwner);
         else if (value == u"toggle_status")
-            run(togglePromotionStatus(promotion.id, promotion.promotionName, promotion.isEnable));
+            core::runDetached(togglePromotionStatus(promotion.id, promotion.promotionName, promotion.isEnable), kOwner);
         else
-            run(deletePromotion(promotion.id, promotion.promotionName));
+            core::runDetached(deletePromotion(promotion.id, promotion.promotionName), kOwner);
     });
     more->setMenu(menu);
     top->addWidget(more, 0, Qt::AlignTop);

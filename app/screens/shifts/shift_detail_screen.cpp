@@ -31,6 +31,8 @@
 
 namespace {
 
+const QString kOwner = QStringLiteral("ShiftDetailScreen");
+
 enum DetailFace { DetailLoading, DetailError, DetailEmpty, DetailCards };
 
 QString baht(double value)
@@ -84,8 +86,9 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
     m_print = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์รายละเอียดกะ"));
     m_print->setObjectName(QStringLiteral("shiftDetailPrint"));
     connect(m_print, &QToolButton::clicked, this, [this, &scope] {
-        run(m_state->printSummary(
-            &scope.get<SettingsProvider>(), &scope.get<PrintSettingsProvider>(), &scope.get<PrinterProvider>()));
+        core::runDetached(m_state->printSummary(&scope.get<SettingsProvider>(), &scope.get<PrintSettingsProvider>(),
+                              &scope.get<PrinterProvider>()),
+            kOwner);
     });
 
     m_faces = new QStackedWidget(m_scaffold->body());
@@ -106,7 +109,7 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
         QIcon(CustomIcons::materialIcon(QStringLiteral("refresh"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))),
         QStringLiteral("ลองใหม่"), error);
     retry->setObjectName(QStringLiteral("shiftDetailRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { run(m_state->load()); });
+    connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(m_state->load(), kOwner); });
     errorColumn->addWidget(retry, 0, Qt::AlignCenter);
     errorColumn->addStretch(1);
     m_faces->addWidget(error);
@@ -130,15 +133,10 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
             host->show(notice.text, snackKindOf(notice.kind), notice.durationMs);
     });
     refresh();
-    run(m_state->load());
+    core::runDetached(m_state->load(), kOwner);
 }
 
 ShiftDetailScreen::~ShiftDetailScreen() = default;
-
-void ShiftDetailScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), QStringLiteral("ShiftDetailScreen"));
-}
 
 QString ShiftDetailScreen::lineValue(const QString &card, const QString &label) const
 {
