@@ -95,7 +95,7 @@ PaymentMethodListScreen::PaymentMethodListScreen(core::AppScope &scope, QWidget 
     listpage::addMenus(m_scaffold, this);
     QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("paymentMethodRefresh"));
-    connect(refresh, &QToolButton::clicked, this, [this] { runDetached(loadPaymentMethods()); });
+    connect(refresh, &QToolButton::clicked, this, [this] { core::runDetached(loadPaymentMethods(), kOwner); });
 
     QVBoxLayout *body = m_scaffold->bodyLayout();
     auto *filterPanel = new QFrame(m_scaffold->body());
@@ -107,7 +107,7 @@ PaymentMethodListScreen::PaymentMethodListScreen(core::AppScope &scope, QWidget 
     m_filterBox->addItems({ QStringLiteral("All"), QStringLiteral("Active"), QStringLiteral("Inactive") });
     connect(m_filterBox, &QComboBox::activated, this, [this](int index) {
         m_filter = index == 0 ? std::nullopt : std::optional<bool>(index == 1);
-        runDetached(loadPaymentMethods());
+        core::runDetached(loadPaymentMethods(), kOwner);
     });
     filterRow->addWidget(m_filterBox, 1);
     body->addWidget(filterPanel);
@@ -124,20 +124,15 @@ PaymentMethodListScreen::PaymentMethodListScreen(core::AppScope &scope, QWidget 
 
     m_addButton = listpage::makeAddButton(
         this, QStringLiteral("add"), QStringLiteral("Add Payment Method"), QStringLiteral("paymentMethodAdd"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { runDetached(openForm(std::nullopt)); });
+    connect(m_addButton, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kOwner); });
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, scroll);
 
     connect(&m_auth, &AuthProvider::changed, this, &PaymentMethodListScreen::rebuild);
     rebuild();
-    core::afterFrame(this, [this] { runDetached(loadPaymentMethods()); });
+    core::afterFrame(this, [this] { core::runDetached(loadPaymentMethods(), kOwner); });
 }
 
 PaymentMethodListScreen::~PaymentMethodListScreen() = default;
-
-void PaymentMethodListScreen::runDetached(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
 
 bool PaymentMethodListScreen::canEdit() const
 {
@@ -202,7 +197,7 @@ void PaymentMethodListScreen::rebuild()
         column->addWidget(text, 0, Qt::AlignCenter);
         auto *retry = new QPushButton(QStringLiteral("Retry"), box);
         retry->setObjectName(QStringLiteral("paymentMethodRetry"));
-        connect(retry, &QPushButton::clicked, this, [this] { runDetached(loadPaymentMethods()); });
+        connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(loadPaymentMethods(), kOwner); });
         column->addWidget(retry, 0, Qt::AlignCenter);
         centred(box);
     } else if (m_methods.isEmpty()) {
@@ -293,11 +288,11 @@ void PaymentMethodListScreen::resizeEvent(QResizeEvent *event)
 void PaymentMethodListScreen::onCardAction(const PaymentMethod &method, const QString &action)
 {
     if (action == u"edit")
-        runDetached(openForm(method));
+        core::runDetached(openForm(method), kOwner);
     else if (action == u"toggle")
-        runDetached(toggleStatus(method));
+        core::runDetached(toggleStatus(method), kOwner);
     else if (action == u"delete")
-        runDetached(deleteMethod(method));
+        core::runDetached(deleteMethod(method), kOwner);
 }
 
 QCoro::Task<void> PaymentMethodListScreen::openForm(std::optional<PaymentMethod> method)
