@@ -111,13 +111,11 @@ SerialBarcodePrintScreen::SerialBarcodePrintScreen(core::AppScope &scope, QWidge
     menu->setObjectName(QStringLiteral("serialMenuButton"));
     connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
 
-    auto *scroll = new QScrollArea(scaffold->body());
+    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(scaffold->body());
+    QScrollArea *scroll = formColumn.scroll;
     scroll->setObjectName(QStringLiteral("serialBody"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *column = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(column);
-    layout->setSpacing(AppTheme::kGapLarge);
+    QWidget *column = formColumn.content;
+    QVBoxLayout *layout = formColumn.layout;
     layout->addWidget(_buildProductSelector(column));
     layout->addWidget(_buildSerialNumberForm(column));
     layout->addWidget(_buildPreview(column));
@@ -127,7 +125,6 @@ SerialBarcodePrintScreen::SerialBarcodePrintScreen(core::AppScope &scope, QWidge
         m_print, &QPushButton::clicked, this, [this] { core::runDetached(m_state->_printSerialBarcodes(), kOwner); });
     layout->addWidget(m_print);
     layout->addStretch(1);
-    scroll->setWidget(column);
     scaffold->bodyLayout()->addWidget(scroll, 1);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (m_matchList->isVisible())

@@ -92,12 +92,10 @@ ProductGroupFormScreen::ProductGroupFormScreen(core::AppScope &scope, QWidget *p
 
 QWidget *ProductGroupFormScreen::buildForm()
 {
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *body = new QVBoxLayout(content);
-    body->setSpacing(AppTheme::kGapLarge);
+    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(m_pages);
+    QScrollArea *scroll = formColumn.scroll;
+    QWidget *content = formColumn.content;
+    QVBoxLayout *body = formColumn.layout;
     body->addWidget(stepIndicator(content));
     body->addWidget(detailkit::plain(QStringLiteral("ข้อมูลทั่วไป"), QStringLiteral("sectionTitle"), content));
 
@@ -161,7 +159,6 @@ QWidget *ProductGroupFormScreen::buildForm()
     connect(m_preview, &QPushButton::clicked, this, [this] { core::runDetached(onPreview(), kOwner); });
     body->addWidget(m_preview);
     body->addStretch(1);
-    scroll->setWidget(content);
     return scroll;
 }
 

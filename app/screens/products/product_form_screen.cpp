@@ -126,16 +126,13 @@ ProductFormScreen::ProductFormScreen(core::AppScope &scope, std::optional<Produc
         connect(m_deleteButton, &QToolButton::clicked, this, [this] { core::runDetached(deleteProduct(), kOwner); });
     }
 
-    auto *scroll = new QScrollArea(m_scaffold->body());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(AppTheme::kGapLarge);
+    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(m_scaffold->body());
+    QScrollArea *scroll = formColumn.scroll;
+    QWidget *content = formColumn.content;
+    QVBoxLayout *column = formColumn.layout;
     column->addWidget(buildImageCard());
     buildFields(column);
     column->addStretch(1);
-    scroll->setWidget(content);
     m_scaffold->bodyLayout()->addWidget(scroll, 1);
 
     if (isEditing()) {

@@ -108,13 +108,10 @@ QuotationDetailScreen::QuotationDetailScreen(core::AppScope &scope, qint64 quota
     QWidget *body = m_scaffold->body();
     auto *nothing = quotationDetailPlain(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("subtitle"), body);
     nothing->setAlignment(Qt::AlignCenter);
-    auto *scroll = new QScrollArea(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_cards = new QWidget(scroll);
-    m_cardsLayout = new QVBoxLayout(m_cards);
-    m_cardsLayout->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(m_cards);
+    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(body);
+    QScrollArea *scroll = formColumn.scroll;
+    m_cards = formColumn.content;
+    m_cardsLayout = formColumn.layout;
     m_pages = listpage::makeStateFaces(body, scroll,
         listpage::StateTexts { QStringLiteral("quotationDetail"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, nothing);
     connect(m_pages.retry, &QPushButton::clicked, this, [this] { core::runDetached(loadQuotation(), kOwner); });
