@@ -71,11 +71,7 @@ public:
 // A row's label in a variant of the theme, plain text.
 QLabel *line(const QString &text, const QString &variant, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
+    return detailkit::line(text, variant, parent);
 }
 
 // A tag with its icon: "สร้างแล้ว" / "ร่าง", "เปิดใช้งาน" / "ปิดใช้งาน".
