@@ -114,19 +114,16 @@ DatabaseManagementScreen::DatabaseManagementScreen(core::AppScope &scope, QWidge
     }
     outer->addWidget(m_scaffold);
 
-    auto *scroll = new QScrollArea(m_scaffold->body());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *column = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(column);
-    layout->setSpacing(AppTheme::kGapLarge);
+    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(m_scaffold->body());
+    QScrollArea *scroll = formColumn.scroll;
+    QWidget *column = formColumn.content;
+    QVBoxLayout *layout = formColumn.layout;
     layout->addWidget(_buildWarningBanner());
     layout->addWidget(_buildBackupSection());
     layout->addWidget(_buildRestoreSection());
     layout->addWidget(_buildResetSection());
     layout->addWidget(_buildLastBackupInfo());
     layout->addStretch(1);
-    scroll->setWidget(column);
     m_scaffold->bodyLayout()->addWidget(scroll);
     refreshLastBackup();
 }

@@ -128,15 +128,10 @@ PaymentIntegrationSettingsScreen::PaymentIntegrationSettingsScreen(core::AppScop
     column->addStretch(1);
     showModePanel();
     connect(&m_auth, &AuthProvider::changed, this, &PaymentIntegrationSettingsScreen::updatePromptPayKind);
-    core::afterFrame(this, [this] { runDetached(loadSettings()); });
+    core::afterFrame(this, [this] { core::runDetached(loadSettings(), kOwner); });
 }
 
 PaymentIntegrationSettingsScreen::~PaymentIntegrationSettingsScreen() = default;
-
-void PaymentIntegrationSettingsScreen::runDetached(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
 
 bool PaymentIntegrationSettingsScreen::canEdit() const
 {
@@ -182,7 +177,7 @@ QWidget *PaymentIntegrationSettingsScreen::buildModePanel()
     column->addWidget(m_modeError);
     auto *save = new QPushButton(m_translations.translate(QStringLiteral("save")), frame);
     save->setObjectName(QStringLiteral("qrModeSave"));
-    connect(save, &QPushButton::clicked, this, [this] { runDetached(saveQrMode()); });
+    connect(save, &QPushButton::clicked, this, [this] { core::runDetached(saveQrMode(), kOwner); });
     column->addWidget(save);
     return frame;
 }
@@ -257,7 +252,7 @@ QWidget *PaymentIntegrationSettingsScreen::buildPromptPayPanel()
     save->setObjectName(QStringLiteral("promptPaySave"));
     connect(save, &QPushButton::clicked, this, [this] {
         if (m_promptPayId->validate())
-            runDetached(savePromptPayConfig());
+            core::runDetached(savePromptPayConfig(), kOwner);
     });
     column->addWidget(save);
     updatePromptPayKind();
@@ -317,12 +312,13 @@ QWidget *PaymentIntegrationSettingsScreen::buildImportPanel(App app)
     state.pick->setObjectName(QStringLiteral("importPick"));
     state.pick->setIcon(
         CustomIcons::materialIcon(QStringLiteral("qr_code"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
-    connect(state.pick, &QPushButton::clicked, this, [this, app] { runDetached(selectImage(app)); });
+    connect(state.pick, &QPushButton::clicked, this, [this, app] { core::runDetached(selectImage(app), kOwner); });
     state.save = new QPushButton(QStringLiteral("บันทึก Config"), frame);
     state.save->setObjectName(QStringLiteral("importSave"));
     state.save->setIcon(
         CustomIcons::materialIcon(QStringLiteral("save"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
-    connect(state.save, &QPushButton::clicked, this, [this, app] { runDetached(saveImportedConfig(app)); });
+    connect(
+        state.save, &QPushButton::clicked, this, [this, app] { core::runDetached(saveImportedConfig(app), kOwner); });
     row->addWidget(state.pick, 1);
     row->addWidget(state.save, 1);
     column->addLayout(row);
@@ -396,7 +392,7 @@ QWidget *PaymentIntegrationSettingsScreen::buildBeamPanel()
     connect(save, &QPushButton::clicked, this, [this] {
         const bool merchantOk = m_merchantId->validate();
         if (m_apiKey->validate() && merchantOk)
-            runDetached(saveBeamPaymentConfig());
+            core::runDetached(saveBeamPaymentConfig(), kOwner);
     });
     column->addWidget(save);
     return frame;
@@ -426,7 +422,7 @@ QWidget *PaymentIntegrationSettingsScreen::buildSocketPanel()
     column->addWidget(m_shopId);
     auto *save = new QPushButton(m_translations.translate(QStringLiteral("save")), frame);
     save->setObjectName(QStringLiteral("socketSave"));
-    connect(save, &QPushButton::clicked, this, [this] { runDetached(saveSocketClientId()); });
+    connect(save, &QPushButton::clicked, this, [this] { core::runDetached(saveSocketClientId(), kOwner); });
     column->addWidget(save);
     return frame;
 }

@@ -89,7 +89,6 @@ private:
     bool canEdit() const;
     QCoro::Task<std::optional<QString>> askTypedPayload();
     void showMessage(const QString &text, int kind, int durationMs = 4000, bool closeAction = false);
-    void runDetached(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     SettingsProvider &m_settings;

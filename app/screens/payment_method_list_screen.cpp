@@ -13,6 +13,7 @@
 #include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
+#include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -41,11 +42,6 @@ void showSnack(QWidget *from, const QString &text, Kind kind, int durationMs = 4
 {
     if (auto *host = core::SnackBarHost::of(from))
         host->show(text, kind, durationMs);
-}
-
-QIcon menuIcon(const QString &name, QRgb color = AppTheme::kTextMedium)
-{
-    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
 }
 
 // A small question with two buttons, answered true only by the confirming one.
@@ -99,7 +95,7 @@ PaymentMethodListScreen::PaymentMethodListScreen(core::AppScope &scope, QWidget 
     listpage::addMenus(m_scaffold, this);
     QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("paymentMethodRefresh"));
-    connect(refresh, &QToolButton::clicked, this, [this] { runDetached(loadPaymentMethods()); });
+    connect(refresh, &QToolButton::clicked, this, [this] { core::runDetached(loadPaymentMethods(), kOwner); });
 
     QVBoxLayout *body = m_scaffold->bodyLayout();
     auto *filterPanel = new QFrame(m_scaffold->body());
@@ -111,7 +107,7 @@ PaymentMethodListScreen::PaymentMethodListScreen(core::AppScope &scope, QWidget 
     m_filterBox->addItems({ QStringLiteral("All"), QStringLiteral("Active"), QStringLiteral("Inactive") });
     connect(m_filterBox, &QComboBox::activated, this, [this](int index) {
         m_filter = index == 0 ? std::nullopt : std::optional<bool>(index == 1);
-        runDetached(loadPaymentMethods());
+        core::runDetached(loadPaymentMethods(), kOwner);
     });
     filterRow->addWidget(m_filterBox, 1);
     body->addWidget(filterPanel);
@@ -128,20 +124,15 @@ PaymentMethodListScreen::PaymentMethodListScreen(core::AppScope &scope, QWidget 
 
     m_addButton = listpage::makeAddButton(
         this, QStringLiteral("add"), QStringLiteral("Add Payment Method"), QStringLiteral("paymentMethodAdd"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { runDetached(openForm(std::nullopt)); });
+    connect(m_addButton, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kOwner); });
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, scroll);
 
     connect(&m_auth, &AuthProvider::changed, this, &PaymentMethodListScreen::rebuild);
     rebuild();
-    core::afterFrame(this, [this] { runDetached(loadPaymentMethods()); });
+    core::afterFrame(this, [this] { core::runDetached(loadPaymentMethods(), kOwner); });
 }
 
 PaymentMethodListScreen::~PaymentMethodListScreen() = default;
-
-void PaymentMethodListScreen::runDetached(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
 
 bool PaymentMethodListScreen::canEdit() const
 {
@@ -206,7 +197,7 @@ void PaymentMethodListScreen::rebuild()
         column->addWidget(text, 0, Qt::AlignCenter);
         auto *retry = new QPushButton(QStringLiteral("Retry"), box);
         retry->setObjectName(QStringLiteral("paymentMethodRetry"));
-        connect(retry, &QPushButton::clicked, this, [this] { runDetached(loadPaymentMethods()); });
+        connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(loadPaymentMethods(), kOwner); });
         column->addWidget(retry, 0, Qt::AlignCenter);
         centred(box);
     } else if (m_methods.isEmpty()) {
@@ -267,17 +258,18 @@ QWidget *PaymentMethodListScreen::buildCard(const PaymentMethod &method)
         menuButton->setAutoRaise(true);
         menuButton->setPopupMode(QToolButton::InstantPopup);
         AppTheme::setVariant(menuButton, QStringLiteral("icon"));
-        menuButton->setIcon(menuIcon(QStringLiteral("more_vert")));
+        menuButton->setIcon(detailkit::icon(QStringLiteral("more_vert")));
         auto *menu = new QMenu(menuButton);
-        menu->addAction(menuIcon(QStringLiteral("edit")), QStringLiteral("Edit"))->setData(QStringLiteral("edit"));
+        menu->addAction(detailkit::icon(QStringLiteral("edit")), QStringLiteral("Edit"))
+            ->setData(QStringLiteral("edit"));
         if (method.isActive)
-            menu->addAction(menuIcon(QStringLiteral("block")), QStringLiteral("Disable"))
+            menu->addAction(detailkit::icon(QStringLiteral("block")), QStringLiteral("Disable"))
                 ->setData(QStringLiteral("toggle"));
         else
-            menu->addAction(menuIcon(QStringLiteral("check_circle")), QStringLiteral("Enable"))
+            menu->addAction(detailkit::icon(QStringLiteral("check_circle")), QStringLiteral("Enable"))
                 ->setData(QStringLiteral("toggle"));
         if (canDelete(method))
-            menu->addAction(menuIcon(QStringLiteral("delete"), AppTheme::kDanger), QStringLiteral("Delete"))
+            menu->addAction(detailkit::icon(QStringLiteral("delete"), AppTheme::kDanger), QStringLiteral("Delete"))
                 ->setData(QStringLiteral("delete"));
         connect(menu, &QMenu::triggered, this,
             [this, method](QAction *action) { onCardAction(method, action->data().toString()); });
@@ -296,11 +288,11 @@ void PaymentMethodListScreen::resizeEvent(QResizeEvent *event)
 void PaymentMethodListScreen::onCardAction(const PaymentMethod &method, const QString &action)
 {
     if (action == u"edit")
-        runDetached(openForm(method));
+        core::runDetached(openForm(method), kOwner);
     else if (action == u"toggle")
-        runDetached(toggleStatus(method));
+        core::runDetached(toggleStatus(method), kOwner);
     else if (action == u"delete")
-        runDetached(deleteMethod(method));
+        core::runDetached(deleteMethod(method), kOwner);
 }
 
 QCoro::Task<void> PaymentMethodListScreen::openForm(std::optional<PaymentMethod> method)

@@ -54,7 +54,6 @@ protected:
 private:
     QWidget *buildCard(const PaymentMethod &method);
     void rebuild();
-    void runDetached(QCoro::Task<void> task);
     void onCardAction(const PaymentMethod &method, const QString &action);
 
     core::AppScope &m_scope;

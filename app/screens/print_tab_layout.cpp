@@ -2,6 +2,7 @@
 
 #include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"
+#include "widgets/page_scaffold.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -12,15 +13,10 @@ QVBoxLayout *printtabs::scrollingColumn(QWidget *page, QWidget *&column)
 {
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    column = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(column);
-    layout->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(column);
-    outer->addWidget(scroll);
-    return layout;
+    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(page);
+    column = formColumn.content;
+    outer->addWidget(formColumn.scroll);
+    return formColumn.layout;
 }
 
 QVBoxLayout *printtabs::headedCard(

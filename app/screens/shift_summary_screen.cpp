@@ -86,14 +86,11 @@ ShiftSummaryScreen::ShiftSummaryScreen(core::AppScope &scope, Shift shift, QWidg
     loading->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, m_loadingPage), 0, Qt::AlignCenter);
     m_pages->addWidget(m_loadingPage);
 
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_content = new QWidget(scroll);
+    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(m_pages);
+    QScrollArea *scroll = formColumn.scroll;
+    m_content = formColumn.content;
     m_content->setObjectName(QStringLiteral("shiftSummaryContent"));
-    m_cards = new QVBoxLayout(m_content);
-    m_cards->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(m_content);
+    m_cards = formColumn.layout;
     m_pages->addWidget(scroll);
 
     m_cards->addWidget(buildClosingCard());

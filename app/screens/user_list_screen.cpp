@@ -97,7 +97,7 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
     menus.drawerButton->setObjectName(QStringLiteral("userListDrawerButton"));
     QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     refresh->setObjectName(QStringLiteral("userListRefreshButton"));
-    connect(refresh, &QToolButton::clicked, this, [this] { runDetached(_refreshData()); });
+    connect(refresh, &QToolButton::clicked, this, [this] { core::runDetached(_refreshData(), kOwner); });
 
     QVBoxLayout *body = m_scaffold->bodyLayout();
     body->addWidget(_buildFilterSection());
@@ -124,21 +124,16 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
 
     m_addButton = listpage::makeAddButton(
         this, QStringLiteral("person_add"), QStringLiteral("เพิ่มผู้ใช้ใหม่"), QStringLiteral("userAddButton"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { runDetached(_navigateToCreateUser()); });
+    connect(m_addButton, &QPushButton::clicked, this, [this] { core::runDetached(_navigateToCreateUser(), kOwner); });
     // Over the bottom right of the list, never over the paging bar below it.
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, scroll);
 
     connect(&m_auth, &AuthProvider::changed, this, &UserListScreen::rebuild);
     rebuild();
-    core::afterFrame(this, [this] { runDetached(_loadUsers()); });
+    core::afterFrame(this, [this] { core::runDetached(_loadUsers(), kOwner); });
 }
 
 UserListScreen::~UserListScreen() = default;
-
-void UserListScreen::runDetached(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
 
 QColor UserListScreen::_getRoleColor(const QString &role)
 {
@@ -175,19 +170,19 @@ QCoro::Task<void> UserListScreen::_refreshData()
 void UserListScreen::_onFilterChanged()
 {
     m_list.setPage(1);
-    runDetached(_loadUsers());
+    core::runDetached(_loadUsers(), kOwner);
 }
 
 void UserListScreen::_onPageChanged(int page)
 {
     m_list.setPage(page);
-    runDetached(_loadUsers());
+    core::runDetached(_loadUsers(), kOwner);
 }
 
 void UserListScreen::_onItemsPerPageChanged(int itemsPerPage)
 {
     m_list.setPerPage(itemsPerPage);
-    runDetached(_loadUsers());
+    core::runDetached(_loadUsers(), kOwner);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,7 +272,7 @@ QWidget *UserListScreen::_buildUserCard(const User &user)
     auto *card = new ClickableCard(
         [self, user] {
             if (self)
-                self->runDetached(self->_openDetail(user));
+                core::runDetached(self->_openDetail(user), kOwner);
         },
         m_listArea);
     card->setObjectName(QStringLiteral("userCard_") + QString::number(user.id()));
@@ -367,13 +362,13 @@ void UserListScreen::placeAddButton()
 void UserListScreen::onCardAction(const User &user, const QString &value)
 {
     if (value == QLatin1String("change_password"))
-        runDetached(_changePassword(user));
+        core::runDetached(_changePassword(user), kOwner);
     else if (value == QLatin1String("edit"))
-        runDetached(_navigateToEditUser(user));
+        core::runDetached(_navigateToEditUser(user), kOwner);
     else if (value == QLatin1String("toggle_status"))
-        runDetached(_toggleUserStatus(user));
+        core::runDetached(_toggleUserStatus(user), kOwner);
     else if (value == QLatin1String("delete"))
-        runDetached(_deleteUser(user));
+        core::runDetached(_deleteUser(user), kOwner);
 }
 
 QCoro::Task<void> UserListScreen::_openDetail(User user)

@@ -81,7 +81,6 @@ private:
     QWidget *_buildUserCard(const User &user);
     void rebuild();
     void placeAddButton();
-    void runDetached(QCoro::Task<void> task);
     void onCardAction(const User &user, const QString &value);
 
     core::AppScope &m_scope;

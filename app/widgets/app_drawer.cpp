@@ -35,11 +35,6 @@ const QColor kAppDrawerBlue(AppTheme::kPrimary);
 const QColor kItemGrey(AppTheme::kTextSecondary);
 const QColor kLogoutRed(AppTheme::kError);
 
-QString trKey(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
 // One row of the drawer: a picture and a label, tinted while selected.
 class DrawerRow final : public QAbstractButton
 {
@@ -233,7 +228,7 @@ void AppDrawer::rebuild()
     auto *logout = new DrawerRow(false);
     logout->setObjectName(QStringLiteral("drawer_logout"));
     fillRow(logout, CustomIcons::materialIcon(QStringLiteral("logout"), kItemIcon, kLogoutRed),
-        trKey(QStringLiteral("logout")), false, true);
+        TranslationExtension::tr(QStringLiteral("logout")), false, true);
     connect(logout, &QAbstractButton::clicked, this, &AppDrawer::_showLogoutDialog);
     column->addWidget(logout);
     column->addSpacing(AppTheme::kGap);
@@ -261,7 +256,8 @@ QWidget *AppDrawer::buildHeader()
     avatar->setPixmap(CustomIcons::materialIcon(QStringLiteral("person"), 30, kAppDrawerBlue));
     userRow->addWidget(avatar);
 
-    const QString userName = m_menu.userName.isEmpty() ? trKey(QStringLiteral("user")) : m_menu.userName;
+    const QString userName
+        = m_menu.userName.isEmpty() ? TranslationExtension::tr(QStringLiteral("user")) : m_menu.userName;
     auto *name = new QLabel;
     name->setObjectName(QStringLiteral("drawer_user_name"));
     QFont nameFont = name->font();
@@ -275,14 +271,16 @@ QWidget *AppDrawer::buildHeader()
     column->addLayout(userRow);
     column->addSpacing(AppTheme::kGap);
 
-    const QString terminal = m_menu.terminalName.isEmpty() ? trKey(QStringLiteral("unknown")) : m_menu.terminalName;
-    auto *terminalLine = new QLabel(trKey(QStringLiteral("terminal_name")) + QStringLiteral(": ") + terminal);
+    const QString terminal
+        = m_menu.terminalName.isEmpty() ? TranslationExtension::tr(QStringLiteral("unknown")) : m_menu.terminalName;
+    auto *terminalLine
+        = new QLabel(TranslationExtension::tr(QStringLiteral("terminal_name")) + QStringLiteral(": ") + terminal);
     terminalLine->setObjectName(QStringLiteral("drawer_terminal"));
     column->addWidget(terminalLine);
 
     const QString shift = m_menu.currentShiftId ? TranslationExtension::tr(QStringLiteral("shift_at"),
                               { { QStringLiteral("id"), QString::number(*m_menu.currentShiftId) } })
-                                                : trKey(QStringLiteral("no_shift_open"));
+                                                : TranslationExtension::tr(QStringLiteral("no_shift_open"));
     auto *shiftLine = new QLabel(shift);
     shiftLine->setObjectName(QStringLiteral("drawer_shift"));
     column->addWidget(shiftLine);
@@ -319,14 +317,14 @@ QWidget *AppDrawer::_buildDrawerItem(const std::optional<QString> &iconAsset, co
     const QPixmap picture = iconAsset
         ? CustomIcons::getIcon(*iconAsset, kItemIcon)
         : CustomIcons::materialIcon(icon.value_or(QString()), kItemIcon, selected ? kAppDrawerBlue : kItemGrey);
-    fillRow(row, picture, trKey(titleKey), selected);
+    fillRow(row, picture, TranslationExtension::tr(titleKey), selected);
     connect(row, &QAbstractButton::clicked, this, [this, route, selected] { onItemTapped(route, selected); });
     return row;
 }
 
 QWidget *AppDrawer::_buildSectionHeader(const QString &sectionKey)
 {
-    auto *label = new QLabel(trKey(sectionKey));
+    auto *label = new QLabel(TranslationExtension::tr(sectionKey));
     label->setObjectName(QStringLiteral("drawer_section_header"));
     AppTheme::setVariant(label, QStringLiteral("section"));
     label->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGapLarge, AppTheme::kGapSmall);
@@ -360,26 +358,26 @@ void AppDrawer::_showLogoutDialog()
     dialog->setObjectName(QStringLiteral("logout_dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
-    dialog->setWindowTitle(trKey(QStringLiteral("confirm")));
+    dialog->setWindowTitle(TranslationExtension::tr(QStringLiteral("confirm")));
     dialog->setMinimumWidth(320);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapXLarge, AppTheme::kGapLarge);
     column->setSpacing(AppTheme::kGapLarge);
-    auto *title = new QLabel(trKey(QStringLiteral("confirm")));
+    auto *title = new QLabel(TranslationExtension::tr(QStringLiteral("confirm")));
     AppTheme::setVariant(title, QStringLiteral("title"));
     column->addWidget(title);
-    auto *content = new QLabel(trKey(QStringLiteral("logout_confirmation")));
+    auto *content = new QLabel(TranslationExtension::tr(QStringLiteral("logout_confirmation")));
     content->setWordWrap(true);
     column->addWidget(content);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(trKey(QStringLiteral("cancel")));
+    auto *cancel = new QPushButton(TranslationExtension::tr(QStringLiteral("cancel")));
     cancel->setObjectName(QStringLiteral("logout_cancel"));
     AppTheme::setVariant(cancel, QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto *confirm = new QPushButton(trKey(QStringLiteral("logout")));
+    auto *confirm = new QPushButton(TranslationExtension::tr(QStringLiteral("logout")));
     confirm->setObjectName(QStringLiteral("logout_confirm"));
     AppTheme::setVariant(confirm, QStringLiteral("logout"));
     connect(confirm, &QPushButton::clicked, this, [this, dialog] {

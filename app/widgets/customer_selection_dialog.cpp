@@ -29,11 +29,6 @@ const QString kOwner = QStringLiteral("CustomerSelectionDialog");
 enum Area { LoadingArea, EmptyArea, ListArea };
 constexpr int kCustomerSelectionAvatar = 40;
 
-QString customerSelectionT(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
 QIcon avatar(const QString &name)
 {
     QPixmap picture(kCustomerSelectionAvatar, kCustomerSelectionAvatar);
@@ -55,7 +50,7 @@ QIcon avatar(const QString &name)
 
 QPushButton *addCustomerButton(QWidget *parent, const QString &variant)
 {
-    auto *button = new QPushButton(customerSelectionT(QStringLiteral("add_new_customer")), parent);
+    auto *button = new QPushButton(TranslationExtension::tr(QStringLiteral("add_new_customer")), parent);
     button->setIcon(QIcon(CustomIcons::materialIcon(QStringLiteral("person_add"), AppTheme::kIconSize,
         QColor(variant.isEmpty() ? AppTheme::kOnPrimary : AppTheme::kPrimary))));
     if (!variant.isEmpty())
@@ -72,13 +67,13 @@ CustomerSelectionDialog::CustomerSelectionDialog(core::AppScope &scope, QWidget 
     setObjectName(QStringLiteral("CustomerSelectionDialog"));
     setModal(true);
     resize(500, 600);
-    core::DialogFrame frame(this, customerSelectionT(QStringLiteral("select_customer")));
+    core::DialogFrame frame(this, TranslationExtension::tr(QStringLiteral("select_customer")));
     frame.addCloseButton(QStringLiteral("customerSelectionClose"));
     QVBoxLayout *column = frame.column();
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("customerSelectionSearch"));
-    m_search->setPlaceholderText(customerSelectionT(QStringLiteral("search_customer")));
+    m_search->setPlaceholderText(TranslationExtension::tr(QStringLiteral("search_customer")));
     m_search->addAction(
         QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
         QLineEdit::LeadingPosition);
@@ -96,7 +91,7 @@ CustomerSelectionDialog::CustomerSelectionDialog(core::AppScope &scope, QWidget 
     auto *emptyIcon = new QLabel(empty);
     emptyIcon->setPixmap(CustomIcons::materialIcon(QStringLiteral("person_off"), 64, QColor(AppTheme::kTextHint)));
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignCenter);
-    auto *emptyText = new QLabel(customerSelectionT(QStringLiteral("no_customers_found")), empty);
+    auto *emptyText = new QLabel(TranslationExtension::tr(QStringLiteral("no_customers_found")), empty);
     emptyText->setObjectName(QStringLiteral("customerSelectionEmpty"));
     emptyText->setTextFormat(Qt::PlainText);
     AppTheme::setVariant(emptyText, QStringLiteral("muted"));
@@ -125,7 +120,7 @@ CustomerSelectionDialog::CustomerSelectionDialog(core::AppScope &scope, QWidget 
     connect(m_add, &QPushButton::clicked, this, &CustomerSelectionDialog::openCustomerList);
     buttons->addWidget(m_add, 1);
     QPushButton *cancel = frame.addCancel(
-        customerSelectionT(QStringLiteral("cancel")), QStringLiteral("customerSelectionCancel"), QString());
+        TranslationExtension::tr(QStringLiteral("cancel")), QStringLiteral("customerSelectionCancel"), QString());
     buttons->setStretchFactor(cancel, 1);
 
     connect(&m_selection, &core::ChangeNotifier::changed, this, &CustomerSelectionDialog::refresh);
@@ -157,7 +152,7 @@ void CustomerSelectionDialog::refresh()
     const QSignalBlocker quiet(m_list->verticalScrollBar());
     m_list->clear();
     for (const Customer &customer : customers) {
-        const QString points = customerSelectionT(QStringLiteral("total_points"))
+        const QString points = TranslationExtension::tr(QStringLiteral("total_points"))
                                    .replace(QStringLiteral("{points}"), numfmt::formatShortest(customer.totalPoints));
         auto *item = new QListWidgetItem(
             avatar(customer.name), customer.name + u'\n' + customer.phone + QStringLiteral(" • ") + points, m_list);
@@ -191,7 +186,7 @@ QCoro::Task<void> CustomerSelectionDialog::chooseRow(int row)
     co_await m_selection.choose(customer);
     if (!alive)
         co_return;
-    const QString text = customerSelectionT(QStringLiteral("customer_selected"))
+    const QString text = TranslationExtension::tr(QStringLiteral("customer_selected"))
                              .replace(QStringLiteral("{name}"), customer.name)
                              .replace(QStringLiteral("{phone}"), customer.phone);
     core::SnackBarHost *host = core::SnackBarHost::of(this);

@@ -52,6 +52,16 @@ QLabel *strong(const QString &text, std::optional<QRgb> color, QWidget *parent)
     return label;
 }
 
+QIcon icon(const QString &name)
+{
+    return icon(name, AppTheme::kTextMedium);
+}
+
+QIcon icon(const QString &name, QRgb color)
+{
+    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
+}
+
 QLabel *iconLabel(const QString &name, int size, QRgb color, QWidget *parent)
 {
     auto *label = new QLabel(parent);

@@ -3,6 +3,7 @@
 // one line), a card's padded column, an icon label, a labelled detail row, the modal progress
 // shown while work runs, and the frame of a detail dialog (a tinted header band, a scrolling body,
 // "ปิด").
+#include <QIcon>
 #include <QRgb>
 #include <QString>
 #include <optional>
@@ -26,6 +27,9 @@ QLabel *strong(const QString &text, std::optional<QRgb> color, QWidget *parent);
 // Gives `card` the theme's card look and a column with the cards' padding, its items `spacing`
 // pixels apart.
 QVBoxLayout *cardColumn(QFrame *card, int spacing);
+// A Material icon at the theme's icon size for buttons, actions and menus: medium grey, or `color`.
+QIcon icon(const QString &name);
+QIcon icon(const QString &name, QRgb color);
 // A Material icon, `size` pixels square.
 QLabel *iconLabel(const QString &name, int size, QRgb color, QWidget *parent);
 

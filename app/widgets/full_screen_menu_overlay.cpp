@@ -59,11 +59,6 @@ QColor shadowAt(int alpha)
     return colour;
 }
 
-QString fullMenuTrKey(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
 QLabel *fullMenuIconLabel(const QString &icon, int px, const QColor &color)
 {
     auto *label = new QLabel;
@@ -121,7 +116,7 @@ public:
     {
         setObjectName(QStringLiteral("menu_item_") + item.titleKey);
         setProperty("route", item.route);
-        setText(fullMenuTrKey(item.titleKey));
+        setText(TranslationExtension::tr(item.titleKey));
         setToolTip(text());
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
@@ -525,13 +520,13 @@ QWidget *FullScreenMenuOverlay::buildHeader()
         AppTheme::kGapLarge + AppTheme::kGapSmall, AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium);
     row->setSpacing(AppTheme::kGapMedium);
     row->addWidget(fullMenuIconLabel(QStringLiteral("apps"), 28, kWhite));
-    auto *title = new QLabel(fullMenuTrKey(QStringLiteral("menu")));
+    auto *title = new QLabel(TranslationExtension::tr(QStringLiteral("menu")));
     title->setObjectName(QStringLiteral("menu_title"));
     row->addWidget(title);
     row->addStretch();
 
     QToolButton *logout = headerButton(
-        QStringLiteral("menu_logout"), QStringLiteral("logout"), fullMenuTrKey(QStringLiteral("logout")));
+        QStringLiteral("menu_logout"), QStringLiteral("logout"), TranslationExtension::tr(QStringLiteral("logout")));
     connect(logout, &QToolButton::clicked, this, &FullScreenMenuOverlay::onLogout);
     row->addWidget(logout);
     QToolButton *close = headerButton(QStringLiteral("menu_close"), QStringLiteral("close"), QString());
@@ -573,7 +568,7 @@ QWidget *FullScreenMenuOverlay::buildSectionColumn(const QList<MenuSectionDescri
         square->setAttribute(Qt::WA_TransparentForMouseEvents);
         AppTheme::setVariant(square, QStringLiteral("menuSectionIcon"));
         line->addWidget(square);
-        auto *name = new QLabel(fullMenuTrKey(section.key));
+        auto *name = new QLabel(TranslationExtension::tr(section.key));
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         QFont nameFont = name->font();
         nameFont.setBold(selected);
@@ -615,7 +610,7 @@ QWidget *FullScreenMenuOverlay::buildSectionStrip(const QList<MenuSectionDescrip
         auto *button = new FillButton(whiteAt(0.2), whiteAt(0.1), AppTheme::kCardRadius);
         button->setObjectName(QStringLiteral("menu_section_") + section.key);
         button->setProperty("sectionKey", section.key);
-        button->setToolTip(fullMenuTrKey(section.key));
+        button->setToolTip(TranslationExtension::tr(section.key));
         button->setChecked(section.key == m_selectedSection);
         button->setFixedSize(kStripButton, kStripButton);
         auto *centre = new QVBoxLayout(button);
@@ -636,7 +631,7 @@ QWidget *FullScreenMenuOverlay::buildContent()
 {
     const QList<MenuItem> items = shownItems();
     if (items.isEmpty()) {
-        auto *empty = new QLabel(fullMenuTrKey(QStringLiteral("no_menu_available")));
+        auto *empty = new QLabel(TranslationExtension::tr(QStringLiteral("no_menu_available")));
         empty->setObjectName(QStringLiteral("menu_empty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);

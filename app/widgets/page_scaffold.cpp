@@ -147,15 +147,21 @@ QVBoxLayout *PageScaffold::bodyLayout() const
 
 PageScaffold::Column PageScaffold::addScrollingColumn(int stretch)
 {
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    const Column column = scrollingColumn(m_body);
+    bodyLayout()->addWidget(column.scroll, stretch);
+    return column;
+}
+
+PageScaffold::Column PageScaffold::scrollingColumn(QWidget *parent)
+{
     Column column;
-    column.content = new QWidget(scroll);
+    column.scroll = new QScrollArea(parent);
+    column.scroll->setWidgetResizable(true);
+    column.scroll->setFrameShape(QFrame::NoFrame);
+    column.content = new QWidget(column.scroll);
     column.layout = new QVBoxLayout(column.content);
     column.layout->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(column.content);
-    bodyLayout()->addWidget(scroll, stretch);
+    column.scroll->setWidget(column.content);
     return column;
 }
 

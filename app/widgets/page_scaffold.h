@@ -8,6 +8,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -51,8 +52,11 @@ public:
     {
         QWidget *content = nullptr;
         QVBoxLayout *layout = nullptr;
+        QScrollArea *scroll = nullptr;
     };
     Column addScrollingColumn(int stretch = 0);
+    // The same scrolling column in `parent`, for the caller to place.
+    static Column scrollingColumn(QWidget *parent);
 
     QToolButton *backButton() const { return m_back; }
     QToolButton *menuButton() const { return m_menu; }

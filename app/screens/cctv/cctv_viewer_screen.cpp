@@ -12,6 +12,7 @@
 #include "utils/mpv_player.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -34,15 +35,6 @@ namespace {
 const QString kCctvOwner = QStringLiteral("CCTVViewerScreen");
 enum LogFace { LogsLoading, LogsEmpty, LogsList };
 enum VideoFace { VideoStarting, VideoShown, VideoIdle };
-
-QLabel *cctvLabel(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
 
 QPixmap cctvIcon(const QString &name, QRgb color, int px = AppTheme::kIconSize)
 {
@@ -76,29 +68,29 @@ CCTVViewerScreen::CCTVViewerScreen(
     // The log of the period.
     QFrame *left = productkit::card(scaffold->body());
     auto *leftColumn = qobject_cast<QVBoxLayout *>(left->layout());
-    leftColumn->addWidget(cctvLabel(QStringLiteral("พฤติกรรมน่าสงสัย"), QStringLiteral("subtitle"), left));
+    leftColumn->addWidget(detailkit::line(QStringLiteral("พฤติกรรมน่าสงสัย"), QStringLiteral("subtitle"), left));
     m_filterBar = new TapRow([this] { m_state->toggleFilter(); }, left);
     m_filterBar->setObjectName(QStringLiteral("cctvFilterBar"));
     auto *barRow = new QHBoxLayout(m_filterBar);
     barRow->setContentsMargins(8, 6, 8, 6);
     m_filterArrow = new QLabel(m_filterBar);
     barRow->addWidget(m_filterArrow);
-    barRow->addWidget(cctvLabel(QStringLiteral("ตัวกรอง"), QStringLiteral("strong"), m_filterBar));
+    barRow->addWidget(detailkit::line(QStringLiteral("ตัวกรอง"), QStringLiteral("strong"), m_filterBar));
     barRow->addStretch(1);
-    m_period = cctvLabel(QString(), QStringLiteral("caption"), m_filterBar);
+    m_period = detailkit::line(QString(), QStringLiteral("caption"), m_filterBar);
     m_period->setObjectName(QStringLiteral("cctvPeriod"));
     barRow->addWidget(m_period);
     leftColumn->addWidget(m_filterBar);
     m_filterPanel = new QWidget(left);
     auto *filterColumn = new QVBoxLayout(m_filterPanel);
     filterColumn->setContentsMargins(0, 0, 0, 0);
-    filterColumn->addWidget(cctvLabel(QStringLiteral("วันที่เริ่มต้น"), QStringLiteral("fieldLabel"), m_filterPanel));
+    filterColumn->addWidget(detailkit::line(QStringLiteral("วันที่เริ่มต้น"), QStringLiteral("fieldLabel"), m_filterPanel));
     m_startButton = new QPushButton(m_filterPanel);
     m_startButton->setObjectName(QStringLiteral("cctvStartDate"));
     AppTheme::setVariant(m_startButton, QStringLiteral("secondary"));
     connect(m_startButton, &QPushButton::clicked, this, [this] { core::runDetached(pickDate(true), kCctvOwner); });
     filterColumn->addWidget(m_startButton);
-    filterColumn->addWidget(cctvLabel(QStringLiteral("วันที่สิ้นสุด"), QStringLiteral("fieldLabel"), m_filterPanel));
+    filterColumn->addWidget(detailkit::line(QStringLiteral("วันที่สิ้นสุด"), QStringLiteral("fieldLabel"), m_filterPanel));
     m_endButton = new QPushButton(m_filterPanel);
     m_endButton->setObjectName(QStringLiteral("cctvEndDate"));
     AppTheme::setVariant(m_endButton, QStringLiteral("secondary"));
@@ -115,7 +107,7 @@ CCTVViewerScreen::CCTVViewerScreen(
     (new QVBoxLayout(loading))
         ->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 32, loading), 0, Qt::AlignCenter);
     m_logFaces->addWidget(loading);
-    auto *empty = cctvLabel(QStringLiteral("ไม่พบข้อมูลพฤติกรรมน่าสงสัย"), QStringLiteral("muted"), m_logFaces);
+    auto *empty = detailkit::line(QStringLiteral("ไม่พบข้อมูลพฤติกรรมน่าสงสัย"), QStringLiteral("muted"), m_logFaces);
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
     m_logFaces->addWidget(empty);
@@ -142,7 +134,7 @@ CCTVViewerScreen::CCTVViewerScreen(
     auto *bannerIcon = new QLabel(m_banner);
     bannerIcon->setPixmap(cctvIcon(QStringLiteral("error"), AppTheme::kDanger, 28));
     bannerRow->addWidget(bannerIcon, 0, Qt::AlignTop);
-    m_bannerText = cctvLabel(QString(), QStringLiteral("errorBody"), m_banner);
+    m_bannerText = detailkit::line(QString(), QStringLiteral("errorBody"), m_banner);
     m_bannerText->setObjectName(QStringLiteral("cctvErrorText"));
     m_bannerText->setWordWrap(true);
     bannerRow->addWidget(m_bannerText, 1);
@@ -152,10 +144,10 @@ CCTVViewerScreen::CCTVViewerScreen(
     auto *statusRow = new QHBoxLayout(m_status);
     m_statusIcon = new QLabel(m_status);
     statusRow->addWidget(m_statusIcon);
-    m_statusText = cctvLabel(QString(), QStringLiteral("success"), m_status);
+    m_statusText = detailkit::line(QString(), QStringLiteral("success"), m_status);
     m_statusText->setObjectName(QStringLiteral("cctvStatusText"));
     statusRow->addWidget(m_statusText);
-    m_statusDetail = cctvLabel(QString(), QString(), m_status);
+    m_statusDetail = detailkit::line(QString(), QString(), m_status);
     m_statusDetail->setObjectName(QStringLiteral("cctvStatusDetail"));
     statusRow->addWidget(m_statusDetail, 1);
     rightColumn->addWidget(m_status);
@@ -167,7 +159,8 @@ CCTVViewerScreen::CCTVViewerScreen(
     startingColumn->addStretch(1);
     startingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kOnPrimary), 40, starting), 0, Qt::AlignCenter);
     startingColumn->addWidget(
-        cctvLabel(QStringLiteral("กำลังเริ่มต้นเครื่องเล่น..."), QStringLiteral("onPrimary"), starting), 0, Qt::AlignCenter);
+        detailkit::line(QStringLiteral("กำลังเริ่มต้นเครื่องเล่น..."), QStringLiteral("onPrimary"), starting), 0,
+        Qt::AlignCenter);
     startingColumn->addStretch(1);
     m_videoFaces->addWidget(starting);
     m_video = new VideoView(m_videoFaces);
@@ -177,10 +170,10 @@ CCTVViewerScreen::CCTVViewerScreen(
     auto *idleColumn = new QVBoxLayout(idle);
     idleColumn->addStretch(1);
     idleColumn->addWidget(productkit::bigIcon(QStringLiteral("videocam_off"), AppTheme::kTextHint, idle));
-    auto *hint = cctvLabel(QStringLiteral("เลือกรายการพฤติกรรมน่าสงสัยด้านซ้าย"), QStringLiteral("onPrimary"), idle);
+    auto *hint = detailkit::line(QStringLiteral("เลือกรายการพฤติกรรมน่าสงสัยด้านซ้าย"), QStringLiteral("onPrimary"), idle);
     hint->setAlignment(Qt::AlignCenter);
     idleColumn->addWidget(hint);
-    auto *hintMore = cctvLabel(QStringLiteral("เพื่อดูวิดีโอย้อนหลังในช่วงเวลานั้น"), QStringLiteral("onPrimary"), idle);
+    auto *hintMore = detailkit::line(QStringLiteral("เพื่อดูวิดีโอย้อนหลังในช่วงเวลานั้น"), QStringLiteral("onPrimary"), idle);
     hintMore->setAlignment(Qt::AlignCenter);
     idleColumn->addWidget(hintMore);
     idleColumn->addStretch(1);
@@ -332,19 +325,19 @@ void CCTVViewerScreen::rebuildLogs()
         card->setProperty("selected", chosen);
         auto *column = new QVBoxLayout(card);
         column->setSpacing(2);
-        column->addWidget(cctvLabel(log.username, QStringLiteral("strong"), card));
+        column->addWidget(detailkit::line(log.username, QStringLiteral("strong"), card));
         if (log.shiftId)
-            column->addWidget(
-                cctvLabel(QStringLiteral("กะ #") + QString::number(*log.shiftId), QStringLiteral("caption"), card));
-        column->addWidget(cctvLabel(log.dateTime.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+            column->addWidget(detailkit::line(
+                QStringLiteral("กะ #") + QString::number(*log.shiftId), QStringLiteral("caption"), card));
+        column->addWidget(detailkit::line(log.dateTime.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
             QStringLiteral("caption"), card));
         column->addWidget(
             productkit::makeTag(log.getOperationDisplayName(), QStringLiteral("error"), card), 0, Qt::AlignLeft);
         if (log.amount)
-            column->addWidget(
-                cctvLabel(QStringLiteral("฿") + numfmt::formatGrouped(*log.amount, 2), QStringLiteral("strong"), card));
+            column->addWidget(detailkit::line(
+                QStringLiteral("฿") + numfmt::formatGrouped(*log.amount, 2), QStringLiteral("strong"), card));
         if (log.notes && !log.notes->isEmpty()) {
-            auto *notes = cctvLabel(*log.notes, QStringLiteral("muted"), card);
+            auto *notes = detailkit::line(*log.notes, QStringLiteral("muted"), card);
             notes->setWordWrap(true);
             notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 2 + 2);
             column->addWidget(notes);

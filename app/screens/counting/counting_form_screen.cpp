@@ -59,14 +59,14 @@ CountingFormScreen::CountingFormScreen(core::AppScope &scope, std::optional<qint
         m_scaffold,
         [self = QPointer<CountingFormScreen>(this)](const QString &code) {
             if (self)
-                self->run(self->onBarcodeScanned(code));
+                core::runDetached(self->onBarcodeScanned(code), kOwner);
         },
         this);
     outer->addWidget(m_wedge);
 
     m_compare = m_scaffold->addAction(QStringLiteral("compare_arrows"), QStringLiteral("เปรียบเทียบกับเอกสาร"));
     m_compare->setObjectName(QStringLiteral("countingCompareButton"));
-    connect(m_compare, &QToolButton::clicked, this, [this] { run(compare()); });
+    connect(m_compare, &QToolButton::clicked, this, [this] { core::runDetached(compare(), kOwner); });
 
     QWidget *body = m_scaffold->body();
     m_pages = new QStackedWidget(body);
@@ -74,7 +74,7 @@ CountingFormScreen::CountingFormScreen(core::AppScope &scope, std::optional<qint
     const countinglook::FailurePage failed = countinglook::failurePage(m_pages, QStringLiteral("countingForm"));
     m_error = failed.text;
     m_retry = failed.retry;
-    connect(m_retry, &QPushButton::clicked, this, [this] { run(open()); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { core::runDetached(open(), kOwner); });
     m_pages->addWidget(failed.page);
 
     auto *content = new QWidget(m_pages);
@@ -106,7 +106,7 @@ CountingFormScreen::CountingFormScreen(core::AppScope &scope, std::optional<qint
     m_search->setObjectName(QStringLiteral("countingSearchButton"));
     m_search->setIcon(
         CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
-    connect(m_search, &QPushButton::clicked, this, [this] { run(searchProduct()); });
+    connect(m_search, &QPushButton::clicked, this, [this] { core::runDetached(searchProduct(), kOwner); });
     header->addWidget(m_search);
     column->addWidget(m_headerBody);
     connect(m_toggle, &QPushButton::clicked, this, [this] {
@@ -133,7 +133,7 @@ CountingFormScreen::CountingFormScreen(core::AppScope &scope, std::optional<qint
     m_lines->verticalHeader()->setDefaultSectionSize(48);
     connect(m_lines, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid() && index.row() < m_model->lines().size())
-            run(editLine(m_model->lines().at(index.row()).productId));
+            core::runDetached(editLine(m_model->lines().at(index.row()).productId), kOwner);
     });
     m_linePages->addWidget(m_lines);
     auto *empty = new QWidget(m_linePages);
@@ -161,7 +161,7 @@ CountingFormScreen::CountingFormScreen(core::AppScope &scope, std::optional<qint
     m_save->setObjectName(QStringLiteral("countingSaveButton"));
     m_save->setIcon(
         CustomIcons::materialIcon(QStringLiteral("save"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
-    connect(m_save, &QPushButton::clicked, this, [this] { run(save()); });
+    connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(save(), kOwner); });
     barRow->addWidget(m_save);
     column->addWidget(bar);
     m_busyBand = new QFrame(content);
@@ -177,15 +177,10 @@ CountingFormScreen::CountingFormScreen(core::AppScope &scope, std::optional<qint
     connect(&m_state.holder(), &core::ChangeNotifier::changed, this, &CountingFormScreen::refresh);
     connect(&m_state, &CountingFormState::busyChanged, this, &CountingFormScreen::refresh);
     refresh();
-    run(open());
+    core::runDetached(open(), kOwner);
 }
 
 CountingFormScreen::~CountingFormScreen() = default;
-
-void CountingFormScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
 
 void CountingFormScreen::refresh()
 {

@@ -53,7 +53,6 @@ public:
 private:
     QCoro::Task<void> askQuantities(CountingFormState::QuantityInput input);
     void refresh();
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     CountingFormState m_state;

@@ -80,7 +80,7 @@ CountingListScreen::CountingListScreen(core::AppScope &scope, QWidget *parent)
     connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
     m_reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("โหลดข้อมูลใหม่"));
     m_reload->setObjectName(QStringLiteral("countingReloadButton"));
-    connect(m_reload, &QToolButton::clicked, this, [this] { run(load()); });
+    connect(m_reload, &QToolButton::clicked, this, [this] { core::runDetached(load(), kOwner); });
     m_filter = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองตามสถานะ"));
     m_filter->setObjectName(QStringLiteral("countingFilterButton"));
     m_filterMenu = new QMenu(m_filter);
@@ -101,34 +101,25 @@ CountingListScreen::CountingListScreen(core::AppScope &scope, QWidget *parent)
     m_filter->setPopupMode(QToolButton::InstantPopup);
 
     QWidget *body = m_scaffold->body();
-    m_rows = std::make_unique<listpage::RowsArea>(listpage::makeRowsArea(body));
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, m_rows->scroll,
-        listpage::StateTexts { QStringLiteral("countingList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} },
-        listpage::makeEmptyPage(QStringLiteral("inventory_2"),
-            QStringLiteral("ยังไม่มีรายการนับสินค้า\nกดปุ่ม + ด้านล่างเพื่อเริ่มนับใหม่"), QStringLiteral("countingListEmpty"), body)));
-    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(load()); });
-    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+    m_list = countinglook::addListBody(m_scaffold, QStringLiteral("countingList"), QStringLiteral("inventory_2"),
+        QStringLiteral("ยังไม่มีรายการนับสินค้า\nกดปุ่ม + ด้านล่างเพื่อเริ่มนับใหม่"));
+    connect(m_list.faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(load(), kOwner); });
     m_new = new QPushButton(QStringLiteral("เริ่มนับใหม่"), body);
     m_new->setObjectName(QStringLiteral("countingNewButton"));
     m_new->setIcon(CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
-    connect(m_new, &QPushButton::clicked, this, [this] { run(startNew()); });
+    connect(m_new, &QPushButton::clicked, this, [this] { core::runDetached(startNew(), kOwner); });
     m_scaffold->bodyLayout()->addWidget(m_new, 0, Qt::AlignRight);
 
     connect(&m_holder, &core::ChangeNotifier::changed, this, &CountingListScreen::refresh);
     refresh();
-    QTimer::singleShot(0, this, [this] { run(load()); });
+    QTimer::singleShot(0, this, [this] { core::runDetached(load(), kOwner); });
 }
 
 CountingListScreen::~CountingListScreen() = default;
 
-void CountingListScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
-
 QList<QFrame *> CountingListScreen::cards() const
 {
-    return listpage::framesIn(m_rows->layout);
+    return listpage::framesIn(m_list.rows.layout);
 }
 
 QCoro::Task<void> CountingListScreen::load()
@@ -146,26 +137,26 @@ void CountingListScreen::chooseStatus(std::optional<int> status)
     for (QAction *action : m_filterMenu->actions())
         action->setChecked(action->objectName()
             == QStringLiteral("countingFilter_") + (status ? QString::number(*status) : QStringLiteral("all")));
-    run(load());
+    core::runDetached(load(), kOwner);
 }
 
 void CountingListScreen::refresh()
 {
-    listpage::clearLayout(m_rows->layout);
+    listpage::clearLayout(m_list.rows.layout);
     int shown = 0;
     for (const Counting &counting : m_holder.countings()) {
         if (counting.status == Counting::Deleted)
             continue;
-        m_rows->layout->addWidget(makeCard(counting, m_rows->rows));
+        m_list.rows.layout->addWidget(makeCard(counting, m_list.rows.rows));
         ++shown;
     }
-    m_rows->layout->addStretch(1);
-    m_faces->show(m_holder.isLoading(), m_holder.error(), shown == 0);
+    m_list.rows.layout->addStretch(1);
+    m_list.faces.show(m_holder.isLoading(), m_holder.error(), shown == 0);
 }
 
 QFrame *CountingListScreen::makeCard(const Counting &counting, QWidget *parent)
 {
-    auto *card = new TapRow([this, counting] { run(openCounting(counting)); }, parent);
+    auto *card = new TapRow([this, counting] { core::runDetached(openCounting(counting), kOwner); }, parent);
     card->setObjectName(QStringLiteral("countingCard"));
     card->setCursor(Qt::PointingHandCursor);
     QVBoxLayout *column = detailkit::cardColumn(card, 6);
@@ -196,7 +187,8 @@ QFrame *CountingListScreen::makeCard(const Counting &counting, QWidget *parent)
         remove->setIcon(
             CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger)));
         AppTheme::setVariant(remove, QStringLiteral("danger-outlined"));
-        connect(remove, &QPushButton::clicked, this, [this, counting] { run(deleteCounting(counting)); });
+        connect(remove, &QPushButton::clicked, this,
+            [this, counting] { core::runDetached(deleteCounting(counting), kOwner); });
         column->addWidget(remove, 0, Qt::AlignRight);
     }
     return card;

@@ -2,6 +2,8 @@
 // The counting list ("/countings"): the stock counts saved on the server (deleted ones left out),
 // filtered by status, with a new count, a draft continued, the document a count is attached to
 // opened, and drafts deleted. A view over the application-wide CountingProvider.
+#include "screens/counting/counting_look.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QWidget>
@@ -18,10 +20,6 @@ struct Counting;
 namespace core {
 class AppScope;
 }
-namespace listpage {
-struct StateFaces;
-struct RowsArea;
-} // namespace listpage
 
 class CountingListScreen final : public QWidget
 {
@@ -49,7 +47,6 @@ private:
     void refresh();
     void showDetail(const Counting &counting);
     QFrame *makeCard(const Counting &counting, QWidget *parent);
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     CountingProvider &m_holder;
@@ -59,6 +56,5 @@ private:
     QToolButton *m_reload = nullptr;
     QMenu *m_filterMenu = nullptr;
     QPushButton *m_new = nullptr;
-    std::unique_ptr<listpage::StateFaces> m_faces;
-    std::unique_ptr<listpage::RowsArea> m_rows;
+    countinglook::ListBody m_list;
 };

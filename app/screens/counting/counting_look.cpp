@@ -3,6 +3,7 @@
 #include "models/document.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
+#include "widgets/page_scaffold.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -88,6 +91,18 @@ FailurePage failurePage(QWidget *parent, const QString &name)
     column->addWidget(failed.retry, 0, Qt::AlignCenter);
     column->addStretch(1);
     return failed;
+}
+
+ListBody addListBody(PageScaffold *scaffold, const QString &name, const QString &emptyIcon, const QString &emptyText)
+{
+    QWidget *body = scaffold->body();
+    ListBody list;
+    list.rows = listpage::makeRowsArea(body);
+    list.faces = listpage::makeStateFaces(body, list.rows.scroll,
+        listpage::StateTexts { name, {}, QStringLiteral("ลองอีกครั้ง"), {}, {} },
+        listpage::makeEmptyPage(emptyIcon, emptyText, name + QStringLiteral("Empty"), body));
+    scaffold->bodyLayout()->addWidget(list.faces.stack, 1);
+    return list;
 }
 
 QSize windowSize(const QWidget *widget)

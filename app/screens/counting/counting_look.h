@@ -2,11 +2,14 @@
 // The pieces the counting and goods-document pages and dialogs share: a status chip (white text on
 // a tone), a grey caption with its value in a card's row, and the window size a dialog is made
 // from.
+#include "widgets/list_page_kit.h"
+
 #include <QDateTime>
 #include <QSize>
 #include <QString>
 
 struct Document;
+class PageScaffold;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -38,6 +41,16 @@ struct FailurePage
     QPushButton *retry = nullptr;
 };
 FailurePage failurePage(QWidget *parent, const QString &name);
+
+// The body of the counting and goods-document lists: the rows and their faces (the failure's
+// button "ลองอีกครั้ง", the empty page `emptyIcon` over `emptyText`; object names `name` + "Error",
+// "Retry", and `name` + "Empty" for the empty text), filling the page's body.
+struct ListBody
+{
+    listpage::RowsArea rows;
+    listpage::StateFaces faces;
+};
+ListBody addListBody(PageScaffold *scaffold, const QString &name, const QString &emptyIcon, const QString &emptyText);
 
 // The size of the window `widget` is shown in (the screen's when it has none).
 QSize windowSize(const QWidget *widget);

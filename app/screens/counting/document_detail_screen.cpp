@@ -63,13 +63,13 @@ DocumentDetailScreen::DocumentDetailScreen(core::AppScope &scope, qint64 documen
     m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดเอกสาร"));
     m_print = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์ใบส่งสินค้า"));
     m_print->setObjectName(QStringLiteral("documentPrintButton"));
-    connect(m_print, &QToolButton::clicked, this, [this] { run(printDeliveryNote()); });
+    connect(m_print, &QToolButton::clicked, this, [this] { core::runDetached(printDeliveryNote(), kOwner); });
     m_pages = new QStackedWidget(m_scaffold->body());
     listpage::addSpinnerPage(m_pages);
     const countinglook::FailurePage failed = countinglook::failurePage(m_pages, QStringLiteral("documentDetail"));
     m_error = failed.text;
     m_retry = failed.retry;
-    connect(m_retry, &QPushButton::clicked, this, [this] { run(load()); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { core::runDetached(load(), kOwner); });
     m_pages->addWidget(failed.page);
     auto *scroll = new QScrollArea(m_pages);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -81,15 +81,10 @@ DocumentDetailScreen::DocumentDetailScreen(core::AppScope &scope, qint64 documen
     m_scaffold->bodyLayout()->addWidget(m_pages, 1);
     connect(&m_holder, &core::ChangeNotifier::changed, this, &DocumentDetailScreen::refresh);
     refresh();
-    run(load());
+    core::runDetached(load(), kOwner);
 }
 
 DocumentDetailScreen::~DocumentDetailScreen() = default;
-
-void DocumentDetailScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
 
 bool DocumentDetailScreen::isShowingDocument() const
 {

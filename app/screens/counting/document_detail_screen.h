@@ -41,7 +41,6 @@ public:
 private:
     void refresh();
     void fill(const Document &document);
-    void run(QCoro::Task<void> task);
 
     DocumentProvider &m_holder;
     qint64 m_documentId;

@@ -54,19 +54,14 @@ DocumentListScreen::DocumentListScreen(core::AppScope &scope, QWidget *parent)
     m_statusMenu = addFilter(QStringLiteral("filter_list"), QStringLiteral("กรองตามสถานะ"),
         QStringLiteral("documentStatus"), QStringLiteral("ทุกสถานะ"), false);
 
-    QWidget *body = m_scaffold->body();
-    m_rows = std::make_unique<listpage::RowsArea>(listpage::makeRowsArea(body));
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, m_rows->scroll,
-        listpage::StateTexts { QStringLiteral("documentList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} },
-        listpage::makeEmptyPage(
-            QStringLiteral("description"), QStringLiteral("ยังไม่มีเอกสาร"), QStringLiteral("documentListEmpty"), body)));
-    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(load()); });
-    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+    m_list = countinglook::addListBody(
+        m_scaffold, QStringLiteral("documentList"), QStringLiteral("description"), QStringLiteral("ยังไม่มีเอกสาร"));
+    connect(m_list.faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(load(), kOwner); });
 
     connect(&m_holder, &core::ChangeNotifier::changed, this, &DocumentListScreen::refresh);
     // The spinner shows from the first frame until the page's own first load ends.
-    m_faces->show(true, std::nullopt, true);
-    QTimer::singleShot(0, this, [this] { run(load()); });
+    m_list.faces.show(true, std::nullopt, true);
+    QTimer::singleShot(0, this, [this] { core::runDetached(load(), kOwner); });
 }
 
 DocumentListScreen::~DocumentListScreen() = default;
@@ -101,20 +96,15 @@ QMenu *DocumentListScreen::addFilter(
     return menu;
 }
 
-void DocumentListScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
-
 QList<QFrame *> DocumentListScreen::cards() const
 {
-    return listpage::framesIn(m_rows->layout);
+    return listpage::framesIn(m_list.rows.layout);
 }
 
 QCoro::Task<void> DocumentListScreen::load()
 {
     const QPointer<DocumentListScreen> alive(this);
-    m_faces->show(true, std::nullopt, true);
+    m_list.faces.show(true, std::nullopt, true);
     try {
         co_await m_holder.loadDocuments(m_status, m_type);
     } catch (...) {
@@ -129,7 +119,7 @@ void DocumentListScreen::chooseType(std::optional<int> type)
     m_type = type;
     for (QAction *action : m_typeMenu->actions())
         action->setChecked(action->objectName() == filterEntryName(QStringLiteral("documentType"), type));
-    run(load());
+    core::runDetached(load(), kOwner);
 }
 
 void DocumentListScreen::chooseStatus(std::optional<int> status)
@@ -137,22 +127,22 @@ void DocumentListScreen::chooseStatus(std::optional<int> status)
     m_status = status;
     for (QAction *action : m_statusMenu->actions())
         action->setChecked(action->objectName() == filterEntryName(QStringLiteral("documentStatus"), status));
-    run(load());
+    core::runDetached(load(), kOwner);
 }
 
 void DocumentListScreen::refresh()
 {
-    listpage::clearLayout(m_rows->layout);
+    listpage::clearLayout(m_list.rows.layout);
     for (const Document &document : m_holder.documents())
-        m_rows->layout->addWidget(makeCard(document, m_rows->rows));
-    m_rows->layout->addStretch(1);
-    m_faces->show(m_holder.isLoading(), m_holder.error(), m_holder.documents().isEmpty());
+        m_list.rows.layout->addWidget(makeCard(document, m_list.rows.rows));
+    m_list.rows.layout->addStretch(1);
+    m_list.faces.show(m_holder.isLoading(), m_holder.error(), m_holder.documents().isEmpty());
 }
 
 QFrame *DocumentListScreen::makeCard(const Document &document, QWidget *parent)
 {
     const qint64 id = document.id;
-    auto *card = new TapRow([this, id] { run(openDocument(id)); }, parent);
+    auto *card = new TapRow([this, id] { core::runDetached(openDocument(id), kOwner); }, parent);
     card->setObjectName(QStringLiteral("documentCard"));
     card->setCursor(Qt::PointingHandCursor);
     QVBoxLayout *column = detailkit::cardColumn(card, 6);

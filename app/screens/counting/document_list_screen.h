@@ -2,10 +2,11 @@
 // The goods-document list ("/documents"): the first 20 documents of the server for the chosen type
 // and status filters (none at first); a tap opens the document's detail, and the list loads again
 // when the detail is left. A view over the application-wide DocumentProvider.
+#include "screens/counting/counting_look.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QWidget>
-#include <memory>
 #include <optional>
 
 class DocumentProvider;
@@ -18,10 +19,6 @@ struct Document;
 namespace core {
 class AppScope;
 }
-namespace listpage {
-struct StateFaces;
-struct RowsArea;
-} // namespace listpage
 
 class DocumentListScreen final : public QWidget
 {
@@ -47,7 +44,6 @@ private:
     QMenu *addFilter(const QString &icon, const QString &tip, const QString &name, const QString &allLabel, bool types);
     void refresh();
     QFrame *makeCard(const Document &document, QWidget *parent);
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     DocumentProvider &m_holder;
@@ -56,6 +52,5 @@ private:
     PageScaffold *m_scaffold = nullptr;
     QMenu *m_typeMenu = nullptr;
     QMenu *m_statusMenu = nullptr;
-    std::unique_ptr<listpage::StateFaces> m_faces;
-    std::unique_ptr<listpage::RowsArea> m_rows;
+    countinglook::ListBody m_list;
 };

@@ -146,7 +146,7 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดลูกค้า"));
     QToolButton *edit = m_scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไขข้อมูล"));
     edit->setObjectName(QStringLiteral("customerDetailEdit"));
-    connect(edit, &QToolButton::clicked, this, [this] { run(_navigateToEdit()); });
+    connect(edit, &QToolButton::clicked, this, [this] { core::runDetached(_navigateToEdit(), kOwner); });
 
     m_tabs = new QTabWidget(m_scaffold->body());
     m_tabs->setObjectName(QStringLiteral("customerDetailTabs"));
@@ -230,7 +230,8 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     creditErrorColumn->addWidget(m_creditErrorLabel);
     auto *creditRetry = new QPushButton(QStringLiteral("ลองอีกครั้ง"), creditError);
     creditRetry->setObjectName(QStringLiteral("creditRetry"));
-    connect(creditRetry, &QPushButton::clicked, this, [this] { run(_loadCreditTransactions(1)); });
+    connect(
+        creditRetry, &QPushButton::clicked, this, [this] { core::runDetached(_loadCreditTransactions(1), kOwner); });
     creditErrorColumn->addWidget(creditRetry, 0, Qt::AlignCenter);
     creditErrorColumn->addStretch(1);
     m_creditArea->addWidget(creditError);
@@ -274,7 +275,7 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     m_adjust->setToolTip(QStringLiteral("ปรับแต้มแบบ Manual"));
     m_adjust->setIcon(
         CustomIcons::materialIcon(QStringLiteral("edit"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
-    connect(m_adjust, &QPushButton::clicked, this, [this] { run(_showManualPointsDialog()); });
+    connect(m_adjust, &QPushButton::clicked, this, [this] { core::runDetached(_showManualPointsDialog(), kOwner); });
     auto *fabRow = new QHBoxLayout;
     fabRow->addStretch(1);
     fabRow->addWidget(m_adjust);
@@ -285,18 +286,13 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     rebuild();
     core::afterFrame(this, [this] {
         _loadCustomerData();
-        run(_loadCreditTransactions(1));
+        core::runDetached(_loadCreditTransactions(1), kOwner);
         if (m_packagesTab)
-            run(m_packagesTab->_loadCustomerPackages());
+            core::runDetached(m_packagesTab->_loadCustomerPackages(), kOwner);
     });
 }
 
 CustomerDetailScreen::~CustomerDetailScreen() = default;
-
-void CustomerDetailScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
 
 bool CustomerDetailScreen::packagesEnabled(const SettingsProvider &settings)
 {
@@ -333,8 +329,8 @@ Customer CustomerDetailScreen::shownCustomer() const
 void CustomerDetailScreen::_loadCustomerData()
 {
     m_provider.setSelectedCustomer(m_customer);
-    run(m_provider.loadCustomer(m_customer.id));
-    run(m_provider.loadCustomerPoints(m_customer.id, 1));
+    core::runDetached(m_provider.loadCustomer(m_customer.id), kOwner);
+    core::runDetached(m_provider.loadCustomerPoints(m_customer.id, 1), kOwner);
 }
 
 void CustomerDetailScreen::rebuild()
@@ -508,7 +504,7 @@ void CustomerDetailScreen::_onPointsScroll(int value)
         return;
     const std::optional<Pagination> &page = m_provider.pointsPagination();
     if (page && page->hasNext())
-        run(m_provider.loadCustomerPoints(m_customer.id, page->currentPage() + 1));
+        core::runDetached(m_provider.loadCustomerPoints(m_customer.id, page->currentPage() + 1), kOwner);
 }
 
 QCoro::Task<void> CustomerDetailScreen::_navigateToEdit()
@@ -624,5 +620,5 @@ void CustomerDetailScreen::_onCreditScroll(int value)
     if (!pagination.isObject())
         return;
     if (pagination[u"page"].toInt() < pagination[u"total_pages"].toInt())
-        run(_loadCreditTransactions(m_creditPage + 1));
+        core::runDetached(_loadCreditTransactions(m_creditPage + 1), kOwner);
 }

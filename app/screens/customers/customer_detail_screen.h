@@ -73,7 +73,6 @@ private:
     void rebuildCredit(const Customer &customer);
     void _onCreditScroll(int value);
     void showProviderError();
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     CustomerProvider &m_provider;

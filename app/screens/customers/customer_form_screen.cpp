@@ -32,12 +32,9 @@
 #include <QVBoxLayout>
 
 namespace {
-using Kind = core::SnackBarHost::Kind;
 
-QString customerFormT(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
+const QString kOwner = QStringLiteral("CustomerFormScreen");
+using Kind = core::SnackBarHost::Kind;
 
 void customerFormSnack(const QWidget *from, const QString &text, Kind kind)
 {
@@ -56,8 +53,8 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
 {
     setObjectName(QStringLiteral("CustomerFormScreen"));
     const bool editing = _isEditing();
-    const QString title
-        = customerFormT(editing ? QStringLiteral("edit_customer_title") : QStringLiteral("add_customer_title"));
+    const QString title = TranslationExtension::tr(
+        editing ? QStringLiteral("edit_customer_title") : QStringLiteral("add_customer_title"));
     m_scaffold = PageScaffold::fill(this, title);
     const PageScaffold::Column form = m_scaffold->addScrollingColumn();
     QWidget *page = form.content;
@@ -72,9 +69,10 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     headingRow->addWidget(headingIcon);
     auto *headingTexts = new QVBoxLayout;
     headingTexts->addWidget(detailkit::plain(title, QStringLiteral("strong"), heading));
-    headingTexts->addWidget(detailkit::plain(
-        customerFormT(editing ? QStringLiteral("edit_customer_subtitle") : QStringLiteral("add_customer_subtitle")),
-        QStringLiteral("muted"), heading));
+    headingTexts->addWidget(
+        detailkit::plain(TranslationExtension::tr(editing ? QStringLiteral("edit_customer_subtitle")
+                                                          : QStringLiteral("add_customer_subtitle")),
+            QStringLiteral("muted"), heading));
     headingRow->addLayout(headingTexts, 1);
     column->addWidget(heading);
 
@@ -90,13 +88,14 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
         fields->addWidget(field);
         return field;
     };
-    m_name = addField(FormField::Kind::Text, customerFormT(QStringLiteral("name_required_field")),
-        customerFormT(QStringLiteral("customer_name_helper")), QStringLiteral("person"),
+    m_name = addField(FormField::Kind::Text, TranslationExtension::tr(QStringLiteral("name_required_field")),
+        TranslationExtension::tr(QStringLiteral("customer_name_helper")), QStringLiteral("person"),
         QStringLiteral("customerNameField"));
     m_name->bindServerErrors(&m_fieldErrors, QStringLiteral("name"));
     m_name->setRule(customerform::checkName);
-    m_phone = addField(FormField::Kind::Text, customerFormT(QStringLiteral("phone_required_field")),
-        customerFormT(QStringLiteral("phone_helper")), QStringLiteral("phone"), QStringLiteral("customerPhoneField"));
+    m_phone = addField(FormField::Kind::Text, TranslationExtension::tr(QStringLiteral("phone_required_field")),
+        TranslationExtension::tr(QStringLiteral("phone_helper")), QStringLiteral("phone"),
+        QStringLiteral("customerPhoneField"));
     m_phone->bindServerErrors(&m_fieldErrors, QStringLiteral("phone"));
     m_phone->setRule(customerform::checkPhone);
     m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -108,7 +107,7 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
             return m_fieldErrors.first(key);
         };
     };
-    m_email = addField(FormField::Kind::Text, customerFormT(QStringLiteral("email_label")),
+    m_email = addField(FormField::Kind::Text, TranslationExtension::tr(QStringLiteral("email_label")),
         QStringLiteral("อีเมลสำหรับติดต่อ (ไม่บังคับ)"), QStringLiteral("email"), QStringLiteral("customerEmailField"));
     m_email->setRule(ownThenServer(customerform::checkEmail, QStringLiteral("email")));
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -118,14 +117,14 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     m_taxId->setRule(ownThenServer(customerform::checkTaxId, QStringLiteral("tax_id")));
     m_taxId->lineEdit()->setMaxLength(13);
     m_taxId->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_pricelist = addField(FormField::Kind::Choice, customerFormT(QStringLiteral("customer_pricelist")), QString(),
-        QStringLiteral("local_offer"), QStringLiteral("customerPricelistField"));
+    m_pricelist = addField(FormField::Kind::Choice, TranslationExtension::tr(QStringLiteral("customer_pricelist")),
+        QString(), QStringLiteral("local_offer"), QStringLiteral("customerPricelistField"));
     connect(m_pricelist->comboBox(), &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_pricelist->comboBox()->itemData(index);
         m_selectedPricelistId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
-    fields->addWidget(
-        detailkit::plain(customerFormT(QStringLiteral("address_label")), QStringLiteral("fieldLabel"), card));
+    fields->addWidget(detailkit::plain(
+        TranslationExtension::tr(QStringLiteral("address_label")), QStringLiteral("fieldLabel"), card));
     m_address = new QPlainTextEdit(card);
     m_address->setObjectName(QStringLiteral("customerAddressEdit"));
     m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 3 + 2 * AppTheme::kGapMedium);
@@ -135,8 +134,8 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     m_addressError->setObjectName(QStringLiteral("customerAddressError"));
     m_addressError->hide();
     fields->addWidget(m_addressError);
-    fields->addWidget(
-        detailkit::plain(customerFormT(QStringLiteral("birthday_label")), QStringLiteral("fieldLabel"), card));
+    fields->addWidget(detailkit::plain(
+        TranslationExtension::tr(QStringLiteral("birthday_label")), QStringLiteral("fieldLabel"), card));
     m_birthDate = new QLineEdit(card);
     m_birthDate->setObjectName(QStringLiteral("customerBirthDateEdit"));
     m_birthDate->setReadOnly(true);
@@ -170,7 +169,7 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     column->addWidget(card);
 
     auto *buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(customerFormT(QStringLiteral("cancel")), page);
+    m_cancel = new QPushButton(TranslationExtension::tr(QStringLiteral("cancel")), page);
     m_cancel->setObjectName(QStringLiteral("customerFormCancel"));
     AppTheme::setVariant(m_cancel, QStringLiteral("secondary"));
     connect(m_cancel, &QPushButton::clicked, this, [this] {
@@ -180,7 +179,7 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     buttons->addWidget(m_cancel, 1);
     m_save = new QPushButton(page);
     m_save->setObjectName(QStringLiteral("customerFormSave"));
-    connect(m_save, &QPushButton::clicked, this, [this] { run(_saveCustomer()); });
+    connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(_saveCustomer(), kOwner); });
     buttons->addWidget(m_save, 1);
     column->addLayout(buttons);
 
@@ -193,15 +192,16 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
         star->setPixmap(
             CustomIcons::materialIcon(QStringLiteral("star"), AppTheme::kIconSize, QColor(AppTheme::kAccentOrange)));
         pointsTitle->addWidget(star);
-        pointsTitle->addWidget(
-            detailkit::plain(customerFormT(QStringLiteral("current_points")), QStringLiteral("strong"), points), 1);
+        pointsTitle->addWidget(detailkit::plain(TranslationExtension::tr(QStringLiteral("current_points")),
+                                   QStringLiteral("strong"), points),
+            1);
         pointsColumn->addLayout(pointsTitle);
         auto *value = detailkit::plain(numfmt::formatFixed(m_customer->totalPoints, 2) + QStringLiteral(" แต้ม"),
             QStringLiteral("warningStrong"), points);
         value->setObjectName(QStringLiteral("customerFormPoints"));
         pointsColumn->addWidget(value);
-        auto *note
-            = detailkit::plain(customerFormT(QStringLiteral("points_auto_update")), QStringLiteral("caption"), points);
+        auto *note = detailkit::plain(
+            TranslationExtension::tr(QStringLiteral("points_auto_update")), QStringLiteral("caption"), points);
         note->setAlignment(Qt::AlignCenter);
         pointsColumn->addWidget(note);
         column->addWidget(points);
@@ -226,20 +226,15 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     connect(&m_pricelists, &core::ChangeNotifier::changed, this, &CustomerFormScreen::rebuildPricelists);
     rebuildPricelists();
     refreshBusy();
-    core::afterFrame(this, [this] { run(m_pricelists.loadPricelists()); });
+    core::afterFrame(this, [this] { core::runDetached(m_pricelists.loadPricelists(), kOwner); });
 }
 
 CustomerFormScreen::~CustomerFormScreen() = default;
 
-void CustomerFormScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), QStringLiteral("CustomerFormScreen"));
-}
-
 bool CustomerFormScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_birthDate && event->type() == QEvent::MouseButtonRelease && !m_saving) {
-        run(_selectBirthDate());
+        core::runDetached(_selectBirthDate(), kOwner);
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -248,8 +243,8 @@ bool CustomerFormScreen::eventFilter(QObject *watched, QEvent *event)
 void CustomerFormScreen::rebuildPricelists()
 {
     const bool loading = m_pricelists.isLoading();
-    m_pricelist->setNote(
-        loading ? QStringLiteral("กำลังโหลดรายการราคา...") : customerFormT(QStringLiteral("no_pricelist_assigned")));
+    m_pricelist->setNote(loading ? QStringLiteral("กำลังโหลดรายการราคา...")
+                                 : TranslationExtension::tr(QStringLiteral("no_pricelist_assigned")));
     m_pricelist->setBusy(loading);
     QComboBox *box = m_pricelist->comboBox();
     box->setEnabled(!loading && !m_saving);
@@ -261,7 +256,7 @@ void CustomerFormScreen::rebuildPricelists()
     box->clear();
     if (loading)
         return;
-    box->addItem(customerFormT(QStringLiteral("default_pricing")));
+    box->addItem(TranslationExtension::tr(QStringLiteral("default_pricing")));
     for (const Pricelist &list : m_pricelists.pricelists()) {
         box->addItem(list.name, list.id);
         if (m_selectedPricelistId && list.id == *m_selectedPricelistId)
@@ -274,8 +269,8 @@ void CustomerFormScreen::refreshBusy()
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving);
     m_save->setText(m_saving ? QStringLiteral("กำลังบันทึก...")
-            : _isEditing()   ? customerFormT(QStringLiteral("save_changes"))
-                             : customerFormT(QStringLiteral("add_customer_button")));
+            : _isEditing()   ? TranslationExtension::tr(QStringLiteral("save_changes"))
+                             : TranslationExtension::tr(QStringLiteral("add_customer_button")));
 }
 
 bool CustomerFormScreen::validateAll()
@@ -296,13 +291,13 @@ QCoro::Task<void> CustomerFormScreen::_selectBirthDate()
     auto *dialog
         = new CalendarDialog(m_selectedBirthDate.value_or(today.addDays(-9125)), QDate(1900, 1, 1), today, this);
     dialog->setObjectName(QStringLiteral("customerBirthDatePicker"));
-    dialog->setWindowTitle(customerFormT(QStringLiteral("select_birthday")));
-    dialog->column()->insertWidget(
-        0, detailkit::plain(customerFormT(QStringLiteral("select_birthday")), QStringLiteral("title"), dialog));
+    dialog->setWindowTitle(TranslationExtension::tr(QStringLiteral("select_birthday")));
+    dialog->column()->insertWidget(0,
+        detailkit::plain(TranslationExtension::tr(QStringLiteral("select_birthday")), QStringLiteral("title"), dialog));
     dialog->calendar()->setObjectName(QStringLiteral("customerBirthDateCalendar"));
-    dialog->cancelButton()->setText(customerFormT(QStringLiteral("cancel")));
+    dialog->cancelButton()->setText(TranslationExtension::tr(QStringLiteral("cancel")));
     dialog->cancelButton()->setObjectName(QStringLiteral("customerBirthDateCancel"));
-    dialog->okButton()->setText(customerFormT(QStringLiteral("ok_button")));
+    dialog->okButton()->setText(TranslationExtension::tr(QStringLiteral("ok_button")));
     dialog->okButton()->setObjectName(QStringLiteral("customerBirthDateOk"));
     const std::optional<QDate> picked = co_await core::askDialog(dialog);
     if (!alive || !picked)

@@ -61,7 +61,6 @@ private:
     bool validateAll();
     void rebuildPricelists();
     void refreshBusy();
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     CustomerProvider &m_provider;

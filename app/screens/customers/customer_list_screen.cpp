@@ -27,11 +27,6 @@
 namespace {
 const QString kOwner = QStringLiteral("CustomerListScreen");
 
-QString customerListT(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
 } // namespace
 
 CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
@@ -43,24 +38,25 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     })
 {
     m_list.setFailureText([](const std::exception_ptr &failure) {
-        return customerListT(QStringLiteral("error_loading_customers"))
+        return TranslationExtension::tr(QStringLiteral("error_loading_customers"))
             .replace(QStringLiteral("{error}"), userdisplay::failureText(failure));
     });
     setObjectName(QStringLiteral("CustomerListScreen"));
-    m_scaffold = PageScaffold::fill(this, customerListT(QStringLiteral("customer_management")));
+    m_scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("customer_management")));
     listpage::addMenus(m_scaffold, this);
     QToolButton *reload
-        = m_scaffold->addAction(QStringLiteral("refresh"), customerListT(QStringLiteral("refresh_data")));
+        = m_scaffold->addAction(QStringLiteral("refresh"), TranslationExtension::tr(QStringLiteral("refresh_data")));
     reload->setObjectName(QStringLiteral("customerRefreshButton"));
-    connect(reload, &QToolButton::clicked, this, [this] { run(_refreshData()); });
+    connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(_refreshData(), kOwner); });
 
     QVBoxLayout *body = m_scaffold->bodyLayout();
-    auto *label = new QLabel(customerListT(QStringLiteral("search_customer_label")), m_scaffold->body());
+    auto *label = new QLabel(TranslationExtension::tr(QStringLiteral("search_customer_label")), m_scaffold->body());
     label->setTextFormat(Qt::PlainText);
     AppTheme::setVariant(label, QStringLiteral("fieldLabel"));
     body->addWidget(label);
     m_searchField = listpage::makeSearchField(m_scaffold->body(), QStringLiteral("customerSearchField"),
-        customerListT(QStringLiteral("search_hint_text")), [this] { _onSearchChanged(m_searchField->text()); });
+        TranslationExtension::tr(QStringLiteral("search_hint_text")),
+        [this] { _onSearchChanged(m_searchField->text()); });
     body->addWidget(m_searchField);
 
     m_model = new CustomerListModel(this);
@@ -77,17 +73,17 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     AppTheme::setVariant(m_view, QStringLiteral("page"));
     connect(m_delegate, &CustomerCardDelegate::editRequested, this, [this](int row) {
         if (row < m_model->records().size())
-            run(_openForm(m_model->records().at(row)));
+            core::runDetached(_openForm(m_model->records().at(row)), kOwner);
     });
     connect(m_delegate, &CustomerCardDelegate::detailRequested, this, [this](int row) {
         if (row < m_model->records().size())
-            run(_viewCustomerDetail(m_model->records().at(row)));
+            core::runDetached(_viewCustomerDetail(m_model->records().at(row)), kOwner);
     });
     m_faces = listpage::makeStateFaces(m_scaffold->body(), m_view,
-        { QStringLiteral("customerList"), QString(), customerListT(QStringLiteral("try_again_button")),
-            QStringLiteral("people"), customerListT(QStringLiteral("no_customer_data")) });
+        { QStringLiteral("customerList"), QString(), TranslationExtension::tr(QStringLiteral("try_again_button")),
+            QStringLiteral("people"), TranslationExtension::tr(QStringLiteral("no_customer_data")) });
     m_content = m_faces.stack;
-    connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(_loadCustomers()); });
+    connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadCustomers(), kOwner); });
     body->addWidget(m_content, 1);
 
     PaginationControls::Options paging;
@@ -100,13 +96,13 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     body->addWidget(m_paging);
 
     m_addButton = listpage::makeAddButton(this, QStringLiteral("add"),
-        customerListT(QStringLiteral("add_customer_title")), QStringLiteral("customerAddButton"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { run(_openForm(std::nullopt)); });
+        TranslationExtension::tr(QStringLiteral("add_customer_title")), QStringLiteral("customerAddButton"));
+    connect(m_addButton, &QPushButton::clicked, this, [this] { core::runDetached(_openForm(std::nullopt), kOwner); });
     m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
 
     m_list.setLoading(true); // the indicator shows from the first drawing
     refresh();
-    run(_loadCustomers());
+    core::runDetached(_loadCustomers(), kOwner);
 }
 
 CustomerListScreen::~CustomerListScreen() = default;
@@ -114,11 +110,6 @@ CustomerListScreen::~CustomerListScreen() = default;
 const QList<Customer> &CustomerListScreen::customers() const
 {
     return m_model->records();
-}
-
-void CustomerListScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
 }
 
 void CustomerListScreen::resizeEvent(QResizeEvent *event)
@@ -130,19 +121,19 @@ void CustomerListScreen::resizeEvent(QResizeEvent *event)
 void CustomerListScreen::_onSearchChanged(const QString &text)
 {
     m_list.setSearch(text);
-    run(_loadCustomers());
+    core::runDetached(_loadCustomers(), kOwner);
 }
 
 void CustomerListScreen::_onPageChanged(int page)
 {
     m_list.setPage(page);
-    run(_loadCustomers());
+    core::runDetached(_loadCustomers(), kOwner);
 }
 
 void CustomerListScreen::_onItemsPerPageChanged(int size)
 {
     m_list.setPerPage(size);
-    run(_loadCustomers());
+    core::runDetached(_loadCustomers(), kOwner);
 }
 
 QCoro::Task<void> CustomerListScreen::_refreshData()

@@ -62,7 +62,6 @@ protected:
 
 private:
     void refresh();
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     CustomerProvider &m_provider;

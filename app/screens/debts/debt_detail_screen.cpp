@@ -2,7 +2,6 @@
 
 #include "core/app_scope.h"
 #include "core/clock.h"
-#include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
@@ -13,9 +12,7 @@
 #include "providers/settings_provider.h"
 #include "screens/debts/debt_dialogs.h"
 #include "screens/debts/debt_view_kit.h"
-#include "services/api_exceptions.h"
 #include "theme/app_theme.h"
-#include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -302,47 +299,26 @@ QCoro::Task<void> DebtDetailScreen::print(bool invoice)
 {
     if (!m_state->beginPrint())
         co_return;
-    const QPointer<DebtDetailScreen> alive(this);
     const QPointer<DebtDetailState> state(m_state);
+    const std::function<void()> finish = [state] {
+        if (state)
+            state->endPrint();
+    };
     const QString making = invoice ? QStringLiteral("กำลังสร้าง PDF...") : QStringLiteral("กำลังสร้าง Dot Matrix PDF...");
-    const QString done = invoice ? QStringLiteral("✅ สร้าง PDF สำเร็จ") : QStringLiteral("✅ สร้าง Dot Matrix PDF สำเร็จ");
-    const QString failed = invoice ? QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ")
-                                   : QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง Dot Matrix PDF: ");
+    debtview::PdfWords words;
+    words.done = invoice ? QStringLiteral("✅ สร้าง PDF สำเร็จ") : QStringLiteral("✅ สร้าง Dot Matrix PDF สำเร็จ");
+    words.failed = invoice ? QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ")
+                           : QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง Dot Matrix PDF: ");
+    words.logLead = invoice ? QStringLiteral("Error printing PDF: ") : QStringLiteral("Error printing Dot Matrix: ");
     const QString fileName
         = invoice ? debts::invoiceFileName(*m_state->record()) : debts::dotMatrixFileName(*m_state->record());
     debtview::snack(this, making, debtview::Snack::info, 5000);
-    QByteArray pdf;
-    std::optional<QString> failure;
-    try {
-        if (invoice)
-            pdf = co_await m_state->invoicePdf(CustomIcons::assetRoot());
-        else
-            pdf = co_await m_state->dotMatrixPdf(CustomIcons::assetRoot());
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
-        co_return;
-    debtview::dismissSnack(this);
-    if (failure) {
-        core::Logger(kOwner).failure(
-            (invoice ? QStringLiteral("Error printing PDF: ") : QStringLiteral("Error printing Dot Matrix: "))
-            + *failure);
-        debtview::snack(this, failed + *failure, debtview::Snack::error, 3000);
-        m_state->endPrint();
-        co_return;
-    }
-    PdfSaveDialog::save(this, pdf, fileName, [alive, state, done, failed](std::optional<QString> path, QString error) {
-        if (state)
-            state->endPrint();
-        if (!alive)
-            return;
-        // Told as done only when the file was written.
-        if (path)
-            debtview::snack(alive, done, debtview::Snack::success, 2000);
-        else if (!error.isEmpty())
-            debtview::snack(alive, failed + error, debtview::Snack::error, 3000);
-    });
+    if (invoice)
+        co_await debtview::savePdf(
+            this, m_state->invoicePdf(CustomIcons::assetRoot()), fileName, words, finish, kOwner);
+    else
+        co_await debtview::savePdf(
+            this, m_state->dotMatrixPdf(CustomIcons::assetRoot()), fileName, words, finish, kOwner);
 }
 
 QCoro::Task<void> DebtDetailScreen::_navigateToDocument()

@@ -10,7 +10,6 @@
 class DebtDetailState;
 class PageScaffold;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 

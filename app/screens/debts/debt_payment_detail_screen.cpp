@@ -1,7 +1,6 @@
 #include "screens/debts/debt_payment_detail_screen.h"
 
 #include "core/app_scope.h"
-#include "core/console_log.h"
 #include "core/coro.h"
 #include "icons/custom_icons.h"
 #include "providers/debt_payment_detail_state.h"
@@ -9,11 +8,9 @@
 #include "providers/sales_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/debts/debt_view_kit.h"
-#include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
-#include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -217,35 +214,16 @@ QCoro::Task<void> DebtPaymentDetailScreen::_printPaymentReceipt()
 {
     if (!m_state->beginPrint())
         co_return;
-    const QPointer<DebtPaymentDetailScreen> alive(this);
     const QPointer<DebtPaymentDetailState> state(m_state);
-    const QString fileName = m_state->receiptFileName();
-    debtview::snack(this, QStringLiteral("กำลังสร้าง PDF..."), debtview::Snack::info, 1000);
-    QByteArray pdf;
-    std::optional<QString> failure;
-    try {
-        pdf = co_await m_state->receiptPdf(CustomIcons::assetRoot());
-    } catch (...) {
-        failure = describeCurrentFailure();
-    }
-    if (!alive)
-        co_return;
-    debtview::dismissSnack(this);
-    if (failure) {
-        core::Logger(kOwner).failure(QStringLiteral("Error printing payment receipt: ") + *failure);
-        debtview::snack(this, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + *failure, debtview::Snack::error, 3000);
-        m_state->endPrint();
-        co_return;
-    }
-    PdfSaveDialog::save(this, pdf, fileName, [alive, state](std::optional<QString> path, QString error) {
+    const std::function<void()> finish = [state] {
         if (state)
             state->endPrint();
-        if (!alive)
-            return;
-        // Told as done only when the file was written.
-        if (path)
-            debtview::snack(alive, QStringLiteral("✅ สร้าง PDF สำเร็จ"), debtview::Snack::success, 2000);
-        else if (!error.isEmpty())
-            debtview::snack(alive, QStringLiteral("❌ เกิดข้อผิดพลาด: ") + error, debtview::Snack::error, 3000);
-    });
+    };
+    debtview::PdfWords words;
+    words.logLead = QStringLiteral("Error printing payment receipt: ");
+    words.done = QStringLiteral("✅ สร้าง PDF สำเร็จ");
+    words.failed = QStringLiteral("❌ เกิดข้อผิดพลาด: ");
+    const QString fileName = m_state->receiptFileName();
+    debtview::snack(this, QStringLiteral("กำลังสร้าง PDF..."), debtview::Snack::info, 1000);
+    co_await debtview::savePdf(this, m_state->receiptPdf(CustomIcons::assetRoot()), fileName, words, finish, kOwner);
 }

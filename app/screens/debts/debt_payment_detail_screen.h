@@ -9,7 +9,6 @@
 
 class DebtPaymentDetailState;
 class PageScaffold;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 

@@ -150,16 +150,16 @@ DebtPaymentListScreen::DebtPaymentListScreen(core::AppScope &scope, QWidget *par
     // The page again (the pull-down of a touch screen).
     QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("debtPaymentRefresh"));
-    connect(reload, &QToolButton::clicked, this, [this] { run(_loadPayments()); });
+    connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(_loadPayments(), kOwner); });
     m_clear = m_scaffold->addAction(QStringLiteral("clear"), QStringLiteral("ล้างตัวกรอง"));
     m_clear->setObjectName(QStringLiteral("debtPaymentClearFilters"));
     connect(m_clear, &QToolButton::clicked, this, [this] {
         m_state->clearFilters(true);
-        run(_loadPayments());
+        core::runDetached(_loadPayments(), kOwner);
     });
     m_filter = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filter->setObjectName(QStringLiteral("debtPaymentFilterButton"));
-    connect(m_filter, &QToolButton::clicked, this, [this] { run(_showFilterDialog()); });
+    connect(m_filter, &QToolButton::clicked, this, [this] { core::runDetached(_showFilterDialog(), kOwner); });
 
     m_chipStrip = new QFrame(m_scaffold->body());
     m_chipStrip->setObjectName(QStringLiteral("debtPaymentChips"));
@@ -169,18 +169,13 @@ DebtPaymentListScreen::DebtPaymentListScreen(core::AppScope &scope, QWidget *par
 
     m_faces = debtview::pageFaces(m_scaffold->body(), QStringLiteral("debtPaymentList"),
         QStringLiteral("ไม่พบรายการการชำระหนี้"), QStringLiteral("receipt_long"));
-    connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(_loadPayments()); });
+    connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadPayments(), kOwner); });
     m_rows = m_faces.rows;
     m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtPaymentListState::changed, this, &DebtPaymentListScreen::rebuild);
     rebuild();
-    run(_loadPayments());
-}
-
-void DebtPaymentListScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
+    core::runDetached(_loadPayments(), kOwner);
 }
 
 void DebtPaymentListScreen::rebuild()
@@ -194,7 +189,7 @@ void DebtPaymentListScreen::rebuild()
         const DebtPaymentListState::Chip which = chip;
         connect(button, &QPushButton::clicked, this, [this, which] {
             m_state->clearFilter(which);
-            run(_loadPayments());
+            core::runDetached(_loadPayments(), kOwner);
         });
         m_chips->addWidget(button);
     }
@@ -290,11 +285,11 @@ QWidget *DebtPaymentListScreen::pagingBar()
     next->setEnabled(m_state->page() < m_state->totalPages());
     connect(previous, &QToolButton::clicked, this, [this] {
         m_state->setPage(m_state->page() - 1);
-        run(_loadPayments());
+        core::runDetached(_loadPayments(), kOwner);
     });
     connect(next, &QToolButton::clicked, this, [this] {
         m_state->setPage(m_state->page() + 1);
-        run(_loadPayments());
+        core::runDetached(_loadPayments(), kOwner);
     });
     row->addStretch();
     row->addWidget(previous);

@@ -10,7 +10,6 @@
 class DebtPaymentListState;
 class PageScaffold;
 class QHBoxLayout;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -37,7 +36,6 @@ private:
     void rebuild();
     QWidget *paymentCard(const QJsonObject &payment);
     QWidget *pagingBar();
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     DebtPaymentListState *m_state = nullptr;

@@ -67,7 +67,7 @@ DebtTab::DebtTab(DebtTabState::Kind kind, core::AppScope &scope, QWidget *parent
     const bool all = kind == DebtTabState::Kind::all;
     m_faces = debtview::pageFaces(this, QStringLiteral("debtList"), QString(),
         all ? QStringLiteral("receipt_long") : QStringLiteral("check_circle"));
-    connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(_loadDebts()); });
+    connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadDebts(), kOwner); });
     m_rows = m_faces.rows;
     m_rows->setContentsMargins(AppTheme::kPageMargin, AppTheme::kGap, AppTheme::kPageMargin, AppTheme::kGap);
     m_rows->setSpacing(AppTheme::kGap);
@@ -77,18 +77,13 @@ DebtTab::DebtTab(DebtTabState::Kind kind, core::AppScope &scope, QWidget *parent
     rebuild();
 }
 
-void DebtTab::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
-
 void DebtTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_started)
         return;
     m_started = true;
-    run(_loadDebts());
+    core::runDetached(_loadDebts(), kOwner);
 }
 
 void DebtTab::buildTop(QVBoxLayout *column)
@@ -104,12 +99,13 @@ void DebtTab::buildTop(QVBoxLayout *column)
             QStringLiteral("clear"), QStringLiteral("ล้างตัวกรอง"), QStringLiteral("debtClearFilters"), m_top);
         connect(m_clearButton, &QToolButton::clicked, this, [this] {
             m_state->clearFilters();
-            run(_loadDebts());
+            core::runDetached(_loadDebts(), kOwner);
         });
         bar->addWidget(m_clearButton);
         m_filterButton = iconButton(
             QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"), QStringLiteral("debtFilterButton"), m_top);
-        connect(m_filterButton, &QToolButton::clicked, this, [this] { run(_showFilterDialog()); });
+        connect(
+            m_filterButton, &QToolButton::clicked, this, [this] { core::runDetached(_showFilterDialog(), kOwner); });
         bar->addWidget(m_filterButton);
     } else {
         const bool overdue = kind == DebtTabState::Kind::overdue;
@@ -159,7 +155,7 @@ void DebtTab::rebuildFilterBar()
         const DebtTabState::Chip which = chip;
         connect(button, &QPushButton::clicked, this, [this, which] {
             m_state->clearFilter(which);
-            run(_loadDebts());
+            core::runDetached(_loadDebts(), kOwner);
         });
         m_chips->addWidget(button);
     }
@@ -229,7 +225,7 @@ QWidget *DebtTab::selectionBar()
         auto *pay = new QPushButton(QStringLiteral("ชำระเงิน"), bar);
         pay->setObjectName(QStringLiteral("debtBulkPay"));
         AppTheme::setVariant(pay, QStringLiteral("success"));
-        connect(pay, &QPushButton::clicked, this, [this] { run(_showBulkPaymentDialog()); });
+        connect(pay, &QPushButton::clicked, this, [this] { core::runDetached(_showBulkPaymentDialog(), kOwner); });
         row->addWidget(cancel);
         row->addWidget(pay);
     }
@@ -327,11 +323,11 @@ QWidget *DebtTab::pagingBar()
     next->setEnabled(m_state->page() < m_state->totalPages());
     connect(previous, &QToolButton::clicked, this, [this] {
         m_state->setPage(m_state->page() - 1);
-        run(_loadDebts());
+        core::runDetached(_loadDebts(), kOwner);
     });
     connect(next, &QToolButton::clicked, this, [this] {
         m_state->setPage(m_state->page() + 1);
-        run(_loadDebts());
+        core::runDetached(_loadDebts(), kOwner);
     });
     row->addStretch();
     row->addWidget(previous);
@@ -354,7 +350,7 @@ void DebtTab::_applyDaysFilter()
         debtview::snack(this, QStringLiteral("กรุณาระบุจำนวนวันที่ถูกต้อง"), debtview::Snack::error, 4000);
         return;
     }
-    run(_loadDebts());
+    core::runDetached(_loadDebts(), kOwner);
 }
 
 QCoro::Task<void> DebtTab::_showFilterDialog()

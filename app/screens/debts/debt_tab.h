@@ -9,12 +9,10 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -52,7 +50,6 @@ private:
     QWidget *cardOf(const Sale &sale);
     QWidget *selectionBar();
     QWidget *pagingBar();
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     DebtTabState *m_state = nullptr;

@@ -1,10 +1,13 @@
 #include "screens/debts/debt_view_kit.h"
 
+#include "core/console_log.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/dialogs/pdf_save_dialog.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -96,12 +99,7 @@ QFrame *debtview::card(QWidget *parent, QVBoxLayout **layout)
 
 QLabel *debtview::text(const QString &value, const QString &variant, QWidget *parent)
 {
-    auto *label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
+    return detailkit::plain(value, variant, parent);
 }
 
 QLabel *debtview::colored(const QString &value, const QColor &color, bool bold, QWidget *parent, int pixelSize)
@@ -256,4 +254,36 @@ QCoro::Task<void> debtview::payBehindProgress(QWidget *page, QCoro::Task<debts::
     if (!alive)
         co_return;
     snack(page, outcome.message, outcome.success ? Snack::success : Snack::error);
+}
+
+QCoro::Task<void> debtview::savePdf(QWidget *page, QCoro::Task<QByteArray> making, QString fileName, PdfWords words,
+    std::function<void()> finish, QString owner)
+{
+    const QPointer<QWidget> alive(page);
+    QByteArray pdf;
+    std::optional<QString> failure;
+    try {
+        pdf = co_await std::move(making);
+    } catch (...) {
+        failure = describeCurrentFailure();
+    }
+    if (!alive)
+        co_return;
+    dismissSnack(page);
+    if (failure) {
+        core::Logger(owner).failure(words.logLead + *failure);
+        snack(page, words.failed + *failure, Snack::error, 3000);
+        finish();
+        co_return;
+    }
+    PdfSaveDialog::save(page, pdf, fileName, [alive, words, finish](std::optional<QString> path, QString error) {
+        finish();
+        if (!alive)
+            return;
+        // Told as done only when the file was written.
+        if (path)
+            snack(alive, words.done, Snack::success, 2000);
+        else if (!error.isEmpty())
+            snack(alive, words.failed + error, Snack::error, 3000);
+    });
 }

@@ -4,12 +4,13 @@
 // page loads or failed, and a button that shows a date and opens the calendar.
 #include "providers/debt_records.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QCoroTask>
 #include <QString>
+#include <functional>
 #include <optional>
 
-class QBoxLayout;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -40,6 +41,20 @@ void dismissSnack(QWidget *from);
 // A debt payment behind the modal payment progress ("debtPaymentProgress"); once it ends, its
 // message in a green or red snack bar over `page`, unless the page went meanwhile.
 QCoro::Task<void> payBehindProgress(QWidget *page, QCoro::Task<debts::PaymentOutcome> payment);
+
+// A PDF made by `making` and offered to save as `fileName`: the snack bar shown before is taken
+// down once it is made; a failure goes to the console (`logLead` and the failure, as `owner`)
+// and to a red snack (`failed` and the failure), a written file to a green one (`done`).
+// `finish` runs once the making failed or the save dialog answered; nothing but `finish` runs
+// once the page went.
+struct PdfWords
+{
+    QString logLead;
+    QString done;
+    QString failed;
+};
+QCoro::Task<void> savePdf(QWidget *page, QCoro::Task<QByteArray> making, QString fileName, PdfWords words,
+    std::function<void()> finish, QString owner);
 
 // The failure face of a page: a red icon, the text and "ลองใหม่" (named `name` + "Retry").
 QWidget *errorFace(const QString &text, const QString &name, QWidget *parent, QPushButton **retry);

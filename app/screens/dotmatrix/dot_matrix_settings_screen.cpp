@@ -9,6 +9,7 @@
 #include "screens/settings/settings_card_widgets.h"
 #include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/loading_page.h"
@@ -34,11 +35,7 @@ const QString kOwner = QStringLiteral("DotMatrixSettingsScreen");
 
 QLabel *plainLabel(const QString &text, const QString &variant, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    AppTheme::setVariant(label, variant);
-    return label;
+    return detailkit::plain(text, variant, parent);
 }
 
 // A heading on a light blue band.

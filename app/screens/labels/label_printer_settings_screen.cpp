@@ -86,13 +86,11 @@ LabelPrinterSettingsScreen::~LabelPrinterSettingsScreen() = default;
 
 QWidget *LabelPrinterSettingsScreen::buildForm()
 {
-    auto *scroll = new QScrollArea(m_stack);
+    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(m_stack);
+    QScrollArea *scroll = formColumn.scroll;
     scroll->setObjectName(QStringLiteral("labelSettingsForm"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *column = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(column);
-    layout->setSpacing(AppTheme::kGapLarge);
+    QWidget *column = formColumn.content;
+    QVBoxLayout *layout = formColumn.layout;
     layout->addWidget(buildPrinterCard(column));
     layout->addWidget(buildSizeCard(column));
     layout->addWidget(buildModeCard(column));
@@ -119,7 +117,6 @@ QWidget *LabelPrinterSettingsScreen::buildForm()
     infoRow->addWidget(infoText, 1);
     layout->addWidget(info);
     layout->addStretch(1);
-    scroll->setWidget(column);
     return scroll;
 }
 

@@ -10,6 +10,7 @@
 #include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "widgets/detail_kit.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/page_scaffold.h"
 
@@ -81,18 +82,9 @@ constexpr int kMatchListWidth = 400;
 constexpr int kMatchListHeight = 200;
 const QString kOwner = QStringLiteral("SerialBarcodePrintScreen");
 
-QLabel *serialPlain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
-
 QLabel *fieldCaption(const QString &text, QWidget *parent)
 {
-    return serialPlain(text, QStringLiteral("fieldLabel"), parent);
+    return detailkit::line(text, QStringLiteral("fieldLabel"), parent);
 }
 
 } // namespace
@@ -111,13 +103,11 @@ SerialBarcodePrintScreen::SerialBarcodePrintScreen(core::AppScope &scope, QWidge
     menu->setObjectName(QStringLiteral("serialMenuButton"));
     connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
 
-    auto *scroll = new QScrollArea(scaffold->body());
+    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(scaffold->body());
+    QScrollArea *scroll = formColumn.scroll;
     scroll->setObjectName(QStringLiteral("serialBody"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *column = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(column);
-    layout->setSpacing(AppTheme::kGapLarge);
+    QWidget *column = formColumn.content;
+    QVBoxLayout *layout = formColumn.layout;
     layout->addWidget(_buildProductSelector(column));
     layout->addWidget(_buildSerialNumberForm(column));
     layout->addWidget(_buildPreview(column));
@@ -127,7 +117,6 @@ SerialBarcodePrintScreen::SerialBarcodePrintScreen(core::AppScope &scope, QWidge
         m_print, &QPushButton::clicked, this, [this] { core::runDetached(m_state->_printSerialBarcodes(), kOwner); });
     layout->addWidget(m_print);
     layout->addStretch(1);
-    scroll->setWidget(column);
     scaffold->bodyLayout()->addWidget(scroll, 1);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (m_matchList->isVisible())
@@ -149,7 +138,7 @@ QWidget *SerialBarcodePrintScreen::_buildProductSelector(QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
     QFrame *card = settingsui::makeCard(parent, layout, QStringLiteral("serialProductCard"));
-    layout->addWidget(serialPlain(QStringLiteral("1. เลือกสินค้า"), QStringLiteral("subtitle"), card));
+    layout->addWidget(detailkit::line(QStringLiteral("1. เลือกสินค้า"), QStringLiteral("subtitle"), card));
     layout->addWidget(fieldCaption(QStringLiteral("ค้นหาสินค้า (ชื่อหรือบาร์โค้ด)"), card));
     auto *row = new QHBoxLayout;
     m_search = new QLineEdit(card);
@@ -193,9 +182,9 @@ QWidget *SerialBarcodePrintScreen::_buildProductSelector(QWidget *parent)
     m_productBox->setObjectName(QStringLiteral("serialProductBox"));
     AppTheme::setVariant(m_productBox, QStringLiteral("panel"), QStringLiteral("neutral"));
     auto *box = new QVBoxLayout(m_productBox);
-    m_productName = serialPlain(QString(), QStringLiteral("strong"), m_productBox);
-    m_productBarcode = serialPlain(QString(), QStringLiteral("muted"), m_productBox);
-    m_productPrice = serialPlain(QString(), QStringLiteral("muted"), m_productBox);
+    m_productName = detailkit::line(QString(), QStringLiteral("strong"), m_productBox);
+    m_productBarcode = detailkit::line(QString(), QStringLiteral("muted"), m_productBox);
+    m_productPrice = detailkit::line(QString(), QStringLiteral("muted"), m_productBox);
     box->addWidget(m_productName);
     box->addWidget(m_productBarcode);
     box->addWidget(m_productPrice);
@@ -222,15 +211,15 @@ QWidget *SerialBarcodePrintScreen::_buildSerialNumberForm(QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
     QFrame *card = settingsui::makeCard(parent, layout, QStringLiteral("serialFormCard"));
-    layout->addWidget(serialPlain(QStringLiteral("2. ตั้งค่า Serial Number"), QStringLiteral("subtitle"), card));
+    layout->addWidget(detailkit::line(QStringLiteral("2. ตั้งค่า Serial Number"), QStringLiteral("subtitle"), card));
     layout->addWidget(fieldCaption(QStringLiteral("Prefix (ไม่เกิน 15 ตัวอักษร)"), card));
     m_prefix = new QLineEdit(card);
     m_prefix->setObjectName(QStringLiteral("serialPrefixField"));
     m_prefix->setMaxLength(int(SerialLabelState::kMaxPrefix));
     layout->addWidget(m_prefix);
     auto *prefixNotes = new QHBoxLayout;
-    prefixNotes->addWidget(serialPlain(QStringLiteral("ตัวอย่าง: 20260450"), QStringLiteral("hint"), card), 1);
-    m_prefixCounter = serialPlain(QString(), QStringLiteral("hint"), card);
+    prefixNotes->addWidget(detailkit::line(QStringLiteral("ตัวอย่าง: 20260450"), QStringLiteral("hint"), card), 1);
+    m_prefixCounter = detailkit::line(QString(), QStringLiteral("hint"), card);
     m_prefixCounter->setObjectName(QStringLiteral("serialPrefixCounter"));
     prefixNotes->addWidget(m_prefixCounter);
     layout->addLayout(prefixNotes);
@@ -264,16 +253,16 @@ QWidget *SerialBarcodePrintScreen::_buildPreview(QWidget *parent)
     QVBoxLayout *layout = nullptr;
     auto *card = settingsui::makeCard(parent, layout, QStringLiteral("serialPreviewCard"));
     m_previewCard = card;
-    m_previewTitle = serialPlain(QString(), QStringLiteral("subtitle"), card);
+    m_previewTitle = detailkit::line(QString(), QStringLiteral("subtitle"), card);
     m_previewTitle->setObjectName(QStringLiteral("serialPreviewTitle"));
     layout->addWidget(m_previewTitle);
     for (int i = 0; i < SerialLabelState::kPreviewCount; ++i) {
-        QLabel *rowLabel = serialPlain(QString(), QStringLiteral("code"), card);
+        QLabel *rowLabel = detailkit::line(QString(), QStringLiteral("code"), card);
         rowLabel->setObjectName(QStringLiteral("serialPreviewRow%1").arg(i));
         m_previewRows.append(rowLabel);
         layout->addWidget(rowLabel);
     }
-    m_more = serialPlain(QString(), QStringLiteral("mutedItalic"), card);
+    m_more = detailkit::line(QString(), QStringLiteral("mutedItalic"), card);
     m_more->setObjectName(QStringLiteral("serialPreviewMore"));
     layout->addWidget(m_more);
     return card;

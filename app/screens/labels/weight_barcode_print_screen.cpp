@@ -16,6 +16,7 @@
 #include "utils/number_format.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/page_scaffold.h"
 
@@ -36,15 +37,6 @@ using Kind = core::SnackBarHost::Kind;
 namespace {
 
 const QString kOwner = QStringLiteral("WeightBarcodePrintScreen");
-
-QLabel *weightPlain(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
-}
 
 QLabel *greyBox(int px, QWidget *parent)
 {
@@ -89,15 +81,16 @@ public:
         if (product.imageUrl && !product.imageUrl->isEmpty())
             core::runDetached(
                 loadTilePicture(ImageUrlHelper::getFullImageUrl(product.imageUrl), QPointer<QLabel>(picture)), kOwner);
-        QLabel *name = weightPlain(product.name, selected ? QStringLiteral("strong") : QStringLiteral("text"), this);
+        QLabel *name
+            = detailkit::line(product.name, selected ? QStringLiteral("strong") : QStringLiteral("text"), this);
         name->setWordWrap(true);
         name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
         layout->addWidget(name);
         layout->addWidget(
-            weightPlain(product.barcode && !product.barcode->isEmpty() ? *product.barcode : QStringLiteral("-"),
+            detailkit::line(product.barcode && !product.barcode->isEmpty() ? *product.barcode : QStringLiteral("-"),
                 QStringLiteral("caption"), this));
         layout->addWidget(
-            weightPlain(QStringLiteral("฿") + numfmt::formatFixed(product.price, 2) + QStringLiteral("/kg"),
+            detailkit::line(QStringLiteral("฿") + numfmt::formatFixed(product.price, 2) + QStringLiteral("/kg"),
                 QStringLiteral("success"), this));
     }
 
@@ -172,7 +165,7 @@ QWidget *WeightBarcodePrintScreen::_buildProductList(QWidget *parent)
     spinnerLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, spinnerPage), 0, Qt::AlignCenter);
     m_listStack->addWidget(spinnerPage);
 
-    QLabel *empty = weightPlain(QStringLiteral("ไม่มีสินค้าที่เปิดใช้งานการชั่งน้ำหนัก"), QStringLiteral("hint"), m_listStack);
+    QLabel *empty = detailkit::line(QStringLiteral("ไม่มีสินค้าที่เปิดใช้งานการชั่งน้ำหนัก"), QStringLiteral("hint"), m_listStack);
     empty->setObjectName(QStringLiteral("weightNoProducts"));
     empty->setAlignment(Qt::AlignCenter);
     m_listStack->addWidget(empty);
@@ -184,7 +177,7 @@ QWidget *WeightBarcodePrintScreen::_buildProductList(QWidget *parent)
     scaleIcon->setPixmap(
         CustomIcons::materialIcon(QStringLiteral("scale"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
     header->addWidget(scaleIcon);
-    m_listHeader = weightPlain(QString(), QStringLiteral("subtitle"), listPage);
+    m_listHeader = detailkit::line(QString(), QStringLiteral("subtitle"), listPage);
     m_listHeader->setObjectName(QStringLiteral("weightListHeader"));
     header->addWidget(m_listHeader, 1);
     listLayout->addLayout(header);
@@ -229,9 +222,9 @@ QWidget *WeightBarcodePrintScreen::_buildInfoSection(QWidget *parent)
     productRow->addWidget(settingsui::iconLabel(
         QStringLiteral("inventory_2"), AppTheme::kBarIconSize, QColor(AppTheme::kPrimary), productCard));
     auto *productText = new QVBoxLayout;
-    m_productName = weightPlain(QString(), QStringLiteral("strong"), productCard);
+    m_productName = detailkit::line(QString(), QStringLiteral("strong"), productCard);
     m_productName->setObjectName(QStringLiteral("weightProductName"));
-    m_productBarcode = weightPlain(QString(), QStringLiteral("muted"), productCard);
+    m_productBarcode = detailkit::line(QString(), QStringLiteral("muted"), productCard);
     productText->addWidget(m_productName);
     productText->addWidget(m_productBarcode);
     productRow->addLayout(productText, 1);
@@ -245,9 +238,9 @@ QWidget *WeightBarcodePrintScreen::_buildInfoSection(QWidget *parent)
     auto *weightHead = new QHBoxLayout;
     weightHead->addWidget(
         settingsui::iconLabel(QStringLiteral("scale"), AppTheme::kIconSize, QColor(AppTheme::kPrimary), weightCard));
-    weightHead->addWidget(weightPlain(QStringLiteral("น้ำหนักปัจจุบัน"), QStringLiteral("text"), weightCard), 1);
+    weightHead->addWidget(detailkit::line(QStringLiteral("น้ำหนักปัจจุบัน"), QStringLiteral("text"), weightCard), 1);
     weightLayout->addLayout(weightHead);
-    m_weight = weightPlain(QString(), QStringLiteral("weightFigure"), weightCard);
+    m_weight = detailkit::line(QString(), QStringLiteral("weightFigure"), weightCard);
     m_weight->setObjectName(QStringLiteral("weightFigure"));
     m_weight->setAlignment(Qt::AlignCenter);
     weightLayout->addWidget(m_weight);
@@ -255,7 +248,7 @@ QWidget *WeightBarcodePrintScreen::_buildInfoSection(QWidget *parent)
     auto *readingLayout = new QHBoxLayout(m_readingRow);
     readingLayout->addStretch(1);
     readingLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 16, m_readingRow));
-    readingLayout->addWidget(weightPlain(QStringLiteral("กำลังอ่าน..."), QStringLiteral("muted"), m_readingRow));
+    readingLayout->addWidget(detailkit::line(QStringLiteral("กำลังอ่าน..."), QStringLiteral("muted"), m_readingRow));
     readingLayout->addStretch(1);
     weightLayout->addWidget(m_readingRow);
     layout->addWidget(weightCard);
@@ -266,7 +259,7 @@ QWidget *WeightBarcodePrintScreen::_buildInfoSection(QWidget *parent)
     auto *messageRow = new QHBoxLayout(m_messageCard);
     messageRow->addWidget(settingsui::iconLabel(
         QStringLiteral("warning"), AppTheme::kIconSize, QColor(AppTheme::kDanger), m_messageCard));
-    m_message = weightPlain(QString(), QStringLiteral("error"), m_messageCard);
+    m_message = detailkit::line(QString(), QStringLiteral("error"), m_messageCard);
     m_message->setObjectName(QStringLiteral("weightMessage"));
     m_message->setWordWrap(true);
     messageRow->addWidget(m_message, 1);
@@ -286,7 +279,7 @@ QWidget *WeightBarcodePrintScreen::_buildPreviewSection(QWidget *parent)
     auto *qr = new QLabel(none);
     qr->setPixmap(CustomIcons::materialIcon(QStringLiteral("qr_code"), 80, QColor(AppTheme::kTextHint)));
     noneLayout->addWidget(qr, 0, Qt::AlignCenter);
-    QLabel *ask = weightPlain(QStringLiteral("เลือกสินค้าเพื่อดูตัวอย่างบาร์โค้ด"), QStringLiteral("hint"), none);
+    QLabel *ask = detailkit::line(QStringLiteral("เลือกสินค้าเพื่อดูตัวอย่างบาร์โค้ด"), QStringLiteral("hint"), none);
     ask->setObjectName(QStringLiteral("weightPreviewAsk"));
     noneLayout->addWidget(ask, 0, Qt::AlignCenter);
     noneLayout->addStretch(1);
@@ -296,24 +289,24 @@ QWidget *WeightBarcodePrintScreen::_buildPreviewSection(QWidget *parent)
     auto *layout = new QVBoxLayout(shown);
     layout->setSpacing(AppTheme::kGap);
     layout->addStretch(1);
-    m_previewName = weightPlain(QString(), QStringLiteral("title"), shown);
+    m_previewName = detailkit::line(QString(), QStringLiteral("title"), shown);
     m_previewName->setWordWrap(true);
     m_previewName->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_previewName);
-    m_barcode = weightPlain(QString(), QStringLiteral("barcodeText"), shown);
+    m_barcode = detailkit::line(QString(), QStringLiteral("barcodeText"), shown);
     m_barcode->setObjectName(QStringLiteral("weightPreviewBarcode"));
     m_barcode->setAlignment(Qt::AlignCenter);
     m_barcode->setWordWrap(true);
     layout->addWidget(m_barcode, 0, Qt::AlignCenter);
-    m_previewWeight = weightPlain(QString(), QStringLiteral("text"), shown);
+    m_previewWeight = detailkit::line(QString(), QStringLiteral("text"), shown);
     m_previewWeight->setObjectName(QStringLiteral("weightPreviewWeight"));
     m_previewWeight->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_previewWeight);
-    m_previewPrice = weightPlain(QString(), QStringLiteral("valueStrong"), shown);
+    m_previewPrice = detailkit::line(QString(), QStringLiteral("valueStrong"), shown);
     m_previewPrice->setObjectName(QStringLiteral("weightPreviewPrice"));
     m_previewPrice->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_previewPrice);
-    m_refusal = weightPlain(QString(), QStringLiteral("error"), shown);
+    m_refusal = detailkit::line(QString(), QStringLiteral("error"), shown);
     m_refusal->setObjectName(QStringLiteral("weightRefusal"));
     m_refusal->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_refusal);

@@ -239,20 +239,15 @@ ProductPinManagementScreen::ProductPinManagementScreen(core::AppScope &scope, QW
     m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(scaffold->body(), m_grid,
         listpage::StateTexts { QStringLiteral("pin"), QStringLiteral("เกิดข้อผิดพลาด"), QStringLiteral("ลองอีกครั้ง"),
             QStringLiteral("push_pin"), QString() }));
-    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(m_state.loadData()); });
+    connect(m_faces->retry, &QPushButton::clicked, this, [this] { core::runDetached(m_state.loadData(), kOwner); });
     scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
 
     connect(&m_state, &PinManagementState::changed, this, &ProductPinManagementScreen::refresh);
     refresh();
-    core::afterFrame(this, [this] { run(m_state.loadData()); });
+    core::afterFrame(this, [this] { core::runDetached(m_state.loadData(), kOwner); });
 }
 
 ProductPinManagementScreen::~ProductPinManagementScreen() = default;
-
-void ProductPinManagementScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
 
 void ProductPinManagementScreen::refresh()
 {
@@ -298,9 +293,9 @@ void ProductPinManagementScreen::tapped(const QModelIndex &index)
         return;
     const ProductPin pin = m_model->at(index.row());
     if (pin.productId)
-        run(showUnpinConfirmDialog(pin));
+        core::runDetached(showUnpinConfirmDialog(pin), kOwner);
     else
-        run(showPinProductDialog(pin.id));
+        core::runDetached(showPinProductDialog(pin.id), kOwner);
 }
 
 QCoro::Task<void> ProductPinManagementScreen::showPinProductDialog(qint64 position)

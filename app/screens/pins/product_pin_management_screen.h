@@ -52,7 +52,6 @@ private:
     void refresh();
     void layOutGrid();
     void tapped(const QModelIndex &index);
-    void run(QCoro::Task<void> task);
 
     PinManagementState m_state;
     PinModel *m_model = nullptr;

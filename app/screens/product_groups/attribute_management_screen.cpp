@@ -31,6 +31,8 @@ using productkit::showSnack;
 
 namespace {
 
+const QString kOwner = QStringLiteral("AttributeManagementScreen");
+
 QToolButton *iconButton(const QString &icon, const QString &tip, QRgb colour, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -137,7 +139,7 @@ AttributeManagementScreen::AttributeManagementScreen(core::AppScope &scope, QWid
     auto *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการคุณสมบัติสินค้า"));
     QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("attributeRefreshButton"));
-    connect(reload, &QToolButton::clicked, this, [this] { run(loadData()); });
+    connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(loadData(), kOwner); });
 
     m_body = new QStackedWidget(scaffold->body());
     scaffold->bodyLayout()->addWidget(m_body, 1);
@@ -151,7 +153,7 @@ AttributeManagementScreen::AttributeManagementScreen(core::AppScope &scope, QWid
     create->setObjectName(QStringLiteral("attributeCreateButton"));
     create->setIcon(
         QIcon(CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
-    connect(create, &QPushButton::clicked, this, [this] { run(createAttribute()); });
+    connect(create, &QPushButton::clicked, this, [this] { core::runDetached(createAttribute(), kOwner); });
     leftColumn->addWidget(create);
     auto *rows = new QWidget(left);
     m_attributeRows = new QVBoxLayout(rows);
@@ -174,15 +176,10 @@ AttributeManagementScreen::AttributeManagementScreen(core::AppScope &scope, QWid
 
     connect(&m_attributes, &core::ChangeNotifier::changed, this, [this] { refresh(); });
     refresh();
-    core::afterFrame(this, [this] { run(loadData()); });
+    core::afterFrame(this, [this] { core::runDetached(loadData(), kOwner); });
 }
 
 AttributeManagementScreen::~AttributeManagementScreen() = default;
-
-void AttributeManagementScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), QStringLiteral("AttributeManagementScreen"));
-}
 
 void AttributeManagementScreen::refresh()
 {
@@ -216,7 +213,8 @@ void AttributeManagementScreen::fillAttributes()
         line->addLayout(texts, 1);
         QToolButton *edit = iconButton(QStringLiteral("edit"), QStringLiteral("แก้ไข"), AppTheme::kTextSecondary, row);
         edit->setObjectName(QStringLiteral("attributeEditButton"));
-        connect(edit, &QToolButton::clicked, this, [this, attribute] { run(editAttribute(attribute)); });
+        connect(edit, &QToolButton::clicked, this,
+            [this, attribute] { core::runDetached(editAttribute(attribute), kOwner); });
         line->addWidget(edit);
         m_attributeRows->addWidget(row);
     }
@@ -246,7 +244,7 @@ void AttributeManagementScreen::fillValues()
     headerRow->addLayout(titles, 1);
     auto *add = new QPushButton(QStringLiteral("เพิ่มตัวเลือก"), header);
     add->setObjectName(QStringLiteral("attributeAddValueButton"));
-    connect(add, &QPushButton::clicked, this, [this] { run(addValue()); });
+    connect(add, &QPushButton::clicked, this, [this] { core::runDetached(addValue(), kOwner); });
     headerRow->addWidget(add);
     m_valuePane->addWidget(header);
 
@@ -262,7 +260,7 @@ void AttributeManagementScreen::fillValues()
             1);
         auto *first = new QPushButton(QStringLiteral("เพิ่มตัวเลือกแรก"));
         first->setObjectName(QStringLiteral("attributeFirstValueButton"));
-        connect(first, &QPushButton::clicked, this, [this] { run(addValue()); });
+        connect(first, &QPushButton::clicked, this, [this] { core::runDetached(addValue(), kOwner); });
         m_valuePane->addWidget(first, 0, Qt::AlignHCenter);
         return;
     }
@@ -279,11 +277,12 @@ void AttributeManagementScreen::fillValues()
         line->addWidget(detailkit::plain(value.value, QString(), card), 1);
         QToolButton *edit = iconButton(QStringLiteral("edit"), QStringLiteral("แก้ไข"), AppTheme::kTextSecondary, card);
         edit->setObjectName(QStringLiteral("valueEditButton"));
-        connect(edit, &QToolButton::clicked, this, [this, value] { run(editValue(value)); });
+        connect(edit, &QToolButton::clicked, this, [this, value] { core::runDetached(editValue(value), kOwner); });
         line->addWidget(edit);
         QToolButton *remove = iconButton(QStringLiteral("delete"), QStringLiteral("ลบ"), AppTheme::kDanger, card);
         remove->setObjectName(QStringLiteral("valueDeleteButton"));
-        connect(remove, &QToolButton::clicked, this, [this, value] { run(confirmDeleteValue(value)); });
+        connect(remove, &QToolButton::clicked, this,
+            [this, value] { core::runDetached(confirmDeleteValue(value), kOwner); });
         line->addWidget(remove);
         qobject_cast<QVBoxLayout *>(card->layout())->addLayout(line);
         m_valuePane->addWidget(card);

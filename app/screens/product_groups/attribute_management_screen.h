@@ -39,7 +39,6 @@ private:
     void refresh();
     void fillAttributes();
     void fillValues();
-    void run(QCoro::Task<void> task);
 
     AttributeProvider &m_attributes;
     std::optional<Attribute> m_selected;

@@ -32,6 +32,8 @@ using productkit::showSnack;
 
 namespace {
 
+const QString kOwner = QStringLiteral("ProductGroupFormScreen");
+
 // The two steps, the first current.
 QWidget *stepIndicator(QWidget *parent)
 {
@@ -85,24 +87,15 @@ ProductGroupFormScreen::ProductGroupFormScreen(core::AppScope &scope, QWidget *p
     connect(&m_categories, &core::ChangeNotifier::changed, this, [this] { refreshCategories(); });
     refreshCategories();
     rebuildCards();
-    core::afterFrame(this, [this] { run(loadData()); });
-}
-
-ProductGroupFormScreen::~ProductGroupFormScreen() = default;
-
-void ProductGroupFormScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), QStringLiteral("ProductGroupFormScreen"));
+    core::afterFrame(this, [this] { core::runDetached(loadData(), kOwner); });
 }
 
 QWidget *ProductGroupFormScreen::buildForm()
 {
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *body = new QVBoxLayout(content);
-    body->setSpacing(AppTheme::kGapLarge);
+    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(m_pages);
+    QScrollArea *scroll = formColumn.scroll;
+    QWidget *content = formColumn.content;
+    QVBoxLayout *body = formColumn.layout;
     body->addWidget(stepIndicator(content));
     body->addWidget(detailkit::plain(QStringLiteral("ข้อมูลทั่วไป"), QStringLiteral("sectionTitle"), content));
 
@@ -163,10 +156,9 @@ QWidget *ProductGroupFormScreen::buildForm()
     m_preview->setFixedHeight(48);
     m_preview->setIcon(
         QIcon(CustomIcons::materialIcon(QStringLiteral("preview"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
-    connect(m_preview, &QPushButton::clicked, this, [this] { run(onPreview()); });
+    connect(m_preview, &QPushButton::clicked, this, [this] { core::runDetached(onPreview(), kOwner); });
     body->addWidget(m_preview);
     body->addStretch(1);
-    scroll->setWidget(content);
     return scroll;
 }
 

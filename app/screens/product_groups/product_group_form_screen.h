@@ -27,7 +27,6 @@ class ProductGroupFormScreen final : public QWidget
 
 public:
     explicit ProductGroupFormScreen(core::AppScope &scope, QWidget *parent = nullptr);
-    ~ProductGroupFormScreen() override;
 
     const ProductGroupFormState &state() const { return m_state; }
     bool isLoading() const { return m_loading; }
@@ -50,7 +49,6 @@ private:
     void refreshCategories();
     void refreshPreviewButton();
     QCoro::Task<void> loadData();
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     AttributeProvider &m_attributes;

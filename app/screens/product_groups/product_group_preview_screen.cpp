@@ -31,6 +31,8 @@ using productkit::showSnack;
 
 namespace {
 
+const QString kOwner = QStringLiteral("ProductGroupPreviewScreen");
+
 using Column = VariantPreviewModel::Column;
 
 // The price and cost editors keep digits with at most two decimals and no sign.
@@ -118,7 +120,7 @@ ProductGroupPreviewScreen::ProductGroupPreviewScreen(
     footerRow->addLayout(footerText, 1);
     m_confirm = new QPushButton(footer);
     m_confirm->setObjectName(QStringLiteral("variantConfirmButton"));
-    connect(m_confirm, &QPushButton::clicked, this, [this] { run(onConfirmGenerate()); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { core::runDetached(onConfirmGenerate(), kOwner); });
     footerRow->addWidget(m_confirm);
     column->addWidget(footer);
     m_pages->addWidget(content);
@@ -131,14 +133,7 @@ ProductGroupPreviewScreen::ProductGroupPreviewScreen(
     m_pages->addWidget(nothing);
     showPage();
     refreshCounts();
-    core::afterFrame(this, [this] { run(loadPreview()); });
-}
-
-ProductGroupPreviewScreen::~ProductGroupPreviewScreen() = default;
-
-void ProductGroupPreviewScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), QStringLiteral("ProductGroupPreviewScreen"));
+    core::afterFrame(this, [this] { core::runDetached(loadPreview(), kOwner); });
 }
 
 QWidget *ProductGroupPreviewScreen::buildHeader()

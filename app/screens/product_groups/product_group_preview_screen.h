@@ -28,7 +28,6 @@ class ProductGroupPreviewScreen final : public QWidget
 public:
     ProductGroupPreviewScreen(
         core::AppScope &scope, qint64 groupId, QList<ProductGroupAttribute> attributes, QWidget *parent = nullptr);
-    ~ProductGroupPreviewScreen() override;
 
     const VariantPreviewState &state() const { return m_state; }
     bool isLoading() const { return m_loading; }
@@ -48,7 +47,6 @@ private:
     QWidget *buildHeader();
     void refreshCounts();
     void showPage();
-    void run(QCoro::Task<void> task);
 
     ProductGroupProvider &m_groups;
     qint64 m_groupId;

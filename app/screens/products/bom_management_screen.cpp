@@ -49,7 +49,7 @@ BomManagementScreen::BomManagementScreen(core::AppScope &scope, Product product,
     m_save->setObjectName(QStringLiteral("bomSaveButton"));
     AppTheme::setVariant(m_save, QStringLiteral("success"));
     m_scaffold->addActionWidget(m_save);
-    connect(m_save, &QPushButton::clicked, this, [this] { run(_saveBom()); });
+    connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(_saveBom(), kOwner); });
 
     QVBoxLayout *body = m_scaffold->bodyLayout();
     m_pages = new QStackedWidget(m_scaffold->body());
@@ -105,19 +105,14 @@ BomManagementScreen::BomManagementScreen(core::AppScope &scope, Product product,
     m_add = new QPushButton(QStringLiteral("เพิ่มวัตถุดิบ"), bottom);
     m_add->setObjectName(QStringLiteral("bomAddButton"));
     bottomRow->addWidget(m_add, 1);
-    connect(m_add, &QPushButton::clicked, this, [this] { run(_showAddMaterialDialog()); });
+    connect(m_add, &QPushButton::clicked, this, [this] { core::runDetached(_showAddMaterialDialog(), kOwner); });
     column->addWidget(bottom);
     m_pages->addWidget(content);
 
     connect(&m_holder, &core::ChangeNotifier::changed, this, &BomManagementScreen::refresh);
     refresh();
     // After the first frame: the load replaces whatever bill the holder held before.
-    QTimer::singleShot(0, this, [this] { run(_loadBomItems()); });
-}
-
-void BomManagementScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
+    QTimer::singleShot(0, this, [this] { core::runDetached(_loadBomItems(), kOwner); });
 }
 
 QWidget *BomManagementScreen::_buildProductHeader(QWidget *parent)
@@ -174,7 +169,7 @@ QWidget *BomManagementScreen::_buildBomItemCard(const BomItem &item, int index, 
         CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor::fromRgba(AppTheme::kDanger))));
     remove->setToolTip(QStringLiteral("ลบ"));
     AppTheme::setVariant(remove, QStringLiteral("icon"));
-    connect(remove, &QToolButton::clicked, this, [this, index] { run(_confirmDelete(index)); });
+    connect(remove, &QToolButton::clicked, this, [this, index] { core::runDetached(_confirmDelete(index), kOwner); });
     top->addWidget(remove, 0, Qt::AlignTop);
     rows->addLayout(top);
 

@@ -44,7 +44,6 @@ private:
     QWidget *_buildBomItemCard(const BomItem &item, int index, QWidget *parent);
     QWidget *_buildProductHeader(QWidget *parent);
     QWidget *_buildEmptyState(QWidget *parent);
-    void run(QCoro::Task<void> task);
 
     BomProvider &m_holder;
     Product m_product;

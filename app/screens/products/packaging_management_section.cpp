@@ -70,7 +70,8 @@ PackagingManagementSection::PackagingManagementSection(std::optional<Product> pr
     m_add = new QPushButton(QStringLiteral("เพิ่มหน่วยนับ"), this);
     m_add->setObjectName(QStringLiteral("packagingAddButton"));
     m_add->setIcon(CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
-    connect(m_add, &QPushButton::clicked, this, [this] { run(showPackagingDialog(std::nullopt)); });
+    connect(
+        m_add, &QPushButton::clicked, this, [this] { core::runDetached(showPackagingDialog(std::nullopt), kOwner); });
     header->addWidget(m_add);
     column->addLayout(header);
     column->addWidget(
@@ -90,15 +91,10 @@ PackagingManagementSection::PackagingManagementSection(std::optional<Product> pr
         m_packagings = std::move(formUnits);
     refreshRows();
     if (!isCreateMode())
-        core::afterFrame(this, [this] { run(loadPackagings()); });
+        core::afterFrame(this, [this] { core::runDetached(loadPackagings(), kOwner); });
 }
 
 PackagingManagementSection::~PackagingManagementSection() = default;
-
-void PackagingManagementSection::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
 
 void PackagingManagementSection::setLoading(bool loading)
 {
@@ -186,12 +182,13 @@ QWidget *PackagingManagementSection::buildRow(qsizetype index, const ProductPack
     auto *edit = rowAction(
         QStringLiteral("packaging_edit"), QStringLiteral("edit"), AppTheme::kPrimary, QStringLiteral("แก้ไข"), row);
     edit->setEnabled(!m_isLoading);
-    connect(edit, &QToolButton::clicked, this, [this, index] { run(showPackagingDialog(index)); });
+    connect(
+        edit, &QToolButton::clicked, this, [this, index] { core::runDetached(showPackagingDialog(index), kOwner); });
     line->addWidget(edit);
     auto *remove = rowAction(
         QStringLiteral("packaging_delete"), QStringLiteral("delete"), AppTheme::kDanger, QStringLiteral("ลบ"), row);
     remove->setEnabled(!m_isLoading);
-    connect(remove, &QToolButton::clicked, this, [this, index] { run(deletePackaging(index)); });
+    connect(remove, &QToolButton::clicked, this, [this, index] { core::runDetached(deletePackaging(index), kOwner); });
     line->addWidget(remove);
     return row;
 }
@@ -285,7 +282,7 @@ void PackagingManagementSection::finishChange(const std::optional<QString> &fail
     }
     showSnack(this, success, Kind::Success);
     m_isLoading = false;
-    run(loadPackagings());
+    core::runDetached(loadPackagings(), kOwner);
 }
 
 void PackagingManagementSection::showPrintBarcodeDialog(qsizetype index)

@@ -56,7 +56,6 @@ private:
     void finishChange(const std::optional<QString> &failure, const QString &success);
     void refreshRows();
     QWidget *buildRow(qsizetype index, const ProductPackaging &unit);
-    void run(QCoro::Task<void> task);
 
     std::optional<Product> m_product;
     std::optional<qint64> m_productId;

@@ -110,7 +110,7 @@ ProductFormScreen::ProductFormScreen(core::AppScope &scope, std::optional<Produc
     if (isEditing()) {
         m_stockButton = m_scaffold->addAction(QStringLiteral("inventory"), QStringLiteral("ดูสต็อก"));
         m_stockButton->setObjectName(QStringLiteral("productStockButton"));
-        connect(m_stockButton, &QToolButton::clicked, this, [this] { run(showStockLevels()); });
+        connect(m_stockButton, &QToolButton::clicked, this, [this] { core::runDetached(showStockLevels(), kOwner); });
         m_bomButton = m_scaffold->addAction(QStringLiteral("account_tree"), QStringLiteral("จัดการสูตรวัตถุดิบ"));
         m_bomButton->setObjectName(QStringLiteral("productBomButton"));
         connect(m_bomButton, &QToolButton::clicked, this, [this] {
@@ -119,23 +119,20 @@ ProductFormScreen::ProductFormScreen(core::AppScope &scope, std::optional<Produc
         });
         m_labelButton = m_scaffold->addAction(QStringLiteral("qr_code_scanner"), QStringLiteral("พิมพ์บาร์โค้ด"));
         m_labelButton->setObjectName(QStringLiteral("productLabelButton"));
-        connect(m_labelButton, &QToolButton::clicked, this, [this] { run(showPrintDialog()); });
+        connect(m_labelButton, &QToolButton::clicked, this, [this] { core::runDetached(showPrintDialog(), kOwner); });
         m_deleteButton = m_scaffold->addAction(QStringLiteral("delete"), QString());
         m_deleteButton->setObjectName(QStringLiteral("productDeleteButton"));
         m_deleteButton->setAccessibleName(QStringLiteral("Delete Product"));
-        connect(m_deleteButton, &QToolButton::clicked, this, [this] { run(deleteProduct()); });
+        connect(m_deleteButton, &QToolButton::clicked, this, [this] { core::runDetached(deleteProduct(), kOwner); });
     }
 
-    auto *scroll = new QScrollArea(m_scaffold->body());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(AppTheme::kGapLarge);
+    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(m_scaffold->body());
+    QScrollArea *scroll = formColumn.scroll;
+    QWidget *content = formColumn.content;
+    QVBoxLayout *column = formColumn.layout;
     column->addWidget(buildImageCard());
     buildFields(column);
     column->addStretch(1);
-    scroll->setWidget(content);
     m_scaffold->bodyLayout()->addWidget(scroll, 1);
 
     if (isEditing()) {
@@ -162,15 +159,10 @@ ProductFormScreen::ProductFormScreen(core::AppScope &scope, std::optional<Produc
     refreshTypeActions();
     refreshImage();
     refreshBusy();
-    core::afterFrame(this, [this] { run(loadAfterFirstFrame()); });
+    core::afterFrame(this, [this] { core::runDetached(loadAfterFirstFrame(), kOwner); });
 }
 
 ProductFormScreen::~ProductFormScreen() = default;
-
-void ProductFormScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
 
 QRadioButton *ProductFormScreen::typeButton(qint64 type) const
 {
@@ -202,7 +194,7 @@ QWidget *ProductFormScreen::buildImageCard()
     auto *pick = new QPushButton(QStringLiteral("เลือกรูปภาพ"), card);
     pick->setObjectName(QStringLiteral("productPickImage"));
     AppTheme::setVariant(pick, QStringLiteral("secondary"));
-    connect(pick, &QPushButton::clicked, this, [this] { run(pickImage()); });
+    connect(pick, &QPushButton::clicked, this, [this] { core::runDetached(pickImage(), kOwner); });
     buttons->addWidget(pick);
     m_removeImage = new QPushButton(QStringLiteral("ลบ"), card);
     m_removeImage->setObjectName(QStringLiteral("productRemoveImage"));
@@ -350,7 +342,7 @@ void ProductFormScreen::buildFields(QVBoxLayout *column)
     m_submit = new QPushButton(parent);
     m_submit->setObjectName(QStringLiteral("productSubmitButton"));
     m_submit->setFixedHeight(AppTheme::kProminentButtonHeight);
-    connect(m_submit, &QPushButton::clicked, this, [this] { run(saveProduct()); });
+    connect(m_submit, &QPushButton::clicked, this, [this] { core::runDetached(saveProduct(), kOwner); });
     column->addWidget(m_submit);
 }
 

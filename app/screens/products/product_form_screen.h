@@ -99,7 +99,6 @@ private:
     void fillCategories();
     void addPricelistFields(const QList<Pricelist> &lists);
     QCoro::Task<void> loadAfterFirstFrame();
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     ProductProvider &m_products;

@@ -15,6 +15,7 @@
 #include "utils/image_url_helper.h"
 #include "utils/product_group_list_rules.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/tap_row.h"
 
@@ -39,11 +40,6 @@ namespace {
 const core::Logger kLog { QStringLiteral("ProductGroupListTab") };
 enum Page { SpinnerPage, EmptyPage, NoMatchPage, ListPage };
 constexpr int kThumb = 50;
-
-QIcon icon(const QString &name, QRgb color = AppTheme::kTextMedium)
-{
-    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
-}
 
 QString failure()
 {
@@ -75,11 +71,7 @@ public:
 // A row's label in a variant of the theme, plain text.
 QLabel *line(const QString &text, const QString &variant, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
+    return detailkit::line(text, variant, parent);
 }
 
 // A tag with its icon: "สร้างแล้ว" / "ร่าง", "เปิดใช้งาน" / "ปิดใช้งาน".
@@ -133,7 +125,7 @@ ProductGroupListTab::ProductGroupListTab(core::AppScope &scope, QWidget *parent)
     hint->setAlignment(Qt::AlignCenter);
     empty->addWidget(hint);
     m_createButton = new QPushButton(
-        icon(QStringLiteral("add"), AppTheme::kOnPrimary), QStringLiteral("สร้างกลุ่มสินค้าแรก"), m_emptyPage);
+        detailkit::icon(QStringLiteral("add"), AppTheme::kOnPrimary), QStringLiteral("สร้างกลุ่มสินค้าแรก"), m_emptyPage);
     m_createButton->setObjectName(QStringLiteral("groupCreateFirst"));
     connect(m_createButton, &QPushButton::clicked, this, [this] { run(navigateToCreate()); });
     empty->addWidget(m_createButton, 0, Qt::AlignCenter);
@@ -177,8 +169,8 @@ QWidget *ProductGroupListTab::buildSearchBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppTheme::kGap);
-    auto *attributes
-        = new QPushButton(icon(QStringLiteral("tune"), AppTheme::kPrimary), QStringLiteral("คุณสมบัติสินค้า"), bar);
+    auto *attributes = new QPushButton(
+        detailkit::icon(QStringLiteral("tune"), AppTheme::kPrimary), QStringLiteral("คุณสมบัติสินค้า"), bar);
     attributes->setObjectName(QStringLiteral("groupAttributesButton"));
     AppTheme::setVariant(attributes, QStringLiteral("secondary"));
     connect(attributes, &QPushButton::clicked, this, [this] {
@@ -206,14 +198,15 @@ QWidget *ProductGroupListTab::buildSearchBar()
     connect(m_searchField, &QLineEdit::returnPressed, this, &ProductGroupListTab::onSearch);
     row->addWidget(m_searchField, 1);
 
-    auto *search = new QPushButton(icon(QStringLiteral("search"), AppTheme::kOnPrimary), QStringLiteral("ค้นหา"), bar);
+    auto *search
+        = new QPushButton(detailkit::icon(QStringLiteral("search"), AppTheme::kOnPrimary), QStringLiteral("ค้นหา"), bar);
     search->setObjectName(QStringLiteral("groupSearchButton"));
     connect(search, &QPushButton::clicked, this, &ProductGroupListTab::onSearch);
     row->addWidget(search);
 
     m_clearButton = new QToolButton(bar);
     m_clearButton->setObjectName(QStringLiteral("groupClearSearch"));
-    m_clearButton->setIcon(icon(QStringLiteral("clear")));
+    m_clearButton->setIcon(detailkit::icon(QStringLiteral("clear")));
     m_clearButton->setToolTip(QStringLiteral("ล้างการค้นหา"));
     m_clearButton->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     connect(m_clearButton, &QToolButton::clicked, this, [this] {
@@ -227,7 +220,7 @@ QWidget *ProductGroupListTab::buildSearchBar()
 
     m_refreshButton = new QToolButton(bar);
     m_refreshButton->setObjectName(QStringLiteral("groupRefreshButton"));
-    m_refreshButton->setIcon(icon(QStringLiteral("refresh")));
+    m_refreshButton->setIcon(detailkit::icon(QStringLiteral("refresh")));
     m_refreshButton->setToolTip(QStringLiteral("โหลดข้อมูลใหม่จาก API และอัปเดต cache"));
     m_refreshButton->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(reloadWithCache()); });
@@ -298,12 +291,12 @@ QWidget *ProductGroupListTab::buildRow(const ProductGroup &group)
 
     auto *more = new QToolButton(card);
     more->setObjectName(QStringLiteral("groupMenuButton"));
-    more->setIcon(icon(QStringLiteral("more_vert")));
+    more->setIcon(detailkit::icon(QStringLiteral("more_vert")));
     more->setPopupMode(QToolButton::InstantPopup);
     more->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     auto *menu = new QMenu(more);
     const auto add = [&](const QString &value, const QString &text, const QString &iconName, QRgb color) {
-        QAction *action = menu->addAction(icon(iconName, color), text);
+        QAction *action = menu->addAction(detailkit::icon(iconName, color), text);
         action->setData(value);
         return action;
     };

@@ -15,6 +15,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -45,11 +46,6 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("ProductListScreen") };
 enum ContentPage { LoadingPage, ErrorPage, ListPage, EmptyPage };
-
-QIcon icon(const QString &name, QRgb color = AppTheme::kTextMedium)
-{
-    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
-}
 
 } // namespace
 
@@ -149,7 +145,7 @@ QWidget *ProductListScreen::buildProductTab()
     m_bulkCount->setObjectName(QStringLiteral("productBulkCount"));
     AppTheme::setVariant(m_bulkCount, QStringLiteral("strong"));
     bulkRow->addWidget(m_bulkCount, 1);
-    m_bulkCancel = new QPushButton(icon(QStringLiteral("clear")), QStringLiteral("ยกเลิก"), m_bulkBar);
+    m_bulkCancel = new QPushButton(detailkit::icon(QStringLiteral("clear")), QStringLiteral("ยกเลิก"), m_bulkBar);
     m_bulkCancel->setObjectName(QStringLiteral("productBulkCancel"));
     AppTheme::setVariant(m_bulkCancel, QStringLiteral("text"));
     connect(m_bulkCancel, &QPushButton::clicked, this, [this] {
@@ -157,8 +153,8 @@ QWidget *ProductListScreen::buildProductTab()
         refreshSelectionViews();
     });
     bulkRow->addWidget(m_bulkCancel);
-    m_bulkButton = new QPushButton(
-        icon(QStringLiteral("visibility_off"), AppTheme::kOnPrimary), QStringLiteral("ปิดใช้งานสินค้าที่เลือก"), m_bulkBar);
+    m_bulkButton = new QPushButton(detailkit::icon(QStringLiteral("visibility_off"), AppTheme::kOnPrimary),
+        QStringLiteral("ปิดใช้งานสินค้าที่เลือก"), m_bulkBar);
     m_bulkButton->setObjectName(QStringLiteral("productBulkDeactivate"));
     AppTheme::setVariant(m_bulkButton, QStringLiteral("warning"));
     connect(m_bulkButton, &QPushButton::clicked, this, [this] { run(bulkDeactivateProducts()); });
@@ -362,13 +358,13 @@ void ProductListScreen::onRowClicked(const QModelIndex &index)
     for (const QString &action : rowActions(product)) {
         QAction *entry = nullptr;
         if (action == u"edit")
-            entry = menu->addAction(icon(QStringLiteral("edit")), QStringLiteral("แก้ไข"));
+            entry = menu->addAction(detailkit::icon(QStringLiteral("edit")), QStringLiteral("แก้ไข"));
         else if (action == u"bom")
-            entry = menu->addAction(
-                icon(QStringLiteral("account_tree"), AppTheme::kAccentPurple), QStringLiteral("จัดการสูตรวัตถุดิบ"));
+            entry = menu->addAction(detailkit::icon(QStringLiteral("account_tree"), AppTheme::kAccentPurple),
+                QStringLiteral("จัดการสูตรวัตถุดิบ"));
         else
             entry = menu->addAction(
-                icon(product.isActive ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
+                detailkit::icon(product.isActive ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
                     product.isActive ? AppTheme::kWarning : AppTheme::kSuccess),
                 product.isActive ? QStringLiteral("ปิดใช้งาน") : QStringLiteral("เปิดใช้งาน"));
         entry->setData(action);

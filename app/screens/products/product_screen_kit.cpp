@@ -91,12 +91,7 @@ QFrame *card(QWidget *parent)
 
 QLabel *text(const QString &value, const QString &variant, QWidget *parent)
 {
-    auto *label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
+    return detailkit::plain(value, variant, parent);
 }
 
 QLabel *bigIcon(const QString &name, QRgb color, QWidget *parent, int px)

@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/list_page_kit.h"
@@ -42,15 +43,7 @@ using Field = PromotionFormState::Field;
 
 namespace {
 
-QString promotionFormT(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
-QIcon formIcon(const QString &name, QRgb color = AppTheme::kTextMedium)
-{
-    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
-}
+const QString kOwner = QStringLiteral("PromotionFormScreen");
 
 QLabel *formLabel(const QString &text, const QString &variant, QWidget *parent)
 {
@@ -88,15 +81,16 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
 {
     setObjectName(QStringLiteral("PromotionFormScreen"));
     auto *scaffold = PageScaffold::fill(this,
-        promotionFormT(m_state->isEditMode() ? QStringLiteral("edit_promotion") : QStringLiteral("create_promotion")));
+        TranslationExtension::tr(
+            m_state->isEditMode() ? QStringLiteral("edit_promotion") : QStringLiteral("create_promotion")));
     if (promotion) {
         const bool enabled = promotion->isEnable;
         m_status = scaffold->addAction(enabled ? QStringLiteral("toggle_on") : QStringLiteral("toggle_off"),
             enabled ? QStringLiteral("ปิดใช้งานโปรโมชั่น") : QStringLiteral("เปิดใช้งานโปรโมชั่น"));
         m_status->setObjectName(QStringLiteral("promotionStatusSwitch"));
-        m_status->setIcon(formIcon(enabled ? QStringLiteral("toggle_on") : QStringLiteral("toggle_off"),
+        m_status->setIcon(detailkit::icon(enabled ? QStringLiteral("toggle_on") : QStringLiteral("toggle_off"),
             enabled ? AppTheme::kSuccess : AppTheme::kTextHint));
-        connect(m_status, &QToolButton::clicked, this, [this] { run(toggleStatus()); });
+        connect(m_status, &QToolButton::clicked, this, [this] { core::runDetached(toggleStatus(), kOwner); });
     }
 
     m_pages = new QStackedWidget(scaffold->body());
@@ -127,7 +121,7 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
     auto *sellColumn = new QVBoxLayout(m_sellRow);
     sellColumn->setContentsMargins(0, 0, 0, 0);
     sellColumn->addWidget(formLabel(QStringLiteral("สินค้าที่ขาย (ถ้ามี)"), QStringLiteral("fieldLabel"), m_sellRow));
-    auto *sellBox = new TapRow([this] { run(selectSellProduct()); }, m_sellRow);
+    auto *sellBox = new TapRow([this] { core::runDetached(selectSellProduct(), kOwner); }, m_sellRow);
     sellBox->setObjectName(QStringLiteral("promotionSellProduct"));
     auto *sellLine = new QHBoxLayout(sellBox);
     m_sellText = formLabel(QString(), QString(), sellBox);
@@ -135,7 +129,7 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
     sellLine->addWidget(m_sellText, 1);
     m_sellClear = new QToolButton(sellBox);
     m_sellClear->setObjectName(QStringLiteral("promotionSellProductClear"));
-    m_sellClear->setIcon(formIcon(QStringLiteral("clear")));
+    m_sellClear->setIcon(detailkit::icon(QStringLiteral("clear")));
     m_sellClear->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     connect(m_sellClear, &QToolButton::clicked, this, [this] { m_state->clearSellProduct(); });
     sellLine->addWidget(m_sellClear);
@@ -180,7 +174,7 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
         auto *timeColumn = new QVBoxLayout;
         timeColumn->addWidget(formLabel(start ? QStringLiteral("เวลาเริ่มต้น") : QStringLiteral("เวลาสิ้นสุด"),
             QStringLiteral("fieldLabel"), m_selectBox));
-        auto *box = new TapRow([this, start] { run(selectTime(start)); }, m_selectBox);
+        auto *box = new TapRow([this, start] { core::runDetached(selectTime(start), kOwner); }, m_selectBox);
         box->setObjectName(start ? QStringLiteral("promotionStartTime") : QStringLiteral("promotionEndTime"));
         auto *line = new QHBoxLayout(box);
         auto *clock = new QLabel(box);
@@ -202,7 +196,7 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
         auto *dateColumn = new QVBoxLayout;
         dateColumn->addWidget(formLabel(
             start ? QStringLiteral("วันที่เริ่มต้น *") : QStringLiteral("วันที่สิ้นสุด *"), QStringLiteral("fieldLabel"), form));
-        auto *box = new TapRow([this, start] { run(selectDate(start)); }, form);
+        auto *box = new TapRow([this, start] { core::runDetached(selectDate(start), kOwner); }, form);
         box->setObjectName(start ? QStringLiteral("promotionStartDate") : QStringLiteral("promotionEndDate"));
         auto *line = new QHBoxLayout(box);
         QLabel *text = formLabel(QString(), QString(), box);
@@ -227,25 +221,20 @@ PromotionFormScreen::PromotionFormScreen(core::AppScope &scope, std::optional<Pr
     auto *bar = new QFrame(scaffold->body());
     AppTheme::setVariant(bar, QStringLiteral("panel"));
     auto *barRow = new QHBoxLayout(bar);
-    m_save = new QPushButton(
-        promotionFormT(m_state->isEditMode() ? QStringLiteral("save_changes") : QStringLiteral("create_promotion")),
+    m_save = new QPushButton(TranslationExtension::tr(m_state->isEditMode() ? QStringLiteral("save_changes")
+                                                                            : QStringLiteral("create_promotion")),
         bar);
     m_save->setObjectName(QStringLiteral("promotionSaveButton"));
-    connect(m_save, &QPushButton::clicked, this, [this] { run(submit()); });
+    connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(submit(), kOwner); });
     barRow->addWidget(m_save, 1);
     scaffold->bodyLayout()->addWidget(bar);
 
     connect(m_state.get(), &core::ChangeNotifier::changed, this, [this] { refresh(); });
     refresh();
-    core::afterFrame(this, [this] { run(m_state->open()); });
+    core::afterFrame(this, [this] { core::runDetached(m_state->open(), kOwner); });
 }
 
 PromotionFormScreen::~PromotionFormScreen() = default;
-
-void PromotionFormScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), QStringLiteral("PromotionFormScreen"));
-}
 
 std::optional<QString> PromotionFormScreen::fieldMessage(const QString &key) const
 {
@@ -318,7 +307,7 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
     const bool sets = type == 7;
     auto *header = new QHBoxLayout;
     header->addWidget(formLabel(PromotionFormState::sectionTitle(type), QStringLiteral("sectionTitle"), parent), 1);
-    auto *add = new QPushButton(formIcon(QStringLiteral("add"), AppTheme::kOnPrimary),
+    auto *add = new QPushButton(detailkit::icon(QStringLiteral("add"), AppTheme::kOnPrimary),
         sets ? QStringLiteral("เพิ่มเซต") : QStringLiteral("เพิ่มแถว"), parent);
     add->setObjectName(QStringLiteral("promotionAddRow"));
     connect(add, &QPushButton::clicked, this, [this] { m_state->addRow(); });
@@ -348,7 +337,7 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
         top->addWidget(heading, 1);
         auto *remove = new QToolButton(card);
         remove->setObjectName(QStringLiteral("promotionRemoveRow"));
-        remove->setIcon(formIcon(QStringLiteral("delete"), AppTheme::kDanger));
+        remove->setIcon(detailkit::icon(QStringLiteral("delete"), AppTheme::kDanger));
         remove->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
         connect(remove, &QToolButton::clicked, this, [this, i] { m_state->removeRow(i); });
         top->addWidget(remove);
@@ -379,7 +368,8 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
         switch (type) {
         case 1:
             chooser(rowColumn, QStringLiteral("สินค้า *"), row.itemName, QStringLiteral("เลือกสินค้า"),
-                QStringLiteral("promotionItem"), [this, i] { run(selectForRow(i, QStringLiteral("item"))); });
+                QStringLiteral("promotionItem"),
+                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("item")), kOwner); });
             number(Field::Points, QStringLiteral("จำนวนแต้มที่ใช้ *"), QStringLiteral("แต้ม"));
             break;
         case 2:
@@ -388,16 +378,19 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
             break;
         case 3:
             chooser(rowColumn, QStringLiteral("สินค้าเงื่อนไข *"), row.itemName, QStringLiteral("เลือกสินค้า"),
-                QStringLiteral("promotionItem"), [this, i] { run(selectForRow(i, QStringLiteral("item"))); });
+                QStringLiteral("promotionItem"),
+                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("item")), kOwner); });
             number(Field::Qty, QStringLiteral("จำนวนของสินค้าเงื่อนไข *"), QStringLiteral("ชิ้น"));
             chooser(rowColumn, QStringLiteral("สินค้าถูกกระทำการลด *"), row.actionName, QStringLiteral("เลือกสินค้า"),
-                QStringLiteral("promotionAction"), [this, i] { run(selectForRow(i, QStringLiteral("action"))); });
+                QStringLiteral("promotionAction"),
+                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("action")), kOwner); });
             discountChoice();
             number(Field::Amount, QStringLiteral("จำนวนการลด *"), unit);
             break;
         case 4:
             chooser(rowColumn, QStringLiteral("กลุ่มสินค้าเงื่อนไข *"), row.itemName, QStringLiteral("เลือกกลุ่มสินค้า"),
-                QStringLiteral("promotionItem"), [this, i] { run(selectForRow(i, QStringLiteral("item"))); });
+                QStringLiteral("promotionItem"),
+                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("item")), kOwner); });
             number(Field::Qty, QStringLiteral("จำนวนของสินค้าเงื่อนไข *"), QStringLiteral("ชิ้น"));
             discountChoice();
             number(Field::Amount, QStringLiteral("จำนวนการลด *"), unit);
@@ -408,7 +401,8 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
             break;
         case 6:
             chooser(rowColumn, QStringLiteral("หมวดหมู่สินค้าเงื่อนไข *"), row.itemName, QStringLiteral("เลือกหมวดหมู่"),
-                QStringLiteral("promotionItem"), [this, i] { run(selectForRow(i, QStringLiteral("item"))); });
+                QStringLiteral("promotionItem"),
+                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("item")), kOwner); });
             discountChoice();
             number(Field::Amount, QStringLiteral("จำนวนการลด *"), unit);
             break;
@@ -418,11 +412,12 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
             auto *setColumn = new QVBoxLayout(setBox);
             auto *setHeader = new QHBoxLayout;
             setHeader->addWidget(formLabel(QStringLiteral("สินค้าในเซต *"), QStringLiteral("strong"), setBox), 1);
-            auto *addProduct = new QPushButton(formIcon(QStringLiteral("add")), QStringLiteral("เพิ่มสินค้า"), setBox);
+            auto *addProduct
+                = new QPushButton(detailkit::icon(QStringLiteral("add")), QStringLiteral("เพิ่มสินค้า"), setBox);
             addProduct->setObjectName(QStringLiteral("promotionSetAdd"));
             AppTheme::setVariant(addProduct, QStringLiteral("text"));
-            connect(
-                addProduct, &QPushButton::clicked, this, [this, i] { run(selectForRow(i, QStringLiteral("set"))); });
+            connect(addProduct, &QPushButton::clicked, this,
+                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("set")), kOwner); });
             setHeader->addWidget(addProduct);
             setColumn->addLayout(setHeader);
             if (row.productSet.isEmpty())
@@ -436,7 +431,7 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
                     1);
                 auto *drop = new QToolButton(setBox);
                 drop->setObjectName(QStringLiteral("promotionSetRemove_%1").arg(id));
-                drop->setIcon(formIcon(QStringLiteral("close")));
+                drop->setIcon(detailkit::icon(QStringLiteral("close")));
                 drop->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
                 connect(drop, &QToolButton::clicked, this, [this, i, id] { m_state->removeFromSet(i, id); });
                 line->addWidget(drop);
@@ -461,10 +456,10 @@ void PromotionFormScreen::buildPackage(QVBoxLayout *column)
         PromotionFormState::kPeriodKey, [this](const QString &text) { m_state->setPeriodText(text); });
     auto *header = new QHBoxLayout;
     header->addWidget(formLabel(QStringLiteral("รายการสินค้าในแพคเกจ"), QStringLiteral("strong"), parent), 1);
-    auto *add
-        = new QPushButton(formIcon(QStringLiteral("add"), AppTheme::kOnPrimary), QStringLiteral("เพิ่มสินค้า"), parent);
+    auto *add = new QPushButton(
+        detailkit::icon(QStringLiteral("add"), AppTheme::kOnPrimary), QStringLiteral("เพิ่มสินค้า"), parent);
     add->setObjectName(QStringLiteral("promotionPackageAdd"));
-    connect(add, &QPushButton::clicked, this, [this] { run(addPackageProduct()); });
+    connect(add, &QPushButton::clicked, this, [this] { core::runDetached(addPackageProduct(), kOwner); });
     header->addWidget(add);
     column->addLayout(header);
     auto *table = new QFrame(parent);
@@ -495,7 +490,7 @@ void PromotionFormScreen::buildPackage(QVBoxLayout *column)
         grid->addWidget(qty, i + 1, 1);
         auto *remove = new QToolButton(table);
         remove->setObjectName(QStringLiteral("promotionPackageRemove"));
-        remove->setIcon(formIcon(QStringLiteral("delete"), AppTheme::kDanger));
+        remove->setIcon(detailkit::icon(QStringLiteral("delete"), AppTheme::kDanger));
         remove->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
         connect(remove, &QToolButton::clicked, this, [this, i] { m_state->removePackageProduct(i); });
         grid->addWidget(remove, i + 1, 2);

@@ -61,7 +61,6 @@ private:
         const QString &errorKey, std::function<void(const QString &)> store);
     // The outcome's snack bar; the form closes when it is done.
     void closeWith(bool done, const QString &message);
-    void run(QCoro::Task<void> task);
 
     std::unique_ptr<PromotionFormState> m_state;
     QHash<QString, QString> m_errors;

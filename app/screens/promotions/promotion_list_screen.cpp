@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "utils/promotion_list_rules.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -31,17 +32,9 @@ using productkit::showSnack;
 
 namespace {
 
-QString promotionListT(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
+const QString kOwner = QStringLiteral("PromotionListScreen");
 
 enum Page { SpinnerPage, ErrorPage, EmptyPage, ListPage };
-
-QIcon promotionIcon(const QString &name, QRgb color = AppTheme::kTextMedium)
-{
-    return QIcon(CustomIcons::materialIcon(name, AppTheme::kIconSize, QColor::fromRgba(color)));
-}
 
 } // namespace
 
@@ -51,23 +44,23 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     , m_provider(scope.get<PromotionProvider>())
 {
     setObjectName(QStringLiteral("PromotionListScreen"));
-    auto *scaffold = PageScaffold::fill(this, promotionListT(QStringLiteral("promotion_management")));
+    auto *scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("promotion_management")));
     QToolButton *refreshButton
-        = scaffold->addAction(QStringLiteral("refresh"), promotionListT(QStringLiteral("refresh")));
+        = scaffold->addAction(QStringLiteral("refresh"), TranslationExtension::tr(QStringLiteral("refresh")));
     refreshButton->setObjectName(QStringLiteral("promotionRefreshButton"));
-    connect(refreshButton, &QToolButton::clicked, this, [this] { run(loadPromotions()); });
+    connect(refreshButton, &QToolButton::clicked, this, [this] { core::runDetached(loadPromotions(), kOwner); });
 
     auto *strip = new QFrame(scaffold->body());
     AppTheme::setVariant(strip, QStringLiteral("card"));
     auto *searchRow = new QHBoxLayout(strip);
     m_search = new QLineEdit(strip);
     m_search->setObjectName(QStringLiteral("promotionSearchField"));
-    m_search->setPlaceholderText(promotionListT(QStringLiteral("search_promotion")));
-    m_search->addAction(promotionIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    m_search->setPlaceholderText(TranslationExtension::tr(QStringLiteral("search_promotion")));
+    m_search->addAction(detailkit::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     searchRow->addWidget(m_search, 1);
     m_clear = new QToolButton(strip);
     m_clear->setObjectName(QStringLiteral("promotionSearchClear"));
-    m_clear->setIcon(promotionIcon(QStringLiteral("clear")));
+    m_clear->setIcon(detailkit::icon(QStringLiteral("clear")));
     m_clear->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     m_clear->hide();
     searchRow->addWidget(m_clear);
@@ -75,9 +68,10 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_clear->setVisible(!text.isEmpty());
         if (text.isEmpty())
-            run(searchPromotions(QString()));
+            core::runDetached(searchPromotions(QString()), kOwner);
     });
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { run(searchPromotions(m_search->text())); });
+    connect(m_search, &QLineEdit::returnPressed, this,
+        [this] { core::runDetached(searchPromotions(m_search->text()), kOwner); });
     connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
 
     m_total = productkit::text(QString(), QStringLiteral("muted"), scaffold->body());
@@ -94,10 +88,10 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     m_error->setObjectName(QStringLiteral("promotionErrorText"));
     m_error->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(m_error);
-    auto *retry = new QPushButton(promotionIcon(QStringLiteral("refresh"), AppTheme::kOnPrimary),
-        promotionListT(QStringLiteral("try_again_button")), errorPage);
+    auto *retry = new QPushButton(detailkit::icon(QStringLiteral("refresh"), AppTheme::kOnPrimary),
+        TranslationExtension::tr(QStringLiteral("try_again_button")), errorPage);
     retry->setObjectName(QStringLiteral("promotionRetryButton"));
-    connect(retry, &QPushButton::clicked, this, [this] { run(loadPromotions()); });
+    connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(loadPromotions(), kOwner); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     m_pages->addWidget(errorPage);
@@ -112,25 +106,20 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
     m_pages->addWidget(scroll);
     scaffold->bodyLayout()->addWidget(m_pages, 1);
 
-    m_create = listpage::makeAddButton(this, QStringLiteral("add"), promotionListT(QStringLiteral("create_promotion")),
-        QStringLiteral("promotionCreateButton"));
-    m_create->setText(promotionListT(QStringLiteral("create_promotion")));
+    m_create = listpage::makeAddButton(this, QStringLiteral("add"),
+        TranslationExtension::tr(QStringLiteral("create_promotion")), QStringLiteral("promotionCreateButton"));
+    m_create->setText(TranslationExtension::tr(QStringLiteral("create_promotion")));
     // An extended button: as wide as its icon and text.
     m_create->setFixedWidth(m_create->sizeHint().width() + 2 * AppTheme::kGapLarge);
     FloatingButtonAnchor::attach(m_create, m_pages);
-    connect(m_create, &QPushButton::clicked, this, [this] { run(navigateToForm(std::nullopt)); });
+    connect(m_create, &QPushButton::clicked, this, [this] { core::runDetached(navigateToForm(std::nullopt), kOwner); });
 
     connect(&m_provider, &core::ChangeNotifier::changed, this, [this] { refresh(); });
     refresh();
-    core::afterFrame(this, [this] { run(loadPromotions()); });
+    core::afterFrame(this, [this] { core::runDetached(loadPromotions(), kOwner); });
 }
 
 PromotionListScreen::~PromotionListScreen() = default;
-
-void PromotionListScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), QStringLiteral("PromotionListScreen"));
-}
 
 void PromotionListScreen::refresh()
 {
@@ -164,7 +153,7 @@ void PromotionListScreen::refresh()
 
 QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
 {
-    auto *card = new TapRow([this, promotion] { run(navigateToForm(promotion)); }, nullptr);
+    auto *card = new TapRow([this, promotion] { core::runDetached(navigateToForm(promotion), kOwner); }, nullptr);
     card->setObjectName(QStringLiteral("promotionCard_%1").arg(promotion.id));
     AppTheme::setVariant(card, QStringLiteral("card"));
     auto *column = new QVBoxLayout(card);
@@ -185,28 +174,30 @@ QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
 
     auto *more = new QToolButton(card);
     more->setObjectName(QStringLiteral("promotionMenuButton"));
-    more->setIcon(promotionIcon(QStringLiteral("more_vert")));
+    more->setIcon(detailkit::icon(QStringLiteral("more_vert")));
     more->setPopupMode(QToolButton::InstantPopup);
     more->setMinimumSize(AppTheme::kTouchTarget, AppTheme::kTouchTarget);
     auto *menu = new QMenu(more);
-    QAction *edit = menu->addAction(promotionIcon(QStringLiteral("edit")), promotionListT(QStringLiteral("edit")));
+    QAction *edit
+        = menu->addAction(detailkit::icon(QStringLiteral("edit")), TranslationExtension::tr(QStringLiteral("edit")));
     edit->setData(QStringLiteral("edit"));
     QAction *toggle = promotion.isEnable
-        ? menu->addAction(promotionIcon(QStringLiteral("toggle_off"), AppTheme::kWarning), QStringLiteral("ปิดการใช้งาน"))
+        ? menu->addAction(
+            detailkit::icon(QStringLiteral("toggle_off"), AppTheme::kWarning), QStringLiteral("ปิดการใช้งาน"))
         : menu->addAction(
-            promotionIcon(QStringLiteral("toggle_on"), AppTheme::kSuccess), QStringLiteral("เปิดการใช้งาน"));
+            detailkit::icon(QStringLiteral("toggle_on"), AppTheme::kSuccess), QStringLiteral("เปิดการใช้งาน"));
     toggle->setData(QStringLiteral("toggle_status"));
-    QAction *remove = menu->addAction(
-        promotionIcon(QStringLiteral("delete"), AppTheme::kDanger), promotionListT(QStringLiteral("delete")));
+    QAction *remove = menu->addAction(detailkit::icon(QStringLiteral("delete"), AppTheme::kDanger),
+        TranslationExtension::tr(QStringLiteral("delete")));
     remove->setData(QStringLiteral("delete"));
     connect(menu, &QMenu::triggered, this, [this, promotion](QAction *chosen) {
         const QString value = chosen->data().toString();
         if (value == u"edit")
-            run(navigateToForm(promotion));
+            core::runDetached(navigateToForm(promotion), kOwner);
         else if (value == u"toggle_status")
-            run(togglePromotionStatus(promotion.id, promotion.promotionName, promotion.isEnable));
+            core::runDetached(togglePromotionStatus(promotion.id, promotion.promotionName, promotion.isEnable), kOwner);
         else
-            run(deletePromotion(promotion.id, promotion.promotionName));
+            core::runDetached(deletePromotion(promotion.id, promotion.promotionName), kOwner);
     });
     more->setMenu(menu);
     top->addWidget(more, 0, Qt::AlignTop);
@@ -249,10 +240,10 @@ QCoro::Task<void> PromotionListScreen::togglePromotionStatus(qint64 id, QString 
     const QPointer<PromotionListScreen> alive(this);
     productkit::Question question;
     question.objectName = QStringLiteral("promotionToggleQuestion");
-    question.title = promotionListT(QStringLiteral("confirm"));
+    question.title = TranslationExtension::tr(QStringLiteral("confirm"));
     question.text = promolist::toggleQuestion(name, enabled);
-    question.cancelLabel = promotionListT(QStringLiteral("cancel"));
-    question.confirmLabel = promotionListT(QStringLiteral("confirm"));
+    question.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
+    question.confirmLabel = TranslationExtension::tr(QStringLiteral("confirm"));
     question.confirmVariant = QString();
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)
@@ -268,10 +259,10 @@ QCoro::Task<void> PromotionListScreen::deletePromotion(qint64 id, QString name)
     const QPointer<PromotionListScreen> alive(this);
     productkit::Question question;
     question.objectName = QStringLiteral("promotionDeleteQuestion");
-    question.title = promotionListT(QStringLiteral("confirm"));
+    question.title = TranslationExtension::tr(QStringLiteral("confirm"));
     question.text = promolist::deleteQuestion(name);
-    question.cancelLabel = promotionListT(QStringLiteral("cancel"));
-    question.confirmLabel = promotionListT(QStringLiteral("delete"));
+    question.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
+    question.confirmLabel = TranslationExtension::tr(QStringLiteral("delete"));
     const bool yes = co_await productkit::ask(this, question);
     if (!yes || !alive)
         co_return;

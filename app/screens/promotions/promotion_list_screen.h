@@ -43,7 +43,6 @@ public:
 private:
     void refresh();
     QWidget *buildCard(const Promotion &promotion);
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     PromotionProvider &m_provider;

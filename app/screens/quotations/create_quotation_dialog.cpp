@@ -125,7 +125,7 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
     m_date->setObjectName(QStringLiteral("createQuotationDate"));
     m_date->setIcon(createQuotationIcon(QStringLiteral("calendar_today"), AppTheme::kTextMedium));
     AppTheme::setVariant(m_date, QStringLiteral("secondary"));
-    connect(m_date, &QPushButton::clicked, this, [this] { run(selectDate()); });
+    connect(m_date, &QPushButton::clicked, this, [this] { core::runDetached(selectDate(), kOwner); });
     layout->addWidget(m_date);
 
     if (scope.get<SettingsProvider>().workerMode()) {
@@ -162,7 +162,7 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
     buttons->addWidget(m_cancel);
     m_create = new QPushButton(this);
     m_create->setObjectName(QStringLiteral("createQuotationSubmit"));
-    connect(m_create, &QPushButton::clicked, this, [this] { run(createQuotation()); });
+    connect(m_create, &QPushButton::clicked, this, [this] { core::runDetached(createQuotation(), kOwner); });
     buttons->addWidget(m_create);
     outer->addLayout(buttons);
 
@@ -172,11 +172,6 @@ CreateQuotationDialog::CreateQuotationDialog(core::AppScope &scope, QWidget *par
 }
 
 CreateQuotationDialog::~CreateQuotationDialog() = default;
-
-void CreateQuotationDialog::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
 
 void CreateQuotationDialog::showEvent(QShowEvent *event)
 {
@@ -197,8 +192,8 @@ QCoro::Task<std::optional<Quotation>> CreateQuotationDialog::open(core::AppScope
 {
     auto *dialog = new CreateQuotationDialog(scope, parent);
     dialog->QDialog::open();
-    dialog->run(dialog->loadCustomers());
-    dialog->run(dialog->loadWorkers());
+    core::runDetached(dialog->loadCustomers(), kOwner);
+    core::runDetached(dialog->loadWorkers(), kOwner);
     const QPointer<QWidget> owner(parent);
     const std::optional<Quotation> result = co_await core::askDialog(dialog);
     if (!result)

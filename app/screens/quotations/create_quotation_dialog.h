@@ -67,7 +67,6 @@ private:
     void rebuildCustomers();
     void rebuildWorkers();
     void refresh();
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     CreateQuotationForm m_form;

@@ -100,36 +100,28 @@ QuotationDetailScreen::QuotationDetailScreen(core::AppScope &scope, qint64 quota
     m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดใบเสนอราคา"));
     m_barPrint = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์ PDF"));
     m_barPrint->setObjectName(QStringLiteral("quotationBarPrint"));
-    connect(m_barPrint, &QToolButton::clicked, this, [this] { run(printPdf()); });
+    connect(m_barPrint, &QToolButton::clicked, this, [this] { core::runDetached(printPdf(), kOwner); });
     m_barDotMatrix = m_scaffold->addAction(QStringLiteral("receipt"), QStringLiteral("พิมพ์ Dotmatrix"));
     m_barDotMatrix->setObjectName(QStringLiteral("quotationBarDotMatrix"));
-    connect(m_barDotMatrix, &QToolButton::clicked, this, [this] { run(printDotmatrix()); });
+    connect(m_barDotMatrix, &QToolButton::clicked, this, [this] { core::runDetached(printDotmatrix(), kOwner); });
 
     QWidget *body = m_scaffold->body();
     auto *nothing = quotationDetailPlain(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("subtitle"), body);
     nothing->setAlignment(Qt::AlignCenter);
-    auto *scroll = new QScrollArea(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_cards = new QWidget(scroll);
-    m_cardsLayout = new QVBoxLayout(m_cards);
-    m_cardsLayout->setSpacing(AppTheme::kGapLarge);
-    scroll->setWidget(m_cards);
+    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(body);
+    QScrollArea *scroll = formColumn.scroll;
+    m_cards = formColumn.content;
+    m_cardsLayout = formColumn.layout;
     m_pages = listpage::makeStateFaces(body, scroll,
         listpage::StateTexts { QStringLiteral("quotationDetail"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, nothing);
-    connect(m_pages.retry, &QPushButton::clicked, this, [this] { run(loadQuotation()); });
+    connect(m_pages.retry, &QPushButton::clicked, this, [this] { core::runDetached(loadQuotation(), kOwner); });
     m_scaffold->bodyLayout()->addWidget(m_pages.stack, 1);
 
     refresh();
-    run(loadQuotation());
+    core::runDetached(loadQuotation(), kOwner);
 }
 
 QuotationDetailScreen::~QuotationDetailScreen() = default;
-
-void QuotationDetailScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
 
 QCoro::Task<void> QuotationDetailScreen::loadQuotation()
 {
@@ -268,7 +260,7 @@ void QuotationDetailScreen::rebuildBody()
     AppTheme::setVariant(m_load, QStringLiteral("success"));
     m_load->setIcon(
         CustomIcons::materialIcon(QStringLiteral("shopping_cart"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
-    connect(m_load, &QPushButton::clicked, this, [this] { run(loadToPos()); });
+    connect(m_load, &QPushButton::clicked, this, [this] { core::runDetached(loadToPos(), kOwner); });
     m_cardsLayout->addWidget(m_load);
     // The two print buttons side by side.
     auto *printRow = new QWidget(m_cards);
@@ -279,13 +271,13 @@ void QuotationDetailScreen::rebuildBody()
     AppTheme::setVariant(m_print, QStringLiteral("secondary"));
     m_print->setIcon(
         CustomIcons::materialIcon(QStringLiteral("picture_as_pdf"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
-    connect(m_print, &QPushButton::clicked, this, [this] { run(printPdf()); });
+    connect(m_print, &QPushButton::clicked, this, [this] { core::runDetached(printPdf(), kOwner); });
     m_dotMatrix = new QPushButton(QStringLiteral("พิมพ์ Dotmatrix"), printRow);
     m_dotMatrix->setObjectName(QStringLiteral("quotationPrintDotMatrix"));
     AppTheme::setVariant(m_dotMatrix, QStringLiteral("secondary"));
     m_dotMatrix->setIcon(
         CustomIcons::materialIcon(QStringLiteral("receipt"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
-    connect(m_dotMatrix, &QPushButton::clicked, this, [this] { run(printDotmatrix()); });
+    connect(m_dotMatrix, &QPushButton::clicked, this, [this] { core::runDetached(printDotmatrix(), kOwner); });
     printRowLayout->addWidget(m_dotMatrix, 1);
     printRowLayout->addWidget(m_print, 1);
     m_cardsLayout->addWidget(printRow);

@@ -50,7 +50,6 @@ public:
 private:
     void refresh();
     void rebuildBody();
-    void run(QCoro::Task<void> task);
 
     core::AppScope &m_scope;
     QuotationDetailState *m_state = nullptr;

@@ -57,10 +57,10 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     listpage::addMenus(m_scaffold, this);
     m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filterButton->setObjectName(QStringLiteral("quotationFilterButton"));
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { run(showFilterDialog()); });
+    connect(m_filterButton, &QToolButton::clicked, this, [this] { core::runDetached(showFilterDialog(), kOwner); });
     m_refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     m_refreshButton->setObjectName(QStringLiteral("quotationRefreshButton"));
-    connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(loadQuotations()); });
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] { core::runDetached(loadQuotations(), kOwner); });
 
     QWidget *body = m_scaffold->body();
     auto *listPage = new QWidget(body);
@@ -92,7 +92,7 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
         listpage::StateTexts { QStringLiteral("quotationList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} },
         listpage::makeEmptyPage(QStringLiteral("description"), QStringLiteral("ไม่พบใบเสนอราคา"),
             QStringLiteral("quotationListEmpty"), body));
-    connect(m_pages.retry, &QPushButton::clicked, this, [this] { run(loadQuotations()); });
+    connect(m_pages.retry, &QPushButton::clicked, this, [this] { core::runDetached(loadQuotations(), kOwner); });
     m_scaffold->bodyLayout()->addWidget(m_pages.stack, 1);
 
     m_pagingBar = new QFrame(body);
@@ -104,7 +104,7 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_previous, &QToolButton::clicked, this, [this] {
         m_state.list().setPage(m_state.list().page() - 1);
         refresh();
-        run(loadQuotations());
+        core::runDetached(loadQuotations(), kOwner);
     });
     m_pagingLabel = plainLabel(QString(), QStringLiteral("text"), m_pagingBar);
     m_next = pageButton(
@@ -112,7 +112,7 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_next, &QToolButton::clicked, this, [this] {
         m_state.list().setPage(m_state.list().page() + 1);
         refresh();
-        run(loadQuotations());
+        core::runDetached(loadQuotations(), kOwner);
     });
     pagingRow->addStretch(1);
     pagingRow->addWidget(m_previous);
@@ -122,8 +122,8 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     m_scaffold->bodyLayout()->addWidget(m_pagingBar);
 
     refresh();
-    run(loadQuotations());
-    run(loadCustomers());
+    core::runDetached(loadQuotations(), kOwner);
+    core::runDetached(loadCustomers(), kOwner);
 }
 
 QuotationListScreen::~QuotationListScreen() = default;
@@ -131,11 +131,6 @@ QuotationListScreen::~QuotationListScreen() = default;
 const QList<Quotation> &QuotationListScreen::quotations() const
 {
     return m_model->records();
-}
-
-void QuotationListScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
 }
 
 QCoro::Task<void> QuotationListScreen::loadQuotations()
@@ -172,7 +167,7 @@ void QuotationListScreen::onCardClicked(const QModelIndex &index)
 {
     if (!index.isValid() || index.row() >= m_model->rowCount())
         return;
-    run(navigateToDetail(m_model->at(index.row())));
+    core::runDetached(navigateToDetail(m_model->at(index.row())), kOwner);
 }
 
 QCoro::Task<void> QuotationListScreen::navigateToDetail(Quotation quotation)
@@ -250,7 +245,8 @@ QCoro::Task<void> QuotationListScreen::showFilterDialog()
         field->setIcon(CustomIcons::materialIcon(
             QStringLiteral("calendar_today"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
         AppTheme::setVariant(field, QStringLiteral("secondary"));
-        connect(field, &QPushButton::clicked, field, [this, field, member] { run(pickFilterDate(field, member)); });
+        connect(field, &QPushButton::clicked, field,
+            [this, field, member] { core::runDetached(pickFilterDate(field, member), kOwner); });
         layout->addWidget(field);
     };
     dateField(QStringLiteral("วันที่เริ่มต้น"), QStringLiteral("quotationFilterStart"), &Filters::startDate);

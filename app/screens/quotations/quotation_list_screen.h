@@ -66,7 +66,6 @@ private:
     // The field's picker; a picked day (midnight at its start) becomes that filter date.
     QCoro::Task<void> pickFilterDate(QPointer<QPushButton> field, DateFilter member);
     void refresh();
-    void run(QCoro::Task<void> task);
     void onCardClicked(const QModelIndex &index);
 
     core::AppScope &m_scope;

@@ -25,11 +25,6 @@ using Kind = core::SnackBarHost::Kind;
 namespace {
 
 const QString kOwner = QStringLiteral("ReceiptPreviewScreen");
-QString tx(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
 } // namespace
 
 ReceiptPreviewScreen::ReceiptPreviewScreen(core::AppScope &scope, QWidget *parent)
@@ -38,7 +33,7 @@ ReceiptPreviewScreen::ReceiptPreviewScreen(core::AppScope &scope, QWidget *paren
           { &scope.get<PrintSettingsProvider>(), &scope.get<PrinterProvider>(), &scope.get<SettingsProvider>() }, this))
 {
     setObjectName(QStringLiteral("ReceiptPreviewScreen"));
-    auto *scaffold = PageScaffold::fill(this, tx(QStringLiteral("receipt_preview")));
+    auto *scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("receipt_preview")));
     QToolButton *settings = scaffold->addAction(QStringLiteral("settings"), QStringLiteral("ตั้งค่าการพิมพ์"));
     connect(settings, &QToolButton::clicked, this, [this] {
         if (auto *navigator = core::Navigator::of(this))
@@ -76,7 +71,7 @@ void ReceiptPreviewScreen::rebuild()
     m_sheet->setPixmap(QPixmap::fromImage(picture));
     const bool printing = m_state->isPrinting();
     m_print->setEnabled(!printing);
-    m_print->setText(printing ? QStringLiteral("กำลังพิมพ์...") : tx(QStringLiteral("print")));
+    m_print->setText(printing ? QStringLiteral("กำลังพิมพ์...") : TranslationExtension::tr(QStringLiteral("print")));
     m_print->setIcon(
         CustomIcons::materialIcon(QStringLiteral("print"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     AppTheme::setVariant(m_print, printing ? QStringLiteral("neutral") : QString());
@@ -92,11 +87,12 @@ QCoro::Task<void> ReceiptPreviewScreen::_printReceipt()
     const QPointer<ReceiptPreviewScreen> alive(this);
     if (const std::optional<QString> blocker = m_state->printBlocker()) {
         if (auto *host = core::SnackBarHost::of(this))
-            host->show(tx(*blocker), Kind::Warning, 4000, tx(QStringLiteral("settings")), [alive] {
-                if (alive)
-                    if (auto *navigator = core::Navigator::of(alive))
-                        navigator->pushNamed(QStringLiteral("/print-settings"));
-            });
+            host->show(TranslationExtension::tr(*blocker), Kind::Warning, 4000,
+                TranslationExtension::tr(QStringLiteral("settings")), [alive] {
+                    if (alive)
+                        if (auto *navigator = core::Navigator::of(alive))
+                            navigator->pushNamed(QStringLiteral("/print-settings"));
+                });
         co_return;
     }
     const PrintOutcome outcome = co_await m_state->print();
@@ -104,8 +100,9 @@ QCoro::Task<void> ReceiptPreviewScreen::_printReceipt()
         co_return;
     if (auto *host = core::SnackBarHost::of(this)) {
         if (outcome.printed())
-            host->show(tx(QStringLiteral("print_success")) + QStringLiteral(" ✓"), Kind::Success);
+            host->show(TranslationExtension::tr(QStringLiteral("print_success")) + QStringLiteral(" ✓"), Kind::Success);
         else
-            host->show(tx(QStringLiteral("error")) + QStringLiteral(": ") + outcome.message, Kind::Error);
+            host->show(TranslationExtension::tr(QStringLiteral("error")) + QStringLiteral(": ") + outcome.message,
+                Kind::Error);
     }
 }

@@ -37,11 +37,6 @@ namespace {
 
 const QString kOwner = QStringLiteral("RefundScreen");
 
-QString refundTx(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
 void refundSnack(QWidget *from, const QString &text, Kind kind)
 {
     if (auto *host = core::SnackBarHost::of(from))
@@ -118,7 +113,7 @@ RefundScreen::RefundScreen(core::AppScope &scope, Sale sale, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     const Sale &s = m_state->sale();
-    m_scaffold = new PageScaffold(refundTx(QStringLiteral("refund")) + QStringLiteral(" #")
+    m_scaffold = new PageScaffold(TranslationExtension::tr(QStringLiteral("refund")) + QStringLiteral(" #")
             + (s.billNumber ? *s.billNumber : QString::number(s.id.value_or(0))),
         this);
     m_scaffold->setBarTone(QStringLiteral("warning"));
@@ -128,7 +123,7 @@ RefundScreen::RefundScreen(core::AppScope &scope, Sale sale, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scaffold->bodyLayout()->addWidget(m_scroll, 1);
 
-    m_confirm = new QPushButton(refundTx(QStringLiteral("refund_confirm")), this);
+    m_confirm = new QPushButton(TranslationExtension::tr(QStringLiteral("refund_confirm")), this);
     m_confirm->setObjectName(QStringLiteral("refundConfirm"));
     m_confirm->setIcon(
         CustomIcons::materialIcon(QStringLiteral("check"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
@@ -158,7 +153,7 @@ QString RefundScreen::shopName() const
 {
     const QString name
         = m_scope.get<SettingsProvider>().getSettingValue(QStringLiteral("shop_name")).value_or(QString());
-    return name.isEmpty() ? refundTx(QStringLiteral("shop_name")) : name;
+    return name.isEmpty() ? TranslationExtension::tr(QStringLiteral("shop_name")) : name;
 }
 
 void RefundScreen::resizeEvent(QResizeEvent *event)
@@ -201,7 +196,8 @@ QWidget *RefundScreen::_buildOriginalReceipt()
     box->setObjectName(QStringLiteral("refundOriginal"));
     AppTheme::setVariant(box, QStringLiteral("card"));
     auto *layout = new QVBoxLayout(box);
-    layout->addWidget(text(refundTx(QStringLiteral("refund_original_bill")), box, QStringLiteral("title")));
+    layout->addWidget(
+        text(TranslationExtension::tr(QStringLiteral("refund_original_bill")), box, QStringLiteral("title")));
     layout->addWidget(text(shopName(), box, QStringLiteral("strong")));
     if (sale.createdAt)
         layout->addWidget(text(dateText(sale), box, QStringLiteral("muted")));
@@ -241,12 +237,12 @@ QWidget *RefundScreen::_buildOriginalReceipt()
         rowLayout->addWidget(total);
         layout->addWidget(row);
     }
-    layout->addWidget(refundSummaryRow(refundTx(QStringLiteral("subtotal")), sale.subtotal, box));
+    layout->addWidget(refundSummaryRow(TranslationExtension::tr(QStringLiteral("subtotal")), sale.subtotal, box));
     // No percentage can be worked out of a subtotal of 0.
     const QString rate = sale.subtotal != 0
         ? QStringLiteral(" ") + QString::number(std::llround(sale.tax / sale.subtotal * 100)) + QStringLiteral("%")
         : QString();
-    layout->addWidget(refundSummaryRow(refundTx(QStringLiteral("tax")) + rate, sale.tax, box));
+    layout->addWidget(refundSummaryRow(TranslationExtension::tr(QStringLiteral("tax")) + rate, sale.tax, box));
     if (sale.hasDiscount) {
         for (const Discount &discount : sale.discounts) {
             const bool selected = m_state->isDiscountSelected(discount);
@@ -262,7 +258,7 @@ QWidget *RefundScreen::_buildOriginalReceipt()
             layout->addWidget(row);
         }
     }
-    layout->addWidget(refundSummaryRow(refundTx(QStringLiteral("total")), sale.total, box, true));
+    layout->addWidget(refundSummaryRow(TranslationExtension::tr(QStringLiteral("total")), sale.total, box, true));
     layout->addStretch(1);
     return box;
 }
@@ -273,7 +269,8 @@ QWidget *RefundScreen::_buildRefundReceipt()
     box->setObjectName(QStringLiteral("refundBill"));
     AppTheme::setVariant(box, QStringLiteral("card"));
     auto *layout = new QVBoxLayout(box);
-    layout->addWidget(text(refundTx(QStringLiteral("refund_bill")), box, QStringLiteral("title"), QString()));
+    layout->addWidget(
+        text(TranslationExtension::tr(QStringLiteral("refund_bill")), box, QStringLiteral("title"), QString()));
     AppTheme::setVariant(layout->itemAt(0)->widget(), QStringLiteral("warningStrong"));
     layout->addWidget(text(shopName(), box, QStringLiteral("strong")));
     if (m_state->sale().createdAt)
@@ -281,10 +278,11 @@ QWidget *RefundScreen::_buildRefundReceipt()
     const auto &user = m_scope.get<AuthProvider>().currentUser();
     layout->addWidget(text(QStringLiteral("พนักงาน: ") + (user ? user->username() : QStringLiteral("Unknown")), box,
         QStringLiteral("muted")));
-    layout->addWidget(
-        text(refundTx(QStringLiteral("refund_items")) + QStringLiteral(":"), box, QStringLiteral("warningStrong")));
+    layout->addWidget(text(TranslationExtension::tr(QStringLiteral("refund_items")) + QStringLiteral(":"), box,
+        QStringLiteral("warningStrong")));
     if (m_state->quantities().isEmpty()) {
-        QLabel *hint = text(refundTx(QStringLiteral("refund_click_to_select")), box, QStringLiteral("hint"));
+        QLabel *hint
+            = text(TranslationExtension::tr(QStringLiteral("refund_click_to_select")), box, QStringLiteral("hint"));
         hint->setObjectName(QStringLiteral("refundEmptyHint"));
         hint->setAlignment(Qt::AlignCenter);
         layout->addWidget(hint);
@@ -308,12 +306,15 @@ QWidget *RefundScreen::_buildRefundReceipt()
     }
     if (!m_state->quantities().isEmpty() && m_state->calculation()) {
         const CartSummary &summary = m_state->calculation()->summary;
-        layout->addWidget(refundSummaryRow(refundTx(QStringLiteral("subtotal")), summary.subtotal, box, false, true));
-        layout->addWidget(refundSummaryRow(refundTx(QStringLiteral("tax")), summary.tax, box, false, true));
+        layout->addWidget(
+            refundSummaryRow(TranslationExtension::tr(QStringLiteral("subtotal")), summary.subtotal, box, false, true));
+        layout->addWidget(
+            refundSummaryRow(TranslationExtension::tr(QStringLiteral("tax")), summary.tax, box, false, true));
         for (const Discount &discount : m_state->selectedDiscounts())
             layout->addWidget(amountRow(discount.description,
                 QStringLiteral("+") + numfmt::formatFixed(discount.amount, 2), box, QStringLiteral("success")));
-        QWidget *total = refundSummaryRow(refundTx(QStringLiteral("total")), m_state->refundAmount(), box, true, true);
+        QWidget *total = refundSummaryRow(
+            TranslationExtension::tr(QStringLiteral("total")), m_state->refundAmount(), box, true, true);
         total->setObjectName(QStringLiteral("refundTotal"));
         layout->addWidget(total);
     }

@@ -42,11 +42,6 @@ namespace {
 const QString kOwner = QStringLiteral("SaleDetailScreen");
 const core::Logger kLog { kOwner };
 
-QString saleDetailTx(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
 void saleDetailSnack(QWidget *from, const QString &text, Kind kind, int durationMs = 4000)
 {
     if (auto *host = core::SnackBarHost::of(from))
@@ -166,11 +161,11 @@ SaleDetailScreen::SaleDetailScreen(core::AppScope &scope, qint64 saleId, QWidget
     , m_saleId(saleId)
 {
     setObjectName(QStringLiteral("SaleDetailScreen"));
-    m_scaffold = PageScaffold::fill(this, saleDetailTx(QStringLiteral("sale_details")));
+    m_scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("sale_details")));
     m_assign = m_scaffold->addAction(QStringLiteral("person_add"), QStringLiteral("ระบุลูกค้า"));
     m_assign->setObjectName(QStringLiteral("saleAssignCustomer"));
     connect(m_assign, &QToolButton::clicked, this, &SaleDetailScreen::_showAssignCustomerDialog);
-    m_print = m_scaffold->addAction(QStringLiteral("print"), saleDetailTx(QStringLiteral("print_receipt")));
+    m_print = m_scaffold->addAction(QStringLiteral("print"), TranslationExtension::tr(QStringLiteral("print_receipt")));
     m_print->setObjectName(QStringLiteral("salePrintReceipt"));
     connect(m_print, &QToolButton::clicked, this, [this] { core::runDetached(_printReceipt(), kOwner); });
     m_pdf = m_scaffold->addAction(QStringLiteral("picture_as_pdf"), QStringLiteral("พิมพ์ PDF"));
@@ -179,9 +174,9 @@ SaleDetailScreen::SaleDetailScreen(core::AppScope &scope, qint64 saleId, QWidget
     m_dotMatrix = m_scaffold->addAction(QStringLiteral("local_printshop"), QStringLiteral("พิมพ์ Dot Matrix"));
     m_dotMatrix->setObjectName(QStringLiteral("salePrintDotMatrix"));
     connect(m_dotMatrix, &QToolButton::clicked, this, [this] { core::runDetached(_printDotMatrix(), kOwner); });
-    m_refund = m_scaffold->addAction(QStringLiteral("undo"), saleDetailTx(QStringLiteral("refund")));
+    m_refund = m_scaffold->addAction(QStringLiteral("undo"), TranslationExtension::tr(QStringLiteral("refund")));
     m_refund->setObjectName(QStringLiteral("saleRefund"));
-    m_refund->setText(saleDetailTx(QStringLiteral("refund")));
+    m_refund->setText(TranslationExtension::tr(QStringLiteral("refund")));
     m_refund->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     AppTheme::setVariant(m_refund, QStringLiteral("warning"));
     connect(m_refund, &QToolButton::clicked, this, &SaleDetailScreen::_handleRefund);
@@ -204,7 +199,7 @@ void SaleDetailScreen::rebuild()
     const bool actions = m_sale && saleshistory::hasActionStatus(*m_sale);
     m_scaffold->setTitle(m_sale && m_sale->billNumber && !m_sale->billNumber->isEmpty()
             ? *m_sale->billNumber
-            : saleDetailTx(QStringLiteral("sale_details")));
+            : TranslationExtension::tr(QStringLiteral("sale_details")));
     m_assign->setVisible(actions && !saleshistory::hasCustomer(*m_sale));
     m_print->setVisible(actions);
     m_print->setEnabled(!m_printing);
@@ -239,7 +234,7 @@ QWidget *SaleDetailScreen::_buildBody()
         AppTheme::setVariant(text, QStringLiteral("error"));
         layout->addStretch(1);
         layout->addWidget(text);
-        auto *retry = new QPushButton(saleDetailTx(QStringLiteral("retry")), body);
+        auto *retry = new QPushButton(TranslationExtension::tr(QStringLiteral("retry")), body);
         retry->setObjectName(QStringLiteral("saleRetry"));
         connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadSaleDetails(), kOwner); });
         layout->addWidget(retry, 0, Qt::AlignCenter);
@@ -297,7 +292,7 @@ QCoro::Task<void> SaleDetailScreen::_printReceipt()
     const QPointer<SaleDetailScreen> alive(this);
     m_printing = true;
     rebuild();
-    saleDetailSnack(this, saleDetailTx(QStringLiteral("printing_historical_receipt")), Kind::Info, 10000);
+    saleDetailSnack(this, TranslationExtension::tr(QStringLiteral("printing_historical_receipt")), Kind::Info, 10000);
     const SaleReprint::Notice notice
         = co_await SaleReprint::printReceipt(*m_sale, &m_scope.get<PrintSettingsProvider>(),
             &m_scope.get<PrinterProvider>(), &m_scope.get<SettingsProvider>(), core::Clock::now());

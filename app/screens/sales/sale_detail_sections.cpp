@@ -15,11 +15,6 @@ namespace saledetail {
 
 namespace {
 
-QString tr(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
 QString saleDetailBaht(double amount)
 {
     return QStringLiteral("฿") + numfmt::formatFixed(amount, 2);
@@ -78,7 +73,7 @@ QWidget *header(const Sale &sale, QWidget *parent)
     frame->setObjectName(QStringLiteral("saleHeader"));
     auto *top = new QHBoxLayout;
     auto *bill = new QVBoxLayout;
-    bill->addWidget(text(tr(QStringLiteral("bill_number")), frame, QStringLiteral("caption")));
+    bill->addWidget(text(TranslationExtension::tr(QStringLiteral("bill_number")), frame, QStringLiteral("caption")));
     bill->addWidget(text(saleshistory::billTitle(sale), frame, QStringLiteral("headline")));
     top->addLayout(bill, 1);
     top->addWidget(
@@ -108,7 +103,8 @@ QWidget *customer(const Sale &sale, QWidget *parent)
     QFrame *frame = saleDetailCard(nullptr, &layout);
     frame->setObjectName(QStringLiteral("saleCustomer"));
     layout->addWidget(text(sale.customerName.value_or(QString()), frame, QStringLiteral("accentTitle")));
-    layout->addWidget(text(tr(QStringLiteral("customer_name")), frame, QStringLiteral("caption")));
+    layout->addWidget(
+        text(TranslationExtension::tr(QStringLiteral("customer_name")), frame, QStringLiteral("caption")));
     const QString phone
         = sale.customerPhone && !sale.customerPhone->isEmpty() ? *sale.customerPhone : QStringLiteral("ไม่มี");
     layout->addWidget(text(phone, frame));
@@ -119,7 +115,8 @@ QWidget *customer(const Sale &sale, QWidget *parent)
         layout->addWidget(
             text(QStringLiteral("⭐ ") + QString::number(std::llround(*sale.pointsEarned)) + QStringLiteral(" แต้ม"),
                 frame, QStringLiteral("panel"), QStringLiteral("warning")));
-    return section(QStringLiteral("👤 ") + tr(QStringLiteral("customer_information")), frame, parent);
+    return section(
+        QStringLiteral("👤 ") + TranslationExtension::tr(QStringLiteral("customer_information")), frame, parent);
 }
 
 QWidget *items(const Sale &sale, const QSet<qint64> &weighed, QWidget *parent)
@@ -128,8 +125,9 @@ QWidget *items(const Sale &sale, const QSet<qint64> &weighed, QWidget *parent)
     QFrame *frame = saleDetailCard(nullptr, &layout);
     frame->setObjectName(QStringLiteral("saleItems"));
     auto *grid = new QGridLayout;
-    const QStringList heads { tr(QStringLiteral("product")), tr(QStringLiteral("qty")), tr(QStringLiteral("price")),
-        tr(QStringLiteral("total")) };
+    const QStringList heads { TranslationExtension::tr(QStringLiteral("product")),
+        TranslationExtension::tr(QStringLiteral("qty")), TranslationExtension::tr(QStringLiteral("price")),
+        TranslationExtension::tr(QStringLiteral("total")) };
     for (int c = 0; c < heads.size(); ++c) {
         QLabel *head = text(heads.at(c), frame, QStringLiteral("fieldLabel"));
         head->setAlignment(c == 0 ? Qt::AlignLeft : (c == 1 ? Qt::AlignHCenter : Qt::AlignRight));
@@ -158,8 +156,8 @@ QWidget *items(const Sale &sale, const QSet<qint64> &weighed, QWidget *parent)
     for (int c = 1; c < 4; ++c)
         grid->setColumnStretch(c, 1);
     layout->addLayout(grid);
-    return section(
-        tr(QStringLiteral("items")) + QStringLiteral(" (") + QString::number(sale.items.size()) + QStringLiteral(")"),
+    return section(TranslationExtension::tr(QStringLiteral("items")) + QStringLiteral(" (")
+            + QString::number(sale.items.size()) + QStringLiteral(")"),
         frame, parent);
 }
 
@@ -175,13 +173,14 @@ QWidget *payments(const Sale &sale, QWidget *parent)
         auto *line = new QHBoxLayout;
         auto *left = new QVBoxLayout;
         left->addWidget(text(payment.methodName, frame, QStringLiteral("strong")));
-        left->addWidget(text(tr(QStringLiteral("amount_received")), frame, QStringLiteral("caption")));
+        left->addWidget(
+            text(TranslationExtension::tr(QStringLiteral("amount_received")), frame, QStringLiteral("caption")));
         line->addLayout(left, 1);
         auto *right = new QVBoxLayout;
         QLabel *amount = text(saleDetailBaht(payment.amount), frame, QStringLiteral("accentTitle"));
         amount->setAlignment(Qt::AlignRight);
         right->addWidget(amount);
-        QLabel *received = text(tr(QStringLiteral("received")), frame, QStringLiteral("caption"));
+        QLabel *received = text(TranslationExtension::tr(QStringLiteral("received")), frame, QStringLiteral("caption"));
         received->setAlignment(Qt::AlignRight);
         right->addWidget(received);
         line->addLayout(right);
@@ -192,13 +191,13 @@ QWidget *payments(const Sale &sale, QWidget *parent)
         QVBoxLayout *inner = nullptr;
         QFrame *frame = saleDetailCard(box, &inner, QStringLiteral("info"));
         frame->setObjectName(QStringLiteral("saleTotalReceived"));
-        inner->addWidget(saleDetailRow(tr(QStringLiteral("total_received")) + QStringLiteral(" (")
-                + QString::number(sale.payments.size()) + QStringLiteral(" ") + tr(QStringLiteral("methods"))
-                + QStringLiteral(")"),
+        inner->addWidget(saleDetailRow(TranslationExtension::tr(QStringLiteral("total_received")) + QStringLiteral(" (")
+                + QString::number(sale.payments.size()) + QStringLiteral(" ")
+                + TranslationExtension::tr(QStringLiteral("methods")) + QStringLiteral(")"),
             saleDetailBaht(saleshistory::totalReceived(sale)), frame, QStringLiteral("valueStrong")));
         layout->addWidget(frame);
     }
-    return section(tr(QStringLiteral("payment_methods")), box, parent);
+    return section(TranslationExtension::tr(QStringLiteral("payment_methods")), box, parent);
 }
 
 QWidget *summary(const Sale &sale, double vatRate, QWidget *parent)
@@ -206,31 +205,35 @@ QWidget *summary(const Sale &sale, double vatRate, QWidget *parent)
     QVBoxLayout *layout = nullptr;
     QFrame *frame = saleDetailCard(parent, &layout);
     frame->setObjectName(QStringLiteral("saleSummary"));
-    layout->addWidget(text(tr(QStringLiteral("summary")), frame, QStringLiteral("section")));
-    layout->addWidget(saleDetailRow(tr(QStringLiteral("subtotal")), saleDetailBaht(sale.subtotal), frame));
+    layout->addWidget(text(TranslationExtension::tr(QStringLiteral("summary")), frame, QStringLiteral("section")));
+    layout->addWidget(
+        saleDetailRow(TranslationExtension::tr(QStringLiteral("subtotal")), saleDetailBaht(sale.subtotal), frame));
     if (sale.hasDiscount) {
         layout->addWidget(text(QStringLiteral("ส่วนลด"), frame, QStringLiteral("warningStrong")));
         for (const Discount &discount : sale.discounts)
             layout->addWidget(saleDetailRow(QStringLiteral("  • ") + discount.description,
                 QStringLiteral("-฿") + numfmt::formatFixed(discount.amount, 2), frame, QStringLiteral("error")));
-        layout->addWidget(saleDetailRow(tr(QStringLiteral("total_discount")), saleDetailBaht(sale.totalDiscount()),
-            frame, QStringLiteral("error")));
+        layout->addWidget(saleDetailRow(TranslationExtension::tr(QStringLiteral("total_discount")),
+            saleDetailBaht(sale.totalDiscount()), frame, QStringLiteral("error")));
     }
     // The shop's own VAT rate names the tax row.
-    layout->addWidget(
-        saleDetailRow(saleshistory::taxLabel(tr(QStringLiteral("tax")), vatRate), saleDetailBaht(sale.tax), frame));
-    layout->addWidget(saleDetailRow(tr(QStringLiteral("total")), saleDetailBaht(sale.total), frame, QString(), true));
-    layout->addWidget(text(tr(QStringLiteral("payment_details")), frame, QStringLiteral("section")));
+    layout->addWidget(saleDetailRow(saleshistory::taxLabel(TranslationExtension::tr(QStringLiteral("tax")), vatRate),
+        saleDetailBaht(sale.tax), frame));
     layout->addWidget(saleDetailRow(
-        tr(QStringLiteral("received_amount")), saleDetailBaht(sale.receivedAmount), frame, QStringLiteral("success")));
+        TranslationExtension::tr(QStringLiteral("total")), saleDetailBaht(sale.total), frame, QString(), true));
+    layout->addWidget(
+        text(TranslationExtension::tr(QStringLiteral("payment_details")), frame, QStringLiteral("section")));
+    layout->addWidget(saleDetailRow(TranslationExtension::tr(QStringLiteral("received_amount")),
+        saleDetailBaht(sale.receivedAmount), frame, QStringLiteral("success")));
     if (sale.changeAmount > 0) {
-        layout->addWidget(saleDetailRow(
-            tr(QStringLiteral("change_amount")), saleDetailBaht(sale.changeAmount), frame, QStringLiteral("warning")));
-        layout->addWidget(saleDetailRow(tr(QStringLiteral("net_collected")),
+        layout->addWidget(saleDetailRow(TranslationExtension::tr(QStringLiteral("change_amount")),
+            saleDetailBaht(sale.changeAmount), frame, QStringLiteral("warning")));
+        layout->addWidget(saleDetailRow(TranslationExtension::tr(QStringLiteral("net_collected")),
             saleDetailBaht(saleshistory::netCollected(sale)), frame, QStringLiteral("valueStrong")));
     } else {
-        layout->addWidget(text(QStringLiteral("✔ ") + tr(QStringLiteral("exact_payment_no_change")), frame,
-            QStringLiteral("panel"), QStringLiteral("success")));
+        layout->addWidget(
+            text(QStringLiteral("✔ ") + TranslationExtension::tr(QStringLiteral("exact_payment_no_change")), frame,
+                QStringLiteral("panel"), QStringLiteral("success")));
     }
     if (sale.isDebt) {
         layout->addWidget(text(QStringLiteral("ข้อมูลเครดิต/หนี้"), frame, QStringLiteral("warningStrong")));

@@ -9,6 +9,7 @@
 #include "providers/scanned_product_creation.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "widgets/detail_kit.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -25,10 +26,7 @@ const core::Logger kLog { QStringLiteral("AutoProductCreationDialog") };
 
 QLabel *plain(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
+    return detailkit::plain(text, QString(), parent);
 }
 
 // Keeps the leading "digits, optional point, two decimals" part of a money field.

@@ -11,6 +11,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -25,18 +26,6 @@
 #include <cmath>
 
 namespace {
-
-QString t(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
-QLabel *cartLinePlain(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // Keeps only the leading part of the input that matches `pattern`, as the counter's number
 // fields do (digits, one point, a few decimals).
@@ -75,7 +64,7 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
     , m_noteProvider(notes)
 {
     setObjectName(QStringLiteral("cartLineEditor"));
-    setWindowTitle(t(QStringLiteral("edit_item")));
+    setWindowTitle(TranslationExtension::tr(QStringLiteral("edit_item")));
     setMinimumWidth(420);
     const CartItem &line = m_edit->line();
     core::DialogFrame frame(this, line.productName, QString());
@@ -103,12 +92,12 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
         layout->addWidget(rule);
     }
 
-    QString quantityLabel = t(QStringLiteral("quantity"));
+    QString quantityLabel = TranslationExtension::tr(QStringLiteral("quantity"));
     if (line.isWeight)
         quantityLabel += QStringLiteral(" (kg)");
     else if (line.productType == 2)
         quantityLabel += QStringLiteral(" (ชั่วโมง)");
-    auto *qtyLabel = cartLinePlain(quantityLabel + u':', this);
+    auto *qtyLabel = detailkit::line(quantityLabel + u':', QString(), this);
     qtyLabel->setObjectName(QStringLiteral("quantityLabel"));
     layout->addWidget(qtyLabel);
     m_quantity = new QLineEdit(m_edit->quantityText(), this);
@@ -120,7 +109,7 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
         auto *row = new QHBoxLayout;
         row->addWidget(m_quantity, 1);
         if (line.isWeight)
-            row->addWidget(cartLinePlain(QStringLiteral("kg"), this));
+            row->addWidget(detailkit::line(QStringLiteral("kg"), QString(), this));
         layout->addLayout(row);
     } else {
         m_minus = new QPushButton(QStringLiteral("−"), this);
@@ -156,7 +145,7 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
     });
 
     if (!m_edit->units().isEmpty()) {
-        layout->addWidget(cartLinePlain(QStringLiteral("หน่วยสินค้า:"), this));
+        layout->addWidget(detailkit::line(QStringLiteral("หน่วยสินค้า:"), QString(), this));
         m_units = new QComboBox(this);
         m_units->setObjectName(QStringLiteral("unitBox"));
         m_units->addItem(QStringLiteral("หน่วยปกติ  ")
@@ -172,9 +161,9 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
         layout->addWidget(m_units);
     }
 
-    layout->addWidget(cartLinePlain(QStringLiteral("กำหนดราคา:"), this));
+    layout->addWidget(detailkit::line(QStringLiteral("กำหนดราคา:"), QString(), this));
     auto *priceRow = new QHBoxLayout;
-    priceRow->addWidget(cartLinePlain(QStringLiteral("฿ "), this));
+    priceRow->addWidget(detailkit::line(QStringLiteral("฿ "), QString(), this));
     m_price = new QLineEdit(m_edit->priceText(), this);
     m_price->setObjectName(QStringLiteral("priceField"));
     m_price->setPlaceholderText(QStringLiteral("ใส่ราคาต่อหน่วย"));
@@ -187,15 +176,15 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
     });
 
     auto *unitRow = new QHBoxLayout;
-    unitRow->addWidget(cartLinePlain(t(QStringLiteral("unit_price")) + u':', this));
+    unitRow->addWidget(detailkit::line(TranslationExtension::tr(QStringLiteral("unit_price")) + u':', QString(), this));
     unitRow->addStretch();
-    m_unitPrice = cartLinePlain(QString(), this);
+    m_unitPrice = detailkit::line(QString(), QString(), this);
     unitRow->addWidget(m_unitPrice);
     layout->addLayout(unitRow);
     auto *totalRow = new QHBoxLayout;
-    totalRow->addWidget(cartLinePlain(t(QStringLiteral("total")) + u':', this));
+    totalRow->addWidget(detailkit::line(TranslationExtension::tr(QStringLiteral("total")) + u':', QString(), this));
     totalRow->addStretch();
-    m_total = cartLinePlain(QString(), this);
+    m_total = detailkit::line(QString(), QString(), this);
     m_total->setObjectName(QStringLiteral("editorTotal"));
     QFont big = m_total->font();
     big.setBold(true);
@@ -213,7 +202,7 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
         auto *rule = new QFrame(m_notesSection);
         rule->setFrameShape(QFrame::HLine);
         notesLayout->addWidget(rule);
-        auto *title = cartLinePlain(QStringLiteral("หมายเหตุออเดอร์:"), m_notesSection);
+        auto *title = detailkit::line(QStringLiteral("หมายเหตุออเดอร์:"), QString(), m_notesSection);
         QFont f = title->font();
         f.setBold(true);
         title->setFont(f);
@@ -238,12 +227,13 @@ CartLineEditor::CartLineEditor(CartProvider &cart, std::unique_ptr<CartLineEdit>
 
     // Delete stands at the footer's left end, save at its right.
     frame.footer(false);
-    m_delete = frame.addAction(t(QStringLiteral("delete")), QStringLiteral("deleteLineButton"));
+    m_delete = frame.addAction(TranslationExtension::tr(QStringLiteral("delete")), QStringLiteral("deleteLineButton"));
     m_delete->setIcon(
         QIcon(CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger))));
     AppTheme::setVariant(m_delete, QStringLiteral("text"), QStringLiteral("danger"));
     frame.footer()->addStretch();
-    m_save = frame.addAction(t(QStringLiteral("save")), QStringLiteral("saveLineButton"), QStringLiteral("primary"));
+    m_save = frame.addAction(
+        TranslationExtension::tr(QStringLiteral("save")), QStringLiteral("saveLineButton"), QStringLiteral("primary"));
     m_save->setIcon(
         QIcon(CustomIcons::materialIcon(QStringLiteral("save"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))));
     connect(m_delete, &QPushButton::clicked, this, [this] {
@@ -311,7 +301,8 @@ void CartLineEditor::rebuildNotes()
     if (m_noteProvider->isLoading()) {
         place(new BusyIndicator(QColor(AppTheme::kPrimary), 16, m_noteChips));
     } else if (m_noteProvider->notes().isEmpty()) {
-        auto *none = cartLinePlain(QStringLiteral("ยังไม่มีโน๊ตสำเร็จ สามารถพิมพ์หมายเหตุด้านล่างได้เลย"), m_noteChips);
+        auto *none
+            = detailkit::line(QStringLiteral("ยังไม่มีโน๊ตสำเร็จ สามารถพิมพ์หมายเหตุด้านล่างได้เลย"), QString(), m_noteChips);
         AppTheme::setTextColor(none, QColor(AppTheme::kTextHint));
         grid->addWidget(none, row, 0, 1, 3);
     } else {

@@ -16,6 +16,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -29,18 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString cartPanelT(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
-QLabel *cartPanelPlain(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
@@ -62,7 +51,7 @@ CartItemCard::CartItemCard(const CartItem &item, qsizetype index, std::function<
     layout->setContentsMargins(AppTheme::kGapMedium, AppTheme::kGap, AppTheme::kGapMedium, AppTheme::kGap);
     layout->setSpacing(AppTheme::kGapSmall);
     auto *top = new QHBoxLayout;
-    auto *name = cartPanelPlain(item.productName, this);
+    auto *name = detailkit::line(item.productName, QString(), this);
     name->setObjectName(QStringLiteral("cartItemName"));
     name->setWordWrap(true);
     QFont bold = name->font();
@@ -75,12 +64,13 @@ CartItemCard::CartItemCard(const CartItem &item, qsizetype index, std::function<
     top->addWidget(edit, 0, Qt::AlignTop);
     layout->addLayout(top);
     if (!item.serialNumbers.isEmpty()) {
-        auto *serials = cartPanelPlain(QString::number(item.serialNumbers.size()) + QStringLiteral(" Serial"), this);
+        auto *serials
+            = detailkit::line(QString::number(item.serialNumbers.size()) + QStringLiteral(" Serial"), QString(), this);
         AppTheme::setTextColor(serials, QColor(AppTheme::kPrimaryDark));
         layout->addWidget(serials);
     }
     auto *bottom = new QHBoxLayout;
-    auto *chip = cartPanelPlain(quantityChipText(), this);
+    auto *chip = detailkit::line(quantityChipText(), QString(), this);
     chip->setObjectName(QStringLiteral("cartItemQuantity"));
     AppTheme::setVariant(chip, QStringLiteral("chip"), QStringLiteral("info"));
     bottom->addWidget(chip, 0, Qt::AlignBottom);
@@ -101,7 +91,7 @@ CartItemCard::CartItemCard(const CartItem &item, qsizetype index, std::function<
         unit->setText(unitPriceText());
         AppTheme::setTextColor(unit, QColor(AppTheme::kTextSecondary));
     }
-    auto *total = cartPanelPlain(totalText(), this);
+    auto *total = detailkit::line(totalText(), QString(), this);
     total->setObjectName(QStringLiteral("cartItemTotal"));
     total->setAlignment(Qt::AlignRight);
     QFont big = total->font();
@@ -117,7 +107,8 @@ CartItemCard::CartItemCard(const CartItem &item, qsizetype index, std::function<
 
 QString CartItemCard::quantityChipText() const
 {
-    QString text = cartPanelT(QStringLiteral("qty")) + QStringLiteral(": ") + CartLineEdit::quantityLabel(m_item);
+    QString text
+        = TranslationExtension::tr(QStringLiteral("qty")) + QStringLiteral(": ") + CartLineEdit::quantityLabel(m_item);
     if (m_item.packagingId >= 1 && m_item.packagingName)
         text += u' ' + *m_item.packagingName;
     return text;
@@ -175,7 +166,7 @@ CartPanel::CartPanel(core::AppScope &scope, std::function<void()> onCheckout, QW
     icon->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(icon);
     for (const QString &key : { QStringLiteral("cart_is_empty_message"), QStringLiteral("add_products_to_start") }) {
-        auto *text = cartPanelPlain(cartPanelT(key), m_emptyState);
+        auto *text = detailkit::line(TranslationExtension::tr(key), QString(), m_emptyState);
         text->setAlignment(Qt::AlignCenter);
         AppTheme::setTextColor(text, QColor(AppTheme::kTextHint));
         emptyLayout->addWidget(text);
@@ -231,7 +222,8 @@ void CartPanel::rebuild()
     m_linesLayout->addStretch();
     m_scroll->setVisible(!items.isEmpty());
     m_emptyState->setVisible(items.isEmpty());
-    m_checkout->setText(CartTotalsRows::checkoutLabel(cartPanelT(QStringLiteral("checkout")), items.size()));
+    m_checkout->setText(
+        CartTotalsRows::checkoutLabel(TranslationExtension::tr(QStringLiteral("checkout")), items.size()));
     m_checkout->setEnabled(!items.isEmpty());
     rebuildTotals();
     if (!items.isEmpty())
@@ -272,11 +264,11 @@ void CartPanel::rebuildTotals()
             continue;
         }
         const bool keyed = row.kind == K::Subtotal || row.kind == K::Vat || row.kind == K::Total;
-        const QString label = (keyed ? cartPanelT(row.label) : row.label) + row.suffix;
+        const QString label = (keyed ? TranslationExtension::tr(row.label) : row.label) + row.suffix;
         m_rows.append(label + u'|' + row.amount);
         auto *line = new QHBoxLayout;
-        auto *left = cartPanelPlain(label, m_totals);
-        auto *right = cartPanelPlain(row.amount, m_totals);
+        auto *left = detailkit::line(label, QString(), m_totals);
+        auto *right = detailkit::line(row.amount, QString(), m_totals);
         right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (row.kind == K::Total) {
             QFont f = right->font();
@@ -307,14 +299,14 @@ void CartPanel::confirmRemove(qsizetype index)
 {
     if (index < 0 || index >= m_cart.items().size())
         return;
-    auto *box = new QMessageBox(QMessageBox::NoIcon, cartPanelT(QStringLiteral("remove_item_title")),
-        cartPanelT(QStringLiteral("remove")) + u' ' + m_cart.items().at(index).productName + u' '
-            + cartPanelT(QStringLiteral("from_cart")) + u'?',
+    auto *box = new QMessageBox(QMessageBox::NoIcon, TranslationExtension::tr(QStringLiteral("remove_item_title")),
+        TranslationExtension::tr(QStringLiteral("remove")) + u' ' + m_cart.items().at(index).productName + u' '
+            + TranslationExtension::tr(QStringLiteral("from_cart")) + u'?',
         QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("removeItemDialog"));
     box->setTextFormat(Qt::PlainText);
-    box->addButton(cartPanelT(QStringLiteral("cancel")), QMessageBox::RejectRole);
-    QPushButton *remove = box->addButton(cartPanelT(QStringLiteral("remove")), QMessageBox::AcceptRole);
+    box->addButton(TranslationExtension::tr(QStringLiteral("cancel")), QMessageBox::RejectRole);
+    QPushButton *remove = box->addButton(TranslationExtension::tr(QStringLiteral("remove")), QMessageBox::AcceptRole);
     remove->setObjectName(QStringLiteral("confirmRemoveButton"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, index, remove](QAbstractButton *b) {

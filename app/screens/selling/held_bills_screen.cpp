@@ -25,11 +25,6 @@
 
 namespace {
 
-QString heldBillsT(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
 using Kind = core::SnackBarHost::Kind;
 
 } // namespace
@@ -47,8 +42,8 @@ HeldBillCard::HeldBillCard(
     column->setSpacing(AppTheme::kGap);
 
     auto *first = new QHBoxLayout;
-    auto *number
-        = shiftui::label(heldBillsT(QStringLiteral("hold_number")) + QString::number(bill.holdNumber), QString(), this);
+    auto *number = shiftui::label(
+        TranslationExtension::tr(QStringLiteral("hold_number")) + QString::number(bill.holdNumber), QString(), this);
     number->setObjectName(QStringLiteral("holdNumber"));
     AppTheme::setVariant(number, QStringLiteral("accentStrong"));
     first->addWidget(number, 1);
@@ -60,7 +55,8 @@ HeldBillCard::HeldBillCard(
 
     auto *second = new QHBoxLayout;
     auto *chip = shiftui::label(
-        numfmt::formatShortest(bill.itemsCount()) + u' ' + heldBillsT(QStringLiteral("items_count")), QString(), this);
+        numfmt::formatShortest(bill.itemsCount()) + u' ' + TranslationExtension::tr(QStringLiteral("items_count")),
+        QString(), this);
     chip->setObjectName(QStringLiteral("itemsChip"));
     chip->setWordWrap(false);
     AppTheme::setVariant(chip, QStringLiteral("chip"), QStringLiteral("neutral"));
@@ -89,14 +85,14 @@ HeldBillCard::HeldBillCard(
     }
 
     auto *buttons = new QHBoxLayout;
-    m_resume = new QPushButton(heldBillsT(QStringLiteral("resume_bill")), this);
+    m_resume = new QPushButton(TranslationExtension::tr(QStringLiteral("resume_bill")), this);
     m_resume->setObjectName(QStringLiteral("resumeBillButton"));
     m_resume->setIcon(
         CustomIcons::materialIcon(QStringLiteral("play_arrow"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
     AppTheme::setVariant(m_resume, QStringLiteral("success"));
     connect(m_resume, &QPushButton::clicked, this, [onResume = std::move(onResume)] { onResume(); });
     buttons->addWidget(m_resume, 3);
-    m_delete = new QPushButton(heldBillsT(QStringLiteral("delete")), this);
+    m_delete = new QPushButton(TranslationExtension::tr(QStringLiteral("delete")), this);
     m_delete->setObjectName(QStringLiteral("deleteBillButton"));
     m_delete->setIcon(
         CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
@@ -124,8 +120,8 @@ HeldBillsScreen::HeldBillsScreen(core::AppScope &scope, QWidget *parent)
     setObjectName(QStringLiteral("heldBillsScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(
-        QStringLiteral("📋 ") + heldBillsT(QStringLiteral("held_bills")), PageScaffold::Options { true, false });
+    auto *scaffold = new PageScaffold(QStringLiteral("📋 ") + TranslationExtension::tr(QStringLiteral("held_bills")),
+        PageScaffold::Options { true, false });
     outer->addWidget(scaffold);
     QVBoxLayout *body = scaffold->bodyLayout();
     body->setContentsMargins(0, 0, 0, 0);
@@ -138,12 +134,13 @@ HeldBillsScreen::HeldBillsScreen(core::AppScope &scope, QWidget *parent)
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("receipt_long"), 80, QColor(AppTheme::kTextHint)));
     emptyColumn->addWidget(icon);
-    auto *none = shiftui::label(heldBillsT(QStringLiteral("no_held_bills")), QStringLiteral("headline"), m_empty);
+    auto *none = shiftui::label(
+        TranslationExtension::tr(QStringLiteral("no_held_bills")), QStringLiteral("headline"), m_empty);
     none->setAlignment(Qt::AlignCenter);
     AppTheme::setTextColor(none, QColor(AppTheme::kTextHint));
     emptyColumn->addWidget(none);
-    auto *subtitle
-        = shiftui::label(heldBillsT(QStringLiteral("hold_bills_subtitle")), QStringLiteral("muted"), m_empty);
+    auto *subtitle = shiftui::label(
+        TranslationExtension::tr(QStringLiteral("hold_bills_subtitle")), QStringLiteral("muted"), m_empty);
     subtitle->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(subtitle);
     emptyColumn->addStretch(1);
@@ -186,8 +183,8 @@ void HeldBillsScreen::rebuild()
     const QList<HeldBill> &bills = m_cart.heldBills();
     m_empty->setVisible(bills.isEmpty());
     m_listArea->setVisible(!bills.isEmpty());
-    m_count->setText(
-        heldBillsT(QStringLiteral("total_held_bills")) + QStringLiteral(": ") + QString::number(bills.size()));
+    m_count->setText(TranslationExtension::tr(QStringLiteral("total_held_bills")) + QStringLiteral(": ")
+        + QString::number(bills.size()));
     for (const HeldBill &bill : bills) {
         const qint64 number = bill.holdNumber;
         auto *card = new HeldBillCard(
@@ -208,7 +205,7 @@ QCoro::Task<bool> HeldBillsScreen::_confirm(
     content.iconColor = QColor(AppTheme::kPrimary);
     content.title = std::move(title);
     content.text = std::move(text);
-    content.cancelLabel = heldBillsT(QStringLiteral("cancel"));
+    content.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
     content.confirmLabel = std::move(yes);
     content.confirmVariant = std::move(variant);
     QPointer<WarningConfirmDialog> dialog = new WarningConfirmDialog(content, this);
@@ -220,10 +217,10 @@ QCoro::Task<bool> HeldBillsScreen::_confirm(
 QCoro::Task<void> HeldBillsScreen::resumeBill(qint64 holdNumber)
 {
     const QPointer<HeldBillsScreen> self(this);
-    const bool yes
-        = co_await _confirm(QStringLiteral("resumeBillDialog"), heldBillsT(QStringLiteral("resume_bill_title")),
-            counterrules::withHoldNumber(heldBillsT(QStringLiteral("resume_bill_confirm")), holdNumber),
-            heldBillsT(QStringLiteral("resume_bill")), QStringLiteral("success"));
+    const bool yes = co_await _confirm(QStringLiteral("resumeBillDialog"),
+        TranslationExtension::tr(QStringLiteral("resume_bill_title")),
+        counterrules::withHoldNumber(TranslationExtension::tr(QStringLiteral("resume_bill_confirm")), holdNumber),
+        TranslationExtension::tr(QStringLiteral("resume_bill")), QStringLiteral("success"));
     if (!self || !yes)
         co_return;
     CartProvider &cart = m_cart;
@@ -239,16 +236,16 @@ QCoro::Task<void> HeldBillsScreen::resumeBill(qint64 holdNumber)
     if (core::Navigator *navigator = core::Navigator::of(this))
         navigator->pop();
     if (bar)
-        bar->show(heldBillsT(QStringLiteral("bill_resumed_success")), Kind::Success, 2000);
+        bar->show(TranslationExtension::tr(QStringLiteral("bill_resumed_success")), Kind::Success, 2000);
 }
 
 QCoro::Task<void> HeldBillsScreen::deleteBill(qint64 holdNumber)
 {
     const QPointer<HeldBillsScreen> self(this);
-    const bool yes
-        = co_await _confirm(QStringLiteral("deleteBillDialog"), heldBillsT(QStringLiteral("delete_bill_title")),
-            counterrules::withHoldNumber(heldBillsT(QStringLiteral("delete_bill_confirm")), holdNumber),
-            heldBillsT(QStringLiteral("delete")), QStringLiteral("danger"));
+    const bool yes = co_await _confirm(QStringLiteral("deleteBillDialog"),
+        TranslationExtension::tr(QStringLiteral("delete_bill_title")),
+        counterrules::withHoldNumber(TranslationExtension::tr(QStringLiteral("delete_bill_confirm")), holdNumber),
+        TranslationExtension::tr(QStringLiteral("delete")), QStringLiteral("danger"));
     if (!self || !yes)
         co_return;
     CartProvider &cart = m_cart;
@@ -257,7 +254,7 @@ QCoro::Task<void> HeldBillsScreen::deleteBill(qint64 holdNumber)
         co_return;
     if (auto *bar = core::SnackBarHost::of(this)) {
         if (deleted)
-            bar->show(heldBillsT(QStringLiteral("bill_deleted_success")), Kind::Warning, 2000);
+            bar->show(TranslationExtension::tr(QStringLiteral("bill_deleted_success")), Kind::Warning, 2000);
         else
             bar->show(cart.errorMessage().value_or(QStringLiteral("Error occurred")), Kind::Error, 3000);
     }

@@ -53,11 +53,6 @@ namespace {
 const core::Logger kLog { QStringLiteral("POSScreen") };
 using Kind = core::SnackBarHost::Kind;
 
-QString posT(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
 void detached(QCoro::Task<void> task)
 {
     core::runDetached(std::move(task), QStringLiteral("POSScreen"));
@@ -85,7 +80,8 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(posT(QStringLiteral("pos")), PageScaffold::Options { false, false });
+    m_scaffold
+        = new PageScaffold(TranslationExtension::tr(QStringLiteral("pos")), PageScaffold::Options { false, false });
     m_wedge = new BarcodeKeyboardWidget(
         m_scaffold, [this](const QString &code) { detached(onBarcodeScanned(code)); }, this);
     outer->addWidget(m_wedge);
@@ -102,7 +98,8 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
     m_stockButton = m_scaffold->addAction(QStringLiteral("inventory_2"), QStringLiteral("ดูสต็อกสินค้า"));
     m_stockButton->setObjectName(QStringLiteral("stockViewButton"));
     connect(m_stockButton, &QToolButton::clicked, this, [this] { StockViewDialog::show(m_scope, this); });
-    m_closeShift = m_scaffold->addAction(QStringLiteral("logout"), posT(QStringLiteral("close_shift")));
+    m_closeShift
+        = m_scaffold->addAction(QStringLiteral("logout"), TranslationExtension::tr(QStringLiteral("close_shift")));
     m_closeShift->setObjectName(QStringLiteral("closeShiftButton"));
     connect(m_closeShift, &QToolButton::clicked, this, [this] {
         if (!m_shifts.currentShift()) {
@@ -128,7 +125,7 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
     m_categories->setObjectName(QStringLiteral("categoryPicker"));
     m_search = new QLineEdit(strip);
     m_search->setObjectName(QStringLiteral("productSearchField"));
-    m_search->setPlaceholderText(posT(QStringLiteral("placeholder_search_products")));
+    m_search->setPlaceholderText(TranslationExtension::tr(QStringLiteral("placeholder_search_products")));
     m_search->setClearButtonEnabled(true);
     auto *searchButton = new QPushButton(QStringLiteral("ค้นหาสินค้า"), strip);
     searchButton->setObjectName(QStringLiteral("openProductSearch"));
@@ -189,9 +186,9 @@ void POSScreen::_rebuildBar()
 {
     const bool narrow = isNarrow();
     const bool includes = m_settings.priceIncludesTax();
-    m_vatBadge->setText(narrow
-            ? (includes ? QStringLiteral("VAT In") : QStringLiteral("VAT Ex"))
-            : posT(includes ? QStringLiteral("price_includes_tax") : QStringLiteral("price_excludes_tax")));
+    m_vatBadge->setText(narrow ? (includes ? QStringLiteral("VAT In") : QStringLiteral("VAT Ex"))
+                               : TranslationExtension::tr(includes ? QStringLiteral("price_includes_tax")
+                                                                   : QStringLiteral("price_excludes_tax")));
     const auto &shift = m_shifts.currentShift();
     m_closeShift->setVisible(shift && shift->isOpen());
     m_displayButton->setVisible(!narrow);
@@ -205,8 +202,8 @@ void POSScreen::_rebuildCategories()
         return;
     m_updatingCategories = true;
     m_categories->clear();
-    m_categories->addItem(posT(QStringLiteral("favorite_products")), qint64(-1));
-    m_categories->addItem(posT(QStringLiteral("all_categories")), QVariant());
+    m_categories->addItem(TranslationExtension::tr(QStringLiteral("favorite_products")), qint64(-1));
+    m_categories->addItem(TranslationExtension::tr(QStringLiteral("all_categories")), QVariant());
     for (const Category &c : m_categoryProvider.categories())
         m_categories->addItem(c.name, c.id);
     int current = 1;
@@ -318,7 +315,7 @@ void POSScreen::onCheckout()
 {
     if (m_cart.items().isEmpty()) {
         if (auto *bar = core::SnackBarHost::of(this))
-            bar->show(posT(QStringLiteral("message_on_checkout")));
+            bar->show(TranslationExtension::tr(QStringLiteral("message_on_checkout")));
         return;
     }
     if (const std::optional<QString> refusal = m_cart.checkoutRefusal()) {

@@ -42,11 +42,6 @@ namespace {
 const core::Logger kLog { QStringLiteral("SpecialToolPanel") };
 using Kind = core::SnackBarHost::Kind;
 
-QString specialToolT(const QString &key)
-{
-    return TranslationExtension::tr(key);
-}
-
 QPushButton *toolButton(const QString &text, const QString &icon, const QString &objectName, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -88,11 +83,11 @@ SpecialToolPanel::SpecialToolPanel(core::AppScope &scope, QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setSpacing(AppTheme::kGap);
-    m_hold = toolButton(specialToolT(QStringLiteral("hold_bill")), QStringLiteral("pause_circle"),
+    m_hold = toolButton(TranslationExtension::tr(QStringLiteral("hold_bill")), QStringLiteral("pause_circle"),
         QStringLiteral("holdBillButton"), upper);
     AppTheme::setVariant(m_hold, QStringLiteral("warning"));
     connect(m_hold, &QPushButton::clicked, this, [this] { core::runDetached(_holdCurrentBill(), kLog.className()); });
-    m_heldBills = toolButton(specialToolT(QStringLiteral("held_bills")), QStringLiteral("bookmark"),
+    m_heldBills = toolButton(TranslationExtension::tr(QStringLiteral("held_bills")), QStringLiteral("bookmark"),
         QStringLiteral("heldBillsButton"), upper);
     connect(m_heldBills, &QPushButton::clicked, this, &SpecialToolPanel::_navigateToHeldBills);
     m_badge = new QLabel(m_heldBills);
@@ -101,7 +96,7 @@ SpecialToolPanel::SpecialToolPanel(core::AppScope &scope, QWidget *parent)
     m_badge->setMinimumSize(20, 20);
     AppTheme::setVariant(m_badge, QStringLiteral("badge"), QStringLiteral("error"));
     m_heldBills->installEventFilter(this);
-    m_clear = toolButton(specialToolT(QStringLiteral("clear_cart")), QStringLiteral("delete_sweep"),
+    m_clear = toolButton(TranslationExtension::tr(QStringLiteral("clear_cart")), QStringLiteral("delete_sweep"),
         QStringLiteral("clearCartButton"), upper);
     AppTheme::setVariant(m_clear, QStringLiteral("danger"));
     connect(
@@ -288,7 +283,7 @@ QCoro::Task<void> SpecialToolPanel::_holdCurrentBill()
         co_return;
     if (auto *bar = core::SnackBarHost::of(this)) {
         if (held)
-            bar->show(specialToolT(QStringLiteral("bill_held_success")), Kind::Success, 2000);
+            bar->show(TranslationExtension::tr(QStringLiteral("bill_held_success")), Kind::Success, 2000);
         else
             bar->show(cart.errorMessage().value_or(QStringLiteral("Error occurred")), Kind::Error, 3000);
     }
@@ -304,10 +299,10 @@ QCoro::Task<void> SpecialToolPanel::_showClearCartDialog()
 {
     WarningConfirmDialog::Content content;
     content.objectName = QStringLiteral("clearCartDialog");
-    content.title = specialToolT(QStringLiteral("clear_cart_title"));
-    content.text = specialToolT(QStringLiteral("clear_cart_confirm"));
-    content.cancelLabel = specialToolT(QStringLiteral("cancel"));
-    content.confirmLabel = specialToolT(QStringLiteral("clear"));
+    content.title = TranslationExtension::tr(QStringLiteral("clear_cart_title"));
+    content.text = TranslationExtension::tr(QStringLiteral("clear_cart_confirm"));
+    content.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
+    content.confirmLabel = TranslationExtension::tr(QStringLiteral("clear"));
     QPointer<WarningConfirmDialog> dialog = new WarningConfirmDialog(content, this);
     dialog->open();
     const QPointer<SpecialToolPanel> self(this);

@@ -14,6 +14,7 @@
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -31,6 +32,8 @@
 
 namespace {
 
+const QString kOwner = QStringLiteral("ShiftDetailScreen");
+
 enum DetailFace { DetailLoading, DetailError, DetailEmpty, DetailCards };
 
 QString baht(double value)
@@ -41,15 +44,6 @@ QString baht(double value)
 QString numberText(const QJsonValue &value)
 {
     return value.isDouble() ? QString::number(value.toInteger()) : QStringLiteral("0");
-}
-
-QLabel *detailLabel(const QString &text, const QString &variant, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!variant.isEmpty())
-        AppTheme::setVariant(label, variant);
-    return label;
 }
 
 core::SnackBarHost::Kind snackKindOf(ShiftSummaryPrint::Notice::Kind kind)
@@ -84,8 +78,9 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
     m_print = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์รายละเอียดกะ"));
     m_print->setObjectName(QStringLiteral("shiftDetailPrint"));
     connect(m_print, &QToolButton::clicked, this, [this, &scope] {
-        run(m_state->printSummary(
-            &scope.get<SettingsProvider>(), &scope.get<PrintSettingsProvider>(), &scope.get<PrinterProvider>()));
+        core::runDetached(m_state->printSummary(&scope.get<SettingsProvider>(), &scope.get<PrintSettingsProvider>(),
+                              &scope.get<PrinterProvider>()),
+            kOwner);
     });
 
     m_faces = new QStackedWidget(m_scaffold->body());
@@ -97,7 +92,7 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
     auto *errorColumn = new QVBoxLayout(error);
     errorColumn->addStretch(1);
     errorColumn->addWidget(productkit::bigIcon(QStringLiteral("error_outline"), AppTheme::kDanger, error));
-    m_errorText = detailLabel(QString(), QStringLiteral("errorBody"), error);
+    m_errorText = detailkit::line(QString(), QStringLiteral("errorBody"), error);
     m_errorText->setObjectName(QStringLiteral("shiftDetailError"));
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setWordWrap(true);
@@ -106,11 +101,11 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
         QIcon(CustomIcons::materialIcon(QStringLiteral("refresh"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary))),
         QStringLiteral("ลองใหม่"), error);
     retry->setObjectName(QStringLiteral("shiftDetailRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { run(m_state->load()); });
+    connect(retry, &QPushButton::clicked, this, [this] { core::runDetached(m_state->load(), kOwner); });
     errorColumn->addWidget(retry, 0, Qt::AlignCenter);
     errorColumn->addStretch(1);
     m_faces->addWidget(error);
-    auto *empty = detailLabel(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("subtitle"), m_faces);
+    auto *empty = detailkit::line(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("subtitle"), m_faces);
     empty->setAlignment(Qt::AlignCenter);
     m_faces->addWidget(empty);
     auto *scroll = new QScrollArea(m_faces);
@@ -130,15 +125,10 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
             host->show(notice.text, snackKindOf(notice.kind), notice.durationMs);
     });
     refresh();
-    run(m_state->load());
+    core::runDetached(m_state->load(), kOwner);
 }
 
 ShiftDetailScreen::~ShiftDetailScreen() = default;
-
-void ShiftDetailScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), QStringLiteral("ShiftDetailScreen"));
-}
 
 QString ShiftDetailScreen::lineValue(const QString &card, const QString &label) const
 {
@@ -169,7 +159,7 @@ QVBoxLayout *ShiftDetailScreen::addCard(const QString &heading, const QString &n
     card->setObjectName(name);
     auto *column = qobject_cast<QVBoxLayout *>(card->layout());
     if (!heading.isEmpty())
-        column->addWidget(detailLabel(heading, QStringLiteral("subtitle"), card));
+        column->addWidget(detailkit::line(heading, QStringLiteral("subtitle"), card));
     m_cardsLayout->addWidget(card);
     return column;
 }
@@ -179,11 +169,11 @@ QLabel *ShiftDetailScreen::addLine(
 {
     QWidget *owner = card->parentWidget();
     auto *row = new QHBoxLayout;
-    auto *name = detailLabel(label, QStringLiteral("muted"), owner);
+    auto *name = detailkit::line(label, QStringLiteral("muted"), owner);
     name->setObjectName(QStringLiteral("shiftDetailLabel"));
     name->setMinimumWidth(120);
     row->addWidget(name);
-    auto *shown = detailLabel(value, variant.isEmpty() ? QStringLiteral("strong") : variant, owner);
+    auto *shown = detailkit::line(value, variant.isEmpty() ? QStringLiteral("strong") : variant, owner);
     shown->setObjectName(QStringLiteral("shiftDetailValue:") + label);
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     shown->setWordWrap(true);
@@ -208,9 +198,9 @@ void ShiftDetailScreen::buildCards()
         QColor(closed ? AppTheme::kSuccess : AppTheme::kWarning)));
     head->addWidget(icon);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(detailLabel(
+    titles->addWidget(detailkit::line(
         QStringLiteral("กะที่ ") + numberText(record.value(u"id")), QStringLiteral("headline"), info->parentWidget()));
-    auto *status = detailLabel(closed ? QStringLiteral("ปิดกะแล้ว") : QStringLiteral("กำลังทำงาน"),
+    auto *status = detailkit::line(closed ? QStringLiteral("ปิดกะแล้ว") : QStringLiteral("กำลังทำงาน"),
         closed ? QStringLiteral("success") : QStringLiteral("warning"), info->parentWidget());
     status->setObjectName(QStringLiteral("shiftDetailStatus"));
     titles->addWidget(status);
@@ -229,8 +219,8 @@ void ShiftDetailScreen::buildCards()
     addLine(info, QStringLiteral("ยอดขายรวม"), baht(s.totalSales()), QStringLiteral("accentStrong"));
     const QString notes = s.text(QStringLiteral("notes"));
     if (!notes.isEmpty()) {
-        info->addWidget(detailLabel(QStringLiteral("หมายเหตุ:"), QStringLiteral("strong"), info->parentWidget()));
-        info->addWidget(detailLabel(notes, QString(), info->parentWidget()));
+        info->addWidget(detailkit::line(QStringLiteral("หมายเหตุ:"), QStringLiteral("strong"), info->parentWidget()));
+        info->addWidget(detailkit::line(notes, QString(), info->parentWidget()));
     }
 
     // The balance: the figures the close screen showed.
@@ -247,7 +237,8 @@ void ShiftDetailScreen::buildCards()
             (notShort ? QStringLiteral("+") : QString()) + baht(std::abs(off)),
             notShort ? QStringLiteral("success") : QStringLiteral("errorStrong"));
     } else {
-        auto *open = detailLabel(QStringLiteral("ยังไม่ปิดกะ"), QStringLiteral("mutedItalic"), balance->parentWidget());
+        auto *open
+            = detailkit::line(QStringLiteral("ยังไม่ปิดกะ"), QStringLiteral("mutedItalic"), balance->parentWidget());
         open->setObjectName(QStringLiteral("shiftDetailNotClosed"));
         balance->addWidget(open);
     }
@@ -258,7 +249,7 @@ void ShiftDetailScreen::buildCards()
         const QJsonArray payments = s.payments();
         if (payments.isEmpty())
             paid->addWidget(
-                detailLabel(QStringLiteral("ยังไม่มีรายการชำระเงิน"), QStringLiteral("muted"), paid->parentWidget()), 0,
+                detailkit::line(QStringLiteral("ยังไม่มีรายการชำระเงิน"), QStringLiteral("muted"), paid->parentWidget()), 0,
                 Qt::AlignCenter);
         for (const QJsonValue &entry : payments) {
             const QJsonObject payment = entry.toObject();
@@ -267,7 +258,7 @@ void ShiftDetailScreen::buildCards()
             QLabel *amount = addLine(paid, name, baht(ShiftCloseFigures::amountOf(payment.value(u"net_amount"))),
                 QStringLiteral("accentStrong"));
             amount->setToolTip(numberText(payment.value(u"transaction_count")) + QStringLiteral(" รายการ"));
-            paid->addWidget(detailLabel(numberText(payment.value(u"transaction_count")) + QStringLiteral(" รายการ"),
+            paid->addWidget(detailkit::line(numberText(payment.value(u"transaction_count")) + QStringLiteral(" รายการ"),
                 QStringLiteral("caption"), paid->parentWidget()));
         }
     }
@@ -287,14 +278,14 @@ void ShiftDetailScreen::buildCards()
                 panel, QStringLiteral("panel"), in ? QStringLiteral("success") : QStringLiteral("error"));
             auto *panelColumn = new QVBoxLayout(panel);
             auto *top = new QHBoxLayout;
-            top->addWidget(detailLabel(
+            top->addWidget(detailkit::line(
                 in ? QStringLiteral("เงินเข้าลิ้นชัก") : QStringLiteral("เงินออกจากลิ้นชัก"), QStringLiteral("strong"), panel));
-            top->addWidget(detailLabel(baht(ShiftCloseFigures::amountOf(move.value(u"amount"))),
+            top->addWidget(detailkit::line(baht(ShiftCloseFigures::amountOf(move.value(u"amount"))),
                                in ? QStringLiteral("success") : QStringLiteral("errorStrong"), panel),
                 0, Qt::AlignRight);
             panelColumn->addLayout(top);
-            panelColumn->addWidget(detailLabel(move.value(u"reason").toString(), QString(), panel));
-            panelColumn->addWidget(detailLabel(ShiftDetailState::recordTime(move.value(u"date_time").toString())
+            panelColumn->addWidget(detailkit::line(move.value(u"reason").toString(), QString(), panel));
+            panelColumn->addWidget(detailkit::line(ShiftDetailState::recordTime(move.value(u"date_time").toString())
                     + QStringLiteral(" โดย ") + move.value(u"username").toString(),
                 QStringLiteral("caption"), panel));
             moves->addWidget(panel);

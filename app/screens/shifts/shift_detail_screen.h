@@ -33,7 +33,6 @@ public:
 
 private:
     void refresh();
-    void run(QCoro::Task<void> task);
     void buildCards();
     QVBoxLayout *addCard(const QString &heading, const QString &name);
     QLabel *addLine(QVBoxLayout *card, const QString &label, const QString &value, const QString &variant = {});

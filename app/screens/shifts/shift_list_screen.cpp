@@ -44,7 +44,7 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
     listpage::addMenus(m_scaffold, this);
     m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filterButton->setObjectName(QStringLiteral("shiftFilterButton"));
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { run(openFilters()); });
+    connect(m_filterButton, &QToolButton::clicked, this, [this] { core::runDetached(openFilters(), kOwner); });
     m_badge = detailkit::line(QString(), QStringLiteral("badge"), m_filterButton);
     m_badge->setObjectName(QStringLiteral("shiftFilterBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
@@ -52,7 +52,7 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
     m_badge->move(20, 0);
     QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("shiftRefreshButton"));
-    connect(reload, &QToolButton::clicked, this, [this] { run(m_state->loadData()); });
+    connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(m_state->loadData(), kOwner); });
 
     QVBoxLayout *body = m_scaffold->bodyLayout();
     m_statusBar = new QFrame(m_scaffold->body());
@@ -76,7 +76,7 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
         CustomIcons::materialIcon(QStringLiteral("close"), AppTheme::kIconSize, QColor(AppTheme::kPrimaryDark)));
     connect(m_clearFilters, &QToolButton::clicked, this, [this] {
         m_state->clearFilters();
-        run(m_state->loadData());
+        core::runDetached(m_state->loadData(), kOwner);
     });
     statusRow->addWidget(m_clearFilters);
     body->addWidget(m_statusBar);
@@ -102,11 +102,11 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
     m_paging->setObjectName(QStringLiteral("shiftPaging"));
     connect(m_paging, &PaginationControls::pageChanged, this, [this](int page) {
         m_state->setPage(page);
-        run(m_state->loadData());
+        core::runDetached(m_state->loadData(), kOwner);
     });
     connect(m_paging, &PaginationControls::itemsPerPageChanged, this, [this](int size) {
         m_state->setPerPage(size);
-        run(m_state->loadData());
+        core::runDetached(m_state->loadData(), kOwner);
     });
     body->addWidget(m_paging);
 
@@ -114,15 +114,10 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_state, &ShiftHistoryState::historyFailed, this,
         [this](const QString &message) { productkit::showSnack(this, message, productkit::Kind::Info); });
     refresh();
-    core::afterFrame(this, [this] { run(m_state->loadData()); });
+    core::afterFrame(this, [this] { core::runDetached(m_state->loadData(), kOwner); });
 }
 
 ShiftListScreen::~ShiftListScreen() = default;
-
-void ShiftListScreen::run(QCoro::Task<void> task)
-{
-    core::runDetached(std::move(task), kOwner);
-}
 
 QCoro::Task<void> ShiftListScreen::openFilters()
 {

@@ -39,7 +39,6 @@ public:
 
 private:
     void refresh();
-    void run(QCoro::Task<void> task);
     void openShift(qint64 shiftId);
 
     ShiftHistoryState *m_state = nullptr;
