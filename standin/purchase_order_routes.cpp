@@ -316,6 +316,12 @@ std::optional<OrderWrite> orderWriteOf(QSqlDatabase &db, const QJsonObject &body
         write.tax = money(sum * rate / (100.0 + rate));
         write.subtotal = money(write.total - write.tax);
     }
+    // Each line's figures are finite, but their product or sum may not be: no order is kept whose
+    // total cannot be read back.
+    if (!std::isfinite(write.subtotal) || !std::isfinite(write.tax) || !std::isfinite(write.total)) {
+        errors.insert(QStringLiteral("total"), { QStringLiteral("ยอดเงินไม่ถูกต้อง") });
+        return std::nullopt;
+    }
     return write;
 }
 

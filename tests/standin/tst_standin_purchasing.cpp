@@ -256,6 +256,39 @@ private Q_SLOTS:
             u"cancelled"_s);
     }
 
+    // A draft whose figures cannot be stored as they are read back is refused, on a create and on
+    // a change alike, and leaves nothing behind.
+    void unsoundFiguresAreRefused_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("unitCost");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("negative quantity") << -2.0 << 10.0 << u"items.0.quantity"_s;
+        QTest::newRow("negative unit cost") << 2.0 << -10.0 << u"items.0.unit_cost"_s;
+        QTest::newRow("total beyond any number") << 1e200 << 1e200 << u"total"_s;
+        QTest::newRow("total too large to round") << 1e300 << 1.0 << u"total"_s;
+    }
+    void unsoundFiguresAreRefused()
+    {
+        QFETCH(double, quantity);
+        QFETCH(double, unitCost);
+        QFETCH(QString, field);
+        const QJsonObject body { { u"supplier_id"_s, 2 }, { u"order_date"_s, u"2026-03-01"_s },
+            { u"items"_s, QJsonArray { orderLine(1, quantity, unitCost) } } };
+        const int orders = cell(u"SELECT COUNT(*) FROM purchase_orders"_s).toInt();
+        const auto created = call("POST", u"/api/purchase-orders"_s, body);
+        QCOMPARE(created.status, 400);
+        QVERIFY2(created.body.value(u"errors"_s).toObject().contains(field), qPrintable(field));
+        QCOMPARE(cell(u"SELECT COUNT(*) FROM purchase_orders"_s).toInt(), orders);
+
+        const auto changed = call("PUT", u"/api/purchase-orders/2"_s, body);
+        QCOMPARE(changed.status, 400);
+        QVERIFY(changed.body.value(u"errors"_s).toObject().contains(field));
+        const QJsonArray kept = linesOf(2);
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept[0][u"quantity"_s].toDouble(), 24.0);
+    }
+
     void goodsReceivedOnce()
     {
         const QJsonArray lines = linesOf(3);
