@@ -1,7 +1,7 @@
 // A purchase order's detail in the whole program's window against the stand-in shop: an admin
 // confirms the seeded draft, receives part of it (packages counted) and the rest later, with a
-// double tap on the second receipt sending one, sees the stock rise and what was received, and
-// saves the order's PDF; a serial-tracked order is refused while its serial numbers are short and
+// double tap on the second receipt sending one, sees the stock rise (in the counter's stock view too) and what was
+// received, and saves the order's PDF; a serial-tracked order is refused while its serial numbers are short and
 // received with them in two parts; with instant stock mode off, a confirmed order opens its goods
 // document.
 #include "../common/pdf_pages.h"
@@ -22,6 +22,7 @@
 #include "screens/purchasing/goods_receipt_dialog.h"
 #include "screens/purchasing/purchase_order_detail_screen.h"
 #include "screens/selling/serial_number_input.h"
+#include "screens/selling/stock_view_dialog.h"
 #include "shop_settings_routes.h"
 #include "standin_server.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
@@ -29,6 +30,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -84,6 +86,18 @@ private:
         const auto stock
             = tasktest::run(program.scope().get<StockAdjustmentProvider>().getProductStock(location, product));
         return stock.value && *stock.value ? (*stock.value)->currentQuantity : -1;
+    }
+
+    // The counter's stock view lists the product at its whole stock as the server holds it.
+    void counterShowsStock(Program &program, qint64 product)
+    {
+        const QString name = cell(u"SELECT name FROM products WHERE id = ?"_s, { product }).toString();
+        const qint64 total
+            = qint64(cell(u"SELECT stock_quantity FROM products WHERE id = ?"_s, { product }).toDouble());
+        StockViewDialog *view = StockViewDialog::show(program.scope(), &program.window);
+        const QString expected = name + u"\nจำนวน: "_s + QString::number(total);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->productList()->findItems(expected, Qt::MatchExactly).isEmpty(), 15000);
+        view->close();
     }
 
     // The detail of an order, pushed as the list pushes it, once it has loaded.
@@ -227,6 +241,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(textOf(screen, u"purchaseOrderStatus"_s), u"รับสินค้าแล้ว"_s, 20000);
         QCOMPARE(stockOf(program, packs), packsBefore + 24);
         QCOMPARE(stockOf(program, pieces), piecesBefore + 5);
+        counterShowsStock(program, packs);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!screen->receiveButton() && !screen->receiveAction()->isVisible());
         QCOMPARE(textOf(screen, u"purchaseOrderLineReceived"_s), u"รับแล้ว: 24 ชิ้น"_s);
 
