@@ -1,9 +1,9 @@
 // A purchase order's detail in the whole program's window against the stand-in shop: an admin
 // confirms the seeded draft, receives part of it (packages counted) and the rest later, with a
-// double tap on the second receipt sending one, sees the stock rise (in the counter's stock view too) and what was
-// received, and saves the order's PDF; a serial-tracked order is refused while its serial numbers are short and
-// received with them in two parts; with instant stock mode off, a confirmed order opens its goods
-// document.
+// double tap on the second receipt sending one, sees the stock rise (in the counter's stock view
+// too) and what was received, and saves the order's PDF; a serial-tracked order is refused while
+// its serial numbers are short and received with them in two parts; with instant stock mode off, a
+// confirmed order opens its goods document.
 #include "../common/pdf_pages.h"
 #include "../common/pdf_text.h"
 #include "../common/screen_host.h"
