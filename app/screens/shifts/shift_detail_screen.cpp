@@ -13,7 +13,6 @@
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -74,8 +73,8 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
     , m_state(new ShiftDetailState(scope.get<ShiftProvider>(), shiftId, this))
 {
     setObjectName(QStringLiteral("ShiftDetailScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดกะที่ ") + QString::number(shiftId));
-    m_print = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์รายละเอียดกะ"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดกะที่ ") + QString::number(shiftId));
+    m_print = scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์รายละเอียดกะ"));
     m_print->setObjectName(QStringLiteral("shiftDetailPrint"));
     connect(m_print, &QToolButton::clicked, this, [this, &scope] {
         core::runDetached(m_state->printSummary(&scope.get<SettingsProvider>(), &scope.get<PrintSettingsProvider>(),
@@ -83,11 +82,8 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
             kOwner);
     });
 
-    m_faces = new QStackedWidget(m_scaffold->body());
-    auto *loading = new QWidget(m_faces);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
-    m_faces->addWidget(loading);
+    m_faces = new QStackedWidget(scaffold->body());
+    listpage::addSpinnerPage(m_faces);
     auto *error = new QWidget(m_faces);
     auto *errorColumn = new QVBoxLayout(error);
     errorColumn->addStretch(1);
@@ -108,16 +104,13 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
     auto *empty = detailkit::line(QStringLiteral("ไม่พบข้อมูล"), QStringLiteral("subtitle"), m_faces);
     empty->setAlignment(Qt::AlignCenter);
     m_faces->addWidget(empty);
-    auto *scroll = new QScrollArea(m_faces);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_cards = new QWidget(scroll);
-    m_cardsLayout = new QVBoxLayout(m_cards);
+    const PageScaffold::Column column = PageScaffold::scrollingColumn(m_faces);
+    m_cards = column.content;
+    m_cardsLayout = column.layout;
     m_cardsLayout->setContentsMargins(0, 0, 0, 0);
     m_cardsLayout->setSpacing(16);
-    scroll->setWidget(m_cards);
-    m_faces->addWidget(scroll);
-    m_scaffold->bodyLayout()->addWidget(m_faces, 1);
+    m_faces->addWidget(column.scroll);
+    scaffold->bodyLayout()->addWidget(m_faces, 1);
 
     connect(m_state, &ShiftDetailState::changed, this, &ShiftDetailScreen::refresh);
     connect(m_state, &ShiftDetailState::printNotice, this, [this](const ShiftSummaryPrint::Notice &notice) {

@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class PageScaffold;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -38,7 +37,6 @@ private:
     QLabel *addLine(QVBoxLayout *card, const QString &label, const QString &value, const QString &variant = {});
 
     ShiftDetailState *m_state = nullptr;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_print = nullptr;
     QStackedWidget *m_faces = nullptr;
     QLabel *m_errorText = nullptr;

@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -35,38 +34,36 @@ FilterDialog::FilterDialog(const ShiftHistoryState &state, QWidget *parent)
     setMinimumWidth(420);
     auto *column = new QVBoxLayout(this);
     column->addWidget(detailkit::line(QStringLiteral("กรองข้อมูล"), QStringLiteral("title"), this));
-    if (state.isManagement()) {
-        column->addWidget(detailkit::line(QStringLiteral("ผู้ใช้"), QStringLiteral("fieldLabel"), this));
-        m_user = new QComboBox(this);
-        m_user->setObjectName(QStringLiteral("shiftFilterUser"));
-        connect(m_user, &QComboBox::activated, this, [this](int index) {
-            const QVariant id = m_user->itemData(index);
-            m_values.userId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    // A labelled choice of "all" or one record; picking one keeps its id in `field`.
+    const auto addChoice = [&](const QString &label, const QString &name, std::optional<qint64> Answer::*field) {
+        column->addWidget(detailkit::line(label, QStringLiteral("fieldLabel"), this));
+        auto *box = new QComboBox(this);
+        box->setObjectName(name);
+        connect(box, &QComboBox::activated, this, [this, box, field](int index) {
+            const QVariant id = box->itemData(index);
+            m_values.*field = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
         });
-        column->addWidget(m_user);
-    }
-    column->addWidget(detailkit::line(QStringLiteral("จุดขาย"), QStringLiteral("fieldLabel"), this));
-    m_terminal = new QComboBox(this);
-    m_terminal->setObjectName(QStringLiteral("shiftFilterTerminal"));
-    connect(m_terminal, &QComboBox::activated, this, [this](int index) {
-        const QVariant id = m_terminal->itemData(index);
-        m_values.terminalId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
-    });
-    column->addWidget(m_terminal);
+        column->addWidget(box);
+        return box;
+    };
+    if (state.isManagement())
+        m_user = addChoice(QStringLiteral("ผู้ใช้"), QStringLiteral("shiftFilterUser"), &Answer::userId);
+    m_terminal = addChoice(QStringLiteral("จุดขาย"), QStringLiteral("shiftFilterTerminal"), &Answer::terminalId);
     const QIcon calendar(CustomIcons::materialIcon(
         QStringLiteral("calendar_today"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
-    column->addWidget(detailkit::line(QStringLiteral("วันที่เริ่มต้น"), QStringLiteral("fieldLabel"), this));
-    m_start = new QPushButton(calendar, QString(), this);
-    m_start->setObjectName(QStringLiteral("shiftFilterStart"));
-    AppTheme::setVariant(m_start, QStringLiteral("secondary"));
-    connect(m_start, &QPushButton::clicked, this, [this] { core::runDetached(pickDate(true), objectName()); });
-    column->addWidget(m_start);
-    column->addWidget(detailkit::line(QStringLiteral("วันที่สิ้นสุด"), QStringLiteral("fieldLabel"), this));
-    m_end = new QPushButton(calendar, QString(), this);
-    m_end->setObjectName(QStringLiteral("shiftFilterEnd"));
-    AppTheme::setVariant(m_end, QStringLiteral("secondary"));
-    connect(m_end, &QPushButton::clicked, this, [this] { core::runDetached(pickDate(false), objectName()); });
-    column->addWidget(m_end);
+    // A labelled button that opens the calendar for the start or the end date.
+    const auto addDateButton = [&](const QString &label, const QString &name, bool start) {
+        column->addWidget(detailkit::line(label, QStringLiteral("fieldLabel"), this));
+        auto *button = new QPushButton(calendar, QString(), this);
+        button->setObjectName(name);
+        AppTheme::setVariant(button, QStringLiteral("secondary"));
+        connect(
+            button, &QPushButton::clicked, this, [this, start] { core::runDetached(pickDate(start), objectName()); });
+        column->addWidget(button);
+        return button;
+    };
+    m_start = addDateButton(QStringLiteral("วันที่เริ่มต้น"), QStringLiteral("shiftFilterStart"), true);
+    m_end = addDateButton(QStringLiteral("วันที่สิ้นสุด"), QStringLiteral("shiftFilterEnd"), false);
 
     auto *buttons = new QHBoxLayout;
     m_clear = new QPushButton(
@@ -144,12 +141,11 @@ QCoro::Task<void> FilterDialog::pickDate(bool start)
 }
 
 ShiftHistoryTile::ShiftHistoryTile(const ShiftReport &shift, QWidget *parent)
-    : QFrame(parent)
+    : TapFrame([this] { Q_EMIT opened(m_id); }, parent)
     , m_id(shift.id)
 {
     setObjectName(QStringLiteral("shiftTile_%1").arg(shift.id));
     AppTheme::setVariant(this, QStringLiteral("card"));
-    setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(AppTheme::kGapLarge, AppTheme::kGapMedium, AppTheme::kGapLarge, AppTheme::kGapMedium);
     auto *badge = new QLabel(this);
@@ -207,11 +203,4 @@ QString ShiftHistoryTile::durationText(qint64 seconds)
     return QStringLiteral("%1:%2")
         .arg(minutes / 60, 2, 10, QLatin1Char('0'))
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
-void ShiftHistoryTile::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT opened(m_id);
-    QFrame::mouseReleaseEvent(event);
 }

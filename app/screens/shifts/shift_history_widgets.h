@@ -5,8 +5,7 @@
 #include "core/ui/dialog_answer.h"
 #include "models/shift_report.h"
 #include "providers/shift_history_state.h"
-
-#include <QFrame>
+#include "widgets/tap_frame.h"
 
 class QComboBox;
 class QPushButton;
@@ -46,7 +45,7 @@ private:
     QPushButton *m_apply = nullptr;
 };
 
-class ShiftHistoryTile final : public QFrame
+class ShiftHistoryTile final : public TapFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShiftHistoryTile)
@@ -59,9 +58,6 @@ public:
 
 Q_SIGNALS:
     void opened(qint64 shiftId);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     qint64 m_id = 0;

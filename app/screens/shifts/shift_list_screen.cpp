@@ -12,7 +12,6 @@
 #include "screens/products/product_screen_kit.h"
 #include "screens/shifts/shift_history_widgets.h"
 #include "theme/app_theme.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -40,9 +39,9 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
           scope.get<POSTerminalProvider>(), this))
 {
     setObjectName(QStringLiteral("ShiftListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานประวัติกะ"));
-    listpage::addMenus(m_scaffold, this);
-    m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายงานประวัติกะ"));
+    listpage::addMenus(scaffold, this);
+    m_filterButton = scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filterButton->setObjectName(QStringLiteral("shiftFilterButton"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { core::runDetached(openFilters(), kOwner); });
     m_badge = detailkit::line(QString(), QStringLiteral("badge"), m_filterButton);
@@ -50,12 +49,12 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFixedSize(16, 16);
     m_badge->move(20, 0);
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("shiftRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(m_state->loadData(), kOwner); });
 
-    QVBoxLayout *body = m_scaffold->bodyLayout();
-    m_statusBar = new QFrame(m_scaffold->body());
+    QVBoxLayout *body = scaffold->bodyLayout();
+    m_statusBar = new QFrame(scaffold->body());
     m_statusBar->setObjectName(QStringLiteral("shiftFilterStatus"));
     AppTheme::setVariant(m_statusBar, QStringLiteral("panel"), QStringLiteral("info"));
     auto *statusRow = new QHBoxLayout(m_statusBar);
@@ -81,24 +80,18 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
     statusRow->addWidget(m_clearFilters);
     body->addWidget(m_statusBar);
 
-    m_content = new QStackedWidget(m_scaffold->body());
-    auto *loading = new QWidget(m_content);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
-    m_content->addWidget(loading);
-    auto *scroll = new QScrollArea(m_content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_column = new QWidget(scroll);
-    m_columnLayout = new QVBoxLayout(m_column);
+    m_content = new QStackedWidget(scaffold->body());
+    listpage::addSpinnerPage(m_content);
+    const PageScaffold::Column column = PageScaffold::scrollingColumn(m_content);
+    m_column = column.content;
+    m_columnLayout = column.layout;
     m_columnLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->setSpacing(AppTheme::kGap);
-    scroll->setWidget(m_column);
-    m_content->addWidget(scroll);
+    m_content->addWidget(column.scroll);
     body->addWidget(m_content, 1);
 
     PaginationControls::Options paging;
-    m_paging = new PaginationControls(paging, m_scaffold->body());
+    m_paging = new PaginationControls(paging, scaffold->body());
     m_paging->setObjectName(QStringLiteral("shiftPaging"));
     connect(m_paging, &PaginationControls::pageChanged, this, [this](int page) {
         m_state->setPage(page);

@@ -5,7 +5,6 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class PageScaffold;
 class PaginationControls;
 class QFrame;
 class QLabel;
@@ -42,7 +41,6 @@ private:
     void openShift(qint64 shiftId);
 
     ShiftHistoryState *m_state = nullptr;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_filterButton = nullptr;
     QLabel *m_badge = nullptr;
     QFrame *m_statusBar = nullptr;
