@@ -123,6 +123,15 @@ private Q_SLOTS:
         // The shop's layout: captions on, no page number.
         QVERIFY(pdftext::has(pages.first(), u"เลขที่: "_s + *sale.billNumber));
         QVERIFY(!pdftext::has(pages.first(), u"หน้า"_s));
+
+        // The A4 button beside it saves the A4 receipt and tells its own texts, not the form's.
+        const QString a4Path = m_temp.filePath(SaleReprint::receiptPdfName(sale));
+        PdfSaveDialog::setNextAnswer(a4Path);
+        QTest::mouseClick(detail->pdfButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"✅ สร้าง PDF สำเร็จ"_s, 30000);
+        const QStringList a4Pages = pagesOf(a4Path);
+        QVERIFY(!a4Pages.isEmpty());
+        QVERIFY2(pdftext::has(a4Pages.first(), *sale.billNumber), qPrintable(pdftext::comparable(a4Pages.first())));
     }
 
     void quotationDetailPrintsTheForm()

@@ -170,10 +170,10 @@ SaleDetailScreen::SaleDetailScreen(core::AppScope &scope, qint64 saleId, QWidget
     connect(m_print, &QToolButton::clicked, this, [this] { core::runDetached(_printReceipt(), kOwner); });
     m_pdf = m_scaffold->addAction(QStringLiteral("picture_as_pdf"), QStringLiteral("พิมพ์ PDF"));
     m_pdf->setObjectName(QStringLiteral("salePrintPdf"));
-    connect(m_pdf, &QToolButton::clicked, this, [this] { core::runDetached(_printPdf(), kOwner); });
+    connect(m_pdf, &QToolButton::clicked, this, [this] { core::runDetached(_savePdf(false), kOwner); });
     m_dotMatrix = m_scaffold->addAction(QStringLiteral("local_printshop"), QStringLiteral("พิมพ์ Dot Matrix"));
     m_dotMatrix->setObjectName(QStringLiteral("salePrintDotMatrix"));
-    connect(m_dotMatrix, &QToolButton::clicked, this, [this] { core::runDetached(_printDotMatrix(), kOwner); });
+    connect(m_dotMatrix, &QToolButton::clicked, this, [this] { core::runDetached(_savePdf(true), kOwner); });
     m_refund = m_scaffold->addAction(QStringLiteral("undo"), TranslationExtension::tr(QStringLiteral("refund")));
     m_refund->setObjectName(QStringLiteral("saleRefund"));
     m_refund->setText(TranslationExtension::tr(QStringLiteral("refund")));
@@ -305,64 +305,39 @@ QCoro::Task<void> SaleDetailScreen::_printReceipt()
     rebuild();
 }
 
-QCoro::Task<void> SaleDetailScreen::_printPdf()
+QCoro::Task<void> SaleDetailScreen::_savePdf(bool dotMatrix)
 {
     if (!m_sale)
         co_return;
     const QPointer<SaleDetailScreen> alive(this);
     const Sale sale = *m_sale;
-    saleDetailSnack(this, QStringLiteral("กำลังสร้าง PDF..."), Kind::Info, 5000);
+    saleDetailSnack(this, dotMatrix ? QStringLiteral("กำลังสร้าง Dot Matrix PDF...") : QStringLiteral("กำลังสร้าง PDF..."),
+        Kind::Info, 5000);
+    const QString failurePrefix = dotMatrix ? QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง Dot Matrix PDF: ")
+                                            : QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ");
+    const QString madeText
+        = dotMatrix ? QStringLiteral("✅ สร้าง Dot Matrix PDF สำเร็จ") : QStringLiteral("✅ สร้าง PDF สำเร็จ");
+    const auto makePdf = dotMatrix ? &SaleReprint::dotMatrixPdf : &SaleReprint::receiptPdf;
     try {
-        const QByteArray pdf
-            = co_await SaleReprint::receiptPdf(sale, &m_scope.get<SettingsProvider>(), CustomIcons::assetRoot());
+        const QByteArray pdf = co_await makePdf(sale, &m_scope.get<SettingsProvider>(), CustomIcons::assetRoot());
         if (!alive)
             co_return;
         dismissSnack(this);
-        PdfSaveDialog::save(
-            this, pdf, SaleReprint::receiptPdfName(sale), [alive](std::optional<QString> path, QString error) {
+        PdfSaveDialog::save(this, pdf,
+            dotMatrix ? SaleReprint::dotMatrixPdfName(sale) : SaleReprint::receiptPdfName(sale),
+            [alive, failurePrefix, madeText](std::optional<QString> path, QString error) {
                 if (!alive)
                     return;
                 if (path)
-                    saleDetailSnack(alive, QStringLiteral("✅ สร้าง PDF สำเร็จ"), Kind::Success, 2000);
-                else if (!error.isEmpty())
-                    saleDetailSnack(alive, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error, Kind::Error, 3000);
-            });
-    } catch (...) {
-        const QString text = describeCurrentFailure();
-        kLog.failure(QStringLiteral("Error printing PDF: ") + text);
-        if (!alive)
-            co_return;
-        dismissSnack(this);
-        saleDetailSnack(this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + text, Kind::Error, 3000);
-    }
-}
-
-QCoro::Task<void> SaleDetailScreen::_printDotMatrix()
-{
-    if (!m_sale)
-        co_return;
-    const QPointer<SaleDetailScreen> alive(this);
-    const Sale sale = *m_sale;
-    saleDetailSnack(this, QStringLiteral("กำลังสร้าง Dot Matrix PDF..."), Kind::Info, 5000);
-    const QString failurePrefix = QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง Dot Matrix PDF: ");
-    try {
-        const QByteArray pdf
-            = co_await SaleReprint::dotMatrixPdf(sale, &m_scope.get<SettingsProvider>(), CustomIcons::assetRoot());
-        if (!alive)
-            co_return;
-        dismissSnack(this);
-        PdfSaveDialog::save(this, pdf, SaleReprint::dotMatrixPdfName(sale),
-            [alive, failurePrefix](std::optional<QString> path, QString error) {
-                if (!alive)
-                    return;
-                if (path)
-                    saleDetailSnack(alive, QStringLiteral("✅ สร้าง Dot Matrix PDF สำเร็จ"), Kind::Success, 2000);
+                    saleDetailSnack(alive, madeText, Kind::Success, 2000);
                 else if (!error.isEmpty())
                     saleDetailSnack(alive, failurePrefix + error, Kind::Error, 3000);
             });
     } catch (...) {
         const QString text = describeCurrentFailure();
-        kLog.failure(QStringLiteral("Error printing Dot Matrix PDF: ") + text);
+        kLog.failure(
+            (dotMatrix ? QStringLiteral("Error printing Dot Matrix PDF: ") : QStringLiteral("Error printing PDF: "))
+            + text);
         if (!alive)
             co_return;
         dismissSnack(this);

@@ -51,8 +51,8 @@ public:
 private:
     QCoro::Task<void> _loadSaleDetails();
     QCoro::Task<void> _printReceipt();
-    QCoro::Task<void> _printPdf();
-    QCoro::Task<void> _printDotMatrix();
+    // The sale's A4 receipt or, with `dotMatrix`, its dot-matrix form as a PDF the user saves.
+    QCoro::Task<void> _savePdf(bool dotMatrix);
     void _handleRefund();
     void _showAssignCustomerDialog();
     QCoro::Task<void> _assignCustomerToSale(Customer customer);
