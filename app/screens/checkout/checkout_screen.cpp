@@ -172,14 +172,14 @@ CheckoutScreen *CheckoutScreen::open(core::AppScope &scope, core::Navigator &nav
 
 void CheckoutScreen::buildLayout()
 {
-    m_page = PageScaffold::fill(this, QStringLiteral("ชำระเงิน"));
+    PageScaffold *page = PageScaffold::fill(this, QStringLiteral("ชำระเงิน"));
 
-    auto *scroll = new QScrollArea(m_page->body());
+    auto *scroll = new QScrollArea(page->body());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
     scroll->setWidget(content);
-    m_page->bodyLayout()->addWidget(scroll);
+    page->bodyLayout()->addWidget(scroll);
     auto *panes = new QBoxLayout(QBoxLayout::LeftToRight, content);
     panes->setContentsMargins(
         AppTheme::kPageMargin, AppTheme::kPageMargin, AppTheme::kPageMargin, AppTheme::kPageMargin);
@@ -187,18 +187,18 @@ void CheckoutScreen::buildLayout()
 
     auto *leftCard = new QFrame(content);
     AppTheme::setVariant(leftCard, QStringLiteral("card"));
-    m_left = new QVBoxLayout(leftCard);
-    m_left->addWidget(checkoutLabel(QStringLiteral("วิธีการชำระ"), QStringLiteral("title"), leftCard));
+    auto *left = new QVBoxLayout(leftCard);
+    left->addWidget(checkoutLabel(QStringLiteral("วิธีการชำระ"), QStringLiteral("title"), leftCard));
     m_methods = new QWidget(leftCard);
     m_methods->setObjectName(QStringLiteral("checkoutMethods"));
     new QVBoxLayout(m_methods);
     m_methodGroup = new QButtonGroup(this);
-    m_left->addWidget(m_methods);
-    m_left->addStretch();
+    left->addWidget(m_methods);
+    left->addStretch();
 
     auto *right = new QWidget(content);
-    m_right = new QVBoxLayout(right);
-    m_right->setContentsMargins(0, 0, 0, 0);
+    auto *rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
     auto *summary = new QFrame(right);
     AppTheme::setVariant(summary, QStringLiteral("card"));
     auto *summaryLayout = new QVBoxLayout(summary);
@@ -209,13 +209,13 @@ void CheckoutScreen::buildLayout()
     m_paidLine = checkoutLabel(QString(), QStringLiteral("muted"), summary);
     m_paidLine->setObjectName(QStringLiteral("checkoutPaid"));
     summaryLayout->addWidget(m_paidLine);
-    m_right->addWidget(summary);
+    rightColumn->addWidget(summary);
 
-    m_right->addWidget(checkoutLabel(QStringLiteral("ยอดกดด่วน"), QStringLiteral("section"), right));
+    rightColumn->addWidget(checkoutLabel(QStringLiteral("ยอดกดด่วน"), QStringLiteral("section"), right));
     m_presets = new QWidget(right);
     m_presets->setObjectName(QStringLiteral("checkoutPresets"));
     new QGridLayout(m_presets);
-    m_right->addWidget(m_presets);
+    rightColumn->addWidget(m_presets);
 
     auto *amountRow = new QHBoxLayout();
     m_amount = new QLineEdit(right);
@@ -230,25 +230,25 @@ void CheckoutScreen::buildLayout()
     m_addPayment->setObjectName(QStringLiteral("checkoutAddPayment"));
     connect(m_addPayment, &QPushButton::clicked, this, [this] { core::runDetached(m_state->addPayment(), kOwner); });
     amountRow->addWidget(m_addPayment);
-    m_right->addLayout(amountRow);
+    rightColumn->addLayout(amountRow);
 
     m_change = checkoutLabel(QString(), QStringLiteral("success"), right);
     m_change->setObjectName(QStringLiteral("checkoutChange"));
-    m_right->addWidget(m_change);
+    rightColumn->addWidget(m_change);
 
-    m_right->addWidget(checkoutLabel(QStringLiteral("Added Payments"), QStringLiteral("section"), right));
+    rightColumn->addWidget(checkoutLabel(QStringLiteral("Added Payments"), QStringLiteral("section"), right));
     m_paymentsPanel = new QWidget(right);
     m_paymentsPanel->setObjectName(QStringLiteral("checkoutPayments"));
     new QVBoxLayout(m_paymentsPanel);
     m_paymentsPanel->layout()->setContentsMargins(0, 0, 0, 0);
-    m_right->addWidget(m_paymentsPanel);
-    m_right->addStretch();
+    rightColumn->addWidget(m_paymentsPanel);
+    rightColumn->addStretch();
 
     m_confirm = new QPushButton(QStringLiteral("ยืนยันการชำระ"), right);
     m_confirm->setObjectName(QStringLiteral("checkoutConfirm"));
     m_confirm->setMinimumHeight(AppTheme::kProminentButtonHeight);
     connect(m_confirm, &QPushButton::clicked, this, [this] { core::runDetached(confirm(), kOwner); });
-    m_right->addWidget(m_confirm);
+    rightColumn->addWidget(m_confirm);
 
     panes->addWidget(leftCard, 3);
     panes->addWidget(right, 7);

@@ -11,12 +11,10 @@ class CartProvider;
 class CheckoutQrFlows;
 class CheckoutState;
 class FrontQRCodeDialog;
-class PageScaffold;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 class QWidget;
 struct Sale;
 
@@ -70,7 +68,6 @@ private:
     CheckoutState *m_state = nullptr;
     CheckoutQrFlows *m_qrFlows = nullptr;
     QPointer<FrontQRCodeDialog> m_frontQr;
-    PageScaffold *m_page = nullptr;
     QWidget *m_methods = nullptr;
     QButtonGroup *m_methodGroup = nullptr;
     QWidget *m_presets = nullptr;
@@ -81,8 +78,6 @@ private:
     QLineEdit *m_amount = nullptr;
     QPushButton *m_addPayment = nullptr;
     QPushButton *m_confirm = nullptr;
-    QVBoxLayout *m_left = nullptr;
-    QVBoxLayout *m_right = nullptr;
     bool m_phone = false;
     double m_presetsFor = -1;
 };

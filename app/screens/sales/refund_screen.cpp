@@ -113,15 +113,15 @@ RefundScreen::RefundScreen(core::AppScope &scope, Sale sale, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     const Sale &s = m_state->sale();
-    m_scaffold = new PageScaffold(TranslationExtension::tr(QStringLiteral("refund")) + QStringLiteral(" #")
+    auto *scaffold = new PageScaffold(TranslationExtension::tr(QStringLiteral("refund")) + QStringLiteral(" #")
             + (s.billNumber ? *s.billNumber : QString::number(s.id.value_or(0))),
         this);
-    m_scaffold->setBarTone(QStringLiteral("warning"));
-    outer->addWidget(m_scaffold);
-    m_scroll = new QScrollArea(m_scaffold->body());
+    scaffold->setBarTone(QStringLiteral("warning"));
+    outer->addWidget(scaffold);
+    m_scroll = new QScrollArea(scaffold->body());
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scaffold->bodyLayout()->addWidget(m_scroll, 1);
+    scaffold->bodyLayout()->addWidget(m_scroll, 1);
 
     m_confirm = new QPushButton(TranslationExtension::tr(QStringLiteral("refund_confirm")), this);
     m_confirm->setObjectName(QStringLiteral("refundConfirm"));

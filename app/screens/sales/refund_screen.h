@@ -9,7 +9,6 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class PageScaffold;
 class QDialog;
 class QPushButton;
 class QScrollArea;
@@ -58,7 +57,6 @@ private:
     core::AppScope &m_scope;
     RefundState *m_state = nullptr;
     bool m_twoColumn = false;
-    PageScaffold *m_scaffold = nullptr;
     QScrollArea *m_scroll = nullptr;
     QPushButton *m_confirm = nullptr;
 };

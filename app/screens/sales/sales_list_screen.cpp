@@ -12,7 +12,7 @@
 #include "screens/sales/sale_list_model.h"
 #include "services/api_exceptions.h"
 #include "theme/app_theme.h"
-#include "widgets/app_drawer.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
 
@@ -74,12 +74,7 @@ SalesListScreen::SalesListScreen(core::AppScope &scope, QWidget *parent)
     });
     setObjectName(QStringLiteral("SalesListScreen"));
     m_scaffold = PageScaffold::fill(this, QStringLiteral("Sales History"));
-    m_scaffold->menuButton()->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_scaffold->menuButton()->setToolTip(QStringLiteral("เมนูทั้งหมด"));
-    m_drawer = new AppDrawer(this);
-    QToolButton *drawerButton = m_scaffold->addAction(QStringLiteral("menu"), QStringLiteral("เมนู"));
-    connect(drawerButton, &QToolButton::clicked, m_drawer, &AppDrawer::openDrawer);
+    listpage::addMenus(m_scaffold, this);
     m_filterToggle = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("แสดง Filters"));
     m_filterToggle->setObjectName(QStringLiteral("salesFilterToggle"));
     connect(m_filterToggle, &QToolButton::clicked, this, [this] {

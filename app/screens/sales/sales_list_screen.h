@@ -9,7 +9,6 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class AppDrawer;
 class PageScaffold;
 class PaginationControls;
 class QLabel;
@@ -77,7 +76,6 @@ private:
     PagedList<Sale> m_history;
 
     PageScaffold *m_scaffold = nullptr;
-    AppDrawer *m_drawer = nullptr;
     QToolButton *m_filterToggle = nullptr;
     QWidget *m_filterPanel = nullptr;
     QLineEdit *m_billField = nullptr;

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -153,17 +152,13 @@ HeldBillsScreen::HeldBillsScreen(core::AppScope &scope, QWidget *parent)
     m_count->setObjectName(QStringLiteral("heldBillsCount"));
     AppTheme::setVariant(m_count, QStringLiteral("panel"), QStringLiteral("neutral"));
     listColumn->addWidget(m_count);
-    auto *scroll = new QScrollArea(m_listArea);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *inner = new QWidget(scroll);
-    m_list = new QVBoxLayout(inner);
+    const PageScaffold::Column scrolling = PageScaffold::scrollingColumn(m_listArea);
+    m_list = scrolling.layout;
     m_list->setSpacing(AppTheme::kGapMedium);
     m_list->setContentsMargins(
         AppTheme::kPageMargin, AppTheme::kPageMargin, AppTheme::kPageMargin, AppTheme::kPageMargin);
     m_list->addStretch(1);
-    scroll->setWidget(inner);
-    listColumn->addWidget(scroll, 1);
+    listColumn->addWidget(scrolling.scroll, 1);
     body->addWidget(m_listArea, 1);
 
     connect(&m_cart, &core::ChangeNotifier::changed, this, &HeldBillsScreen::rebuild);

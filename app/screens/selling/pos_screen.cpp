@@ -80,26 +80,26 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold
+    auto *scaffold
         = new PageScaffold(TranslationExtension::tr(QStringLiteral("pos")), PageScaffold::Options { false, false });
     m_wedge = new BarcodeKeyboardWidget(
-        m_scaffold, [this](const QString &code) { detached(onBarcodeScanned(code)); }, this);
+        scaffold, [this](const QString &code) { detached(onBarcodeScanned(code)); }, this);
     outer->addWidget(m_wedge);
 
-    QToolButton *menu = m_scaffold->addLeadingAction(QStringLiteral("menu"), QStringLiteral("เมนูทั้งหมด"));
+    QToolButton *menu = scaffold->addLeadingAction(QStringLiteral("menu"), QStringLiteral("เมนูทั้งหมด"));
     connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
-    m_displayButton = m_scaffold->addAction(QStringLiteral("tv_off"), QStringLiteral("ไม่พบจอที่สอง"));
+    m_displayButton = scaffold->addAction(QStringLiteral("tv_off"), QStringLiteral("ไม่พบจอที่สอง"));
     m_displayButton->setObjectName(QStringLiteral("customerDisplayButton"));
     new CustomerDisplayButton(m_displayButton, m_cart, [this](const QString &text) { showSuccessMessage(text); });
-    m_vatBadge = m_scaffold->addAction(QString(), QString());
+    m_vatBadge = scaffold->addAction(QString(), QString());
     m_vatBadge->setObjectName(QStringLiteral("vatBadge"));
     m_vatBadge->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_vatBadge->setFocusPolicy(Qt::NoFocus);
-    m_stockButton = m_scaffold->addAction(QStringLiteral("inventory_2"), QStringLiteral("ดูสต็อกสินค้า"));
+    m_stockButton = scaffold->addAction(QStringLiteral("inventory_2"), QStringLiteral("ดูสต็อกสินค้า"));
     m_stockButton->setObjectName(QStringLiteral("stockViewButton"));
     connect(m_stockButton, &QToolButton::clicked, this, [this] { StockViewDialog::show(m_scope, this); });
     m_closeShift
-        = m_scaffold->addAction(QStringLiteral("logout"), TranslationExtension::tr(QStringLiteral("close_shift")));
+        = scaffold->addAction(QStringLiteral("logout"), TranslationExtension::tr(QStringLiteral("close_shift")));
     m_closeShift->setObjectName(QStringLiteral("closeShiftButton"));
     connect(m_closeShift, &QToolButton::clicked, this, [this] {
         if (!m_shifts.currentShift()) {
@@ -108,14 +108,14 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
         }
         ShiftSummaryScreen::openForCurrentShift(m_scope, this);
     });
-    m_scannerSign = m_scaffold->addAction(QStringLiteral("qr_code_scanner"), QString());
+    m_scannerSign = scaffold->addAction(QStringLiteral("qr_code_scanner"), QString());
     m_scannerSign->setObjectName(QStringLiteral("scannerReadySign"));
     m_scannerSign->setText(QStringLiteral("พร้อมสแกน"));
     m_scannerSign->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_scannerSign->setFocusPolicy(Qt::NoFocus);
 
-    QWidget *body = m_scaffold->body();
-    QVBoxLayout *bodyLayout = m_scaffold->bodyLayout();
+    QWidget *body = scaffold->body();
+    QVBoxLayout *bodyLayout = scaffold->bodyLayout();
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto *strip = new QWidget(body);
     strip->setFixedHeight(60);

@@ -22,7 +22,6 @@ class BarcodeKeyboardWidget;
 class CartPanel;
 class CounterBody;
 class CategoryProvider;
-class PageScaffold;
 class PricelistSelector;
 class ProductGrid;
 class ProductGridModel;
@@ -108,7 +107,6 @@ private:
     ShiftProvider &m_shifts;
     CounterScanState *m_scan = nullptr;
 
-    PageScaffold *m_scaffold = nullptr;
     BarcodeKeyboardWidget *m_wedge = nullptr;
     ProductGridModel *m_model = nullptr;
     ProductGrid *m_grid = nullptr;

@@ -137,8 +137,7 @@ ProductGrid::ProductGrid(ProductGridModel *model, std::function<void(const Produ
     auto *busyPage = new QWidget(this);
     auto *busyLayout = new QVBoxLayout(busyPage);
     busyLayout->addStretch();
-    m_busy = new BusyIndicator(QColor(AppTheme::kPrimary), 32, busyPage);
-    busyLayout->addWidget(m_busy, 0, Qt::AlignCenter);
+    busyLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 32, busyPage), 0, Qt::AlignCenter);
     busyLayout->addStretch();
     m_stack->addWidget(m_view);
     m_stack->addWidget(m_empty);

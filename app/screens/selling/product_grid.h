@@ -42,5 +42,4 @@ private:
     QStackedLayout *m_stack = nullptr;
     QListView *m_view = nullptr;
     QLabel *m_empty = nullptr;
-    QWidget *m_busy = nullptr;
 };

@@ -24,6 +24,7 @@
 #include "widgets/dialogs/point_redemption_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/drawer_cash_dialog.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/shift_widgets.h"
 
 #include <QEvent>
@@ -65,11 +66,9 @@ SpecialToolPanel::SpecialToolPanel(core::AppScope &scope, QWidget *parent)
     column->setContentsMargins(AppTheme::kGap, AppTheme::kGap, AppTheme::kGap, AppTheme::kGap);
 
     // ---- The upper half: the sale's choices and actions, scrolling when they do not fit.
-    auto *upperScroll = new QScrollArea(this);
-    upperScroll->setWidgetResizable(true);
-    upperScroll->setFrameShape(QFrame::NoFrame);
-    auto *upper = new QWidget(upperScroll);
-    m_upper = new QVBoxLayout(upper);
+    const PageScaffold::Column upperColumn = PageScaffold::scrollingColumn(this);
+    QWidget *upper = upperColumn.content;
+    m_upper = upperColumn.layout;
     m_upper->setContentsMargins(0, 0, 0, 0);
     m_upper->setSpacing(AppTheme::kGap);
     m_upper->addWidget(shiftui::label(QStringLiteral("เครื่องมือ"), QStringLiteral("title"), upper));
@@ -124,8 +123,7 @@ SpecialToolPanel::SpecialToolPanel(core::AppScope &scope, QWidget *parent)
         [this] { core::runDetached(_showCreateQuotationDialog(), kLog.className()); });
     m_upper->addWidget(m_quotation);
     m_upper->addStretch(1);
-    upperScroll->setWidget(upper);
-    column->addWidget(upperScroll, 1);
+    column->addWidget(upperColumn.scroll, 1);
 
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
