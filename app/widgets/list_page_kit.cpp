@@ -301,4 +301,13 @@ StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &t
     return faces;
 }
 
+QToolButton *addBarButton(PageScaffold *scaffold, const QString &iconName, const QString &toolTip,
+    const QString &objectName, QObject *context, std::function<void()> onClick)
+{
+    QToolButton *button = scaffold->addAction(iconName, toolTip);
+    button->setObjectName(objectName);
+    QObject::connect(button, &QToolButton::clicked, context, [onClick = std::move(onClick)] { onClick(); });
+    return button;
+}
+
 } // namespace listpage

@@ -131,4 +131,9 @@ StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &t
 // emptyText stays null).
 StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts, QWidget *emptyPage);
 
+// The title bar's next tool button (icon `iconName`, tool tip `toolTip`, as PageScaffold::addAction
+// makes it) named `objectName`; a click runs `onClick` in `context`.
+QToolButton *addBarButton(PageScaffold *scaffold, const QString &iconName, const QString &toolTip,
+    const QString &objectName, QObject *context, std::function<void()> onClick);
+
 } // namespace listpage

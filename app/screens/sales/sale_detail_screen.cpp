@@ -22,6 +22,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QDialog>
@@ -162,24 +163,22 @@ SaleDetailScreen::SaleDetailScreen(core::AppScope &scope, qint64 saleId, QWidget
 {
     setObjectName(QStringLiteral("SaleDetailScreen"));
     m_scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("sale_details")));
-    m_assign = m_scaffold->addAction(QStringLiteral("person_add"), QStringLiteral("ระบุลูกค้า"));
-    m_assign->setObjectName(QStringLiteral("saleAssignCustomer"));
-    connect(m_assign, &QToolButton::clicked, this, &SaleDetailScreen::_showAssignCustomerDialog);
-    m_print = m_scaffold->addAction(QStringLiteral("print"), TranslationExtension::tr(QStringLiteral("print_receipt")));
-    m_print->setObjectName(QStringLiteral("salePrintReceipt"));
-    connect(m_print, &QToolButton::clicked, this, [this] { core::runDetached(_printReceipt(), kOwner); });
-    m_pdf = m_scaffold->addAction(QStringLiteral("picture_as_pdf"), QStringLiteral("พิมพ์ PDF"));
-    m_pdf->setObjectName(QStringLiteral("salePrintPdf"));
-    connect(m_pdf, &QToolButton::clicked, this, [this] { core::runDetached(_savePdf(false), kOwner); });
-    m_dotMatrix = m_scaffold->addAction(QStringLiteral("local_printshop"), QStringLiteral("พิมพ์ Dot Matrix"));
-    m_dotMatrix->setObjectName(QStringLiteral("salePrintDotMatrix"));
-    connect(m_dotMatrix, &QToolButton::clicked, this, [this] { core::runDetached(_savePdf(true), kOwner); });
-    m_refund = m_scaffold->addAction(QStringLiteral("undo"), TranslationExtension::tr(QStringLiteral("refund")));
-    m_refund->setObjectName(QStringLiteral("saleRefund"));
+    m_assign = listpage::addBarButton(m_scaffold, QStringLiteral("person_add"), QStringLiteral("ระบุลูกค้า"),
+        QStringLiteral("saleAssignCustomer"), this, [this] { _showAssignCustomerDialog(); });
+    m_print = listpage::addBarButton(m_scaffold, QStringLiteral("print"),
+        TranslationExtension::tr(QStringLiteral("print_receipt")), QStringLiteral("salePrintReceipt"), this,
+        [this] { core::runDetached(_printReceipt(), kOwner); });
+    m_pdf = listpage::addBarButton(m_scaffold, QStringLiteral("picture_as_pdf"), QStringLiteral("พิมพ์ PDF"),
+        QStringLiteral("salePrintPdf"), this, [this] { core::runDetached(_savePdf(false), kOwner); });
+    m_dotMatrix
+        = listpage::addBarButton(m_scaffold, QStringLiteral("local_printshop"), QStringLiteral("พิมพ์ Dot Matrix"),
+            QStringLiteral("salePrintDotMatrix"), this, [this] { core::runDetached(_savePdf(true), kOwner); });
+    m_refund
+        = listpage::addBarButton(m_scaffold, QStringLiteral("undo"), TranslationExtension::tr(QStringLiteral("refund")),
+            QStringLiteral("saleRefund"), this, [this] { _handleRefund(); });
     m_refund->setText(TranslationExtension::tr(QStringLiteral("refund")));
     m_refund->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     AppTheme::setVariant(m_refund, QStringLiteral("warning"));
-    connect(m_refund, &QToolButton::clicked, this, &SaleDetailScreen::_handleRefund);
 
     m_scroll = new QScrollArea(m_scaffold->body());
     m_scroll->setWidgetResizable(true);

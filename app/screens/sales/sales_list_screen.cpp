@@ -75,15 +75,13 @@ SalesListScreen::SalesListScreen(core::AppScope &scope, QWidget *parent)
     setObjectName(QStringLiteral("SalesListScreen"));
     m_scaffold = PageScaffold::fill(this, QStringLiteral("Sales History"));
     listpage::addMenus(m_scaffold, this);
-    m_filterToggle = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("แสดง Filters"));
-    m_filterToggle->setObjectName(QStringLiteral("salesFilterToggle"));
-    connect(m_filterToggle, &QToolButton::clicked, this, [this] {
-        m_filterPanel->setVisible(!m_filterPanel->isVisible());
-        rebuild();
-    });
-    QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
-    refresh->setObjectName(QStringLiteral("salesRefreshButton"));
-    connect(refresh, &QToolButton::clicked, this, [this] { core::runDetached(_loadSales(), kOwner); });
+    m_filterToggle = listpage::addBarButton(m_scaffold, QStringLiteral("filter_list"), QStringLiteral("แสดง Filters"),
+        QStringLiteral("salesFilterToggle"), this, [this] {
+            m_filterPanel->setVisible(!m_filterPanel->isVisible());
+            rebuild();
+        });
+    listpage::addBarButton(m_scaffold, QStringLiteral("refresh"), QStringLiteral("รีเฟรช"),
+        QStringLiteral("salesRefreshButton"), this, [this] { core::runDetached(_loadSales(), kOwner); });
 
     QVBoxLayout *body = m_scaffold->bodyLayout();
     m_filterPanel = _buildFilterPanel();

@@ -36,6 +36,7 @@
 #include "theme/app_theme.h"
 #include "widgets/barcode_keyboard_widget.h"
 #include "widgets/full_screen_menu_overlay.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QApplication>
@@ -95,19 +96,16 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
     m_vatBadge->setObjectName(QStringLiteral("vatBadge"));
     m_vatBadge->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_vatBadge->setFocusPolicy(Qt::NoFocus);
-    m_stockButton = scaffold->addAction(QStringLiteral("inventory_2"), QStringLiteral("ดูสต็อกสินค้า"));
-    m_stockButton->setObjectName(QStringLiteral("stockViewButton"));
-    connect(m_stockButton, &QToolButton::clicked, this, [this] { StockViewDialog::show(m_scope, this); });
-    m_closeShift
-        = scaffold->addAction(QStringLiteral("logout"), TranslationExtension::tr(QStringLiteral("close_shift")));
-    m_closeShift->setObjectName(QStringLiteral("closeShiftButton"));
-    connect(m_closeShift, &QToolButton::clicked, this, [this] {
-        if (!m_shifts.currentShift()) {
-            showErrorMessage(QStringLiteral("ไม่พบข้อมูลกะที่เปิดอยู่"));
-            return;
-        }
-        ShiftSummaryScreen::openForCurrentShift(m_scope, this);
-    });
+    m_stockButton = listpage::addBarButton(scaffold, QStringLiteral("inventory_2"), QStringLiteral("ดูสต็อกสินค้า"),
+        QStringLiteral("stockViewButton"), this, [this] { StockViewDialog::show(m_scope, this); });
+    m_closeShift = listpage::addBarButton(scaffold, QStringLiteral("logout"),
+        TranslationExtension::tr(QStringLiteral("close_shift")), QStringLiteral("closeShiftButton"), this, [this] {
+            if (!m_shifts.currentShift()) {
+                showErrorMessage(QStringLiteral("ไม่พบข้อมูลกะที่เปิดอยู่"));
+                return;
+            }
+            ShiftSummaryScreen::openForCurrentShift(m_scope, this);
+        });
     m_scannerSign = scaffold->addAction(QStringLiteral("qr_code_scanner"), QString());
     m_scannerSign->setObjectName(QStringLiteral("scannerReadySign"));
     m_scannerSign->setText(QStringLiteral("พร้อมสแกน"));

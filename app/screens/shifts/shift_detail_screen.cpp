@@ -74,13 +74,12 @@ ShiftDetailScreen::ShiftDetailScreen(core::AppScope &scope, qint64 shiftId, QWid
 {
     setObjectName(QStringLiteral("ShiftDetailScreen"));
     PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดกะที่ ") + QString::number(shiftId));
-    m_print = scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์รายละเอียดกะ"));
-    m_print->setObjectName(QStringLiteral("shiftDetailPrint"));
-    connect(m_print, &QToolButton::clicked, this, [this, &scope] {
-        core::runDetached(m_state->printSummary(&scope.get<SettingsProvider>(), &scope.get<PrintSettingsProvider>(),
-                              &scope.get<PrinterProvider>()),
-            kOwner);
-    });
+    m_print = listpage::addBarButton(scaffold, QStringLiteral("print"), QStringLiteral("พิมพ์รายละเอียดกะ"),
+        QStringLiteral("shiftDetailPrint"), this, [this, &scope] {
+            core::runDetached(m_state->printSummary(&scope.get<SettingsProvider>(), &scope.get<PrintSettingsProvider>(),
+                                  &scope.get<PrinterProvider>()),
+                kOwner);
+        });
 
     m_faces = new QStackedWidget(scaffold->body());
     listpage::addSpinnerPage(m_faces);

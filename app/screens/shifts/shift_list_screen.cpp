@@ -41,17 +41,15 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
     setObjectName(QStringLiteral("ShiftListScreen"));
     PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายงานประวัติกะ"));
     listpage::addMenus(scaffold, this);
-    m_filterButton = scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
-    m_filterButton->setObjectName(QStringLiteral("shiftFilterButton"));
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { core::runDetached(openFilters(), kOwner); });
+    m_filterButton = listpage::addBarButton(scaffold, QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"),
+        QStringLiteral("shiftFilterButton"), this, [this] { core::runDetached(openFilters(), kOwner); });
     m_badge = detailkit::line(QString(), QStringLiteral("badge"), m_filterButton);
     m_badge->setObjectName(QStringLiteral("shiftFilterBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFixedSize(16, 16);
     m_badge->move(20, 0);
-    QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
-    reload->setObjectName(QStringLiteral("shiftRefreshButton"));
-    connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(m_state->loadData(), kOwner); });
+    listpage::addBarButton(scaffold, QStringLiteral("refresh"), QStringLiteral("รีเฟรช"),
+        QStringLiteral("shiftRefreshButton"), this, [this] { core::runDetached(m_state->loadData(), kOwner); });
 
     QVBoxLayout *body = scaffold->bodyLayout();
     m_statusBar = new QFrame(scaffold->body());
