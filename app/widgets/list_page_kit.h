@@ -131,4 +131,11 @@ StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &t
 // emptyText stays null).
 StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts, QWidget *emptyPage);
 
+// Those faces (over `content`) filling `scaffold`'s body; their retry button runs `retry` in `context`.
+StateFaces addStateFaces(
+    PageScaffold *scaffold, QWidget *content, const StateTexts &texts, QObject *context, std::function<void()> retry);
+// The same with a page of the caller's shown without rows.
+StateFaces addStateFaces(PageScaffold *scaffold, QWidget *content, const StateTexts &texts, QWidget *emptyPage,
+    QObject *context, std::function<void()> retry);
+
 } // namespace listpage

@@ -134,12 +134,11 @@ ExpenseDetailScreen::ExpenseDetailScreen(core::AppScope &scope, qint64 expenseId
     m_content = rows.layout;
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(AppTheme::kGapMedium);
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, rows.scroll,
-        listpage::StateTexts { QStringLiteral("expenseDetail"), {}, QStringLiteral("ลองอีกครั้ง"),
-            QStringLiteral("receipt_long"), QStringLiteral("ไม่พบข้อมูลรายจ่าย") }));
-    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
     scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::addStateFaces(scaffold, rows.scroll,
+        listpage::StateTexts { QStringLiteral("expenseDetail"), {}, QStringLiteral("ลองอีกครั้ง"),
+            QStringLiteral("receipt_long"), QStringLiteral("ไม่พบข้อมูลรายจ่าย") },
+        this, [this] { run(m_state.load()); }));
 
     m_edit = expenselook::floatingButton(
         QStringLiteral("แก้ไข"), QStringLiteral("edit"), QStringLiteral("expenseDetailEditButton"), this);

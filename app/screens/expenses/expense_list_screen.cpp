@@ -139,10 +139,9 @@ ExpenseListScreen::ExpenseListScreen(core::AppScope &scope, QWidget *parent)
     emptyColumn->addWidget(emptyAdd, 0, Qt::AlignCenter);
     emptyColumn->addStretch(1);
 
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, content,
-        listpage::StateTexts { QStringLiteral("expenseList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty));
-    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
-    scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::addStateFaces(scaffold, content,
+        listpage::StateTexts { QStringLiteral("expenseList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty, this,
+        [this] { run(m_state.load()); }));
 
     m_addButton = expenselook::floatingButton(
         QStringLiteral("เพิ่มรายจ่าย"), QStringLiteral("add"), QStringLiteral("expenseAddButton"), this);

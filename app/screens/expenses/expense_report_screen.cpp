@@ -91,11 +91,10 @@ ExpenseReportScreen::ExpenseReportScreen(core::AppScope &scope, QWidget *parent)
 
     QWidget *body = scaffold->body();
     QScrollArea *scroll = reportkit::scrollingColumn(&m_column, body);
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, scroll,
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::addStateFaces(scaffold, scroll,
         listpage::StateTexts {
-            QStringLiteral("expenseReport"), {}, QStringLiteral("ลองอีกครั้ง"), {}, QStringLiteral("ไม่มีข้อมูลรายงาน") }));
-    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
-    scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+            QStringLiteral("expenseReport"), {}, QStringLiteral("ลองอีกครั้ง"), {}, QStringLiteral("ไม่มีข้อมูลรายงาน") },
+        this, [this] { run(m_state.load()); }));
 
     connect(&m_state, &ExpenseReportState::changed, this, &ExpenseReportScreen::refresh);
     refresh();
