@@ -310,4 +310,28 @@ QToolButton *addBarButton(PageScaffold *scaffold, const QString &iconName, const
     return button;
 }
 
+namespace {
+
+StateFaces placedFaces(PageScaffold *scaffold, const StateFaces &faces, QObject *context, std::function<void()> retry)
+{
+    QObject::connect(faces.retry, &QPushButton::clicked, context, std::move(retry));
+    scaffold->bodyLayout()->addWidget(faces.stack, 1);
+    return faces;
+}
+
+} // namespace
+
+StateFaces addStateFaces(
+    PageScaffold *scaffold, QWidget *content, const StateTexts &texts, QObject *context, std::function<void()> retry)
+{
+    return placedFaces(scaffold, makeStateFaces(scaffold->body(), content, texts), context, std::move(retry));
+}
+
+StateFaces addStateFaces(PageScaffold *scaffold, QWidget *content, const StateTexts &texts, QWidget *emptyPage,
+    QObject *context, std::function<void()> retry)
+{
+    return placedFaces(
+        scaffold, makeStateFaces(scaffold->body(), content, texts, emptyPage), context, std::move(retry));
+}
+
 } // namespace listpage

@@ -136,4 +136,11 @@ StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &t
 QToolButton *addBarButton(PageScaffold *scaffold, const QString &iconName, const QString &toolTip,
     const QString &objectName, QObject *context, std::function<void()> onClick);
 
+// Those faces (over `content`) filling `scaffold`'s body; their retry button runs `retry` in `context`.
+StateFaces addStateFaces(
+    PageScaffold *scaffold, QWidget *content, const StateTexts &texts, QObject *context, std::function<void()> retry);
+// The same with a page of the caller's shown without rows.
+StateFaces addStateFaces(PageScaffold *scaffold, QWidget *content, const StateTexts &texts, QWidget *emptyPage,
+    QObject *context, std::function<void()> retry);
+
 } // namespace listpage

@@ -51,11 +51,9 @@ protected:
     }
 };
 
-QFrame *titledCard(const QString &title, QWidget *parent, QVBoxLayout **rows)
+QFrame *dividedCard(const QString &title, QWidget *parent, QVBoxLayout **rows)
 {
-    QFrame *card = productkit::card(parent);
-    *rows = qobject_cast<QVBoxLayout *>(card->layout());
-    (*rows)->addWidget(productkit::text(title, QStringLiteral("strong"), card));
+    QFrame *card = expenselook::titledCard(title, parent, rows);
     auto *rule = new QFrame(card);
     AppTheme::setVariant(rule, QStringLiteral("divider"));
     (*rows)->addWidget(rule);
@@ -117,41 +115,33 @@ ExpenseDetailScreen::ExpenseDetailScreen(core::AppScope &scope, qint64 expenseId
     , m_state(scope.get<ExpenseProvider>(), expenseId)
 {
     setObjectName(QStringLiteral("ExpenseDetailScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดรายจ่าย"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดรายจ่าย"));
     m_menu = listpage::makeEditDeleteMenu(
-        m_scaffold, QStringLiteral("expenseDetailMenu"), QStringLiteral("expenseDetailEdit"),
+        scaffold, QStringLiteral("expenseDetailMenu"), QStringLiteral("expenseDetailEdit"),
         QStringLiteral("expenseDetailDelete"), this, [this] { run(openForm()); }, [this] { run(deleteExpense()); });
     // White on the title bar.
     m_menu->setIcon(
         CustomIcons::materialIcon(QStringLiteral("more_vert"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-    m_scaffold->addActionWidget(m_menu);
+    scaffold->addActionWidget(m_menu);
     // The expense again (the pull-down of a touch screen).
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("expenseDetailRefresh"));
     connect(reload, &QToolButton::clicked, this, [this] { run(m_state.load()); });
 
-    QWidget *body = m_scaffold->body();
-    auto *scroll = new QScrollArea(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
-    m_content = new QVBoxLayout(content);
+    QWidget *body = scaffold->body();
+    const listpage::RowsArea rows = listpage::makeRowsArea(body);
+    rows.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = rows.layout;
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(AppTheme::kGapMedium);
-    scroll->setWidget(content);
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, scroll,
+    scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::addStateFaces(scaffold, rows.scroll,
         listpage::StateTexts { QStringLiteral("expenseDetail"), {}, QStringLiteral("ลองอีกครั้ง"),
-            QStringLiteral("receipt_long"), QStringLiteral("ไม่พบข้อมูลรายจ่าย") }));
-    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
-    m_scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+            QStringLiteral("receipt_long"), QStringLiteral("ไม่พบข้อมูลรายจ่าย") },
+        this, [this] { run(m_state.load()); }));
 
-    m_edit = new QPushButton(QStringLiteral("แก้ไข"), this);
-    m_edit->setObjectName(QStringLiteral("expenseDetailEditButton"));
-    m_edit->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("edit"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
-    m_edit->setMinimumHeight(AppTheme::kFabSize);
+    m_edit = expenselook::floatingButton(
+        QStringLiteral("แก้ไข"), QStringLiteral("edit"), QStringLiteral("expenseDetailEditButton"), this);
     connect(m_edit, &QPushButton::clicked, this, [this] { run(openForm()); });
     FloatingButtonAnchor::attach(m_edit, m_faces->stack);
 
@@ -225,7 +215,7 @@ void ExpenseDetailScreen::rebuild(const Expense &expense)
     cardColumn->setContentsMargins(AppTheme::kPageMargin, 0, AppTheme::kPageMargin, 80);
     cardColumn->setSpacing(AppTheme::kGapMedium);
     QVBoxLayout *rows = nullptr;
-    cardColumn->addWidget(titledCard(QStringLiteral("รายละเอียด"), cards, &rows));
+    cardColumn->addWidget(dividedCard(QStringLiteral("รายละเอียด"), cards, &rows));
     rows->addWidget(detailkit::detailRow(QStringLiteral("วันที่"), datetime::formatDate(expense.expenseDay()),
         QStringLiteral("calendar_today"), std::nullopt, cards, 160));
     rows->addWidget(detailkit::detailRow(QStringLiteral("วิธีการชำระ"),
@@ -261,7 +251,7 @@ void ExpenseDetailScreen::rebuild(const Expense &expense)
         cardColumn->addWidget(receipt);
     }
 
-    cardColumn->addWidget(titledCard(QStringLiteral("ข้อมูลการบันทึก"), cards, &rows));
+    cardColumn->addWidget(dividedCard(QStringLiteral("ข้อมูลการบันทึก"), cards, &rows));
     rows->addWidget(detailkit::detailRow(QStringLiteral("ผู้บันทึก"), expense.createdByName.value_or(QStringLiteral("-")),
         QStringLiteral("person"), std::nullopt, cards, 160));
     rows->addWidget(detailkit::detailRow(QStringLiteral("วันที่บันทึก"), ExpenseDetailState::recordedText(expense),
@@ -285,9 +275,7 @@ void ExpenseDetailScreen::showReceiptFace()
     const QSize size(
         std::max(320, m_receiptButton->parentWidget()->contentsRect().width() - 2 * AppTheme::kCardPadding), 296);
     if (!picture.isNull()) {
-        const QPixmap scaled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        m_receiptButton->setPixmap(scaled.copy(
-            (scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2, size.width(), size.height()));
+        m_receiptButton->setPixmap(expenselook::filled(picture, size));
         m_receiptButton->setProperty("receiptShown", true);
         return;
     }
@@ -314,16 +302,13 @@ QCoro::Task<void> ExpenseDetailScreen::deleteExpense()
     const std::optional<Expense> expense = m_state.expense();
     if (!expense)
         co_return;
-    const productkit::Question question = productkit::confirmDelete(
-        QStringLiteral("expenseDeleteQuestion"), ExpenseListState::deleteQuestion(*expense));
-    const bool confirmed = co_await productkit::ask(this, question);
+    const bool confirmed = co_await expenselook::askDelete(this, *expense);
     if (!alive || !confirmed)
         co_return;
     const ExpenseDetailState::Outcome outcome = co_await m_state.deleteExpense();
     if (!alive)
         co_return;
-    if (core::SnackBarHost *bar = core::SnackBarHost::of(this))
-        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
+    expenselook::tell(this, outcome);
     if (outcome.ok)
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pop(true);

@@ -10,7 +10,6 @@
 
 #include <memory>
 
-class PageScaffold;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -78,7 +77,6 @@ private:
 
     core::AppScope &m_scope;
     ExpenseDetailState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_menu = nullptr;
     std::unique_ptr<listpage::StateFaces> m_faces;
     QVBoxLayout *m_content = nullptr;

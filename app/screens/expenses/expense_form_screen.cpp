@@ -8,6 +8,7 @@
 #include "icons/custom_icons.h"
 #include "providers/expense_provider.h"
 #include "providers/payment_method_provider.h"
+#include "screens/expenses/expense_look.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
@@ -35,14 +36,6 @@ namespace {
 
 const QString kOwner = QStringLiteral("ExpenseFormScreen");
 
-QFrame *formCard(const QString &title, QWidget *parent, QVBoxLayout **rows)
-{
-    QFrame *card = productkit::card(parent);
-    *rows = qobject_cast<QVBoxLayout *>(card->layout());
-    (*rows)->addWidget(productkit::text(title, QStringLiteral("strong"), card));
-    return card;
-}
-
 QLabel *errorLabel(const QString &name, QWidget *parent)
 {
     QLabel *label = productkit::text(QString(), QStringLiteral("error"), parent);
@@ -62,16 +55,6 @@ QPlainTextEdit *textArea(const QString &name, const QString &hint, int lines, QW
     return area;
 }
 
-// A picture cropped to fill `size`.
-QPixmap filled(const QPixmap &picture, QSize size)
-{
-    if (picture.isNull())
-        return picture;
-    const QPixmap scaled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled.copy(
-        (scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2, size.width(), size.height());
-}
-
 } // namespace
 
 ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expense> expense, QWidget *parent)
@@ -79,14 +62,14 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     , m_state(scope.get<ExpenseProvider>(), scope.get<PaymentMethodProvider>(), std::move(expense))
 {
     setObjectName(QStringLiteral("ExpenseFormScreen"));
-    m_scaffold = PageScaffold::fill(this, m_state.title());
-    m_saveAction = m_scaffold->addAction(QStringLiteral("save"), QStringLiteral("บันทึก"));
+    PageScaffold *scaffold = PageScaffold::fill(this, m_state.title());
+    m_saveAction = scaffold->addAction(QStringLiteral("save"), QStringLiteral("บันทึก"));
     m_saveAction->setObjectName(QStringLiteral("expenseSaveAction"));
     connect(m_saveAction, &QToolButton::clicked, this, [this] { run(saveExpense()); });
     m_saveSpinner = new BusyIndicator(QColor(AppTheme::kOnPrimary), 20, this);
-    m_scaffold->addActionWidget(m_saveSpinner);
+    scaffold->addActionWidget(m_saveSpinner);
 
-    auto *scroll = new QScrollArea(m_scaffold->body());
+    auto *scroll = new QScrollArea(scaffold->body());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -95,7 +78,7 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     column->setSpacing(AppTheme::kGapMedium);
     QVBoxLayout *rows = nullptr;
 
-    column->addWidget(formCard(QStringLiteral("หมวดหมู่รายจ่าย *"), form, &rows));
+    column->addWidget(expenselook::titledCard(QStringLiteral("หมวดหมู่รายจ่าย *"), form, &rows));
     m_category = new QComboBox(form);
     m_category->setObjectName(QStringLiteral("expenseCategory"));
     for (const ExpenseFormState::Choice &choice : m_state.categoryChoices())
@@ -107,7 +90,7 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     m_categoryError = errorLabel(QStringLiteral("expenseCategoryError"), form);
     rows->addWidget(m_categoryError);
 
-    column->addWidget(formCard(QStringLiteral("รายละเอียด *"), form, &rows));
+    column->addWidget(expenselook::titledCard(QStringLiteral("รายละเอียด *"), form, &rows));
     m_description = textArea(QStringLiteral("expenseDescription"), QStringLiteral("เช่น ค่าไฟฟ้าประจำเดือนมีนาคม"), 2, form);
     m_description->setPlainText(m_state.description());
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
@@ -118,7 +101,7 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     m_descriptionError = errorLabel(QStringLiteral("expenseDescriptionError"), form);
     rows->addWidget(m_descriptionError);
 
-    column->addWidget(formCard(QStringLiteral("จำนวนเงิน (บาท) *"), form, &rows));
+    column->addWidget(expenselook::titledCard(QStringLiteral("จำนวนเงิน (บาท) *"), form, &rows));
     m_amount = new QLineEdit(m_state.amountText(), form);
     m_amount->setObjectName(QStringLiteral("expenseAmount"));
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
@@ -133,7 +116,7 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     m_amountError = errorLabel(QStringLiteral("expenseAmountError"), form);
     rows->addWidget(m_amountError);
 
-    column->addWidget(formCard(QStringLiteral("วันที่ *"), form, &rows));
+    column->addWidget(expenselook::titledCard(QStringLiteral("วันที่ *"), form, &rows));
     m_date = new QPushButton(form);
     m_date->setObjectName(QStringLiteral("expenseDate"));
     AppTheme::setVariant(m_date, QStringLiteral("secondary"));
@@ -142,7 +125,7 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     connect(m_date, &QPushButton::clicked, this, [this] { run(selectDate()); });
     rows->addWidget(m_date);
 
-    column->addWidget(formCard(QStringLiteral("วิธีการชำระเงิน *"), form, &rows));
+    column->addWidget(expenselook::titledCard(QStringLiteral("วิธีการชำระเงิน *"), form, &rows));
     m_paymentFaces = new QStackedWidget(form);
     m_paymentFaces->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 24, m_paymentFaces));
     QLabel *noMethod = productkit::text(QStringLiteral("ไม่พบวิธีการชำระเงิน"), QStringLiteral("muted"), m_paymentFaces);
@@ -159,7 +142,7 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     m_paymentError = errorLabel(QStringLiteral("expensePaymentError"), form);
     rows->addWidget(m_paymentError);
 
-    column->addWidget(formCard(QStringLiteral("หมายเหตุ"), form, &rows));
+    column->addWidget(expenselook::titledCard(QStringLiteral("หมายเหตุ"), form, &rows));
     m_notes = textArea(QStringLiteral("expenseNotes"), QStringLiteral("หมายเหตุเพิ่มเติม (ถ้ามี)"), 3, form);
     m_notes->setPlainText(m_state.notes());
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { m_state.setNotes(m_notes->toPlainText()); });
@@ -229,7 +212,7 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     column->addWidget(m_save);
     column->addStretch(1);
     scroll->setWidget(form);
-    m_scaffold->bodyLayout()->addWidget(scroll, 1);
+    scaffold->bodyLayout()->addWidget(scroll, 1);
 
     connect(&m_state, &ExpenseFormState::changed, this, &ExpenseFormScreen::refresh);
     refresh();
@@ -264,7 +247,7 @@ void ExpenseFormScreen::refresh()
     if (m_state.receipt()) {
         QPixmap picture;
         picture.loadFromData(m_state.receipt()->bytes.value_or(QByteArray()));
-        m_preview->setPixmap(filled(picture, QSize(std::max(200, m_receiptFaces->width()), 200)));
+        m_preview->setPixmap(expenselook::filled(picture, QSize(std::max(200, m_receiptFaces->width()), 200)));
         m_receiptFaces->setCurrentIndex(0);
         m_removePicture->raise();
     } else {

@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <optional>
 
-class PageScaffold;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -58,7 +57,6 @@ private:
 
     ExpenseFormState m_state;
     bool m_checked = false;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_saveAction = nullptr;
     BusyIndicator *m_saveSpinner = nullptr;
     QComboBox *m_category = nullptr;

@@ -77,16 +77,16 @@ ExpenseListScreen::ExpenseListScreen(core::AppScope &scope, QWidget *parent)
     , m_state(scope.get<ExpenseProvider>())
 {
     setObjectName(QStringLiteral("ExpenseListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายจ่าย"));
-    listpage::addMenus(m_scaffold, this);
-    m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายจ่าย"));
+    listpage::addMenus(scaffold, this);
+    m_filterButton = scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filterButton->setObjectName(QStringLiteral("expenseFilterButton"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { run(showFilterDialog()); });
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("expenseRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { run(m_state.load()); });
 
-    QWidget *body = m_scaffold->body();
+    QWidget *body = scaffold->body();
     auto *content = new QWidget(body);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -139,16 +139,12 @@ ExpenseListScreen::ExpenseListScreen(core::AppScope &scope, QWidget *parent)
     emptyColumn->addWidget(emptyAdd, 0, Qt::AlignCenter);
     emptyColumn->addStretch(1);
 
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, content,
-        listpage::StateTexts { QStringLiteral("expenseList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty));
-    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
-    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::addStateFaces(scaffold, content,
+        listpage::StateTexts { QStringLiteral("expenseList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty, this,
+        [this] { run(m_state.load()); }));
 
-    m_addButton = new QPushButton(QStringLiteral("เพิ่มรายจ่าย"), this);
-    m_addButton->setObjectName(QStringLiteral("expenseAddButton"));
-    m_addButton->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("add"), AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
-    m_addButton->setMinimumHeight(AppTheme::kFabSize);
+    m_addButton = expenselook::floatingButton(
+        QStringLiteral("เพิ่มรายจ่าย"), QStringLiteral("add"), QStringLiteral("expenseAddButton"), this);
     m_addButton->setMinimumWidth(m_addButton->fontMetrics().horizontalAdvance(m_addButton->text())
         + 4 * AppTheme::kGapLarge + AppTheme::kIconSize);
     connect(m_addButton, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
@@ -168,11 +164,7 @@ void ExpenseListScreen::run(QCoro::Task<void> task)
 
 QList<QFrame *> ExpenseListScreen::cards() const
 {
-    QList<QFrame *> shown;
-    for (int i = 0; i < m_cardColumn->count(); ++i)
-        if (auto *card = qobject_cast<QFrame *>(m_cardColumn->itemAt(i)->widget()))
-            shown.append(card);
-    return shown;
+    return listpage::framesIn(m_cardColumn);
 }
 
 void ExpenseListScreen::refresh()
@@ -214,17 +206,10 @@ void ExpenseListScreen::rebuildChips()
 void ExpenseListScreen::rebuildCards()
 {
     m_shown = m_state.expenses().expenses();
-    while (m_cardColumn->count() > 1) {
-        QLayoutItem *item = m_cardColumn->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setObjectName(QString());
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    for (qsizetype i = 0; i < m_shown.size(); ++i)
-        m_cardColumn->insertWidget(int(i), makeCard(m_shown.at(i)));
+    listpage::clearLayout(m_cardColumn);
+    for (const Expense &expense : m_shown)
+        m_cardColumn->addWidget(makeCard(expense));
+    m_cardColumn->addStretch(1);
 }
 
 QFrame *ExpenseListScreen::makeCard(const Expense &expense)
@@ -385,14 +370,10 @@ QCoro::Task<void> ExpenseListScreen::openDetail(qint64 id)
 QCoro::Task<void> ExpenseListScreen::deleteExpense(Expense expense)
 {
     const QPointer<ExpenseListScreen> alive(this);
-    const productkit::Question question
-        = productkit::confirmDelete(QStringLiteral("expenseDeleteQuestion"), ExpenseListState::deleteQuestion(expense));
-    const bool confirmed = co_await productkit::ask(this, question);
+    const bool confirmed = co_await expenselook::askDelete(this, expense);
     if (!alive || !confirmed)
         co_return;
     const ExpenseListState::Outcome outcome = co_await m_state.deleteExpense(expense.id);
-    if (!alive)
-        co_return;
-    if (core::SnackBarHost *bar = core::SnackBarHost::of(this))
-        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
+    if (alive)
+        expenselook::tell(this, outcome);
 }

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QWidget>
 
-class PageScaffold;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -52,7 +51,6 @@ private:
 
     core::AppScope &m_scope;
     ExpenseListState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_filterButton = nullptr;
     std::unique_ptr<listpage::StateFaces> m_faces;
     QLabel *m_sum = nullptr;

@@ -1,11 +1,15 @@
 #include "screens/expenses/expense_look.h"
 
+#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
+#include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace expenselook {
 
@@ -135,6 +139,45 @@ QLabel *categoryTile(const QString &key, QWidget *parent)
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(CustomIcons::materialIcon(categoryIcon(key), AppTheme::kBarIconSize, QColor(categoryColor(key))));
     return tile;
+}
+
+QFrame *titledCard(const QString &title, QWidget *parent, QVBoxLayout **rows)
+{
+    QFrame *card = productkit::card(parent);
+    *rows = qobject_cast<QVBoxLayout *>(card->layout());
+    (*rows)->addWidget(productkit::text(title, QStringLiteral("strong"), card));
+    return card;
+}
+
+QPixmap filled(const QPixmap &picture, QSize size)
+{
+    if (picture.isNull())
+        return picture;
+    const QPixmap scaled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return scaled.copy(
+        (scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2, size.width(), size.height());
+}
+
+QPushButton *floatingButton(const QString &text, const QString &iconName, const QString &objectName, QWidget *page)
+{
+    auto *button = new QPushButton(text, page);
+    button->setObjectName(objectName);
+    button->setIcon(CustomIcons::materialIcon(iconName, AppTheme::kIconSize, QColor(AppTheme::kOnPrimary)));
+    button->setMinimumHeight(AppTheme::kFabSize);
+    return button;
+}
+
+QCoro::Task<bool> askDelete(QWidget *page, Expense expense)
+{
+    const productkit::Question question
+        = productkit::confirmDelete(QStringLiteral("expenseDeleteQuestion"), ExpenseListState::deleteQuestion(expense));
+    co_return co_await productkit::ask(page, question);
+}
+
+void tell(QWidget *page, const ExpenseListState::Outcome &outcome)
+{
+    if (core::SnackBarHost *bar = core::SnackBarHost::of(page))
+        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
 }
 
 } // namespace expenselook

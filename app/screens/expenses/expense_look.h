@@ -1,12 +1,20 @@
 #pragma once
 // The look the expense screens share: each category's colour and icon, a label tinted in a
 // category's colour (10 or 20 % behind the text), and the square icon tile of the report's
-// category summary.
+// category summary; the card and picture shapes of the form and the detail; the list's and the
+// detail's delete question and the telling of its outcome.
+#include "models/expense.h"
+#include "providers/expense_list_state.h"
+
+#include <QCoroTask>
 #include <QFrame>
 #include <QLabel>
+#include <QPixmap>
 #include <QRgb>
 #include <QString>
 
+class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace expenselook {
@@ -75,5 +83,20 @@ QLabel *whiteText(const QString &text, int px, bool bold, QWidget *parent);
 TintedLabel *categoryTag(const QString &key, const QString &text, QWidget *parent, int alpha = 26);
 // A 40 x 40 tile of the category's colour at 20 % holding its icon.
 QLabel *categoryTile(const QString &key, QWidget *parent);
+
+// A card that starts with `title` in bold; `rows` is set to its column, for the caller's rows.
+QFrame *titledCard(const QString &title, QWidget *parent, QVBoxLayout **rows);
+// `picture` scaled to cover `size` and cut to it about its centre (a null picture stays null).
+QPixmap filled(const QPixmap &picture, QSize size);
+
+// The floating button of the list and the detail: `text` after a white `iconName`, as high as
+// the theme's round buttons; the page anchors it.
+QPushButton *floatingButton(const QString &text, const QString &iconName, const QString &objectName, QWidget *page);
+
+// Asks over `page` whether `expense` is to be deleted (the question "expenseDeleteQuestion"):
+// true only for its confirming button.
+QCoro::Task<bool> askDelete(QWidget *page, Expense expense);
+// A delete's message in the window's snack bar, green when it went through, red when not.
+void tell(QWidget *page, const ExpenseListState::Outcome &outcome);
 
 } // namespace expenselook

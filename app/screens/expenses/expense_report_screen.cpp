@@ -77,25 +77,24 @@ ExpenseReportScreen::ExpenseReportScreen(core::AppScope &scope, QWidget *parent)
     , m_state(scope.get<ExpenseProvider>())
 {
     setObjectName(QStringLiteral("ExpenseReportScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานรายจ่าย"));
-    listpage::addMenus(m_scaffold, this);
-    m_view = m_scaffold->addAction(QStringLiteral("table_chart"), QStringLiteral("แสดงตาราง"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายงานรายจ่าย"));
+    listpage::addMenus(scaffold, this);
+    m_view = scaffold->addAction(QStringLiteral("table_chart"), QStringLiteral("แสดงตาราง"));
     m_view->setObjectName(QStringLiteral("expenseReportView"));
     connect(m_view, &QToolButton::clicked, this, [this] { m_state.toggleView(); });
-    m_export = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("Export Excel"));
+    m_export = scaffold->addAction(QStringLiteral("download"), QStringLiteral("Export Excel"));
     m_export->setObjectName(QStringLiteral("expenseReportExport"));
     connect(m_export, &QToolButton::clicked, this, &ExpenseReportScreen::exportToExcel);
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("expenseReportRefresh"));
     connect(reload, &QToolButton::clicked, this, [this] { run(m_state.load()); });
 
-    QWidget *body = m_scaffold->body();
+    QWidget *body = scaffold->body();
     QScrollArea *scroll = reportkit::scrollingColumn(&m_column, body);
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, scroll,
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::addStateFaces(scaffold, scroll,
         listpage::StateTexts {
-            QStringLiteral("expenseReport"), {}, QStringLiteral("ลองอีกครั้ง"), {}, QStringLiteral("ไม่มีข้อมูลรายงาน") }));
-    connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
-    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+            QStringLiteral("expenseReport"), {}, QStringLiteral("ลองอีกครั้ง"), {}, QStringLiteral("ไม่มีข้อมูลรายงาน") },
+        this, [this] { run(m_state.load()); }));
 
     connect(&m_state, &ExpenseReportState::changed, this, &ExpenseReportScreen::refresh);
     refresh();

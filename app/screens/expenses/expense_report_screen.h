@@ -10,7 +10,6 @@
 #include <memory>
 
 class BarChart;
-class PageScaffold;
 class QComboBox;
 class QLabel;
 class QStackedWidget;
@@ -52,7 +51,6 @@ private:
     void addExpenseTable(QVBoxLayout *column);
 
     ExpenseReportState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_view = nullptr;
     QToolButton *m_export = nullptr;
     std::unique_ptr<listpage::StateFaces> m_faces;

@@ -56,13 +56,13 @@ ProductNoteManagementScreen::ProductNoteManagementScreen(core::AppScope &scope, 
     , m_state(scope.get<ProductNoteProvider>())
 {
     setObjectName(QStringLiteral("ProductNoteManagementScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการหมายเหตุสินค้า"));
-    listpage::addMenus(m_scaffold, this);
-    m_refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("โหลดข้อมูลใหม่"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการหมายเหตุสินค้า"));
+    listpage::addMenus(scaffold, this);
+    m_refreshButton = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("โหลดข้อมูลใหม่"));
     m_refreshButton->setObjectName(QStringLiteral("noteRefreshButton"));
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(m_state.reload()); });
 
-    QWidget *body = m_scaffold->body();
+    QWidget *body = scaffold->body();
     m_stack = new QStackedWidget(body);
     m_stack->setObjectName(QStringLiteral("noteFaces"));
     listpage::addSpinnerPage(m_stack);
@@ -104,7 +104,7 @@ ProductNoteManagementScreen::ProductNoteManagementScreen(core::AppScope &scope, 
     const listpage::RowsArea rows = listpage::makeCardColumn(m_stack);
     m_cardColumn = rows.layout;
     m_stack->addWidget(rows.scroll);
-    m_scaffold->bodyLayout()->addWidget(m_stack, 1);
+    scaffold->bodyLayout()->addWidget(m_stack, 1);
 
     m_addButton = listpage::makeAddButton(
         this, QStringLiteral("add"), QStringLiteral("เพิ่มหมายเหตุใหม่"), QStringLiteral("noteAddButton"));
@@ -226,17 +226,25 @@ QDialog *ProductNoteManagementScreen::noteDialog(
     return dialog;
 }
 
-QCoro::Task<void> ProductNoteManagementScreen::showAddNoteDialog()
+QCoro::Task<std::optional<NoteManagementState::Entry>> ProductNoteManagementScreen::askNote(
+    QString title, NoteManagementState::Entry entry, bool withHints)
 {
-    const QPointer<ProductNoteManagementScreen> alive(this);
-    QDialog *dialog = noteDialog(QStringLiteral("เพิ่มหมายเหตุใหม่"), { QString(), QStringLiteral("0") }, true);
+    QDialog *dialog = noteDialog(title, entry, withHints);
     auto *text = dialog->findChild<QLineEdit *>(QStringLiteral("noteTextField"));
     auto *sequence = dialog->findChild<QLineEdit *>(QStringLiteral("noteSequenceField"));
     const std::function<std::optional<NoteManagementState::Entry>()> read
         = [text, sequence]() -> std::optional<NoteManagementState::Entry> {
         return NoteManagementState::Entry { text->text(), sequence->text() };
     };
-    const std::optional<NoteManagementState::Entry> entry = co_await core::askDialog(dialog, read);
+    co_return co_await core::askDialog(dialog, read);
+}
+
+QCoro::Task<void> ProductNoteManagementScreen::showAddNoteDialog()
+{
+    const QPointer<ProductNoteManagementScreen> alive(this);
+    const QString title = QStringLiteral("เพิ่มหมายเหตุใหม่");
+    const NoteManagementState::Entry blank { QString(), QStringLiteral("0") };
+    const std::optional<NoteManagementState::Entry> entry = co_await askNote(title, blank, true);
     if (!alive || !entry)
         co_return;
     const NoteManagementState::Outcome outcome = co_await m_state.addNote(*entry);
@@ -247,15 +255,9 @@ QCoro::Task<void> ProductNoteManagementScreen::showAddNoteDialog()
 QCoro::Task<void> ProductNoteManagementScreen::showEditNoteDialog(ProductNote note)
 {
     const QPointer<ProductNoteManagementScreen> alive(this);
-    QDialog *dialog
-        = noteDialog(QStringLiteral("แก้ไขหมายเหตุ"), { note.noteMessage, QString::number(note.sequence) }, false);
-    auto *text = dialog->findChild<QLineEdit *>(QStringLiteral("noteTextField"));
-    auto *sequence = dialog->findChild<QLineEdit *>(QStringLiteral("noteSequenceField"));
-    const std::function<std::optional<NoteManagementState::Entry>()> read
-        = [text, sequence]() -> std::optional<NoteManagementState::Entry> {
-        return NoteManagementState::Entry { text->text(), sequence->text() };
-    };
-    const std::optional<NoteManagementState::Entry> entry = co_await core::askDialog(dialog, read);
+    const QString title = QStringLiteral("แก้ไขหมายเหตุ");
+    const NoteManagementState::Entry held { note.noteMessage, QString::number(note.sequence) };
+    const std::optional<NoteManagementState::Entry> entry = co_await askNote(title, held, false);
     if (!alive || !entry)
         co_return;
     const NoteManagementState::Outcome outcome = co_await m_state.editNote(note, *entry);

@@ -9,8 +9,8 @@
 #include <QList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
-class PageScaffold;
 class QDialog;
 class QFrame;
 class QLabel;
@@ -44,13 +44,15 @@ public:
 private:
     // The add or edit dialog over this screen; its "บันทึก" accepts only a text that is not blank.
     QDialog *noteDialog(const QString &title, const NoteManagementState::Entry &entry, bool withHints);
+    // That dialog's entry once it was saved; none when it was cancelled or went away.
+    QCoro::Task<std::optional<NoteManagementState::Entry>> askNote(
+        QString title, NoteManagementState::Entry entry, bool withHints);
     void refresh();
     void rebuildCards();
     void tell(const NoteManagementState::Outcome &outcome);
     void run(QCoro::Task<void> task);
 
     NoteManagementState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_errorText = nullptr;
     QVBoxLayout *m_cardColumn = nullptr;

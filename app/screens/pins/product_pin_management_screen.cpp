@@ -236,11 +236,10 @@ ProductPinManagementScreen::ProductPinManagementScreen(core::AppScope &scope, QW
     m_grid->viewport()->setAutoFillBackground(false);
     connect(m_grid, &QListView::clicked, this, &ProductPinManagementScreen::tapped);
     m_grid->viewport()->installEventFilter(this);
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(scaffold->body(), m_grid,
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::addStateFaces(scaffold, m_grid,
         listpage::StateTexts { QStringLiteral("pin"), QStringLiteral("เกิดข้อผิดพลาด"), QStringLiteral("ลองอีกครั้ง"),
-            QStringLiteral("push_pin"), QString() }));
-    connect(m_faces->retry, &QPushButton::clicked, this, [this] { core::runDetached(m_state.loadData(), kOwner); });
-    scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+            QStringLiteral("push_pin"), QString() },
+        this, [this] { core::runDetached(m_state.loadData(), kOwner); }));
 
     connect(&m_state, &PinManagementState::changed, this, &ProductPinManagementScreen::refresh);
     refresh();

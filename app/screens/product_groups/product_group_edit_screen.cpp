@@ -50,13 +50,13 @@ ProductGroupEditScreen::ProductGroupEditScreen(core::AppScope &scope, qint64 gro
     , m_state(std::make_unique<ProductGroupEditState>(scope, groupId))
 {
     setObjectName(QStringLiteral("ProductGroupEditScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการกลุ่มสินค้า"));
-    m_delete = m_scaffold->addAction(QStringLiteral("delete"), QStringLiteral("ลบ Product Group"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการกลุ่มสินค้า"));
+    m_delete = scaffold->addAction(QStringLiteral("delete"), QStringLiteral("ลบ Product Group"));
     m_delete->setObjectName(QStringLiteral("groupDeleteButton"));
     connect(m_delete, &QToolButton::clicked, this, [this] { run(onDeleteGroup()); });
 
-    m_pages = new QStackedWidget(m_scaffold->body());
-    m_scaffold->bodyLayout()->addWidget(m_pages, 1);
+    m_pages = new QStackedWidget(scaffold->body());
+    scaffold->bodyLayout()->addWidget(m_pages, 1);
     m_tabs = new QTabWidget(m_pages);
 
     // The general-information tab.
@@ -327,15 +327,20 @@ QCoro::Task<void> ProductGroupEditScreen::onSaveGeneralInfo()
     }
     showProgress(QStringLiteral("กำลังบันทึก..."));
     const ProductGroupEditState::SaveOutcome outcome = co_await m_state->save(entries);
-    if (!alive)
+    if (!alive || !settleWrite(outcome.failure))
         co_return;
+    showSnack(this, outcome.successText, Kind::Success);
+}
+
+bool ProductGroupEditScreen::settleWrite(const QString &failure)
+{
     closeProgress();
-    if (!outcome.failure.isEmpty()) {
-        showSnack(this, failureText(outcome.failure), Kind::Error);
-        co_return;
+    if (!failure.isEmpty()) {
+        showSnack(this, failureText(failure), Kind::Error);
+        return false;
     }
     fill();
-    showSnack(this, outcome.successText, Kind::Success);
+    return true;
 }
 
 QCoro::Task<void> ProductGroupEditScreen::pickImage()
@@ -433,14 +438,8 @@ QCoro::Task<void> ProductGroupEditScreen::showAddValueDialog(ProductGroupAttribu
         co_return;
     showProgress(QStringLiteral("กำลังสร้างสินค้าใหม่..."));
     const ProductGroupEditState::AddOutcome outcome = co_await m_state->addValue(attribute.id, value->id);
-    if (!alive)
+    if (!alive || !settleWrite(outcome.failure))
         co_return;
-    closeProgress();
-    if (!outcome.failure.isEmpty()) {
-        showSnack(this, failureText(outcome.failure), Kind::Error);
-        co_return;
-    }
-    fill();
     auto *result = new QDialog(this);
     result->setObjectName(QStringLiteral("groupAddValueResult"));
     core::DialogFrame frame(result, QStringLiteral("เพิ่มสำเร็จ"));

@@ -14,7 +14,6 @@ namespace core {
 class AppScope;
 }
 class FormField;
-class PageScaffold;
 class ProductGroupEditState;
 class QLabel;
 class QPushButton;
@@ -57,11 +56,13 @@ private:
     void fillVariants();
     void showProgress(const QString &text);
     void closeProgress();
+    // After a save or an added value: closes the progress, then tells the failure (false) or
+    // shows the group as it is now (true).
+    bool settleWrite(const QString &failure);
     void run(QCoro::Task<void> task);
 
     std::unique_ptr<ProductGroupEditState> m_state;
     std::unique_ptr<PickedPicture> m_chosen;
-    PageScaffold *m_scaffold = nullptr;
     QStackedWidget *m_pages = nullptr;
     QTabWidget *m_tabs = nullptr;
     QLabel *m_notice = nullptr;

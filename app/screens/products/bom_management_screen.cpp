@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QHBoxLayout>
@@ -43,16 +44,16 @@ BomManagementScreen::BomManagementScreen(core::AppScope &scope, Product product,
     , m_product(std::move(product))
 {
     setObjectName(QStringLiteral("bomManagementScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการสูตรการผลิต (BOM)"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการสูตรการผลิต (BOM)"));
 
-    m_save = new QPushButton(m_scaffold);
+    m_save = new QPushButton(scaffold);
     m_save->setObjectName(QStringLiteral("bomSaveButton"));
     AppTheme::setVariant(m_save, QStringLiteral("success"));
-    m_scaffold->addActionWidget(m_save);
+    scaffold->addActionWidget(m_save);
     connect(m_save, &QPushButton::clicked, this, [this] { core::runDetached(_saveBom(), kOwner); });
 
-    QVBoxLayout *body = m_scaffold->bodyLayout();
-    m_pages = new QStackedWidget(m_scaffold->body());
+    QVBoxLayout *body = scaffold->bodyLayout();
+    m_pages = new QStackedWidget(scaffold->body());
     body->addWidget(m_pages, 1);
 
     auto *loading = new QWidget(m_pages);
@@ -87,15 +88,12 @@ BomManagementScreen::BomManagementScreen(core::AppScope &scope, Product product,
     m_banner = banner;
     column->addWidget(banner);
 
-    m_scroll = new QScrollArea(content);
+    const listpage::RowsArea lines = listpage::makeRowsArea(content);
+    m_scroll = lines.scroll;
     m_scroll->setObjectName(QStringLiteral("bomLines"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    auto *linesHost = new QWidget(m_scroll);
-    m_lines = new QVBoxLayout(linesHost);
+    m_lines = lines.layout;
     m_lines->setContentsMargins(0, 0, 0, 0);
     m_lines->setSpacing(AppTheme::kGapMedium);
-    m_scroll->setWidget(linesHost);
     column->addWidget(m_scroll, 1);
 
     auto *bottom = new QWidget(content);

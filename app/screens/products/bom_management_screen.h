@@ -10,7 +10,6 @@
 #include <QWidget>
 
 class BomProvider;
-class PageScaffold;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -47,7 +46,6 @@ private:
 
     BomProvider &m_holder;
     Product m_product;
-    PageScaffold *m_scaffold = nullptr;
     QPushButton *m_save = nullptr;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_banner = nullptr;

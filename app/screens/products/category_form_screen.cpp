@@ -30,16 +30,16 @@ CategoryFormScreen::CategoryFormScreen(core::AppScope &scope, std::optional<Cate
     , m_category(std::move(category))
 {
     setObjectName(QStringLiteral("CategoryFormScreen"));
-    m_scaffold
+    PageScaffold *scaffold
         = PageScaffold::fill(this, isEditing() ? QStringLiteral("Edit Category") : QStringLiteral("Add Category"));
     if (isEditing()) {
-        m_delete = m_scaffold->addAction(QStringLiteral("delete"), QStringLiteral("Delete Category"));
+        m_delete = scaffold->addAction(QStringLiteral("delete"), QStringLiteral("Delete Category"));
         m_delete->setObjectName(QStringLiteral("categoryDeleteButton"));
         connect(m_delete, &QToolButton::clicked, this, [this] { run(deleteCategory()); });
     }
-    QVBoxLayout *body = m_scaffold->bodyLayout();
+    QVBoxLayout *body = scaffold->bodyLayout();
     body->setSpacing(AppTheme::kGapLarge);
-    auto *tile = new QFrame(m_scaffold->body());
+    auto *tile = new QFrame(scaffold->body());
     AppTheme::setVariant(tile, QStringLiteral("tile"));
     tile->setFixedSize(96, 96);
     auto *tileLayout = new QVBoxLayout(tile);
@@ -50,14 +50,14 @@ CategoryFormScreen::CategoryFormScreen(core::AppScope &scope, std::optional<Cate
 
     m_name = formrows::field(FormField::Kind::Text, QStringLiteral("Category Name *"),
         QStringLiteral("categoryNameFormField"), QStringLiteral("label"), QString(), &m_form.fieldErrors(),
-        QStringLiteral("name"), m_scaffold->body());
+        QStringLiteral("name"), scaffold->body());
     m_name->lineEdit()->setObjectName(QStringLiteral("category_name_field"));
     m_name->lineEdit()->setPlaceholderText(QStringLiteral("Enter category name"));
     m_name->setRule([](const QString &v) { return productform::categoryNameError(v); });
     body->addWidget(m_name);
     if (isEditing()) {
         m_name->setText(m_category->name);
-        auto *info = new QFrame(m_scaffold->body());
+        auto *info = new QFrame(scaffold->body());
         AppTheme::setVariant(info, QStringLiteral("panel"), QStringLiteral("info"));
         auto *infoColumn = new QVBoxLayout(info);
         auto *count = new QLabel(QStringLiteral("ℹ Product Count: ") + QString::number(m_category->productCount), info);
@@ -71,7 +71,7 @@ CategoryFormScreen::CategoryFormScreen(core::AppScope &scope, std::optional<Cate
         }
         body->addWidget(info);
     }
-    m_save = formrows::saveButton(QStringLiteral("category_save_button"), m_scaffold->body());
+    m_save = formrows::saveButton(QStringLiteral("category_save_button"), scaffold->body());
     connect(m_save, &QPushButton::clicked, this, [this] { run(saveCategory()); });
     body->addWidget(m_save);
     body->addStretch(1);

@@ -10,7 +10,6 @@
 
 class CategoryProvider;
 class FormField;
-class PageScaffold;
 class QPushButton;
 class QToolButton;
 
@@ -43,7 +42,6 @@ private:
     CategoryProvider &m_provider;
     std::optional<Category> m_category;
     FormPage m_form;
-    PageScaffold *m_scaffold = nullptr;
     FormField *m_name = nullptr;
     QPushButton *m_save = nullptr;
     QToolButton *m_delete = nullptr;

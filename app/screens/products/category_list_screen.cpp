@@ -50,16 +50,16 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
         return QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + userdisplay::failureText(failure);
     });
     setObjectName(QStringLiteral("CategoryListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการหมวดหมู่"));
-    if (auto *title = m_scaffold->findChild<QLabel *>(QStringLiteral("pageTitle")))
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการหมวดหมู่"));
+    if (auto *title = scaffold->findChild<QLabel *>(QStringLiteral("pageTitle")))
         title->setAccessibleName(QStringLiteral("category_list_title"));
-    listpage::addMenus(m_scaffold, this);
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    listpage::addMenus(scaffold, this);
+    QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("categoryRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { run(loadCategories()); });
 
-    QVBoxLayout *body = m_scaffold->bodyLayout();
-    auto *band = new QFrame(m_scaffold->body());
+    QVBoxLayout *body = scaffold->bodyLayout();
+    auto *band = new QFrame(scaffold->body());
     AppTheme::setVariant(band, QStringLiteral("card"));
     auto *bandRow = new QHBoxLayout(band);
     m_searchField = listpage::makeSearchField(
@@ -67,23 +67,23 @@ CategoryListScreen::CategoryListScreen(core::AppScope &scope, QWidget *parent)
     bandRow->addWidget(m_searchField);
     body->addWidget(band);
 
-    m_rows = listpage::makeRowsArea(m_scaffold->body());
+    m_rows = listpage::makeRowsArea(scaffold->body());
     QWidget *empty = productkit::emptyPage(QStringLiteral("category"), QStringLiteral("ไม่พบหมวดหมู่"),
         QStringLiteral("เพิ่มหมวดหมู่เพื่อจัดระเบียบสินค้า"), QStringLiteral("categoryListEmpty"), nullptr);
-    m_faces = listpage::makeStateFaces(m_scaffold->body(), m_rows.scroll,
+    m_faces = listpage::makeStateFaces(scaffold->body(), m_rows.scroll,
         { QStringLiteral("categoryList"), {}, QStringLiteral("ลองใหม่"), {}, {} }, empty);
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(loadCategories()); });
     body->addWidget(m_faces.stack, 1);
 
-    m_paging = new PaginationControls(m_scaffold->body());
+    m_paging = new PaginationControls(scaffold->body());
     m_paging->setObjectName(QStringLiteral("categoryPaging"));
     listpage::followPaging(m_paging, m_list, this, [this] { run(loadCategories()); });
     body->addWidget(m_paging);
 
-    m_addButton = listpage::makeAddButton(
+    QPushButton *addButton = listpage::makeAddButton(
         this, QStringLiteral("add"), QStringLiteral("เพิ่มหมวดหมู่ใหม่"), QStringLiteral("category_add_fab_button"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
-    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_faces.stack);
+    connect(addButton, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
+    m_addAnchor = FloatingButtonAnchor::attach(addButton, m_faces.stack);
 
     refresh();
     run(loadCategories());

@@ -13,10 +13,8 @@
 
 class CategoryProvider;
 class FloatingButtonAnchor;
-class PageScaffold;
 class PaginationControls;
 class QLineEdit;
-class QPushButton;
 
 namespace core {
 class AppScope;
@@ -58,11 +56,9 @@ private:
     CategoryProvider &m_provider;
     PagedList<Category> m_list;
 
-    PageScaffold *m_scaffold = nullptr;
     QLineEdit *m_searchField = nullptr;
     listpage::StateFaces m_faces;
     listpage::RowsArea m_rows;
     PaginationControls *m_paging = nullptr;
-    QPushButton *m_addButton = nullptr;
     FloatingButtonAnchor *m_addAnchor = nullptr;
 };

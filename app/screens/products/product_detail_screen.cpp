@@ -71,24 +71,24 @@ ProductDetailScreen::ProductDetailScreen(core::AppScope &, QWidget *parent)
     setObjectName(QStringLiteral("ProductDetailScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("รายละเอียดสินค้า"), PageScaffold::Options { false, false });
+    auto *scaffold = new PageScaffold(QStringLiteral("รายละเอียดสินค้า"), PageScaffold::Options { false, false });
     m_wedge = new BarcodeKeyboardWidget(
-        m_scaffold,
+        scaffold,
         [lookup = m_lookup](const QString &code) {
             core::runDetached(lookup->handleBarcodeScanned(code), QStringLiteral("ProductDetailScreen"));
         },
         this);
     outer->addWidget(m_wedge);
 
-    QToolButton *menu = m_scaffold->addLeadingAction(QStringLiteral("apps"), QStringLiteral("เมนูทั้งหมด"));
+    QToolButton *menu = scaffold->addLeadingAction(QStringLiteral("apps"), QStringLiteral("เมนูทั้งหมด"));
     menu->setObjectName(QStringLiteral("productDetailMenuButton"));
     connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
-    m_clear = m_scaffold->addAction(QStringLiteral("clear"), QStringLiteral("ล้างข้อมูล"));
+    m_clear = scaffold->addAction(QStringLiteral("clear"), QStringLiteral("ล้างข้อมูล"));
     m_clear->setObjectName(QStringLiteral("productDetailClearButton"));
     connect(m_clear, &QToolButton::clicked, m_lookup, &ProductDetailLookup::clearData);
 
-    m_pages = new QStackedWidget(m_scaffold->body());
-    m_scaffold->bodyLayout()->addWidget(m_pages, 1);
+    m_pages = new QStackedWidget(scaffold->body());
+    scaffold->bodyLayout()->addWidget(m_pages, 1);
 
     m_loadingPage = new QWidget(m_pages);
     QVBoxLayout *loading = centredColumn(m_loadingPage);

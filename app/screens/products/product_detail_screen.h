@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class BarcodeKeyboardWidget;
-class PageScaffold;
 class ProductDetailLookup;
 class QLabel;
 class QScrollArea;
@@ -42,7 +41,6 @@ private:
     ProductDetailLookup *m_lookup;
     productkit::ThumbnailCache *m_pictures;
     BarcodeKeyboardWidget *m_wedge = nullptr;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_clear = nullptr;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_loadingPage = nullptr;

@@ -106,34 +106,35 @@ ProductFormScreen::ProductFormScreen(core::AppScope &scope, std::optional<Produc
     , m_product(std::move(product))
 {
     setObjectName(QStringLiteral("ProductFormScreen"));
-    m_scaffold = PageScaffold::fill(this, isEditing() ? QStringLiteral("Edit Product") : QStringLiteral("เพิ่มสินค้า"));
+    PageScaffold *scaffold
+        = PageScaffold::fill(this, isEditing() ? QStringLiteral("Edit Product") : QStringLiteral("เพิ่มสินค้า"));
     if (isEditing()) {
-        m_stockButton = m_scaffold->addAction(QStringLiteral("inventory"), QStringLiteral("ดูสต็อก"));
+        m_stockButton = scaffold->addAction(QStringLiteral("inventory"), QStringLiteral("ดูสต็อก"));
         m_stockButton->setObjectName(QStringLiteral("productStockButton"));
         connect(m_stockButton, &QToolButton::clicked, this, [this] { core::runDetached(showStockLevels(), kOwner); });
-        m_bomButton = m_scaffold->addAction(QStringLiteral("account_tree"), QStringLiteral("จัดการสูตรวัตถุดิบ"));
+        m_bomButton = scaffold->addAction(QStringLiteral("account_tree"), QStringLiteral("จัดการสูตรวัตถุดิบ"));
         m_bomButton->setObjectName(QStringLiteral("productBomButton"));
         connect(m_bomButton, &QToolButton::clicked, this, [this] {
             if (core::Navigator *nav = core::Navigator::of(this))
                 nav->pushNamed(QStringLiteral("/bom-management"), m_product->toJson().toVariantMap());
         });
-        m_labelButton = m_scaffold->addAction(QStringLiteral("qr_code_scanner"), QStringLiteral("พิมพ์บาร์โค้ด"));
+        m_labelButton = scaffold->addAction(QStringLiteral("qr_code_scanner"), QStringLiteral("พิมพ์บาร์โค้ด"));
         m_labelButton->setObjectName(QStringLiteral("productLabelButton"));
         connect(m_labelButton, &QToolButton::clicked, this, [this] { core::runDetached(showPrintDialog(), kOwner); });
-        m_deleteButton = m_scaffold->addAction(QStringLiteral("delete"), QString());
+        m_deleteButton = scaffold->addAction(QStringLiteral("delete"), QString());
         m_deleteButton->setObjectName(QStringLiteral("productDeleteButton"));
         m_deleteButton->setAccessibleName(QStringLiteral("Delete Product"));
         connect(m_deleteButton, &QToolButton::clicked, this, [this] { core::runDetached(deleteProduct(), kOwner); });
     }
 
-    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(m_scaffold->body());
+    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(scaffold->body());
     QScrollArea *scroll = formColumn.scroll;
     QWidget *content = formColumn.content;
     QVBoxLayout *column = formColumn.layout;
     column->addWidget(buildImageCard());
     buildFields(column);
     column->addStretch(1);
-    m_scaffold->bodyLayout()->addWidget(scroll, 1);
+    scaffold->bodyLayout()->addWidget(scroll, 1);
 
     if (isEditing()) {
         const Product &p = *m_product;
@@ -286,25 +287,23 @@ void ProductFormScreen::buildFields(QVBoxLayout *column)
 
     column->addWidget(sectionHeading(QStringLiteral("ประเภทสินค้า"), parent));
     m_typeGroup = new QButtonGroup(this);
+    // A row of the group's buttons, one for each of `types`, made in `owner`.
+    const auto addTypes = [this](QHBoxLayout *row, QWidget *owner, std::initializer_list<qint64> types) {
+        for (const qint64 type : types) {
+            auto *button = new QRadioButton(typeLabel(type), owner);
+            button->setObjectName(QStringLiteral("productType%1").arg(type));
+            m_typeGroup->addButton(button, int(type));
+            row->addWidget(button);
+        }
+        row->addStretch(1);
+    };
     auto *typeRow = new QHBoxLayout;
-    for (const qint64 type : { Product::kGeneral, Product::kService }) {
-        auto *button = new QRadioButton(typeLabel(type), parent);
-        button->setObjectName(QStringLiteral("productType%1").arg(type));
-        m_typeGroup->addButton(button, int(type));
-        typeRow->addWidget(button);
-    }
-    typeRow->addStretch(1);
+    addTypes(typeRow, parent, { Product::kGeneral, Product::kService });
     column->addLayout(typeRow);
     m_bomTypes = new QWidget(parent);
     auto *bomRow = new QHBoxLayout(m_bomTypes);
     bomRow->setContentsMargins(0, 0, 0, 0);
-    for (const qint64 type : { Product::kBom, Product::kRawMaterial }) {
-        auto *button = new QRadioButton(typeLabel(type), m_bomTypes);
-        button->setObjectName(QStringLiteral("productType%1").arg(type));
-        m_typeGroup->addButton(button, int(type));
-        bomRow->addWidget(button);
-    }
-    bomRow->addStretch(1);
+    addTypes(bomRow, m_bomTypes, { Product::kBom, Product::kRawMaterial });
     column->addWidget(m_bomTypes);
     connect(m_typeGroup, &QButtonGroup::idClicked, this, [this](int type) {
         m_productType = type;

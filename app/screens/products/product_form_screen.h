@@ -17,7 +17,6 @@
 class CategoryProvider;
 class FormField;
 class PackagingManagementSection;
-class PageScaffold;
 class ProductProvider;
 class SettingsProvider;
 class QButtonGroup;
@@ -117,7 +116,6 @@ private:
     bool m_pricelistsReady = false;
     ServerFieldErrors m_fieldErrors;
 
-    PageScaffold *m_scaffold = nullptr;
     QLabel *m_preview = nullptr;
     QPushButton *m_removeImage = nullptr;
     FormField *m_name = nullptr;

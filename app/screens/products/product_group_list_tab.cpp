@@ -135,16 +135,11 @@ ProductGroupListTab::ProductGroupListTab(core::AppScope &scope, QWidget *parent)
     m_content->addWidget(productkit::emptyPage(QStringLiteral("filter_alt_off"),
         QStringLiteral("ไม่พบกลุ่มสินค้าที่ตรงกับเงื่อนไข"), QString(), QStringLiteral("groupNoMatch"), m_content));
 
-    auto *scroll = new QScrollArea(m_content);
-    scroll->setObjectName(QStringLiteral("groupList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *rows = new QWidget(scroll);
-    m_rows = new QVBoxLayout(rows);
+    const listpage::RowsArea list = listpage::makeRowsArea(m_content);
+    list.scroll->setObjectName(QStringLiteral("groupList"));
+    m_rows = list.layout;
     m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(AppTheme::kGap);
-    scroll->setWidget(rows);
-    m_content->addWidget(scroll);
+    m_content->addWidget(list.scroll);
     column->addWidget(m_content, 1);
 
     connect(&m_groups, &ProductGroupProvider::changed, this, &ProductGroupListTab::refreshContent);

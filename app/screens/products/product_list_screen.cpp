@@ -56,22 +56,22 @@ ProductListScreen::ProductListScreen(core::AppScope &scope, QWidget *parent)
     , m_state(scope.get<ProductProvider>(), scope.get<CategoryProvider>(), m_settings)
 {
     setObjectName(QStringLiteral("ProductListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการสินค้า"));
-    listpage::addMenus(m_scaffold, this);
-    m_downloadButton = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("ดาวน์โหลด Excel"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการสินค้า"));
+    listpage::addMenus(scaffold, this);
+    m_downloadButton = scaffold->addAction(QStringLiteral("download"), QStringLiteral("ดาวน์โหลด Excel"));
     m_downloadButton->setObjectName(QStringLiteral("productDownloadButton"));
     connect(m_downloadButton, &QToolButton::clicked, this, [this] { run(downloadProductsExcel()); });
-    QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    QToolButton *refresh = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     refresh->setObjectName(QStringLiteral("productRefreshButton"));
     connect(refresh, &QToolButton::clicked, this, [this] { run(loadProducts()); });
 
-    m_tabs = new QTabWidget(m_scaffold->body());
+    m_tabs = new QTabWidget(scaffold->body());
     m_tabs->setObjectName(QStringLiteral("productTabs"));
     m_tabs->setDocumentMode(true);
     m_tabs->addTab(buildProductTab(), QStringLiteral("รายการสินค้า"));
     auto *groups = new ProductGroupListTab(scope, m_tabs);
     m_tabs->addTab(groups, QStringLiteral("กลุ่มสินค้า"));
-    m_scaffold->bodyLayout()->addWidget(m_tabs, 1);
+    scaffold->bodyLayout()->addWidget(m_tabs, 1);
 
     m_addButton = listpage::makeAddButton(this, QStringLiteral("add"), QString(), QStringLiteral("productAddButton"));
     const auto followTab = [this] {
@@ -162,12 +162,8 @@ QWidget *ProductListScreen::buildProductTab()
     column->addWidget(m_bulkBar);
 
     m_content = new QStackedWidget(tab);
-    auto *loading = new QWidget(m_content);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    auto *spinner = new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading);
-    spinner->setObjectName(QStringLiteral("productListProgress"));
-    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    m_content->addWidget(loading);
+    QWidget *loading = listpage::addSpinnerPage(m_content);
+    loading->findChild<BusyIndicator *>()->setObjectName(QStringLiteral("productListProgress"));
 
     auto *errorView = new QWidget(m_content);
     auto *errorColumn = new QVBoxLayout(errorView);

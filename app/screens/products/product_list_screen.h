@@ -15,7 +15,6 @@
 #include <optional>
 
 class FloatingButtonAnchor;
-class PageScaffold;
 class PaginationControls;
 class ProductListModel;
 class SettingsProvider;
@@ -99,7 +98,6 @@ private:
     SettingsProvider &m_settings;
     ProductListState m_state;
 
-    PageScaffold *m_scaffold = nullptr;
     QTabWidget *m_tabs = nullptr;
     QGridLayout *m_filterGrid = nullptr;
     QLineEdit *m_searchField = nullptr;
