@@ -45,19 +45,19 @@ PurchaseOrderListScreen::PurchaseOrderListScreen(core::AppScope &scope, QWidget 
     , m_state(scope.get<PurchaseOrderProvider>(), scope.get<SupplierProvider>())
 {
     setObjectName(QStringLiteral("PurchaseOrderListScreen"));
-    m_scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("purchase_order_management")));
-    listpage::addMenus(m_scaffold, this);
-    m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
+    auto *scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("purchase_order_management")));
+    listpage::addMenus(scaffold, this);
+    m_filterButton = scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filterButton->setObjectName(QStringLiteral("purchaseOrderFilterButton"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { run(showFilterDialog()); });
     m_filterBadge = purchasinglook::letterBadge(QString(), AppTheme::kDanger, kFilterBadge, m_filterButton);
     m_filterBadge->setObjectName(QStringLiteral("purchaseOrderFilterBadge"));
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("purchaseOrderRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { run(loadData()); });
 
-    QWidget *body = m_scaffold->body();
-    QVBoxLayout *column = m_scaffold->bodyLayout();
+    QWidget *body = scaffold->body();
+    QVBoxLayout *column = scaffold->bodyLayout();
     m_filterBar = new QFrame(body);
     m_filterBar->setObjectName(QStringLiteral("purchaseOrderFilterBar"));
     AppTheme::setVariant(m_filterBar, QStringLiteral("panel"), QStringLiteral("info"));
