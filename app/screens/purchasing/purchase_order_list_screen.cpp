@@ -154,14 +154,10 @@ void PurchaseOrderListScreen::refresh()
 
 void PurchaseOrderListScreen::fillRows()
 {
-    const QList<PurchaseOrder> &records = m_state.list().records();
-    // Records are equal by id alone: the cards are built again after every answer shown.
-    if (m_shownLoad == m_state.list().loadCount())
+    if (!m_shown.take(m_state.list()))
         return;
-    m_shownLoad = m_state.list().loadCount();
-    m_shown = records;
     listpage::clearLayout(m_rows.layout);
-    for (const PurchaseOrder &order : m_shown) {
+    for (const PurchaseOrder &order : m_shown.records) {
         std::function<void()> cancel;
         if (PurchaseOrderListState::canCancel(order))
             cancel = [this, order] { run(cancelPurchaseOrder(order)); };

@@ -1,7 +1,8 @@
 #pragma once
 // What the supplier and purchase order pages share of their looks: the round badges (a card's
 // letter or icon, the filter button's count), drawn smooth, and the theme's colour, tint and chip
-// tone of an order's status.
+// tone of an order's status; the records a list page shows.
+#include "providers/paged_list.h"
 #include "providers/purchase_order_list_state.h"
 
 #include <QRgb>
@@ -25,5 +26,23 @@ QRgb statusColor(PurchaseOrderListState::Tone tone);
 QRgb statusTint(PurchaseOrderListState::Tone tone);
 // The chip look's tone of the same colour.
 QString statusTone(PurchaseOrderListState::Tone tone);
+
+// The records a list page shows and the load they came from. Records are equal by id alone, so
+// the cards are built again after every answer shown, not only when the records differ.
+template <class Record> struct ShownRecords
+{
+    int load = -1;
+    QList<Record> records;
+
+    // Takes the list's records when they came from another load than those shown; false when not.
+    bool take(const PagedList<Record> &list)
+    {
+        if (load == list.loadCount())
+            return false;
+        load = list.loadCount();
+        records = list.records();
+        return true;
+    }
+};
 
 } // namespace purchasinglook
