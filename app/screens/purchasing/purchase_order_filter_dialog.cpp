@@ -29,6 +29,16 @@ QPushButton *orderDateButton(const QString &name, QWidget *parent)
     return button;
 }
 
+// The day picked in `range` over `dialog`; nothing when cancelled or when the dialog went meanwhile.
+QCoro::Task<std::optional<QDate>> askOrderDate(QWidget *dialog, PurchaseOrderListState::PickRange range)
+{
+    const QPointer<QWidget> alive(dialog);
+    const std::optional<QDate> picked = co_await DatePickerDialog::pick(dialog, range.initial, range.first, range.last);
+    if (!alive)
+        co_return std::nullopt;
+    co_return picked;
+}
+
 } // namespace
 
 PurchaseOrderFilterDialog::PurchaseOrderFilterDialog(
@@ -69,11 +79,11 @@ PurchaseOrderFilterDialog::PurchaseOrderFilterDialog(
 
     column->addWidget(detailkit::plain(QStringLiteral("วันที่เริ่มต้น"), QStringLiteral("fieldLabel"), this));
     m_start = orderDateButton(QStringLiteral("purchaseOrderFilterStart"), this);
-    connect(m_start, &QPushButton::clicked, this, [this] { core::runDetached(pickDate(true), kFilterOwner); });
+    connect(m_start, &QPushButton::clicked, this, [this] { core::runDetached(pickStart(), kFilterOwner); });
     column->addWidget(m_start);
     column->addWidget(detailkit::plain(QStringLiteral("วันที่สิ้นสุด"), QStringLiteral("fieldLabel"), this));
     m_end = orderDateButton(QStringLiteral("purchaseOrderFilterEnd"), this);
-    connect(m_end, &QPushButton::clicked, this, [this] { core::runDetached(pickDate(false), kFilterOwner); });
+    connect(m_end, &QPushButton::clicked, this, [this] { core::runDetached(pickEnd(), kFilterOwner); });
     column->addWidget(m_end);
 
     m_clear = frame.addAction(
@@ -98,18 +108,24 @@ void PurchaseOrderFilterDialog::showFilters()
     m_end->setText(m_filters.endDate ? datetime::formatDate(*m_filters.endDate) : QStringLiteral("เลือกวันที่สิ้นสุด"));
 }
 
-QCoro::Task<void> PurchaseOrderFilterDialog::pickDate(bool start)
+QCoro::Task<void> PurchaseOrderFilterDialog::pickStart()
 {
-    const QPointer<PurchaseOrderFilterDialog> alive(this);
-    const QDate today = core::Clock::now().date();
-    const PurchaseOrderListState::PickRange range = start ? PurchaseOrderListState::startPickRange(m_filters, today)
-                                                          : PurchaseOrderListState::endPickRange(m_filters, today);
-    const std::optional<QDate> picked = co_await DatePickerDialog::pick(this, range.initial, range.first, range.last);
-    if (!alive || !picked)
+    const PurchaseOrderListState::PickRange range
+        = PurchaseOrderListState::startPickRange(m_filters, core::Clock::now().date());
+    const std::optional<QDate> picked = co_await askOrderDate(this, range);
+    if (!picked)
         co_return;
-    if (start)
-        m_filters.pickStart(*picked);
-    else
-        m_filters.pickEnd(*picked);
+    m_filters.pickStart(*picked);
+    showFilters();
+}
+
+QCoro::Task<void> PurchaseOrderFilterDialog::pickEnd()
+{
+    const PurchaseOrderListState::PickRange range
+        = PurchaseOrderListState::endPickRange(m_filters, core::Clock::now().date());
+    const std::optional<QDate> picked = co_await askOrderDate(this, range);
+    if (!picked)
+        co_return;
+    m_filters.pickEnd(*picked);
     showFilters();
 }

@@ -31,8 +31,8 @@ public:
     QPushButton *clearButton() const { return m_clear; }
     QPushButton *applyButton() const { return m_apply; }
 
-    // Asks for the range's first day (`start`) or its last one.
-    QCoro::Task<void> pickDate(bool start);
+    QCoro::Task<void> pickStart();
+    QCoro::Task<void> pickEnd();
 
 private:
     void showFilters();

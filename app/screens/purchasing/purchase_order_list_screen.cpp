@@ -154,10 +154,10 @@ void PurchaseOrderListScreen::refresh()
 
 void PurchaseOrderListScreen::fillRows()
 {
-    if (!m_shown.take(m_state.list()))
+    if (!purchasinglook::takeNewLoad(m_shownLoad, m_shown, m_state.list()))
         return;
     listpage::clearLayout(m_rows.layout);
-    for (const PurchaseOrder &order : m_shown.records) {
+    for (const PurchaseOrder &order : m_shown) {
         std::function<void()> cancel;
         if (PurchaseOrderListState::canCancel(order))
             cancel = [this, order] { run(cancelPurchaseOrder(order)); };

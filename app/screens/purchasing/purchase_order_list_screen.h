@@ -5,7 +5,6 @@
 // add button, and the cancellation of a draft after a question. Every return from a pushed page
 // loads the page again. Its decisions live in PurchaseOrderListState.
 #include "providers/purchase_order_list_state.h"
-#include "screens/purchasing/purchasing_look.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>
@@ -71,5 +70,6 @@ private:
     PaginationControls *m_paging = nullptr;
     QPushButton *m_addButton = nullptr;
     FloatingButtonAnchor *m_addAnchor = nullptr;
-    purchasinglook::ShownRecords<PurchaseOrder> m_shown;
+    int m_shownLoad = -1;
+    QList<PurchaseOrder> m_shown;
 };

@@ -27,22 +27,16 @@ QRgb statusTint(PurchaseOrderListState::Tone tone);
 // The chip look's tone of the same colour.
 QString statusTone(PurchaseOrderListState::Tone tone);
 
-// The records a list page shows and the load they came from. Records are equal by id alone, so
-// the cards are built again after every answer shown, not only when the records differ.
-template <class Record> struct ShownRecords
+// Takes the list's records into `shown` when they came from another load than `shownLoad` (the
+// load shown last, then set to the list's); false when not. Records are equal by id alone, so a
+// list page builds its cards again after every answer shown, not only when the records differ.
+template <class Record> bool takeNewLoad(int &shownLoad, QList<Record> &shown, const PagedList<Record> &list)
 {
-    int load = -1;
-    QList<Record> records;
-
-    // Takes the list's records when they came from another load than those shown; false when not.
-    bool take(const PagedList<Record> &list)
-    {
-        if (load == list.loadCount())
-            return false;
-        load = list.loadCount();
-        records = list.records();
-        return true;
-    }
-};
+    if (shownLoad == list.loadCount())
+        return false;
+    shownLoad = list.loadCount();
+    shown = list.records();
+    return true;
+}
 
 } // namespace purchasinglook

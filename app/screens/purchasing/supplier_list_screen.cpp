@@ -123,8 +123,8 @@ bool SupplierListScreen::eventFilter(QObject *watched, QEvent *event)
     // A tap on a card (not on its menu button) opens the form for its supplier.
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         const QVariant row = watched->property("supplierRow");
-        if (row.isValid() && row.toInt() < m_shown.records.size()) {
-            run(openForm(m_shown.records.at(row.toInt())));
+        if (row.isValid() && row.toInt() < m_shown.size()) {
+            run(openForm(m_shown.at(row.toInt())));
             return true;
         }
     }
@@ -159,11 +159,11 @@ void SupplierListScreen::refresh()
 
 void SupplierListScreen::fillRows()
 {
-    if (!m_shown.take(m_state.list()))
+    if (!purchasinglook::takeNewLoad(m_shownLoad, m_shown, m_state.list()))
         return;
     QLayout *layout = m_rows->layout();
     listpage::clearLayout(layout);
-    for (const Supplier &supplier : m_shown.records)
+    for (const Supplier &supplier : m_shown)
         layout->addWidget(makeCard(supplier));
     static_cast<QVBoxLayout *>(layout)->addStretch(1);
 }

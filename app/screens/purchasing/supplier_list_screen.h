@@ -4,7 +4,6 @@
 // to add or edit one (the page is fetched again when the form saved) and the delete after a
 // question. Its decisions live in SupplierListState.
 #include "providers/supplier_list_state.h"
-#include "screens/purchasing/purchasing_look.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -66,5 +65,6 @@ private:
     PaginationControls *m_paging = nullptr;
     QPushButton *m_addButton = nullptr;
     FloatingButtonAnchor *m_addAnchor = nullptr;
-    purchasinglook::ShownRecords<Supplier> m_shown;
+    int m_shownLoad = -1;
+    QList<Supplier> m_shown;
 };
