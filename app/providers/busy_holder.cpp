@@ -33,6 +33,12 @@ void BusyHolder::begin(bool notifyNow)
         QTimer::singleShot(0, this, &BusyHolder::notifyListeners);
 }
 
+void BusyHolder::start(bool notifyNow)
+{
+    m_error.reset();
+    begin(notifyNow);
+}
+
 void BusyHolder::finish()
 {
     m_running = std::max(0, m_running - 1);

@@ -2,12 +2,23 @@
 // The base of the holders whose operations share one busy flag and whose list load, asked for
 // while other work runs, waits for that work to end instead of being dropped; a later list load
 // asked for meanwhile takes the earlier one's place, so the list follows what was asked last.
+// It keeps the failure of the last operation, worded for the user, and stores a list load's page.
 #include "core/change_notifier.h"
+#include "models/pagination.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <optional>
+
+// The figures of the list page a holder loaded last.
+struct HolderPageFigures
+{
+    int currentPage = 1;
+    int totalPages = 1;
+    int total = 0;
+};
 
 class BusyHolder : public core::ChangeNotifier
 {
@@ -18,6 +29,7 @@ public:
     ~BusyHolder() override;
 
     bool isLoading() const { return m_running > 0; }
+    const std::optional<QString> &error() const { return m_error; }
 
 Q_SIGNALS:
     // The holder's work has ended (also sent as the holder goes, so no waiter is left behind).
@@ -39,6 +51,16 @@ protected:
     // One operation starts (listeners told now, or right after the current work) / ends.
     void begin(bool notifyNow);
     void finish();
+    // An operation starts: no error, busy.
+    void start(bool notifyNow);
+    // A list load whose turn came starts: no error, busy, `records` emptied, listeners told.
+    template <typename T> void startListLoad(QList<T> &records);
+    // It ends with its answer (the holder still there): the records and page figures are kept, or
+    // the failure's text after `failurePrefix` becomes the error (records and figures untouched);
+    // then the work ends and listeners are told.
+    template <typename T>
+    void endListLoad(const Attempt<PaginationResponse<T>> &got, QList<T> &records, HolderPageFigures &figures,
+        const QString &failurePrefix);
     // A new list load's ticket.
     quint64 askList() { return ++m_listAsked; }
     // Waits while other work runs; false when the holder went or a later list load was asked for.
@@ -48,6 +70,8 @@ protected:
     void closeWaiters();
     // List loads waiting for their turn (a holder's own reload gives way to them).
     bool listWaiting() const { return m_waiting > 0; }
+
+    std::optional<QString> m_error;
 
 private:
     int m_running = 0;
@@ -69,4 +93,27 @@ template <typename T> QCoro::Task<BusyHolder::Attempt<T>> BusyHolder::attempt(QC
     }
     outcome.gone = !alive;
     co_return outcome;
+}
+
+template <typename T> void BusyHolder::startListLoad(QList<T> &records)
+{
+    start(true);
+    records.clear();
+    notifyListeners();
+}
+
+template <typename T>
+void BusyHolder::endListLoad(const Attempt<PaginationResponse<T>> &got, QList<T> &records, HolderPageFigures &figures,
+    const QString &failurePrefix)
+{
+    if (got.answer) {
+        records = got.answer->data();
+        figures.currentPage = got.answer->pagination().currentPage();
+        figures.totalPages = got.answer->pagination().totalPages();
+        figures.total = got.answer->pagination().total();
+    } else {
+        m_error = failurePrefix + got.failure;
+    }
+    finish();
+    notifyListeners();
 }

@@ -14,34 +14,17 @@ ProjectProvider::~ProjectProvider()
     closeWaiters();
 }
 
-void ProjectProvider::start(bool notifyNow)
-{
-    m_error.reset();
-    begin(notifyNow);
-}
-
 QCoro::Task<void> ProjectProvider::loadProjects(int page, int perPage, ProjectFilters filters)
 {
     const quint64 ticket = askList();
     if (!co_await waitForTurn(ticket))
         co_return;
-    start(true);
-    m_projects.clear();
-    notifyListeners();
+    startListLoad(m_projects);
     m_filters = filters;
     const Attempt<PaginationResponse<Project>> got = co_await attempt(m_service.getProjects(page, perPage, filters));
     if (got.gone)
         co_return;
-    if (got.answer) {
-        m_projects = got.answer->data();
-        m_currentPage = got.answer->pagination().currentPage();
-        m_totalPages = got.answer->pagination().totalPages();
-        m_total = got.answer->pagination().total();
-    } else {
-        m_error = QStringLiteral("ไม่สามารถโหลดรายการโครงการได้: ") + got.failure;
-    }
-    finish();
-    notifyListeners();
+    endListLoad(got, m_projects, m_pages, QStringLiteral("ไม่สามารถโหลดรายการโครงการได้: "));
 }
 
 QCoro::Task<void> ProjectProvider::refresh()

@@ -26,10 +26,9 @@ public:
     ~ProjectProvider() override;
 
     const QList<Project> &projects() const { return m_projects; }
-    const std::optional<QString> &error() const { return m_error; }
-    int currentPage() const { return m_currentPage; }
-    int totalPages() const { return m_totalPages; }
-    int total() const { return m_total; }
+    int currentPage() const { return m_pages.currentPage; }
+    int totalPages() const { return m_pages.totalPages; }
+    int total() const { return m_pages.total; }
     const ProjectFilters &filters() const { return m_filters; }
     const std::optional<Project> &selectedProject() const { return m_selected; }
     const QList<Requisition> &projectRequisitions() const { return m_projectRequisitions; }
@@ -51,17 +50,12 @@ public:
     QCoro::Task<void> loadProjectRequisitionItems(qint64 projectId);
 
 private:
-    // An operation starts: no error, busy.
-    void start(bool notifyNow);
     enum class Change { create, update, remove };
     QCoro::Task<bool> change(Change kind, qint64 id, Project project);
 
     ProjectService m_service;
     QList<Project> m_projects;
-    std::optional<QString> m_error;
-    int m_currentPage = 1;
-    int m_totalPages = 1;
-    int m_total = 0;
+    HolderPageFigures m_pages;
     ProjectFilters m_filters;
     std::optional<Project> m_selected;
     QList<Requisition> m_projectRequisitions;

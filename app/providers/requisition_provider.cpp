@@ -14,35 +14,18 @@ RequisitionProvider::~RequisitionProvider()
     closeWaiters();
 }
 
-void RequisitionProvider::start(bool notifyNow)
-{
-    m_error.reset();
-    begin(notifyNow);
-}
-
 QCoro::Task<void> RequisitionProvider::loadRequisitions(int page, int perPage, RequisitionFilters filters)
 {
     const quint64 ticket = askList();
     if (!co_await waitForTurn(ticket))
         co_return;
-    start(true);
-    m_requisitions.clear();
-    notifyListeners();
+    startListLoad(m_requisitions);
     m_filters = filters;
     const Attempt<PaginationResponse<Requisition>> got
         = co_await attempt(m_service.getRequisitions(page, perPage, filters));
     if (got.gone)
         co_return;
-    if (got.answer) {
-        m_requisitions = got.answer->data();
-        m_currentPage = got.answer->pagination().currentPage();
-        m_totalPages = got.answer->pagination().totalPages();
-        m_total = got.answer->pagination().total();
-    } else {
-        m_error = QStringLiteral("ไม่สามารถโหลดรายการเบิกสินค้าได้: ") + got.failure;
-    }
-    finish();
-    notifyListeners();
+    endListLoad(got, m_requisitions, m_pages, QStringLiteral("ไม่สามารถโหลดรายการเบิกสินค้าได้: "));
 }
 
 QCoro::Task<void> RequisitionProvider::refresh()

@@ -27,10 +27,9 @@ public:
     ~RequisitionProvider() override;
 
     const QList<Requisition> &requisitions() const { return m_requisitions; }
-    const std::optional<QString> &error() const { return m_error; }
-    int currentPage() const { return m_currentPage; }
-    int totalPages() const { return m_totalPages; }
-    int total() const { return m_total; }
+    int currentPage() const { return m_pages.currentPage; }
+    int totalPages() const { return m_pages.totalPages; }
+    int total() const { return m_pages.total; }
     const RequisitionFilters &filters() const { return m_filters; }
     const std::optional<Requisition> &currentRequisition() const { return m_current; }
     const QList<RequisitionItem> &currentItems() const { return m_items; }
@@ -47,16 +46,12 @@ public:
 
 private:
     enum class Change { create, update, remove, approve, giveBack };
-    void start(bool notifyNow);
     QCoro::Task<bool> change(Change kind, qint64 id, RequisitionInput input);
     QCoro::Task<void> call(Change kind, qint64 id, RequisitionInput input);
 
     RequisitionService m_service;
     QList<Requisition> m_requisitions;
-    std::optional<QString> m_error;
-    int m_currentPage = 1;
-    int m_totalPages = 1;
-    int m_total = 0;
+    HolderPageFigures m_pages;
     RequisitionFilters m_filters;
     std::optional<Requisition> m_current;
     QList<RequisitionItem> m_items;

@@ -2,8 +2,8 @@
 // packaged row, an edited requisition whose project is beyond the pickers' first page, a failed
 // edit-mode load that sends nothing), and the holder moving stock: approve lowers the location by
 // the base quantity, return restores it, a second approve is refused, an approve whose answer
-// cannot be read still ends with the approved requisition, and a list load asked for during a
-// save arrives with its own filters.
+// cannot be read still ends with the approved requisition, a list load asked for during a save
+// arrives with its own filters, and a list load that fails keeps the last page's figures.
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
 #include "forwarding_proxy.h"
@@ -371,6 +371,27 @@ private Q_SLOTS:
         QCOMPARE(h.requisitions.filters().status, std::optional<QString>(u"approved"_s));
         QCOMPARE(h.requisitions.requisitions().size(), 1);
         QCOMPARE(h.requisitions.requisitions().constFirst().status, u"approved"_s);
+    }
+
+    void failedListLoadKeepsTheLastPageFigures()
+    {
+        open();
+        Holders h;
+        QVERIFY(savedReturnable(h) > 0);
+        QVERIFY(authtest::runVoid(h.requisitions.loadRequisitions()).done);
+        QVERIFY(!h.requisitions.error());
+        const int total = h.requisitions.total();
+        const int pages = h.requisitions.totalPages();
+        QVERIFY(total > 0);
+        // The shop goes away: the next load cannot reach it.
+        m_shop.reset();
+        QVERIFY(authtest::runVoid(h.requisitions.loadRequisitions(2)).done);
+        QVERIFY2(h.requisitions.error().value_or(QString()).startsWith(u"ไม่สามารถโหลดรายการเบิกสินค้าได้: "_s),
+            qPrintable(h.requisitions.error().value_or(QString())));
+        QVERIFY(h.requisitions.requisitions().isEmpty());
+        QCOMPARE(h.requisitions.currentPage(), 1);
+        QCOMPARE(h.requisitions.totalPages(), pages);
+        QCOMPARE(h.requisitions.total(), total);
     }
 };
 

@@ -32,8 +32,9 @@ ProjectFormScreen::ProjectFormScreen(core::AppScope &scope, std::optional<Projec
 {
     setObjectName(QStringLiteral("ProjectFormScreen"));
     const bool editing = m_state.isEdit();
-    m_scaffold = PageScaffold::fill(this, editing ? QStringLiteral("แก้ไขโครงการ") : QStringLiteral("สร้างโครงการใหม่"));
-    PageScaffold::Column form = m_scaffold->addScrollingColumn(1);
+    PageScaffold *scaffold
+        = PageScaffold::fill(this, editing ? QStringLiteral("แก้ไขโครงการ") : QStringLiteral("สร้างโครงการใหม่"));
+    PageScaffold::Column form = scaffold->addScrollingColumn(1);
     m_name = new FormField(FormField::Kind::Text, QStringLiteral("ชื่อโครงการ *"), form.content);
     m_name->setObjectName(QStringLiteral("projectNameField"));
     m_name->setIcon(QStringLiteral("business"));

@@ -12,7 +12,6 @@
 #include <optional>
 
 class FormField;
-class PageScaffold;
 class QPushButton;
 class TapRow;
 
@@ -47,7 +46,6 @@ private:
     void refresh();
 
     ProjectFormState m_state;
-    PageScaffold *m_scaffold = nullptr;
     FormField *m_name = nullptr;
     core::ReasonField *m_description = nullptr;
     projectlook::PickField m_start;

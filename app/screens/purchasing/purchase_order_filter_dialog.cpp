@@ -29,6 +29,16 @@ QPushButton *orderDateButton(const QString &name, QWidget *parent)
     return button;
 }
 
+// The day picked in `range` over `dialog`; nothing when cancelled or when the dialog went meanwhile.
+QCoro::Task<std::optional<QDate>> askOrderDate(QWidget *dialog, PurchaseOrderListState::PickRange range)
+{
+    const QPointer<QWidget> alive(dialog);
+    const std::optional<QDate> picked = co_await DatePickerDialog::pick(dialog, range.initial, range.first, range.last);
+    if (!alive)
+        co_return std::nullopt;
+    co_return picked;
+}
+
 } // namespace
 
 PurchaseOrderFilterDialog::PurchaseOrderFilterDialog(
@@ -100,11 +110,10 @@ void PurchaseOrderFilterDialog::showFilters()
 
 QCoro::Task<void> PurchaseOrderFilterDialog::pickStart()
 {
-    const QPointer<PurchaseOrderFilterDialog> alive(this);
     const PurchaseOrderListState::PickRange range
         = PurchaseOrderListState::startPickRange(m_filters, core::Clock::now().date());
-    const std::optional<QDate> picked = co_await DatePickerDialog::pick(this, range.initial, range.first, range.last);
-    if (!alive || !picked)
+    const std::optional<QDate> picked = co_await askOrderDate(this, range);
+    if (!picked)
         co_return;
     m_filters.pickStart(*picked);
     showFilters();
@@ -112,11 +121,10 @@ QCoro::Task<void> PurchaseOrderFilterDialog::pickStart()
 
 QCoro::Task<void> PurchaseOrderFilterDialog::pickEnd()
 {
-    const QPointer<PurchaseOrderFilterDialog> alive(this);
     const PurchaseOrderListState::PickRange range
         = PurchaseOrderListState::endPickRange(m_filters, core::Clock::now().date());
-    const std::optional<QDate> picked = co_await DatePickerDialog::pick(this, range.initial, range.first, range.last);
-    if (!alive || !picked)
+    const std::optional<QDate> picked = co_await askOrderDate(this, range);
+    if (!picked)
         co_return;
     m_filters.pickEnd(*picked);
     showFilters();

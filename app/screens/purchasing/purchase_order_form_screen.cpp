@@ -80,25 +80,26 @@ PurchaseOrderFormScreen::PurchaseOrderFormScreen(
     setObjectName(QStringLiteral("PurchaseOrderFormScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(m_state.isEdit() ? QStringLiteral("แก้ไขใบสั่งซื้อ")
-                                                   : TranslationExtension::tr(QStringLiteral("create_purchase_order")));
+    auto *scaffold
+        = new PageScaffold(m_state.isEdit() ? QStringLiteral("แก้ไขใบสั่งซื้อ")
+                                            : TranslationExtension::tr(QStringLiteral("create_purchase_order")));
     m_wedge = new BarcodeKeyboardWidget(
-        m_scaffold,
+        scaffold,
         [self = QPointer<PurchaseOrderFormScreen>(this)](const QString &code) {
             if (self)
                 self->run(self->_handleBarcodeScanned(code));
         },
         this);
     outer->addWidget(m_wedge);
-    m_save = m_scaffold->addAction(QStringLiteral("save"), QStringLiteral("บันทึก"));
+    m_save = scaffold->addAction(QStringLiteral("save"), QStringLiteral("บันทึก"));
     m_save->setObjectName(QStringLiteral("purchaseOrderSaveButton"));
     m_save->setText(QStringLiteral("บันทึก"));
     m_save->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(m_save, &QToolButton::clicked, this, [this] { run(_savePurchaseOrder()); });
     m_saving = new BusyIndicator(QColor::fromRgba(AppTheme::kOnPrimary), 20, this);
-    m_scaffold->addActionWidget(m_saving);
+    scaffold->addActionWidget(m_saving);
 
-    m_pages = new QStackedWidget(m_scaffold->body());
+    m_pages = new QStackedWidget(scaffold->body());
     listpage::addSpinnerPage(m_pages);
     const countinglook::FailurePage failed = countinglook::failurePage(m_pages, QStringLiteral("purchaseOrderForm"));
     m_failure = failed.text;
@@ -191,7 +192,7 @@ PurchaseOrderFormScreen::PurchaseOrderFormScreen(
     bottomColumn->addWidget(m_totals);
     column->addWidget(bottom);
     m_pages->addWidget(content);
-    m_scaffold->bodyLayout()->addWidget(m_pages, 1);
+    scaffold->bodyLayout()->addWidget(m_pages, 1);
 
     connect(&m_state, &core::ChangeNotifier::changed, this, &PurchaseOrderFormScreen::refresh);
     refresh();

@@ -15,7 +15,6 @@
 #include <optional>
 
 class BarcodeKeyboardWidget;
-class PageScaffold;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -73,7 +72,6 @@ private:
 
     PurchaseOrderFormState m_state;
     BarcodeKeyboardWidget *m_wedge = nullptr;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_save = nullptr;
     QWidget *m_saving = nullptr;
     QStackedWidget *m_pages = nullptr;

@@ -59,15 +59,6 @@ private:
 
 namespace {
 
-// A text entry under its label, with a suffix after it and a note under it.
-struct AffixedEntry
-{
-    QLabel *label = nullptr;
-    QLineEdit *edit = nullptr;
-    QLabel *suffix = nullptr;
-    QLabel *note = nullptr;
-};
-
 AffixedEntry affixedEntry(QVBoxLayout *into, const QString &label, const QString &name, QWidget *parent)
 {
     AffixedEntry entry;
@@ -91,6 +82,19 @@ void showNote(QLabel *note, const QString &text)
 {
     note->setText(text);
     note->setVisible(!text.isEmpty());
+}
+
+// A new product's amount in baht: "฿" before it, a number keyboard and its rule.
+FormField *bahtField(
+    const QString &label, const QString &name, const QString &text, FormField::Rule rule, QWidget *parent)
+{
+    auto *field = new FormField(FormField::Kind::Text, label, parent);
+    field->setObjectName(name);
+    field->setAffixes(QStringLiteral("฿"), QString());
+    field->setText(text);
+    field->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    field->setRule(std::move(rule));
+    return field;
 }
 
 } // namespace
@@ -133,16 +137,13 @@ ProductSelectionDialog::ProductSelectionDialog(const QList<Product> &products, Q
     chosen->addWidget(m_chosenName);
     auto *fields = new QHBoxLayout;
     auto *quantityColumn = new QVBoxLayout;
-    const AffixedEntry quantity
+    m_quantity
         = affixedEntry(quantityColumn, QStringLiteral("จำนวน"), QStringLiteral("purchaseProductQuantity"), m_chosenBox);
-    m_quantity = quantity.edit;
-    m_quantity->setText(QStringLiteral("1"));
-    m_quantitySuffix = quantity.suffix;
-    m_weightNote = quantity.note;
-    connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString &typed) {
+    m_quantity.edit->setText(QStringLiteral("1"));
+    connect(m_quantity.edit, &QLineEdit::textEdited, this, [this](const QString &typed) {
         const QString kept = purchaseorderlines::pickerQuantityText(typed, m_selected && m_selected->isWeight);
         if (kept != typed)
-            m_quantity->setText(kept);
+            m_quantity.edit->setText(kept);
     });
     fields->addLayout(quantityColumn, 1);
     auto *costColumn = new QVBoxLayout;
@@ -171,14 +172,14 @@ void ProductSelectionDialog::selectProduct(const Product &product)
     m_model->setChosen(product.id);
     m_chosenName->setText(QStringLiteral("สินค้าที่เลือก: ") + product.name);
     m_cost->setText(numfmt::formatShortest(product.cost));
-    m_quantitySuffix->setText(product.isWeight ? QStringLiteral("kg") : QStringLiteral("ชิ้น"));
-    showNote(m_weightNote, product.isWeight ? QStringLiteral("สินค้าชั่งน้ำหนัก - รองรับทศนิยม 3 ตำแหน่ง") : QString());
-    const QString kept = purchaseorderlines::pickerQuantityText(m_quantity->text(), product.isWeight);
-    if (kept != m_quantity->text())
-        m_quantity->setText(kept);
+    m_quantity.suffix->setText(product.isWeight ? QStringLiteral("kg") : QStringLiteral("ชิ้น"));
+    showNote(m_quantity.note, product.isWeight ? QStringLiteral("สินค้าชั่งน้ำหนัก - รองรับทศนิยม 3 ตำแหน่ง") : QString());
+    const QString kept = purchaseorderlines::pickerQuantityText(m_quantity.edit->text(), product.isWeight);
+    if (kept != m_quantity.edit->text())
+        m_quantity.edit->setText(kept);
     m_chosenBox->setVisible(true);
     m_add->setVisible(true);
-    m_quantity->setFocus();
+    m_quantity.edit->setFocus();
 }
 
 void ProductSelectionDialog::addProduct()
@@ -186,7 +187,7 @@ void ProductSelectionDialog::addProduct()
     if (!m_selected)
         return;
     const std::optional<purchaseorderlines::Picked> line
-        = purchaseorderlines::picked(m_quantity->text(), m_cost->text());
+        = purchaseorderlines::picked(m_quantity.edit->text(), m_cost->text());
     if (!line)
         return;
     m_answer = Answer { *m_selected, line->quantity, line->unitCost };
@@ -237,19 +238,11 @@ AddProductDialog::AddProductDialog(const QString &code, const std::optional<purc
             m_category->comboBox()->setCurrentIndex(m_category->comboBox()->count() - 1);
     }
     column->addWidget(m_category);
-    m_price = new FormField(FormField::Kind::Text, QStringLiteral("ราคาขาย *"), this);
-    m_price->setObjectName(QStringLiteral("purchaseNewProductPrice"));
-    m_price->setAffixes(QStringLiteral("฿"), QString());
-    m_price->setText(fields.price);
-    m_price->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_price->setRule(&purchaseorderlines::checkNewPrice);
+    m_price = bahtField(QStringLiteral("ราคาขาย *"), QStringLiteral("purchaseNewProductPrice"), fields.price,
+        &purchaseorderlines::checkNewPrice, this);
     column->addWidget(m_price);
-    m_cost = new FormField(FormField::Kind::Text, QStringLiteral("ต้นทุน *"), this);
-    m_cost->setObjectName(QStringLiteral("purchaseNewProductCost"));
-    m_cost->setAffixes(QStringLiteral("฿"), QString());
-    m_cost->setText(fields.cost);
-    m_cost->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_cost->setRule(&purchaseorderlines::checkNewCost);
+    m_cost = bahtField(QStringLiteral("ต้นทุน *"), QStringLiteral("purchaseNewProductCost"), fields.cost,
+        &purchaseorderlines::checkNewCost, this);
     column->addWidget(m_cost);
     m_quantity = new FormField(FormField::Kind::Text, QStringLiteral("จำนวนที่ต้องการสั่งซื้อ *"), this);
     m_quantity->setObjectName(QStringLiteral("purchaseNewProductQuantity"));
@@ -349,40 +342,33 @@ EditOrderItemDialog::EditOrderItemDialog(
             this);
         column->addWidget(m_units);
     }
-    const AffixedEntry quantity = affixedEntry(column, QString(), QStringLiteral("purchaseLineQuantity"), this);
-    m_quantityLabel = quantity.label;
-    m_quantity = quantity.edit;
-    m_quantitySuffix = quantity.suffix;
-    m_quantityNote = quantity.note;
-    connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString &text) {
+    m_quantity = affixedEntry(column, QString(), QStringLiteral("purchaseLineQuantity"), this);
+    connect(m_quantity.edit, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_edit.typeQuantity(text);
-        if (m_quantity->text() != m_edit.quantityText())
-            m_quantity->setText(m_edit.quantityText());
+        if (m_quantity.edit->text() != m_edit.quantityText())
+            m_quantity.edit->setText(m_edit.quantityText());
     });
-    const AffixedEntry price = affixedEntry(column, QString(), QStringLiteral("purchaseLinePrice"), this);
-    m_priceLabel = price.label;
-    m_price = price.edit;
-    m_priceNote = price.note;
-    price.suffix->setVisible(false);
-    connect(m_price, &QLineEdit::textEdited, this, [this](const QString &text) { m_edit.typePrice(text); });
+    m_price = affixedEntry(column, QString(), QStringLiteral("purchaseLinePrice"), this);
+    m_price.suffix->setVisible(false);
+    connect(m_price.edit, &QLineEdit::textEdited, this, [this](const QString &text) { m_edit.typePrice(text); });
     frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("purchaseLineCancel"));
     m_saveButton = frame.addAction(QStringLiteral("บันทึก"), QStringLiteral("purchaseLineSave"));
     connect(m_saveButton, &QPushButton::clicked, this, &EditOrderItemDialog::save);
     refresh();
-    m_quantity->setFocus();
+    m_quantity.edit->setFocus();
 }
 
 void EditOrderItemDialog::refresh()
 {
-    m_quantityLabel->setText(m_edit.quantityLabel());
-    m_quantitySuffix->setText(m_edit.quantitySuffix());
-    showNote(m_quantityNote, m_edit.quantityNote());
-    m_priceLabel->setText(m_edit.priceLabel());
-    showNote(m_priceNote, m_edit.priceNote());
-    if (m_quantity->text() != m_edit.quantityText())
-        m_quantity->setText(m_edit.quantityText());
-    if (m_price->text() != m_edit.priceText())
-        m_price->setText(m_edit.priceText());
+    m_quantity.label->setText(m_edit.quantityLabel());
+    m_quantity.suffix->setText(m_edit.quantitySuffix());
+    showNote(m_quantity.note, m_edit.quantityNote());
+    m_price.label->setText(m_edit.priceLabel());
+    showNote(m_price.note, m_edit.priceNote());
+    if (m_quantity.edit->text() != m_edit.quantityText())
+        m_quantity.edit->setText(m_edit.quantityText());
+    if (m_price.edit->text() != m_edit.priceText())
+        m_price.edit->setText(m_edit.priceText());
 }
 
 void EditOrderItemDialog::save()

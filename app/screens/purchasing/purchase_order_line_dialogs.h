@@ -26,6 +26,15 @@ namespace purchasing {
 
 class PickerProductModel;
 
+// A number entry under its label, with a suffix after it and a note under it.
+struct AffixedEntry
+{
+    QLabel *label = nullptr;
+    QLineEdit *edit = nullptr;
+    QLabel *suffix = nullptr;
+    QLabel *note = nullptr;
+};
+
 class ProductSelectionDialog final : public core::AnswerDialog
 {
     Q_OBJECT
@@ -44,7 +53,7 @@ public:
     std::optional<Answer> answer() const { return m_answer; }
     QLineEdit *searchField() const { return m_search; }
     QListView *productList() const { return m_list; }
-    QLineEdit *quantityField() const { return m_quantity; }
+    QLineEdit *quantityField() const { return m_quantity.edit; }
     QLineEdit *costField() const { return m_cost; }
     QPushButton *addButton() const { return m_add; }
     const std::optional<Product> &selected() const { return m_selected; }
@@ -62,9 +71,7 @@ private:
     QListView *m_list = nullptr;
     QWidget *m_chosenBox = nullptr;
     QLabel *m_chosenName = nullptr;
-    QLineEdit *m_quantity = nullptr;
-    QLabel *m_quantitySuffix = nullptr;
-    QLabel *m_weightNote = nullptr;
+    AffixedEntry m_quantity;
     QLineEdit *m_cost = nullptr;
     QPushButton *m_add = nullptr;
 };
@@ -125,8 +132,8 @@ public:
     std::optional<Answer> answer() const { return m_answer; }
     const PurchaseOrderLineEdit &edit() const { return m_edit; }
     QComboBox *unitChoice() const { return m_units; }
-    QLineEdit *quantityField() const { return m_quantity; }
-    QLineEdit *priceField() const { return m_price; }
+    QLineEdit *quantityField() const { return m_quantity.edit; }
+    QLineEdit *priceField() const { return m_price.edit; }
     QPushButton *saveButton() const { return m_saveButton; }
 
 private:
@@ -136,13 +143,8 @@ private:
     PurchaseOrderLineEdit m_edit;
     std::optional<Answer> m_answer;
     QComboBox *m_units = nullptr;
-    QLabel *m_quantityLabel = nullptr;
-    QLineEdit *m_quantity = nullptr;
-    QLabel *m_quantitySuffix = nullptr;
-    QLabel *m_quantityNote = nullptr;
-    QLabel *m_priceLabel = nullptr;
-    QLineEdit *m_price = nullptr;
-    QLabel *m_priceNote = nullptr;
+    AffixedEntry m_quantity;
+    AffixedEntry m_price;
     QPushButton *m_saveButton = nullptr;
 };
 

@@ -45,19 +45,19 @@ PurchaseOrderListScreen::PurchaseOrderListScreen(core::AppScope &scope, QWidget 
     , m_state(scope.get<PurchaseOrderProvider>(), scope.get<SupplierProvider>())
 {
     setObjectName(QStringLiteral("PurchaseOrderListScreen"));
-    m_scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("purchase_order_management")));
-    listpage::addMenus(m_scaffold, this);
-    m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
+    auto *scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("purchase_order_management")));
+    listpage::addMenus(scaffold, this);
+    m_filterButton = scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filterButton->setObjectName(QStringLiteral("purchaseOrderFilterButton"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { run(showFilterDialog()); });
     m_filterBadge = purchasinglook::letterBadge(QString(), AppTheme::kDanger, kFilterBadge, m_filterButton);
     m_filterBadge->setObjectName(QStringLiteral("purchaseOrderFilterBadge"));
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("purchaseOrderRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { run(loadData()); });
 
-    QWidget *body = m_scaffold->body();
-    QVBoxLayout *column = m_scaffold->bodyLayout();
+    QWidget *body = scaffold->body();
+    QVBoxLayout *column = scaffold->bodyLayout();
     m_filterBar = new QFrame(body);
     m_filterBar->setObjectName(QStringLiteral("purchaseOrderFilterBar"));
     AppTheme::setVariant(m_filterBar, QStringLiteral("panel"), QStringLiteral("info"));
@@ -154,12 +154,8 @@ void PurchaseOrderListScreen::refresh()
 
 void PurchaseOrderListScreen::fillRows()
 {
-    const QList<PurchaseOrder> &records = m_state.list().records();
-    // Records are equal by id alone: the cards are built again after every answer shown.
-    if (m_shownLoad == m_state.list().loadCount())
+    if (!purchasinglook::takeNewLoad(m_shownLoad, m_shown, m_state.list()))
         return;
-    m_shownLoad = m_state.list().loadCount();
-    m_shown = records;
     listpage::clearLayout(m_rows.layout);
     for (const PurchaseOrder &order : m_shown) {
         std::function<void()> cancel;

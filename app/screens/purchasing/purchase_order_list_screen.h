@@ -12,7 +12,6 @@
 #include <QWidget>
 
 class FloatingButtonAnchor;
-class PageScaffold;
 class PaginationControls;
 class PurchaseOrderCard;
 class QFrame;
@@ -61,7 +60,6 @@ private:
 
     core::AppScope &m_scope;
     PurchaseOrderListState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_filterButton = nullptr;
     QLabel *m_filterBadge = nullptr;
     QFrame *m_filterBar = nullptr;

@@ -75,55 +75,48 @@ QLabel *iconBadge(const QString &icon, QRgb color, QRgb fill, int size, QWidget 
     return badge;
 }
 
-QRgb statusColor(Tone tone)
+namespace {
+
+// An order status tone's colour, tint and chip tone.
+struct OrderStatusLook
+{
+    QRgb color;
+    QRgb tint;
+    QString tone;
+};
+
+OrderStatusLook orderStatusLook(Tone tone)
 {
     switch (tone) {
     case Tone::draft:
-        return AppTheme::kWarning;
+        return { AppTheme::kWarning, AppTheme::kWarningTint, QStringLiteral("warning") };
     case Tone::confirmed:
-        return AppTheme::kPrimary;
+        return { AppTheme::kPrimary, AppTheme::kPrimaryTint, QStringLiteral("primary") };
     case Tone::received:
-        return AppTheme::kSuccess;
+        return { AppTheme::kSuccess, AppTheme::kSuccessTint, QStringLiteral("success") };
     case Tone::cancelled:
-        return AppTheme::kDanger;
+        return { AppTheme::kDanger, AppTheme::kErrorTint, QStringLiteral("error") };
     case Tone::other:
         break;
     }
-    return AppTheme::kTextSecondary;
+    return { AppTheme::kTextSecondary, AppTheme::kSurfaceSunken, QString() };
+}
+
+} // namespace
+
+QRgb statusColor(Tone tone)
+{
+    return orderStatusLook(tone).color;
 }
 
 QRgb statusTint(Tone tone)
 {
-    switch (tone) {
-    case Tone::draft:
-        return AppTheme::kWarningTint;
-    case Tone::confirmed:
-        return AppTheme::kPrimaryTint;
-    case Tone::received:
-        return AppTheme::kSuccessTint;
-    case Tone::cancelled:
-        return AppTheme::kErrorTint;
-    case Tone::other:
-        break;
-    }
-    return AppTheme::kSurfaceSunken;
+    return orderStatusLook(tone).tint;
 }
 
 QString statusTone(Tone tone)
 {
-    switch (tone) {
-    case Tone::draft:
-        return QStringLiteral("warning");
-    case Tone::confirmed:
-        return QStringLiteral("primary");
-    case Tone::received:
-        return QStringLiteral("success");
-    case Tone::cancelled:
-        return QStringLiteral("error");
-    case Tone::other:
-        break;
-    }
-    return QString();
+    return orderStatusLook(tone).tone;
 }
 
 } // namespace purchasinglook

@@ -1,7 +1,8 @@
 #pragma once
 // What the supplier and purchase order pages share of their looks: the round badges (a card's
 // letter or icon, the filter button's count), drawn smooth, and the theme's colour, tint and chip
-// tone of an order's status.
+// tone of an order's status; the records a list page shows.
+#include "providers/paged_list.h"
 #include "providers/purchase_order_list_state.h"
 
 #include <QRgb>
@@ -25,5 +26,17 @@ QRgb statusColor(PurchaseOrderListState::Tone tone);
 QRgb statusTint(PurchaseOrderListState::Tone tone);
 // The chip look's tone of the same colour.
 QString statusTone(PurchaseOrderListState::Tone tone);
+
+// Takes the list's records into `shown` when they came from another load than `shownLoad` (the
+// load shown last, then set to the list's); false when not. Records are equal by id alone, so a
+// list page builds its cards again after every answer shown, not only when the records differ.
+template <class Record> bool takeNewLoad(int &shownLoad, QList<Record> &shown, const PagedList<Record> &list)
+{
+    if (shownLoad == list.loadCount())
+        return false;
+    shownLoad = list.loadCount();
+    shown = list.records();
+    return true;
+}
 
 } // namespace purchasinglook

@@ -54,13 +54,13 @@ SupplierFormScreen::SupplierFormScreen(core::AppScope &scope, std::optional<Supp
     , m_state(scope.get<SupplierProvider>(), std::move(supplier))
 {
     setObjectName(QStringLiteral("SupplierFormScreen"));
-    m_scaffold = PageScaffold::fill(
+    PageScaffold *scaffold = PageScaffold::fill(
         this, m_state.isEditing() ? QStringLiteral("แก้ไขซัพพลายเออร์") : QStringLiteral("เพิ่มซัพพลายเออร์ใหม่"));
     m_spinner = new BusyIndicator(QColor(AppTheme::kOnPrimary), 20, this);
     m_spinner->setObjectName(QStringLiteral("supplierSavingSpinner"));
-    m_scaffold->addActionWidget(m_spinner);
+    scaffold->addActionWidget(m_spinner);
 
-    const PageScaffold::Column page = m_scaffold->addScrollingColumn(1);
+    const PageScaffold::Column page = scaffold->addScrollingColumn(1);
     auto *card = new QFrame(page.content);
     QVBoxLayout *column = detailkit::cardColumn(card, AppTheme::kGapMedium);
     AppTheme::setVariant(card, QStringLiteral("card"));

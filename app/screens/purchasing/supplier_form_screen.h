@@ -10,7 +10,6 @@
 
 class BusyIndicator;
 class FormField;
-class PageScaffold;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -47,7 +46,6 @@ private:
     void run(QCoro::Task<void> task);
 
     SupplierFormState m_state;
-    PageScaffold *m_scaffold = nullptr;
     BusyIndicator *m_spinner = nullptr;
     QList<FormField *> m_fields; // by fieldKeys(), "address" as null
     QPlainTextEdit *m_address = nullptr;

@@ -48,10 +48,10 @@ SupplierListScreen::SupplierListScreen(core::AppScope &scope, QWidget *parent)
     , m_state(scope.get<SupplierProvider>())
 {
     setObjectName(QStringLiteral("SupplierListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการซัพพลายเออร์"));
-    listpage::addMenus(m_scaffold, this);
-    QWidget *body = m_scaffold->body();
-    QVBoxLayout *column = m_scaffold->bodyLayout();
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการซัพพลายเออร์"));
+    listpage::addMenus(scaffold, this);
+    QWidget *body = scaffold->body();
+    QVBoxLayout *column = scaffold->bodyLayout();
 
     m_search = listpage::makeSearchField(
         body, QStringLiteral("supplierSearchField"), QStringLiteral("ค้นหาซัพพลายเออร์"), [this] {
@@ -78,22 +78,13 @@ SupplierListScreen::SupplierListScreen(core::AppScope &scope, QWidget *parent)
 
     m_stack = new QStackedWidget(body);
     listpage::addSpinnerPage(m_stack);
-    auto *empty = new QWidget(m_stack);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(productkit::bigIcon(QStringLiteral("business"), AppTheme::kTextHint, empty));
-    QLabel *emptyTitle = detailkit::plain(QStringLiteral("ไม่พบซัพพลายเออร์"), QStringLiteral("subtitle"), empty);
-    emptyTitle->setObjectName(QStringLiteral("supplierListEmpty"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle);
-    m_emptyHint = detailkit::plain(QStringLiteral("ลองเปลี่ยนเงื่อนไขการค้นหา"), QStringLiteral("muted"), empty);
+    QWidget *empty = productkit::emptyPage(QStringLiteral("business"), QStringLiteral("ไม่พบซัพพลายเออร์"),
+        QStringLiteral("ลองเปลี่ยนเงื่อนไขการค้นหา"), QStringLiteral("supplierListEmpty"), m_stack);
+    // The hint is the page's last line; it shows only while a search is set.
+    m_emptyHint = empty->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).constLast();
     m_emptyHint->setObjectName(QStringLiteral("supplierEmptyHint"));
-    m_emptyHint->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(m_emptyHint);
-    emptyColumn->addStretch(1);
     m_stack->addWidget(empty);
     const listpage::RowsArea rows = listpage::makeRowsArea(m_stack);
-    m_rowsPage = rows.scroll;
     m_rows = rows.rows;
     m_stack->addWidget(rows.scroll);
     column->addWidget(m_stack, 1);
@@ -168,12 +159,8 @@ void SupplierListScreen::refresh()
 
 void SupplierListScreen::fillRows()
 {
-    const QList<Supplier> &records = m_state.list().records();
-    // Records are equal by id alone: the cards are built again after every answer shown.
-    if (m_shownLoad == m_state.list().loadCount())
+    if (!purchasinglook::takeNewLoad(m_shownLoad, m_shown, m_state.list()))
         return;
-    m_shownLoad = m_state.list().loadCount();
-    m_shown = records;
     QLayout *layout = m_rows->layout();
     listpage::clearLayout(layout);
     for (const Supplier &supplier : m_shown)

@@ -10,7 +10,6 @@
 #include <QWidget>
 
 class FloatingButtonAnchor;
-class PageScaffold;
 class PaginationControls;
 class QFrame;
 class QLabel;
@@ -56,14 +55,12 @@ private:
 
     core::AppScope &m_scope;
     SupplierListState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QLineEdit *m_search = nullptr;
     QFrame *m_errorBar = nullptr;
     QLabel *m_errorText = nullptr;
     QPushButton *m_retry = nullptr;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_emptyHint = nullptr;
-    QWidget *m_rowsPage = nullptr;
     QWidget *m_rows = nullptr;
     PaginationControls *m_paging = nullptr;
     QPushButton *m_addButton = nullptr;

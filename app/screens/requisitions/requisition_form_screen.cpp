@@ -51,6 +51,18 @@ void formSnack(const QWidget *from, const QString &text, core::SnackBarHost::Kin
         productkit::showSnack(from, text, kind);
 }
 
+// The index of the entry picked in a choice dialog over `screen`; nothing when cancelled or when
+// the screen went meanwhile.
+QCoro::Task<std::optional<qsizetype>> askRequisitionChoice(
+    QWidget *screen, ChoiceDialog::Options options, QList<ChoiceDialog::Entry> entries)
+{
+    const QPointer<QWidget> alive(screen);
+    const std::optional<qsizetype> picked = co_await core::askDialog(new ChoiceDialog(options, entries, screen));
+    if (!alive)
+        co_return std::nullopt;
+    co_return picked;
+}
+
 // The time of day after a day was picked; nothing when cancelled.
 QCoro::Task<std::optional<QTime>> pickRequisitionTime(QWidget *parent, QTime initial)
 {
@@ -286,37 +298,34 @@ QCoro::Task<void> RequisitionFormScreen::_editRow(qsizetype index)
 
 QCoro::Task<void> RequisitionFormScreen::_selectProject()
 {
-    const QPointer<RequisitionFormScreen> alive(this);
     const QList<Project> choices = m_state.projectChoices();
     QList<ChoiceDialog::Entry> entries;
     for (const Project &project : choices)
         entries.append({ project.name, project.description.value_or(QString()), QStringLiteral("business"), {} });
     const ChoiceDialog::Options options { QStringLiteral("เลือกโครงการ"), QStringLiteral("requisitionProjectPicker"),
         QStringLiteral("ไม่พบโครงการ"), true };
-    const std::optional<qsizetype> picked = co_await core::askDialog(new ChoiceDialog(options, entries, this));
-    if (!alive || !picked)
+    const std::optional<qsizetype> picked = co_await askRequisitionChoice(this, options, entries);
+    if (!picked)
         co_return;
     m_state.setProject(choices.at(*picked));
 }
 
 QCoro::Task<void> RequisitionFormScreen::_selectWorker()
 {
-    const QPointer<RequisitionFormScreen> alive(this);
     const QList<Worker> choices = m_state.workerChoices();
     QList<ChoiceDialog::Entry> entries;
     for (const Worker &worker : choices)
         entries.append({ worker.name, worker.phone, {}, {} });
     const ChoiceDialog::Options options { QStringLiteral("เลือกผู้เบิก"), QStringLiteral("requisitionWorkerPicker"),
         QStringLiteral("ไม่พบพนักงาน"), false };
-    const std::optional<qsizetype> picked = co_await core::askDialog(new ChoiceDialog(options, entries, this));
-    if (!alive || !picked)
+    const std::optional<qsizetype> picked = co_await askRequisitionChoice(this, options, entries);
+    if (!picked)
         co_return;
     m_state.setWorker(choices.at(*picked));
 }
 
 QCoro::Task<void> RequisitionFormScreen::_selectLocation()
 {
-    const QPointer<RequisitionFormScreen> alive(this);
     const QList<StockLocation> choices = m_state.locationChoices();
     QList<ChoiceDialog::Entry> entries;
     for (const StockLocation &location : choices)
@@ -324,8 +333,8 @@ QCoro::Task<void> RequisitionFormScreen::_selectLocation()
             location.isDefault ? QStringLiteral("ค่าเริ่มต้น") : QString() });
     const ChoiceDialog::Options options { QStringLiteral("เลือกสถานที่เก็บ"), QStringLiteral("requisitionLocationPicker"),
         QStringLiteral("ไม่พบสถานที่เก็บ"), false };
-    const std::optional<qsizetype> picked = co_await core::askDialog(new ChoiceDialog(options, entries, this));
-    if (!alive || !picked)
+    const std::optional<qsizetype> picked = co_await askRequisitionChoice(this, options, entries);
+    if (!picked)
         co_return;
     m_state.setLocation(choices.at(*picked));
 }
