@@ -200,16 +200,8 @@ void DebtPaymentListScreen::rebuild()
     listpage::clearLayout(m_rows);
     if (face != DebtPaymentListState::Face::rows)
         return;
-    auto *header = new QWidget(m_rows->parentWidget());
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    QLabel *count = debtview::text(m_state->countText(), QStringLiteral("strong"), header);
-    count->setObjectName(QStringLiteral("debtPaymentCount"));
-    QLabel *page = debtview::text(m_state->headerPageText(), QStringLiteral("muted"), header);
-    page->setObjectName(QStringLiteral("debtPaymentPage"));
-    headerRow->addWidget(count, 1);
-    headerRow->addWidget(page);
-    m_rows->addWidget(header);
+    m_rows->addWidget(debtview::countLine(m_state->countText(), QStringLiteral("debtPaymentCount"),
+        m_state->headerPageText(), QStringLiteral("debtPaymentPage"), m_rows->parentWidget()));
     for (const QJsonObject &payment : m_state->payments())
         m_rows->addWidget(paymentCard(payment));
     if (m_state->totalPages() > 1)
@@ -270,7 +262,6 @@ QWidget *DebtPaymentListScreen::pagingBar()
 {
     auto *bar = new QFrame(m_rows->parentWidget());
     bar->setObjectName(QStringLiteral("debtPaymentPagingBar"));
-    auto *row = new QHBoxLayout(bar);
     auto *previous = new QToolButton(bar);
     previous->setObjectName(QStringLiteral("debtPaymentPrevious"));
     previous->setIcon(QIcon(CustomIcons::materialIcon(
@@ -281,21 +272,11 @@ QWidget *DebtPaymentListScreen::pagingBar()
         QStringLiteral("chevron_right"), AppTheme::kBarIconSize, QColor(AppTheme::kTextMedium))));
     for (QToolButton *button : { previous, next })
         AppTheme::setVariant(button, QStringLiteral("nav"));
-    previous->setEnabled(m_state->page() >= 2);
-    next->setEnabled(m_state->page() < m_state->totalPages());
-    connect(previous, &QToolButton::clicked, this, [this] {
-        m_state->setPage(m_state->page() - 1);
-        core::runDetached(_loadPayments(), kOwner);
-    });
-    connect(next, &QToolButton::clicked, this, [this] {
-        m_state->setPage(m_state->page() + 1);
-        core::runDetached(_loadPayments(), kOwner);
-    });
-    row->addStretch();
-    row->addWidget(previous);
-    row->addWidget(debtview::text(m_state->barPageText(), QString(), bar));
-    row->addWidget(next);
-    row->addStretch();
+    debtview::layPagingBar(
+        bar, previous, next, m_state->barPageText(), m_state->page(), m_state->totalPages(), this, [this](int step) {
+            m_state->setPage(m_state->page() + step);
+            core::runDetached(_loadPayments(), kOwner);
+        });
     return bar;
 }
 

@@ -189,16 +189,8 @@ void DebtTab::rebuild()
     QWidget *content = m_rows->parentWidget();
     if (m_state->kind() == DebtTabState::Kind::all && m_state->selectableCount() > 0)
         m_rows->addWidget(selectionBar());
-    auto *countLine = new QWidget(content);
-    auto *countRow = new QHBoxLayout(countLine);
-    countRow->setContentsMargins(0, 0, 0, 0);
-    QLabel *count = debtview::text(m_state->countText(), QStringLiteral("strong"), countLine);
-    count->setObjectName(QStringLiteral("debtCountLine"));
-    QLabel *page = debtview::text(m_state->pageText(), QStringLiteral("muted"), countLine);
-    page->setObjectName(QStringLiteral("debtPageLine"));
-    countRow->addWidget(count, 1);
-    countRow->addWidget(page);
-    m_rows->addWidget(countLine);
+    m_rows->addWidget(debtview::countLine(m_state->countText(), QStringLiteral("debtCountLine"), m_state->pageText(),
+        QStringLiteral("debtPageLine"), content));
     for (const Sale &sale : m_state->debts())
         m_rows->addWidget(cardOf(sale));
     if (m_state->totalPages() > 1)
@@ -316,26 +308,15 @@ QWidget *DebtTab::pagingBar()
 {
     auto *bar = new QWidget(m_rows->parentWidget());
     bar->setObjectName(QStringLiteral("debtPagingBar"));
-    auto *row = new QHBoxLayout(bar);
     auto *previous = iconButton(QStringLiteral("chevron_left"), QString(), QStringLiteral("debtPreviousPage"), bar);
     auto *next = iconButton(QStringLiteral("chevron_right"), QString(), QStringLiteral("debtNextPage"), bar);
-    previous->setEnabled(m_state->page() >= 2);
-    next->setEnabled(m_state->page() < m_state->totalPages());
-    connect(previous, &QToolButton::clicked, this, [this] {
-        m_state->setPage(m_state->page() - 1);
-        core::runDetached(_loadDebts(), kOwner);
-    });
-    connect(next, &QToolButton::clicked, this, [this] {
-        m_state->setPage(m_state->page() + 1);
-        core::runDetached(_loadDebts(), kOwner);
-    });
-    row->addStretch();
-    row->addWidget(previous);
-    row->addWidget(debtview::text(QStringLiteral("หน้า ") + QString::number(m_state->page()) + QStringLiteral(" จาก ")
+    debtview::layPagingBar(bar, previous, next,
+        QStringLiteral("หน้า ") + QString::number(m_state->page()) + QStringLiteral(" จาก ")
             + QString::number(m_state->totalPages()),
-        QString(), bar));
-    row->addWidget(next);
-    row->addStretch();
+        m_state->page(), m_state->totalPages(), this, [this](int step) {
+            m_state->setPage(m_state->page() + step);
+            core::runDetached(_loadDebts(), kOwner);
+        });
     return bar;
 }
 

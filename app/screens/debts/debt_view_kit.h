@@ -12,9 +12,11 @@
 #include <optional>
 
 class QFrame;
+class QObject;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -75,5 +77,16 @@ struct PageFaces
     void show(int face, const std::optional<QString> &error) const;
 };
 PageFaces pageFaces(QWidget *parent, const QString &name, const QString &emptyText, const QString &emptyIcon);
+
+// A list's count line: the count in bold taking the free width (named `countName`), then the page
+// in grey (named `pageName`).
+QWidget *countLine(const QString &countText, const QString &countName, const QString &pageText, const QString &pageName,
+    QWidget *parent);
+
+// Lays out a list's paging bar on `bar`: `previous`, the page text and `next` centred, each
+// button enabled while there is a page that way from `page`; a button runs `step` (in `context`)
+// with -1 or +1.
+void layPagingBar(QWidget *bar, QToolButton *previous, QToolButton *next, const QString &pageText, int page,
+    int totalPages, QObject *context, std::function<void(int)> step);
 
 } // namespace debtview
