@@ -15,6 +15,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -299,6 +301,24 @@ StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &t
     content->setParent(faces.stack);
     faces.stack->addWidget(content);
     return faces;
+}
+
+QPixmap letterBadge(const QString &text, int diameter, QRgb fill)
+{
+    QPixmap picture(diameter, diameter);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(fill));
+    painter.drawEllipse(0, 0, diameter, diameter);
+    QFont font = painter.font();
+    font.setPixelSize(diameter * 2 / 5);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(AppTheme::kOnPrimary));
+    painter.drawText(QRect(0, 0, diameter, diameter), Qt::AlignCenter, text);
+    return picture;
 }
 
 } // namespace listpage

@@ -6,6 +6,7 @@
 // layout before it is filled again; a spinner page; and the faces of a loaded list (loading,
 // failed, empty, filled); the cards a list's layout holds.
 #include <QList>
+#include <QRgb>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@ class QHBoxLayout;
 class QLayout;
 class QLabel;
 class QLineEdit;
+class QPixmap;
 class QObject;
 class QPushButton;
 class QScrollArea;
@@ -130,5 +132,9 @@ StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &t
 // The same with a page of the caller's shown without rows (emptyIcon and emptyText are not used;
 // emptyText stays null).
 StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts, QWidget *emptyPage);
+
+// A record's round letter badge: a circle of `diameter` in `fill` with `text` centred on it, bold,
+// in the on-primary colour, at two fifths of the diameter; the corners stay transparent.
+QPixmap letterBadge(const QString &text, int diameter, QRgb fill);
 
 } // namespace listpage

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -41,21 +40,8 @@ constexpr int kLoadMoreDistance = 200;
 
 QPixmap workerAvatar(const QString &name, bool active)
 {
-    QPixmap picture(kWorkerAvatar, kWorkerAvatar);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(active ? AppTheme::kAccentGreen : AppTheme::kTextHint));
-    painter.drawEllipse(0, 0, kWorkerAvatar, kWorkerAvatar);
-    QFont font = painter.font();
-    font.setPixelSize(kWorkerAvatar * 2 / 5);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(AppTheme::kOnPrimary));
-    painter.drawText(QRect(0, 0, kWorkerAvatar, kWorkerAvatar), Qt::AlignCenter,
-        name.isEmpty() ? QStringLiteral("W") : name.left(1).toUpper());
-    return picture;
+    return listpage::letterBadge(name.isEmpty() ? QStringLiteral("W") : name.left(1).toUpper(), kWorkerAvatar,
+        active ? AppTheme::kAccentGreen : AppTheme::kTextHint);
 }
 
 QString workerFilterIcon(const std::optional<bool> &filter)
