@@ -9,7 +9,6 @@
 #include "screens/products/product_screen_kit.h"
 #include "screens/terminals/pos_terminal_form_screen.h"
 #include "theme/app_theme.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
@@ -88,10 +87,7 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
     body->addWidget(m_errorBox);
 
     m_content = new QStackedWidget(m_scaffold->body());
-    auto *loading = new QWidget(m_content);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
-    m_content->addWidget(loading);
+    listpage::addSpinnerPage(m_content);
     m_content->addWidget(productkit::emptyPage(QStringLiteral("point_of_sale"), QStringLiteral("ไม่พบจุดขาย"),
         QStringLiteral("เพิ่มจุดขายใหม่โดยกดปุ่ม + ด้านล่าง"), QStringLiteral("terminalListEmpty"), m_content));
     m_rows = listpage::makeRowsArea(m_content);
