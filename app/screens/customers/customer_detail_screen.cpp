@@ -189,12 +189,12 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     , m_hasPackagesTab(packagesEnabled(scope.get<SettingsProvider>()))
 {
     setObjectName(QStringLiteral("CustomerDetailScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดลูกค้า"));
-    QToolButton *edit = m_scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไขข้อมูล"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดลูกค้า"));
+    QToolButton *edit = scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไขข้อมูล"));
     edit->setObjectName(QStringLiteral("customerDetailEdit"));
     connect(edit, &QToolButton::clicked, this, [this] { core::runDetached(_navigateToEdit(), kOwner); });
 
-    m_tabs = new QTabWidget(m_scaffold->body());
+    m_tabs = new QTabWidget(scaffold->body());
     m_tabs->setObjectName(QStringLiteral("customerDetailTabs"));
     auto *infoScroll = new QScrollArea(m_tabs);
     infoScroll->setWidgetResizable(true);
@@ -267,7 +267,7 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
             QIcon(CustomIcons::materialIcon(QStringLiteral("card_giftcard"), AppTheme::kIconSize, tabIcon)),
             QStringLiteral("แพคเกจโปรโมชั่น"));
     }
-    m_scaffold->bodyLayout()->addWidget(m_tabs, 1);
+    scaffold->bodyLayout()->addWidget(m_tabs, 1);
 
     m_adjust = new QPushButton(QStringLiteral("ปรับแต้ม"), this);
     m_adjust->setObjectName(QStringLiteral("customerAdjustPoints"));
@@ -278,7 +278,7 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     auto *fabRow = new QHBoxLayout;
     fabRow->addStretch(1);
     fabRow->addWidget(m_adjust);
-    m_scaffold->bodyLayout()->addLayout(fabRow);
+    scaffold->bodyLayout()->addLayout(fabRow);
 
     connect(&m_provider, &core::ChangeNotifier::changed, this, &CustomerDetailScreen::rebuild);
     connect(&m_scope.get<SettingsProvider>(), &core::ChangeNotifier::changed, this, &CustomerDetailScreen::rebuild);

@@ -46,7 +46,6 @@ void customerFormSnack(const QWidget *from, const QString &text, Kind kind)
 
 CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Customer> customer, QWidget *parent)
     : QWidget(parent)
-    , m_scope(scope)
     , m_provider(scope.get<CustomerProvider>())
     , m_pricelists(scope.get<PricelistProvider>())
     , m_customer(std::move(customer))
@@ -55,8 +54,8 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     const bool editing = _isEditing();
     const QString title = TranslationExtension::tr(
         editing ? QStringLiteral("edit_customer_title") : QStringLiteral("add_customer_title"));
-    m_scaffold = PageScaffold::fill(this, title);
-    const PageScaffold::Column form = m_scaffold->addScrollingColumn();
+    PageScaffold *scaffold = PageScaffold::fill(this, title);
+    const PageScaffold::Column form = scaffold->addScrollingColumn();
     QWidget *page = form.content;
     QVBoxLayout *column = form.layout;
 

@@ -12,17 +12,14 @@
 #include <QWidget>
 #include <optional>
 
-class CustomerCardDelegate;
 class CustomerListModel;
 class CustomerProvider;
 class FloatingButtonAnchor;
-class PageScaffold;
 class PaginationControls;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 
 namespace core {
 class AppScope;
@@ -67,12 +64,9 @@ private:
     CustomerProvider &m_provider;
     PagedList<Customer> m_list;
 
-    PageScaffold *m_scaffold = nullptr;
     QLineEdit *m_searchField = nullptr;
-    QStackedWidget *m_content = nullptr;
     listpage::StateFaces m_faces;
     CustomerListModel *m_model = nullptr;
-    CustomerCardDelegate *m_delegate = nullptr;
     QListView *m_view = nullptr;
     PaginationControls *m_paging = nullptr;
     QPushButton *m_addButton = nullptr;

@@ -47,7 +47,6 @@ QLabel *cardTitle(const QString &text, QWidget *parent)
 
 DebtDetailScreen::DebtDetailScreen(core::AppScope &scope, qint64 debtId, QWidget *parent)
     : QWidget(parent)
-    , m_scope(scope)
     , m_state(new DebtDetailState(debtId, scope.get<SalesProvider>(), scope.get<SettingsProvider>(), this))
 {
     setObjectName(QStringLiteral("DebtDetailScreen"));

@@ -43,7 +43,6 @@ private:
     void buildCards(QVBoxLayout *column);
     QCoro::Task<void> print(bool invoice);
 
-    core::AppScope &m_scope;
     DebtDetailState *m_state = nullptr;
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_document = nullptr;

@@ -145,33 +145,33 @@ DebtPaymentListScreen::DebtPaymentListScreen(core::AppScope &scope, QWidget *par
     , m_state(new DebtPaymentListState(scope.get<SalesProvider>(), this))
 {
     setObjectName(QStringLiteral("DebtPaymentListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายการการชำระหนี้"));
-    listpage::addMenus(m_scaffold, this);
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายการการชำระหนี้"));
+    listpage::addMenus(scaffold, this);
     // The page again (the pull-down of a touch screen).
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("debtPaymentRefresh"));
     connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(_loadPayments(), kOwner); });
-    m_clear = m_scaffold->addAction(QStringLiteral("clear"), QStringLiteral("ล้างตัวกรอง"));
+    m_clear = scaffold->addAction(QStringLiteral("clear"), QStringLiteral("ล้างตัวกรอง"));
     m_clear->setObjectName(QStringLiteral("debtPaymentClearFilters"));
     connect(m_clear, &QToolButton::clicked, this, [this] {
         m_state->clearFilters(true);
         core::runDetached(_loadPayments(), kOwner);
     });
-    m_filter = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
+    m_filter = scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filter->setObjectName(QStringLiteral("debtPaymentFilterButton"));
     connect(m_filter, &QToolButton::clicked, this, [this] { core::runDetached(_showFilterDialog(), kOwner); });
 
-    m_chipStrip = new QFrame(m_scaffold->body());
+    m_chipStrip = new QFrame(scaffold->body());
     m_chipStrip->setObjectName(QStringLiteral("debtPaymentChips"));
     AppTheme::setVariant(m_chipStrip, QStringLiteral("panel"), QStringLiteral("neutral"));
     m_chips = new QHBoxLayout(m_chipStrip);
-    m_scaffold->bodyLayout()->addWidget(m_chipStrip);
+    scaffold->bodyLayout()->addWidget(m_chipStrip);
 
-    m_faces = debtview::pageFaces(m_scaffold->body(), QStringLiteral("debtPaymentList"),
+    m_faces = debtview::pageFaces(scaffold->body(), QStringLiteral("debtPaymentList"),
         QStringLiteral("ไม่พบรายการการชำระหนี้"), QStringLiteral("receipt_long"));
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadPayments(), kOwner); });
     m_rows = m_faces.rows;
-    m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
+    scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtPaymentListState::changed, this, &DebtPaymentListScreen::rebuild);
     rebuild();

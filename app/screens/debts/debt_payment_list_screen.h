@@ -8,7 +8,6 @@
 #include <QWidget>
 
 class DebtPaymentListState;
-class PageScaffold;
 class QHBoxLayout;
 class QToolButton;
 class QVBoxLayout;
@@ -39,7 +38,6 @@ private:
 
     core::AppScope &m_scope;
     DebtPaymentListState *m_state = nullptr;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_clear = nullptr;
     QToolButton *m_filter = nullptr;
     QWidget *m_chipStrip = nullptr;

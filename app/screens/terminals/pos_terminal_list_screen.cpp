@@ -60,13 +60,13 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
     , m_state(new TerminalListState(scope.get<POSTerminalProvider>(), this))
 {
     setObjectName(QStringLiteral("POSTerminalListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการจุดขาย"));
-    listpage::addMenus(m_scaffold, this);
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการจุดขาย"));
+    listpage::addMenus(scaffold, this);
 
-    QVBoxLayout *body = m_scaffold->bodyLayout();
-    auto *label = detailkit::line(QStringLiteral("ค้นหาจุดขาย"), QStringLiteral("fieldLabel"), m_scaffold->body());
+    QVBoxLayout *body = scaffold->bodyLayout();
+    auto *label = detailkit::line(QStringLiteral("ค้นหาจุดขาย"), QStringLiteral("fieldLabel"), scaffold->body());
     body->addWidget(label);
-    m_searchField = new QLineEdit(m_scaffold->body());
+    m_searchField = new QLineEdit(scaffold->body());
     m_searchField->setObjectName(QStringLiteral("terminalSearchField"));
     m_searchField->addAction(
         QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
@@ -78,7 +78,7 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
     });
     body->addWidget(m_searchField);
 
-    m_errorBox = detailkit::line(QString(), QStringLiteral("panel"), m_scaffold->body());
+    m_errorBox = detailkit::line(QString(), QStringLiteral("panel"), scaffold->body());
     AppTheme::setVariant(m_errorBox, QStringLiteral("panel"), QStringLiteral("error"));
     m_errorBox->setObjectName(QStringLiteral("terminalListError"));
     m_errorBox->setWordWrap(true);
@@ -86,7 +86,7 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
         AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium);
     body->addWidget(m_errorBox);
 
-    m_content = new QStackedWidget(m_scaffold->body());
+    m_content = new QStackedWidget(scaffold->body());
     listpage::addSpinnerPage(m_content);
     m_content->addWidget(productkit::emptyPage(QStringLiteral("point_of_sale"), QStringLiteral("ไม่พบจุดขาย"),
         QStringLiteral("เพิ่มจุดขายใหม่โดยกดปุ่ม + ด้านล่าง"), QStringLiteral("terminalListEmpty"), m_content));
@@ -96,7 +96,7 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
 
     PaginationControls::Options paging;
     paging.showLabels = true;
-    m_paging = new PaginationControls(paging, m_scaffold->body());
+    m_paging = new PaginationControls(paging, scaffold->body());
     m_paging->setObjectName(QStringLiteral("terminalPaging"));
     listpage::followPaging(m_paging, m_state->list(), this, [this] { run(loadTerminals()); });
     body->addWidget(m_paging);

@@ -9,7 +9,6 @@
 #include <QWidget>
 
 class FloatingButtonAnchor;
-class PageScaffold;
 class PaginationControls;
 class QLabel;
 class QLineEdit;
@@ -50,7 +49,6 @@ private:
 
     core::AppScope &m_scope;
     TerminalListState *m_state = nullptr;
-    PageScaffold *m_scaffold = nullptr;
     QLineEdit *m_searchField = nullptr;
     QLabel *m_errorBox = nullptr;
     QStackedWidget *m_content = nullptr;

@@ -55,15 +55,14 @@ QString workerFilterIcon(const std::optional<bool> &filter)
 
 WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
-    , m_scope(scope)
     , m_provider(scope.get<WorkerProvider>())
     , m_auth(scope.get<AuthProvider>())
 {
     setObjectName(QStringLiteral("WorkerManagementScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการผู้ปฏิบัติงาน"));
-    listpage::addMenus(m_scaffold, this);
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการผู้ปฏิบัติงาน"));
+    listpage::addMenus(scaffold, this);
 
-    m_filterButton = m_scaffold->addAction(workerFilterIcon(m_statusFilter), QStringLiteral("กรองสถานะ"));
+    m_filterButton = scaffold->addAction(workerFilterIcon(m_statusFilter), QStringLiteral("กรองสถานะ"));
     m_filterButton->setObjectName(QStringLiteral("workerFilterButton"));
     m_filterButton->setPopupMode(QToolButton::InstantPopup);
     auto *filterMenu = new QMenu(m_filterButton);
@@ -82,12 +81,12 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
         connect(action, &QAction::triggered, this, [this, value] { chooseFilter(value); });
     }
     m_filterButton->setMenu(filterMenu);
-    m_refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    m_refreshButton = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     m_refreshButton->setObjectName(QStringLiteral("workerRefreshButton"));
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(m_provider.refresh()); });
 
-    QVBoxLayout *body = m_scaffold->bodyLayout();
-    m_searchField = new QLineEdit(m_scaffold->body());
+    QVBoxLayout *body = scaffold->bodyLayout();
+    m_searchField = new QLineEdit(scaffold->body());
     m_searchField->setObjectName(QStringLiteral("workerSearchField"));
     m_searchField->setPlaceholderText(QStringLiteral("ค้นหาชื่อหรือเบอร์โทร..."));
     m_searchField->setClearButtonEnabled(false);
@@ -121,11 +120,11 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
     connect(m_emptyAdd, &QPushButton::clicked, this, [this] { run(openAddDialog()); });
     emptyColumn->addWidget(m_emptyAdd, 0, Qt::AlignCenter);
     emptyColumn->addStretch(1);
-    m_rows = listpage::makeRowsArea(m_scaffold->body());
+    m_rows = listpage::makeRowsArea(scaffold->body());
     m_rows.scroll->setObjectName(QStringLiteral("workerScroll"));
     connect(
         m_rows.scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &WorkerManagementScreen::loadMoreNearEnd);
-    m_faces = listpage::makeStateFaces(m_scaffold->body(), m_rows.scroll,
+    m_faces = listpage::makeStateFaces(scaffold->body(), m_rows.scroll,
         { QStringLiteral("workerList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty);
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(m_provider.refresh()); });
     body->addWidget(m_faces.stack, 1);

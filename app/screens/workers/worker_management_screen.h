@@ -12,7 +12,6 @@
 
 class AuthProvider;
 class FloatingButtonAnchor;
-class PageScaffold;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -60,12 +59,10 @@ private:
     void loadMoreNearEnd();
     QWidget *buildCard(const Worker &worker, QWidget *parent);
 
-    core::AppScope &m_scope;
     WorkerProvider &m_provider;
     AuthProvider &m_auth;
     std::optional<bool> m_statusFilter;
 
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_filterButton = nullptr;
     QToolButton *m_refreshButton = nullptr;
     QLineEdit *m_searchField = nullptr;
