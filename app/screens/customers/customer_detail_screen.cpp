@@ -19,6 +19,7 @@
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
+#include "widgets/list_page_kit.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -505,8 +506,8 @@ void CustomerDetailScreen::_onPointsScroll(int value)
 
 QCoro::Task<void> CustomerDetailScreen::_navigateToEdit()
 {
-    const std::optional<QVariant> saved = co_await core::openPage(this, new CustomerFormScreen(m_scope, m_customer));
-    if (saved && saved->toBool())
+    const bool changed = co_await listpage::openForChange(this, new CustomerFormScreen(m_scope, m_customer));
+    if (changed)
         _loadCustomerData();
 }
 

@@ -94,10 +94,9 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     connect(m_paging, &PaginationControls::itemsPerPageChanged, this, &CustomerListScreen::_onItemsPerPageChanged);
     body->addWidget(m_paging);
 
-    m_addButton = listpage::makeAddButton(this, QStringLiteral("add"),
+    m_add = listpage::makeFloatingAdd(this, m_faces.stack, QStringLiteral("add"),
         TranslationExtension::tr(QStringLiteral("add_customer_title")), QStringLiteral("customerAddButton"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { core::runDetached(_openForm(std::nullopt), kOwner); });
-    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_faces.stack);
+    connect(m_add.button, &QPushButton::clicked, this, [this] { core::runDetached(_openForm(std::nullopt), kOwner); });
 
     m_list.setLoading(true); // the indicator shows from the first drawing
     refresh();
@@ -114,7 +113,7 @@ const QList<Customer> &CustomerListScreen::customers() const
 void CustomerListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_addAnchor->place();
+    m_add.anchor->place();
 }
 
 void CustomerListScreen::_onSearchChanged(const QString &text)
@@ -159,21 +158,19 @@ void CustomerListScreen::refresh()
     m_faces.show(m_list.isLoading(), m_list.error(), !hasRows);
     m_paging->setVisible(!m_list.isLoading() && !m_list.error() && hasRows);
     m_paging->setValues(m_list.page(), m_list.totalPages(), m_list.totalRecords(), m_list.perPage());
-    m_addAnchor->place();
+    m_add.anchor->place();
 }
 
 QCoro::Task<void> CustomerListScreen::_openForm(std::optional<Customer> customer)
 {
-    const std::optional<QVariant> saved
-        = co_await core::openPage(this, new CustomerFormScreen(m_scope, std::move(customer)));
-    if (saved && saved->toBool())
+    const bool changed = co_await listpage::openForChange(this, new CustomerFormScreen(m_scope, std::move(customer)));
+    if (changed)
         co_await _refreshData();
 }
 
 QCoro::Task<void> CustomerListScreen::_viewCustomerDetail(Customer customer)
 {
-    const std::optional<QVariant> saved
-        = co_await core::openPage(this, new CustomerDetailScreen(m_scope, std::move(customer)));
-    if (saved && saved->toBool())
+    const bool changed = co_await listpage::openForChange(this, new CustomerDetailScreen(m_scope, std::move(customer)));
+    if (changed)
         co_await _refreshData();
 }

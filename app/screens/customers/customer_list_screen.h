@@ -14,7 +14,6 @@
 
 class CustomerListModel;
 class CustomerProvider;
-class FloatingButtonAnchor;
 class PaginationControls;
 class QLabel;
 class QLineEdit;
@@ -44,7 +43,7 @@ public:
     QLineEdit *searchField() const { return m_searchField; }
     QListView *view() const { return m_view; }
     PaginationControls *paging() const { return m_paging; }
-    QPushButton *addButton() const { return m_addButton; }
+    QPushButton *addButton() const { return m_add.button; }
 
     QCoro::Task<void> _loadCustomers();
     void _onSearchChanged(const QString &text);
@@ -69,6 +68,5 @@ private:
     CustomerListModel *m_model = nullptr;
     QListView *m_view = nullptr;
     PaginationControls *m_paging = nullptr;
-    QPushButton *m_addButton = nullptr;
-    FloatingButtonAnchor *m_addAnchor = nullptr;
+    listpage::FloatingAdd m_add;
 };

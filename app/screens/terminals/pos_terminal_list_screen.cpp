@@ -101,10 +101,9 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
     listpage::followPaging(m_paging, m_state->list(), this, [this] { run(loadTerminals()); });
     body->addWidget(m_paging);
 
-    m_addButton = listpage::makeAddButton(
-        this, QStringLiteral("add"), QStringLiteral("เพิ่มจุดขายใหม่"), QStringLiteral("terminalAddButton"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
-    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
+    m_add = listpage::makeFloatingAdd(
+        this, m_content, QStringLiteral("add"), QStringLiteral("เพิ่มจุดขายใหม่"), QStringLiteral("terminalAddButton"));
+    connect(m_add.button, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
 
     refresh();
     run(loadTerminals());
@@ -120,7 +119,7 @@ void POSTerminalListScreen::run(QCoro::Task<void> task)
 void POSTerminalListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_addAnchor->place();
+    m_add.anchor->place();
 }
 
 QCoro::Task<void> POSTerminalListScreen::loadTerminals()
@@ -153,7 +152,7 @@ void POSTerminalListScreen::refresh()
     // The summary counts the server's total, not what the search kept.
     m_paging->setVisible(!list.isLoading() && !shown.isEmpty());
     m_paging->setValues(list.page(), list.totalPages(), list.totalRecords(), list.perPage());
-    m_addAnchor->place();
+    m_add.anchor->place();
 }
 
 QWidget *POSTerminalListScreen::buildCard(const POSTerminal &terminal, QWidget *parent)
@@ -185,9 +184,9 @@ QWidget *POSTerminalListScreen::buildCard(const POSTerminal &terminal, QWidget *
 
 QCoro::Task<void> POSTerminalListScreen::openForm(std::optional<POSTerminal> terminal)
 {
-    const std::optional<QVariant> saved
-        = co_await core::openPage(this, new POSTerminalFormScreen(m_scope, std::move(terminal)));
-    if (saved && saved->toBool())
+    const bool changed
+        = co_await listpage::openForChange(this, new POSTerminalFormScreen(m_scope, std::move(terminal)));
+    if (changed)
         co_await loadTerminals();
 }
 

@@ -129,10 +129,9 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(m_provider.refresh()); });
     body->addWidget(m_faces.stack, 1);
 
-    m_addButton = listpage::makeAddButton(
-        this, QStringLiteral("add"), QStringLiteral("เพิ่ม Worker"), QStringLiteral("workerAddButton"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { run(openAddDialog()); });
-    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_faces.stack);
+    m_add = listpage::makeFloatingAdd(
+        this, m_faces.stack, QStringLiteral("add"), QStringLiteral("เพิ่ม Worker"), QStringLiteral("workerAddButton"));
+    connect(m_add.button, &QPushButton::clicked, this, [this] { run(openAddDialog()); });
 
     connect(&m_provider, &WorkerProvider::changed, this, &WorkerManagementScreen::refresh);
     connect(&m_auth, &AuthProvider::changed, this, &WorkerManagementScreen::refresh);
@@ -150,7 +149,7 @@ void WorkerManagementScreen::run(QCoro::Task<void> task)
 void WorkerManagementScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_addAnchor->place();
+    m_add.anchor->place();
 }
 
 bool WorkerManagementScreen::canManage() const
@@ -194,7 +193,7 @@ void WorkerManagementScreen::loadMoreNearEnd()
 void WorkerManagementScreen::refresh()
 {
     const bool manage = canManage();
-    m_addButton->setVisible(manage);
+    m_add.button->setVisible(manage);
     m_emptyAdd->setVisible(manage);
     listpage::clearLayout(m_rows.layout);
     switch (face()) {
@@ -219,7 +218,7 @@ void WorkerManagementScreen::refresh()
         m_faces.show(false, std::nullopt, false);
         break;
     }
-    m_addAnchor->place();
+    m_add.anchor->place();
 }
 
 QWidget *WorkerManagementScreen::buildCard(const Worker &worker, QWidget *parent)

@@ -11,7 +11,6 @@
 #include <optional>
 
 class AuthProvider;
-class FloatingButtonAnchor;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -40,7 +39,7 @@ public:
     QLineEdit *searchField() const { return m_searchField; }
     QToolButton *filterButton() const { return m_filterButton; }
     QToolButton *refreshButton() const { return m_refreshButton; }
-    QPushButton *addButton() const { return m_addButton; }
+    QPushButton *addButton() const { return m_add.button; }
     QScrollArea *scrollArea() const { return m_rows.scroll; }
 
     void chooseFilter(std::optional<bool> filter);
@@ -69,6 +68,5 @@ private:
     listpage::StateFaces m_faces;
     QPushButton *m_emptyAdd = nullptr;
     listpage::RowsArea m_rows;
-    QPushButton *m_addButton = nullptr;
-    FloatingButtonAnchor *m_addAnchor = nullptr;
+    listpage::FloatingAdd m_add;
 };
