@@ -49,6 +49,5 @@ private:
     QToolButton *m_pdf = nullptr;
     QToolButton *m_dotMatrix = nullptr;
     debtview::PageFaces m_faces;
-    QVBoxLayout *m_cards = nullptr;
     QPushButton *m_pay = nullptr;
 };

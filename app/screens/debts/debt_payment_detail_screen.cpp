@@ -71,7 +71,6 @@ DebtPaymentDetailScreen::DebtPaymentDetailScreen(core::AppScope &scope, qint64 p
     m_faces = debtview::pageFaces(
         scaffold->body(), QStringLiteral("debtPaymentDetail"), QStringLiteral("ไม่พบข้อมูล"), QString());
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadPaymentDetail(), kOwner); });
-    m_cards = m_faces.rows;
     scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtPaymentDetailState::changed, this, &DebtPaymentDetailScreen::rebuild);
@@ -84,9 +83,9 @@ void DebtPaymentDetailScreen::rebuild()
     m_print->setVisible(m_state->record().has_value() && !m_state->isPrinting());
     const DebtPaymentDetailState::Face face = m_state->face();
     m_faces.show(int(face), m_state->error());
-    listpage::clearLayout(m_cards);
+    listpage::clearLayout(m_faces.rows);
     if (face == DebtPaymentDetailState::Face::shown)
-        buildCards(m_cards);
+        buildCards(m_faces.rows);
 }
 
 void DebtPaymentDetailScreen::buildCards(QVBoxLayout *column)

@@ -36,5 +36,4 @@ private:
     DebtPaymentDetailState *m_state = nullptr;
     QToolButton *m_print = nullptr;
     debtview::PageFaces m_faces;
-    QVBoxLayout *m_cards = nullptr;
 };

@@ -170,7 +170,6 @@ DebtPaymentListScreen::DebtPaymentListScreen(core::AppScope &scope, QWidget *par
     m_faces = debtview::pageFaces(scaffold->body(), QStringLiteral("debtPaymentList"),
         QStringLiteral("ไม่พบรายการการชำระหนี้"), QStringLiteral("receipt_long"));
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadPayments(), kOwner); });
-    m_rows = m_faces.rows;
     scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtPaymentListState::changed, this, &DebtPaymentListScreen::rebuild);
@@ -197,16 +196,16 @@ void DebtPaymentListScreen::rebuild()
     m_chipStrip->setVisible(m_state->hasFilters());
     const DebtPaymentListState::Face face = m_state->face();
     m_faces.show(int(face), m_state->error());
-    listpage::clearLayout(m_rows);
+    listpage::clearLayout(m_faces.rows);
     if (face != DebtPaymentListState::Face::rows)
         return;
-    m_rows->addWidget(debtview::countLine(m_state->countText(), QStringLiteral("debtPaymentCount"),
-        m_state->headerPageText(), QStringLiteral("debtPaymentPage"), m_rows->parentWidget()));
+    m_faces.rows->addWidget(debtview::countLine(m_state->countText(), QStringLiteral("debtPaymentCount"),
+        m_state->headerPageText(), QStringLiteral("debtPaymentPage"), m_faces.rows->parentWidget()));
     for (const QJsonObject &payment : m_state->payments())
-        m_rows->addWidget(paymentCard(payment));
+        m_faces.rows->addWidget(paymentCard(payment));
     if (m_state->totalPages() > 1)
-        m_rows->addWidget(pagingBar());
-    m_rows->addStretch();
+        m_faces.rows->addWidget(pagingBar());
+    m_faces.rows->addStretch();
 }
 
 QWidget *DebtPaymentListScreen::paymentCard(const QJsonObject &payment)
@@ -219,7 +218,7 @@ QWidget *DebtPaymentListScreen::paymentCard(const QJsonObject &payment)
             if (auto *navigator = core::Navigator::of(this))
                 navigator->push(new DebtPaymentDetailScreen(m_scope, id.toInteger()));
         },
-        m_rows->parentWidget());
+        m_faces.rows->parentWidget());
     card->setObjectName(QStringLiteral("debtPaymentCard"));
     AppTheme::setVariant(card, QStringLiteral("card"));
     auto *column = new QVBoxLayout(card);
@@ -260,7 +259,7 @@ QWidget *DebtPaymentListScreen::paymentCard(const QJsonObject &payment)
 
 QWidget *DebtPaymentListScreen::pagingBar()
 {
-    auto *bar = new QFrame(m_rows->parentWidget());
+    auto *bar = new QFrame(m_faces.rows->parentWidget());
     bar->setObjectName(QStringLiteral("debtPaymentPagingBar"));
     auto *previous = new QToolButton(bar);
     previous->setObjectName(QStringLiteral("debtPaymentPrevious"));

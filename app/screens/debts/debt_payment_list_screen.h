@@ -10,7 +10,6 @@
 class DebtPaymentListState;
 class QHBoxLayout;
 class QToolButton;
-class QVBoxLayout;
 
 namespace core {
 class AppScope;
@@ -43,5 +42,4 @@ private:
     QWidget *m_chipStrip = nullptr;
     QHBoxLayout *m_chips = nullptr;
     debtview::PageFaces m_faces;
-    QVBoxLayout *m_rows = nullptr;
 };

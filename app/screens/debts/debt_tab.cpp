@@ -68,9 +68,8 @@ DebtTab::DebtTab(DebtTabState::Kind kind, core::AppScope &scope, QWidget *parent
     m_faces = debtview::pageFaces(this, QStringLiteral("debtList"), QString(),
         all ? QStringLiteral("receipt_long") : QStringLiteral("check_circle"));
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadDebts(), kOwner); });
-    m_rows = m_faces.rows;
-    m_rows->setContentsMargins(AppTheme::kPageMargin, AppTheme::kGap, AppTheme::kPageMargin, AppTheme::kGap);
-    m_rows->setSpacing(AppTheme::kGap);
+    m_faces.rows->setContentsMargins(AppTheme::kPageMargin, AppTheme::kGap, AppTheme::kPageMargin, AppTheme::kGap);
+    m_faces.rows->setSpacing(AppTheme::kGap);
     column->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtTabState::changed, this, &DebtTab::rebuild);
@@ -183,24 +182,24 @@ void DebtTab::rebuild()
     const DebtTabState::Face face = m_state->face();
     m_faces.show(int(face), m_state->error());
     m_faces.emptyText->setText(m_state->emptyText());
-    listpage::clearLayout(m_rows);
+    listpage::clearLayout(m_faces.rows);
     if (face != DebtTabState::Face::rows)
         return;
-    QWidget *content = m_rows->parentWidget();
+    QWidget *content = m_faces.rows->parentWidget();
     if (m_state->kind() == DebtTabState::Kind::all && m_state->selectableCount() > 0)
-        m_rows->addWidget(selectionBar());
-    m_rows->addWidget(debtview::countLine(m_state->countText(), QStringLiteral("debtCountLine"), m_state->pageText(),
-        QStringLiteral("debtPageLine"), content));
+        m_faces.rows->addWidget(selectionBar());
+    m_faces.rows->addWidget(debtview::countLine(m_state->countText(), QStringLiteral("debtCountLine"),
+        m_state->pageText(), QStringLiteral("debtPageLine"), content));
     for (const Sale &sale : m_state->debts())
-        m_rows->addWidget(cardOf(sale));
+        m_faces.rows->addWidget(cardOf(sale));
     if (m_state->totalPages() > 1)
-        m_rows->addWidget(pagingBar());
-    m_rows->addStretch();
+        m_faces.rows->addWidget(pagingBar());
+    m_faces.rows->addStretch();
 }
 
 QWidget *DebtTab::selectionBar()
 {
-    auto *bar = new QFrame(m_rows->parentWidget());
+    auto *bar = new QFrame(m_faces.rows->parentWidget());
     bar->setObjectName(QStringLiteral("debtSelectionBar"));
     AppTheme::setVariant(bar, QStringLiteral("panel"), QStringLiteral("neutral"));
     auto *row = new QHBoxLayout(bar);
@@ -232,7 +231,7 @@ QWidget *DebtTab::cardOf(const Sale &sale)
             if (id)
                 _openDetail(*id);
         },
-        m_rows->parentWidget());
+        m_faces.rows->parentWidget());
     card->setObjectName(QStringLiteral("debtCard"));
     const bool all = m_state->kind() == DebtTabState::Kind::all;
     const bool selected = id && m_state->isSelected(*id);
@@ -306,7 +305,7 @@ QWidget *DebtTab::cardOf(const Sale &sale)
 
 QWidget *DebtTab::pagingBar()
 {
-    auto *bar = new QWidget(m_rows->parentWidget());
+    auto *bar = new QWidget(m_faces.rows->parentWidget());
     bar->setObjectName(QStringLiteral("debtPagingBar"));
     auto *previous = iconButton(QStringLiteral("chevron_left"), QString(), QStringLiteral("debtPreviousPage"), bar);
     auto *next = iconButton(QStringLiteral("chevron_right"), QString(), QStringLiteral("debtNextPage"), bar);
