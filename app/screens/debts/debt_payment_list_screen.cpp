@@ -181,17 +181,11 @@ void DebtPaymentListScreen::rebuild()
 {
     m_clear->setVisible(m_state->hasFilters());
     listpage::clearLayout(m_chips);
-    for (const auto &[chip, text] : m_state->chips()) {
-        auto *button = new QPushButton(text + QStringLiteral("  ✕"), m_chipStrip);
-        button->setObjectName(QStringLiteral("debtPaymentChip"));
-        AppTheme::setVariant(button, QStringLiteral("neutral"));
-        const DebtPaymentListState::Chip which = chip;
-        connect(button, &QPushButton::clicked, this, [this, which] {
+    debtview::addFilterChips<DebtPaymentListState::Chip>(m_chips, m_state->chips(), QStringLiteral("debtPaymentChip"),
+        m_chipStrip, this, [this](DebtPaymentListState::Chip which) {
             m_state->clearFilter(which);
             core::runDetached(_loadPayments(), kOwner);
         });
-        m_chips->addWidget(button);
-    }
     m_chips->addStretch();
     m_chipStrip->setVisible(m_state->hasFilters());
     const DebtPaymentListState::Face face = m_state->face();

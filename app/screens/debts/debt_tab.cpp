@@ -147,17 +147,11 @@ void DebtTab::rebuildFilterBar()
     const QList<std::pair<DebtTabState::Chip, QString>> chips = m_state->chips();
     if (chips.isEmpty())
         m_chips->addWidget(debtview::text(QStringLiteral("กรองข้อมูล"), QStringLiteral("muted"), m_top));
-    for (const auto &[chip, text] : chips) {
-        auto *button = new QPushButton(text + QStringLiteral("  ✕"), m_top);
-        button->setObjectName(QStringLiteral("debtFilterChip"));
-        AppTheme::setVariant(button, QStringLiteral("neutral"));
-        const DebtTabState::Chip which = chip;
-        connect(button, &QPushButton::clicked, this, [this, which] {
+    debtview::addFilterChips<DebtTabState::Chip>(
+        m_chips, chips, QStringLiteral("debtFilterChip"), m_top, this, [this](DebtTabState::Chip which) {
             m_state->clearFilter(which);
             core::runDetached(_loadDebts(), kOwner);
         });
-        m_chips->addWidget(button);
-    }
     m_chips->addStretch();
     m_clearButton->setVisible(!m_state->filters().isEmpty());
 }

@@ -318,3 +318,11 @@ void debtview::layPagingBar(QWidget *bar, QToolButton *previous, QToolButton *ne
     row->addWidget(next);
     row->addStretch();
 }
+
+QPushButton *debtview::filterChip(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text + QStringLiteral("  ✕"), parent);
+    button->setObjectName(name);
+    AppTheme::setVariant(button, QStringLiteral("neutral"));
+    return button;
+}

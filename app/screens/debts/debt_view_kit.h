@@ -7,9 +7,13 @@
 #include <QByteArray>
 #include <QColor>
 #include <QCoroTask>
+#include <QHBoxLayout>
+#include <QList>
+#include <QPushButton>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QFrame;
 class QObject;
@@ -88,5 +92,21 @@ QWidget *countLine(const QString &countText, const QString &countName, const QSt
 // with -1 or +1.
 void layPagingBar(QWidget *bar, QToolButton *previous, QToolButton *next, const QString &pageText, int page,
     int totalPages, QObject *context, std::function<void(int)> step);
+
+// A filter's chip: its text and a cross, named `name`.
+QPushButton *filterChip(const QString &text, const QString &name, QWidget *parent);
+// Adds to `row` a chip for each of `chips` (children of `parent`); a chip's click runs `clear`
+// (in `context`) with its filter.
+template <typename Chip>
+void addFilterChips(QHBoxLayout *row, const QList<std::pair<Chip, QString>> &chips, const QString &name,
+    QWidget *parent, QObject *context, std::function<void(Chip)> clear)
+{
+    for (const auto &[chip, text] : chips) {
+        QPushButton *button = filterChip(text, name, parent);
+        const Chip which = chip;
+        QObject::connect(button, &QPushButton::clicked, context, [clear, which] { clear(which); });
+        row->addWidget(button);
+    }
+}
 
 } // namespace debtview
