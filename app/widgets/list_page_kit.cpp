@@ -1,10 +1,12 @@
 #include "widgets/list_page_kit.h"
 
+#include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/paged_list.h"
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/floating_button_anchor.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
 
@@ -15,6 +17,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -332,6 +336,39 @@ StateFaces addStateFaces(PageScaffold *scaffold, QWidget *content, const StateTe
 {
     return placedFaces(
         scaffold, makeStateFaces(scaffold->body(), content, texts, emptyPage), context, std::move(retry));
+}
+
+QPixmap letterBadge(const QString &text, int diameter, QRgb fill)
+{
+    QPixmap picture(diameter, diameter);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(fill));
+    painter.drawEllipse(0, 0, diameter, diameter);
+    QFont font = painter.font();
+    font.setPixelSize(diameter * 2 / 5);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(AppTheme::kOnPrimary));
+    painter.drawText(QRect(0, 0, diameter, diameter), Qt::AlignCenter, text);
+    return picture;
+}
+
+FloatingAdd makeFloatingAdd(
+    QWidget *page, QWidget *over, const QString &iconName, const QString &toolTip, const QString &objectName)
+{
+    FloatingAdd add;
+    add.button = makeAddButton(page, iconName, toolTip, objectName);
+    add.anchor = FloatingButtonAnchor::attach(add.button, over);
+    return add;
+}
+
+QCoro::Task<bool> openForChange(QWidget *from, QWidget *page)
+{
+    const std::optional<QVariant> answer = co_await core::openPage(from, page);
+    co_return answer && answer->toBool();
 }
 
 } // namespace listpage

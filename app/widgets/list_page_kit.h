@@ -5,12 +5,15 @@
 // column of cards and a record's card; the paging bar's binding to the list; emptying a list's
 // layout before it is filled again; a spinner page; and the faces of a loaded list (loading,
 // failed, empty, filled); the cards a list's layout holds.
+#include <QCoroTask>
 #include <QList>
+#include <QRgb>
 #include <QString>
 #include <functional>
 #include <optional>
 
 class AppDrawer;
+class FloatingButtonAnchor;
 class PageScaffold;
 class PagedListBase;
 class PaginationControls;
@@ -19,6 +22,7 @@ class QHBoxLayout;
 class QLayout;
 class QLabel;
 class QLineEdit;
+class QPixmap;
 class QObject;
 class QPushButton;
 class QScrollArea;
@@ -142,5 +146,23 @@ StateFaces addStateFaces(
 // The same with a page of the caller's shown without rows.
 StateFaces addStateFaces(PageScaffold *scaffold, QWidget *content, const StateTexts &texts, QWidget *emptyPage,
     QObject *context, std::function<void()> retry);
+
+// A record's round letter badge: a circle of `diameter` in `fill` with `text` centred on it, bold,
+// in the on-primary colour, at two fifths of the diameter; the corners stay transparent.
+QPixmap letterBadge(const QString &text, int diameter, QRgb fill);
+
+// The round add button (as makeAddButton makes it) floating at the bottom right of `over`, and
+// the anchor that keeps it there; the page places it again as it changes.
+struct FloatingAdd
+{
+    QPushButton *button = nullptr;
+    FloatingButtonAnchor *anchor = nullptr;
+};
+FloatingAdd makeFloatingAdd(
+    QWidget *page, QWidget *over, const QString &iconName, const QString &toolTip, const QString &objectName);
+
+// Opens `page` over `from` (as core::openPage does) and answers whether it was left with true: a
+// form that saved, a detail that changed its record.
+QCoro::Task<bool> openForChange(QWidget *from, QWidget *page);
 
 } // namespace listpage

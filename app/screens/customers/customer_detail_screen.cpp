@@ -12,12 +12,14 @@
 #include "screens/customers/customer_list_model.h"
 #include "screens/customers/customer_packages_tab.h"
 #include "screens/customers/manual_points_dialog.h"
+#include "screens/products/product_screen_kit.h"
 #include "screens/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/customer_form_rules.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
+#include "widgets/list_page_kit.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -133,6 +135,51 @@ QString signedPoints(double points)
     const QString text = numfmt::formatFixed(points, 2);
     return points > 0 && text != u"0.00" ? QString(u'+' + text) : text;
 }
+
+// A history tab's heading panel in `tone`: the icon, then the heading in bold over a value line
+// (named `valueName`); the caller may add more to `row`.
+struct CustomerHistoryHeader
+{
+    QFrame *frame = nullptr;
+    QHBoxLayout *row = nullptr;
+    QLabel *value = nullptr;
+};
+CustomerHistoryHeader customerHistoryHeader(const QString &tone, const QString &icon, QRgb iconColor,
+    const QString &heading, const QString &valueVariant, const QString &valueName, QWidget *parent)
+{
+    CustomerHistoryHeader header;
+    header.frame = new QFrame(parent);
+    AppTheme::setVariant(header.frame, QStringLiteral("panel"), tone);
+    header.row = new QHBoxLayout(header.frame);
+    header.row->addWidget(iconLabel(icon, AppTheme::kBarIconSize, iconColor, header.frame));
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(plain(heading, QStringLiteral("strong"), header.frame));
+    header.value = plain(QString(), valueVariant, header.frame);
+    header.value->setObjectName(valueName);
+    texts->addWidget(header.value);
+    header.row->addLayout(texts, 1);
+    return header;
+}
+
+// A history tab's list of entries: not selectable, scrolled by pixels.
+QListWidget *customerHistoryList(const QString &name, QWidget *parent)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
+    list->setSpacing(AppTheme::kGapSmall);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    return list;
+}
+
+// The greyed last line of a history list while its next page loads.
+void addCustomerLoadingLine(QListWidget *list)
+{
+    auto *more = new QListWidgetItem(QStringLiteral("กำลังโหลด..."), list);
+    more->setFlags(Qt::NoItemFlags);
+    more->setTextAlignment(Qt::AlignCenter);
+}
 } // namespace
 
 CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer customer, QWidget *parent)
@@ -143,12 +190,12 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     , m_hasPackagesTab(packagesEnabled(scope.get<SettingsProvider>()))
 {
     setObjectName(QStringLiteral("CustomerDetailScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดลูกค้า"));
-    QToolButton *edit = m_scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไขข้อมูล"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายละเอียดลูกค้า"));
+    QToolButton *edit = scaffold->addAction(QStringLiteral("edit"), QStringLiteral("แก้ไขข้อมูล"));
     edit->setObjectName(QStringLiteral("customerDetailEdit"));
     connect(edit, &QToolButton::clicked, this, [this] { core::runDetached(_navigateToEdit(), kOwner); });
 
-    m_tabs = new QTabWidget(m_scaffold->body());
+    m_tabs = new QTabWidget(scaffold->body());
     m_tabs->setObjectName(QStringLiteral("customerDetailTabs"));
     auto *infoScroll = new QScrollArea(m_tabs);
     infoScroll->setWidgetResizable(true);
@@ -163,41 +210,18 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
 
     auto *points = new QWidget(m_tabs);
     auto *pointsColumn = new QVBoxLayout(points);
-    auto *header = new QFrame(points);
-    AppTheme::setVariant(header, QStringLiteral("panel"), QStringLiteral("warning"));
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->addWidget(iconLabel(QStringLiteral("star"), AppTheme::kBarIconSize, AppTheme::kAccentOrange, header));
-    auto *headerTexts = new QVBoxLayout;
-    headerTexts->addWidget(plain(QStringLiteral("ประวัติแต้มสะสม"), QStringLiteral("strong"), header));
-    m_pointsTotal = plain(QString(), QStringLiteral("muted"), header);
-    m_pointsTotal->setObjectName(QStringLiteral("pointsHeaderTotal"));
-    headerTexts->addWidget(m_pointsTotal);
-    headerRow->addLayout(headerTexts, 1);
-    m_pointsCount = plain(QString(), QStringLiteral("caption"), header);
+    const CustomerHistoryHeader header
+        = customerHistoryHeader(QStringLiteral("warning"), QStringLiteral("star"), AppTheme::kAccentOrange,
+            QStringLiteral("ประวัติแต้มสะสม"), QStringLiteral("muted"), QStringLiteral("pointsHeaderTotal"), points);
+    m_pointsTotal = header.value;
+    m_pointsCount = plain(QString(), QStringLiteral("caption"), header.frame);
     m_pointsCount->setObjectName(QStringLiteral("pointsHeaderCount"));
-    headerRow->addWidget(m_pointsCount);
-    pointsColumn->addWidget(header);
+    header.row->addWidget(m_pointsCount);
+    pointsColumn->addWidget(header.frame);
     m_pointsArea = new QStackedWidget(points);
-    auto *empty = new QWidget(m_pointsArea);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(
-        iconLabel(QStringLiteral("star_border"), 64, AppTheme::kTextHint, empty), 0, Qt::AlignCenter);
-    QLabel *emptyTitle = plain(QStringLiteral("ยังไม่มีประวัติการใช้แต้ม"), QStringLiteral("subtitle"), empty);
-    emptyTitle->setObjectName(QStringLiteral("pointsEmpty"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle);
-    QLabel *emptyHint = plain(QStringLiteral("แต้มจะถูกเพิ่มเมื่อลูกค้าซื้อสินค้า"), QStringLiteral("muted"), empty);
-    emptyHint->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyHint);
-    emptyColumn->addStretch(1);
-    m_pointsArea->addWidget(empty);
-    m_pointsList = new QListWidget(m_pointsArea);
-    m_pointsList->setObjectName(QStringLiteral("pointsList"));
-    m_pointsList->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
-    m_pointsList->setSpacing(AppTheme::kGapSmall);
-    m_pointsList->setSelectionMode(QAbstractItemView::NoSelection);
-    m_pointsList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_pointsArea->addWidget(productkit::emptyPage(QStringLiteral("star_border"), QStringLiteral("ยังไม่มีประวัติการใช้แต้ม"),
+        QStringLiteral("แต้มจะถูกเพิ่มเมื่อลูกค้าซื้อสินค้า"), QStringLiteral("pointsEmpty"), m_pointsArea));
+    m_pointsList = customerHistoryList(QStringLiteral("pointsList"), m_pointsArea);
     connect(m_pointsList->verticalScrollBar(), &QScrollBar::valueChanged, this, &CustomerDetailScreen::_onPointsScroll);
     m_pointsArea->addWidget(m_pointsList);
     pointsColumn->addWidget(m_pointsArea, 1);
@@ -206,18 +230,11 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
 
     auto *credit = new QWidget(m_tabs);
     auto *creditColumn = new QVBoxLayout(credit);
-    auto *creditHeader = new QFrame(credit);
-    AppTheme::setVariant(creditHeader, QStringLiteral("panel"), QStringLiteral("success"));
-    auto *creditHeaderRow = new QHBoxLayout(creditHeader);
-    creditHeaderRow->addWidget(
-        iconLabel(QStringLiteral("account_balance_wallet"), AppTheme::kBarIconSize, AppTheme::kSuccess, creditHeader));
-    auto *creditTexts = new QVBoxLayout;
-    creditTexts->addWidget(plain(QStringLiteral("ประวัติ Credit Balance"), QStringLiteral("strong"), creditHeader));
-    m_creditBalance = plain(QString(), QStringLiteral("success"), creditHeader);
-    m_creditBalance->setObjectName(QStringLiteral("creditHeaderBalance"));
-    creditTexts->addWidget(m_creditBalance);
-    creditHeaderRow->addLayout(creditTexts, 1);
-    creditColumn->addWidget(creditHeader);
+    const CustomerHistoryHeader creditHeader = customerHistoryHeader(QStringLiteral("success"),
+        QStringLiteral("account_balance_wallet"), AppTheme::kSuccess, QStringLiteral("ประวัติ Credit Balance"),
+        QStringLiteral("success"), QStringLiteral("creditHeaderBalance"), credit);
+    m_creditBalance = creditHeader.value;
+    creditColumn->addWidget(creditHeader.frame);
     m_creditArea = new QStackedWidget(credit);
     auto *creditError = new QWidget(m_creditArea);
     auto *creditErrorColumn = new QVBoxLayout(creditError);
@@ -235,27 +252,10 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     creditErrorColumn->addWidget(creditRetry, 0, Qt::AlignCenter);
     creditErrorColumn->addStretch(1);
     m_creditArea->addWidget(creditError);
-    auto *creditEmpty = new QWidget(m_creditArea);
-    auto *creditEmptyColumn = new QVBoxLayout(creditEmpty);
-    creditEmptyColumn->addStretch(1);
-    creditEmptyColumn->addWidget(
-        iconLabel(QStringLiteral("receipt_long"), 64, AppTheme::kTextHint, creditEmpty), 0, Qt::AlignCenter);
-    QLabel *creditEmptyTitle = plain(QStringLiteral("ยังไม่มีประวัติการทำรายการ"), QStringLiteral("subtitle"), creditEmpty);
-    creditEmptyTitle->setObjectName(QStringLiteral("creditEmpty"));
-    creditEmptyTitle->setAlignment(Qt::AlignCenter);
-    creditEmptyColumn->addWidget(creditEmptyTitle);
-    QLabel *creditEmptyHint
-        = plain(QStringLiteral("ประวัติจะแสดงเมื่อมีการเติมหรือตัดเครดิต"), QStringLiteral("muted"), creditEmpty);
-    creditEmptyHint->setAlignment(Qt::AlignCenter);
-    creditEmptyColumn->addWidget(creditEmptyHint);
-    creditEmptyColumn->addStretch(1);
-    m_creditArea->addWidget(creditEmpty);
-    m_creditList = new QListWidget(m_creditArea);
-    m_creditList->setObjectName(QStringLiteral("creditList"));
-    m_creditList->setIconSize(QSize(AppTheme::kBarIconSize, AppTheme::kBarIconSize));
-    m_creditList->setSpacing(AppTheme::kGapSmall);
-    m_creditList->setSelectionMode(QAbstractItemView::NoSelection);
-    m_creditList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_creditArea->addWidget(
+        productkit::emptyPage(QStringLiteral("receipt_long"), QStringLiteral("ยังไม่มีประวัติการทำรายการ"),
+            QStringLiteral("ประวัติจะแสดงเมื่อมีการเติมหรือตัดเครดิต"), QStringLiteral("creditEmpty"), m_creditArea));
+    m_creditList = customerHistoryList(QStringLiteral("creditList"), m_creditArea);
     connect(m_creditList->verticalScrollBar(), &QScrollBar::valueChanged, this, &CustomerDetailScreen::_onCreditScroll);
     m_creditArea->addWidget(m_creditList);
     creditColumn->addWidget(m_creditArea, 1);
@@ -268,7 +268,7 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
             QIcon(CustomIcons::materialIcon(QStringLiteral("card_giftcard"), AppTheme::kIconSize, tabIcon)),
             QStringLiteral("แพคเกจโปรโมชั่น"));
     }
-    m_scaffold->bodyLayout()->addWidget(m_tabs, 1);
+    scaffold->bodyLayout()->addWidget(m_tabs, 1);
 
     m_adjust = new QPushButton(QStringLiteral("ปรับแต้ม"), this);
     m_adjust->setObjectName(QStringLiteral("customerAdjustPoints"));
@@ -279,7 +279,7 @@ CustomerDetailScreen::CustomerDetailScreen(core::AppScope &scope, Customer custo
     auto *fabRow = new QHBoxLayout;
     fabRow->addStretch(1);
     fabRow->addWidget(m_adjust);
-    m_scaffold->bodyLayout()->addLayout(fabRow);
+    scaffold->bodyLayout()->addLayout(fabRow);
 
     connect(&m_provider, &core::ChangeNotifier::changed, this, &CustomerDetailScreen::rebuild);
     connect(&m_scope.get<SettingsProvider>(), &core::ChangeNotifier::changed, this, &CustomerDetailScreen::rebuild);
@@ -488,11 +488,8 @@ void CustomerDetailScreen::rebuildPoints(const Customer &customer)
             m_pointsList);
         item->setForeground(QColor(kind.color));
     }
-    if (loading) {
-        auto *more = new QListWidgetItem(QStringLiteral("กำลังโหลด..."), m_pointsList);
-        more->setFlags(Qt::NoItemFlags);
-        more->setTextAlignment(Qt::AlignCenter);
-    }
+    if (loading)
+        addCustomerLoadingLine(m_pointsList);
     m_pointsList->verticalScrollBar()->setValue(scrolled);
     m_pointsArea->setCurrentIndex(PointsList);
 }
@@ -509,8 +506,8 @@ void CustomerDetailScreen::_onPointsScroll(int value)
 
 QCoro::Task<void> CustomerDetailScreen::_navigateToEdit()
 {
-    const std::optional<QVariant> saved = co_await core::openPage(this, new CustomerFormScreen(m_scope, m_customer));
-    if (saved && saved->toBool())
+    const bool changed = co_await listpage::openForChange(this, new CustomerFormScreen(m_scope, m_customer));
+    if (changed)
         _loadCustomerData();
 }
 
@@ -602,11 +599,8 @@ void CustomerDetailScreen::rebuildCredit(const Customer &customer)
             m_creditList);
         item->setForeground(QColor(amount >= 0 ? AppTheme::kSuccessText : AppTheme::kDanger));
     }
-    if (m_creditLoading) {
-        auto *more = new QListWidgetItem(QStringLiteral("กำลังโหลด..."), m_creditList);
-        more->setFlags(Qt::NoItemFlags);
-        more->setTextAlignment(Qt::AlignCenter);
-    }
+    if (m_creditLoading)
+        addCustomerLoadingLine(m_creditList);
     m_creditList->verticalScrollBar()->setValue(scrolled);
     m_creditArea->setCurrentIndex(2);
 }

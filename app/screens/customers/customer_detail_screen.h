@@ -13,7 +13,6 @@
 
 class CustomerPackagesTab;
 class CustomerProvider;
-class PageScaffold;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -81,7 +80,6 @@ private:
     std::optional<QString> m_errorShown; // the failure whose snack bar was shown
     int m_errorSnackCount = 0;
 
-    PageScaffold *m_scaffold = nullptr;
     QTabWidget *m_tabs = nullptr;
     QWidget *m_info = nullptr;
     QVBoxLayout *m_infoLayout = nullptr;

@@ -46,7 +46,6 @@ void customerFormSnack(const QWidget *from, const QString &text, Kind kind)
 
 CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Customer> customer, QWidget *parent)
     : QWidget(parent)
-    , m_scope(scope)
     , m_provider(scope.get<CustomerProvider>())
     , m_pricelists(scope.get<PricelistProvider>())
     , m_customer(std::move(customer))
@@ -55,8 +54,8 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     const bool editing = _isEditing();
     const QString title = TranslationExtension::tr(
         editing ? QStringLiteral("edit_customer_title") : QStringLiteral("add_customer_title"));
-    m_scaffold = PageScaffold::fill(this, title);
-    const PageScaffold::Column form = m_scaffold->addScrollingColumn();
+    PageScaffold *scaffold = PageScaffold::fill(this, title);
+    const PageScaffold::Column form = scaffold->addScrollingColumn();
     QWidget *page = form.content;
     QVBoxLayout *column = form.layout;
 
@@ -154,18 +153,22 @@ CustomerFormScreen::CustomerFormScreen(core::AppScope &scope, std::optional<Cust
     rule->setFixedHeight(1);
     AppTheme::setVariant(rule, QStringLiteral("divider"));
     fields->addWidget(rule);
-    m_maxDebt = addField(FormField::Kind::Text, QStringLiteral("วงเงินเครดิตสูงสุด"),
-        QStringLiteral("ยอดหนี้สูงสุดที่อนุญาตให้มีได้ (ไม่บังคับ)"), QStringLiteral("account_balance_wallet"),
-        QStringLiteral("customerMaxDebtField"));
-    m_maxDebt->setRule(customerform::checkMaxDebt);
-    m_maxDebt->lineEdit()->setPlaceholderText(QStringLiteral("฿"));
-    m_maxDebt->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_paymentTerm = addField(FormField::Kind::Text, QStringLiteral("ระยะเวลาค้างชำระ (วัน)"),
+    // A credit field: a number checked by `rule`, its unit as the placeholder.
+    const auto addCreditField = [&](const QString &label, const QString &note, const QString &icon, const QString &name,
+                                    FormField::Rule rule, const QString &unit, Qt::InputMethodHints hints) {
+        FormField *field = addField(FormField::Kind::Text, label, note, icon, name);
+        field->setRule(std::move(rule));
+        field->lineEdit()->setPlaceholderText(unit);
+        field->lineEdit()->setInputMethodHints(hints);
+        return field;
+    };
+    m_maxDebt = addCreditField(QStringLiteral("วงเงินเครดิตสูงสุด"), QStringLiteral("ยอดหนี้สูงสุดที่อนุญาตให้มีได้ (ไม่บังคับ)"),
+        QStringLiteral("account_balance_wallet"), QStringLiteral("customerMaxDebtField"), customerform::checkMaxDebt,
+        QStringLiteral("฿"), Qt::ImhFormattedNumbersOnly);
+    m_paymentTerm = addCreditField(QStringLiteral("ระยะเวลาค้างชำระ (วัน)"),
         QStringLiteral("จำนวนวันที่ลูกค้าสามารถค้างชำระได้ (เช่น 30, 60, 90)"), QStringLiteral("timer"),
-        QStringLiteral("customerPaymentTermField"));
-    m_paymentTerm->setRule(customerform::checkPaymentTerm);
-    m_paymentTerm->lineEdit()->setPlaceholderText(QStringLiteral("วัน"));
-    m_paymentTerm->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+        QStringLiteral("customerPaymentTermField"), customerform::checkPaymentTerm, QStringLiteral("วัน"),
+        Qt::ImhDigitsOnly);
     column->addWidget(card);
 
     auto *buttons = new QHBoxLayout;

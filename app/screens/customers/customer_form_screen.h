@@ -12,7 +12,6 @@
 
 class CustomerProvider;
 class FormField;
-class PageScaffold;
 class PricelistProvider;
 class QLabel;
 class QLineEdit;
@@ -62,7 +61,6 @@ private:
     void rebuildPricelists();
     void refreshBusy();
 
-    core::AppScope &m_scope;
     CustomerProvider &m_provider;
     PricelistProvider &m_pricelists;
     std::optional<Customer> m_customer;
@@ -72,7 +70,6 @@ private:
     bool m_saving = false;
     qsizetype m_shownPricelistCount = -1;
 
-    PageScaffold *m_scaffold = nullptr;
     FormField *m_name = nullptr;
     FormField *m_phone = nullptr;
     FormField *m_email = nullptr;

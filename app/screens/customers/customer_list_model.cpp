@@ -4,6 +4,7 @@
 #include "providers/translation_provider.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "widgets/list_page_kit.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -41,20 +42,7 @@ QString CustomerListModel::pricelistLine(const Customer &customer)
 
 QPixmap CustomerListModel::badgePicture(const QString &text, int diameter)
 {
-    QPixmap picture(diameter, diameter);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(AppTheme::kPrimary));
-    painter.drawEllipse(0, 0, diameter, diameter);
-    QFont font = painter.font();
-    font.setPixelSize(diameter * 2 / 5);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(AppTheme::kOnPrimary));
-    painter.drawText(QRect(0, 0, diameter, diameter), Qt::AlignCenter, text);
-    return picture;
+    return listpage::letterBadge(text, diameter, AppTheme::kPrimary);
 }
 
 QVariant CustomerListModel::dataOf(const Customer &customer, int role) const

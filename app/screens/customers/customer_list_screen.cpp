@@ -42,19 +42,19 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
             .replace(QStringLiteral("{error}"), userdisplay::failureText(failure));
     });
     setObjectName(QStringLiteral("CustomerListScreen"));
-    m_scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("customer_management")));
-    listpage::addMenus(m_scaffold, this);
+    PageScaffold *scaffold = PageScaffold::fill(this, TranslationExtension::tr(QStringLiteral("customer_management")));
+    listpage::addMenus(scaffold, this);
     QToolButton *reload
-        = m_scaffold->addAction(QStringLiteral("refresh"), TranslationExtension::tr(QStringLiteral("refresh_data")));
+        = scaffold->addAction(QStringLiteral("refresh"), TranslationExtension::tr(QStringLiteral("refresh_data")));
     reload->setObjectName(QStringLiteral("customerRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(_refreshData(), kOwner); });
 
-    QVBoxLayout *body = m_scaffold->bodyLayout();
-    auto *label = new QLabel(TranslationExtension::tr(QStringLiteral("search_customer_label")), m_scaffold->body());
+    QVBoxLayout *body = scaffold->bodyLayout();
+    auto *label = new QLabel(TranslationExtension::tr(QStringLiteral("search_customer_label")), scaffold->body());
     label->setTextFormat(Qt::PlainText);
     AppTheme::setVariant(label, QStringLiteral("fieldLabel"));
     body->addWidget(label);
-    m_searchField = listpage::makeSearchField(m_scaffold->body(), QStringLiteral("customerSearchField"),
+    m_searchField = listpage::makeSearchField(scaffold->body(), QStringLiteral("customerSearchField"),
         TranslationExtension::tr(QStringLiteral("search_hint_text")),
         [this] { _onSearchChanged(m_searchField->text()); });
     body->addWidget(m_searchField);
@@ -63,42 +63,40 @@ CustomerListScreen::CustomerListScreen(core::AppScope &scope, QWidget *parent)
     m_view = new QListView;
     m_view->setObjectName(QStringLiteral("customerListView"));
     m_view->setModel(m_model);
-    m_delegate = new CustomerCardDelegate(m_view);
-    m_view->setItemDelegate(m_delegate);
+    auto *delegate = new CustomerCardDelegate(m_view);
+    m_view->setItemDelegate(delegate);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setMouseTracking(true);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setUniformItemSizes(false);
     AppTheme::setVariant(m_view, QStringLiteral("page"));
-    connect(m_delegate, &CustomerCardDelegate::editRequested, this, [this](int row) {
+    connect(delegate, &CustomerCardDelegate::editRequested, this, [this](int row) {
         if (row < m_model->records().size())
             core::runDetached(_openForm(m_model->records().at(row)), kOwner);
     });
-    connect(m_delegate, &CustomerCardDelegate::detailRequested, this, [this](int row) {
+    connect(delegate, &CustomerCardDelegate::detailRequested, this, [this](int row) {
         if (row < m_model->records().size())
             core::runDetached(_viewCustomerDetail(m_model->records().at(row)), kOwner);
     });
-    m_faces = listpage::makeStateFaces(m_scaffold->body(), m_view,
+    m_faces = listpage::makeStateFaces(scaffold->body(), m_view,
         { QStringLiteral("customerList"), QString(), TranslationExtension::tr(QStringLiteral("try_again_button")),
             QStringLiteral("people"), TranslationExtension::tr(QStringLiteral("no_customer_data")) });
-    m_content = m_faces.stack;
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadCustomers(), kOwner); });
-    body->addWidget(m_content, 1);
+    body->addWidget(m_faces.stack, 1);
 
     PaginationControls::Options paging;
     paging.showLabels = true;
     paging.itemsPerPageOptions = { 1, 10, 25, 50, 100 };
-    m_paging = new PaginationControls(paging, m_scaffold->body());
+    m_paging = new PaginationControls(paging, scaffold->body());
     m_paging->setObjectName(QStringLiteral("customerPaging"));
     connect(m_paging, &PaginationControls::pageChanged, this, &CustomerListScreen::_onPageChanged);
     connect(m_paging, &PaginationControls::itemsPerPageChanged, this, &CustomerListScreen::_onItemsPerPageChanged);
     body->addWidget(m_paging);
 
-    m_addButton = listpage::makeAddButton(this, QStringLiteral("add"),
+    m_add = listpage::makeFloatingAdd(this, m_faces.stack, QStringLiteral("add"),
         TranslationExtension::tr(QStringLiteral("add_customer_title")), QStringLiteral("customerAddButton"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { core::runDetached(_openForm(std::nullopt), kOwner); });
-    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
+    connect(m_add.button, &QPushButton::clicked, this, [this] { core::runDetached(_openForm(std::nullopt), kOwner); });
 
     m_list.setLoading(true); // the indicator shows from the first drawing
     refresh();
@@ -115,7 +113,7 @@ const QList<Customer> &CustomerListScreen::customers() const
 void CustomerListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_addAnchor->place();
+    m_add.anchor->place();
 }
 
 void CustomerListScreen::_onSearchChanged(const QString &text)
@@ -160,21 +158,19 @@ void CustomerListScreen::refresh()
     m_faces.show(m_list.isLoading(), m_list.error(), !hasRows);
     m_paging->setVisible(!m_list.isLoading() && !m_list.error() && hasRows);
     m_paging->setValues(m_list.page(), m_list.totalPages(), m_list.totalRecords(), m_list.perPage());
-    m_addAnchor->place();
+    m_add.anchor->place();
 }
 
 QCoro::Task<void> CustomerListScreen::_openForm(std::optional<Customer> customer)
 {
-    const std::optional<QVariant> saved
-        = co_await core::openPage(this, new CustomerFormScreen(m_scope, std::move(customer)));
-    if (saved && saved->toBool())
+    const bool changed = co_await listpage::openForChange(this, new CustomerFormScreen(m_scope, std::move(customer)));
+    if (changed)
         co_await _refreshData();
 }
 
 QCoro::Task<void> CustomerListScreen::_viewCustomerDetail(Customer customer)
 {
-    const std::optional<QVariant> saved
-        = co_await core::openPage(this, new CustomerDetailScreen(m_scope, std::move(customer)));
-    if (saved && saved->toBool())
+    const bool changed = co_await listpage::openForChange(this, new CustomerDetailScreen(m_scope, std::move(customer)));
+    if (changed)
         co_await _refreshData();
 }

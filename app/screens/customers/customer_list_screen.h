@@ -12,17 +12,13 @@
 #include <QWidget>
 #include <optional>
 
-class CustomerCardDelegate;
 class CustomerListModel;
 class CustomerProvider;
-class FloatingButtonAnchor;
-class PageScaffold;
 class PaginationControls;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 
 namespace core {
 class AppScope;
@@ -47,7 +43,7 @@ public:
     QLineEdit *searchField() const { return m_searchField; }
     QListView *view() const { return m_view; }
     PaginationControls *paging() const { return m_paging; }
-    QPushButton *addButton() const { return m_addButton; }
+    QPushButton *addButton() const { return m_add.button; }
 
     QCoro::Task<void> _loadCustomers();
     void _onSearchChanged(const QString &text);
@@ -67,14 +63,10 @@ private:
     CustomerProvider &m_provider;
     PagedList<Customer> m_list;
 
-    PageScaffold *m_scaffold = nullptr;
     QLineEdit *m_searchField = nullptr;
-    QStackedWidget *m_content = nullptr;
     listpage::StateFaces m_faces;
     CustomerListModel *m_model = nullptr;
-    CustomerCardDelegate *m_delegate = nullptr;
     QListView *m_view = nullptr;
     PaginationControls *m_paging = nullptr;
-    QPushButton *m_addButton = nullptr;
-    FloatingButtonAnchor *m_addAnchor = nullptr;
+    listpage::FloatingAdd m_add;
 };

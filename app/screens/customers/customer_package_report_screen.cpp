@@ -76,23 +76,23 @@ CustomerPackageReportScreen::CustomerPackageReportScreen(core::AppScope &scope, 
     setObjectName(QStringLiteral("CustomerPackageReportScreen"));
     PageScaffold::Options options;
     options.showBack = false;
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานแพ็คเกจโปรโมชั่น"), options);
-    listpage::addMenus(m_scaffold, this);
-    m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("ตัวกรอง"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายงานแพ็คเกจโปรโมชั่น"), options);
+    listpage::addMenus(scaffold, this);
+    m_filterButton = scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("ตัวกรอง"));
     m_filterButton->setObjectName(QStringLiteral("packageReportFilter"));
     connect(m_filterButton, &QToolButton::clicked, this, &CustomerPackageReportScreen::_showFilterDialog);
-    m_refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    m_refreshButton = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     m_refreshButton->setObjectName(QStringLiteral("packageReportRefresh"));
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(_onRefresh()); });
 
-    m_tabs = new QTabWidget(m_scaffold->body());
+    m_tabs = new QTabWidget(scaffold->body());
     m_tabs->setObjectName(QStringLiteral("packageReportTabs"));
     m_views[PackagesTab].reset(buildTab(PackagesTab, QStringLiteral("packages"), QStringLiteral("ไม่พบข้อมูลแพ็คเกจ")));
     m_views[UsageLogsTab].reset(
         buildTab(UsageLogsTab, QStringLiteral("usageLogs"), QStringLiteral("ไม่พบข้อมูลประวัติการใช้สิทธิ์")));
     m_tabs->addTab(m_views[PackagesTab]->page, QStringLiteral("รายการแพ็คเกจ"));
     m_tabs->addTab(m_views[UsageLogsTab]->page, QStringLiteral("ประวัติการใช้สิทธิ์"));
-    m_scaffold->bodyLayout()->addWidget(m_tabs, 1);
+    scaffold->bodyLayout()->addWidget(m_tabs, 1);
 
     connect(&m_state, &CustomerPackageReportState::changed, this, &CustomerPackageReportScreen::rebuild);
     rebuild();

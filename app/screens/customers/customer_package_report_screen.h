@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class PageScaffold;
 class QFrame;
 class QLabel;
 class QScrollArea;
@@ -78,7 +77,6 @@ private:
 
     core::AppScope &m_scope;
     CustomerPackageReportState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QTabWidget *m_tabs = nullptr;
     QToolButton *m_filterButton = nullptr;
     QToolButton *m_refreshButton = nullptr;

@@ -47,7 +47,6 @@ QLabel *cardTitle(const QString &text, QWidget *parent)
 
 DebtDetailScreen::DebtDetailScreen(core::AppScope &scope, qint64 debtId, QWidget *parent)
     : QWidget(parent)
-    , m_scope(scope)
     , m_state(new DebtDetailState(debtId, scope.get<SalesProvider>(), scope.get<SettingsProvider>(), this))
 {
     setObjectName(QStringLiteral("DebtDetailScreen"));
@@ -70,7 +69,6 @@ DebtDetailScreen::DebtDetailScreen(core::AppScope &scope, qint64 debtId, QWidget
     m_faces
         = debtview::pageFaces(m_scaffold->body(), QStringLiteral("debtDetail"), QStringLiteral("ไม่พบข้อมูล"), QString());
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadDebtDetails(), kOwner); });
-    m_cards = m_faces.rows;
     m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtDetailState::changed, this, &DebtDetailScreen::rebuild);
@@ -96,10 +94,10 @@ void DebtDetailScreen::rebuild()
     rebuildActions();
     const DebtDetailState::Face face = m_state->face();
     m_faces.show(int(face), m_state->error());
-    listpage::clearLayout(m_cards);
+    listpage::clearLayout(m_faces.rows);
     m_pay = nullptr;
     if (face == DebtDetailState::Face::shown)
-        buildCards(m_cards);
+        buildCards(m_faces.rows);
 }
 
 void DebtDetailScreen::buildCards(QVBoxLayout *column)

@@ -43,13 +43,11 @@ private:
     void buildCards(QVBoxLayout *column);
     QCoro::Task<void> print(bool invoice);
 
-    core::AppScope &m_scope;
     DebtDetailState *m_state = nullptr;
     PageScaffold *m_scaffold = nullptr;
     QToolButton *m_document = nullptr;
     QToolButton *m_pdf = nullptr;
     QToolButton *m_dotMatrix = nullptr;
     debtview::PageFaces m_faces;
-    QVBoxLayout *m_cards = nullptr;
     QPushButton *m_pay = nullptr;
 };

@@ -99,8 +99,8 @@ DebtFilterDialog::DebtFilterDialog(DebtTabState::Filters filters, QWidget *paren
     m_resultBox->setObjectName(QStringLiteral("debtFilterResults"));
     m_resultBox->setMaximumHeight(200);
     m_resultBox->addWidget(debtview::spinner(m_resultBox));
-    m_noResults = debtview::text(QStringLiteral("ไม่พบลูกค้าที่ค้นหา"), QStringLiteral("muted"), m_resultBox);
-    m_resultBox->addWidget(m_noResults);
+    QLabel *noResults = debtview::text(QStringLiteral("ไม่พบลูกค้าที่ค้นหา"), QStringLiteral("muted"), m_resultBox);
+    m_resultBox->addWidget(noResults);
     m_results = new QListWidget(m_resultBox);
     m_results->setObjectName(QStringLiteral("debtFilterResultList"));
     m_resultBox->addWidget(m_results);

@@ -11,7 +11,6 @@
 
 class DebtFilterForm;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -46,7 +45,6 @@ private:
     QLineEdit *m_search = nullptr;
     QStackedWidget *m_resultBox = nullptr;
     QListWidget *m_results = nullptr;
-    QLabel *m_noResults = nullptr;
     QPushButton *m_start = nullptr;
     QPushButton *m_end = nullptr;
     QPushButton *m_clear = nullptr;

@@ -58,21 +58,20 @@ DebtPaymentDetailScreen::DebtPaymentDetailScreen(core::AppScope &scope, qint64 p
     , m_state(new DebtPaymentDetailState(paymentId, scope.get<SalesProvider>(), scope.get<SettingsProvider>(), this))
 {
     setObjectName(QStringLiteral("DebtPaymentDetailScreen"));
-    m_scaffold = PageScaffold::fill(this, m_state->title());
-    listpage::useAppsMenuButton(m_scaffold);
+    PageScaffold *scaffold = PageScaffold::fill(this, m_state->title());
+    listpage::useAppsMenuButton(scaffold);
     // The payment again (the pull-down of a touch screen).
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("debtPaymentDetailRefresh"));
     connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(_loadPaymentDetail(), kOwner); });
-    m_print = m_scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์ใบเสร็จ PDF"));
+    m_print = scaffold->addAction(QStringLiteral("print"), QStringLiteral("พิมพ์ใบเสร็จ PDF"));
     m_print->setObjectName(QStringLiteral("debtPaymentPrint"));
     connect(m_print, &QToolButton::clicked, this, [this] { core::runDetached(_printPaymentReceipt(), kOwner); });
 
     m_faces = debtview::pageFaces(
-        m_scaffold->body(), QStringLiteral("debtPaymentDetail"), QStringLiteral("ไม่พบข้อมูล"), QString());
+        scaffold->body(), QStringLiteral("debtPaymentDetail"), QStringLiteral("ไม่พบข้อมูล"), QString());
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadPaymentDetail(), kOwner); });
-    m_cards = m_faces.rows;
-    m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
+    scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtPaymentDetailState::changed, this, &DebtPaymentDetailScreen::rebuild);
     rebuild();
@@ -84,9 +83,9 @@ void DebtPaymentDetailScreen::rebuild()
     m_print->setVisible(m_state->record().has_value() && !m_state->isPrinting());
     const DebtPaymentDetailState::Face face = m_state->face();
     m_faces.show(int(face), m_state->error());
-    listpage::clearLayout(m_cards);
+    listpage::clearLayout(m_faces.rows);
     if (face == DebtPaymentDetailState::Face::shown)
-        buildCards(m_cards);
+        buildCards(m_faces.rows);
 }
 
 void DebtPaymentDetailScreen::buildCards(QVBoxLayout *column)

@@ -8,7 +8,6 @@
 #include <QWidget>
 
 class DebtPaymentDetailState;
-class PageScaffold;
 class QToolButton;
 class QVBoxLayout;
 
@@ -35,8 +34,6 @@ private:
     void buildCards(QVBoxLayout *column);
 
     DebtPaymentDetailState *m_state = nullptr;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_print = nullptr;
     debtview::PageFaces m_faces;
-    QVBoxLayout *m_cards = nullptr;
 };

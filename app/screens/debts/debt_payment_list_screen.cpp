@@ -145,33 +145,32 @@ DebtPaymentListScreen::DebtPaymentListScreen(core::AppScope &scope, QWidget *par
     , m_state(new DebtPaymentListState(scope.get<SalesProvider>(), this))
 {
     setObjectName(QStringLiteral("DebtPaymentListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายการการชำระหนี้"));
-    listpage::addMenus(m_scaffold, this);
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายการการชำระหนี้"));
+    listpage::addMenus(scaffold, this);
     // The page again (the pull-down of a touch screen).
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("debtPaymentRefresh"));
     connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(_loadPayments(), kOwner); });
-    m_clear = m_scaffold->addAction(QStringLiteral("clear"), QStringLiteral("ล้างตัวกรอง"));
+    m_clear = scaffold->addAction(QStringLiteral("clear"), QStringLiteral("ล้างตัวกรอง"));
     m_clear->setObjectName(QStringLiteral("debtPaymentClearFilters"));
     connect(m_clear, &QToolButton::clicked, this, [this] {
         m_state->clearFilters(true);
         core::runDetached(_loadPayments(), kOwner);
     });
-    m_filter = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
+    m_filter = scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filter->setObjectName(QStringLiteral("debtPaymentFilterButton"));
     connect(m_filter, &QToolButton::clicked, this, [this] { core::runDetached(_showFilterDialog(), kOwner); });
 
-    m_chipStrip = new QFrame(m_scaffold->body());
+    m_chipStrip = new QFrame(scaffold->body());
     m_chipStrip->setObjectName(QStringLiteral("debtPaymentChips"));
     AppTheme::setVariant(m_chipStrip, QStringLiteral("panel"), QStringLiteral("neutral"));
     m_chips = new QHBoxLayout(m_chipStrip);
-    m_scaffold->bodyLayout()->addWidget(m_chipStrip);
+    scaffold->bodyLayout()->addWidget(m_chipStrip);
 
-    m_faces = debtview::pageFaces(m_scaffold->body(), QStringLiteral("debtPaymentList"),
+    m_faces = debtview::pageFaces(scaffold->body(), QStringLiteral("debtPaymentList"),
         QStringLiteral("ไม่พบรายการการชำระหนี้"), QStringLiteral("receipt_long"));
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadPayments(), kOwner); });
-    m_rows = m_faces.rows;
-    m_scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
+    scaffold->bodyLayout()->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtPaymentListState::changed, this, &DebtPaymentListScreen::rebuild);
     rebuild();
@@ -182,39 +181,25 @@ void DebtPaymentListScreen::rebuild()
 {
     m_clear->setVisible(m_state->hasFilters());
     listpage::clearLayout(m_chips);
-    for (const auto &[chip, text] : m_state->chips()) {
-        auto *button = new QPushButton(text + QStringLiteral("  ✕"), m_chipStrip);
-        button->setObjectName(QStringLiteral("debtPaymentChip"));
-        AppTheme::setVariant(button, QStringLiteral("neutral"));
-        const DebtPaymentListState::Chip which = chip;
-        connect(button, &QPushButton::clicked, this, [this, which] {
+    debtview::addFilterChips<DebtPaymentListState::Chip>(m_chips, m_state->chips(), QStringLiteral("debtPaymentChip"),
+        m_chipStrip, this, [this](DebtPaymentListState::Chip which) {
             m_state->clearFilter(which);
             core::runDetached(_loadPayments(), kOwner);
         });
-        m_chips->addWidget(button);
-    }
     m_chips->addStretch();
     m_chipStrip->setVisible(m_state->hasFilters());
     const DebtPaymentListState::Face face = m_state->face();
     m_faces.show(int(face), m_state->error());
-    listpage::clearLayout(m_rows);
+    listpage::clearLayout(m_faces.rows);
     if (face != DebtPaymentListState::Face::rows)
         return;
-    auto *header = new QWidget(m_rows->parentWidget());
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    QLabel *count = debtview::text(m_state->countText(), QStringLiteral("strong"), header);
-    count->setObjectName(QStringLiteral("debtPaymentCount"));
-    QLabel *page = debtview::text(m_state->headerPageText(), QStringLiteral("muted"), header);
-    page->setObjectName(QStringLiteral("debtPaymentPage"));
-    headerRow->addWidget(count, 1);
-    headerRow->addWidget(page);
-    m_rows->addWidget(header);
+    m_faces.rows->addWidget(debtview::countLine(m_state->countText(), QStringLiteral("debtPaymentCount"),
+        m_state->headerPageText(), QStringLiteral("debtPaymentPage"), m_faces.rows->parentWidget()));
     for (const QJsonObject &payment : m_state->payments())
-        m_rows->addWidget(paymentCard(payment));
+        m_faces.rows->addWidget(paymentCard(payment));
     if (m_state->totalPages() > 1)
-        m_rows->addWidget(pagingBar());
-    m_rows->addStretch();
+        m_faces.rows->addWidget(pagingBar());
+    m_faces.rows->addStretch();
 }
 
 QWidget *DebtPaymentListScreen::paymentCard(const QJsonObject &payment)
@@ -227,7 +212,7 @@ QWidget *DebtPaymentListScreen::paymentCard(const QJsonObject &payment)
             if (auto *navigator = core::Navigator::of(this))
                 navigator->push(new DebtPaymentDetailScreen(m_scope, id.toInteger()));
         },
-        m_rows->parentWidget());
+        m_faces.rows->parentWidget());
     card->setObjectName(QStringLiteral("debtPaymentCard"));
     AppTheme::setVariant(card, QStringLiteral("card"));
     auto *column = new QVBoxLayout(card);
@@ -268,9 +253,8 @@ QWidget *DebtPaymentListScreen::paymentCard(const QJsonObject &payment)
 
 QWidget *DebtPaymentListScreen::pagingBar()
 {
-    auto *bar = new QFrame(m_rows->parentWidget());
+    auto *bar = new QFrame(m_faces.rows->parentWidget());
     bar->setObjectName(QStringLiteral("debtPaymentPagingBar"));
-    auto *row = new QHBoxLayout(bar);
     auto *previous = new QToolButton(bar);
     previous->setObjectName(QStringLiteral("debtPaymentPrevious"));
     previous->setIcon(QIcon(CustomIcons::materialIcon(
@@ -281,21 +265,11 @@ QWidget *DebtPaymentListScreen::pagingBar()
         QStringLiteral("chevron_right"), AppTheme::kBarIconSize, QColor(AppTheme::kTextMedium))));
     for (QToolButton *button : { previous, next })
         AppTheme::setVariant(button, QStringLiteral("nav"));
-    previous->setEnabled(m_state->page() >= 2);
-    next->setEnabled(m_state->page() < m_state->totalPages());
-    connect(previous, &QToolButton::clicked, this, [this] {
-        m_state->setPage(m_state->page() - 1);
-        core::runDetached(_loadPayments(), kOwner);
-    });
-    connect(next, &QToolButton::clicked, this, [this] {
-        m_state->setPage(m_state->page() + 1);
-        core::runDetached(_loadPayments(), kOwner);
-    });
-    row->addStretch();
-    row->addWidget(previous);
-    row->addWidget(debtview::text(m_state->barPageText(), QString(), bar));
-    row->addWidget(next);
-    row->addStretch();
+    debtview::layPagingBar(
+        bar, previous, next, m_state->barPageText(), m_state->page(), m_state->totalPages(), this, [this](int step) {
+            m_state->setPage(m_state->page() + step);
+            core::runDetached(_loadPayments(), kOwner);
+        });
     return bar;
 }
 

@@ -8,10 +8,8 @@
 #include <QWidget>
 
 class DebtPaymentListState;
-class PageScaffold;
 class QHBoxLayout;
 class QToolButton;
-class QVBoxLayout;
 
 namespace core {
 class AppScope;
@@ -39,11 +37,9 @@ private:
 
     core::AppScope &m_scope;
     DebtPaymentListState *m_state = nullptr;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_clear = nullptr;
     QToolButton *m_filter = nullptr;
     QWidget *m_chipStrip = nullptr;
     QHBoxLayout *m_chips = nullptr;
     debtview::PageFaces m_faces;
-    QVBoxLayout *m_rows = nullptr;
 };

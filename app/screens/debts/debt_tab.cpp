@@ -68,9 +68,8 @@ DebtTab::DebtTab(DebtTabState::Kind kind, core::AppScope &scope, QWidget *parent
     m_faces = debtview::pageFaces(this, QStringLiteral("debtList"), QString(),
         all ? QStringLiteral("receipt_long") : QStringLiteral("check_circle"));
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { core::runDetached(_loadDebts(), kOwner); });
-    m_rows = m_faces.rows;
-    m_rows->setContentsMargins(AppTheme::kPageMargin, AppTheme::kGap, AppTheme::kPageMargin, AppTheme::kGap);
-    m_rows->setSpacing(AppTheme::kGap);
+    m_faces.rows->setContentsMargins(AppTheme::kPageMargin, AppTheme::kGap, AppTheme::kPageMargin, AppTheme::kGap);
+    m_faces.rows->setSpacing(AppTheme::kGap);
     column->addWidget(m_faces.stack, 1);
 
     connect(m_state, &DebtTabState::changed, this, &DebtTab::rebuild);
@@ -148,17 +147,11 @@ void DebtTab::rebuildFilterBar()
     const QList<std::pair<DebtTabState::Chip, QString>> chips = m_state->chips();
     if (chips.isEmpty())
         m_chips->addWidget(debtview::text(QStringLiteral("กรองข้อมูล"), QStringLiteral("muted"), m_top));
-    for (const auto &[chip, text] : chips) {
-        auto *button = new QPushButton(text + QStringLiteral("  ✕"), m_top);
-        button->setObjectName(QStringLiteral("debtFilterChip"));
-        AppTheme::setVariant(button, QStringLiteral("neutral"));
-        const DebtTabState::Chip which = chip;
-        connect(button, &QPushButton::clicked, this, [this, which] {
+    debtview::addFilterChips<DebtTabState::Chip>(
+        m_chips, chips, QStringLiteral("debtFilterChip"), m_top, this, [this](DebtTabState::Chip which) {
             m_state->clearFilter(which);
             core::runDetached(_loadDebts(), kOwner);
         });
-        m_chips->addWidget(button);
-    }
     m_chips->addStretch();
     m_clearButton->setVisible(!m_state->filters().isEmpty());
 }
@@ -183,32 +176,24 @@ void DebtTab::rebuild()
     const DebtTabState::Face face = m_state->face();
     m_faces.show(int(face), m_state->error());
     m_faces.emptyText->setText(m_state->emptyText());
-    listpage::clearLayout(m_rows);
+    listpage::clearLayout(m_faces.rows);
     if (face != DebtTabState::Face::rows)
         return;
-    QWidget *content = m_rows->parentWidget();
+    QWidget *content = m_faces.rows->parentWidget();
     if (m_state->kind() == DebtTabState::Kind::all && m_state->selectableCount() > 0)
-        m_rows->addWidget(selectionBar());
-    auto *countLine = new QWidget(content);
-    auto *countRow = new QHBoxLayout(countLine);
-    countRow->setContentsMargins(0, 0, 0, 0);
-    QLabel *count = debtview::text(m_state->countText(), QStringLiteral("strong"), countLine);
-    count->setObjectName(QStringLiteral("debtCountLine"));
-    QLabel *page = debtview::text(m_state->pageText(), QStringLiteral("muted"), countLine);
-    page->setObjectName(QStringLiteral("debtPageLine"));
-    countRow->addWidget(count, 1);
-    countRow->addWidget(page);
-    m_rows->addWidget(countLine);
+        m_faces.rows->addWidget(selectionBar());
+    m_faces.rows->addWidget(debtview::countLine(m_state->countText(), QStringLiteral("debtCountLine"),
+        m_state->pageText(), QStringLiteral("debtPageLine"), content));
     for (const Sale &sale : m_state->debts())
-        m_rows->addWidget(cardOf(sale));
+        m_faces.rows->addWidget(cardOf(sale));
     if (m_state->totalPages() > 1)
-        m_rows->addWidget(pagingBar());
-    m_rows->addStretch();
+        m_faces.rows->addWidget(pagingBar());
+    m_faces.rows->addStretch();
 }
 
 QWidget *DebtTab::selectionBar()
 {
-    auto *bar = new QFrame(m_rows->parentWidget());
+    auto *bar = new QFrame(m_faces.rows->parentWidget());
     bar->setObjectName(QStringLiteral("debtSelectionBar"));
     AppTheme::setVariant(bar, QStringLiteral("panel"), QStringLiteral("neutral"));
     auto *row = new QHBoxLayout(bar);
@@ -240,7 +225,7 @@ QWidget *DebtTab::cardOf(const Sale &sale)
             if (id)
                 _openDetail(*id);
         },
-        m_rows->parentWidget());
+        m_faces.rows->parentWidget());
     card->setObjectName(QStringLiteral("debtCard"));
     const bool all = m_state->kind() == DebtTabState::Kind::all;
     const bool selected = id && m_state->isSelected(*id);
@@ -314,28 +299,17 @@ QWidget *DebtTab::cardOf(const Sale &sale)
 
 QWidget *DebtTab::pagingBar()
 {
-    auto *bar = new QWidget(m_rows->parentWidget());
+    auto *bar = new QWidget(m_faces.rows->parentWidget());
     bar->setObjectName(QStringLiteral("debtPagingBar"));
-    auto *row = new QHBoxLayout(bar);
     auto *previous = iconButton(QStringLiteral("chevron_left"), QString(), QStringLiteral("debtPreviousPage"), bar);
     auto *next = iconButton(QStringLiteral("chevron_right"), QString(), QStringLiteral("debtNextPage"), bar);
-    previous->setEnabled(m_state->page() >= 2);
-    next->setEnabled(m_state->page() < m_state->totalPages());
-    connect(previous, &QToolButton::clicked, this, [this] {
-        m_state->setPage(m_state->page() - 1);
-        core::runDetached(_loadDebts(), kOwner);
-    });
-    connect(next, &QToolButton::clicked, this, [this] {
-        m_state->setPage(m_state->page() + 1);
-        core::runDetached(_loadDebts(), kOwner);
-    });
-    row->addStretch();
-    row->addWidget(previous);
-    row->addWidget(debtview::text(QStringLiteral("หน้า ") + QString::number(m_state->page()) + QStringLiteral(" จาก ")
+    debtview::layPagingBar(bar, previous, next,
+        QStringLiteral("หน้า ") + QString::number(m_state->page()) + QStringLiteral(" จาก ")
             + QString::number(m_state->totalPages()),
-        QString(), bar));
-    row->addWidget(next);
-    row->addStretch();
+        m_state->page(), m_state->totalPages(), this, [this](int step) {
+            m_state->setPage(m_state->page() + step);
+            core::runDetached(_loadDebts(), kOwner);
+        });
     return bar;
 }
 

@@ -63,5 +63,4 @@ private:
     QLineEdit *m_days = nullptr;
     QPushButton *m_daysButton = nullptr;
     debtview::PageFaces m_faces;
-    QVBoxLayout *m_rows = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -286,4 +287,42 @@ QCoro::Task<void> debtview::savePdf(QWidget *page, QCoro::Task<QByteArray> makin
         else if (!error.isEmpty())
             snack(alive, words.failed + error, Snack::error, 3000);
     });
+}
+
+QWidget *debtview::countLine(const QString &countText, const QString &countName, const QString &pageText,
+    const QString &pageName, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    QLabel *count = text(countText, QStringLiteral("strong"), line);
+    count->setObjectName(countName);
+    QLabel *page = text(pageText, QStringLiteral("muted"), line);
+    page->setObjectName(pageName);
+    row->addWidget(count, 1);
+    row->addWidget(page);
+    return line;
+}
+
+void debtview::layPagingBar(QWidget *bar, QToolButton *previous, QToolButton *next, const QString &pageText, int page,
+    int totalPages, QObject *context, std::function<void(int)> step)
+{
+    auto *row = new QHBoxLayout(bar);
+    previous->setEnabled(page >= 2);
+    next->setEnabled(page < totalPages);
+    QObject::connect(previous, &QToolButton::clicked, context, [step] { step(-1); });
+    QObject::connect(next, &QToolButton::clicked, context, [step] { step(1); });
+    row->addStretch();
+    row->addWidget(previous);
+    row->addWidget(text(pageText, QString(), bar));
+    row->addWidget(next);
+    row->addStretch();
+}
+
+QPushButton *debtview::filterChip(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text + QStringLiteral("  ✕"), parent);
+    button->setObjectName(name);
+    AppTheme::setVariant(button, QStringLiteral("neutral"));
+    return button;
 }

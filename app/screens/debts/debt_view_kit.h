@@ -7,14 +7,20 @@
 #include <QByteArray>
 #include <QColor>
 #include <QCoroTask>
+#include <QHBoxLayout>
+#include <QList>
+#include <QPushButton>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QFrame;
+class QObject;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -75,5 +81,32 @@ struct PageFaces
     void show(int face, const std::optional<QString> &error) const;
 };
 PageFaces pageFaces(QWidget *parent, const QString &name, const QString &emptyText, const QString &emptyIcon);
+
+// A list's count line: the count in bold taking the free width (named `countName`), then the page
+// in grey (named `pageName`).
+QWidget *countLine(const QString &countText, const QString &countName, const QString &pageText, const QString &pageName,
+    QWidget *parent);
+
+// Lays out a list's paging bar on `bar`: `previous`, the page text and `next` centred, each
+// button enabled while there is a page that way from `page`; a button runs `step` (in `context`)
+// with -1 or +1.
+void layPagingBar(QWidget *bar, QToolButton *previous, QToolButton *next, const QString &pageText, int page,
+    int totalPages, QObject *context, std::function<void(int)> step);
+
+// A filter's chip: its text and a cross, named `name`.
+QPushButton *filterChip(const QString &text, const QString &name, QWidget *parent);
+// Adds to `row` a chip for each of `chips` (children of `parent`); a chip's click runs `clear`
+// (in `context`) with its filter.
+template <typename Chip>
+void addFilterChips(QHBoxLayout *row, const QList<std::pair<Chip, QString>> &chips, const QString &name,
+    QWidget *parent, QObject *context, std::function<void(Chip)> clear)
+{
+    for (const auto &[chip, text] : chips) {
+        QPushButton *button = filterChip(text, name, parent);
+        const Chip which = chip;
+        QObject::connect(button, &QPushButton::clicked, context, [clear, which] { clear(which); });
+        row->addWidget(button);
+    }
+}
 
 } // namespace debtview

@@ -30,12 +30,13 @@ POSTerminalFormScreen::POSTerminalFormScreen(
     const bool editing = m_state->isEditing();
     const TerminalFormState::Values start = m_state->initialValues();
     m_chosen = start.stockLocationId;
-    m_scaffold = PageScaffold::fill(this, editing ? QStringLiteral("แก้ไขจุดขาย") : QStringLiteral("เพิ่มจุดขายใหม่"));
-    m_savingSpinner = new BusyIndicator(QColor(AppTheme::kOnPrimary), 20, m_scaffold);
+    PageScaffold *scaffold
+        = PageScaffold::fill(this, editing ? QStringLiteral("แก้ไขจุดขาย") : QStringLiteral("เพิ่มจุดขายใหม่"));
+    m_savingSpinner = new BusyIndicator(QColor(AppTheme::kOnPrimary), 20, scaffold);
     m_savingSpinner->setObjectName(QStringLiteral("terminalSavingSpinner"));
-    m_scaffold->addActionWidget(m_savingSpinner);
+    scaffold->addActionWidget(m_savingSpinner);
 
-    const PageScaffold::Column form = m_scaffold->addScrollingColumn(1);
+    const PageScaffold::Column form = scaffold->addScrollingColumn(1);
     QWidget *page = form.content;
     QVBoxLayout *column = form.layout;
 

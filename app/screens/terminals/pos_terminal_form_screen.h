@@ -10,7 +10,6 @@
 #include <optional>
 
 class FormField;
-class PageScaffold;
 class QLabel;
 class QPushButton;
 class StockLocationProvider;
@@ -53,7 +52,6 @@ private:
     StockLocationProvider &m_locations;
     TerminalFormState *m_state = nullptr;
     std::optional<qint64> m_chosen;
-    PageScaffold *m_scaffold = nullptr;
     BusyIndicator *m_savingSpinner = nullptr;
     FormField *m_name = nullptr;
     FormField *m_description = nullptr;

@@ -9,7 +9,6 @@
 #include "screens/products/product_screen_kit.h"
 #include "screens/terminals/pos_terminal_form_screen.h"
 #include "theme/app_theme.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
@@ -61,13 +60,13 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
     , m_state(new TerminalListState(scope.get<POSTerminalProvider>(), this))
 {
     setObjectName(QStringLiteral("POSTerminalListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการจุดขาย"));
-    listpage::addMenus(m_scaffold, this);
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการจุดขาย"));
+    listpage::addMenus(scaffold, this);
 
-    QVBoxLayout *body = m_scaffold->bodyLayout();
-    auto *label = detailkit::line(QStringLiteral("ค้นหาจุดขาย"), QStringLiteral("fieldLabel"), m_scaffold->body());
+    QVBoxLayout *body = scaffold->bodyLayout();
+    auto *label = detailkit::line(QStringLiteral("ค้นหาจุดขาย"), QStringLiteral("fieldLabel"), scaffold->body());
     body->addWidget(label);
-    m_searchField = new QLineEdit(m_scaffold->body());
+    m_searchField = new QLineEdit(scaffold->body());
     m_searchField->setObjectName(QStringLiteral("terminalSearchField"));
     m_searchField->addAction(
         QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
@@ -79,7 +78,7 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
     });
     body->addWidget(m_searchField);
 
-    m_errorBox = detailkit::line(QString(), QStringLiteral("panel"), m_scaffold->body());
+    m_errorBox = detailkit::line(QString(), QStringLiteral("panel"), scaffold->body());
     AppTheme::setVariant(m_errorBox, QStringLiteral("panel"), QStringLiteral("error"));
     m_errorBox->setObjectName(QStringLiteral("terminalListError"));
     m_errorBox->setWordWrap(true);
@@ -87,11 +86,8 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
         AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium, AppTheme::kGapMedium);
     body->addWidget(m_errorBox);
 
-    m_content = new QStackedWidget(m_scaffold->body());
-    auto *loading = new QWidget(m_content);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, loading), 0, Qt::AlignCenter);
-    m_content->addWidget(loading);
+    m_content = new QStackedWidget(scaffold->body());
+    listpage::addSpinnerPage(m_content);
     m_content->addWidget(productkit::emptyPage(QStringLiteral("point_of_sale"), QStringLiteral("ไม่พบจุดขาย"),
         QStringLiteral("เพิ่มจุดขายใหม่โดยกดปุ่ม + ด้านล่าง"), QStringLiteral("terminalListEmpty"), m_content));
     m_rows = listpage::makeRowsArea(m_content);
@@ -100,15 +96,14 @@ POSTerminalListScreen::POSTerminalListScreen(core::AppScope &scope, QWidget *par
 
     PaginationControls::Options paging;
     paging.showLabels = true;
-    m_paging = new PaginationControls(paging, m_scaffold->body());
+    m_paging = new PaginationControls(paging, scaffold->body());
     m_paging->setObjectName(QStringLiteral("terminalPaging"));
     listpage::followPaging(m_paging, m_state->list(), this, [this] { run(loadTerminals()); });
     body->addWidget(m_paging);
 
-    m_addButton = listpage::makeAddButton(
-        this, QStringLiteral("add"), QStringLiteral("เพิ่มจุดขายใหม่"), QStringLiteral("terminalAddButton"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
-    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_content);
+    m_add = listpage::makeFloatingAdd(
+        this, m_content, QStringLiteral("add"), QStringLiteral("เพิ่มจุดขายใหม่"), QStringLiteral("terminalAddButton"));
+    connect(m_add.button, &QPushButton::clicked, this, [this] { run(openForm(std::nullopt)); });
 
     refresh();
     run(loadTerminals());
@@ -124,7 +119,7 @@ void POSTerminalListScreen::run(QCoro::Task<void> task)
 void POSTerminalListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_addAnchor->place();
+    m_add.anchor->place();
 }
 
 QCoro::Task<void> POSTerminalListScreen::loadTerminals()
@@ -157,7 +152,7 @@ void POSTerminalListScreen::refresh()
     // The summary counts the server's total, not what the search kept.
     m_paging->setVisible(!list.isLoading() && !shown.isEmpty());
     m_paging->setValues(list.page(), list.totalPages(), list.totalRecords(), list.perPage());
-    m_addAnchor->place();
+    m_add.anchor->place();
 }
 
 QWidget *POSTerminalListScreen::buildCard(const POSTerminal &terminal, QWidget *parent)
@@ -189,9 +184,9 @@ QWidget *POSTerminalListScreen::buildCard(const POSTerminal &terminal, QWidget *
 
 QCoro::Task<void> POSTerminalListScreen::openForm(std::optional<POSTerminal> terminal)
 {
-    const std::optional<QVariant> saved
-        = co_await core::openPage(this, new POSTerminalFormScreen(m_scope, std::move(terminal)));
-    if (saved && saved->toBool())
+    const bool changed
+        = co_await listpage::openForChange(this, new POSTerminalFormScreen(m_scope, std::move(terminal)));
+    if (changed)
         co_await loadTerminals();
 }
 

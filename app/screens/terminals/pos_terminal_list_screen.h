@@ -8,8 +8,6 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class FloatingButtonAnchor;
-class PageScaffold;
 class PaginationControls;
 class QLabel;
 class QLineEdit;
@@ -34,7 +32,7 @@ public:
     QLineEdit *searchField() const { return m_searchField; }
     QLabel *errorBox() const { return m_errorBox; }
     PaginationControls *paging() const { return m_paging; }
-    QPushButton *addButton() const { return m_addButton; }
+    QPushButton *addButton() const { return m_add.button; }
 
     QCoro::Task<void> loadTerminals();
     QCoro::Task<void> openForm(std::optional<POSTerminal> terminal);
@@ -50,12 +48,10 @@ private:
 
     core::AppScope &m_scope;
     TerminalListState *m_state = nullptr;
-    PageScaffold *m_scaffold = nullptr;
     QLineEdit *m_searchField = nullptr;
     QLabel *m_errorBox = nullptr;
     QStackedWidget *m_content = nullptr;
     listpage::RowsArea m_rows;
     PaginationControls *m_paging = nullptr;
-    QPushButton *m_addButton = nullptr;
-    FloatingButtonAnchor *m_addAnchor = nullptr;
+    listpage::FloatingAdd m_add;
 };

@@ -30,10 +30,10 @@ FormField::Rule requiredWorkerField(QString message)
 
 WorkerDialog::WorkerDialog(std::optional<Worker> worker, QWidget *parent)
     : core::AnswerDialog(parent)
-    , m_editing(worker.has_value())
 {
-    setObjectName(m_editing ? QStringLiteral("workerEditDialog") : QStringLiteral("workerAddDialog"));
-    const QString title = m_editing ? QStringLiteral("แก้ไข Worker") : QStringLiteral("เพิ่ม Worker");
+    const bool editing = worker.has_value();
+    setObjectName(editing ? QStringLiteral("workerEditDialog") : QStringLiteral("workerAddDialog"));
+    const QString title = editing ? QStringLiteral("แก้ไข Worker") : QStringLiteral("เพิ่ม Worker");
     setWindowTitle(title);
     setMinimumWidth(420);
     auto *layout = new QVBoxLayout(this);

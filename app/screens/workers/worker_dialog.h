@@ -40,7 +40,6 @@ private:
     void save();
     void showActive();
 
-    bool m_editing = false;
     FormField *m_name = nullptr;
     FormField *m_phone = nullptr;
     ToggleSwitch *m_active = nullptr;

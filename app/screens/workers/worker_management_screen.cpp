@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -41,21 +40,8 @@ constexpr int kLoadMoreDistance = 200;
 
 QPixmap workerAvatar(const QString &name, bool active)
 {
-    QPixmap picture(kWorkerAvatar, kWorkerAvatar);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(active ? AppTheme::kAccentGreen : AppTheme::kTextHint));
-    painter.drawEllipse(0, 0, kWorkerAvatar, kWorkerAvatar);
-    QFont font = painter.font();
-    font.setPixelSize(kWorkerAvatar * 2 / 5);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(AppTheme::kOnPrimary));
-    painter.drawText(QRect(0, 0, kWorkerAvatar, kWorkerAvatar), Qt::AlignCenter,
-        name.isEmpty() ? QStringLiteral("W") : name.left(1).toUpper());
-    return picture;
+    return listpage::letterBadge(name.isEmpty() ? QStringLiteral("W") : name.left(1).toUpper(), kWorkerAvatar,
+        active ? AppTheme::kAccentGreen : AppTheme::kTextHint);
 }
 
 QString workerFilterIcon(const std::optional<bool> &filter)
@@ -69,15 +55,14 @@ QString workerFilterIcon(const std::optional<bool> &filter)
 
 WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *parent)
     : QWidget(parent)
-    , m_scope(scope)
     , m_provider(scope.get<WorkerProvider>())
     , m_auth(scope.get<AuthProvider>())
 {
     setObjectName(QStringLiteral("WorkerManagementScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการผู้ปฏิบัติงาน"));
-    listpage::addMenus(m_scaffold, this);
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการผู้ปฏิบัติงาน"));
+    listpage::addMenus(scaffold, this);
 
-    m_filterButton = m_scaffold->addAction(workerFilterIcon(m_statusFilter), QStringLiteral("กรองสถานะ"));
+    m_filterButton = scaffold->addAction(workerFilterIcon(m_statusFilter), QStringLiteral("กรองสถานะ"));
     m_filterButton->setObjectName(QStringLiteral("workerFilterButton"));
     m_filterButton->setPopupMode(QToolButton::InstantPopup);
     auto *filterMenu = new QMenu(m_filterButton);
@@ -96,12 +81,12 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
         connect(action, &QAction::triggered, this, [this, value] { chooseFilter(value); });
     }
     m_filterButton->setMenu(filterMenu);
-    m_refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    m_refreshButton = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     m_refreshButton->setObjectName(QStringLiteral("workerRefreshButton"));
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(m_provider.refresh()); });
 
-    QVBoxLayout *body = m_scaffold->bodyLayout();
-    m_searchField = new QLineEdit(m_scaffold->body());
+    QVBoxLayout *body = scaffold->bodyLayout();
+    m_searchField = new QLineEdit(scaffold->body());
     m_searchField->setObjectName(QStringLiteral("workerSearchField"));
     m_searchField->setPlaceholderText(QStringLiteral("ค้นหาชื่อหรือเบอร์โทร..."));
     m_searchField->setClearButtonEnabled(false);
@@ -135,19 +120,18 @@ WorkerManagementScreen::WorkerManagementScreen(core::AppScope &scope, QWidget *p
     connect(m_emptyAdd, &QPushButton::clicked, this, [this] { run(openAddDialog()); });
     emptyColumn->addWidget(m_emptyAdd, 0, Qt::AlignCenter);
     emptyColumn->addStretch(1);
-    m_rows = listpage::makeRowsArea(m_scaffold->body());
+    m_rows = listpage::makeRowsArea(scaffold->body());
     m_rows.scroll->setObjectName(QStringLiteral("workerScroll"));
     connect(
         m_rows.scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &WorkerManagementScreen::loadMoreNearEnd);
-    m_faces = listpage::makeStateFaces(m_scaffold->body(), m_rows.scroll,
+    m_faces = listpage::makeStateFaces(scaffold->body(), m_rows.scroll,
         { QStringLiteral("workerList"), {}, QStringLiteral("ลองอีกครั้ง"), {}, {} }, empty);
     connect(m_faces.retry, &QPushButton::clicked, this, [this] { run(m_provider.refresh()); });
     body->addWidget(m_faces.stack, 1);
 
-    m_addButton = listpage::makeAddButton(
-        this, QStringLiteral("add"), QStringLiteral("เพิ่ม Worker"), QStringLiteral("workerAddButton"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { run(openAddDialog()); });
-    m_addAnchor = FloatingButtonAnchor::attach(m_addButton, m_faces.stack);
+    m_add = listpage::makeFloatingAdd(
+        this, m_faces.stack, QStringLiteral("add"), QStringLiteral("เพิ่ม Worker"), QStringLiteral("workerAddButton"));
+    connect(m_add.button, &QPushButton::clicked, this, [this] { run(openAddDialog()); });
 
     connect(&m_provider, &WorkerProvider::changed, this, &WorkerManagementScreen::refresh);
     connect(&m_auth, &AuthProvider::changed, this, &WorkerManagementScreen::refresh);
@@ -165,7 +149,7 @@ void WorkerManagementScreen::run(QCoro::Task<void> task)
 void WorkerManagementScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_addAnchor->place();
+    m_add.anchor->place();
 }
 
 bool WorkerManagementScreen::canManage() const
@@ -209,7 +193,7 @@ void WorkerManagementScreen::loadMoreNearEnd()
 void WorkerManagementScreen::refresh()
 {
     const bool manage = canManage();
-    m_addButton->setVisible(manage);
+    m_add.button->setVisible(manage);
     m_emptyAdd->setVisible(manage);
     listpage::clearLayout(m_rows.layout);
     switch (face()) {
@@ -234,7 +218,7 @@ void WorkerManagementScreen::refresh()
         m_faces.show(false, std::nullopt, false);
         break;
     }
-    m_addAnchor->place();
+    m_add.anchor->place();
 }
 
 QWidget *WorkerManagementScreen::buildCard(const Worker &worker, QWidget *parent)

@@ -11,8 +11,6 @@
 #include <optional>
 
 class AuthProvider;
-class FloatingButtonAnchor;
-class PageScaffold;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -41,7 +39,7 @@ public:
     QLineEdit *searchField() const { return m_searchField; }
     QToolButton *filterButton() const { return m_filterButton; }
     QToolButton *refreshButton() const { return m_refreshButton; }
-    QPushButton *addButton() const { return m_addButton; }
+    QPushButton *addButton() const { return m_add.button; }
     QScrollArea *scrollArea() const { return m_rows.scroll; }
 
     void chooseFilter(std::optional<bool> filter);
@@ -60,18 +58,15 @@ private:
     void loadMoreNearEnd();
     QWidget *buildCard(const Worker &worker, QWidget *parent);
 
-    core::AppScope &m_scope;
     WorkerProvider &m_provider;
     AuthProvider &m_auth;
     std::optional<bool> m_statusFilter;
 
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_filterButton = nullptr;
     QToolButton *m_refreshButton = nullptr;
     QLineEdit *m_searchField = nullptr;
     listpage::StateFaces m_faces;
     QPushButton *m_emptyAdd = nullptr;
     listpage::RowsArea m_rows;
-    QPushButton *m_addButton = nullptr;
-    FloatingButtonAnchor *m_addAnchor = nullptr;
+    listpage::FloatingAdd m_add;
 };
