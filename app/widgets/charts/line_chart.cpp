@@ -3,11 +3,9 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +21,8 @@ constexpr double kDotRadius = 4;
 } // namespace
 
 LineChart::LineChart(QWidget *parent)
-    : QWidget(parent)
+    : ChartTipWidget(parent)
 {
-    setMouseTracking(true);
-    setMinimumHeight(120);
 }
 
 void LineChart::setData(QStringList positions, QList<Line> lines, double axisMax, double gridStep)
@@ -138,20 +134,4 @@ void LineChart::paintEvent(QPaintEvent *)
         for (const Point &point : line.points)
             painter.drawEllipse(pointAt(point.position, point.value), kDotRadius, kDotRadius);
     }
-}
-
-void LineChart::mouseMoveEvent(QMouseEvent *event)
-{
-    const QString tip = tipAt(event->position().toPoint());
-    if (tip.isEmpty())
-        QToolTip::hideText();
-    else
-        QToolTip::showText(event->globalPosition().toPoint(), tip, this);
-    QWidget::mouseMoveEvent(event);
-}
-
-void LineChart::leaveEvent(QEvent *event)
-{
-    QToolTip::hideText();
-    QWidget::leaveEvent(event);
 }
