@@ -17,7 +17,7 @@
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
-#include "widgets/full_screen_menu_overlay.h"
+#include "widgets/full_menu_button.h"
 #include "widgets/page_scaffold.h"
 
 #include <QFrame>
@@ -124,14 +124,9 @@ WeightBarcodePrintScreen::WeightBarcodePrintScreen(core::AppScope &scope, QWidge
           scope.get<SettingsProvider>(), scope.get<LabelPrinterProvider>(), this))
 {
     setObjectName(kOwner);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold
-        = new PageScaffold(QStringLiteral("พิมพ์บาร์โค้ดสินค้าชั่งน้ำหนัก"), PageScaffold::Options { false, false }, this);
-    outer->addWidget(scaffold);
-    QToolButton *menu = scaffold->addLeadingAction(QStringLiteral("apps"), QStringLiteral("เมนูทั้งหมด"), 100);
-    menu->setObjectName(QStringLiteral("weightMenuButton"));
-    connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
+    PageScaffold *scaffold
+        = PageScaffold::fill(this, QStringLiteral("พิมพ์บาร์โค้ดสินค้าชั่งน้ำหนัก"), PageScaffold::Options { false, false });
+    fullmenu::addLeadingMenuButton(scaffold, this, QStringLiteral("weightMenuButton"), 100);
 
     auto *body = new QWidget(scaffold->body());
     auto *row = new QHBoxLayout(body);
@@ -141,7 +136,7 @@ WeightBarcodePrintScreen::WeightBarcodePrintScreen(core::AppScope &scope, QWidge
     row->addWidget(rule(body, true));
     row->addWidget(_buildRightPanel(body), 60);
     scaffold->bodyLayout()->addWidget(body, 1);
-    m_drawer = new AppDrawer(this);
+    new AppDrawer(this);
 
     connect(m_state, &core::ChangeNotifier::changed, this, &WeightBarcodePrintScreen::redraw);
     connect(m_state, &WeightLabelState::message, this, [this](const QString &text, bool success) {
