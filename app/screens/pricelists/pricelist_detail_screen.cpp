@@ -239,13 +239,10 @@ QCoro::Task<void> PricelistDetailScreen::toggleStatus()
 QCoro::Task<void> PricelistDetailScreen::deletePricelist()
 {
     const QPointer<PricelistDetailScreen> alive(this);
-    if (!m_state.pricelist().isDefault) {
-        const productkit::Question question
-            = productkit::confirmDelete(QStringLiteral("pricelistDeleteQuestion"), m_state.deleteQuestion());
-        const bool confirmed = co_await productkit::ask(this, question);
-        if (!alive || !confirmed)
-            co_return;
-    }
+    const bool confirmed
+        = co_await pricelistlook::mayDelete(this, m_state.pricelist().isDefault, m_state.deleteQuestion());
+    if (!alive || !confirmed)
+        co_return;
     const PricelistDetailState::Outcome outcome = co_await m_state.deletePricelist();
     if (!alive)
         co_return;
