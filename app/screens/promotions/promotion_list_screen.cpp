@@ -249,18 +249,20 @@ QCoro::Task<void> PromotionListScreen::togglePromotionStatus(qint64 id, QString 
     productkit::Question question = promotionListQuestion(
         QStringLiteral("promotionToggleQuestion"), promolist::toggleQuestion(name, enabled), QStringLiteral("confirm"));
     question.confirmVariant = QString();
-    co_await confirmThenChange(
-        std::move(question), [this, id] { return m_provider.togglePromotionStatus(id); },
-        [this, enabled](bool ok) { return promolist::toggleOutcome(ok, m_provider.error(), enabled); });
+    const std::function<QCoro::Task<bool>()> change = [this, id] { return m_provider.togglePromotionStatus(id); };
+    const std::function<QString(bool)> outcome
+        = [this, enabled](bool ok) { return promolist::toggleOutcome(ok, m_provider.error(), enabled); };
+    co_await confirmThenChange(std::move(question), change, outcome);
 }
 
 QCoro::Task<void> PromotionListScreen::deletePromotion(qint64 id, QString name)
 {
-    co_await confirmThenChange(
-        promotionListQuestion(
-            QStringLiteral("promotionDeleteQuestion"), promolist::deleteQuestion(name), QStringLiteral("delete")),
-        [this, id] { return m_provider.deletePromotion(id); },
-        [this](bool ok) { return promolist::deleteOutcome(ok, m_provider.error()); });
+    productkit::Question question = promotionListQuestion(
+        QStringLiteral("promotionDeleteQuestion"), promolist::deleteQuestion(name), QStringLiteral("delete"));
+    const std::function<QCoro::Task<bool>()> change = [this, id] { return m_provider.deletePromotion(id); };
+    const std::function<QString(bool)> outcome
+        = [this](bool ok) { return promolist::deleteOutcome(ok, m_provider.error()); };
+    co_await confirmThenChange(std::move(question), change, outcome);
 }
 
 QCoro::Task<void> PromotionListScreen::confirmThenChange(
