@@ -18,6 +18,7 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/full_menu_button.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QFrame>
@@ -155,10 +156,7 @@ QWidget *WeightBarcodePrintScreen::_buildProductList(QWidget *parent)
 {
     m_listStack = new QStackedWidget(parent);
     m_listStack->setObjectName(QStringLiteral("weightProductList"));
-    auto *spinnerPage = new QWidget(m_listStack);
-    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
-    spinnerLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, spinnerPage), 0, Qt::AlignCenter);
-    m_listStack->addWidget(spinnerPage);
+    listpage::addSpinnerPage(m_listStack);
 
     QLabel *empty = detailkit::line(QStringLiteral("ไม่มีสินค้าที่เปิดใช้งานการชั่งน้ำหนัก"), QStringLiteral("hint"), m_listStack);
     empty->setObjectName(QStringLiteral("weightNoProducts"));
