@@ -7,7 +7,7 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "wait_for.h"
-#include "widgets/charts/chart_tip_widget.h"
+#include "widgets/charts/painted_chart.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -107,7 +107,7 @@ QCoro::Task<void> awaitDialog(
 }
 
 // A chart with a tip over its left half only.
-class LeftHalfTipChart final : public ChartTipWidget
+class LeftHalfTipChart final : public PaintedChart
 {
 public:
     QString tipAt(const QPoint &place) const override { return place.x() < width() / 2 ? u"left half"_s : QString(); }

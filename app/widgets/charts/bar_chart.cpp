@@ -18,7 +18,7 @@ constexpr int kRightRoom = 8;
 } // namespace
 
 BarChart::BarChart(QWidget *parent)
-    : ChartTipWidget(parent)
+    : PaintedChart(parent)
 {
 }
 
@@ -132,11 +132,8 @@ QString BarChart::tipAt(const QPoint &point) const
 void BarChart::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    preparePainter(painter);
     const QRectF plot = plotArea();
-    QFont small = font();
-    small.setPixelSize(AppTheme::kSmallPx - 2);
-    painter.setFont(small);
 
     // Grid lines and left labels.
     const int steps = int(std::round((m_max - m_min) / m_step));

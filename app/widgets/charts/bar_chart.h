@@ -4,7 +4,7 @@
 // labels, a label under each group, and a tooltip on the bar under the pointer. Only the groups
 // inside the painted area are drawn, so a chart of thousands of groups in a scrolling strip stays
 // quick. Shared by the dashboard and the report screens.
-#include "widgets/charts/chart_tip_widget.h"
+#include "widgets/charts/painted_chart.h"
 
 #include <QColor>
 #include <QList>
@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-class BarChart final : public ChartTipWidget
+class BarChart final : public PaintedChart
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BarChart)

@@ -21,7 +21,7 @@ constexpr double kDotRadius = 4;
 } // namespace
 
 LineChart::LineChart(QWidget *parent)
-    : ChartTipWidget(parent)
+    : PaintedChart(parent)
 {
 }
 
@@ -91,11 +91,8 @@ QString LineChart::tipAt(const QPoint &place) const
 void LineChart::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    preparePainter(painter);
     const QRectF plot = plotArea();
-    QFont small = font();
-    small.setPixelSize(AppTheme::kSmallPx - 2);
-    painter.setFont(small);
 
     const int steps = int(std::round(m_max / m_step));
     for (int i = 0; i <= steps && i <= 1000; ++i) {

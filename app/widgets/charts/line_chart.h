@@ -3,7 +3,7 @@
 // point a dot, a value axis from 0 with grid lines and labels, a label under each position, and
 // a tooltip listing the series' points at the position under the pointer. Used by the terminal
 // sales report.
-#include "widgets/charts/chart_tip_widget.h"
+#include "widgets/charts/painted_chart.h"
 
 #include <QColor>
 #include <QList>
@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class LineChart final : public ChartTipWidget
+class LineChart final : public PaintedChart
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LineChart)
