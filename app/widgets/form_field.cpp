@@ -30,10 +30,10 @@ FormField::FormField(Kind kind, const QString &label, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::kGapSmall);
 
-    m_label = new QLabel(label, this);
-    m_label->setObjectName(QStringLiteral("formFieldLabel"));
-    AppTheme::setVariant(m_label, QStringLiteral("fieldLabel"));
-    column->addWidget(m_label);
+    auto *caption = new QLabel(label, this);
+    caption->setObjectName(QStringLiteral("formFieldLabel"));
+    AppTheme::setVariant(caption, QStringLiteral("fieldLabel"));
+    column->addWidget(caption);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(AppTheme::kGap);
@@ -45,7 +45,7 @@ FormField::FormField(Kind kind, const QString &label, QWidget *parent)
     if (kind == Kind::Choice) {
         m_comboBox = new QComboBox(this);
         m_comboBox->setObjectName(QStringLiteral("formFieldChoice"));
-        m_label->setBuddy(m_comboBox);
+        caption->setBuddy(m_comboBox);
         row->addWidget(m_comboBox, 1);
         connect(m_comboBox, &QComboBox::activated, this, &FormField::onUserEdit);
         m_progress = new QProgressBar(this);
@@ -62,7 +62,7 @@ FormField::FormField(Kind kind, const QString &label, QWidget *parent)
         row->addWidget(m_prefix);
         m_lineEdit = new QLineEdit(this);
         m_lineEdit->setObjectName(QStringLiteral("formFieldEdit"));
-        m_label->setBuddy(m_lineEdit);
+        caption->setBuddy(m_lineEdit);
         row->addWidget(m_lineEdit, 1);
         m_suffix = new QLabel(this);
         m_suffix->setObjectName(QStringLiteral("formFieldSuffix"));

@@ -67,7 +67,6 @@ private:
     void toggleVisibility();
 
     Kind m_kind;
-    QLabel *m_label = nullptr;
     QLabel *m_icon = nullptr;
     QLineEdit *m_lineEdit = nullptr;
     QComboBox *m_comboBox = nullptr;

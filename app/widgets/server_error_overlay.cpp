@@ -43,22 +43,24 @@ QFrame *makeCard(const QString &objectName)
     return card;
 }
 
+// A centred label in the theme's `variant` that wraps.
+QLabel *serverErrorLine(const QString &text, const QString &variant)
+{
+    auto *label = new QLabel(text);
+    AppTheme::setVariant(label, variant);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
 QLabel *makeTitle(const QString &text)
 {
-    auto *title = new QLabel(text);
-    AppTheme::setVariant(title, QStringLiteral("title"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    return title;
+    return serverErrorLine(text, QStringLiteral("title"));
 }
 
 QLabel *makeGreyText(const QString &text)
 {
-    auto *label = new QLabel(text);
-    AppTheme::setVariant(label, QStringLiteral("muted"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
+    return serverErrorLine(text, QStringLiteral("muted"));
 }
 
 } // namespace

@@ -7,15 +7,18 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "wait_for.h"
+#include "widgets/charts/painted_chart.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -103,6 +106,20 @@ QCoro::Task<void> awaitDialog(
     Q_UNUSED(token);
 }
 
+// A chart with a tip over its left half only.
+class LeftHalfTipChart final : public PaintedChart
+{
+public:
+    QString tipAt(const QPoint &place) const override { return place.x() < width() / 2 ? u"left half"_s : QString(); }
+};
+
+void movePointer(QWidget *widget, QPoint place)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(place), QPointF(widget->mapToGlobal(place)), Qt::NoButton, Qt::NoButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+
 } // namespace
 
 class TestCoreUi final : public QObject
@@ -131,6 +148,8 @@ private Q_SLOTS:
 
     void dialogFrameHeaderShapes();
     void dialogFrameWithoutHeader();
+
+    void chartTipFollowsPointer();
 };
 
 // Each step is "op" or "op:name" or "op:name:keep"; after it the stack must read as given
@@ -700,6 +719,29 @@ void TestCoreUi::dialogFrameWithoutHeader()
     dialog.open();
     cancel->click();
     QCOMPARE(rejected.count(), 1);
+}
+
+// The tip shows over a place that has one, goes over a place without one and goes when the
+// pointer leaves the chart.
+void TestCoreUi::chartTipFollowsPointer()
+{
+    LeftHalfTipChart chart;
+    chart.resize(200, 150);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(chart.hasMouseTracking());
+
+    movePointer(&chart, QPoint(20, 40));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), u"left half"_s);
+    movePointer(&chart, QPoint(180, 40));
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    movePointer(&chart, QPoint(30, 40));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&chart, &leave);
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 QTEST_MAIN(TestCoreUi)

@@ -11,7 +11,7 @@
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
-#include "widgets/full_screen_menu_overlay.h"
+#include "widgets/full_menu_button.h"
 #include "widgets/loading_page.h"
 #include "widgets/page_scaffold.h"
 
@@ -76,16 +76,14 @@ DotMatrixSettingsScreen::DotMatrixSettingsScreen(core::AppScope &scope, QWidget 
     , m_state(QPointer<SettingsProvider>(&scope.get<SettingsProvider>()))
 {
     setObjectName(QStringLiteral("dotMatrixSettingsScreen"));
-    m_scaffold = PageScaffold::fill(
+    PageScaffold *scaffold = PageScaffold::fill(
         this, QStringLiteral("ตั้งค่าพิมพ์ Dot Matrix"), PageScaffold::Options { .showBack = false, .showMenu = false });
-    m_menu = m_scaffold->addLeadingAction(QStringLiteral("apps"), QStringLiteral("เมนูทั้งหมด"));
-    m_menu->setObjectName(QStringLiteral("dotMatrixMenuButton"));
-    connect(m_menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
-    m_reset = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเซ็ตเป็นค่าเริ่มต้น"));
+    m_menu = fullmenu::addLeadingMenuButton(scaffold, this, QStringLiteral("dotMatrixMenuButton"));
+    m_reset = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเซ็ตเป็นค่าเริ่มต้น"));
     m_reset->setObjectName(QStringLiteral("dotMatrixResetButton"));
     connect(m_reset, &QToolButton::clicked, this, [this] { _resetToDefault(); });
 
-    m_stack = new QStackedWidget(m_scaffold->body());
+    m_stack = new QStackedWidget(scaffold->body());
     m_stack->addWidget(buildLoadingPage(m_stack));
     auto *content = new QWidget(m_stack);
     auto *contentLayout = new QVBoxLayout(content);
@@ -103,7 +101,7 @@ DotMatrixSettingsScreen::DotMatrixSettingsScreen(core::AppScope &scope, QWidget 
     m_tabs->addTab(m_editor, tabIcon(QStringLiteral("crop_square")), QStringLiteral("Visual Editor"));
     contentLayout->addWidget(m_tabs, 1);
     m_stack->addWidget(content);
-    m_scaffold->bodyLayout()->addWidget(m_stack, 1);
+    scaffold->bodyLayout()->addWidget(m_stack, 1);
 
     connect(&m_state, &core::ChangeNotifier::changed, this, &DotMatrixSettingsScreen::sync);
     sync();

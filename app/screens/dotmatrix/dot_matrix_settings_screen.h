@@ -15,7 +15,6 @@ namespace core {
 class AppScope;
 }
 class DotMatrixVisualEditor;
-class PageScaffold;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,7 +57,6 @@ private:
     void sync();
 
     DotMatrixSettingsState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_loadError = nullptr;
     QTabWidget *m_tabs = nullptr;

@@ -11,7 +11,7 @@
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
-#include "widgets/full_screen_menu_overlay.h"
+#include "widgets/full_menu_button.h"
 #include "widgets/page_scaffold.h"
 
 #include <QButtonGroup>
@@ -52,14 +52,9 @@ LabelPrinterSettingsScreen::LabelPrinterSettingsScreen(core::AppScope &scope, QW
     , m_provider(scope.get<LabelPrinterProvider>())
 {
     setObjectName(kOwner);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold
-        = new PageScaffold(QStringLiteral("ตั้งค่าเครื่องพิมพ์บาร์โค้ด"), PageScaffold::Options { false, false }, this);
-    outer->addWidget(scaffold);
-    m_menu = scaffold->addLeadingAction(QStringLiteral("apps"), QStringLiteral("เมนูทั้งหมด"));
-    m_menu->setObjectName(QStringLiteral("labelSettingsMenuButton"));
-    connect(m_menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
+    PageScaffold *scaffold
+        = PageScaffold::fill(this, QStringLiteral("ตั้งค่าเครื่องพิมพ์บาร์โค้ด"), PageScaffold::Options { false, false });
+    m_menu = fullmenu::addLeadingMenuButton(scaffold, this, QStringLiteral("labelSettingsMenuButton"));
     m_save = scaffold->addAction(QStringLiteral("save"), QStringLiteral("บันทึกการตั้งค่า"));
     m_save->setObjectName(QStringLiteral("labelSettingsSaveButton"));
     connect(m_save, &QToolButton::clicked, this, [this] { core::runDetached(_saveSettings(), kOwner); });

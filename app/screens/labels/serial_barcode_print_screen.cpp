@@ -11,7 +11,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
-#include "widgets/full_screen_menu_overlay.h"
+#include "widgets/full_menu_button.h"
 #include "widgets/page_scaffold.h"
 
 #include <QEvent>
@@ -94,16 +94,11 @@ SerialBarcodePrintScreen::SerialBarcodePrintScreen(core::AppScope &scope, QWidge
     , m_state(new SerialLabelState(scope.get<LabelPrinterProvider>(), this))
 {
     setObjectName(kOwner);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold
-        = new PageScaffold(QStringLiteral("พิมพ์บาร์โค้ด Serial Number"), PageScaffold::Options { false, false }, this);
-    outer->addWidget(scaffold);
-    QToolButton *menu = scaffold->addLeadingAction(QStringLiteral("apps"), QStringLiteral("เมนูทั้งหมด"));
-    menu->setObjectName(QStringLiteral("serialMenuButton"));
-    connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
+    PageScaffold *scaffold
+        = PageScaffold::fill(this, QStringLiteral("พิมพ์บาร์โค้ด Serial Number"), PageScaffold::Options { false, false });
+    fullmenu::addLeadingMenuButton(scaffold, this, QStringLiteral("serialMenuButton"));
 
-    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(scaffold->body());
+    const PageScaffold::Column formColumn = scaffold->addScrollingColumn(1);
     QScrollArea *scroll = formColumn.scroll;
     scroll->setObjectName(QStringLiteral("serialBody"));
     QWidget *column = formColumn.content;
@@ -117,7 +112,6 @@ SerialBarcodePrintScreen::SerialBarcodePrintScreen(core::AppScope &scope, QWidge
         m_print, &QPushButton::clicked, this, [this] { core::runDetached(m_state->_printSerialBarcodes(), kOwner); });
     layout->addWidget(m_print);
     layout->addStretch(1);
-    scaffold->bodyLayout()->addWidget(scroll, 1);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (m_matchList->isVisible())
             showMatches();

@@ -17,7 +17,8 @@
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
-#include "widgets/full_screen_menu_overlay.h"
+#include "widgets/full_menu_button.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QFrame>
@@ -124,14 +125,9 @@ WeightBarcodePrintScreen::WeightBarcodePrintScreen(core::AppScope &scope, QWidge
           scope.get<SettingsProvider>(), scope.get<LabelPrinterProvider>(), this))
 {
     setObjectName(kOwner);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold
-        = new PageScaffold(QStringLiteral("พิมพ์บาร์โค้ดสินค้าชั่งน้ำหนัก"), PageScaffold::Options { false, false }, this);
-    outer->addWidget(scaffold);
-    QToolButton *menu = scaffold->addLeadingAction(QStringLiteral("apps"), QStringLiteral("เมนูทั้งหมด"), 100);
-    menu->setObjectName(QStringLiteral("weightMenuButton"));
-    connect(menu, &QToolButton::clicked, this, [this] { FullScreenMenuOverlay::show(this); });
+    PageScaffold *scaffold
+        = PageScaffold::fill(this, QStringLiteral("พิมพ์บาร์โค้ดสินค้าชั่งน้ำหนัก"), PageScaffold::Options { false, false });
+    fullmenu::addLeadingMenuButton(scaffold, this, QStringLiteral("weightMenuButton"), 100);
 
     auto *body = new QWidget(scaffold->body());
     auto *row = new QHBoxLayout(body);
@@ -141,7 +137,7 @@ WeightBarcodePrintScreen::WeightBarcodePrintScreen(core::AppScope &scope, QWidge
     row->addWidget(rule(body, true));
     row->addWidget(_buildRightPanel(body), 60);
     scaffold->bodyLayout()->addWidget(body, 1);
-    m_drawer = new AppDrawer(this);
+    new AppDrawer(this);
 
     connect(m_state, &core::ChangeNotifier::changed, this, &WeightBarcodePrintScreen::redraw);
     connect(m_state, &WeightLabelState::message, this, [this](const QString &text, bool success) {
@@ -160,10 +156,7 @@ QWidget *WeightBarcodePrintScreen::_buildProductList(QWidget *parent)
 {
     m_listStack = new QStackedWidget(parent);
     m_listStack->setObjectName(QStringLiteral("weightProductList"));
-    auto *spinnerPage = new QWidget(m_listStack);
-    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
-    spinnerLayout->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, spinnerPage), 0, Qt::AlignCenter);
-    m_listStack->addWidget(spinnerPage);
+    listpage::addSpinnerPage(m_listStack);
 
     QLabel *empty = detailkit::line(QStringLiteral("ไม่มีสินค้าที่เปิดใช้งานการชั่งน้ำหนัก"), QStringLiteral("hint"), m_listStack);
     empty->setObjectName(QStringLiteral("weightNoProducts"));

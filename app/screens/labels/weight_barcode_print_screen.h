@@ -8,7 +8,6 @@
 namespace core {
 class AppScope;
 }
-class AppDrawer;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -41,7 +40,6 @@ private:
     void fillGrid();
 
     WeightLabelState *m_state = nullptr;
-    AppDrawer *m_drawer = nullptr;
     QStackedWidget *m_listStack = nullptr;
     QLabel *m_listHeader = nullptr;
     QWidget *m_gridHost = nullptr;

@@ -102,17 +102,11 @@ PricelistDetailScreen::PricelistDetailScreen(core::AppScope &scope, Pricelist pr
     errorColumn->addStretch(1);
     m_stack->addWidget(errorPage);
 
-    auto *scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *cards = new QWidget(scroll);
-    m_cards = new QVBoxLayout(cards);
+    const listpage::RowsArea cards = listpage::makeCardColumn(m_stack);
+    m_cards = cards.layout;
+    // No round add button here: only the theme's large gap under the last card.
     m_cards->setContentsMargins(0, 0, 0, AppTheme::kGapLarge);
-    m_cards->setSpacing(AppTheme::kGap);
-    m_cards->addStretch(1);
-    scroll->setWidget(cards);
-    m_stack->addWidget(scroll);
+    m_stack->addWidget(cards.scroll);
     m_scaffold->bodyLayout()->addWidget(m_stack, 1);
 
     connect(&m_state, &PricelistDetailState::changed, this, &PricelistDetailScreen::refresh);
@@ -239,13 +233,10 @@ QCoro::Task<void> PricelistDetailScreen::toggleStatus()
 QCoro::Task<void> PricelistDetailScreen::deletePricelist()
 {
     const QPointer<PricelistDetailScreen> alive(this);
-    if (!m_state.pricelist().isDefault) {
-        const productkit::Question question
-            = productkit::confirmDelete(QStringLiteral("pricelistDeleteQuestion"), m_state.deleteQuestion());
-        const bool confirmed = co_await productkit::ask(this, question);
-        if (!alive || !confirmed)
-            co_return;
-    }
+    const bool confirmed
+        = co_await pricelistlook::mayDelete(this, m_state.pricelist().isDefault, m_state.deleteQuestion());
+    if (!alive || !confirmed)
+        co_return;
     const PricelistDetailState::Outcome outcome = co_await m_state.deletePricelist();
     if (!alive)
         co_return;

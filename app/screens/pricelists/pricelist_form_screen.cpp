@@ -39,16 +39,16 @@ PricelistFormScreen::PricelistFormScreen(core::AppScope &scope, std::optional<Pr
 {
     setObjectName(QStringLiteral("PricelistFormScreen"));
     const bool editing = m_state.isEditing();
-    m_scaffold
+    PageScaffold *scaffold
         = PageScaffold::fill(this, editing ? QStringLiteral("แก้ไขรายการราคา") : QStringLiteral("สร้างรายการราคา"));
-    m_barSave = m_scaffold->addAction(QStringLiteral("save"), QStringLiteral("บันทึก"));
+    m_barSave = scaffold->addAction(QStringLiteral("save"), QStringLiteral("บันทึก"));
     m_barSave->setObjectName(QStringLiteral("pricelistBarSave"));
     m_barSave->setText(QStringLiteral("บันทึก"));
     m_barSave->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(m_barSave, &QToolButton::clicked, this, [this] { run(savePricelist()); });
 
-    QWidget *body = m_scaffold->body();
-    QVBoxLayout *column = m_scaffold->bodyLayout();
+    QWidget *body = scaffold->body();
+    QVBoxLayout *column = scaffold->bodyLayout();
     column->setSpacing(AppTheme::kGapLarge);
 
     QFrame *info = sectionCard(QStringLiteral("ข้อมูลรายการราคา"), body);

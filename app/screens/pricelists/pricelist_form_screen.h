@@ -9,7 +9,6 @@
 #include <optional>
 
 class FormField;
-class PageScaffold;
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -45,7 +44,6 @@ private:
     void run(QCoro::Task<void> task);
 
     PricelistFormState m_state;
-    PageScaffold *m_scaffold = nullptr;
     FormField *m_name = nullptr;
     QPlainTextEdit *m_description = nullptr;
     QLabel *m_descriptionError = nullptr;

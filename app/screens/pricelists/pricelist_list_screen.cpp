@@ -50,16 +50,16 @@ PricelistListScreen::PricelistListScreen(core::AppScope &scope, QWidget *parent)
     , m_state(scope.get<PricelistProvider>())
 {
     setObjectName(QStringLiteral("PricelistListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการรายการราคา"));
-    listpage::addMenus(m_scaffold, this);
-    m_searchButton = m_scaffold->addAction(QStringLiteral("search"), QStringLiteral("ค้นหา"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการรายการราคา"));
+    listpage::addMenus(scaffold, this);
+    m_searchButton = scaffold->addAction(QStringLiteral("search"), QStringLiteral("ค้นหา"));
     m_searchButton->setObjectName(QStringLiteral("pricelistSearchButton"));
     connect(m_searchButton, &QToolButton::clicked, this, &PricelistListScreen::showSearchDialog);
-    m_refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    m_refreshButton = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     m_refreshButton->setObjectName(QStringLiteral("pricelistRefreshButton"));
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { run(m_state.load()); });
 
-    QWidget *body = m_scaffold->body();
+    QWidget *body = scaffold->body();
     const listpage::RowsArea rows = listpage::makeCardColumn(body);
     QScrollArea *scroll = rows.scroll;
     scroll->setObjectName(QStringLiteral("pricelistScroll"));
@@ -82,7 +82,7 @@ PricelistListScreen::PricelistListScreen(core::AppScope &scope, QWidget *parent)
     m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, scroll,
         listpage::StateTexts { QStringLiteral("pricelistList"), {}, QStringLiteral("ลองใหม่"), {}, {} }, empty));
     connect(m_faces->retry, &QPushButton::clicked, this, [this] { run(m_state.load()); });
-    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
+    scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
 
     m_addButton = listpage::makeAddButton(
         this, QStringLiteral("add"), QStringLiteral("เพิ่มรายการราคา"), QStringLiteral("pricelistAddButton"));
@@ -199,19 +199,20 @@ void PricelistListScreen::showSearchDialog()
 
 QCoro::Task<void> PricelistListScreen::openForm(std::optional<Pricelist> pricelist)
 {
-    const std::optional<QVariant> closed
-        = co_await core::openPage(this, new PricelistFormScreen(m_scope, std::move(pricelist)),
-            core::RouteSettings { QStringLiteral("/pricelist-form"), {} });
-    if (closed)
-        co_await m_state.load();
+    co_await openThenReload(new PricelistFormScreen(m_scope, std::move(pricelist)),
+        core::RouteSettings { QStringLiteral("/pricelist-form"), {} });
 }
 
 QCoro::Task<void> PricelistListScreen::openDetail(Pricelist pricelist)
 {
     const qint64 id = pricelist.id;
-    const std::optional<QVariant> closed
-        = co_await core::openPage(this, new PricelistDetailScreen(m_scope, std::move(pricelist)),
-            core::RouteSettings { QStringLiteral("/pricelist-detail"), id });
+    co_await openThenReload(new PricelistDetailScreen(m_scope, std::move(pricelist)),
+        core::RouteSettings { QStringLiteral("/pricelist-detail"), id });
+}
+
+QCoro::Task<void> PricelistListScreen::openThenReload(QWidget *page, core::RouteSettings route)
+{
+    const std::optional<QVariant> closed = co_await core::openPage(this, page, std::move(route));
     if (closed)
         co_await m_state.load();
 }
@@ -222,24 +223,24 @@ QCoro::Task<void> PricelistListScreen::toggleStatus(Pricelist pricelist)
     const PricelistListState::Outcome outcome = co_await m_state.toggleStatus(std::move(pricelist));
     if (!alive)
         co_return;
-    pricelistlook::tell(this, outcome);
-    if (outcome.ok())
-        co_await m_state.load();
+    co_await tellThenReload(outcome);
 }
 
 QCoro::Task<void> PricelistListScreen::deletePricelist(Pricelist pricelist)
 {
     const QPointer<PricelistListScreen> alive(this);
-    if (!pricelist.isDefault) {
-        const productkit::Question question = productkit::confirmDelete(
-            QStringLiteral("pricelistDeleteQuestion"), PricelistListState::deleteQuestion(pricelist.name));
-        const bool confirmed = co_await productkit::ask(this, question);
-        if (!alive || !confirmed)
-            co_return;
-    }
+    const bool confirmed = co_await pricelistlook::mayDelete(
+        this, pricelist.isDefault, PricelistListState::deleteQuestion(pricelist.name));
+    if (!alive || !confirmed)
+        co_return;
     const PricelistListState::Outcome outcome = co_await m_state.deletePricelist(std::move(pricelist));
     if (!alive)
         co_return;
+    co_await tellThenReload(outcome);
+}
+
+QCoro::Task<void> PricelistListScreen::tellThenReload(PricelistListState::Outcome outcome)
+{
     pricelistlook::tell(this, outcome);
     if (outcome.ok())
         co_await m_state.load();

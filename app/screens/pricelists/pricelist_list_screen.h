@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class PageScaffold;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -20,7 +19,8 @@ class QVBoxLayout;
 
 namespace core {
 class AppScope;
-}
+struct RouteSettings;
+} // namespace core
 namespace listpage {
 struct StateFaces;
 }
@@ -52,10 +52,13 @@ private:
     void rebuildCards();
     QFrame *makeCard(const Pricelist &pricelist);
     void run(QCoro::Task<void> task);
+    // Opens `page` over this list and loads the lists again when it closes with an answer.
+    QCoro::Task<void> openThenReload(QWidget *page, core::RouteSettings route);
+    // The outcome's snack bar, then the lists again after a change that went through.
+    QCoro::Task<void> tellThenReload(PricelistListState::Outcome outcome);
 
     core::AppScope &m_scope;
     PricelistListState m_state;
-    PageScaffold *m_scaffold = nullptr;
     std::unique_ptr<listpage::StateFaces> m_faces;
     QVBoxLayout *m_cardColumn = nullptr;
     QLabel *m_emptyText = nullptr;

@@ -79,4 +79,12 @@ void tell(const QWidget *from, const PricelistListState::Outcome &outcome)
     productkit::showSnack(from, outcome.message, kind);
 }
 
+QCoro::Task<bool> mayDelete(QWidget *from, bool isDefault, QString question)
+{
+    if (isDefault)
+        co_return true;
+    co_return co_await productkit::ask(
+        from, productkit::confirmDelete(QStringLiteral("pricelistDeleteQuestion"), question));
+}
+
 } // namespace pricelistlook

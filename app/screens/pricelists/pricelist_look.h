@@ -5,6 +5,7 @@
 #include "models/pricelist.h"
 #include "providers/pricelist_list_state.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <functional>
 
@@ -30,5 +31,9 @@ QToolButton *makeMenuButton(
 
 // The snack bar a change ends with: green, red, or orange for one refused before any request.
 void tell(const QWidget *from, const PricelistListState::Outcome &outcome);
+
+// Whether a list may be deleted: the default one at once (it asks nothing), any other after a
+// yes to the red delete question reading `question`.
+QCoro::Task<bool> mayDelete(QWidget *from, bool isDefault, QString question);
 
 } // namespace pricelistlook

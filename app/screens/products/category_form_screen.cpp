@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/category_provider.h"
 #include "screens/products/product_screen_kit.h"

@@ -364,12 +364,15 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
             });
             rowColumn->addWidget(choice);
         };
+        // The row's chooser of what the condition is about (a product, a group or a category).
+        const auto itemChooser = [&](const QString &label, const QString &hint) {
+            chooser(rowColumn, label, row.itemName, hint, QStringLiteral("promotionItem"),
+                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("item")), kOwner); });
+        };
         const QString unit = row.isPercent() ? QStringLiteral("%") : QStringLiteral("บาท");
         switch (type) {
         case 1:
-            chooser(rowColumn, QStringLiteral("สินค้า *"), row.itemName, QStringLiteral("เลือกสินค้า"),
-                QStringLiteral("promotionItem"),
-                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("item")), kOwner); });
+            itemChooser(QStringLiteral("สินค้า *"), QStringLiteral("เลือกสินค้า"));
             number(Field::Points, QStringLiteral("จำนวนแต้มที่ใช้ *"), QStringLiteral("แต้ม"));
             break;
         case 2:
@@ -377,9 +380,7 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
             number(Field::Discount, QStringLiteral("ส่วนลด *"), QStringLiteral("%"));
             break;
         case 3:
-            chooser(rowColumn, QStringLiteral("สินค้าเงื่อนไข *"), row.itemName, QStringLiteral("เลือกสินค้า"),
-                QStringLiteral("promotionItem"),
-                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("item")), kOwner); });
+            itemChooser(QStringLiteral("สินค้าเงื่อนไข *"), QStringLiteral("เลือกสินค้า"));
             number(Field::Qty, QStringLiteral("จำนวนของสินค้าเงื่อนไข *"), QStringLiteral("ชิ้น"));
             chooser(rowColumn, QStringLiteral("สินค้าถูกกระทำการลด *"), row.actionName, QStringLiteral("เลือกสินค้า"),
                 QStringLiteral("promotionAction"),
@@ -388,9 +389,7 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
             number(Field::Amount, QStringLiteral("จำนวนการลด *"), unit);
             break;
         case 4:
-            chooser(rowColumn, QStringLiteral("กลุ่มสินค้าเงื่อนไข *"), row.itemName, QStringLiteral("เลือกกลุ่มสินค้า"),
-                QStringLiteral("promotionItem"),
-                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("item")), kOwner); });
+            itemChooser(QStringLiteral("กลุ่มสินค้าเงื่อนไข *"), QStringLiteral("เลือกกลุ่มสินค้า"));
             number(Field::Qty, QStringLiteral("จำนวนของสินค้าเงื่อนไข *"), QStringLiteral("ชิ้น"));
             discountChoice();
             number(Field::Amount, QStringLiteral("จำนวนการลด *"), unit);
@@ -400,9 +399,7 @@ void PromotionFormScreen::buildConditionRows(QVBoxLayout *column)
             number(Field::Amount, QStringLiteral("จำนวนเงินที่ลด *"), QStringLiteral("บาท"));
             break;
         case 6:
-            chooser(rowColumn, QStringLiteral("หมวดหมู่สินค้าเงื่อนไข *"), row.itemName, QStringLiteral("เลือกหมวดหมู่"),
-                QStringLiteral("promotionItem"),
-                [this, i] { core::runDetached(selectForRow(i, QStringLiteral("item")), kOwner); });
+            itemChooser(QStringLiteral("หมวดหมู่สินค้าเงื่อนไข *"), QStringLiteral("เลือกหมวดหมู่"));
             discountChoice();
             number(Field::Amount, QStringLiteral("จำนวนการลด *"), unit);
             break;

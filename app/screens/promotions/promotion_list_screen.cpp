@@ -36,6 +36,15 @@ const QString kOwner = QStringLiteral("PromotionListScreen");
 
 enum Page { SpinnerPage, ErrorPage, EmptyPage, ListPage };
 
+// A question of this list: "confirm" as its title, "cancel" beside the button read from `confirmKey`.
+productkit::Question promotionListQuestion(const QString &objectName, const QString &text, const QString &confirmKey)
+{
+    productkit::Question question = productkit::confirmQuestion(
+        objectName, TranslationExtension::tr(QStringLiteral("confirm")), text, TranslationExtension::tr(confirmKey));
+    question.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
+    return question;
+}
+
 } // namespace
 
 PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
@@ -237,37 +246,34 @@ QCoro::Task<void> PromotionListScreen::navigateToForm(std::optional<Promotion> p
 
 QCoro::Task<void> PromotionListScreen::togglePromotionStatus(qint64 id, QString name, bool enabled)
 {
-    const QPointer<PromotionListScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("promotionToggleQuestion");
-    question.title = TranslationExtension::tr(QStringLiteral("confirm"));
-    question.text = promolist::toggleQuestion(name, enabled);
-    question.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
-    question.confirmLabel = TranslationExtension::tr(QStringLiteral("confirm"));
+    productkit::Question question = promotionListQuestion(
+        QStringLiteral("promotionToggleQuestion"), promolist::toggleQuestion(name, enabled), QStringLiteral("confirm"));
     question.confirmVariant = QString();
-    const bool yes = co_await productkit::ask(this, question);
-    if (!yes || !alive)
-        co_return;
-    const bool ok = co_await m_provider.togglePromotionStatus(id);
-    if (!alive)
-        co_return;
-    showSnack(this, promolist::toggleOutcome(ok, m_provider.error(), enabled), ok ? Kind::Success : Kind::Error);
+    const std::function<QCoro::Task<bool>()> change = [this, id] { return m_provider.togglePromotionStatus(id); };
+    const std::function<QString(bool)> outcome
+        = [this, enabled](bool ok) { return promolist::toggleOutcome(ok, m_provider.error(), enabled); };
+    co_await confirmThenChange(std::move(question), change, outcome);
 }
 
 QCoro::Task<void> PromotionListScreen::deletePromotion(qint64 id, QString name)
 {
+    productkit::Question question = promotionListQuestion(
+        QStringLiteral("promotionDeleteQuestion"), promolist::deleteQuestion(name), QStringLiteral("delete"));
+    const std::function<QCoro::Task<bool>()> change = [this, id] { return m_provider.deletePromotion(id); };
+    const std::function<QString(bool)> outcome
+        = [this](bool ok) { return promolist::deleteOutcome(ok, m_provider.error()); };
+    co_await confirmThenChange(std::move(question), change, outcome);
+}
+
+QCoro::Task<void> PromotionListScreen::confirmThenChange(
+    productkit::Question question, std::function<QCoro::Task<bool>()> change, std::function<QString(bool)> outcome)
+{
     const QPointer<PromotionListScreen> alive(this);
-    productkit::Question question;
-    question.objectName = QStringLiteral("promotionDeleteQuestion");
-    question.title = TranslationExtension::tr(QStringLiteral("confirm"));
-    question.text = promolist::deleteQuestion(name);
-    question.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
-    question.confirmLabel = TranslationExtension::tr(QStringLiteral("delete"));
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await productkit::ask(this, std::move(question));
     if (!yes || !alive)
         co_return;
-    const bool ok = co_await m_provider.deletePromotion(id);
+    const bool ok = co_await change();
     if (!alive)
         co_return;
-    showSnack(this, promolist::deleteOutcome(ok, m_provider.error()), ok ? Kind::Success : Kind::Error);
+    showSnack(this, outcome(ok), ok ? Kind::Success : Kind::Error);
 }

@@ -6,12 +6,16 @@
 
 #include <QCoroTask>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 namespace core {
 class AppScope;
 }
 class PromotionProvider;
+namespace productkit {
+struct Question;
+}
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,6 +47,10 @@ public:
 private:
     void refresh();
     QWidget *buildCard(const Promotion &promotion);
+    // Asks `question`; on a yes runs `change` and tells its outcome (`outcome` of its answer), while
+    // the list is still open.
+    QCoro::Task<void> confirmThenChange(
+        productkit::Question question, std::function<QCoro::Task<bool>()> change, std::function<QString(bool)> outcome);
 
     core::AppScope &m_scope;
     PromotionProvider &m_provider;

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -127,6 +128,24 @@ bool isDecimalNumber(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
     return pattern.match(text).hasMatch();
+}
+
+QString shownMessage(const QLabel *message, const QWidget *card)
+{
+    return message->isVisibleTo(card) ? message->text() : QString();
+}
+
+QWidget *progressPage(QWidget *parent, const QString &objectName, int width)
+{
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    auto *progress = new QProgressBar(page);
+    progress->setObjectName(objectName);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(width);
+    column->addWidget(progress, 0, Qt::AlignCenter);
+    return page;
 }
 
 } // namespace settingsui

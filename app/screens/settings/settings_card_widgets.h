@@ -46,4 +46,10 @@ bool isWholeNumber(const QString &text);
 // no "inf" or "nan", no thousands separators.
 bool isDecimalNumber(const QString &text);
 
+// What `message` (a field's message) says while `card` shows it; empty while it is hidden.
+QString shownMessage(const QLabel *message, const QWidget *card);
+// A page holding a centred progress bar `width` pixels wide (named `objectName`) that runs
+// without an end, for the time something loads.
+QWidget *progressPage(QWidget *parent, const QString &objectName, int width);
+
 } // namespace settingsui

@@ -125,7 +125,7 @@ void SettingsCustomerDisplayCard::fill(int seconds, const QString &url)
 
 QString SettingsCustomerDisplayCard::timeError() const
 {
-    return m_timeMessage->isVisibleTo(this) ? m_timeMessage->text() : QString();
+    return settingsui::shownMessage(m_timeMessage, this);
 }
 
 void SettingsCustomerDisplayCard::redraw()

@@ -79,8 +79,7 @@ SettingsFeatureSwitchCard::SettingsFeatureSwitchCard(SettingsCardHost &host, Fea
     row->addWidget(m_icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = settingsui::heading(m_def.title, AppTheme::kBodyPx, this, false);
-    texts->addWidget(m_title);
+    texts->addWidget(settingsui::heading(m_def.title, AppTheme::kBodyPx, this, false));
     m_line = new QLabel(this);
     m_line->setObjectName(m_def.name + QStringLiteral("Line"));
     m_line->setWordWrap(true);

@@ -57,7 +57,6 @@ private:
     FeatureSwitchDef m_def;
     std::optional<QString> m_value;
     QLabel *m_icon = nullptr;
-    QLabel *m_title = nullptr;
     QLabel *m_line = nullptr;
     ToggleSwitch *m_switch = nullptr;
 };

@@ -64,7 +64,7 @@ void SettingsLanguageCard::setSelectedLanguage(const std::optional<QString> &sto
 
 QString SettingsLanguageCard::errorText() const
 {
-    return m_message->isVisibleTo(this) ? m_message->text() : QString();
+    return settingsui::shownMessage(m_message, this);
 }
 
 void SettingsLanguageCard::redraw()

@@ -3,10 +3,10 @@
 #include "core/coro.h"
 #include "icons/custom_icons.h"
 #include "providers/picture_fetch.h"
+#include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"
 
 #include <QLabel>
-#include <QProgressBar>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -20,15 +20,7 @@ SettingsPictureView::SettingsPictureView(QWidget *parent)
     m_empty = new QWidget(this);
     m_pages->addWidget(m_empty);
 
-    auto *busy = new QWidget(this);
-    auto *busyLayout = new QVBoxLayout(busy);
-    m_progress = new QProgressBar(busy);
-    m_progress->setObjectName(QStringLiteral("pictureProgress"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedWidth(120);
-    busyLayout->addWidget(m_progress, 0, Qt::AlignCenter);
-    m_pages->addWidget(busy);
+    m_pages->addWidget(settingsui::progressPage(this, QStringLiteral("pictureProgress"), 120));
 
     m_image = new QLabel(this);
     m_image->setObjectName(QStringLiteral("picture"));

@@ -12,7 +12,6 @@
 #include <memory>
 
 class QLabel;
-class QProgressBar;
 class QStackedLayout;
 
 class SettingsPictureView final : public QWidget
@@ -64,7 +63,6 @@ private:
     QSize m_frame { 200, 200 };
     std::unique_ptr<QObject> m_fetch; // the fetch under way; destroying it cancels the request
     QStackedLayout *m_pages = nullptr;
-    QProgressBar *m_progress = nullptr;
     QLabel *m_image = nullptr;
     QLabel *m_fallbackIcon = nullptr;
     QLabel *m_fallbackText = nullptr;

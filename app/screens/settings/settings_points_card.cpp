@@ -46,7 +46,7 @@ SettingsPointsCard::SettingsPointsCard(SettingsCardHost &host, QWidget *parent)
 
 QString SettingsPointsCard::errorText() const
 {
-    return m_message->isVisibleTo(this) ? m_message->text() : QString();
+    return settingsui::shownMessage(m_message, this);
 }
 
 void SettingsPointsCard::redraw()

@@ -91,12 +91,12 @@ SettingsTelegramCard::SettingsTelegramCard(SettingsCardHost &host, QWidget *pare
 
 QString SettingsTelegramCard::tokenError() const
 {
-    return m_tokenMessage->isVisibleTo(this) ? m_tokenMessage->text() : QString();
+    return settingsui::shownMessage(m_tokenMessage, this);
 }
 
 QString SettingsTelegramCard::chatIdError() const
 {
-    return m_chatIdMessage->isVisibleTo(this) ? m_chatIdMessage->text() : QString();
+    return settingsui::shownMessage(m_chatIdMessage, this);
 }
 
 void SettingsTelegramCard::fill(const QString &token, const QString &chatId)

@@ -81,7 +81,7 @@ QWidget *SettingsTextCard::entry() const
 
 QString SettingsTextCard::errorText() const
 {
-    return m_message->isVisibleTo(this) ? m_message->text() : QString();
+    return settingsui::shownMessage(m_message, this);
 }
 
 void SettingsTextCard::redraw()

@@ -78,7 +78,7 @@ void SettingsVatCard::setPriceIncludesTax(std::optional<bool> includes)
 
 QString SettingsVatCard::errorText() const
 {
-    return m_message->isVisibleTo(this) ? m_message->text() : QString();
+    return settingsui::shownMessage(m_message, this);
 }
 
 QString SettingsVatCard::filterRate(const QString &typed)

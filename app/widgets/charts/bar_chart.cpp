@@ -3,11 +3,9 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +18,8 @@ constexpr int kRightRoom = 8;
 } // namespace
 
 BarChart::BarChart(QWidget *parent)
-    : QWidget(parent)
+    : PaintedChart(parent)
 {
-    setMouseTracking(true);
-    setMinimumHeight(120);
 }
 
 void BarChart::setOptions(Options options)
@@ -136,11 +132,8 @@ QString BarChart::tipAt(const QPoint &point) const
 void BarChart::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    preparePainter(painter);
     const QRectF plot = plotArea();
-    QFont small = font();
-    small.setPixelSize(AppTheme::kSmallPx - 2);
-    painter.setFont(small);
 
     // Grid lines and left labels.
     const int steps = int(std::round((m_max - m_min) / m_step));
@@ -199,20 +192,4 @@ void BarChart::paintEvent(QPaintEvent *event)
             painter.restore();
         }
     }
-}
-
-void BarChart::mouseMoveEvent(QMouseEvent *event)
-{
-    const QString tip = tipAt(event->position().toPoint());
-    if (tip.isEmpty())
-        QToolTip::hideText();
-    else
-        QToolTip::showText(event->globalPosition().toPoint(), tip, this);
-    QWidget::mouseMoveEvent(event);
-}
-
-void BarChart::leaveEvent(QEvent *event)
-{
-    QToolTip::hideText();
-    QWidget::leaveEvent(event);
 }

@@ -4,6 +4,8 @@
 // labels, a label under each group, and a tooltip on the bar under the pointer. Only the groups
 // inside the painted area are drawn, so a chart of thousands of groups in a scrolling strip stays
 // quick. Shared by the dashboard and the report screens.
+#include "widgets/charts/painted_chart.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -13,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-class BarChart final : public QWidget
+class BarChart final : public PaintedChart
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BarChart)
@@ -54,7 +56,7 @@ public:
     const QList<Group> &groups() const { return m_groups; }
     // The group and bar under a point, and that bar's tooltip.
     std::optional<std::pair<qsizetype, qsizetype>> barAt(const QPoint &point) const;
-    QString tipAt(const QPoint &point) const;
+    QString tipAt(const QPoint &point) const override;
     // The first and last group a paint of `area` draws.
     std::pair<qsizetype, qsizetype> groupsIn(const QRect &area) const;
     // The rectangle of one bar, for tests that point at it.
@@ -64,8 +66,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QRectF plotArea() const;

@@ -3,11 +3,9 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +21,8 @@ constexpr double kDotRadius = 4;
 } // namespace
 
 LineChart::LineChart(QWidget *parent)
-    : QWidget(parent)
+    : PaintedChart(parent)
 {
-    setMouseTracking(true);
-    setMinimumHeight(120);
 }
 
 void LineChart::setData(QStringList positions, QList<Line> lines, double axisMax, double gridStep)
@@ -95,11 +91,8 @@ QString LineChart::tipAt(const QPoint &place) const
 void LineChart::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    preparePainter(painter);
     const QRectF plot = plotArea();
-    QFont small = font();
-    small.setPixelSize(AppTheme::kSmallPx - 2);
-    painter.setFont(small);
 
     const int steps = int(std::round(m_max / m_step));
     for (int i = 0; i <= steps && i <= 1000; ++i) {
@@ -138,20 +131,4 @@ void LineChart::paintEvent(QPaintEvent *)
         for (const Point &point : line.points)
             painter.drawEllipse(pointAt(point.position, point.value), kDotRadius, kDotRadius);
     }
-}
-
-void LineChart::mouseMoveEvent(QMouseEvent *event)
-{
-    const QString tip = tipAt(event->position().toPoint());
-    if (tip.isEmpty())
-        QToolTip::hideText();
-    else
-        QToolTip::showText(event->globalPosition().toPoint(), tip, this);
-    QWidget::mouseMoveEvent(event);
-}
-
-void LineChart::leaveEvent(QEvent *event)
-{
-    QToolTip::hideText();
-    QWidget::leaveEvent(event);
 }

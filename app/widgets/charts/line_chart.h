@@ -3,6 +3,8 @@
 // point a dot, a value axis from 0 with grid lines and labels, a label under each position, and
 // a tooltip listing the series' points at the position under the pointer. Used by the terminal
 // sales report.
+#include "widgets/charts/painted_chart.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -12,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class LineChart final : public QWidget
+class LineChart final : public PaintedChart
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LineChart)
@@ -45,14 +47,12 @@ public:
     // The centre of a point, for tests that point at it.
     QPointF pointAt(int position, double value) const;
     // The tooltip at a place: every line's point at the nearest position, or empty.
-    QString tipAt(const QPoint &place) const;
+    QString tipAt(const QPoint &place) const override;
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QRectF plotArea() const;

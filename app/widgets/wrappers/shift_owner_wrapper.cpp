@@ -123,10 +123,7 @@ void ShiftOwnerWrapper::_handleOwnershipResult(const ShiftOwnershipResult &resul
     m_decided = true;
     switch (result.status()) {
     case ShiftOwnershipStatus::blocked:
-        m_lastResult = result;
-        m_checking = false;
-        m_redirecting = true;
-        rebuild();
+        settle(result, true);
         _navigateToBlockedScreen(result);
         return;
     case ShiftOwnershipStatus::owner:
@@ -137,36 +134,32 @@ void ShiftOwnerWrapper::_handleOwnershipResult(const ShiftOwnershipResult &resul
                 rebuild();
                 return;
             }
-            m_lastResult = result;
-            m_checking = false;
-            m_redirecting = false;
-            rebuild();
+            settle(result, false);
             if (result.terminal())
                 loadStockQuantitiesLater(result);
             return;
         }
-        m_lastResult = result;
-        m_checking = false;
-        m_redirecting = true;
-        rebuild();
+        settle(result, true);
         replaceRouteLater(kPosRoute);
         return;
     case ShiftOwnershipStatus::noShift:
         if (route == kShiftOpenRoute) {
-            m_lastResult = result;
-            m_checking = false;
-            m_redirecting = false;
-            rebuild();
+            settle(result, false);
             return;
         }
         kLog.detail(core::mark::refresh, QStringLiteral("Redirect to /shift-open"));
-        m_lastResult = result;
-        m_checking = false;
-        m_redirecting = true;
-        rebuild();
+        settle(result, true);
         replaceRouteLater(kShiftOpenRoute);
         return;
     }
+}
+
+void ShiftOwnerWrapper::settle(const ShiftOwnershipResult &result, bool redirecting)
+{
+    m_lastResult = result;
+    m_checking = false;
+    m_redirecting = redirecting;
+    rebuild();
 }
 
 bool ShiftOwnerWrapper::_checkMachineAccess(const ShiftOwnershipResult &result)

@@ -55,6 +55,8 @@ private:
     QCoro::Task<void> _performOwnershipCheck(bool forceRefresh = false);
     void _startOwnershipCheck();
     void _handleOwnershipResult(const ShiftOwnershipResult &result);
+    // Takes `result` as the answer acted on, ends the check and shows what follows from it.
+    void settle(const ShiftOwnershipResult &result, bool redirecting);
     bool _checkMachineAccess(const ShiftOwnershipResult &result);
     void _navigateToBlockedScreen(const ShiftOwnershipResult &result);
     void loadStockQuantitiesLater(const ShiftOwnershipResult &result);
