@@ -18,6 +18,7 @@
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
+#include "widgets/tap_frame.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -25,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -40,29 +40,6 @@ using Kind = core::SnackBarHost::Kind;
 namespace {
 
 const QString kOwner = QStringLiteral("UserListScreen");
-
-// A card that opens something when clicked anywhere outside its own buttons.
-class ClickableCard final : public QFrame
-{
-public:
-    ClickableCard(std::function<void()> onClick, QWidget *parent)
-        : QFrame(parent)
-        , m_onClick(std::move(onClick))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
-            m_onClick();
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
 
 void userListShowSnack(QWidget *from, const QString &text, Kind kind)
 {
@@ -93,7 +70,6 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
 
     // The full-screen menu button of the title bar is this page's "all menus" button.
     const listpage::Menus menus = listpage::addMenus(m_scaffold, this);
-    m_drawer = menus.drawer;
     menus.drawerButton->setObjectName(QStringLiteral("userListDrawerButton"));
     QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     refresh->setObjectName(QStringLiteral("userListRefreshButton"));
@@ -102,16 +78,11 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
     QVBoxLayout *body = m_scaffold->bodyLayout();
     body->addWidget(_buildFilterSection());
 
-    auto *scroll = new QScrollArea(m_scaffold->body());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_listArea = new QWidget(scroll);
+    const listpage::RowsArea rows = listpage::makeRowsArea(m_scaffold->body());
+    QScrollArea *scroll = rows.scroll;
+    m_listArea = rows.rows;
     m_listArea->setObjectName(QStringLiteral("userListArea"));
-    m_listLayout = new QVBoxLayout(m_listArea);
-    // Room under the last card for the floating add button.
-    m_listLayout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
-    m_listLayout->setSpacing(AppTheme::kGap);
-    scroll->setWidget(m_listArea);
+    m_listLayout = rows.layout;
     body->addWidget(scroll, 1);
 
     PaginationControls::Options paging;
@@ -269,7 +240,7 @@ void UserListScreen::rebuild()
 QWidget *UserListScreen::_buildUserCard(const User &user)
 {
     const QPointer<UserListScreen> self(this);
-    auto *card = new ClickableCard(
+    auto *card = new TapFrame(
         [self, user] {
             if (self)
                 core::runDetached(self->_openDetail(user), kOwner);
