@@ -2,7 +2,6 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
-#include "core/ui/dialog_end.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
@@ -21,7 +20,6 @@
 #include "widgets/tap_frame.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -390,38 +388,19 @@ QCoro::Task<void> UserListScreen::_toggleUserStatus(User user)
 QCoro::Task<void> UserListScreen::_deleteUser(User user)
 {
     const QPointer<UserListScreen> alive(this);
-    // The question belongs to the window, so closing the page meanwhile leaves it answerable.
-    auto *dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("userDeleteDialog"));
-    dialog->setWindowTitle(QStringLiteral("ยืนยันการลบ"));
-    auto *column = new QVBoxLayout(dialog);
-    auto *title = new QLabel(QStringLiteral("ยืนยันการลบ"), dialog);
-    AppTheme::setVariant(title, QStringLiteral("title"));
-    column->addWidget(title);
-    auto *text = new QLabel(QStringLiteral("คุณต้องการลบผู้ใช้ \"") + user.username() + QStringLiteral("\" หรือไม่?"), dialog);
-    text->setObjectName(QStringLiteral("userDeleteText"));
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), dialog);
-    cancel->setObjectName(QStringLiteral("userDeleteCancel"));
-    AppTheme::setVariant(cancel, QStringLiteral("text"));
-    auto *confirm = new QPushButton(QStringLiteral("ลบ"), dialog);
-    confirm->setObjectName(QStringLiteral("userDeleteConfirm"));
-    AppTheme::setVariant(confirm, QStringLiteral("danger"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    dialog->open();
-
-    const QPointer<QDialog> asked(dialog);
-    const std::optional<int> answer = co_await core::dialogEnd(dialog);
-    if (asked)
-        asked->deleteLater();
-    if (answer != QDialog::Accepted || !alive)
+    listpage::PlainQuestion question;
+    question.title = QStringLiteral("ยืนยันการลบ");
+    question.text = QStringLiteral("คุณต้องการลบผู้ใช้ \"") + user.username() + QStringLiteral("\" หรือไม่?");
+    question.confirmLabel = QStringLiteral("ลบ");
+    question.confirmVariant = QStringLiteral("danger");
+    question.cancelLabel = QStringLiteral("ยกเลิก");
+    listpage::PlainQuestionNames names;
+    names.dialog = QStringLiteral("userDeleteDialog");
+    names.text = QStringLiteral("userDeleteText");
+    names.cancel = QStringLiteral("userDeleteCancel");
+    names.confirm = QStringLiteral("userDeleteConfirm");
+    const bool confirmed = co_await listpage::askPlain(window(), std::move(question), std::move(names));
+    if (!confirmed || !alive)
         co_return;
 
     try {

@@ -1,5 +1,6 @@
 #include "widgets/list_page_kit.h"
 
+#include "core/ui/dialog_end.h"
 #include "icons/custom_icons.h"
 #include "providers/paged_list.h"
 #include "theme/app_theme.h"
@@ -15,6 +16,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -299,6 +301,44 @@ StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &t
     content->setParent(faces.stack);
     faces.stack->addWidget(content);
     return faces;
+}
+
+QCoro::Task<bool> askPlain(QWidget *window, PlainQuestion question, PlainQuestionNames names)
+{
+    auto *dialog = new QDialog(window);
+    dialog->setObjectName(names.dialog);
+    dialog->setWindowTitle(question.title);
+    auto *column = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(question.title, dialog);
+    AppTheme::setVariant(heading, QStringLiteral("title"));
+    column->addWidget(heading);
+    auto *body = new QLabel(question.text, dialog);
+    body->setObjectName(names.text);
+    body->setWordWrap(true);
+    column->addWidget(body);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    if (!question.cancelLabel.isEmpty()) {
+        auto *cancel = new QPushButton(question.cancelLabel, dialog);
+        cancel->setObjectName(names.cancel);
+        AppTheme::setVariant(cancel, QStringLiteral("text"));
+        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+        buttons->addWidget(cancel);
+    }
+    auto *confirm = new QPushButton(question.confirmLabel, dialog);
+    confirm->setObjectName(names.confirm);
+    if (!question.confirmVariant.isEmpty())
+        AppTheme::setVariant(confirm, question.confirmVariant);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    dialog->open();
+
+    const QPointer<QDialog> asked(dialog);
+    const std::optional<int> answer = co_await core::dialogEnd(dialog);
+    if (asked)
+        asked->deleteLater();
+    co_return answer == QDialog::Accepted;
 }
 
 } // namespace listpage

@@ -5,6 +5,7 @@
 // column of cards and a record's card; the paging bar's binding to the list; emptying a list's
 // layout before it is filled again; a spinner page; and the faces of a loaded list (loading,
 // failed, empty, filled); the cards a list's layout holds.
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -130,5 +131,28 @@ StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &t
 // The same with a page of the caller's shown without rows (emptyIcon and emptyText are not used;
 // emptyText stays null).
 StateFaces makeStateFaces(QWidget *parent, QWidget *content, const StateTexts &texts, QWidget *emptyPage);
+
+// A list page's small question in a plain dialog: the title as the window title and as a heading,
+// the wrapping text under it, then at the end of a row an optional flat cancel button and the
+// confirming one.
+struct PlainQuestion
+{
+    QString title;
+    QString text;
+    QString confirmLabel;
+    QString confirmVariant; // a look of the theme ("danger"); none when empty
+    QString cancelLabel; // no cancel button when empty
+};
+// The object names of the dialog, its text and its two buttons.
+struct PlainQuestionNames
+{
+    QString dialog;
+    QString text;
+    QString cancel;
+    QString confirm;
+};
+// Opens the question over `window` (so closing the page meanwhile leaves it answerable); true
+// only for the confirming button. The dialog is deleted later once it has ended.
+QCoro::Task<bool> askPlain(QWidget *window, PlainQuestion question, PlainQuestionNames names);
 
 } // namespace listpage
