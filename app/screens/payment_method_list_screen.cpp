@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -146,18 +145,9 @@ QCoro::Task<void> PaymentMethodListScreen::loadPaymentMethods()
 void PaymentMethodListScreen::rebuild()
 {
     listpage::clearLayout(m_listLayout);
-    auto centred = [this](QWidget *widget) {
-        m_listLayout->addStretch(1);
-        m_listLayout->addWidget(widget, 0, Qt::AlignCenter);
-        m_listLayout->addStretch(1);
-    };
+    const auto centred = [this](QWidget *widget) { listpage::addCentred(m_listLayout, widget); };
     if (m_loading) {
-        auto *progress = new QProgressBar(m_listArea);
-        progress->setObjectName(QStringLiteral("paymentMethodProgress"));
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedWidth(160);
-        centred(progress);
+        centred(listpage::makeBusyBar(m_listArea, QStringLiteral("paymentMethodProgress")));
     } else if (m_error) {
         auto *box = new QWidget(m_listArea);
         auto *column = new QVBoxLayout(box);
@@ -175,10 +165,8 @@ void PaymentMethodListScreen::rebuild()
         column->addWidget(retry, 0, Qt::AlignCenter);
         centred(box);
     } else if (m_methods.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("No payment methods found"), m_listArea);
-        empty->setObjectName(QStringLiteral("paymentMethodEmpty"));
-        AppTheme::setVariant(empty, QStringLiteral("empty"));
-        centred(empty);
+        centred(listpage::makeEmptyText(
+            QStringLiteral("No payment methods found"), QStringLiteral("paymentMethodEmpty"), m_listArea));
     } else {
         for (const PaymentMethod &method : std::as_const(m_methods))
             m_listLayout->addWidget(buildCard(method));

@@ -24,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -204,21 +203,10 @@ void UserListScreen::rebuild()
     listpage::clearLayout(m_listLayout);
 
     if (m_list.isLoading()) {
-        auto *progress = new QProgressBar(m_listArea);
-        progress->setObjectName(QStringLiteral("userListProgress"));
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedWidth(160);
-        m_listLayout->addStretch(1);
-        m_listLayout->addWidget(progress, 0, Qt::AlignCenter);
-        m_listLayout->addStretch(1);
+        listpage::addCentred(m_listLayout, listpage::makeBusyBar(m_listArea, QStringLiteral("userListProgress")));
     } else if (m_list.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("ไม่พบข้อมูลผู้ใช้"), m_listArea);
-        empty->setObjectName(QStringLiteral("userListEmpty"));
-        AppTheme::setVariant(empty, QStringLiteral("empty"));
-        m_listLayout->addStretch(1);
-        m_listLayout->addWidget(empty, 0, Qt::AlignCenter);
-        m_listLayout->addStretch(1);
+        listpage::addCentred(m_listLayout,
+            listpage::makeEmptyText(QStringLiteral("ไม่พบข้อมูลผู้ใช้"), QStringLiteral("userListEmpty"), m_listArea));
     } else {
         for (const User &user : m_list.records())
             m_listLayout->addWidget(_buildUserCard(user));

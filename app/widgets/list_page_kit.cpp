@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -339,6 +340,31 @@ QCoro::Task<bool> askPlain(QWidget *window, PlainQuestion question, PlainQuestio
     if (asked)
         asked->deleteLater();
     co_return answer == QDialog::Accepted;
+}
+
+QProgressBar *makeBusyBar(QWidget *parent, const QString &objectName)
+{
+    auto *progress = new QProgressBar(parent);
+    progress->setObjectName(objectName);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(160);
+    return progress;
+}
+
+QLabel *makeEmptyText(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *empty = new QLabel(text, parent);
+    empty->setObjectName(objectName);
+    AppTheme::setVariant(empty, QStringLiteral("empty"));
+    return empty;
+}
+
+void addCentred(QVBoxLayout *layout, QWidget *widget)
+{
+    layout->addStretch(1);
+    layout->addWidget(widget, 0, Qt::AlignCenter);
+    layout->addStretch(1);
 }
 
 } // namespace listpage

@@ -21,6 +21,7 @@ class QLayout;
 class QLabel;
 class QLineEdit;
 class QObject;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -154,5 +155,12 @@ struct PlainQuestionNames
 // Opens the question over `window` (so closing the page meanwhile leaves it answerable); true
 // only for the confirming button. The dialog is deleted later once it has ended.
 QCoro::Task<bool> askPlain(QWidget *window, PlainQuestion question, PlainQuestionNames names);
+
+// An endless bar without text, 160 pixels wide, named `objectName`: a list's loading face.
+QProgressBar *makeBusyBar(QWidget *parent, const QString &objectName);
+// A label in the "empty" look, named `objectName`: what a list shows without rows.
+QLabel *makeEmptyText(const QString &text, const QString &objectName, QWidget *parent);
+// Adds `widget` to `layout` centred between two stretches, alone in an emptied list's column.
+void addCentred(QVBoxLayout *layout, QWidget *widget);
 
 } // namespace listpage
