@@ -12,6 +12,7 @@
 #include "theme/app_theme.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/form_field.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/loading_page.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using Kind = core::SnackBarHost::Kind;
@@ -128,15 +128,8 @@ A4ReceiptSettingsScreen::A4ReceiptSettingsScreen(core::AppScope &scope, QWidget 
     , m_settings(scope.get<SettingsProvider>())
 {
     setObjectName(QStringLiteral("a4ReceiptSettingsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(QStringLiteral("ตั้งค่าใบเสร็จ A4"), this);
-    if (QToolButton *menu = scaffold->menuButton()) {
-        menu->setIcon(
-            CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-        menu->setToolTip(QStringLiteral("เมนูทั้งหมด"));
-    }
-    outer->addWidget(scaffold);
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("ตั้งค่าใบเสร็จ A4"));
+    listpage::useAppsMenuButton(scaffold);
 
     m_stack = new QStackedWidget(scaffold->body());
     m_stack->addWidget(buildLoadingPage(m_stack));

@@ -104,22 +104,10 @@ AdvancedPrintTab::AdvancedPrintTab(core::AppScope &scope, QWidget *parent)
     });
     logoRow->addWidget(m_logoSwitch);
     logoLayout->addLayout(logoRow);
-    m_widthLabel = new QLabel(logoCard);
-    logoLayout->addWidget(m_widthLabel);
-    m_widthSlider = steppedSlider(20, 80, 5, logoCard, QStringLiteral("logoWidthSlider"));
-    connect(m_widthSlider, &QSlider::valueChanged, this, [this](int value) {
-        m_logoMaxWidth = value * 5;
-        redraw();
-    });
-    logoLayout->addWidget(m_widthSlider);
-    m_logoHeightLabel = new QLabel(logoCard);
-    logoLayout->addWidget(m_logoHeightLabel);
-    m_logoHeightSlider = steppedSlider(10, 50, 5, logoCard, QStringLiteral("logoHeightSlider"));
-    connect(m_logoHeightSlider, &QSlider::valueChanged, this, [this](int value) {
-        m_logoMaxHeight = value * 5;
-        redraw();
-    });
-    logoLayout->addWidget(m_logoHeightSlider);
+    m_widthSlider
+        = addLogoSlider(logoLayout, logoCard, m_widthLabel, 20, 80, QStringLiteral("logoWidthSlider"), m_logoMaxWidth);
+    m_logoHeightSlider = addLogoSlider(
+        logoLayout, logoCard, m_logoHeightLabel, 10, 50, QStringLiteral("logoHeightSlider"), m_logoMaxHeight);
 
     m_saveButton = settingsui::wideButton(
         TE::tr(QStringLiteral("save_advanced")), QStringLiteral("save"), column, QStringLiteral("saveAdvancedButton"));
@@ -135,6 +123,20 @@ AdvancedPrintTab::AdvancedPrintTab(core::AppScope &scope, QWidget *parent)
     layout->addStretch(1);
 
     takeFrom(m_holder.settings());
+}
+
+QSlider *AdvancedPrintTab::addLogoSlider(
+    QVBoxLayout *layout, QWidget *card, QLabel *&label, int from, int to, const QString &name, double &pixels)
+{
+    label = new QLabel(card);
+    layout->addWidget(label);
+    QSlider *slider = steppedSlider(from, to, 5, card, name);
+    connect(slider, &QSlider::valueChanged, this, [this, &pixels](int value) {
+        pixels = value * 5;
+        redraw();
+    });
+    layout->addWidget(slider);
+    return slider;
 }
 
 void AdvancedPrintTab::takeFrom(const PrintSettings &settings)

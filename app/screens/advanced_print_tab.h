@@ -15,6 +15,7 @@ class PrintSettingsProvider;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 class ToggleSwitch;
 class WarningConfirmDialog;
 
@@ -49,6 +50,10 @@ public:
 private:
     void takeFrom(const PrintSettings &settings);
     void redraw();
+    // A logo size's label (redraw fills it) over its slider in steps of 5 pixels from `from` to
+    // `to`; a move keeps the size in `pixels` and redraws.
+    QSlider *addLogoSlider(
+        QVBoxLayout *layout, QWidget *card, QLabel *&label, int from, int to, const QString &name, double &pixels);
 
     PrintSettingsProvider &m_holder;
     double m_maxImageHeight = 500;

@@ -73,13 +73,10 @@ ApiParameterInfoScreen::ApiParameterInfoScreen(core::AppScope &scope, QWidget *p
 {
     Q_UNUSED(scope) // the page shows constants only
     setObjectName(QStringLiteral("apiParameterInfoScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     PageScaffold::Options options;
     options.showMenu = false;
-    auto *scaffold = new PageScaffold(QStringLiteral("API Parameters Info"), options, this);
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("API Parameters Info"), options);
     scaffold->setBarTone(QStringLiteral("light"));
-    outer->addWidget(scaffold);
 
     auto *scroll = new QScrollArea(scaffold->body());
     scroll->setWidgetResizable(true);

@@ -9,6 +9,7 @@
 #include "providers/database_management_state.h"
 #include "theme/app_theme.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QFileDialog>
@@ -19,8 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using Kind = core::SnackBarHost::Kind;
@@ -96,6 +95,35 @@ void setBusyLook(QPushButton *button, bool busy, const QString &iconName, const 
     button->setIcon(whiteIcon(busy ? QStringLiteral("hourglass_top") : iconName));
 }
 
+// The warning before a command: `title`, `text`, "ยกเลิก" and `confirmLabel`.
+WarningConfirmDialog::Content databaseCommandWarning(
+    const QString &objectName, const QString &title, const QString &text, const QString &confirmLabel)
+{
+    WarningConfirmDialog::Content content;
+    content.objectName = objectName;
+    content.title = title;
+    content.text = text;
+    content.cancelLabel = QStringLiteral("ยกเลิก");
+    content.confirmLabel = confirmLabel;
+    return content;
+}
+
+// The green notice that a command is done, with "เข้าใจแล้ว"; it is open when this returns.
+QDialog *openDatabaseDoneNotice(QWidget *parent, const QString &objectName, const QString &title, const QString &text)
+{
+    WarningConfirmDialog::Content content;
+    content.objectName = objectName;
+    content.iconName = QStringLiteral("check_circle");
+    content.iconColor = kGreen;
+    content.title = title;
+    content.text = text;
+    content.confirmLabel = QStringLiteral("เข้าใจแล้ว");
+    content.confirmVariant = QStringLiteral("success");
+    auto *done = new WarningConfirmDialog(content, parent);
+    done->open();
+    return done;
+}
+
 } // namespace
 
 DatabaseManagementScreen::DatabaseManagementScreen(core::AppScope &scope, QWidget *parent)
@@ -103,28 +131,17 @@ DatabaseManagementScreen::DatabaseManagementScreen(core::AppScope &scope, QWidge
 {
     Q_UNUSED(scope) // the page reaches no application-wide holder
     setObjectName(QStringLiteral("databaseManagementScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("จัดการข้อมูล"), this);
-    m_scaffold->setBarTone(QStringLiteral("danger"));
-    if (auto *menu = m_scaffold->menuButton()) {
-        menu->setIcon(
-            CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-        menu->setToolTip(QStringLiteral("เมนูทั้งหมด"));
-    }
-    outer->addWidget(m_scaffold);
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการข้อมูล"));
+    scaffold->setBarTone(QStringLiteral("danger"));
+    listpage::useAppsMenuButton(scaffold);
 
-    const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(m_scaffold->body());
-    QScrollArea *scroll = formColumn.scroll;
-    QWidget *column = formColumn.content;
-    QVBoxLayout *layout = formColumn.layout;
+    QVBoxLayout *layout = scaffold->addScrollingColumn().layout;
     layout->addWidget(_buildWarningBanner());
     layout->addWidget(_buildBackupSection());
     layout->addWidget(_buildRestoreSection());
     layout->addWidget(_buildResetSection());
     layout->addWidget(_buildLastBackupInfo());
     layout->addStretch(1);
-    m_scaffold->bodyLayout()->addWidget(scroll);
     refreshLastBackup();
 }
 
@@ -308,18 +325,15 @@ void DatabaseManagementScreen::_performRestore()
 {
     if (m_restoreBusy)
         return;
-    WarningConfirmDialog::Content content;
-    content.objectName = QStringLiteral("confirmRestoreDialog");
-    content.title = QStringLiteral("ยืนยันการกู้คืนข้อมูล");
-    content.text
-        = QStringLiteral("⚠️ คำเตือนสำคัญ!\n\nการกู้คืนจะ:\n🔥 "
-                         "ลบฐานข้อมูลปัจจุบันทั้งหมด\n🔥 "
-                         "ลบไฟล์อัปโหลดทั้งหมด\n"
-                         "🔥 แทนที่ด้วยข้อมูลจากไฟล์สำรอง\n\n🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้!\n\n"
-                         "คุณแน่ใจหรือไม่ว่าต้องการกู้คืนข้อมูล?");
-    content.cancelLabel = QStringLiteral("ยกเลิก");
-    content.confirmLabel = QStringLiteral("ยืนยัน กู้คืนข้อมูล");
-    auto *dialog = new WarningConfirmDialog(content, this);
+    auto *dialog = new WarningConfirmDialog(
+        databaseCommandWarning(QStringLiteral("confirmRestoreDialog"), QStringLiteral("ยืนยันการกู้คืนข้อมูล"),
+            QStringLiteral("⚠️ คำเตือนสำคัญ!\n\nการกู้คืนจะ:\n🔥 "
+                           "ลบฐานข้อมูลปัจจุบันทั้งหมด\n🔥 "
+                           "ลบไฟล์อัปโหลดทั้งหมด\n"
+                           "🔥 แทนที่ด้วยข้อมูลจากไฟล์สำรอง\n\n🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้!\n\n"
+                           "คุณแน่ใจหรือไม่ว่าต้องการกู้คืนข้อมูล?"),
+            QStringLiteral("ยืนยัน กู้คืนข้อมูล")),
+        this);
     connect(dialog, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
             chooseRestoreFile();
@@ -358,18 +372,10 @@ QCoro::Task<void> DatabaseManagementScreen::runRestore(QString path, QString nam
         co_return;
     }
     snack(DatabaseManagementState::restoredText(*restore.result), true, 6000);
-    WarningConfirmDialog::Content content;
-    content.objectName = QStringLiteral("restoreDoneDialog");
-    content.iconName = QStringLiteral("check_circle");
-    content.iconColor = kGreen;
-    content.title = QStringLiteral("กู้คืนสำเร็จ");
-    content.text = QStringLiteral("✅ กู้คืนข้อมูลเสร็จสมบูรณ์\n\nกรุณาออกจากระบบ แล้วเข้าสู่ระบบใหม่\nเพื่อให้ข้อมูลอัปเดตอย่างถูกต้อง");
-    content.confirmLabel = QStringLiteral("เข้าใจแล้ว");
-    content.confirmVariant = QStringLiteral("success");
-    auto *done = new WarningConfirmDialog(content, this);
+    QDialog *done = openDatabaseDoneNotice(this, QStringLiteral("restoreDoneDialog"), QStringLiteral("กู้คืนสำเร็จ"),
+        QStringLiteral("✅ กู้คืนข้อมูลเสร็จสมบูรณ์\n\nกรุณาออกจากระบบ แล้วเข้าสู่ระบบใหม่\nเพื่อให้ข้อมูลอัปเดตอย่างถูกต้อง"));
     // The command ends when the notice is closed.
     connect(done, &QDialog::finished, this, [this] { setRestoreBusy(false); });
-    done->open();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -379,15 +385,13 @@ void DatabaseManagementScreen::_performReset()
 {
     if (m_resetBusy)
         return;
-    WarningConfirmDialog::Content content;
-    content.objectName = QStringLiteral("confirmResetDialog");
-    content.title = QStringLiteral("ยืนยันการล้างข้อมูล");
-    content.text = QStringLiteral("🔥 อันตราย! คำเตือนสำคัญ!\n\nการล้างข้อมูลจะลบ:\n• ข้อมูลการขายทั้งหมด\n• ข้อมูลการซื้อและสต็อก\n"
-                                  "• กะการทำงาน, การจอง\n• ประวัติแต้มและเครดิตลูกค้า\n\n🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้!\n\n"
-                                  "คุณแน่ใจหรือไม่ว่าต้องการล้างข้อมูลขายทั้งหมด?");
-    content.cancelLabel = QStringLiteral("ยกเลิก");
-    content.confirmLabel = QStringLiteral("ยืนยัน ล้างข้อมูล");
-    auto *dialog = new WarningConfirmDialog(content, this);
+    auto *dialog = new WarningConfirmDialog(
+        databaseCommandWarning(QStringLiteral("confirmResetDialog"), QStringLiteral("ยืนยันการล้างข้อมูล"),
+            QStringLiteral("🔥 อันตราย! คำเตือนสำคัญ!\n\nการล้างข้อมูลจะลบ:\n• ข้อมูลการขายทั้งหมด\n• ข้อมูลการซื้อและสต็อก\n"
+                           "• กะการทำงาน, การจอง\n• ประวัติแต้มและเครดิตลูกค้า\n\n🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้!\n\n"
+                           "คุณแน่ใจหรือไม่ว่าต้องการล้างข้อมูลขายทั้งหมด?"),
+            QStringLiteral("ยืนยัน ล้างข้อมูล")),
+        this);
     connect(dialog, &QDialog::finished, this, [this](int result) {
         if (result != QDialog::Accepted)
             return;
@@ -402,13 +406,10 @@ void DatabaseManagementScreen::_performReset()
 void DatabaseManagementScreen::_showResetConfirmationDialog(std::function<void(bool)> answer)
 {
     const QString phrase = DatabaseManagementState::resetPhrase();
-    WarningConfirmDialog::Content content;
-    content.objectName = QStringLiteral("resetPhraseDialog");
-    content.title = QStringLiteral("ยืนยันครั้งสุดท้าย");
-    content.text = QStringLiteral("กรุณาพิมพ์ข้อความด้านล่างเพื่อยืนยัน:\n");
-    content.cancelLabel = QStringLiteral("ยกเลิก");
-    content.confirmLabel = QStringLiteral("ยืนยัน ล้างข้อมูล");
-    auto *dialog = new WarningConfirmDialog(content, this);
+    auto *dialog = new WarningConfirmDialog(
+        databaseCommandWarning(QStringLiteral("resetPhraseDialog"), QStringLiteral("ยืนยันครั้งสุดท้าย"),
+            QStringLiteral("กรุณาพิมพ์ข้อความด้านล่างเพื่อยืนยัน:\n"), QStringLiteral("ยืนยัน ล้างข้อมูล")),
+        this);
 
     auto *phraseBox = new QLabel(phrase, dialog);
     phraseBox->setObjectName(QStringLiteral("resetPhraseText"));
@@ -444,15 +445,7 @@ QCoro::Task<void> DatabaseManagementScreen::runReset()
         co_return;
     }
     snack(DatabaseManagementState::resetText(*reset.result), true, 5000);
-    WarningConfirmDialog::Content content;
-    content.objectName = QStringLiteral("resetDoneDialog");
-    content.iconName = QStringLiteral("check_circle");
-    content.iconColor = kGreen;
-    content.title = QStringLiteral("ล้างข้อมูลสำเร็จ");
-    content.text = QStringLiteral("✅ ล้างข้อมูลขายทั้งหมดเรียบร้อยแล้ว\n\nข้อมูลสินค้า ลูกค้า และการตั้งค่ายังคงอยู่");
-    content.confirmLabel = QStringLiteral("เข้าใจแล้ว");
-    content.confirmVariant = QStringLiteral("success");
-    auto *done = new WarningConfirmDialog(content, this);
+    QDialog *done = openDatabaseDoneNotice(this, QStringLiteral("resetDoneDialog"), QStringLiteral("ล้างข้อมูลสำเร็จ"),
+        QStringLiteral("✅ ล้างข้อมูลขายทั้งหมดเรียบร้อยแล้ว\n\nข้อมูลสินค้า ลูกค้า และการตั้งค่ายังคงอยู่"));
     connect(done, &QDialog::finished, this, [this] { setResetBusy(false); });
-    done->open();
 }

@@ -15,7 +15,6 @@
 namespace core {
 class AppScope;
 }
-class PageScaffold;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -65,7 +64,6 @@ private:
     void snack(const QString &text, bool success, int durationMs);
 
     DatabaseManagementState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QPushButton *m_backupButton = nullptr;
     QPushButton *m_restoreButton = nullptr;
     QPushButton *m_resetButton = nullptr;

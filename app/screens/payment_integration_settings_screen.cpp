@@ -107,11 +107,8 @@ PaymentIntegrationSettingsScreen::PaymentIntegrationSettingsScreen(core::AppScop
     setObjectName(QStringLiteral("PaymentIntegrationSettingsScreen"));
     for (App app : { App::MaeManee, App::KShop, App::Mungmee })
         m_imports[app] = Import {};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scaffold = new PageScaffold(QStringLiteral("การเชื่อมต่อการชำระเงิน"), this);
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("การเชื่อมต่อการชำระเงิน"));
     listpage::useAppsMenuButton(scaffold);
-    outer->addWidget(scaffold);
     QVBoxLayout *column = scaffold->addScrollingColumn().layout;
 
     column->addWidget(buildModePanel());

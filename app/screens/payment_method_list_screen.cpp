@@ -2,7 +2,6 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
-#include "core/ui/dialog_end.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
@@ -19,12 +18,10 @@
 #include "widgets/page_scaffold.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -44,42 +41,22 @@ void showSnack(QWidget *from, const QString &text, Kind kind, int durationMs = 4
         host->show(text, kind, durationMs);
 }
 
-// A small question with two buttons, answered true only by the confirming one.
-QCoro::Task<bool> ask(QWidget *window, QString title, QString text, QString confirm, QString variant, QString cancel)
+// The page's questions, in a plain dialog named "paymentMethodDialog".
+QCoro::Task<bool> askPaymentMethodQuestion(QWidget *window, const QString &title, const QString &text,
+    const QString &confirm, const QString &variant, const QString &cancel)
 {
-    auto *dialog = new QDialog(window);
-    dialog->setObjectName(QStringLiteral("paymentMethodDialog"));
-    dialog->setWindowTitle(title);
-    auto *column = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(title, dialog);
-    AppTheme::setVariant(heading, QStringLiteral("title"));
-    column->addWidget(heading);
-    auto *body = new QLabel(text, dialog);
-    body->setObjectName(QStringLiteral("paymentMethodDialogText"));
-    body->setWordWrap(true);
-    column->addWidget(body);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    if (!cancel.isEmpty()) {
-        auto *no = new QPushButton(cancel, dialog);
-        no->setObjectName(QStringLiteral("paymentMethodDialogCancel"));
-        AppTheme::setVariant(no, QStringLiteral("text"));
-        QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
-        buttons->addWidget(no);
-    }
-    auto *yes = new QPushButton(confirm, dialog);
-    yes->setObjectName(QStringLiteral("paymentMethodDialogConfirm"));
-    if (!variant.isEmpty())
-        AppTheme::setVariant(yes, variant);
-    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(yes);
-    column->addLayout(buttons);
-    dialog->open();
-    const QPointer<QDialog> asked(dialog);
-    const std::optional<int> answer = co_await core::dialogEnd(dialog);
-    if (asked)
-        asked->deleteLater();
-    co_return answer == QDialog::Accepted;
+    listpage::PlainQuestion question;
+    question.title = title;
+    question.text = text;
+    question.confirmLabel = confirm;
+    question.confirmVariant = variant;
+    question.cancelLabel = cancel;
+    listpage::PlainQuestionNames names;
+    names.dialog = QStringLiteral("paymentMethodDialog");
+    names.text = QStringLiteral("paymentMethodDialogText");
+    names.cancel = QStringLiteral("paymentMethodDialogCancel");
+    names.confirm = QStringLiteral("paymentMethodDialogConfirm");
+    return listpage::askPlain(window, std::move(question), std::move(names));
 }
 
 } // namespace
@@ -91,14 +68,14 @@ PaymentMethodListScreen::PaymentMethodListScreen(core::AppScope &scope, QWidget 
     , m_provider(scope.get<PaymentMethodProvider>())
 {
     setObjectName(QStringLiteral("PaymentMethodListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("Payment Methods"));
-    listpage::addMenus(m_scaffold, this);
-    QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("Refresh"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("Payment Methods"));
+    listpage::addMenus(scaffold, this);
+    QToolButton *refresh = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("paymentMethodRefresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { core::runDetached(loadPaymentMethods(), kOwner); });
 
-    QVBoxLayout *body = m_scaffold->bodyLayout();
-    auto *filterPanel = new QFrame(m_scaffold->body());
+    QVBoxLayout *body = scaffold->bodyLayout();
+    auto *filterPanel = new QFrame(scaffold->body());
     AppTheme::setVariant(filterPanel, QStringLiteral("card"));
     auto *filterRow = new QHBoxLayout(filterPanel);
     filterRow->addWidget(new QLabel(QStringLiteral("Filter by Status"), filterPanel));
@@ -112,14 +89,10 @@ PaymentMethodListScreen::PaymentMethodListScreen(core::AppScope &scope, QWidget 
     filterRow->addWidget(m_filterBox, 1);
     body->addWidget(filterPanel);
 
-    auto *scroll = new QScrollArea(m_scaffold->body());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_listArea = new QWidget(scroll);
-    m_listLayout = new QVBoxLayout(m_listArea);
-    m_listLayout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
-    m_listLayout->setSpacing(AppTheme::kGap);
-    scroll->setWidget(m_listArea);
+    const listpage::RowsArea rows = listpage::makeRowsArea(scaffold->body());
+    QScrollArea *scroll = rows.scroll;
+    m_listArea = rows.rows;
+    m_listLayout = rows.layout;
     body->addWidget(scroll, 1);
 
     m_addButton = listpage::makeAddButton(
@@ -172,18 +145,9 @@ QCoro::Task<void> PaymentMethodListScreen::loadPaymentMethods()
 void PaymentMethodListScreen::rebuild()
 {
     listpage::clearLayout(m_listLayout);
-    auto centred = [this](QWidget *widget) {
-        m_listLayout->addStretch(1);
-        m_listLayout->addWidget(widget, 0, Qt::AlignCenter);
-        m_listLayout->addStretch(1);
-    };
+    const auto centred = [this](QWidget *widget) { listpage::addCentred(m_listLayout, widget); };
     if (m_loading) {
-        auto *progress = new QProgressBar(m_listArea);
-        progress->setObjectName(QStringLiteral("paymentMethodProgress"));
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedWidth(160);
-        centred(progress);
+        centred(listpage::makeBusyBar(m_listArea, QStringLiteral("paymentMethodProgress")));
     } else if (m_error) {
         auto *box = new QWidget(m_listArea);
         auto *column = new QVBoxLayout(box);
@@ -201,10 +165,8 @@ void PaymentMethodListScreen::rebuild()
         column->addWidget(retry, 0, Qt::AlignCenter);
         centred(box);
     } else if (m_methods.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("No payment methods found"), m_listArea);
-        empty->setObjectName(QStringLiteral("paymentMethodEmpty"));
-        AppTheme::setVariant(empty, QStringLiteral("empty"));
-        centred(empty);
+        centred(listpage::makeEmptyText(
+            QStringLiteral("No payment methods found"), QStringLiteral("paymentMethodEmpty"), m_listArea));
     } else {
         for (const PaymentMethod &method : std::as_const(m_methods))
             m_listLayout->addWidget(buildCard(method));
@@ -327,8 +289,8 @@ QCoro::Task<void> PaymentMethodListScreen::toggleStatus(PaymentMethod method)
 QCoro::Task<void> PaymentMethodListScreen::deleteMethod(PaymentMethod method)
 {
     const QPointer<PaymentMethodListScreen> alive(this);
-    const bool confirmed = co_await ask(window(), QStringLiteral("Confirm Delete"),
-        QStringLiteral("Are you sure you want to delete \"") + method.name + QStringLiteral("\"?"),
+    const QString question = QStringLiteral("Are you sure you want to delete \"") + method.name + QStringLiteral("\"?");
+    const bool confirmed = co_await askPaymentMethodQuestion(window(), QStringLiteral("Confirm Delete"), question,
         QStringLiteral("Delete"), QStringLiteral("danger"), QStringLiteral("Cancel"));
     if (!confirmed || !alive)
         co_return;
@@ -347,7 +309,7 @@ QCoro::Task<void> PaymentMethodListScreen::deleteMethod(PaymentMethod method)
     }
     if (refusal) {
         if (alive)
-            co_await ask(
+            co_await askPaymentMethodQuestion(
                 window(), QStringLiteral("Cannot Delete"), *refusal, QStringLiteral("OK"), QString(), QString());
         co_return;
     }

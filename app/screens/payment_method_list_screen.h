@@ -13,7 +13,6 @@
 
 class AuthProvider;
 class FloatingButtonAnchor;
-class PageScaffold;
 class PaymentMethodProvider;
 class QComboBox;
 class QPushButton;
@@ -65,7 +64,6 @@ private:
     std::optional<QString> m_error;
     LatestRequest m_latestLoad; // a filter's answer that a later filter overtook is dropped
 
-    PageScaffold *m_scaffold = nullptr;
     QComboBox *m_filterBox = nullptr;
     QWidget *m_listArea = nullptr;
     QVBoxLayout *m_listLayout = nullptr;

@@ -88,7 +88,6 @@ private:
     QButtonGroup *m_connectionGroup = nullptr;
     QButtonGroup *m_paperGroup = nullptr;
     QWidget *m_channelControls = nullptr;
-    QLabel *m_addressLabel = nullptr;
     FormField *m_addressField = nullptr;
     FormField *m_modelField = nullptr;
     QPushButton *m_scanButton = nullptr;

@@ -71,10 +71,8 @@ RegisterShopScreen::~RegisterShopScreen() = default;
 
 void RegisterShopScreen::buildUi()
 {
-    auto *scaffold = new PageScaffold(QStringLiteral("ลงทะเบียนร้านค้า"), PageScaffold::Options { true, false });
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scaffold);
+    PageScaffold *scaffold
+        = PageScaffold::fill(this, QStringLiteral("ลงทะเบียนร้านค้า"), PageScaffold::Options { true, false });
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("registerCard"));

@@ -9,6 +9,8 @@
 #include "providers/translation_provider.h"
 #include "providers/working_hours.h"
 #include "theme/app_theme.h"
+#include "widgets/list_page_kit.h"
+#include "widgets/loading_page.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
 
@@ -19,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -61,31 +62,15 @@ ServiceSettingsScreen::ServiceSettingsScreen(core::AppScope &scope, QWidget *par
     , m_settings(scope.get<SettingsProvider>())
 {
     setObjectName(QStringLiteral("serviceSettingsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("ตั้งค่าการบริการ"), this);
-    if (auto *menu = m_scaffold->menuButton()) {
-        menu->setIcon(
-            CustomIcons::materialIcon(QStringLiteral("apps"), AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
-        menu->setToolTip(QStringLiteral("เมนูทั้งหมด"));
-    }
-    QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("ตั้งค่าการบริการ"));
+    listpage::useAppsMenuButton(scaffold);
+    QToolButton *refresh = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     refresh->setObjectName(QStringLiteral("refreshButton"));
     connect(refresh, &QToolButton::clicked, this,
         [this] { core::runDetached(_loadSettings(), QStringLiteral("ServiceSettingsScreen")); });
-    outer->addWidget(m_scaffold);
 
-    m_stack = new QStackedWidget(m_scaffold->body());
-    auto *progress = new QProgressBar(m_stack);
-    progress->setObjectName(QStringLiteral("loadingIndicator"));
-    progress->setRange(0, 0);
-    progress->setMaximumWidth(200);
-    auto *progressPage = new QWidget(m_stack);
-    auto *progressLayout = new QVBoxLayout(progressPage);
-    progressLayout->addStretch(1);
-    progressLayout->addWidget(progress, 0, Qt::AlignCenter);
-    progressLayout->addStretch(1);
-    m_stack->addWidget(progressPage);
+    m_stack = new QStackedWidget(scaffold->body());
+    m_stack->addWidget(buildLoadingPage(m_stack));
 
     auto *scroll = new QScrollArea(m_stack);
     scroll->setWidgetResizable(true);
@@ -96,7 +81,7 @@ ServiceSettingsScreen::ServiceSettingsScreen(core::AppScope &scope, QWidget *par
     columnLayout->addStretch(1);
     scroll->setWidget(column);
     m_stack->addWidget(scroll);
-    m_scaffold->bodyLayout()->addWidget(m_stack);
+    scaffold->bodyLayout()->addWidget(m_stack);
 
     setLoading(true);
     redraw();

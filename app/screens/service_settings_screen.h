@@ -13,7 +13,6 @@
 namespace core {
 class AppScope;
 }
-class PageScaffold;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -61,7 +60,6 @@ private:
     static QString roundingLabel(const QString &rounding);
 
     SettingsProvider &m_settings;
-    PageScaffold *m_scaffold = nullptr;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_startText = nullptr;
     QLabel *m_endText = nullptr;

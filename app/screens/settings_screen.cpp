@@ -24,13 +24,13 @@
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/full_screen_menu_overlay.h"
+#include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -120,12 +120,8 @@ SettingsScreen::SettingsScreen(core::AppScope &scope, QWidget *parent)
 
     m_loadingPage = new QWidget(m_body);
     auto *loadingLayout = new QVBoxLayout(m_loadingPage);
-    auto *progress = new QProgressBar(m_loadingPage);
-    progress->setObjectName(QStringLiteral("settingsProgress"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
+    loadingLayout->addWidget(
+        listpage::makeBusyBar(m_loadingPage, QStringLiteral("settingsProgress")), 0, Qt::AlignCenter);
     m_body->addWidget(m_loadingPage);
     m_failurePage = buildFailurePanel();
     m_body->addWidget(m_failurePage);

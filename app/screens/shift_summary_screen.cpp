@@ -77,10 +77,10 @@ ShiftSummaryScreen::ShiftSummaryScreen(core::AppScope &scope, Shift shift, QWidg
     , m_shift(std::move(shift))
 {
     setObjectName(QStringLiteral("ShiftSummaryScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("สรุปยอดกะ"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("สรุปยอดกะ"));
 
-    m_pages = new QStackedWidget(m_scaffold->body());
-    m_scaffold->bodyLayout()->addWidget(m_pages);
+    m_pages = new QStackedWidget(scaffold->body());
+    scaffold->bodyLayout()->addWidget(m_pages);
     m_loadingPage = new QWidget(m_pages);
     auto *loading = new QVBoxLayout(m_loadingPage);
     loading->addWidget(new BusyIndicator(QColor(AppTheme::kPrimary), 40, m_loadingPage), 0, Qt::AlignCenter);

@@ -12,7 +12,6 @@
 #include <QWidget>
 
 class FormField;
-class PageScaffold;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -73,7 +72,6 @@ private:
     bool m_loading = false;
     bool m_closing = false;
 
-    PageScaffold *m_scaffold = nullptr;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_loadingPage = nullptr;
     QWidget *m_content = nullptr;

@@ -145,12 +145,18 @@ void SystemPrinterSection::_loadPrinters()
     }
 }
 
+bool SystemPrinterSection::warnWithoutSelection()
+{
+    if (m_selected)
+        return false;
+    settingsui::snack(this, QStringLiteral("กรุณาเลือกเครื่องพิมพ์"), Kind::Warning);
+    return true;
+}
+
 void SystemPrinterSection::_testPrint()
 {
-    if (!m_selected) {
-        settingsui::snack(this, QStringLiteral("กรุณาเลือกเครื่องพิมพ์"), Kind::Warning);
+    if (warnWithoutSelection())
         return;
-    }
     m_testing = true;
     redraw();
     const bool printed = SystemPrinterChoice::testPrint(*m_selected);
@@ -162,10 +168,8 @@ void SystemPrinterSection::_testPrint()
 
 void SystemPrinterSection::_savePrinter()
 {
-    if (!m_selected) {
-        settingsui::snack(this, QStringLiteral("กรุณาเลือกเครื่องพิมพ์"), Kind::Warning);
+    if (warnWithoutSelection())
         return;
-    }
     m_saving = true;
     redraw();
     const SavedPrinter printer

@@ -52,6 +52,8 @@ public:
 private:
     void _loadExistingSettings();
     void redraw();
+    // Without a chosen printer: says to choose one and answers true.
+    bool warnWithoutSelection();
 
     PrinterProvider &m_printerProvider;
     std::function<void()> m_onSaved;

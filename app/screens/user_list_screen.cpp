@@ -2,7 +2,6 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
-#include "core/ui/dialog_end.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
@@ -18,15 +17,13 @@
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
+#include "widgets/tap_frame.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -40,29 +37,6 @@ using Kind = core::SnackBarHost::Kind;
 namespace {
 
 const QString kOwner = QStringLiteral("UserListScreen");
-
-// A card that opens something when clicked anywhere outside its own buttons.
-class ClickableCard final : public QFrame
-{
-public:
-    ClickableCard(std::function<void()> onClick, QWidget *parent)
-        : QFrame(parent)
-        , m_onClick(std::move(onClick))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
-            m_onClick();
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
 
 void userListShowSnack(QWidget *from, const QString &text, Kind kind)
 {
@@ -93,7 +67,6 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
 
     // The full-screen menu button of the title bar is this page's "all menus" button.
     const listpage::Menus menus = listpage::addMenus(m_scaffold, this);
-    m_drawer = menus.drawer;
     menus.drawerButton->setObjectName(QStringLiteral("userListDrawerButton"));
     QToolButton *refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     refresh->setObjectName(QStringLiteral("userListRefreshButton"));
@@ -102,16 +75,11 @@ UserListScreen::UserListScreen(core::AppScope &scope, QWidget *parent)
     QVBoxLayout *body = m_scaffold->bodyLayout();
     body->addWidget(_buildFilterSection());
 
-    auto *scroll = new QScrollArea(m_scaffold->body());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_listArea = new QWidget(scroll);
+    const listpage::RowsArea rows = listpage::makeRowsArea(m_scaffold->body());
+    QScrollArea *scroll = rows.scroll;
+    m_listArea = rows.rows;
     m_listArea->setObjectName(QStringLiteral("userListArea"));
-    m_listLayout = new QVBoxLayout(m_listArea);
-    // Room under the last card for the floating add button.
-    m_listLayout->setContentsMargins(0, 0, 0, AppTheme::kFabSize + AppTheme::kGapLarge);
-    m_listLayout->setSpacing(AppTheme::kGap);
-    scroll->setWidget(m_listArea);
+    m_listLayout = rows.layout;
     body->addWidget(scroll, 1);
 
     PaginationControls::Options paging;
@@ -235,21 +203,10 @@ void UserListScreen::rebuild()
     listpage::clearLayout(m_listLayout);
 
     if (m_list.isLoading()) {
-        auto *progress = new QProgressBar(m_listArea);
-        progress->setObjectName(QStringLiteral("userListProgress"));
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedWidth(160);
-        m_listLayout->addStretch(1);
-        m_listLayout->addWidget(progress, 0, Qt::AlignCenter);
-        m_listLayout->addStretch(1);
+        listpage::addCentred(m_listLayout, listpage::makeBusyBar(m_listArea, QStringLiteral("userListProgress")));
     } else if (m_list.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("ไม่พบข้อมูลผู้ใช้"), m_listArea);
-        empty->setObjectName(QStringLiteral("userListEmpty"));
-        AppTheme::setVariant(empty, QStringLiteral("empty"));
-        m_listLayout->addStretch(1);
-        m_listLayout->addWidget(empty, 0, Qt::AlignCenter);
-        m_listLayout->addStretch(1);
+        listpage::addCentred(m_listLayout,
+            listpage::makeEmptyText(QStringLiteral("ไม่พบข้อมูลผู้ใช้"), QStringLiteral("userListEmpty"), m_listArea));
     } else {
         for (const User &user : m_list.records())
             m_listLayout->addWidget(_buildUserCard(user));
@@ -269,7 +226,7 @@ void UserListScreen::rebuild()
 QWidget *UserListScreen::_buildUserCard(const User &user)
 {
     const QPointer<UserListScreen> self(this);
-    auto *card = new ClickableCard(
+    auto *card = new TapFrame(
         [self, user] {
             if (self)
                 core::runDetached(self->_openDetail(user), kOwner);
@@ -419,38 +376,19 @@ QCoro::Task<void> UserListScreen::_toggleUserStatus(User user)
 QCoro::Task<void> UserListScreen::_deleteUser(User user)
 {
     const QPointer<UserListScreen> alive(this);
-    // The question belongs to the window, so closing the page meanwhile leaves it answerable.
-    auto *dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("userDeleteDialog"));
-    dialog->setWindowTitle(QStringLiteral("ยืนยันการลบ"));
-    auto *column = new QVBoxLayout(dialog);
-    auto *title = new QLabel(QStringLiteral("ยืนยันการลบ"), dialog);
-    AppTheme::setVariant(title, QStringLiteral("title"));
-    column->addWidget(title);
-    auto *text = new QLabel(QStringLiteral("คุณต้องการลบผู้ใช้ \"") + user.username() + QStringLiteral("\" หรือไม่?"), dialog);
-    text->setObjectName(QStringLiteral("userDeleteText"));
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("ยกเลิก"), dialog);
-    cancel->setObjectName(QStringLiteral("userDeleteCancel"));
-    AppTheme::setVariant(cancel, QStringLiteral("text"));
-    auto *confirm = new QPushButton(QStringLiteral("ลบ"), dialog);
-    confirm->setObjectName(QStringLiteral("userDeleteConfirm"));
-    AppTheme::setVariant(confirm, QStringLiteral("danger"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    dialog->open();
-
-    const QPointer<QDialog> asked(dialog);
-    const std::optional<int> answer = co_await core::dialogEnd(dialog);
-    if (asked)
-        asked->deleteLater();
-    if (answer != QDialog::Accepted || !alive)
+    listpage::PlainQuestion question;
+    question.title = QStringLiteral("ยืนยันการลบ");
+    question.text = QStringLiteral("คุณต้องการลบผู้ใช้ \"") + user.username() + QStringLiteral("\" หรือไม่?");
+    question.confirmLabel = QStringLiteral("ลบ");
+    question.confirmVariant = QStringLiteral("danger");
+    question.cancelLabel = QStringLiteral("ยกเลิก");
+    listpage::PlainQuestionNames names;
+    names.dialog = QStringLiteral("userDeleteDialog");
+    names.text = QStringLiteral("userDeleteText");
+    names.cancel = QStringLiteral("userDeleteCancel");
+    names.confirm = QStringLiteral("userDeleteConfirm");
+    const bool confirmed = co_await listpage::askPlain(window(), std::move(question), std::move(names));
+    if (!confirmed || !alive)
         co_return;
 
     try {

@@ -12,7 +12,6 @@
 #include <QWidget>
 #include <optional>
 
-class AppDrawer;
 class AuthProvider;
 class FloatingButtonAnchor;
 class PageScaffold;
@@ -92,7 +91,6 @@ private:
     PagedList<User> m_list;
 
     PageScaffold *m_scaffold = nullptr;
-    AppDrawer *m_drawer = nullptr;
     QComboBox *m_roleBox = nullptr;
     QComboBox *m_statusBox = nullptr;
     QWidget *m_listArea = nullptr;

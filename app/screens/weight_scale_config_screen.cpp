@@ -48,20 +48,17 @@ WeightScaleConfigScreen::WeightScaleConfigScreen(core::AppScope &scope, QWidget 
     , m_provider(scope.get<WeightScaleProvider>())
 {
     setObjectName(QStringLiteral("weightScaleConfigScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(QStringLiteral("ตั้งค่าเครื่องชั่งดิจิตอล"), this);
-    if (QToolButton *menu = m_scaffold->menuButton())
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("ตั้งค่าเครื่องชั่งดิจิตอล"));
+    if (QToolButton *menu = scaffold->menuButton())
         menu->setToolTip(QStringLiteral("เมนูทั้งหมด"));
-    m_refresh = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช COM Ports"));
+    m_refresh = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช COM Ports"));
     m_refresh->setObjectName(QStringLiteral("refreshPortsButton"));
     connect(m_refresh, &QToolButton::clicked, this, &WeightScaleConfigScreen::_refreshPorts);
-    outer->addWidget(m_scaffold);
 
-    m_stack = new QStackedWidget(m_scaffold->body());
+    m_stack = new QStackedWidget(scaffold->body());
     m_stack->addWidget(buildLoadingPage(m_stack));
     m_stack->addWidget(buildForm());
-    m_scaffold->bodyLayout()->addWidget(m_stack);
+    scaffold->bodyLayout()->addWidget(m_stack);
 
     connect(&m_provider, &core::ChangeNotifier::changed, this, &WeightScaleConfigScreen::redraw);
     redraw();

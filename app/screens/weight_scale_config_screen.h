@@ -12,7 +12,6 @@
 namespace core {
 class AppScope;
 }
-class PageScaffold;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -71,7 +70,6 @@ private:
     void fillPortBox();
 
     WeightScaleProvider &m_provider;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_refresh = nullptr;
     QStackedWidget *m_stack = nullptr;
     QFrame *m_statusCard = nullptr;

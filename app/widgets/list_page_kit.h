@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QPixmap;
 class QObject;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -164,5 +165,35 @@ FloatingAdd makeFloatingAdd(
 // Opens `page` over `from` (as core::openPage does) and answers whether it was left with true: a
 // form that saved, a detail that changed its record.
 QCoro::Task<bool> openForChange(QWidget *from, QWidget *page);
+
+// A list page's small question in a plain dialog: the title as the window title and as a heading,
+// the wrapping text under it, then at the end of a row an optional flat cancel button and the
+// confirming one.
+struct PlainQuestion
+{
+    QString title;
+    QString text;
+    QString confirmLabel;
+    QString confirmVariant; // a look of the theme ("danger"); none when empty
+    QString cancelLabel; // no cancel button when empty
+};
+// The object names of the dialog, its text and its two buttons.
+struct PlainQuestionNames
+{
+    QString dialog;
+    QString text;
+    QString cancel;
+    QString confirm;
+};
+// Opens the question over `window` (so closing the page meanwhile leaves it answerable); true
+// only for the confirming button. The dialog is deleted later once it has ended.
+QCoro::Task<bool> askPlain(QWidget *window, PlainQuestion question, PlainQuestionNames names);
+
+// An endless bar without text, 160 pixels wide, named `objectName`: a list's loading face.
+QProgressBar *makeBusyBar(QWidget *parent, const QString &objectName);
+// A label in the "empty" look, named `objectName`: what a list shows without rows.
+QLabel *makeEmptyText(const QString &text, const QString &objectName, QWidget *parent);
+// Adds `widget` to `layout` centred between two stretches, alone in an emptied list's column.
+void addCentred(QVBoxLayout *layout, QWidget *widget);
 
 } // namespace listpage
