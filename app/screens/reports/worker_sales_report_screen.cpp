@@ -5,12 +5,12 @@
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/settings_provider.h"
 #include "providers/worker_sales_report_provider.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "widgets/charts/bar_chart.h"
+#include "widgets/charts/report_filter_kit.h"
 #include "widgets/charts/report_kit.h"
 #include "widgets/charts/report_table_model.h"
 #include "widgets/charts/report_view_bar.h"
@@ -275,9 +275,7 @@ QCoro::Task<void> WorkerSalesReportScreen::_selectDate(bool start)
 
 void WorkerSalesReportScreen::_exportExcel()
 {
-    const QString shopName
-        = m_scope.get<SettingsProvider>().getSettingValue(QStringLiteral("shop_name")).value_or(QString());
-    const ReportFilters::ExportOutcome outcome = m_provider.exportWorkbook(shopName);
+    const ReportFilters::ExportOutcome outcome = m_provider.exportWorkbook(reportkit::workbookShopName(m_scope));
     if (auto *bar = core::SnackBarHost::of(this))
         bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
 }
