@@ -135,3 +135,28 @@ void GroupedReportPage::_downloadExcel()
 {
     reportkit::tellExport(this, exportWorkbook(reportkit::workbookShopName(m_scope)));
 }
+
+namespace reportkit {
+
+QWidget *startFailurePanel(const QString &icon, const QColor &color, const QString &title, QVBoxLayout **column)
+{
+    auto *panel = new QWidget;
+    *column = new QVBoxLayout(panel);
+    (*column)->addStretch();
+    auto *picture = new QLabel(panel);
+    picture->setPixmap(CustomIcons::materialIcon(icon, 64, color));
+    (*column)->addWidget(picture, 0, Qt::AlignCenter);
+    (*column)->addWidget(label(title, QStringLiteral("title"), panel), 0, Qt::AlignCenter);
+    return panel;
+}
+
+QLabel *failureText(const QString &text, const QString &variant, QWidget *panel)
+{
+    QLabel *error = label(text, variant, panel);
+    error->setObjectName(QStringLiteral("reportErrorText"));
+    error->setAlignment(Qt::AlignCenter);
+    error->setWordWrap(true);
+    return error;
+}
+
+} // namespace reportkit
