@@ -57,19 +57,19 @@ BookingListScreen::BookingListScreen(core::AppScope &scope, QWidget *parent)
     , m_scope(scope)
 {
     setObjectName(QStringLiteral("BookingListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการการจอง"));
-    listpage::addMenus(m_scaffold, this);
-    QVBoxLayout *body = m_scaffold->bodyLayout();
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการการจอง"));
+    listpage::addMenus(scaffold, this);
+    QVBoxLayout *body = scaffold->bodyLayout();
 
     auto *dateRow = new QHBoxLayout;
-    m_dateBox = new QPushButton(m_scaffold->body());
+    m_dateBox = new QPushButton(scaffold->body());
     m_dateBox->setObjectName(QStringLiteral("bookingDateFilter"));
     AppTheme::setVariant(m_dateBox, QStringLiteral("secondary"));
     m_dateBox->setIcon(CustomIcons::materialIcon(
         QStringLiteral("calendar_today"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
     connect(m_dateBox, &QPushButton::clicked, this, [this] { core::runDetached(pickDate(), kOwner); });
     dateRow->addWidget(m_dateBox, 1);
-    m_clearDate = new QToolButton(m_scaffold->body());
+    m_clearDate = new QToolButton(scaffold->body());
     m_clearDate->setObjectName(QStringLiteral("bookingDateClear"));
     AppTheme::setVariant(m_clearDate, QStringLiteral("icon"));
     m_clearDate->setIcon(
@@ -85,13 +85,13 @@ BookingListScreen::BookingListScreen(core::AppScope &scope, QWidget *parent)
         { QStringLiteral("ยืนยัน"), QStringLiteral("confirmed") },
         { QStringLiteral("เสร็จสิ้น"), QStringLiteral("completed") },
         { QStringLiteral("ยกเลิก"), QStringLiteral("cancelled") } };
-    m_chips = bookinglook::addFilterChips(m_scaffold->body(), chipRow, QStringLiteral("bookingStatusChip"), chips, this,
+    m_chips = bookinglook::addFilterChips(scaffold->body(), chipRow, QStringLiteral("bookingStatusChip"), chips, this,
         [this](std::optional<QString> status) { core::runDetached(m_state.pressStatus(status), kOwner); });
     body->addLayout(chipRow);
 
-    const listpage::RowsArea rows = listpage::makeRowsArea(m_scaffold->body());
+    const listpage::RowsArea rows = listpage::makeRowsArea(scaffold->body());
     m_rows = rows.layout;
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(m_scaffold->body(), rows.scroll,
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(scaffold->body(), rows.scroll,
         listpage::StateTexts { QStringLiteral("bookingList"), {}, QStringLiteral("ลองใหม่"), QStringLiteral("event"),
             QStringLiteral("ไม่มีการจอง") }));
     m_faces->retry->hide();

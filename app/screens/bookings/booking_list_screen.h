@@ -8,7 +8,6 @@
 #include <QList>
 #include <QWidget>
 
-class PageScaffold;
 class QFrame;
 class QPushButton;
 class QToolButton;
@@ -44,7 +43,6 @@ private:
 
     core::AppScope &m_scope;
     BookingListState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QPushButton *m_dateBox = nullptr;
     QToolButton *m_clearDate = nullptr;
     QList<QPushButton *> m_chips;

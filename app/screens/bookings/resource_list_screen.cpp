@@ -57,24 +57,24 @@ ResourceListScreen::ResourceListScreen(core::AppScope &scope, QWidget *parent)
     , m_scope(scope)
 {
     setObjectName(QStringLiteral("ResourceListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการทรัพยากร"));
-    listpage::addMenus(m_scaffold, this);
-    QVBoxLayout *body = m_scaffold->bodyLayout();
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการทรัพยากร"));
+    listpage::addMenus(scaffold, this);
+    QVBoxLayout *body = scaffold->bodyLayout();
 
-    m_search = listpage::makeSearchField(m_scaffold->body(), QStringLiteral("resourceSearchField"),
+    m_search = listpage::makeSearchField(scaffold->body(), QStringLiteral("resourceSearchField"),
         QStringLiteral("ค้นหาทรัพยากร"), [this] { core::runDetached(m_state.setSearch(m_search->text()), kOwner); });
     body->addWidget(m_search);
     auto *chipRow = new QHBoxLayout;
     const QList<std::pair<QString, std::optional<QString>>> chips { { QStringLiteral("พนักงาน"), Resource::kStaff },
         { QStringLiteral("ห้อง"), Resource::kRoom }, { QStringLiteral("อุปกรณ์"), Resource::kEquipment },
         { QStringLiteral("ทั้งหมด"), std::nullopt } };
-    m_chips = bookinglook::addFilterChips(m_scaffold->body(), chipRow, QStringLiteral("resourceTypeChip"), chips, this,
+    m_chips = bookinglook::addFilterChips(scaffold->body(), chipRow, QStringLiteral("resourceTypeChip"), chips, this,
         [this](std::optional<QString> type) { core::runDetached(m_state.pressType(type), kOwner); });
     body->addLayout(chipRow);
 
-    const listpage::RowsArea rows = listpage::makeRowsArea(m_scaffold->body());
+    const listpage::RowsArea rows = listpage::makeRowsArea(scaffold->body());
     m_rows = rows.layout;
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(m_scaffold->body(), rows.scroll,
+    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(scaffold->body(), rows.scroll,
         listpage::StateTexts { QStringLiteral("resourceList"), {}, QStringLiteral("ลองใหม่"),
             QStringLiteral("inventory_2"), QStringLiteral("ไม่มีทรัพยากร") }));
     connect(m_faces->retry, &QPushButton::clicked, this, [this] { core::runDetached(m_state.load(), kOwner); });

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QWidget>
 
-class PageScaffold;
 class QFrame;
 class QLineEdit;
 class QPushButton;
@@ -44,7 +43,6 @@ private:
 
     core::AppScope &m_scope;
     ResourceListState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QLineEdit *m_search = nullptr;
     QList<QPushButton *> m_chips;
     std::unique_ptr<listpage::StateFaces> m_faces;

@@ -62,20 +62,20 @@ WorkerSalesReportScreen::WorkerSalesReportScreen(core::AppScope &scope, QWidget 
     , m_provider(scope.get<WorkerSalesReportProvider>())
 {
     setObjectName(QStringLiteral("WorkerSalesReportScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานยอดขายจำแนกตามผู้ปฏิบัติงาน"));
-    listpage::addMenus(m_scaffold, this);
-    m_toggle = m_scaffold->addAction(QStringLiteral("table_chart"), QStringLiteral("แสดงตาราง"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายงานยอดขายจำแนกตามผู้ปฏิบัติงาน"));
+    listpage::addMenus(scaffold, this);
+    m_toggle = scaffold->addAction(QStringLiteral("table_chart"), QStringLiteral("แสดงตาราง"));
     m_toggle->setObjectName(QStringLiteral("reportViewButton"));
     connect(m_toggle, &QToolButton::clicked, this, [this] {
         m_showChart = !m_showChart;
         refresh();
     });
-    m_export = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("Export Excel"));
+    m_export = scaffold->addAction(QStringLiteral("download"), QStringLiteral("Export Excel"));
     m_export->setObjectName(QStringLiteral("reportDownloadButton"));
     connect(m_export, &QToolButton::clicked, this, &WorkerSalesReportScreen::_exportExcel);
 
-    m_scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    m_body = std::make_unique<ReportBody>(m_scaffold, QStringLiteral("workerReport"));
+    scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
+    m_body = std::make_unique<ReportBody>(scaffold, QStringLiteral("workerReport"));
     connect(
         m_body->retry(), &QPushButton::clicked, this, [this] { core::runDetached(m_provider.loadReport(), kOwner); });
     connect(&m_provider, &WorkerSalesReportProvider::changed, this, &WorkerSalesReportScreen::refresh);
