@@ -100,13 +100,7 @@ void GroupedReportPage::refresh()
     column->addWidget(filterCard());
     fillPage(column);
     column->addStretch();
-    m_faces->insertWidget(page, area);
-    m_faces->removeWidget(m_page);
-    // Gone from lookups at once, deleted once its own signals have run.
-    m_page->setObjectName(QString());
-    m_page->deleteLater();
-    m_page = area;
-    m_faces->setCurrentIndex(page);
+    reportkit::replaceStackPage(m_faces, page, m_page, area);
 }
 
 QWidget *GroupedReportPage::filterCard()
