@@ -95,24 +95,20 @@ void PaymentMethodReportScreen::refresh()
         : std::nullopt;
     if (!m_body->show(m_provider.isLoading(), error, !m_provider.report()))
         return;
-    QVBoxLayout *column = nullptr;
-    QScrollArea *area = reportkit::scrollingColumn(&column);
-    column->addWidget(_buildFiltersCard());
-    _buildSummaryCard(column);
-    if (chart)
-        _buildChartView(column);
-    else
-        _buildTableView(column);
-    column->addStretch();
-    m_body->setPage(area);
+    reportkit::buildPage(*m_body, [this, chart](QVBoxLayout *column) {
+        column->addWidget(_buildFiltersCard());
+        _buildSummaryCard(column);
+        if (chart)
+            _buildChartView(column);
+        else
+            _buildTableView(column);
+    });
 }
 
 QWidget *PaymentMethodReportScreen::_buildFiltersCard()
 {
-    auto *holder = new QWidget;
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *card = reportkit::addCard(holderColumn, QStringLiteral("ตัวกรอง"));
+    QVBoxLayout *card = nullptr;
+    QWidget *holder = reportkit::cardInHolder(QStringLiteral("ตัวกรอง"), &card);
     auto *groupRow = new QHBoxLayout;
     groupRow->addWidget(reportkit::label(QStringLiteral("จัดกลุ่มตาม: ")));
     QComboBox *grouping = reportkit::makeGroupingBox(PaymentMethodReportProvider::groupings(),

@@ -70,17 +70,15 @@ void PosTerminalSalesReportScreen::refresh()
         : std::optional<QString>(QStringLiteral("เกิดข้อผิดพลาด: ") + m_state.errorText());
     if (!m_body->show(m_state.isLoading(), error, !m_state.report()))
         return;
-    QVBoxLayout *column = nullptr;
-    QScrollArea *area = reportkit::scrollingColumn(&column);
-    column->addWidget(filterCard());
-    addSummary(column);
-    addTerminalChips(column);
-    if (chart)
-        addChart(column);
-    else
-        addTable(column);
-    column->addStretch();
-    m_body->setPage(area);
+    reportkit::buildPage(*m_body, [this, chart](QVBoxLayout *column) {
+        column->addWidget(filterCard());
+        addSummary(column);
+        addTerminalChips(column);
+        if (chart)
+            addChart(column);
+        else
+            addTable(column);
+    });
 }
 
 QWidget *PosTerminalSalesReportScreen::filterCard()

@@ -75,11 +75,7 @@ void SalesReportScreen::refresh()
         = m_state.errorText().isEmpty() ? std::nullopt : std::optional<QString>(m_state.errorText());
     if (!m_body->show(m_state.isLoading(), error, !m_state.report()))
         return;
-    QVBoxLayout *column = nullptr;
-    QScrollArea *area = reportkit::scrollingColumn(&column);
-    fillPage(column);
-    column->addStretch();
-    m_body->setPage(area);
+    reportkit::buildPage(*m_body, [this](QVBoxLayout *column) { fillPage(column); });
 }
 
 void SalesReportScreen::fillPage(QVBoxLayout *column)

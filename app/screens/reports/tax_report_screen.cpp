@@ -98,10 +98,8 @@ QWidget *TaxReportScreen::_buildHeader()
     SettingsProvider &settings = m_scope.get<SettingsProvider>();
     const auto setting
         = [&settings](const QString &name) { return settings.getSettingValue(name).value_or(QString()); };
-    auto *holder = new QWidget;
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *card = reportkit::addCard(holderColumn, QString());
+    QVBoxLayout *card = nullptr;
+    QWidget *holder = reportkit::cardInHolder(QString(), &card);
     QLabel *title = reportkit::label(m_state.title(), QStringLiteral("title"));
     title->setAlignment(Qt::AlignCenter);
     card->addWidget(title);

@@ -94,24 +94,20 @@ void WorkerSalesReportScreen::refresh()
         = m_provider.error().isEmpty() ? std::nullopt : std::optional<QString>(m_provider.error());
     if (!m_body->show(m_provider.isLoading(), error, !m_provider.report()))
         return;
-    QVBoxLayout *column = nullptr;
-    QScrollArea *area = reportkit::scrollingColumn(&column);
-    column->addWidget(selectorCard());
-    addSummary(column);
-    if (m_showChart)
-        addChart(column);
-    else
-        addTable(column);
-    column->addStretch();
-    m_body->setPage(area);
+    reportkit::buildPage(*m_body, [this](QVBoxLayout *column) {
+        column->addWidget(selectorCard());
+        addSummary(column);
+        if (m_showChart)
+            addChart(column);
+        else
+            addTable(column);
+    });
 }
 
 QWidget *WorkerSalesReportScreen::selectorCard()
 {
-    auto *holder = new QWidget;
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *card = reportkit::addCard(holderColumn, QString());
+    QVBoxLayout *card = nullptr;
+    QWidget *holder = reportkit::cardInHolder(QString(), &card);
     auto *header = new QPushButton(QStringLiteral("กรองข้อมูล"));
     header->setObjectName(QStringLiteral("workerFilterHeader"));
     header->setIcon(CustomIcons::materialIcon(

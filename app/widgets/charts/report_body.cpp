@@ -32,3 +32,16 @@ void ReportBody::setPage(QScrollArea *area)
     area->setObjectName(QStringLiteral("reportPage"));
     reportkit::replaceLayoutPage(m_content->layout(), m_page, area);
 }
+
+namespace reportkit {
+
+void buildPage(ReportBody &body, const std::function<void(QVBoxLayout *)> &fill)
+{
+    QVBoxLayout *column = nullptr;
+    QScrollArea *area = scrollingColumn(&column);
+    fill(column);
+    column->addStretch();
+    body.setPage(area);
+}
+
+} // namespace reportkit

@@ -47,10 +47,8 @@ FilterCard makeFilterCard(const QStringList &groupings, const std::function<QStr
     std::function<void()> pickPeriod)
 {
     FilterCard made;
-    made.holder = new QWidget;
-    auto *holderColumn = new QVBoxLayout(made.holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *card = addCard(holderColumn, QStringLiteral("ตัวกรอง"));
+    QVBoxLayout *card = nullptr;
+    made.holder = cardInHolder(QStringLiteral("ตัวกรอง"), &card);
     auto *grid = new QGridLayout;
     grid->addWidget(label(QStringLiteral("จัดกลุ่มตาม:")), 0, 0);
     grid->addWidget(label(QStringLiteral("ช่วงเวลา:")), 0, 1);

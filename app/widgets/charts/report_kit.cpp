@@ -178,4 +178,13 @@ void replaceLayoutPage(QLayout *layout, QWidget *&shown, QWidget *next)
     shown = next;
 }
 
+QWidget *cardInHolder(const QString &title, QVBoxLayout **card)
+{
+    auto *holder = new QWidget;
+    auto *holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    *card = addCard(holderColumn, title);
+    return holder;
+}
+
 } // namespace reportkit

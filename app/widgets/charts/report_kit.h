@@ -59,4 +59,8 @@ void replaceStackPage(QStackedWidget *stack, int index, QWidget *&shown, QWidget
 // The same in `layout`: `next` takes the place of `shown`, which is hidden and deleted later.
 void replaceLayoutPage(QLayout *layout, QWidget *&shown, QWidget *next);
 
+// A card as addCard makes it, alone in a widget of its own (for a page's column to take); the
+// card's content goes in `card`.
+QWidget *cardInHolder(const QString &title, QVBoxLayout **card);
+
 } // namespace reportkit
