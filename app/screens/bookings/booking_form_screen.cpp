@@ -51,9 +51,9 @@ BookingFormScreen::BookingFormScreen(core::AppScope &scope, std::optional<Bookin
     , m_state(scope.get<SettingsProvider>(), std::move(booking))
 {
     setObjectName(QStringLiteral("BookingFormScreen"));
-    m_scaffold = PageScaffold::fill(
+    PageScaffold *scaffold = PageScaffold::fill(
         this, m_state.isEditing() ? QStringLiteral("แก้ไขการจอง") : QStringLiteral("สร้างการจองใหม่"));
-    const PageScaffold::Column column = m_scaffold->addScrollingColumn(1);
+    const PageScaffold::Column column = scaffold->addScrollingColumn(1);
     QWidget *content = column.content;
     const std::optional<Booking> &held = m_state.booking();
 

@@ -7,7 +7,6 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class PageScaffold;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -38,7 +37,6 @@ private:
     QCoro::Task<std::optional<TimeOfDay>> askTime(BookingFormState::Wheel wheel);
 
     BookingFormState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QComboBox *m_resource = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_phone = nullptr;

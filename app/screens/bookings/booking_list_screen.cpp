@@ -4,12 +4,11 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "screens/bookings/booking_card_list.h"
 #include "screens/bookings/booking_form_screen.h"
-#include "screens/bookings/booking_look.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/dialogs/date_picker_dialog.h"
-#include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -18,8 +17,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,19 +54,19 @@ BookingListScreen::BookingListScreen(core::AppScope &scope, QWidget *parent)
     , m_scope(scope)
 {
     setObjectName(QStringLiteral("BookingListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการการจอง"));
-    listpage::addMenus(m_scaffold, this);
-    QVBoxLayout *body = m_scaffold->bodyLayout();
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการการจอง"));
+    listpage::addMenus(scaffold, this);
+    QVBoxLayout *body = scaffold->bodyLayout();
 
     auto *dateRow = new QHBoxLayout;
-    m_dateBox = new QPushButton(m_scaffold->body());
+    m_dateBox = new QPushButton(scaffold->body());
     m_dateBox->setObjectName(QStringLiteral("bookingDateFilter"));
     AppTheme::setVariant(m_dateBox, QStringLiteral("secondary"));
     m_dateBox->setIcon(CustomIcons::materialIcon(
         QStringLiteral("calendar_today"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium)));
     connect(m_dateBox, &QPushButton::clicked, this, [this] { core::runDetached(pickDate(), kOwner); });
     dateRow->addWidget(m_dateBox, 1);
-    m_clearDate = new QToolButton(m_scaffold->body());
+    m_clearDate = new QToolButton(scaffold->body());
     m_clearDate->setObjectName(QStringLiteral("bookingDateClear"));
     AppTheme::setVariant(m_clearDate, QStringLiteral("icon"));
     m_clearDate->setIcon(
@@ -79,28 +76,19 @@ BookingListScreen::BookingListScreen(core::AppScope &scope, QWidget *parent)
     dateRow->addWidget(m_clearDate);
     body->addLayout(dateRow);
 
-    auto *chipRow = new QHBoxLayout;
-    const QList<std::pair<QString, std::optional<QString>>> chips { { QStringLiteral("ทั้งหมด"), std::nullopt },
-        { QStringLiteral("รอยืนยัน"), QStringLiteral("pending") },
-        { QStringLiteral("ยืนยัน"), QStringLiteral("confirmed") },
-        { QStringLiteral("เสร็จสิ้น"), QStringLiteral("completed") },
-        { QStringLiteral("ยกเลิก"), QStringLiteral("cancelled") } };
-    m_chips = bookinglook::addFilterChips(m_scaffold->body(), chipRow, QStringLiteral("bookingStatusChip"), chips, this,
-        [this](std::optional<QString> status) { core::runDetached(m_state.pressStatus(status), kOwner); });
-    body->addLayout(chipRow);
-
-    const listpage::RowsArea rows = listpage::makeRowsArea(m_scaffold->body());
-    m_rows = rows.layout;
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(m_scaffold->body(), rows.scroll,
-        listpage::StateTexts { QStringLiteral("bookingList"), {}, QStringLiteral("ลองใหม่"), QStringLiteral("event"),
-            QStringLiteral("ไม่มีการจอง") }));
-    m_faces->retry->hide();
-    body->addWidget(m_faces->stack, 1);
-
-    QPushButton *add = listpage::makeAddButton(
-        this, QStringLiteral("add"), QStringLiteral("สร้างการจอง"), QStringLiteral("bookingAddButton"));
-    connect(add, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kOwner); });
-    FloatingButtonAnchor::attach(add, m_faces->stack);
+    m_list = std::make_unique<bookinglook::CardList>(
+        scaffold, this,
+        bookinglook::CardListLook { QStringLiteral("bookingStatusChip"),
+            { { QStringLiteral("ทั้งหมด"), std::nullopt }, { QStringLiteral("รอยืนยัน"), QStringLiteral("pending") },
+                { QStringLiteral("ยืนยัน"), QStringLiteral("confirmed") },
+                { QStringLiteral("เสร็จสิ้น"), QStringLiteral("completed") },
+                { QStringLiteral("ยกเลิก"), QStringLiteral("cancelled") } },
+            listpage::StateTexts { QStringLiteral("bookingList"), {}, QStringLiteral("ลองใหม่"), QStringLiteral("event"),
+                QStringLiteral("ไม่มีการจอง") },
+            QStringLiteral("สร้างการจอง"), QStringLiteral("bookingAddButton") },
+        [this](std::optional<QString> status) { core::runDetached(m_state.pressStatus(status), kOwner); },
+        [this] { core::runDetached(openForm(std::nullopt), kOwner); });
+    m_list->faces().retry->hide();
 
     connect(&m_state, &BookingListState::changed, this, &BookingListScreen::refresh);
     refresh();
@@ -111,32 +99,17 @@ BookingListScreen::~BookingListScreen() = default;
 
 QList<QFrame *> BookingListScreen::cards() const
 {
-    return listpage::framesIn(m_rows);
+    return m_list->cards();
 }
 
 void BookingListScreen::refresh()
 {
-    using Face = BookingListState::Face;
-    const Face face = m_state.face();
-    m_faces->show(face == Face::loading,
-        face == Face::failed ? std::optional<QString>(QStringLiteral("เกิดข้อผิดพลาด: ") + *m_state.bookings().error())
-                             : std::nullopt,
-        face == Face::empty);
+    m_list->show(m_state.face(), m_state.bookings().error(), m_state.statusFilter());
     const std::optional<QDate> &date = m_state.dateFilter();
     m_dateBox->setText(date ? BookingListState::thaiDate(*date) : QStringLiteral("เลือกวันที่"));
     m_clearDate->setVisible(date.has_value());
-    bookinglook::showChosenChip(m_chips, m_state.statusFilter());
-    if (m_shown != m_state.bookings().bookings())
-        rebuildCards();
-}
-
-void BookingListScreen::rebuildCards()
-{
-    m_shown = m_state.bookings().bookings();
-    listpage::clearLayout(m_rows);
-    for (const Booking &booking : std::as_const(m_shown))
-        m_rows->addWidget(makeCard(booking));
-    m_rows->addStretch(1);
+    m_list->showCards(
+        m_state.bookings().bookings(), m_shown, [this](const Booking &booking) { return makeCard(booking); });
 }
 
 QFrame *BookingListScreen::makeCard(const Booking &booking)

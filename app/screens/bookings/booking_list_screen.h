@@ -8,17 +8,15 @@
 #include <QList>
 #include <QWidget>
 
-class PageScaffold;
 class QFrame;
 class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
 namespace core {
 class AppScope;
 }
-namespace listpage {
-struct StateFaces;
+namespace bookinglook {
+class CardList;
 }
 
 class BookingListScreen final : public QWidget
@@ -39,16 +37,12 @@ public:
 
 private:
     void refresh();
-    void rebuildCards();
     QFrame *makeCard(const Booking &booking);
 
     core::AppScope &m_scope;
     BookingListState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QPushButton *m_dateBox = nullptr;
     QToolButton *m_clearDate = nullptr;
-    QList<QPushButton *> m_chips;
-    std::unique_ptr<listpage::StateFaces> m_faces;
-    QVBoxLayout *m_rows = nullptr;
+    std::unique_ptr<bookinglook::CardList> m_list;
     QList<Booking> m_shown;
 };

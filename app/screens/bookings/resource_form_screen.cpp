@@ -43,9 +43,9 @@ ResourceFormScreen::ResourceFormScreen(core::AppScope &scope, std::optional<Reso
     , m_state(scope.get<ProductProvider>(), std::move(resource))
 {
     setObjectName(QStringLiteral("ResourceFormScreen"));
-    m_scaffold = PageScaffold::fill(
+    PageScaffold *scaffold = PageScaffold::fill(
         this, m_state.isEditing() ? QStringLiteral("แก้ไขทรัพยากร") : QStringLiteral("เพิ่มทรัพยากรใหม่"));
-    const PageScaffold::Column column = m_scaffold->addScrollingColumn(1);
+    const PageScaffold::Column column = scaffold->addScrollingColumn(1);
     QWidget *content = column.content;
     const std::optional<Resource> &held = m_state.resource();
 

@@ -7,7 +7,6 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class PageScaffold;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -35,7 +34,6 @@ private:
     void refresh();
 
     ResourceFormState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QLineEdit *m_name = nullptr;
     QComboBox *m_type = nullptr;
     QPlainTextEdit *m_description = nullptr;

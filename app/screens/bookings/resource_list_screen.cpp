@@ -4,25 +4,21 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "screens/bookings/booking_look.h"
+#include "screens/bookings/booking_card_list.h"
 #include "screens/bookings/resource_form_screen.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
-#include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,33 +53,24 @@ ResourceListScreen::ResourceListScreen(core::AppScope &scope, QWidget *parent)
     , m_scope(scope)
 {
     setObjectName(QStringLiteral("ResourceListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการทรัพยากร"));
-    listpage::addMenus(m_scaffold, this);
-    QVBoxLayout *body = m_scaffold->bodyLayout();
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการทรัพยากร"));
+    listpage::addMenus(scaffold, this);
+    QVBoxLayout *body = scaffold->bodyLayout();
 
-    m_search = listpage::makeSearchField(m_scaffold->body(), QStringLiteral("resourceSearchField"),
+    m_search = listpage::makeSearchField(scaffold->body(), QStringLiteral("resourceSearchField"),
         QStringLiteral("ค้นหาทรัพยากร"), [this] { core::runDetached(m_state.setSearch(m_search->text()), kOwner); });
     body->addWidget(m_search);
-    auto *chipRow = new QHBoxLayout;
-    const QList<std::pair<QString, std::optional<QString>>> chips { { QStringLiteral("พนักงาน"), Resource::kStaff },
-        { QStringLiteral("ห้อง"), Resource::kRoom }, { QStringLiteral("อุปกรณ์"), Resource::kEquipment },
-        { QStringLiteral("ทั้งหมด"), std::nullopt } };
-    m_chips = bookinglook::addFilterChips(m_scaffold->body(), chipRow, QStringLiteral("resourceTypeChip"), chips, this,
-        [this](std::optional<QString> type) { core::runDetached(m_state.pressType(type), kOwner); });
-    body->addLayout(chipRow);
-
-    const listpage::RowsArea rows = listpage::makeRowsArea(m_scaffold->body());
-    m_rows = rows.layout;
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(m_scaffold->body(), rows.scroll,
-        listpage::StateTexts { QStringLiteral("resourceList"), {}, QStringLiteral("ลองใหม่"),
-            QStringLiteral("inventory_2"), QStringLiteral("ไม่มีทรัพยากร") }));
-    connect(m_faces->retry, &QPushButton::clicked, this, [this] { core::runDetached(m_state.load(), kOwner); });
-    body->addWidget(m_faces->stack, 1);
-
-    QPushButton *add = listpage::makeAddButton(
-        this, QStringLiteral("add"), QStringLiteral("เพิ่มทรัพยากร"), QStringLiteral("resourceAddButton"));
-    connect(add, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kOwner); });
-    FloatingButtonAnchor::attach(add, m_faces->stack);
+    m_list = std::make_unique<bookinglook::CardList>(
+        scaffold, this,
+        bookinglook::CardListLook { QStringLiteral("resourceTypeChip"),
+            { { QStringLiteral("พนักงาน"), Resource::kStaff }, { QStringLiteral("ห้อง"), Resource::kRoom },
+                { QStringLiteral("อุปกรณ์"), Resource::kEquipment }, { QStringLiteral("ทั้งหมด"), std::nullopt } },
+            listpage::StateTexts { QStringLiteral("resourceList"), {}, QStringLiteral("ลองใหม่"),
+                QStringLiteral("inventory_2"), QStringLiteral("ไม่มีทรัพยากร") },
+            QStringLiteral("เพิ่มทรัพยากร"), QStringLiteral("resourceAddButton") },
+        [this](std::optional<QString> type) { core::runDetached(m_state.pressType(type), kOwner); },
+        [this] { core::runDetached(openForm(std::nullopt), kOwner); });
+    connect(m_list->faces().retry, &QPushButton::clicked, this, [this] { core::runDetached(m_state.load(), kOwner); });
 
     connect(&m_state, &ResourceListState::changed, this, &ResourceListScreen::refresh);
     refresh();
@@ -94,29 +81,14 @@ ResourceListScreen::~ResourceListScreen() = default;
 
 QList<QFrame *> ResourceListScreen::cards() const
 {
-    return listpage::framesIn(m_rows);
+    return m_list->cards();
 }
 
 void ResourceListScreen::refresh()
 {
-    using Face = ResourceListState::Face;
-    const Face face = m_state.face();
-    m_faces->show(face == Face::loading,
-        face == Face::failed ? std::optional<QString>(QStringLiteral("เกิดข้อผิดพลาด: ") + *m_state.resources().error())
-                             : std::nullopt,
-        face == Face::empty);
-    bookinglook::showChosenChip(m_chips, m_state.typeFilter());
-    if (m_shown != m_state.resources().resources())
-        rebuildCards();
-}
-
-void ResourceListScreen::rebuildCards()
-{
-    m_shown = m_state.resources().resources();
-    listpage::clearLayout(m_rows);
-    for (const Resource &resource : std::as_const(m_shown))
-        m_rows->addWidget(makeCard(resource));
-    m_rows->addStretch(1);
+    m_list->show(m_state.face(), m_state.resources().error(), m_state.typeFilter());
+    m_list->showCards(
+        m_state.resources().resources(), m_shown, [this](const Resource &resource) { return makeCard(resource); });
 }
 
 QFrame *ResourceListScreen::makeCard(const Resource &resource)

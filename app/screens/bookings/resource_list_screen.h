@@ -8,17 +8,14 @@
 #include <QList>
 #include <QWidget>
 
-class PageScaffold;
 class QFrame;
 class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
 
 namespace core {
 class AppScope;
 }
-namespace listpage {
-struct StateFaces;
+namespace bookinglook {
+class CardList;
 }
 
 class ResourceListScreen final : public QWidget
@@ -39,15 +36,11 @@ public:
 
 private:
     void refresh();
-    void rebuildCards();
     QFrame *makeCard(const Resource &resource);
 
     core::AppScope &m_scope;
     ResourceListState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QLineEdit *m_search = nullptr;
-    QList<QPushButton *> m_chips;
-    std::unique_ptr<listpage::StateFaces> m_faces;
-    QVBoxLayout *m_rows = nullptr;
+    std::unique_ptr<bookinglook::CardList> m_list;
     QList<Resource> m_shown;
 };

@@ -31,16 +31,16 @@ ResourceMonthlyScheduleScreen::ResourceMonthlyScheduleScreen(core::AppScope &, Q
     , m_state(core::Clock::now().date())
 {
     setObjectName(QStringLiteral("ResourceMonthlyScheduleScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("ตารางการจองรายเดือน"));
-    listpage::addMenus(m_scaffold, this);
-    QToolButton *thisMonth = m_scaffold->addAction(QStringLiteral("today"), QStringLiteral("เดือนนี้"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("ตารางการจองรายเดือน"));
+    listpage::addMenus(scaffold, this);
+    QToolButton *thisMonth = scaffold->addAction(QStringLiteral("today"), QStringLiteral("เดือนนี้"));
     thisMonth->setObjectName(QStringLiteral("monthThisMonthButton"));
     connect(thisMonth, &QToolButton::clicked, this, [this] { start(m_state.thisMonth()); });
-    QToolButton *refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QString());
+    QToolButton *refreshButton = scaffold->addAction(QStringLiteral("refresh"), QString());
     refreshButton->setObjectName(QStringLiteral("monthRefreshButton"));
     connect(refreshButton, &QToolButton::clicked, this, [this] { start(m_state.reload()); });
 
-    m_stack = new QStackedWidget(m_scaffold->body());
+    m_stack = new QStackedWidget(scaffold->body());
     listpage::addSpinnerPage(m_stack);
     auto *content = new QWidget(m_stack);
     auto *column = new QVBoxLayout(content);
@@ -101,7 +101,7 @@ ResourceMonthlyScheduleScreen::ResourceMonthlyScheduleScreen(core::AppScope &, Q
     m_body->addWidget(scroll);
     column->addWidget(m_body, 1);
     m_stack->addWidget(content);
-    m_scaffold->bodyLayout()->addWidget(m_stack, 1);
+    scaffold->bodyLayout()->addWidget(m_stack, 1);
 
     connect(&m_state, &ResourceMonthlyScheduleState::changed, this, &ResourceMonthlyScheduleScreen::refresh);
     refresh();

@@ -8,7 +8,6 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class PageScaffold;
 class QComboBox;
 class QLabel;
 class QStackedWidget;
@@ -35,7 +34,6 @@ private:
     void start(QCoro::Task<std::optional<QString>> load);
 
     ResourceMonthlyScheduleState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QStackedWidget *m_stack = nullptr;
     QComboBox *m_resources = nullptr;
     QLabel *m_monthLabel = nullptr;

@@ -62,17 +62,17 @@ ResourceTimelineScreen::ResourceTimelineScreen(core::AppScope &scope, QWidget *p
     , m_state(QDate::currentDate())
 {
     setObjectName(QStringLiteral("ResourceTimelineScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานการจองทรัพยากร"));
-    listpage::addMenus(m_scaffold, this);
-    m_dateButton = m_scaffold->addAction(QStringLiteral("calendar_today"), QStringLiteral("เลือกวันที่"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายงานการจองทรัพยากร"));
+    listpage::addMenus(scaffold, this);
+    m_dateButton = scaffold->addAction(QStringLiteral("calendar_today"), QStringLiteral("เลือกวันที่"));
     m_dateButton->setObjectName(QStringLiteral("timelineDateButton"));
     m_dateButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(m_dateButton, &QToolButton::clicked, this, [this] { core::runDetached(pickDate(), kOwner); });
-    QToolButton *refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    QToolButton *refreshButton = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     refreshButton->setObjectName(QStringLiteral("timelineRefreshButton"));
     connect(refreshButton, &QToolButton::clicked, this, [this] { core::runDetached(reload(), kOwner); });
 
-    m_stack = new QStackedWidget(m_scaffold->body());
+    m_stack = new QStackedWidget(scaffold->body());
     listpage::addSpinnerPage(m_stack);
     QWidget *empty = listpage::makeEmptyPage(QStringLiteral("inventory_2"),
         QStringLiteral("ไม่พบทรัพยากร\nกรุณาเพิ่มทรัพยากรก่อนใช้งาน"), QStringLiteral("timelineEmptyText"), m_stack);
@@ -91,24 +91,24 @@ ResourceTimelineScreen::ResourceTimelineScreen(core::AppScope &scope, QWidget *p
     m_hours = addSummaryItem(summaryRow, summary, QStringLiteral("access_time"), QStringLiteral("เวลาทำการ"),
         AppTheme::kAccentOrange, QStringLiteral("timelineWorkingHours"));
     column->addWidget(summary);
-    m_scroll = new QScrollArea(content);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = new QScrollArea(content);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setFrameShape(QFrame::NoFrame);
     m_view = new ResourceTimelineView;
-    m_scroll->setWidget(m_view);
-    const auto follow = [this] {
+    scroll->setWidget(m_view);
+    const auto follow = [this, scroll] {
         m_view->setVisiblePart(
-            QRect(QPoint(m_scroll->horizontalScrollBar()->value(), m_scroll->verticalScrollBar()->value()),
-                m_scroll->viewport()->size()));
+            QRect(QPoint(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value()),
+                scroll->viewport()->size()));
     };
-    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
-    connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, follow);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, follow);
+    connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, follow);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, follow);
     connect(m_view, &ResourceTimelineView::bookingClicked, this, &ResourceTimelineScreen::showDetails);
-    column->addWidget(m_scroll, 1);
+    column->addWidget(scroll, 1);
     m_stack->addWidget(content);
-    m_scaffold->bodyLayout()->addWidget(m_stack, 1);
+    scaffold->bodyLayout()->addWidget(m_stack, 1);
 
     connect(&m_state, &ResourceTimelineState::changed, this, &ResourceTimelineScreen::refresh);
     connect(&m_settings, &SettingsProvider::changed, this, &ResourceTimelineScreen::refresh);

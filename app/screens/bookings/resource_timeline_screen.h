@@ -7,9 +7,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class PageScaffold;
 class QLabel;
-class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class ResourceTimelineView;
@@ -40,13 +38,11 @@ private:
 
     SettingsProvider &m_settings;
     ResourceTimelineState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_dateButton = nullptr;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_resourceCount = nullptr;
     QLabel *m_bookingCount = nullptr;
     QLabel *m_hours = nullptr;
-    QScrollArea *m_scroll = nullptr;
     ResourceTimelineView *m_view = nullptr;
     bool m_dayPicked = false;
 };

@@ -71,10 +71,10 @@ ResourceTimerScreen::ResourceTimerScreen(core::AppScope &scope, QWidget *parent)
           scope.get<CartProvider>())
 {
     setObjectName(QStringLiteral("ResourceTimerScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จับเวลาการใช้งานทรัพยากร"));
-    listpage::addMenus(m_scaffold, this);
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จับเวลาการใช้งานทรัพยากร"));
+    listpage::addMenus(scaffold, this);
 
-    m_faces = new QStackedWidget(m_scaffold->body());
+    m_faces = new QStackedWidget(scaffold->body());
     listpage::addSpinnerPage(m_faces);
     QLabel *empty = productkit::text(QStringLiteral("ไม่มีทรัพยากรที่ใช้งานได้"), QStringLiteral("empty"), m_faces);
     empty->setObjectName(QStringLiteral("resourceTimerEmpty"));
@@ -90,7 +90,7 @@ ResourceTimerScreen::ResourceTimerScreen(core::AppScope &scope, QWidget *parent)
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(m_grid);
     m_faces->addWidget(scroll);
-    m_scaffold->bodyLayout()->addWidget(m_faces, 1);
+    scaffold->bodyLayout()->addWidget(m_faces, 1);
 
     connect(&m_state, &ResourceTimerState::changed, this, &ResourceTimerScreen::refresh);
     refresh();

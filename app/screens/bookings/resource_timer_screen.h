@@ -8,7 +8,6 @@
 #include <QList>
 #include <QWidget>
 
-class PageScaffold;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -52,7 +51,6 @@ private:
     void showOutcome(const ResourceTimerState::Outcome &outcome);
 
     ResourceTimerState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QStackedWidget *m_faces = nullptr;
     QWidget *m_grid = nullptr;
     QGridLayout *m_gridLayout = nullptr;

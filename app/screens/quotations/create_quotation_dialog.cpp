@@ -210,47 +210,39 @@ QCoro::Task<std::optional<Quotation>> CreateQuotationDialog::open(core::AppScope
 
 QCoro::Task<void> CreateQuotationDialog::loadCustomers()
 {
-    const QPointer<CreateQuotationDialog> alive(this);
-    m_loadingCustomers = true;
-    refresh();
-    try {
-        QList<Customer> customers = co_await m_requests->customers();
-        if (!alive)
-            co_return;
-        m_form.setCustomers(std::move(customers));
-        m_loadingCustomers = false;
-        rebuildCustomers();
-    } catch (...) {
-        if (!alive)
-            co_return;
-        m_loadingCustomers = false;
-        if (isVisible())
-            snack(this, QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: ") + userdisplay::failureText(std::current_exception()),
-                SnackBarHost::Kind::Error);
-    }
-    refresh();
+    return loadChoices(&CreateQuotationDialog::m_loadingCustomers, &QuotationCreation::customers,
+        &CreateQuotationForm::setCustomers, &CreateQuotationDialog::rebuildCustomers,
+        QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: "));
 }
 
 QCoro::Task<void> CreateQuotationDialog::loadWorkers()
 {
+    return loadChoices(&CreateQuotationDialog::m_loadingWorkers, &QuotationCreation::workers,
+        &CreateQuotationForm::setWorkers, &CreateQuotationDialog::rebuildWorkers,
+        QStringLiteral("ไม่สามารถโหลดข้อมูล Worker: "));
+}
+
+template <typename Record>
+QCoro::Task<void> CreateQuotationDialog::loadChoices(bool CreateQuotationDialog::*loading,
+    QCoro::Task<QList<Record>> (QuotationCreation::*fetch)(), void (CreateQuotationForm::*keep)(QList<Record>),
+    void (CreateQuotationDialog::*rebuild)(), QString failureCaption)
+{
     const QPointer<CreateQuotationDialog> alive(this);
-    m_loadingWorkers = true;
+    this->*loading = true;
     refresh();
     try {
-        QList<Worker> workers = co_await m_requests->workers();
+        QList<Record> records = co_await (m_requests->*fetch)();
         if (!alive)
             co_return;
-        m_form.setWorkers(std::move(workers));
-        m_loadingWorkers = false;
-        rebuildWorkers();
+        (m_form.*keep)(std::move(records));
+        this->*loading = false;
+        (this->*rebuild)();
     } catch (...) {
         if (!alive)
             co_return;
-        m_loadingWorkers = false;
+        this->*loading = false;
         if (isVisible())
-            snack(this,
-                QStringLiteral("ไม่สามารถโหลดข้อมูล Worker: ") + userdisplay::failureText(std::current_exception()),
-                SnackBarHost::Kind::Error);
+            snack(this, failureCaption + userdisplay::failureText(std::current_exception()), SnackBarHost::Kind::Error);
     }
     refresh();
 }

@@ -284,83 +284,72 @@ void QuotationDetailScreen::rebuildBody()
     m_cardsLayout->addStretch(1);
 }
 
+// One of the two documents a quotation prints as, and what the page says along the way.
+struct QuotationPrint
+{
+    QString busyText;
+    QString failurePrefix;
+    QString logPrefix;
+    QString doneText;
+    // The dot-matrix run takes its busy message away before it tells a failure as well.
+    bool dismissBeforeFailure = false;
+    QCoro::Task<QByteArray> (*make)(Quotation, double, QString) = nullptr;
+    QString (*fileName)(const Quotation &) = nullptr;
+};
+
 QCoro::Task<void> QuotationDetailScreen::printPdf()
 {
-    if (!m_state->startPrinting())
-        co_return;
-    const QPointer<QuotationDetailScreen> alive(this);
-    refresh();
-    snack(this, QStringLiteral("กำลังสร้าง PDF..."), SnackBarHost::Kind::Info, 5000);
-    const Quotation quotation = *m_state->quotation();
-    QByteArray pdf;
-    QString failure;
-    try {
-        pdf = co_await quotationdocs::a4Pdf(
-            quotation, m_scope.get<SettingsProvider>().vatRate(), CustomIcons::assetRoot());
-    } catch (...) {
-        failure = userdisplay::failureText(std::current_exception());
-    }
-    if (!alive)
-        co_return;
-    if (!failure.isEmpty()) {
-        core::Logger(kOwner).failure(QStringLiteral("Error printing PDF: ") + failure);
-        snack(this, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + failure, SnackBarHost::Kind::Error, 3000);
-        m_state->endPrinting();
-        refresh();
-        co_return;
-    }
-    if (SnackBarHost *host = SnackBarHost::of(this))
-        host->dismiss();
-    const QPointer<QuotationDetailScreen> self(this);
-    PdfSaveDialog::save(
-        this, pdf, quotationdocs::a4FileName(quotation), [self](std::optional<QString> path, QString error) {
-            if (!self)
-                return;
-            self->m_state->endPrinting();
-            self->refresh();
-            if (path)
-                snack(self, QStringLiteral("✅ สร้าง PDF สำเร็จ"), SnackBarHost::Kind::Success, 2000);
-            else if (!error.isEmpty())
-                snack(self, QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: ") + error, SnackBarHost::Kind::Error, 3000);
-        });
+    return printDocument({ QStringLiteral("กำลังสร้าง PDF..."), QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง PDF: "),
+        QStringLiteral("Error printing PDF: "), QStringLiteral("✅ สร้าง PDF สำเร็จ"), false, &quotationdocs::a4Pdf,
+        &quotationdocs::a4FileName });
 }
 
 QCoro::Task<void> QuotationDetailScreen::printDotmatrix()
 {
+    return printDocument(
+        { QStringLiteral("กำลังสร้าง Dot Matrix PDF..."), QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง Dot Matrix PDF: "),
+            QStringLiteral("Error printing Dot Matrix: "), QStringLiteral("✅ สร้าง Dot Matrix PDF สำเร็จ"), true,
+            &quotationdocs::dotMatrixPdf, &quotationdocs::dotMatrixFileName });
+}
+
+QCoro::Task<void> QuotationDetailScreen::printDocument(QuotationPrint print)
+{
     if (!m_state->startPrinting())
         co_return;
     const QPointer<QuotationDetailScreen> alive(this);
     refresh();
-    snack(this, QStringLiteral("กำลังสร้าง Dot Matrix PDF..."), SnackBarHost::Kind::Info, 5000);
+    snack(this, print.busyText, SnackBarHost::Kind::Info, 5000);
     const Quotation quotation = *m_state->quotation();
-    const QString failurePrefix = QStringLiteral("❌ เกิดข้อผิดพลาดในการสร้าง Dot Matrix PDF: ");
     QByteArray pdf;
     QString failure;
     try {
-        pdf = co_await quotationdocs::dotMatrixPdf(
-            quotation, m_scope.get<SettingsProvider>().vatRate(), CustomIcons::assetRoot());
+        pdf = co_await print.make(quotation, m_scope.get<SettingsProvider>().vatRate(), CustomIcons::assetRoot());
     } catch (...) {
         failure = userdisplay::failureText(std::current_exception());
     }
     if (!alive)
         co_return;
-    if (SnackBarHost *host = SnackBarHost::of(this))
+    SnackBarHost *host = SnackBarHost::of(this);
+    if (host && print.dismissBeforeFailure)
         host->dismiss();
     if (!failure.isEmpty()) {
-        core::Logger(kOwner).failure(QStringLiteral("Error printing Dot Matrix: ") + failure);
-        snack(this, failurePrefix + failure, SnackBarHost::Kind::Error, 3000);
+        core::Logger(kOwner).failure(print.logPrefix + failure);
+        snack(this, print.failurePrefix + failure, SnackBarHost::Kind::Error, 3000);
         m_state->endPrinting();
         refresh();
         co_return;
     }
-    PdfSaveDialog::save(this, pdf, quotationdocs::dotMatrixFileName(quotation),
-        [alive, failurePrefix](std::optional<QString> path, QString error) {
+    if (host && !print.dismissBeforeFailure)
+        host->dismiss();
+    PdfSaveDialog::save(this, pdf, print.fileName(quotation),
+        [alive, failurePrefix = print.failurePrefix, doneText = print.doneText](
+            std::optional<QString> path, QString error) {
             if (!alive)
                 return;
             alive->m_state->endPrinting();
             alive->refresh();
             if (path)
-                snack(alive, QStringLiteral("✅ สร้าง Dot Matrix PDF สำเร็จ"), SnackBarHost::Kind::Success, 2000);
+                snack(alive, doneText, SnackBarHost::Kind::Success, 2000);
             else if (!error.isEmpty())
                 snack(alive, failurePrefix + error, SnackBarHost::Kind::Error, 3000);
         });

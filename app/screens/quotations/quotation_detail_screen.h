@@ -17,6 +17,8 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
+struct QuotationPrint;
+
 namespace core {
 class AppScope;
 }
@@ -50,6 +52,7 @@ public:
 private:
     void refresh();
     void rebuildBody();
+    QCoro::Task<void> printDocument(QuotationPrint print);
 
     core::AppScope &m_scope;
     QuotationDetailState *m_state = nullptr;

@@ -53,16 +53,16 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     , m_scope(scope)
 {
     setObjectName(QStringLiteral("QuotationListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("จัดการใบเสนอราคา"));
-    listpage::addMenus(m_scaffold, this);
-    m_filterButton = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("จัดการใบเสนอราคา"));
+    listpage::addMenus(scaffold, this);
+    m_filterButton = scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"));
     m_filterButton->setObjectName(QStringLiteral("quotationFilterButton"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { core::runDetached(showFilterDialog(), kOwner); });
-    m_refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    m_refreshButton = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     m_refreshButton->setObjectName(QStringLiteral("quotationRefreshButton"));
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { core::runDetached(loadQuotations(), kOwner); });
 
-    QWidget *body = m_scaffold->body();
+    QWidget *body = scaffold->body();
     auto *listPage = new QWidget(body);
     auto *listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -93,7 +93,7 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
         listpage::makeEmptyPage(QStringLiteral("description"), QStringLiteral("ไม่พบใบเสนอราคา"),
             QStringLiteral("quotationListEmpty"), body));
     connect(m_pages.retry, &QPushButton::clicked, this, [this] { core::runDetached(loadQuotations(), kOwner); });
-    m_scaffold->bodyLayout()->addWidget(m_pages.stack, 1);
+    scaffold->bodyLayout()->addWidget(m_pages.stack, 1);
 
     m_pagingBar = new QFrame(body);
     m_pagingBar->setObjectName(QStringLiteral("quotationPagingBar"));
@@ -119,7 +119,7 @@ QuotationListScreen::QuotationListScreen(core::AppScope &scope, QWidget *parent)
     pagingRow->addWidget(m_pagingLabel);
     pagingRow->addWidget(m_next);
     pagingRow->addStretch(1);
-    m_scaffold->bodyLayout()->addWidget(m_pagingBar);
+    scaffold->bodyLayout()->addWidget(m_pagingBar);
 
     refresh();
     core::runDetached(loadQuotations(), kOwner);

@@ -71,7 +71,6 @@ private:
     core::AppScope &m_scope;
     QuotationListState m_state;
 
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_filterButton = nullptr;
     QToolButton *m_refreshButton = nullptr;
     listpage::StateFaces m_pages;

@@ -32,28 +32,17 @@ QColor signColour(double value)
 } // namespace
 
 CostProfitReportScreen::CostProfitReportScreen(core::AppScope &scope, QWidget *parent)
-    : GroupedReportPage(scope, new CostProfitReportState, QStringLiteral("รายงานต้นทุนและกำไร"), parent)
-    , m_state(static_cast<CostProfitReportState &>(filters()))
+    : GroupedReportPageOf(scope, QStringLiteral("รายงานต้นทุนและกำไร"), parent)
 {
     setObjectName(QStringLiteral("CostProfitReportScreen"));
     refresh();
 }
 
-ReportFilters::ExportOutcome CostProfitReportScreen::exportWorkbook(const QString &shopName)
-{
-    return m_state.exportWorkbook(shopName);
-}
-
 QWidget *CostProfitReportScreen::failurePanel(const QString &errorText)
 {
-    auto *panel = new QWidget;
-    auto *column = new QVBoxLayout(panel);
-    column->addStretch();
-    auto *icon = new QLabel(panel);
-    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("info"), 64, QColor(AppTheme::kPrimary)));
-    column->addWidget(icon, 0, Qt::AlignCenter);
-    column->addWidget(
-        reportkit::label(QStringLiteral("ต้องการ API Backend"), QStringLiteral("title"), panel), 0, Qt::AlignCenter);
+    QVBoxLayout *column = nullptr;
+    QWidget *panel = reportkit::startFailurePanel(
+        QStringLiteral("info"), QColor(AppTheme::kPrimary), QStringLiteral("ต้องการ API Backend"), &column);
     column->addWidget(reportkit::label(QStringLiteral("รายงานนี้ต้องการ API endpoint ใหม่จาก backend:"), QString(), panel),
         0, Qt::AlignCenter);
     column->addWidget(
@@ -67,11 +56,7 @@ QWidget *CostProfitReportScreen::failurePanel(const QString &errorText)
     explain->setAlignment(Qt::AlignCenter);
     column->addWidget(explain, 0, Qt::AlignCenter);
     column->addWidget(retryButton(panel), 0, Qt::AlignCenter);
-    QLabel *error = reportkit::label(errorText, QStringLiteral("hint"), panel);
-    error->setObjectName(QStringLiteral("reportErrorText"));
-    error->setAlignment(Qt::AlignCenter);
-    error->setWordWrap(true);
-    column->addWidget(error);
+    column->addWidget(reportkit::failureText(errorText, QStringLiteral("hint"), panel));
     column->addStretch();
     return panel;
 }

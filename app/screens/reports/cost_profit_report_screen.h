@@ -5,7 +5,7 @@
 #include "providers/cost_profit_report_state.h"
 #include "widgets/charts/grouped_report_page.h"
 
-class CostProfitReportScreen final : public GroupedReportPage
+class CostProfitReportScreen final : public GroupedReportPageOf<CostProfitReportState>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CostProfitReportScreen)
@@ -13,18 +13,13 @@ class CostProfitReportScreen final : public GroupedReportPage
 public:
     explicit CostProfitReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
-    CostProfitReportState &state() { return m_state; }
-
 protected:
     QWidget *failurePanel(const QString &errorText) override;
     void fillPage(QVBoxLayout *column) override;
-    ReportFilters::ExportOutcome exportWorkbook(const QString &shopName) override;
 
 private:
     void addSummary(QVBoxLayout *column);
     void addSeriesCard(QVBoxLayout *column);
     void addChart(QVBoxLayout *column);
     void addTable(QVBoxLayout *column);
-
-    CostProfitReportState &m_state; // a child of this page
 };

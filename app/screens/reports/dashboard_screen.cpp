@@ -99,13 +99,13 @@ DashboardScreen::DashboardScreen(core::AppScope &, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("DashboardScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("Dashboard รายงานยอดขาย"));
-    listpage::addMenus(m_scaffold, this);
-    m_tabs = new QTabWidget(m_scaffold->body());
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("Dashboard รายงานยอดขาย"));
+    listpage::addMenus(scaffold, this);
+    m_tabs = new QTabWidget(scaffold->body());
     m_tabs->setObjectName(QStringLiteral("dashboardTabs"));
     m_tabs->setUsesScrollButtons(true);
     m_tabs->tabBar()->setExpanding(false);
-    m_scaffold->bodyLayout()->addWidget(m_tabs);
+    scaffold->bodyLayout()->addWidget(m_tabs);
     buildTab(Tab::summary, QStringLiteral("สรุปยอดขาย"));
     buildTab(Tab::lowStock, QStringLiteral("สินค้าใกล้หมด"));
     buildTab(Tab::byHour, QStringLiteral("ตามชั่วโมง"));
@@ -141,20 +141,20 @@ void DashboardScreen::buildTab(Tab tab, const QString &title)
     column->setContentsMargins(0, AppTheme::kGap, 0, 0);
     TabPage &parts = m_pages[tab];
     if (tab == Tab::lowStock) {
-        m_lowStockHeader = new QWidget(page);
-        auto *row = new QHBoxLayout(m_lowStockHeader);
+        auto *lowStockHeader = new QWidget(page);
+        auto *row = new QHBoxLayout(lowStockHeader);
         row->setContentsMargins(AppTheme::kPageMargin, 0, AppTheme::kPageMargin, 0);
-        QLabel *caption = reportkit::label(QString(), QStringLiteral("muted"), m_lowStockHeader);
+        QLabel *caption = reportkit::label(QString(), QStringLiteral("muted"), lowStockHeader);
         caption->setObjectName(QStringLiteral("lowStockCaption"));
         row->addWidget(caption, 1);
-        auto *settings = new QPushButton(QStringLiteral("ตั้งค่า"), m_lowStockHeader);
+        auto *settings = new QPushButton(QStringLiteral("ตั้งค่า"), lowStockHeader);
         settings->setObjectName(QStringLiteral("lowStockSettingsButton"));
         settings->setIcon(
             CustomIcons::materialIcon(QStringLiteral("tune"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
         AppTheme::setVariant(settings, QStringLiteral("secondary"));
         connect(settings, &QPushButton::clicked, this, [this] { core::runDetached(_openLowStockSettings(), kOwner); });
         row->addWidget(settings);
-        column->addWidget(m_lowStockHeader);
+        column->addWidget(lowStockHeader);
     } else {
         auto *strip = new QScrollArea(page);
         strip->setFrameShape(QFrame::NoFrame);

@@ -12,7 +12,6 @@
 #include <array>
 #include <optional>
 
-class PageScaffold;
 class QStackedWidget;
 class QTabWidget;
 class QVBoxLayout;
@@ -55,9 +54,7 @@ private:
     QCoro::Task<void> _openLowStockSettings();
 
     DashboardState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QTabWidget *m_tabs = nullptr;
     std::array<TabPage, DashboardState::kTabCount> m_pages;
-    QWidget *m_lowStockHeader = nullptr;
     bool m_started = false;
 };

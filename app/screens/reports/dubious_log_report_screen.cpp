@@ -45,16 +45,16 @@ DubiousLogReportScreen::DubiousLogReportScreen(core::AppScope &scope, QWidget *p
     , m_state(scope.get<DubiousLogProvider>(), scope.get<UserProvider>())
 {
     setObjectName(QStringLiteral("DubiousLogReportScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานพฤติกรรมน่าสงสัย"));
-    listpage::addMenus(m_scaffold, this);
-    QToolButton *filter = m_scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("ตัวกรอง"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายงานพฤติกรรมน่าสงสัย"));
+    listpage::addMenus(scaffold, this);
+    QToolButton *filter = scaffold->addAction(QStringLiteral("filter_list"), QStringLiteral("ตัวกรอง"));
     filter->setObjectName(QStringLiteral("dubiousFilterButton"));
     connect(filter, &QToolButton::clicked, this, [this] { core::runDetached(_showFilterDialog(), kOwner); });
-    QToolButton *reload = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
+    QToolButton *reload = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
     reload->setObjectName(QStringLiteral("reportRefreshButton"));
     connect(reload, &QToolButton::clicked, this, [this] { core::runDetached(m_state.loadLogs(), kOwner); });
 
-    m_body = std::make_unique<ReportBody>(m_scaffold, QStringLiteral("dubiousReport"));
+    m_body = std::make_unique<ReportBody>(scaffold, QStringLiteral("dubiousReport"));
     connect(m_body->retry(), &QPushButton::clicked, this, [this] { core::runDetached(m_state.loadLogs(), kOwner); });
     connect(&m_state, &DubiousLogReportState::changed, this, &DubiousLogReportScreen::refresh);
     connect(&m_state, &DubiousLogReportState::loadFailed, this, [this](const QString &message) {

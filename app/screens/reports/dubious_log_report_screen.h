@@ -10,7 +10,6 @@
 
 #include <memory>
 
-class PageScaffold;
 class QVBoxLayout;
 
 namespace core {
@@ -35,6 +34,5 @@ private:
     QCoro::Task<void> _showFilterDialog();
 
     DubiousLogReportState m_state;
-    PageScaffold *m_scaffold = nullptr;
     std::unique_ptr<ReportBody> m_body;
 };

@@ -3,15 +3,14 @@
 #include "core/app_scope.h"
 #include "core/clock.h"
 #include "core/coro.h"
-#include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/payment_method_report_provider.h"
-#include "providers/settings_provider.h"
 #include "theme/app_theme.h"
 #include "utils/chart_scale.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "widgets/charts/bar_chart.h"
+#include "widgets/charts/report_filter_kit.h"
 #include "widgets/charts/report_kit.h"
 #include "widgets/charts/report_table_model.h"
 #include "widgets/dialogs/date_picker_dialog.h"
@@ -96,37 +95,25 @@ void PaymentMethodReportScreen::refresh()
         : std::nullopt;
     if (!m_body->show(m_provider.isLoading(), error, !m_provider.report()))
         return;
-    QVBoxLayout *column = nullptr;
-    QScrollArea *area = reportkit::scrollingColumn(&column);
-    column->addWidget(_buildFiltersCard());
-    _buildSummaryCard(column);
-    if (chart)
-        _buildChartView(column);
-    else
-        _buildTableView(column);
-    column->addStretch();
-    m_body->setPage(area);
+    reportkit::buildPage(*m_body, [this, chart](QVBoxLayout *column) {
+        column->addWidget(_buildFiltersCard());
+        _buildSummaryCard(column);
+        if (chart)
+            _buildChartView(column);
+        else
+            _buildTableView(column);
+    });
 }
 
 QWidget *PaymentMethodReportScreen::_buildFiltersCard()
 {
-    auto *holder = new QWidget;
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *card = reportkit::addCard(holderColumn, QStringLiteral("ตัวกรอง"));
+    QVBoxLayout *card = nullptr;
+    QWidget *holder = reportkit::cardInHolder(QStringLiteral("ตัวกรอง"), &card);
     auto *groupRow = new QHBoxLayout;
     groupRow->addWidget(reportkit::label(QStringLiteral("จัดกลุ่มตาม: ")));
-    auto *grouping = new QComboBox;
-    grouping->setObjectName(QStringLiteral("reportGroupingBox"));
-    for (const QString &value : PaymentMethodReportProvider::groupings())
-        grouping->addItem(PaymentMethodReportProvider::groupingLabel(value), value);
-    grouping->setCurrentIndex(int(PaymentMethodReportProvider::groupings().indexOf(m_provider.groupBy())));
-    connect(grouping, &QComboBox::activated, this, [this, grouping](int index) {
-        const QString value = grouping->itemData(index).toString();
-        // The holder rebuilds this card: only after the box has finished its signal.
-        QMetaObject::invokeMethod(
-            &m_provider, [provider = &m_provider, value] { provider->setGroupBy(value); }, Qt::QueuedConnection);
-    });
+    QComboBox *grouping = reportkit::makeGroupingBox(PaymentMethodReportProvider::groupings(),
+        &PaymentMethodReportProvider::groupingLabel, m_provider.groupBy(), &m_provider,
+        [provider = &m_provider](const QString &value) { provider->setGroupBy(value); });
     groupRow->addWidget(grouping);
     groupRow->addStretch();
     card->addLayout(groupRow);
@@ -312,10 +299,5 @@ QCoro::Task<void> PaymentMethodReportScreen::_selectEndDate()
 
 void PaymentMethodReportScreen::_downloadExcel()
 {
-    const QString shopName
-        = m_scope.get<SettingsProvider>().getSettingValue(QStringLiteral("shop_name")).value_or(QString());
-    const ReportFilters::ExportOutcome outcome = m_provider.exportWorkbook(shopName);
-    if (auto *bar = core::SnackBarHost::of(this))
-        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Info : core::SnackBarHost::Kind::Error,
-            outcome.ok ? 5000 : 4000);
+    reportkit::tellExport(this, m_provider.exportWorkbook(reportkit::workbookShopName(m_scope)));
 }

@@ -3,21 +3,17 @@
 #include "core/app_scope.h"
 #include "core/clock.h"
 #include "core/coro.h"
-#include "core/ui/snack_bar_host.h"
-#include "icons/custom_icons.h"
-#include "providers/settings_provider.h"
 #include "theme/app_theme.h"
 #include "utils/chart_scale.h"
 #include "utils/number_format.h"
 #include "widgets/charts/line_chart.h"
+#include "widgets/charts/report_filter_kit.h"
 #include "widgets/charts/report_kit.h"
 #include "widgets/charts/report_table_model.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
 #include "widgets/page_scaffold.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -74,50 +70,24 @@ void PosTerminalSalesReportScreen::refresh()
         : std::optional<QString>(QStringLiteral("เกิดข้อผิดพลาด: ") + m_state.errorText());
     if (!m_body->show(m_state.isLoading(), error, !m_state.report()))
         return;
-    QVBoxLayout *column = nullptr;
-    QScrollArea *area = reportkit::scrollingColumn(&column);
-    column->addWidget(filterCard());
-    addSummary(column);
-    addTerminalChips(column);
-    if (chart)
-        addChart(column);
-    else
-        addTable(column);
-    column->addStretch();
-    m_body->setPage(area);
+    reportkit::buildPage(*m_body, [this, chart](QVBoxLayout *column) {
+        column->addWidget(filterCard());
+        addSummary(column);
+        addTerminalChips(column);
+        if (chart)
+            addChart(column);
+        else
+            addTable(column);
+    });
 }
 
 QWidget *PosTerminalSalesReportScreen::filterCard()
 {
-    auto *holder = new QWidget;
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *card = reportkit::addCard(holderColumn, QStringLiteral("ตัวกรอง"));
-    auto *grid = new QGridLayout;
-    grid->addWidget(reportkit::label(QStringLiteral("จัดกลุ่มตาม:")), 0, 0);
-    grid->addWidget(reportkit::label(QStringLiteral("ช่วงเวลา:")), 0, 1);
-    auto *grouping = new QComboBox;
-    grouping->setObjectName(QStringLiteral("reportGroupingBox"));
-    for (const QString &value : PosTerminalReportState::groupings())
-        grouping->addItem(PosTerminalReportState::groupingLabel(value), value);
-    grouping->setCurrentIndex(int(PosTerminalReportState::groupings().indexOf(m_state.groupBy())));
-    connect(grouping, &QComboBox::activated, this, [this, grouping](int index) {
-        const QString value = grouping->itemData(index).toString();
-        QMetaObject::invokeMethod(
-            &m_state, [state = &m_state, value] { state->setGroupBy(value); }, Qt::QueuedConnection);
-    });
-    grid->addWidget(grouping, 1, 0);
-    auto *period = new QPushButton(m_state.periodText());
-    period->setObjectName(QStringLiteral("reportPeriodButton"));
-    period->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("date_range"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
-    AppTheme::setVariant(period, QStringLiteral("secondary"));
-    connect(period, &QPushButton::clicked, this, [this] { core::runDetached(_selectDateRange(), kOwner); });
-    grid->addWidget(period, 1, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    card->addLayout(grid);
-    return holder;
+    return reportkit::makeFilterCard(
+        PosTerminalReportState::groupings(), &PosTerminalReportState::groupingLabel, m_state.groupBy(),
+        m_state.periodText(), &m_state, [state = &m_state](const QString &value) { state->setGroupBy(value); },
+        [this] { core::runDetached(_selectDateRange(), kOwner); })
+        .holder;
 }
 
 void PosTerminalSalesReportScreen::addSummary(QVBoxLayout *column)
@@ -247,10 +217,5 @@ QCoro::Task<void> PosTerminalSalesReportScreen::_selectDateRange()
 
 void PosTerminalSalesReportScreen::_downloadExcel()
 {
-    const QString shopName
-        = m_scope.get<SettingsProvider>().getSettingValue(QStringLiteral("shop_name")).value_or(QString());
-    const ReportFilters::ExportOutcome outcome = m_state.exportWorkbook(shopName);
-    if (auto *bar = core::SnackBarHost::of(this))
-        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Info : core::SnackBarHost::Kind::Error,
-            outcome.ok ? 5000 : 4000);
+    reportkit::tellExport(this, m_state.exportWorkbook(reportkit::workbookShopName(m_scope)));
 }

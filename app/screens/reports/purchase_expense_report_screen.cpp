@@ -1,6 +1,5 @@
 #include "screens/reports/purchase_expense_report_screen.h"
 
-#include "icons/custom_icons.h"
 #include "theme/app_theme.h"
 #include "utils/chart_scale.h"
 #include "utils/number_format.h"
@@ -19,33 +18,18 @@
 #include <cmath>
 
 PurchaseExpenseReportScreen::PurchaseExpenseReportScreen(core::AppScope &scope, QWidget *parent)
-    : GroupedReportPage(scope, new PurchaseExpenseReportState, QStringLiteral("รายงานค่าใช้จ่ายการจัดซื้อ"), parent)
-    , m_state(static_cast<PurchaseExpenseReportState &>(filters()))
+    : GroupedReportPageOf(scope, QStringLiteral("รายงานค่าใช้จ่ายการจัดซื้อ"), parent)
 {
     setObjectName(QStringLiteral("PurchaseExpenseReportScreen"));
     refresh();
 }
 
-ReportFilters::ExportOutcome PurchaseExpenseReportScreen::exportWorkbook(const QString &shopName)
-{
-    return m_state.exportWorkbook(shopName);
-}
-
 QWidget *PurchaseExpenseReportScreen::failurePanel(const QString &errorText)
 {
-    auto *panel = new QWidget;
-    auto *column = new QVBoxLayout(panel);
-    column->addStretch();
-    auto *icon = new QLabel(panel);
-    icon->setPixmap(CustomIcons::materialIcon(QStringLiteral("error"), 64, QColor(AppTheme::kDanger)));
-    column->addWidget(icon, 0, Qt::AlignCenter);
-    column->addWidget(
-        reportkit::label(QStringLiteral("เกิดข้อผิดพลาด"), QStringLiteral("title"), panel), 0, Qt::AlignCenter);
-    QLabel *error = reportkit::label(errorText, QString(), panel);
-    error->setObjectName(QStringLiteral("reportErrorText"));
-    error->setAlignment(Qt::AlignCenter);
-    error->setWordWrap(true);
-    column->addWidget(error);
+    QVBoxLayout *column = nullptr;
+    QWidget *panel = reportkit::startFailurePanel(
+        QStringLiteral("error"), QColor(AppTheme::kDanger), QStringLiteral("เกิดข้อผิดพลาด"), &column);
+    column->addWidget(reportkit::failureText(errorText, QString(), panel));
     column->addWidget(retryButton(panel), 0, Qt::AlignCenter);
     column->addStretch();
     return panel;

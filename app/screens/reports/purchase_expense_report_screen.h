@@ -5,7 +5,7 @@
 #include "providers/purchase_expense_report_state.h"
 #include "widgets/charts/grouped_report_page.h"
 
-class PurchaseExpenseReportScreen final : public GroupedReportPage
+class PurchaseExpenseReportScreen final : public GroupedReportPageOf<PurchaseExpenseReportState>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PurchaseExpenseReportScreen)
@@ -13,17 +13,12 @@ class PurchaseExpenseReportScreen final : public GroupedReportPage
 public:
     explicit PurchaseExpenseReportScreen(core::AppScope &scope, QWidget *parent = nullptr);
 
-    PurchaseExpenseReportState &state() { return m_state; }
-
 protected:
     QWidget *failurePanel(const QString &errorText) override;
     void fillPage(QVBoxLayout *column) override;
-    ReportFilters::ExportOutcome exportWorkbook(const QString &shopName) override;
 
 private:
     void addSummary(QVBoxLayout *column);
     void addChart(QVBoxLayout *column);
     void addTable(QVBoxLayout *column);
-
-    PurchaseExpenseReportState &m_state; // a child of this page
 };

@@ -3,20 +3,17 @@
 #include "core/app_scope.h"
 #include "core/clock.h"
 #include "core/coro.h"
-#include "core/ui/snack_bar_host.h"
-#include "icons/custom_icons.h"
-#include "providers/settings_provider.h"
 #include "theme/app_theme.h"
 #include "utils/chart_scale.h"
 #include "utils/number_format.h"
 #include "widgets/charts/bar_chart.h"
+#include "widgets/charts/report_filter_kit.h"
 #include "widgets/charts/report_kit.h"
 #include "widgets/charts/report_table_model.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
 #include "widgets/page_scaffold.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -54,11 +51,7 @@ SalesReportScreen::SalesReportScreen(core::AppScope &scope, QWidget *parent)
     connect(m_grouping, &QComboBox::activated, this,
         [this](int index) { m_state.setGroupBy(m_grouping->itemData(index).toString()); });
     row->addWidget(m_grouping);
-    m_period = new QPushButton;
-    m_period->setObjectName(QStringLiteral("reportPeriodButton"));
-    m_period->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("date_range"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
-    AppTheme::setVariant(m_period, QStringLiteral("secondary"));
+    m_period = reportkit::makePeriodButton(QString());
     connect(m_period, &QPushButton::clicked, this, [this] { core::runDetached(_selectDateRange(), kOwner); });
     row->addWidget(m_period);
     row->addStretch();
@@ -82,11 +75,7 @@ void SalesReportScreen::refresh()
         = m_state.errorText().isEmpty() ? std::nullopt : std::optional<QString>(m_state.errorText());
     if (!m_body->show(m_state.isLoading(), error, !m_state.report()))
         return;
-    QVBoxLayout *column = nullptr;
-    QScrollArea *area = reportkit::scrollingColumn(&column);
-    fillPage(column);
-    column->addStretch();
-    m_body->setPage(area);
+    reportkit::buildPage(*m_body, [this](QVBoxLayout *column) { fillPage(column); });
 }
 
 void SalesReportScreen::fillPage(QVBoxLayout *column)
@@ -182,10 +171,5 @@ QCoro::Task<void> SalesReportScreen::_selectDateRange()
 
 void SalesReportScreen::_downloadExcel()
 {
-    const QString shopName
-        = m_scope.get<SettingsProvider>().getSettingValue(QStringLiteral("shop_name")).value_or(QString());
-    const ReportFilters::ExportOutcome outcome = m_state.exportWorkbook(shopName);
-    if (auto *bar = core::SnackBarHost::of(this))
-        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Info : core::SnackBarHost::Kind::Error,
-            outcome.ok ? 5000 : 4000);
+    reportkit::tellExport(this, m_state.exportWorkbook(reportkit::workbookShopName(m_scope)));
 }

@@ -55,12 +55,7 @@ void SpecialReportsScreen::refresh()
     _buildDateRangeSection(column);
     _buildReportsSection(column);
     column->addStretch();
-    delete m_scaffold->bodyLayout()->replaceWidget(m_page, area);
-    area->show();
-    m_page->setObjectName(QString());
-    m_page->hide();
-    m_page->deleteLater();
-    m_page = area;
+    reportkit::replaceLayoutPage(m_scaffold->bodyLayout(), m_page, area);
 }
 
 void SpecialReportsScreen::_buildDateRangeSection(QVBoxLayout *column)

@@ -45,20 +45,20 @@ TaxReportScreen::TaxReportScreen(core::AppScope &scope, TaxReportState::Kind kin
     , m_scope(scope)
     , m_state(kind)
 {
-    m_scaffold = PageScaffold::fill(this, m_state.title());
-    listpage::addMenus(m_scaffold, this);
-    m_period = m_scaffold->addAction(QStringLiteral("date_range"), QStringLiteral("เลือกช่วงวันที่"));
+    PageScaffold *scaffold = PageScaffold::fill(this, m_state.title());
+    listpage::addMenus(scaffold, this);
+    m_period = scaffold->addAction(QStringLiteral("date_range"), QStringLiteral("เลือกช่วงวันที่"));
     m_period->setObjectName(QStringLiteral("taxPeriodButton"));
     connect(m_period, &QToolButton::clicked, this, [this] { core::runDetached(_selectDateRange(), kOwner); });
-    m_download = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("ดาวน์โหลด Excel"));
+    m_download = scaffold->addAction(QStringLiteral("download"), QStringLiteral("ดาวน์โหลด Excel"));
     m_download->setObjectName(QStringLiteral("reportDownloadButton"));
     connect(m_download, &QToolButton::clicked, this, [this] {
         if (!m_state.isExporting())
             core::runDetached(_exportToExcel(), kOwner);
     });
-    m_faces = new QStackedWidget(m_scaffold->body());
-    m_scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    m_scaffold->bodyLayout()->addWidget(m_faces);
+    m_faces = new QStackedWidget(scaffold->body());
+    scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
+    scaffold->bodyLayout()->addWidget(m_faces);
     listpage::addSpinnerPage(m_faces);
     m_page = new QWidget;
     m_faces->insertWidget(page, m_page);
@@ -90,12 +90,7 @@ void TaxReportScreen::refresh()
     _buildTable(column);
     _buildSummary(column);
     column->addStretch();
-    m_faces->insertWidget(page, area);
-    m_faces->removeWidget(m_page);
-    m_page->setObjectName(QString());
-    m_page->deleteLater();
-    m_page = area;
-    m_faces->setCurrentIndex(page);
+    reportkit::replaceStackPage(m_faces, page, m_page, area);
 }
 
 QWidget *TaxReportScreen::_buildHeader()
@@ -103,10 +98,8 @@ QWidget *TaxReportScreen::_buildHeader()
     SettingsProvider &settings = m_scope.get<SettingsProvider>();
     const auto setting
         = [&settings](const QString &name) { return settings.getSettingValue(name).value_or(QString()); };
-    auto *holder = new QWidget;
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *card = reportkit::addCard(holderColumn, QString());
+    QVBoxLayout *card = nullptr;
+    QWidget *holder = reportkit::cardInHolder(QString(), &card);
     QLabel *title = reportkit::label(m_state.title(), QStringLiteral("title"));
     title->setAlignment(Qt::AlignCenter);
     card->addWidget(title);

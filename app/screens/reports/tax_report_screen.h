@@ -7,7 +7,6 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class PageScaffold;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -41,7 +40,6 @@ private:
 
     core::AppScope &m_scope;
     TaxReportState m_state;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_period = nullptr;
     QToolButton *m_download = nullptr;
     QStackedWidget *m_faces = nullptr;

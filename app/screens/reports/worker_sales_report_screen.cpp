@@ -5,12 +5,12 @@
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/settings_provider.h"
 #include "providers/worker_sales_report_provider.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "widgets/charts/bar_chart.h"
+#include "widgets/charts/report_filter_kit.h"
 #include "widgets/charts/report_kit.h"
 #include "widgets/charts/report_table_model.h"
 #include "widgets/charts/report_view_bar.h"
@@ -62,20 +62,20 @@ WorkerSalesReportScreen::WorkerSalesReportScreen(core::AppScope &scope, QWidget 
     , m_provider(scope.get<WorkerSalesReportProvider>())
 {
     setObjectName(QStringLiteral("WorkerSalesReportScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายงานยอดขายจำแนกตามผู้ปฏิบัติงาน"));
-    listpage::addMenus(m_scaffold, this);
-    m_toggle = m_scaffold->addAction(QStringLiteral("table_chart"), QStringLiteral("แสดงตาราง"));
+    PageScaffold *scaffold = PageScaffold::fill(this, QStringLiteral("รายงานยอดขายจำแนกตามผู้ปฏิบัติงาน"));
+    listpage::addMenus(scaffold, this);
+    m_toggle = scaffold->addAction(QStringLiteral("table_chart"), QStringLiteral("แสดงตาราง"));
     m_toggle->setObjectName(QStringLiteral("reportViewButton"));
     connect(m_toggle, &QToolButton::clicked, this, [this] {
         m_showChart = !m_showChart;
         refresh();
     });
-    m_export = m_scaffold->addAction(QStringLiteral("download"), QStringLiteral("Export Excel"));
+    m_export = scaffold->addAction(QStringLiteral("download"), QStringLiteral("Export Excel"));
     m_export->setObjectName(QStringLiteral("reportDownloadButton"));
     connect(m_export, &QToolButton::clicked, this, &WorkerSalesReportScreen::_exportExcel);
 
-    m_scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    m_body = std::make_unique<ReportBody>(m_scaffold, QStringLiteral("workerReport"));
+    scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
+    m_body = std::make_unique<ReportBody>(scaffold, QStringLiteral("workerReport"));
     connect(
         m_body->retry(), &QPushButton::clicked, this, [this] { core::runDetached(m_provider.loadReport(), kOwner); });
     connect(&m_provider, &WorkerSalesReportProvider::changed, this, &WorkerSalesReportScreen::refresh);
@@ -94,24 +94,20 @@ void WorkerSalesReportScreen::refresh()
         = m_provider.error().isEmpty() ? std::nullopt : std::optional<QString>(m_provider.error());
     if (!m_body->show(m_provider.isLoading(), error, !m_provider.report()))
         return;
-    QVBoxLayout *column = nullptr;
-    QScrollArea *area = reportkit::scrollingColumn(&column);
-    column->addWidget(selectorCard());
-    addSummary(column);
-    if (m_showChart)
-        addChart(column);
-    else
-        addTable(column);
-    column->addStretch();
-    m_body->setPage(area);
+    reportkit::buildPage(*m_body, [this](QVBoxLayout *column) {
+        column->addWidget(selectorCard());
+        addSummary(column);
+        if (m_showChart)
+            addChart(column);
+        else
+            addTable(column);
+    });
 }
 
 QWidget *WorkerSalesReportScreen::selectorCard()
 {
-    auto *holder = new QWidget;
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *card = reportkit::addCard(holderColumn, QString());
+    QVBoxLayout *card = nullptr;
+    QWidget *holder = reportkit::cardInHolder(QString(), &card);
     auto *header = new QPushButton(QStringLiteral("กรองข้อมูล"));
     header->setObjectName(QStringLiteral("workerFilterHeader"));
     header->setIcon(CustomIcons::materialIcon(
@@ -275,9 +271,7 @@ QCoro::Task<void> WorkerSalesReportScreen::_selectDate(bool start)
 
 void WorkerSalesReportScreen::_exportExcel()
 {
-    const QString shopName
-        = m_scope.get<SettingsProvider>().getSettingValue(QStringLiteral("shop_name")).value_or(QString());
-    const ReportFilters::ExportOutcome outcome = m_provider.exportWorkbook(shopName);
+    const ReportFilters::ExportOutcome outcome = m_provider.exportWorkbook(reportkit::workbookShopName(m_scope));
     if (auto *bar = core::SnackBarHost::of(this))
         bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
 }

@@ -9,7 +9,6 @@
 
 #include <memory>
 
-class PageScaffold;
 class QToolButton;
 class QVBoxLayout;
 class WorkerSalesReportProvider;
@@ -42,7 +41,6 @@ private:
 
     core::AppScope &m_scope;
     WorkerSalesReportProvider &m_provider;
-    PageScaffold *m_scaffold = nullptr;
     QToolButton *m_toggle = nullptr;
     QToolButton *m_export = nullptr;
     std::unique_ptr<ReportBody> m_body;

@@ -4,16 +4,14 @@
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/settings_provider.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/charts/report_filter_kit.h"
 #include "widgets/charts/report_kit.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
-#include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -102,47 +100,18 @@ void GroupedReportPage::refresh()
     column->addWidget(filterCard());
     fillPage(column);
     column->addStretch();
-    m_faces->insertWidget(page, area);
-    m_faces->removeWidget(m_page);
-    // Gone from lookups at once, deleted once its own signals have run.
-    m_page->setObjectName(QString());
-    m_page->deleteLater();
-    m_page = area;
-    m_faces->setCurrentIndex(page);
+    reportkit::replaceStackPage(m_faces, page, m_page, area);
 }
 
 QWidget *GroupedReportPage::filterCard()
 {
-    auto *holder = new QWidget;
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *card = reportkit::addCard(holderColumn, QStringLiteral("ตัวกรอง"));
-    auto *grid = new QGridLayout;
-    grid->addWidget(reportkit::label(QStringLiteral("จัดกลุ่มตาม:")), 0, 0);
-    grid->addWidget(reportkit::label(QStringLiteral("ช่วงเวลา:")), 0, 1);
-    m_grouping = new QComboBox;
-    m_grouping->setObjectName(QStringLiteral("reportGroupingBox"));
-    for (const QString &value : ReportFilters::groupings())
-        m_grouping->addItem(ReportFilters::groupingLabel(value), value);
-    m_grouping->setCurrentIndex(int(ReportFilters::groupings().indexOf(m_state.groupBy())));
-    connect(m_grouping, &QComboBox::activated, this, [this](int index) {
-        const QString value = m_grouping->itemData(index).toString();
-        // The state reloads (and rebuilds this card) only after the box has finished its signal.
-        QMetaObject::invokeMethod(
-            &m_state, [state = &m_state, value] { state->setGroupBy(value); }, Qt::QueuedConnection);
-    });
-    grid->addWidget(m_grouping, 1, 0);
-    m_period = new QPushButton(m_state.periodText());
-    m_period->setObjectName(QStringLiteral("reportPeriodButton"));
-    m_period->setIcon(
-        CustomIcons::materialIcon(QStringLiteral("date_range"), AppTheme::kIconSize, QColor(AppTheme::kPrimary)));
-    AppTheme::setVariant(m_period, QStringLiteral("secondary"));
-    connect(m_period, &QPushButton::clicked, this, [this] { core::runDetached(_selectDateRange(), kOwner); });
-    grid->addWidget(m_period, 1, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    card->addLayout(grid);
-    return holder;
+    const reportkit::FilterCard card = reportkit::makeFilterCard(
+        ReportFilters::groupings(), &ReportFilters::groupingLabel, m_state.groupBy(), m_state.periodText(), &m_state,
+        [state = &m_state](const QString &value) { state->setGroupBy(value); },
+        [this] { core::runDetached(_selectDateRange(), kOwner); });
+    m_grouping = card.grouping;
+    m_period = card.period;
+    return card.holder;
 }
 
 QCoro::Task<void> GroupedReportPage::_selectDateRange()
@@ -158,10 +127,30 @@ QCoro::Task<void> GroupedReportPage::_selectDateRange()
 
 void GroupedReportPage::_downloadExcel()
 {
-    const QString shopName
-        = m_scope.get<SettingsProvider>().getSettingValue(QStringLiteral("shop_name")).value_or(QString());
-    const ReportFilters::ExportOutcome outcome = exportWorkbook(shopName);
-    if (auto *bar = core::SnackBarHost::of(this))
-        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Info : core::SnackBarHost::Kind::Error,
-            outcome.ok ? 5000 : 4000);
+    reportkit::tellExport(this, exportWorkbook(reportkit::workbookShopName(m_scope)));
 }
+
+namespace reportkit {
+
+QWidget *startFailurePanel(const QString &icon, const QColor &color, const QString &title, QVBoxLayout **column)
+{
+    auto *panel = new QWidget;
+    *column = new QVBoxLayout(panel);
+    (*column)->addStretch();
+    auto *picture = new QLabel(panel);
+    picture->setPixmap(CustomIcons::materialIcon(icon, 64, color));
+    (*column)->addWidget(picture, 0, Qt::AlignCenter);
+    (*column)->addWidget(label(title, QStringLiteral("title"), panel), 0, Qt::AlignCenter);
+    return panel;
+}
+
+QLabel *failureText(const QString &text, const QString &variant, QWidget *panel)
+{
+    QLabel *error = label(text, variant, panel);
+    error->setObjectName(QStringLiteral("reportErrorText"));
+    error->setAlignment(Qt::AlignCenter);
+    error->setWordWrap(true);
+    return error;
+}
+
+} // namespace reportkit

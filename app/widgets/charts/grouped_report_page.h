@@ -60,3 +60,38 @@ private:
     QComboBox *m_grouping = nullptr;
     QPushButton *m_period = nullptr;
 };
+
+// A grouped report page over its own kind of state: it makes the state, keeps it as that kind
+// and writes the state's workbook.
+template <typename State> class GroupedReportPageOf : public GroupedReportPage
+{
+public:
+    State &state() { return m_state; }
+
+protected:
+    GroupedReportPageOf(core::AppScope &scope, const QString &title, QWidget *parent)
+        : GroupedReportPage(scope, new State, title, parent)
+        , m_state(static_cast<State &>(filters()))
+    {
+    }
+
+    ReportFilters::ExportOutcome exportWorkbook(const QString &shopName) override
+    {
+        return m_state.exportWorkbook(shopName);
+    }
+
+    State &m_state; // a child of this page
+};
+
+class QColor;
+class QLabel;
+
+namespace reportkit {
+
+// The start of a grouped report's failure panel: a stretch, then `icon` at 64 px in `color` and
+// `title` in the title look, both centred; the panel's further rows go into `column`.
+QWidget *startFailurePanel(const QString &icon, const QColor &color, const QString &title, QVBoxLayout **column);
+// The failure's text in `variant` (named "reportErrorText"), centred and wrapped.
+QLabel *failureText(const QString &text, const QString &variant, QWidget *panel);
+
+} // namespace reportkit

@@ -1,5 +1,6 @@
 #include "widgets/charts/report_body.h"
 
+#include "widgets/charts/report_kit.h"
 #include "widgets/page_scaffold.h"
 
 #include <QLayout>
@@ -29,11 +30,18 @@ bool ReportBody::show(bool loading, const std::optional<QString> &error, bool em
 void ReportBody::setPage(QScrollArea *area)
 {
     area->setObjectName(QStringLiteral("reportPage"));
-    delete m_content->layout()->replaceWidget(m_page, area);
-    area->show();
-    // Gone from lookups at once, deleted once its own signals have run.
-    m_page->setObjectName(QString());
-    m_page->hide();
-    m_page->deleteLater();
-    m_page = area;
+    reportkit::replaceLayoutPage(m_content->layout(), m_page, area);
 }
+
+namespace reportkit {
+
+void buildPage(ReportBody &body, const std::function<void(QVBoxLayout *)> &fill)
+{
+    QVBoxLayout *column = nullptr;
+    QScrollArea *area = scrollingColumn(&column);
+    fill(column);
+    column->addStretch();
+    body.setPage(area);
+}
+
+} // namespace reportkit

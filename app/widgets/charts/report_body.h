@@ -6,11 +6,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class PageScaffold;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 class ReportBody final
@@ -30,3 +32,10 @@ private:
     QWidget *m_content = nullptr;
     QWidget *m_page = nullptr;
 };
+
+namespace reportkit {
+
+// Builds `body`'s report page anew: a scrolling column that `fill` fills, with a stretch under it.
+void buildPage(ReportBody &body, const std::function<void(QVBoxLayout *)> &fill);
+
+} // namespace reportkit

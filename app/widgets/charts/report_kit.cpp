@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -155,6 +156,35 @@ void addSummaryGrid(QVBoxLayout *card, const QList<SummaryLine> &lines)
         grid->addWidget(line.value, row, 1);
     }
     card->addLayout(grid);
+}
+
+void replaceStackPage(QStackedWidget *stack, int index, QWidget *&shown, QWidget *next)
+{
+    stack->insertWidget(index, next);
+    stack->removeWidget(shown);
+    shown->setObjectName(QString());
+    shown->deleteLater();
+    shown = next;
+    stack->setCurrentIndex(index);
+}
+
+void replaceLayoutPage(QLayout *layout, QWidget *&shown, QWidget *next)
+{
+    delete layout->replaceWidget(shown, next);
+    next->show();
+    shown->setObjectName(QString());
+    shown->hide();
+    shown->deleteLater();
+    shown = next;
+}
+
+QWidget *cardInHolder(const QString &title, QVBoxLayout **card)
+{
+    auto *holder = new QWidget;
+    auto *holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    *card = addCard(holderColumn, title);
+    return holder;
 }
 
 } // namespace reportkit

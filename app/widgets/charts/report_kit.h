@@ -14,6 +14,7 @@ class QLabel;
 class QLayout;
 class QPushButton;
 class QScrollArea;
+class QStackedWidget;
 class QTableView;
 class QVBoxLayout;
 class QWidget;
@@ -51,5 +52,15 @@ struct SummaryLine
 void addSummaryGrid(QVBoxLayout *card, const QList<SummaryLine> &lines);
 // A legend row: a square in `color`, a gap and the texts.
 QWidget *legendRow(const QColor &color, const QString &text, const QString &value = QString(), bool spread = false);
+
+// Puts `next` at `index` of `stack` in place of `shown` and shows it; the old page leaves
+// lookups at once and is deleted once its own signals have run. `shown` becomes `next`.
+void replaceStackPage(QStackedWidget *stack, int index, QWidget *&shown, QWidget *next);
+// The same in `layout`: `next` takes the place of `shown`, which is hidden and deleted later.
+void replaceLayoutPage(QLayout *layout, QWidget *&shown, QWidget *next);
+
+// A card as addCard makes it, alone in a widget of its own (for a page's column to take); the
+// card's content goes in `card`.
+QWidget *cardInHolder(const QString &title, QVBoxLayout **card);
 
 } // namespace reportkit
