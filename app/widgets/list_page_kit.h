@@ -4,7 +4,10 @@
 // drawer; the round add button; the search entry that waits for a pause in typing; the scrolling
 // column of cards and a record's card; the paging bar's binding to the list; emptying a list's
 // layout before it is filled again; a spinner page; and the faces of a loaded list (loading,
-// failed, empty, filled); the cards a list's layout holds.
+// failed, empty, filled); the cards a list's layout holds. Also the title bar's named buttons, the
+// faces placed in a page's body, a record's letter badge, the floating add button with its anchor,
+// opening a page that answers whether it changed something, a plain yes/no question, and the busy
+// bar, empty text and centring of a list drawn without the faces.
 #include <QCoroTask>
 #include <QList>
 #include <QRgb>
