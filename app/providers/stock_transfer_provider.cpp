@@ -116,14 +116,14 @@ QCoro::Task<std::optional<StockTransfer>> StockTransferProvider::createStockTran
     co_return created;
 }
 
-QCoro::Task<bool> StockTransferProvider::updateStockTransfer(qint64 id, UpdateStockTransferRequest request)
+QCoro::Task<bool> StockTransferProvider::_tryWrite(WriteRequest makeRequest)
 {
     const QPointer<StockTransferProvider> alive(this);
     setLoading(true);
     m_error.reset();
     std::exception_ptr failure;
     try {
-        co_await m_service.updateStockTransfer(id, std::move(request));
+        co_await makeRequest();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -132,8 +132,18 @@ QCoro::Task<bool> StockTransferProvider::updateStockTransfer(qint64 id, UpdateSt
     if (failure) {
         setError(failure);
         setLoading(false);
-        co_return false;
     }
+    co_return !failure;
+}
+
+QCoro::Task<bool> StockTransferProvider::updateStockTransfer(qint64 id, UpdateStockTransferRequest request)
+{
+    const QPointer<StockTransferProvider> alive(this);
+    // The request is sent before the first suspension, while this call's own copy still exists.
+    const WriteRequest send = [this, id, &request] { return m_service.updateStockTransfer(id, std::move(request)); };
+    const bool sent = co_await _tryWrite(send);
+    if (!alive || !sent)
+        co_return false;
     co_await loadStockTransfers(true);
     if (alive)
         setLoading(false);
@@ -143,47 +153,30 @@ QCoro::Task<bool> StockTransferProvider::updateStockTransfer(qint64 id, UpdateSt
 QCoro::Task<bool> StockTransferProvider::deleteStockTransfer(qint64 id)
 {
     const QPointer<StockTransferProvider> alive(this);
-    setLoading(true);
-    m_error.reset();
-    std::exception_ptr failure;
-    try {
-        co_await m_service.deleteStockTransfer(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    const WriteRequest send = [this, id] { return m_service.deleteStockTransfer(id); };
+    const bool sent = co_await _tryWrite(send);
+    if (!alive || !sent)
         co_return false;
-    if (failure)
-        setError(failure);
-    else
-        m_transfers.removeIf([id](const StockTransfer &transfer) { return transfer.id == id; });
+    m_transfers.removeIf([id](const StockTransfer &transfer) { return transfer.id == id; });
     setLoading(false);
-    co_return !failure;
+    co_return true;
 }
 
 QCoro::Task<bool> StockTransferProvider::confirmStockTransfer(qint64 id)
 {
     const QPointer<StockTransferProvider> alive(this);
-    setLoading(true);
-    m_error.reset();
-    if (!m_confirmKeys.contains(id))
-        m_confirmKeys.insert(id, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    std::exception_ptr failure;
-    try {
-        co_await m_service.confirmStockTransfer(id, m_confirmKeys.value(id));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    const WriteRequest send = [this, id] {
+        if (!m_confirmKeys.contains(id))
+            m_confirmKeys.insert(id, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        return m_service.confirmStockTransfer(id, m_confirmKeys.value(id));
+    };
+    const bool sent = co_await _tryWrite(send);
+    if (!alive || !sent)
         co_return false;
-    if (failure) {
-        setError(failure);
-        setLoading(false);
-        co_return false;
-    }
     m_confirmKeys.remove(id);
     const bool listed = std::any_of(
         m_transfers.cbegin(), m_transfers.cend(), [id](const StockTransfer &transfer) { return transfer.id == id; });
+    std::exception_ptr failure;
     if (listed) {
         try {
             StockTransfer fresh = co_await m_service.getStockTransferById(id);

@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <functional>
 #include <optional>
 
 class StockTransferProvider final : public core::ChangeNotifier
@@ -50,6 +51,11 @@ private:
     void setLoading(bool loading);
     void setError(const std::exception_ptr &failure);
     bool shouldIncludeInList(const StockTransfer &transfer) const;
+    // One write: the loading flag raised and the error cleared, then the request `makeRequest`
+    // makes is awaited; a failure becomes the error and lowers the flag. True when the request
+    // went through (the flag still up for the caller's own ending); false too when the holder went.
+    using WriteRequest = std::function<QCoro::Task<void>()>;
+    QCoro::Task<bool> _tryWrite(WriteRequest makeRequest);
 
     StockTransferService m_service;
     QList<StockTransfer> m_transfers;

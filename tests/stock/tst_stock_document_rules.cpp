@@ -354,6 +354,57 @@ private Q_SLOTS:
         QTEST(holder.error().value_or(QString()), "text");
         LocalModeConfig::resetForTests();
     }
+
+    // A refused update, delete or confirm: the listeners see the flag raised, then the refusal
+    // while the flag is still up, then the flag lowered; the answer is false.
+    // A confirmation tried again after a refusal carries the same key.
+    void transferWriteRefused_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("update") << u"update"_s << u"PUT"_s << u"/api/stock-transfers/7"_s;
+        QTest::newRow("delete") << u"delete"_s << u"DELETE"_s << u"/api/stock-transfers/7"_s;
+        QTest::newRow("confirm") << u"confirm"_s << u"POST"_s << u"/api/stock-transfers/7/confirm"_s;
+    }
+    void transferWriteRefused()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        testsupport::TempDataFolder data;
+        testsupport::ScriptedHttpServer server;
+        ApiConfig::resetForTests();
+        LocalModeConfig::setLocalMode(server.baseUrl().toString() + u"/api"_s, u"test"_s);
+        server.respondJson(method.toUtf8(), path.toUtf8(), 409, QJsonObject { { u"message"_s, u"ถูกล็อก"_s } });
+        StockTransferProvider holder;
+        QList<std::pair<bool, QString>> seen;
+        connect(&holder, &core::ChangeNotifier::changed, &holder, [&] {
+            seen.append({ holder.isLoading(), holder.error().value_or(u"-"_s) });
+        });
+        const auto write = [&] {
+            if (operation == u"update")
+                return awaittest::finish(holder.updateStockTransfer(7, UpdateStockTransferRequest { 1, 2, {}, {} }));
+            if (operation == u"delete")
+                return awaittest::finish(holder.deleteStockTransfer(7));
+            return awaittest::finish(holder.confirmStockTransfer(7));
+        };
+        const auto answered = write();
+        QVERIFY(answered.done && answered.value);
+        QVERIFY(!*answered.value);
+        const QString refusal = u"Exception: ถูกล็อก"_s;
+        const QList<std::pair<bool, QString>> expected { { true, u"-"_s }, { true, refusal }, { false, refusal } };
+        QCOMPARE(seen, expected);
+        QCOMPARE(server.requestCount(method, path), 1);
+        if (operation == u"confirm") {
+            write();
+            const QList<testsupport::RecordedRequest> tries = server.requests(path);
+            QCOMPARE(tries.size(), 2);
+            QVERIFY(!tries.at(0).header("Idempotency-Key").isEmpty());
+            QCOMPARE(tries.at(1).header("Idempotency-Key"), tries.at(0).header("Idempotency-Key"));
+        }
+        LocalModeConfig::resetForTests();
+    }
 };
 
 QTEST_GUILESS_MAIN(TstStockDocumentRules)

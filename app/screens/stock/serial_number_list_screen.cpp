@@ -7,6 +7,7 @@
 #include "screens/products/product_screen_kit.h"
 #include "screens/stock/serial_look.h"
 #include "screens/stock/serial_number_detail_screen.h"
+#include "screens/stock/stock_look.h"
 #include "screens/stock/stock_page_look.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
@@ -73,12 +74,8 @@ SerialNumberListScreen::SerialNumberListScreen(core::AppScope &scope, QWidget *p
     listpage::addMenus(m_scaffold, this);
     QVBoxLayout *body = m_scaffold->bodyLayout();
 
-    m_search = new QLineEdit(m_scaffold->body());
-    m_search->setObjectName(QStringLiteral("serialSearchField"));
-    m_search->setPlaceholderText(QStringLiteral("ค้นหา Serial Number..."));
-    m_search->addAction(
-        QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
-        QLineEdit::LeadingPosition);
+    m_search = stocklook::searchEntry(
+        QString(), QStringLiteral("ค้นหา Serial Number..."), QStringLiteral("serialSearchField"), m_scaffold->body());
     QAction *clear = m_search->addAction(
         QIcon(CustomIcons::materialIcon(QStringLiteral("clear"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
         QLineEdit::TrailingPosition);

@@ -107,12 +107,8 @@ AdjustmentProductSearchDialog::AdjustmentProductSearchDialog(StockAdjustmentForm
     frame.addCloseButton(QStringLiteral("adjustmentSearchClose"));
     QVBoxLayout *column = frame.column();
     auto *searchRow = new QHBoxLayout;
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("adjustmentSearchField"));
-    m_search->setPlaceholderText(QStringLiteral("ชื่อสินค้า หรือ บาร์โค้ด"));
-    m_search->addAction(
-        QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
-        QLineEdit::LeadingPosition);
+    m_search = stocklook::searchEntry(
+        QString(), QStringLiteral("ชื่อสินค้า หรือ บาร์โค้ด"), QStringLiteral("adjustmentSearchField"), this);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_state.setSearchText(text);
         refresh();
@@ -131,10 +127,7 @@ AdjustmentProductSearchDialog::AdjustmentProductSearchDialog(StockAdjustmentForm
     m_pages = new QStackedWidget(this);
     m_model = new stocklook::ProductListModel(this);
     m_model->setShowsPrice(true);
-    m_list = new QListView(m_pages);
-    m_list->setObjectName(QStringLiteral("adjustmentSearchList"));
-    m_list->setModel(m_model);
-    stocklook::useProductRows(m_list);
+    m_list = stocklook::productList(m_model, QStringLiteral("adjustmentSearchList"), m_pages);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (!index.isValid())
             return;

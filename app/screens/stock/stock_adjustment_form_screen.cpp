@@ -10,6 +10,7 @@
 #include "providers/stock_location_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/stock/stock_adjustment_dialogs.h"
+#include "screens/stock/stock_form_steps.h"
 #include "screens/stock/stock_look.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
@@ -425,18 +426,11 @@ QCoro::Task<void> StockAdjustmentFormScreen::deleteLine(int index)
 
 QCoro::Task<void> StockAdjustmentFormScreen::saveAdjustment()
 {
-    const QPointer<StockAdjustmentFormScreen> alive(this);
-    const StockAdjustmentFormState::Outcome outcome = co_await m_state->save();
-    if (!alive)
-        co_return;
-    stocklook::tell(this, outcome.message, outcome.ok);
-    if (outcome.close)
-        close();
+    return stocklook::askThenAct(this, std::nullopt, [this] { return m_state->save(); });
 }
 
 QCoro::Task<void> StockAdjustmentFormScreen::confirmAdjustment()
 {
-    const QPointer<StockAdjustmentFormScreen> alive(this);
     if (m_state->isBusy())
         co_return;
     if (const auto refused = m_state->checkLines()) {
@@ -448,33 +442,19 @@ QCoro::Task<void> StockAdjustmentFormScreen::confirmAdjustment()
             QStringLiteral("เมื่อยืนยันแล้วจะไม่สามารถแก้ไขได้ และจะทำการปรับสต็อกตามจำนวนที่นับได้\n\nต้องการยืนยันหรือไม่?"),
             QStringLiteral("ยืนยัน"));
     question.confirmVariant = QStringLiteral("success");
-    const bool yes = co_await productkit::ask(this, question);
-    if (!alive || !yes)
-        co_return;
-    const StockAdjustmentFormState::Outcome outcome = co_await m_state->confirm();
-    if (!alive)
-        co_return;
-    stocklook::tell(this, outcome.message, outcome.ok);
-    if (outcome.close)
-        close();
+    const std::function<QCoro::Task<StockAdjustmentFormState::Outcome>()> confirm
+        = [this] { return m_state->confirm(); };
+    co_await stocklook::askThenAct(this, std::move(question), confirm);
 }
 
 QCoro::Task<void> StockAdjustmentFormScreen::deleteAdjustment()
 {
-    const QPointer<StockAdjustmentFormScreen> alive(this);
     if (m_state->isBusy())
         co_return;
-    const productkit::Question question = productkit::confirmDelete(
-        QStringLiteral("adjustmentDeleteQuestion"), QStringLiteral("ต้องการลบเอกสารนี้หรือไม่?"));
-    const bool yes = co_await productkit::ask(this, question);
-    if (!alive || !yes)
-        co_return;
-    const StockAdjustmentFormState::Outcome outcome = co_await m_state->remove();
-    if (!alive)
-        co_return;
-    stocklook::tell(this, outcome.message, outcome.ok);
-    if (outcome.close)
-        close();
+    const std::function<QCoro::Task<StockAdjustmentFormState::Outcome>()> remove = [this] { return m_state->remove(); };
+    co_await stocklook::askThenAct(this,
+        productkit::confirmDelete(QStringLiteral("adjustmentDeleteQuestion"), QStringLiteral("ต้องการลบเอกสารนี้หรือไม่?")),
+        remove);
 }
 
 QCoro::Task<void> StockAdjustmentFormScreen::leave()
@@ -488,12 +468,5 @@ QCoro::Task<void> StockAdjustmentFormScreen::leave()
         if (!alive || !yes)
             co_return;
     }
-    close();
-}
-
-void StockAdjustmentFormScreen::close()
-{
-    core::Navigator *nav = core::Navigator::of(this);
-    if (nav && nav->currentPage() == this)
-        nav->pop();
+    stocklook::closePage(this);
 }

@@ -61,7 +61,6 @@ private:
     QWidget *buildHeader(QWidget *parent);
     QCoro::Task<void> handleScan(QString code);
     void focusScanner();
-    void close();
 
     core::AppScope &m_scope;
     std::unique_ptr<StockAdjustmentFormState> m_state;

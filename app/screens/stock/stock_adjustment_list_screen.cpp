@@ -7,23 +7,19 @@
 #include "providers/stock_adjustment_form_state.h"
 #include "providers/stock_adjustment_provider.h"
 #include "screens/stock/stock_adjustment_form_screen.h"
+#include "screens/stock/stock_document_list.h"
 #include "screens/stock/stock_look.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
+#include "widgets/charts/report_view_bar.h"
 #include "widgets/detail_kit.h"
-#include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
-#include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,50 +37,23 @@ StockAdjustmentListScreen::StockAdjustmentListScreen(core::AppScope &scope, QWid
     , m_holder(scope.get<StockAdjustmentProvider>())
 {
     setObjectName(QStringLiteral("StockAdjustmentListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("นับสต็อก"));
-    listpage::addMenus(m_scaffold, this);
-    QToolButton *refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
-    refreshButton->setObjectName(QStringLiteral("adjustmentRefresh"));
-    connect(refreshButton, &QToolButton::clicked, this, &StockAdjustmentListScreen::load);
-
-    QWidget *body = m_scaffold->body();
-    m_chips = std::make_unique<stocklook::Chips>(stocklook::makeChips(body, QStringLiteral("adjustmentChip"),
-        { { QStringLiteral("ทั้งหมด"), std::nullopt }, { QStringLiteral("แบบร่าง"), QStringLiteral("draft") },
-            { QStringLiteral("ยืนยันแล้ว"), QStringLiteral("confirmed") } },
-        [this](std::optional<QString> status) { chooseStatus(std::move(status)); }));
-    m_chips->select(m_status, kAdjustmentStatuses);
-    m_scaffold->bodyLayout()->addWidget(m_chips->bar);
-
-    const listpage::RowsArea rows = listpage::makeRowsArea(body);
-    m_cardColumn = rows.layout;
-    const listpage::EmptyOffer empty = listpage::makeEmptyOffer(QStringLiteral("inventory_2"),
-        QStringLiteral("ไม่มีข้อมูลการนับสต็อก"), QStringLiteral("adjustmentEmptyText"), QStringLiteral("สร้างใหม่"),
-        QStringLiteral("adjustmentEmptyCreate"), body);
-    connect(empty.button, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kOwner); });
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, rows.scroll,
-        listpage::StateTexts { QStringLiteral("adjustmentList"), {}, QStringLiteral("ลองใหม่"), {}, {} }, empty.page));
-    connect(m_faces->retry, &QPushButton::clicked, this, &StockAdjustmentListScreen::load);
-    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
-
-    m_addButton = listpage::makeAddButton(
-        this, QStringLiteral("add"), QStringLiteral("สร้างการนับสต็อก"), QStringLiteral("adjustmentAddButton"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kOwner); });
-    FloatingButtonAnchor::attach(m_addButton, m_faces->stack);
+    const auto create = [this] { core::runDetached(openForm(std::nullopt), kOwner); };
+    m_page = std::make_unique<stocklook::DocumentList>(stocklook::makeDocumentList(
+        this,
+        stocklook::DocumentListTexts { QStringLiteral("นับสต็อก"), QStringLiteral("adjustment"),
+            { { QStringLiteral("ทั้งหมด"), std::nullopt }, { QStringLiteral("แบบร่าง"), QStringLiteral("draft") },
+                { QStringLiteral("ยืนยันแล้ว"), QStringLiteral("confirmed") } },
+            QStringLiteral("inventory_2"), QStringLiteral("ไม่มีข้อมูลการนับสต็อก"), QStringLiteral("สร้างใหม่"), {},
+            QStringLiteral("สร้างการนับสต็อก"), {} },
+        [this](std::optional<QString> status) { chooseStatus(std::move(status)); }, [this] { load(); }, create));
+    m_page->chips.select(m_status, kAdjustmentStatuses);
+    reportkit::onFirstShow(this, [this] { QTimer::singleShot(0, this, &StockAdjustmentListScreen::load); });
 
     connect(&m_holder, &core::ChangeNotifier::changed, this, &StockAdjustmentListScreen::refresh);
     refresh();
 }
 
 StockAdjustmentListScreen::~StockAdjustmentListScreen() = default;
-
-void StockAdjustmentListScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_loadedOnce)
-        return;
-    m_loadedOnce = true;
-    QTimer::singleShot(0, this, &StockAdjustmentListScreen::load);
-}
 
 void StockAdjustmentListScreen::load()
 {
@@ -94,24 +63,24 @@ void StockAdjustmentListScreen::load()
 void StockAdjustmentListScreen::chooseStatus(std::optional<QString> status)
 {
     m_status = std::move(status);
-    m_chips->select(m_status, kAdjustmentStatuses);
+    m_page->chips.select(m_status, kAdjustmentStatuses);
     load();
 }
 
 QList<QFrame *> StockAdjustmentListScreen::cards() const
 {
-    return listpage::framesIn(m_cardColumn);
+    return listpage::framesIn(m_page->rows.layout);
 }
 
 void StockAdjustmentListScreen::refresh()
 {
-    m_faces->show(m_holder.isLoading(), m_holder.error(), m_holder.adjustments().isEmpty());
-    listpage::clearLayout(m_cardColumn);
+    m_page->faces.show(m_holder.isLoading(), m_holder.error(), m_holder.adjustments().isEmpty());
+    listpage::clearLayout(m_page->rows.layout);
     if (m_holder.isLoading() || m_holder.error())
         return;
     for (const StockAdjustment &adjustment : m_holder.adjustments())
-        m_cardColumn->addWidget(makeCard(adjustment));
-    m_cardColumn->addStretch(1);
+        m_page->rows.layout->addWidget(makeCard(adjustment));
+    m_page->rows.layout->addStretch(1);
 }
 
 QFrame *StockAdjustmentListScreen::makeCard(const StockAdjustment &adjustment)

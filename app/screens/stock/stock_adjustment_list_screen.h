@@ -9,21 +9,15 @@
 #include <memory>
 #include <optional>
 
-class PageScaffold;
 class QFrame;
-class QPushButton;
-class QVBoxLayout;
 class StockAdjustmentProvider;
 struct StockAdjustment;
 
 namespace core {
 class AppScope;
 }
-namespace listpage {
-struct StateFaces;
-}
 namespace stocklook {
-struct Chips;
+struct DocumentList;
 }
 
 class StockAdjustmentListScreen final : public QWidget
@@ -39,9 +33,6 @@ public:
     const std::optional<QString> &statusFilter() const { return m_status; }
     QList<QFrame *> cards() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void refresh();
     QFrame *makeCard(const StockAdjustment &adjustment);
@@ -52,10 +43,5 @@ private:
     core::AppScope &m_scope;
     StockAdjustmentProvider &m_holder;
     std::optional<QString> m_status;
-    bool m_loadedOnce = false;
-    PageScaffold *m_scaffold = nullptr;
-    std::unique_ptr<stocklook::Chips> m_chips;
-    std::unique_ptr<listpage::StateFaces> m_faces;
-    QVBoxLayout *m_cardColumn = nullptr;
-    QPushButton *m_addButton = nullptr;
+    std::unique_ptr<stocklook::DocumentList> m_page;
 };

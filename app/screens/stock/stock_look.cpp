@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
@@ -205,6 +206,26 @@ void useProductRows(QListView *view)
     view->setUniformItemSizes(true);
     view->setMouseTracking(true);
     view->setSelectionMode(QAbstractItemView::NoSelection);
+}
+
+QListView *productList(ProductListModel *model, const QString &objectName, QWidget *parent)
+{
+    auto *view = new QListView(parent);
+    view->setObjectName(objectName);
+    view->setModel(model);
+    useProductRows(view);
+    return view;
+}
+
+QLineEdit *searchEntry(const QString &text, const QString &placeholder, const QString &objectName, QWidget *parent)
+{
+    auto *entry = new QLineEdit(text, parent);
+    entry->setObjectName(objectName);
+    entry->setPlaceholderText(placeholder);
+    entry->addAction(
+        QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
+        QLineEdit::LeadingPosition);
+    return entry;
 }
 
 } // namespace stocklook

@@ -17,6 +17,7 @@ class QButtonGroup;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QPushButton;
 class QWidget;
@@ -74,5 +75,10 @@ private:
 };
 // The view's row drawing for that model.
 void useProductRows(QListView *view);
+// A list view named `objectName` that draws `model`'s products so.
+QListView *productList(ProductListModel *model, const QString &objectName, QWidget *parent);
+
+// A text entry named `objectName` holding `text`, with `placeholder` and a grey search icon at its start.
+QLineEdit *searchEntry(const QString &text, const QString &placeholder, const QString &objectName, QWidget *parent);
 
 } // namespace stocklook

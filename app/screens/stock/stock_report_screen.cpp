@@ -9,6 +9,7 @@
 #include "providers/stock_report_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/selling/product_stock_levels_dialog.h"
+#include "screens/stock/stock_look.h"
 #include "screens/stock/stock_page_look.h"
 #include "screens/stock/stock_report_table_model.h"
 #include "screens/stock/stock_report_texts.h"
@@ -147,12 +148,8 @@ QWidget *StockReportScreen::buildFilterCard()
         const QVariant id = m_category->itemData(index);
         run(m_state.chooseCategory(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt));
     });
-    m_search = new QLineEdit(m_state.report().searchKeyword(), m_filterBody);
-    m_search->setObjectName(QStringLiteral("stockReportSearch"));
-    m_search->setPlaceholderText(QStringLiteral("ค้นหาชื่อสินค้าหรือ Barcode"));
-    m_search->addAction(
-        QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
-        QLineEdit::LeadingPosition);
+    m_search = stocklook::searchEntry(m_state.report().searchKeyword(), QStringLiteral("ค้นหาชื่อสินค้าหรือ Barcode"),
+        QStringLiteral("stockReportSearch"), m_filterBody);
     connect(m_search, &QLineEdit::textEdited, this,
         [this](const QString &text) { m_state.report().setSearchKeyword(text); });
     m_status = new QComboBox(m_filterBody);

@@ -109,22 +109,15 @@ TransferProductDialog::TransferProductDialog(QList<Product> offered, QWidget *pa
     resize(600, 640);
     core::DialogFrame frame(this, QStringLiteral("เลือกสินค้า"));
     QVBoxLayout *column = frame.column();
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("transferProductSearch"));
-    m_search->setPlaceholderText(QStringLiteral("ค้นหาสินค้า..."));
-    m_search->addAction(
-        QIcon(CustomIcons::materialIcon(QStringLiteral("search"), AppTheme::kIconSize, QColor(AppTheme::kTextMedium))),
-        QLineEdit::LeadingPosition);
+    m_search = stocklook::searchEntry(
+        QString(), QStringLiteral("ค้นหาสินค้า..."), QStringLiteral("transferProductSearch"), this);
     connect(m_search, &QLineEdit::textChanged, this,
         [this](const QString &text) { m_model->setRecords(StockTransferFormState::searchOffered(m_offered, text)); });
     column->addWidget(m_search);
     m_model = new stocklook::ProductListModel(this);
     m_model->setRecords(m_offered);
-    m_list = new QListView(this);
-    m_list->setObjectName(QStringLiteral("transferProductList"));
+    m_list = stocklook::productList(m_model, QStringLiteral("transferProductList"), this);
     m_list->setFixedHeight(300);
-    m_list->setModel(m_model);
-    stocklook::useProductRows(m_list);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             select(m_model->at(index.row()));

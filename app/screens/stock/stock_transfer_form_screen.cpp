@@ -9,6 +9,7 @@
 #include "providers/stock_transfer_form_state.h"
 #include "providers/stock_transfer_provider.h"
 #include "screens/products/product_screen_kit.h"
+#include "screens/stock/stock_form_steps.h"
 #include "screens/stock/stock_look.h"
 #include "screens/stock/stock_transfer_dialogs.h"
 #include "theme/app_theme.h"
@@ -370,18 +371,11 @@ QCoro::Task<void> StockTransferFormScreen::editItem(int index)
 
 QCoro::Task<void> StockTransferFormScreen::saveTransfer()
 {
-    const QPointer<StockTransferFormScreen> alive(this);
-    const StockTransferFormState::Outcome outcome = co_await m_state->save();
-    if (!alive)
-        co_return;
-    stocklook::tell(this, outcome.message, outcome.ok);
-    if (outcome.close)
-        close();
+    return stocklook::askThenAct(this, std::nullopt, [this] { return m_state->save(); });
 }
 
 QCoro::Task<void> StockTransferFormScreen::confirmTransfer()
 {
-    const QPointer<StockTransferFormScreen> alive(this);
     if (!m_state->isEditMode() || !m_state->isDraft() || m_state->isLoading())
         co_return;
     productkit::Question question
@@ -389,20 +383,6 @@ QCoro::Task<void> StockTransferFormScreen::confirmTransfer()
             QStringLiteral("คุณต้องการยืนยันการโอนสินค้าหรือไม่?\n\nเมื่อยืนยันแล้ว สต็อกสินค้าจะถูกโอนจริง และไม่สามารถแก้ไขได้อีก"),
             QStringLiteral("ยืนยัน"));
     question.confirmVariant = QStringLiteral("success");
-    const bool yes = co_await productkit::ask(this, question);
-    if (!alive || !yes)
-        co_return;
-    const StockTransferFormState::Outcome outcome = co_await m_state->confirm();
-    if (!alive)
-        co_return;
-    stocklook::tell(this, outcome.message, outcome.ok);
-    if (outcome.close)
-        close();
-}
-
-void StockTransferFormScreen::close()
-{
-    core::Navigator *nav = core::Navigator::of(this);
-    if (nav && nav->currentPage() == this)
-        nav->pop();
+    const std::function<QCoro::Task<StockTransferFormState::Outcome>()> confirm = [this] { return m_state->confirm(); };
+    co_await stocklook::askThenAct(this, std::move(question), confirm);
 }

@@ -57,7 +57,6 @@ private:
     void rebuildChoices();
     void rebuildTable();
     QCoro::Task<void> openUp();
-    void close();
     void scrollToBottom();
 
     core::AppScope &m_scope;

@@ -8,24 +8,22 @@
 #include "providers/stock_transfer_form_state.h"
 #include "providers/stock_transfer_provider.h"
 #include "screens/products/product_screen_kit.h"
+#include "screens/stock/stock_document_list.h"
 #include "screens/stock/stock_look.h"
 #include "screens/stock/stock_transfer_form_screen.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/charts/report_view_bar.h"
 #include "widgets/detail_kit.h"
-#include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
-#include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,67 +43,32 @@ StockTransferListScreen::StockTransferListScreen(core::AppScope &scope, QWidget 
     , m_holder(scope.get<StockTransferProvider>())
 {
     setObjectName(QStringLiteral("StockTransferListScreen"));
-    m_scaffold = PageScaffold::fill(this, QStringLiteral("รายการโอนสินค้า"));
-    listpage::addMenus(m_scaffold, this);
-    QToolButton *refreshButton = m_scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเฟรช"));
-    refreshButton->setObjectName(QStringLiteral("transferRefresh"));
-    connect(refreshButton, &QToolButton::clicked, this, &StockTransferListScreen::load);
-    QToolButton *createButton = m_scaffold->addAction(QStringLiteral("add"), QStringLiteral("สร้างใบโอนใหม่"));
-    createButton->setObjectName(QStringLiteral("transferCreate"));
-    connect(createButton, &QToolButton::clicked, this,
-        [this] { core::runDetached(openForm(std::nullopt), kTransferOwner); });
-
-    QWidget *body = m_scaffold->body();
-    m_chips = std::make_unique<stocklook::Chips>(stocklook::makeChips(body, QStringLiteral("transferChip"),
-        { { QStringLiteral("ทั้งหมด"), std::nullopt }, { QStringLiteral("แบบร่าง"), QStringLiteral("draft") },
-            { QStringLiteral("เสร็จสิ้น"), QStringLiteral("completed") } },
+    const auto create = [this] { core::runDetached(openForm(std::nullopt), kTransferOwner); };
+    m_page = std::make_unique<stocklook::DocumentList>(stocklook::makeDocumentList(
+        this,
+        stocklook::DocumentListTexts { QStringLiteral("รายการโอนสินค้า"), QStringLiteral("transfer"),
+            { { QStringLiteral("ทั้งหมด"), std::nullopt }, { QStringLiteral("แบบร่าง"), QStringLiteral("draft") },
+                { QStringLiteral("เสร็จสิ้น"), QStringLiteral("completed") } },
+            QStringLiteral("swap_horiz"), QStringLiteral("ยังไม่มีรายการโอนสินค้า"), QStringLiteral("สร้างใบโอนใหม่"),
+            QStringLiteral("ระบบยังไม่พร้อมใช้งาน"), QStringLiteral("สร้างใบโอนใหม่"), QStringLiteral("สร้างใบโอนใหม่") },
         [this](std::optional<QString> status) {
             if (status == m_chip)
                 return;
             m_chip = status;
-            m_chips->select(m_chip, kTransferStatuses);
+            m_page->chips.select(m_chip, kTransferStatuses);
             core::runDetached(m_holder.setStatusFilter(std::move(status)), kTransferOwner);
-        }));
-    m_chips->select(m_chip, kTransferStatuses);
-    m_scaffold->bodyLayout()->addWidget(m_chips->bar);
-
-    const listpage::RowsArea rows = listpage::makeRowsArea(body);
-    m_scroll = rows.scroll;
-    m_cardColumn = rows.layout;
-    connect(
-        m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &StockTransferListScreen::loadMoreWhenNearEnd);
-
-    const listpage::EmptyOffer empty = listpage::makeEmptyOffer(QStringLiteral("swap_horiz"),
-        QStringLiteral("ยังไม่มีรายการโอนสินค้า"), QStringLiteral("transferEmptyText"), QStringLiteral("สร้างใบโอนใหม่"),
-        QStringLiteral("transferEmptyCreate"), body);
-    connect(empty.button, &QPushButton::clicked, this,
-        [this] { core::runDetached(openForm(std::nullopt), kTransferOwner); });
-    m_faces = std::make_unique<listpage::StateFaces>(listpage::makeStateFaces(body, rows.scroll,
-        listpage::StateTexts {
-            QStringLiteral("transferList"), QStringLiteral("ระบบยังไม่พร้อมใช้งาน"), QStringLiteral("ลองใหม่"), {}, {} },
-        empty.page));
-    connect(m_faces->retry, &QPushButton::clicked, this, &StockTransferListScreen::load);
-    m_scaffold->bodyLayout()->addWidget(m_faces->stack, 1);
-
-    QPushButton *add = listpage::makeAddButton(
-        this, QStringLiteral("add"), QStringLiteral("สร้างใบโอนใหม่"), QStringLiteral("transferAddButton"));
-    connect(add, &QPushButton::clicked, this, [this] { core::runDetached(openForm(std::nullopt), kTransferOwner); });
-    FloatingButtonAnchor::attach(add, m_faces->stack);
+        },
+        [this] { load(); }, create));
+    m_page->chips.select(m_chip, kTransferStatuses);
+    connect(m_page->rows.scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        &StockTransferListScreen::loadMoreWhenNearEnd);
+    reportkit::onFirstShow(this, [this] { QTimer::singleShot(0, this, &StockTransferListScreen::load); });
 
     connect(&m_holder, &core::ChangeNotifier::changed, this, &StockTransferListScreen::refresh);
     refresh();
 }
 
 StockTransferListScreen::~StockTransferListScreen() = default;
-
-void StockTransferListScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_loadedOnce)
-        return;
-    m_loadedOnce = true;
-    QTimer::singleShot(0, this, &StockTransferListScreen::load);
-}
 
 void StockTransferListScreen::load()
 {
@@ -114,31 +77,36 @@ void StockTransferListScreen::load()
 
 void StockTransferListScreen::loadMoreWhenNearEnd()
 {
-    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    const QScrollBar *bar = m_page->rows.scroll->verticalScrollBar();
     if (bar->maximum() > 0 && bar->value() >= bar->maximum() - 200)
         core::runDetached(m_holder.loadNextPage(), kTransferOwner);
 }
 
+QScrollArea *StockTransferListScreen::scrollArea() const
+{
+    return m_page->rows.scroll;
+}
+
 QList<QFrame *> StockTransferListScreen::cards() const
 {
-    return listpage::framesIn(m_cardColumn);
+    return listpage::framesIn(m_page->rows.layout);
 }
 
 void StockTransferListScreen::refresh()
 {
     const bool none = m_holder.transfers().isEmpty();
-    m_faces->show(m_holder.isLoading() && none, none ? m_holder.error() : std::nullopt, none);
-    const int offset = m_scroll->verticalScrollBar()->value();
-    listpage::clearLayout(m_cardColumn);
+    m_page->faces.show(m_holder.isLoading() && none, none ? m_holder.error() : std::nullopt, none);
+    const int offset = m_page->rows.scroll->verticalScrollBar()->value();
+    listpage::clearLayout(m_page->rows.layout);
     for (const StockTransfer &transfer : m_holder.transfers())
-        m_cardColumn->addWidget(makeCard(transfer));
+        m_page->rows.layout->addWidget(makeCard(transfer));
     if (m_holder.pagination() && m_holder.pagination()->hasNext()) {
         auto *more = new BusyIndicator(QColor(AppTheme::kPrimary));
         more->setObjectName(QStringLiteral("transferMore"));
-        m_cardColumn->addWidget(more, 0, Qt::AlignCenter);
+        m_page->rows.layout->addWidget(more, 0, Qt::AlignCenter);
     }
-    m_cardColumn->addStretch(1);
-    m_scroll->verticalScrollBar()->setValue(offset);
+    m_page->rows.layout->addStretch(1);
+    m_page->rows.scroll->verticalScrollBar()->setValue(offset);
 }
 
 QFrame *StockTransferListScreen::makeCard(const StockTransfer &transfer)

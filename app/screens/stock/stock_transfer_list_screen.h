@@ -10,22 +10,16 @@
 #include <memory>
 #include <optional>
 
-class PageScaffold;
 class QFrame;
-class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 class StockTransferProvider;
 struct StockTransfer;
 
 namespace core {
 class AppScope;
 }
-namespace listpage {
-struct StateFaces;
-}
 namespace stocklook {
-struct Chips;
+struct DocumentList;
 }
 
 class StockTransferListScreen final : public QWidget
@@ -39,12 +33,9 @@ public:
 
     StockTransferProvider &holder() const { return m_holder; }
     QList<QFrame *> cards() const;
-    QScrollArea *scrollArea() const { return m_scroll; }
+    QScrollArea *scrollArea() const;
 
     QCoro::Task<void> confirmDelete(StockTransfer transfer);
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
@@ -56,10 +47,5 @@ private:
     core::AppScope &m_scope;
     StockTransferProvider &m_holder;
     std::optional<QString> m_chip;
-    bool m_loadedOnce = false;
-    PageScaffold *m_scaffold = nullptr;
-    std::unique_ptr<stocklook::Chips> m_chips;
-    std::unique_ptr<listpage::StateFaces> m_faces;
-    QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_cardColumn = nullptr;
+    std::unique_ptr<stocklook::DocumentList> m_page;
 };

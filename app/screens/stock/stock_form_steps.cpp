@@ -1,0 +1,14 @@
+#include "screens/stock/stock_form_steps.h"
+
+#include "core/ui/navigator.h"
+
+namespace stocklook {
+
+void closePage(QWidget *page)
+{
+    core::Navigator *nav = core::Navigator::of(page);
+    if (nav && nav->currentPage() == page)
+        nav->pop();
+}
+
+} // namespace stocklook
