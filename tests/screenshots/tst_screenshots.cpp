@@ -286,6 +286,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <memory>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -857,8 +858,15 @@ private Q_SLOTS:
         }
         program.nav().pushReplacementNamed(u"/users"_s);
         QTRY_VERIFY_WITH_TIMEOUT((users = program.page()->findChild<UserListScreen *>()) && users->isVisible(), 10000);
-        shootPushed(program, new UserFormScreen(program.scope(), std::nullopt), u"user_form"_s);
-        shootPushed(program, new UserFormScreen(program.scope(), someone), u"user_form_edit"_s);
+        // The user form loads its terminal choices as it opens: shoot it once they are there.
+        for (const auto &[user, name] : { std::pair { std::optional<User>(), u"user_form"_s },
+                 std::pair { std::optional<User>(someone), u"user_form_edit"_s } }) {
+            auto *form = new UserFormScreen(program.scope(), user);
+            program.nav().push(form);
+            QTRY_VERIFY_WITH_TIMEOUT(form->isVisible() && !form->isLoadingTerminals(), 30000);
+            shoot(program, name);
+            program.nav().pop();
+        }
         shootPushed(program, new UserDetailScreen(program.scope(), someone), u"user_detail"_s);
         shootPushed(program, new ChangePasswordScreen(program.scope(), someone), u"change_password"_s);
         shootPushed(program, new DatabaseManagementScreen(program.scope()), u"database_management"_s);
@@ -2923,8 +2931,15 @@ private Q_SLOTS:
             if (!order)
                 return nullptr;
             auto *screen = new PurchaseOrderDetailScreen(program.scope(), *order);
+            // The detail loads the order again after its first frame: wait for that load to have
+            // started and ended, not only for a moment in which nothing runs yet.
+            auto sawLoad = std::make_shared<bool>(false);
+            QObject::connect(&screen->state(), &core::ChangeNotifier::changed, screen,
+                [screen, sawLoad] { *sawLoad = *sawLoad || screen->state().isLoading(); });
             program.nav().push(screen);
-            return QTest::qWaitFor([screen] { return screen->isVisible() && !screen->state().isLoading(); }, 30000)
+            return QTest::qWaitFor(
+                       [screen, sawLoad] { return screen->isVisible() && *sawLoad && !screen->state().isLoading(); },
+                       30000)
                 ? screen
                 : nullptr;
         };

@@ -129,7 +129,6 @@ ProductFormScreen::ProductFormScreen(core::AppScope &scope, std::optional<Produc
 
     const PageScaffold::Column formColumn = PageScaffold::scrollingColumn(scaffold->body());
     QScrollArea *scroll = formColumn.scroll;
-    QWidget *content = formColumn.content;
     QVBoxLayout *column = formColumn.layout;
     column->addWidget(buildImageCard());
     buildFields(column);
