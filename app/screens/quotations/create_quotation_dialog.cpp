@@ -210,39 +210,47 @@ QCoro::Task<std::optional<Quotation>> CreateQuotationDialog::open(core::AppScope
 
 QCoro::Task<void> CreateQuotationDialog::loadCustomers()
 {
-    return loadChoices(&CreateQuotationDialog::m_loadingCustomers, &QuotationCreation::customers,
-        &CreateQuotationForm::setCustomers, &CreateQuotationDialog::rebuildCustomers,
-        QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: "));
+    const QPointer<CreateQuotationDialog> alive(this);
+    m_loadingCustomers = true;
+    refresh();
+    try {
+        QList<Customer> customers = co_await m_requests->customers();
+        if (!alive)
+            co_return;
+        m_form.setCustomers(std::move(customers));
+        m_loadingCustomers = false;
+        rebuildCustomers();
+    } catch (...) {
+        if (!alive)
+            co_return;
+        m_loadingCustomers = false;
+        if (isVisible())
+            snack(this, QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: ") + userdisplay::failureText(std::current_exception()),
+                SnackBarHost::Kind::Error);
+    }
+    refresh();
 }
 
 QCoro::Task<void> CreateQuotationDialog::loadWorkers()
 {
-    return loadChoices(&CreateQuotationDialog::m_loadingWorkers, &QuotationCreation::workers,
-        &CreateQuotationForm::setWorkers, &CreateQuotationDialog::rebuildWorkers,
-        QStringLiteral("ไม่สามารถโหลดข้อมูล Worker: "));
-}
-
-template <typename Record>
-QCoro::Task<void> CreateQuotationDialog::loadChoices(bool CreateQuotationDialog::*loading,
-    QCoro::Task<QList<Record>> (QuotationCreation::*fetch)(), void (CreateQuotationForm::*keep)(QList<Record>),
-    void (CreateQuotationDialog::*rebuild)(), QString failureCaption)
-{
     const QPointer<CreateQuotationDialog> alive(this);
-    this->*loading = true;
+    m_loadingWorkers = true;
     refresh();
     try {
-        QList<Record> records = co_await (m_requests->*fetch)();
+        QList<Worker> workers = co_await m_requests->workers();
         if (!alive)
             co_return;
-        (m_form.*keep)(std::move(records));
-        this->*loading = false;
-        (this->*rebuild)();
+        m_form.setWorkers(std::move(workers));
+        m_loadingWorkers = false;
+        rebuildWorkers();
     } catch (...) {
         if (!alive)
             co_return;
-        this->*loading = false;
+        m_loadingWorkers = false;
         if (isVisible())
-            snack(this, failureCaption + userdisplay::failureText(std::current_exception()), SnackBarHost::Kind::Error);
+            snack(this,
+                QStringLiteral("ไม่สามารถโหลดข้อมูล Worker: ") + userdisplay::failureText(std::current_exception()),
+                SnackBarHost::Kind::Error);
     }
     refresh();
 }

@@ -67,12 +67,6 @@ private:
     void rebuildCustomers();
     void rebuildWorkers();
     void refresh();
-    // Loads the customers or the workers: `loading` is set while it runs; what `fetch` answers is
-    // kept by `keep` and shown by `rebuild`; a failure says `failureCaption` and the reason.
-    template <typename Record>
-    QCoro::Task<void> loadChoices(bool CreateQuotationDialog::*loading,
-        QCoro::Task<QList<Record>> (QuotationCreation::*fetch)(), void (CreateQuotationForm::*keep)(QList<Record>),
-        void (CreateQuotationDialog::*rebuild)(), QString failureCaption);
 
     core::AppScope &m_scope;
     CreateQuotationForm m_form;
