@@ -6,6 +6,8 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "sale_figures.h"
+#include "shift_report_routes.h"
 #include "shop_day.h"
 #include "standin_server.h"
 
@@ -50,8 +52,8 @@ QHash<qint64, double> paidBySale(QSqlQuery &query)
 // A credit sale with what is paid and still owed, and its status from them.
 QJsonObject debtWithFigures(QJsonObject sale, double paid)
 {
-    const double total = sale.value(u"total").toDouble();
-    const double remaining = std::max(money(total - paid), 0.0);
+    const double owed = SaleFigures::creditPartOf(sale);
+    const double remaining = std::max(money(owed - paid), 0.0);
     sale.insert(QStringLiteral("paid_amount"), money(paid));
     sale.insert(QStringLiteral("remaining_amount"), remaining);
     QString status = QStringLiteral("debt");
@@ -203,12 +205,15 @@ QHttpServerResponse debtDetail(QSqlDatabase &db, const RequestContext &ctx)
         debt.insert(QStringLiteral("customer"), customer);
     const double remaining = debt.value(u"remaining_amount").toDouble();
     debt.insert(QStringLiteral("payment_summary"),
-        QJsonObject { { QStringLiteral("total_amount"), debt.value(u"total").toDouble() },
+        QJsonObject { { QStringLiteral("total_amount"), SaleFigures::creditPartOf(debt) },
             { QStringLiteral("total_paid"), debt.value(u"paid_amount").toDouble() },
             { QStringLiteral("remaining"), remaining }, { QStringLiteral("is_fully_paid"), remaining <= 0 } });
     debt.insert(QStringLiteral("debt_payments"), debtPaymentsOf(query, id));
     return JsonReply::success(debt);
 }
+
+// The debt payment type of cash put into the drawer ("เงินสดในลิ้นชัก").
+constexpr qint64 kDrawerCash = 1;
 
 struct DebtShare
 {
@@ -216,9 +221,11 @@ struct DebtShare
     double amount;
 };
 
-QHttpServerResponse payDebts(QSqlDatabase &db, const RequestContext &ctx)
+} // namespace
+
+std::variant<QJsonObject, QHttpServerResponse> DebtRoutes::pay(QSqlDatabase &db, const QJsonObject &body,
+    const std::optional<AuthUser> &user, const std::optional<QDateTime> &when)
 {
-    const QJsonObject body = ctx.jsonBody().value_or(QJsonObject());
     const QJsonArray ids = body.value(u"sale_ids").toArray();
     if (ids.isEmpty())
         return JsonReply::badRequest(QStringLiteral("ต้องระบุ sale_ids"));
@@ -253,20 +260,27 @@ QHttpServerResponse payDebts(QSqlDatabase &db, const RequestContext &ctx)
     for (const DebtShare &share : shares)
         allocations.append(
             QJsonObject { { QStringLiteral("sale_id"), share.saleId }, { QStringLiteral("amount"), share.amount } });
-    const QString now = ResourceSql::nowText();
+    const QString now = when ? when->toUTC().toString(Qt::ISODateWithMs) : ResourceSql::nowText();
     if (!db.transaction())
         return databaseFailure();
     ResourceSql::run(query, QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM debt_payments"), {});
     const qint64 next = query.next() ? query.value(0).toLongLong() : 1;
-    const QString number = QStringLiteral("DP") + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd")
-        + QStringLiteral("-") + QString::number(next).rightJustified(4, u'0');
+    const QString number = QStringLiteral("DP")
+        + when.value_or(QDateTime::currentDateTimeUtc()).toUTC().toString(u"yyyyMMdd") + QStringLiteral("-")
+        + QString::number(next).rightJustified(4, u'0');
     bool ok = ResourceSql::run(query,
         QStringLiteral("INSERT INTO debt_payments (id, debt_payment_number, payment_type, amount, sale_paid_amount,"
                        " creator, creator_name, created_datetime, allocations) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         { next, number, type, amount, body.value(u"sale_paid_amount").isDouble() ? QVariant(amount) : QVariant(),
-            ctx.user() ? QVariant(ctx.user()->id) : QVariant(),
-            ctx.user() ? QVariant(ctx.user()->username) : QVariant(), now,
+            user ? QVariant(user->id) : QVariant(), user ? QVariant(user->username) : QVariant(), now,
             QString::fromUtf8(QJsonDocument(allocations).toJson(QJsonDocument::Compact)) });
+    // Cash into the drawer counts in the taker's open shift, so the shift's expected cash holds it.
+    if (ok && type == kDrawerCash && user) {
+        const std::optional<qint64> shift = ShiftReportRoutes::openShiftOf(db, user->id);
+        if (shift)
+            ok = ShiftReportRoutes::recordDrawerCash(
+                db, *shift, user->id, QStringLiteral("in"), amount, QStringLiteral("รับชำระหนี้ ") + number, now);
+    }
     // The sales' own records carry the new figures, as "/sales" shows them.
     const QHash<qint64, double> paid = paidBySale(query);
     for (const DebtShare &share : shares) {
@@ -284,11 +298,19 @@ QHttpServerResponse payDebts(QSqlDatabase &db, const RequestContext &ctx)
         db.rollback();
         return databaseFailure();
     }
-    return JsonReply::success(
-        QJsonObject { { QStringLiteral("id"), next }, { QStringLiteral("debt_payment_number"), number },
-            { QStringLiteral("amount"), amount }, { QStringLiteral("payment_type"), type },
-            { QStringLiteral("sale_ids"), ids }, { QStringLiteral("created_datetime"), now } },
-        HttpStatus::Created);
+    return QJsonObject { { QStringLiteral("id"), next }, { QStringLiteral("debt_payment_number"), number },
+        { QStringLiteral("amount"), amount }, { QStringLiteral("payment_type"), type },
+        { QStringLiteral("sale_ids"), ids }, { QStringLiteral("created_datetime"), now } };
+}
+
+namespace {
+
+QHttpServerResponse payDebts(QSqlDatabase &db, const RequestContext &ctx)
+{
+    auto paid = DebtRoutes::pay(db, ctx.jsonBody().value_or(QJsonObject()), ctx.user());
+    if (auto *refusal = std::get_if<QHttpServerResponse>(&paid))
+        return std::move(*refusal);
+    return JsonReply::success(std::get<QJsonObject>(paid), HttpStatus::Created);
 }
 
 // One payment as the list shows it; with `details`, the sales it paid as "sales_details".

@@ -1,9 +1,11 @@
 // The demo shop's credit sales: the pay-later method, customers' contact details, and debts of
-// every kind the debt screens tell apart, with payments of each type.
+// every kind the debt screens tell apart, with payments of each type, all recorded through the
+// sale and debt-payment routes' own code (so each debt sale has its pay-later payment row).
 #include "debt_routes.h"
 
 #include "resource_sql.h"
 #include "route_kit.h"
+#include "sale_routes.h"
 #include "shop_day.h"
 
 #include <QDate>
@@ -13,6 +15,8 @@
 #include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <variant>
 
 namespace standin {
 
@@ -74,79 +78,57 @@ bool DebtRoutes::seed(QSqlDatabase &db, QString *error)
                 QStringLiteral("99 ถนนสุขุมวิท กรุงเทพฯ 10110") },
             error))
         return false;
-    qint64 id = 0;
-    qint64 paymentId = 0;
+    if (!debtSeedRun(
+            query, QStringLiteral("SELECT id FROM payment_methods WHERE code = 'debt' ORDER BY id LIMIT 1"), {}, error)
+        || !query.next())
+        return false;
+    const qint64 method = query.value(0).toLongLong();
+    // The demo users: 2 manager, 3 cashier.
+    const std::optional<AuthUser> cashier = storedUser(db, 3);
+    const std::optional<AuthUser> manager = storedUser(db, 2);
+    if (!cashier || !manager || method <= 0) {
+        if (error)
+            *error = QStringLiteral("the demo's cashier, manager or pay-later method is missing");
+        return false;
+    }
+    // Each debt is a credit sale and its payments, recorded through the routes' own code.
     for (const SeedDebt &debt : kDebts) {
-        ++id;
-        if (!debtSeedRun(query, QStringLiteral("SELECT name, phone, total_points FROM customers WHERE id = ?"),
-                { debt.customer }, error)
-            || !query.next())
-            return false;
-        const QJsonObject customer { { QStringLiteral("id"), debt.customer },
-            { QStringLiteral("name"), query.value(0).toString() },
-            { QStringLiteral("phone"), query.value(1).toString() },
-            { QStringLiteral("total_points"), query.value(2).toDouble() } };
-        if (!debtSeedRun(query, QStringLiteral("SELECT name FROM products WHERE id = ?"), { debt.product }, error)
+        if (!debtSeedRun(query, QStringLiteral("SELECT price FROM products WHERE id = ?"), { debt.product }, error)
             || !query.next())
             return false;
         const QDateTime created = now.addDays(-debt.createdDaysAgo);
         const double total = money(debt.quantity * debt.price);
-        const double tax = money(total * 7.0 / 107.0);
-        const QString bill = QStringLiteral("INV") + created.toUTC().toString(u"yyyyMMdd") + QStringLiteral("-")
-            + QString::number(id).rightJustified(4, u'0');
-        const QJsonObject line { { QStringLiteral("product_id"), debt.product },
-            { QStringLiteral("product_name"), query.value(0).toString() },
-            { QStringLiteral("quantity"), debt.quantity }, { QStringLiteral("price"), debt.price },
-            { QStringLiteral("total"), total }, { QStringLiteral("use_tax"), true },
-            { QStringLiteral("is_weight"), false } };
-        QJsonObject sale { { QStringLiteral("id"), id }, { QStringLiteral("bill_number"), bill },
-            { QStringLiteral("items"), QJsonArray { line } },
+        const QJsonObject body {
+            { QStringLiteral("items"),
+                QJsonArray { QJsonObject { { QStringLiteral("product_id"), debt.product },
+                    { QStringLiteral("quantity"), debt.quantity }, { QStringLiteral("price"), debt.price } } } },
             { QStringLiteral("payments"),
-                QJsonArray { QJsonObject { { QStringLiteral("method_id"), 4 },
-                    { QStringLiteral("method_name"), QStringLiteral("ติดหนี้") },
-                    { QStringLiteral("amount"), total } } } },
-            { QStringLiteral("discounts"), QJsonArray() }, { QStringLiteral("subtotal"), money(total - tax) },
-            { QStringLiteral("tax"), tax }, { QStringLiteral("total"), total },
-            { QStringLiteral("status"), QStringLiteral("debt") }, { QStringLiteral("user_id"), 3 },
-            { QStringLiteral("cashier_name"), QStringLiteral("cashier") },
-            { QStringLiteral("customer_id"), debt.customer }, { QStringLiteral("customer"), customer },
-            { QStringLiteral("due_date"), ShopDay::today().addDays(debt.dueInDays).toString(Qt::ISODate) },
-            { QStringLiteral("created_at"), debtSeedStamp(created) }, { QStringLiteral("points_earned"), 0 } };
-        const double paid = money(debt.firstAmount + debt.secondAmount);
-        if (paid > 0) {
-            sale.insert(QStringLiteral("paid_amount"), paid);
-            sale.insert(QStringLiteral("remaining_amount"), money(total - paid));
-            sale.insert(QStringLiteral("status"),
-                money(total - paid) <= 0 ? QStringLiteral("completed") : QStringLiteral("partial"));
-        }
-        if (!debtSeedRun(query,
-                QStringLiteral("INSERT INTO sales (id, bill_number, user_id, customer_id, shift_id, total_amount,"
-                               " created_at, record) VALUES (?, ?, 3, ?, NULL, ?, ?, ?)"),
-                { id, bill, debt.customer, total, debtSeedStamp(created),
-                    QString::fromUtf8(QJsonDocument(sale).toJson(QJsonDocument::Compact)) },
-                error))
+                QJsonArray {
+                    QJsonObject { { QStringLiteral("method_id"), method }, { QStringLiteral("amount"), total } } } },
+            { QStringLiteral("total"), total }, { QStringLiteral("customer_id"), debt.customer },
+            { QStringLiteral("due_date"), ShopDay::today().addDays(debt.dueInDays).toString(Qt::ISODate) }
+        };
+        auto sold = SaleRoutes::record(db, body, cashier, created);
+        if (!std::holds_alternative<QJsonObject>(sold)) {
+            if (error)
+                *error = QStringLiteral("a demo credit sale was refused");
             return false;
+        }
+        const qint64 sale = std::get<QJsonObject>(sold).value(u"id").toInteger();
         const std::pair<int, double> payments[]
             = { { debt.firstType, debt.firstAmount }, { debt.secondType, debt.secondAmount } };
         int step = 0;
         for (const auto &[type, amount] : payments) {
             if (amount <= 0)
                 continue;
-            ++paymentId;
-            const QDateTime when = created.addDays(++step);
-            const QJsonArray shares { QJsonObject {
-                { QStringLiteral("sale_id"), id }, { QStringLiteral("amount"), amount } } };
-            if (!debtSeedRun(query,
-                    QStringLiteral("INSERT INTO debt_payments (id, debt_payment_number, payment_type, amount,"
-                                   " sale_paid_amount, creator, creator_name, created_datetime, allocations)"
-                                   " VALUES (?, ?, ?, ?, ?, 2, 'manager', ?, ?)"),
-                    { paymentId,
-                        QString(QStringLiteral("DP") + when.toUTC().toString(u"yyyyMMdd") + QStringLiteral("-")
-                            + QString::number(paymentId).rightJustified(4, u'0')),
-                        type, amount, amount, debtSeedStamp(when),
-                        QString::fromUtf8(QJsonDocument(shares).toJson(QJsonDocument::Compact)) },
-                    error))
+            const QJsonObject payment { { QStringLiteral("sale_ids"), QJsonArray { sale } },
+                { QStringLiteral("amount"), amount }, { QStringLiteral("payment_type"), type },
+                { QStringLiteral("sale_paid_amount"), amount } };
+            if (!std::holds_alternative<QJsonObject>(DebtRoutes::pay(db, payment, manager, created.addDays(++step)))) {
+                if (error)
+                    *error = QStringLiteral("a demo debt payment was refused");
                 return false;
+            }
         }
     }
     return true;

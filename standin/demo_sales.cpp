@@ -3,7 +3,8 @@
 #include "report_routes.h"
 #include "resource_sql.h"
 #include "route_kit.h"
-#include "sale_figures.h"
+#include "sale_routes.h"
+#include "shift_report_routes.h"
 #include "shop_day.h"
 #include "tax_report_routes.h"
 #include "worker_routes.h"
@@ -15,6 +16,10 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
 
 namespace standin {
 
@@ -68,95 +73,113 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
         return true;
 
     // Each bill is paid by one of the shop's first methods and, now and then, put down to a worker.
-    QList<std::pair<qint64, QString>> methods;
-    if (!seedRun(query, QStringLiteral("SELECT id, name FROM payment_methods WHERE is_active = 1 ORDER BY id LIMIT 3"),
-            {}, error))
+    QList<qint64> methods;
+    if (!seedRun(
+            query, QStringLiteral("SELECT id FROM payment_methods WHERE is_active = 1 ORDER BY id LIMIT 3"), {}, error))
         return false;
     while (query.next())
-        methods.append({ query.value(0).toLongLong(), query.value(1).toString() });
+        methods.append(query.value(0).toLongLong());
     QList<qint64> workers;
-    if (!WorkerRoutes::ensureSchema(db)
+    if (!WorkerRoutes::ensureSchema(db) || !ShiftReportRoutes::ensureSchema(db)
         || !seedRun(query, QStringLiteral("SELECT id FROM workers WHERE is_active = 1 ORDER BY id"), {}, error))
         return false;
     while (query.next())
         workers.append(query.value(0).toLongLong());
-    const SaleFigures::Rates rates = SaleFigures::ratesOf(db);
+    if (methods.isEmpty())
+        return true;
 
-    db.transaction();
     const QString stamp = utcText(now);
     QList<qint64> customers;
     for (const char *name : { "คุณสมชาย ใจดี", "คุณวิไล รักษ์ดี", "ร้านป้าแดง" }) {
         if (!seedRun(query,
                 QStringLiteral("INSERT INTO customers (name, phone, created_at, updated_at) VALUES (?, '', ?, ?)"),
-                { QString::fromUtf8(name), stamp, stamp }, error)) {
-            db.rollback();
+                { QString::fromUtf8(name), stamp, stamp }, error))
             return false;
-        }
         customers.append(query.lastInsertId().toLongLong());
     }
 
+    // A day's trading is one shift on the first terminal, opened before its first bill and closed
+    // after its last with the cash it should hold; every bill is recorded through the sale route's
+    // own code (whole pieces, VAT, payments and change), so every report reads it as a real sale.
     QRandomGenerator random(20'240'301);
-    qint64 bill = 0;
     const QDate today = now.toTimeZone(ShopDay::zone()).date();
     for (int back = days - 1; back >= 0; --back) {
         const QDate day = today.addDays(-back);
         const QDateTime midnight(day, QTime(0, 0), ShopDay::zone());
         const int count = 4 + int(random.bounded(6));
+        QList<QDateTime> times;
         for (int n = 0; n < count; ++n) {
             const QTime at(8 + int(random.bounded(12)), int(random.bounded(60)));
             // Today's bills fall in the part of the shop's day gone by, so that "today" has sales
             // at any hour, just after midnight too.
-            const QDateTime time = day == today
-                ? midnight.addSecs(qint64(at.msecsSinceStartOfDay() / 1000) * midnight.secsTo(now) / 86400)
-                : QDateTime(day, at, ShopDay::zone());
+            times.append(day == today
+                    ? midnight.addSecs(qint64(at.msecsSinceStartOfDay() / 1000) * midnight.secsTo(now) / 86400)
+                    : QDateTime(day, at, ShopDay::zone()));
+        }
+        std::sort(times.begin(), times.end());
+        std::optional<AuthUser> seller = storedUser(db, sellers.at(back % sellers.size()));
+        if (!seller)
+            return false;
+        seller->defaultPosTerminalId = 1;
+        const QDateTime opened = times.first().addSecs(-600);
+        const double opening = 1000;
+        if (!seedRun(query,
+                QStringLiteral("INSERT INTO shifts (pos_terminal_id, user_id, start_time, opening_balance, status,"
+                               " created_at, updated_at) VALUES (1, ?, ?, ?, 'open', ?, ?)"),
+                { seller->id, utcText(opened), opening, utcText(opened), utcText(opened) }, error))
+            return false;
+        const qint64 shift = query.lastInsertId().toLongLong();
+        double cash = opening;
+        double sold = 0;
+        for (const QDateTime &time : std::as_const(times)) {
             QJsonArray items;
             double total = 0;
             const int lines = 1 + int(random.bounded(3));
             for (int l = 0; l < lines; ++l) {
                 const SeedProduct &p = products.at(random.bounded(products.size()));
                 const int quantity = 1 + int(random.bounded(4));
-                const double lineTotal = money(p.price * quantity);
-                total += lineTotal;
-                items.append(
-                    QJsonObject { { QStringLiteral("product_id"), p.id }, { QStringLiteral("product_name"), p.name },
-                        { QStringLiteral("quantity"), quantity }, { QStringLiteral("price"), p.price },
-                        { QStringLiteral("total"), lineTotal }, { QStringLiteral("use_tax"), true } });
+                total += money(p.price * quantity);
+                items.append(QJsonObject { { QStringLiteral("product_id"), p.id },
+                    { QStringLiteral("quantity"), quantity }, { QStringLiteral("price"), p.price } });
             }
-            const qint64 seller = sellers.at(n % sellers.size());
-            const QVariant customer
-                = random.bounded(3) == 0 ? QVariant(customers.at(random.bounded(customers.size()))) : QVariant();
-            const QString number = QStringLiteral("DEMO-") + QString::number(++bill).rightJustified(5, u'0');
-            const SaleFigures figures = SaleFigures::of(items, 0, money(total), rates);
-            QJsonObject record { { QStringLiteral("bill_number"), number }, { QStringLiteral("items"), items },
-                { QStringLiteral("total"), money(total) }, { QStringLiteral("subtotal"), figures.subtotal },
-                { QStringLiteral("tax"), figures.tax }, { QStringLiteral("status"), QStringLiteral("completed") },
-                { QStringLiteral("user_id"), seller }, { QStringLiteral("created_at"), utcText(time) } };
-            const std::pair<qint64, QString> method
-                = methods.isEmpty() ? std::pair<qint64, QString> {} : methods.at(random.bounded(methods.size()));
-            if (!methods.isEmpty())
-                record.insert(QStringLiteral("payments"),
-                    QJsonArray { QJsonObject { { QStringLiteral("method_id"), method.first },
-                        { QStringLiteral("method_name"), method.second },
-                        { QStringLiteral("amount"), money(total) } } });
+            total = money(total);
+            const qint64 method = methods.at(random.bounded(methods.size()));
+            // Cash is tendered in notes of 100 with the change handed back; other methods pay exact.
+            const double tendered = method == methods.first() ? std::ceil(total / 100.0) * 100.0 : total;
+            QJsonObject body { { QStringLiteral("items"), items },
+                { QStringLiteral("payments"),
+                    QJsonArray { QJsonObject {
+                        { QStringLiteral("method_id"), method }, { QStringLiteral("amount"), tendered } } } },
+                { QStringLiteral("total"), total }, { QStringLiteral("received_amount"), tendered },
+                { QStringLiteral("change_amount"), money(tendered - total) }, { QStringLiteral("shift_id"), shift } };
+            if (random.bounded(3) == 0)
+                body.insert(QStringLiteral("customer_id"), customers.at(random.bounded(customers.size())));
             if (!workers.isEmpty() && random.bounded(2) == 0)
-                record.insert(QStringLiteral("worker_id"), workers.at(random.bounded(workers.size())));
-            if (!seedRun(query,
-                    QStringLiteral("INSERT INTO sales (bill_number, user_id, customer_id, total_amount, created_at,"
-                                   " record) VALUES (?, ?, ?, ?, ?, ?)"),
-                    { number, seller, customer, money(total), utcText(time),
-                        QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)) },
-                    error)
-                || (!methods.isEmpty()
-                    && !seedRun(query,
-                        QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount,"
-                                       " received_amount, change_amount) VALUES (?, ?, ?, ?, 0)"),
-                        { query.lastInsertId(), method.first, money(total), money(total) }, error))) {
-                db.rollback();
+                body.insert(QStringLiteral("worker_id"), workers.at(random.bounded(workers.size())));
+            if (!std::holds_alternative<QJsonObject>(SaleRoutes::record(db, body, seller, time))) {
+                if (error)
+                    *error = QStringLiteral("a demo sale was refused");
                 return false;
             }
+            if (method == methods.first())
+                cash += total;
+            sold += total;
         }
+        const QDateTime closed = std::min(times.last().addSecs(600), now);
+        if (!seedRun(query,
+                QStringLiteral(
+                    "UPDATE shifts SET status = 'closed', end_time = ?, closing_balance = ?, total_sales = ?,"
+                    " updated_at = ? WHERE id = ?"),
+                { utcText(closed), money(cash), money(sold), utcText(closed), shift }, error))
+            return false;
     }
 
+    // The received purchases, in one transaction.
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
     qint64 order = 0;
     for (int back = days - 1; back >= 0; back -= 3) {
         const QDateTime received(today.addDays(-back), QTime(10, 0), ShopDay::zone());
@@ -188,6 +211,15 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
         // Its purchase invoice: the goods' cost before VAT, 7 % on top.
         if (!TaxReportRoutes::addPurchase(db, number, QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"), utcText(received),
                 money(total), money(total * 0.07))) {
+            db.rollback();
+            return false;
+        }
+        // The goods came into the default location's stock.
+        QJsonArray intoStock;
+        for (const QVariantList &line : std::as_const(lines))
+            intoStock.append(QJsonObject { { QStringLiteral("product_id"), line.at(0).toLongLong() },
+                { QStringLiteral("quantity"), -line.at(1).toDouble() } });
+        if (!SaleRoutes::lowerStock(query, 1, intoStock, utcText(received))) {
             db.rollback();
             return false;
         }

@@ -216,7 +216,8 @@ bool seedFixedRows(QSqlDatabase &db, const QString &shopName, const QString &now
         bool active;
         const char *barcode;
     };
-    const Unit units[] = { { 1, "แพ็ค 6", 6, 90, true, "8850000000601" }, { 1, "ลัง 24", 24, 340, true, "8850000002407" },
+    // Valid EAN-13 codes, clear of the products' own (885 + their running number 1-12).
+    const Unit units[] = { { 1, "แพ็ค 6", 6, 90, true, "8850000000607" }, { 1, "ลัง 24", 24, 340, true, "8850000002403" },
         { 2, "แพ็ค 12 (เลิกขาย)", 12, 150, false, "8850000001204" } };
     for (const Unit &unit : units) {
         if (!seedExec(q,

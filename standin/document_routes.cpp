@@ -8,6 +8,7 @@
 #include "route_kit.h"
 #include "router.h"
 #include "standin_server.h"
+#include "stock_guard.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -249,15 +250,28 @@ QHttpServerResponse updateCount(QSqlDatabase &db, const RequestContext &ctx)
         if (query.value(0).toLongLong() != 1)
             return JsonReply::failure(HttpStatus::Conflict, QStringLiteral("การนับนี้ถูกใช้ยืนยันไปแล้ว"));
     }
+    // The lines still open for a count (a line received on its purchase order is closed).
+    QSet<qint64> open;
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT product_id FROM goods_document_items WHERE document_id = ? AND count_qty IS NULL"),
+            { *documentId }))
+        return databaseFailure();
+    while (query.next())
+        open.insert(query.value(0).toLongLong());
     // One count per product: a product listed twice is counted once.
     QMap<qint64, double> counts;
     for (const QJsonValue &value : body.value(u"item_qty").toArray()) {
         const QJsonObject line = value.toObject();
         const std::optional<qint64> product = wholeValue(line.value(u"product_id"));
-        if (!product || !finiteNumber(line.value(u"qty")) || line.value(u"qty").toDouble() < 0)
+        if (!product || !StockGuard::boundedQuantity(line.value(u"qty")) || line.value(u"qty").toDouble() < 0)
             return JsonReply::badRequest(QStringLiteral("รายการจำนวนไม่ถูกต้อง"));
+        if (!open.contains(*product))
+            return JsonReply::badRequest(QStringLiteral("สินค้า ID ") + QString::number(*product)
+                + QStringLiteral(" ไม่อยู่ในรายการที่รอนับของเอกสารนี้"));
         counts.insert(*product, line.value(u"qty").toDouble());
     }
+    if (counts.isEmpty())
+        return JsonReply::badRequest(QStringLiteral("กรุณาระบุจำนวนที่นับอย่างน้อยหนึ่งรายการ"));
     const QString now = ResourceSql::nowText();
     const qint64 user = ctx.user() ? ctx.user()->id : 0;
     if (!db.transaction())
@@ -375,6 +389,35 @@ bool DocumentRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
                         seeded.qty * double(i + 1), now, now }))
                 return fail();
         }
+    }
+    return true;
+}
+
+bool DocumentRoutes::closeReceivedLines(QSqlDatabase &db, qint64 orderId, const QMap<qint64, double> &received)
+{
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT id FROM goods_documents WHERE reference_type = 'purchase_order' AND reference_id = ?"
+                           " AND document_type = ? AND status = ?"),
+            { orderId, qint64(kGoodsReceipt), qint64(kPending) }))
+        return false;
+    QList<qint64> documents;
+    while (query.next())
+        documents.append(query.value(0).toLongLong());
+    const QString now = ResourceSql::nowText();
+    for (const qint64 document : std::as_const(documents)) {
+        for (auto it = received.cbegin(); it != received.cend(); ++it) {
+            if (!ResourceSql::run(query,
+                    QStringLiteral("UPDATE goods_document_items SET count_qty = ? WHERE document_id = ?"
+                                   " AND product_id = ? AND count_qty IS NULL"),
+                    { it.value(), document, it.key() }))
+                return false;
+        }
+        if (!ResourceSql::run(query,
+                QStringLiteral("UPDATE goods_documents SET status = ?, updated_at = ? WHERE id = ? AND NOT EXISTS"
+                               " (SELECT 1 FROM goods_document_items WHERE document_id = ? AND count_qty IS NULL)"),
+                { qint64(kConfirmed), now, document, document }))
+            return false;
     }
     return true;
 }

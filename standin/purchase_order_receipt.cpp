@@ -1,11 +1,13 @@
 #include "purchase_order_receipt.h"
 
+#include "document_routes.h"
 #include "json_reply.h"
 #include "purchase_order_routes.h"
 #include "request_context.h"
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "shop_day.h"
+#include "stock_guard.h"
 #include "tax_report_routes.h"
 
 #include <QDate>
@@ -204,6 +206,9 @@ QHttpServerResponse PurchaseOrderReceipt::receive(QSqlDatabase &db, const Reques
         return JsonReply::notFound(QStringLiteral("ไม่พบใบสั่งซื้อ"));
     if (query.value(0).toString().toLower() != u"confirmed")
         return receiptRefused(QStringLiteral("รับสินค้าได้เฉพาะใบสั่งซื้อที่ยืนยันแล้วเท่านั้น"));
+    // Without instant stock the goods come in through the order's goods receipt document alone.
+    if (!PurchaseOrderRoutes::instantStockMode(db))
+        return receiptRefused(QStringLiteral("ร้านปิดโหมดอัปเดตสต็อกทันที กรุณารับสินค้าผ่านเอกสารรับสินค้า (GR) ของใบสั่งซื้อนี้"));
     const QString orderNumber = query.value(1).toString();
     const QVariant supplierId = query.value(2);
     const QString supplierName = query.value(3).toString();
@@ -244,7 +249,7 @@ QHttpServerResponse PurchaseOrderReceipt::receive(QSqlDatabase &db, const Reques
         OrderLine &ordered = lines[*itemId];
         line.productId = ordered.productId;
         const QJsonValue quantity = item.value(u"received_quantity");
-        if (!finiteNumber(quantity) || quantity.toDouble() <= 0)
+        if (!StockGuard::boundedQuantity(quantity) || quantity.toDouble() <= 0)
             return JsonReply::badRequest(QStringLiteral("จำนวนที่รับไม่ถูกต้อง"));
         line.quantity = quantity.toDouble();
         line.locationId = wholeNumberOf(item.value(u"stock_location_id")).value_or(*location);
@@ -263,7 +268,8 @@ QHttpServerResponse PurchaseOrderReceipt::receive(QSqlDatabase &db, const Reques
                 serialsSeen.insert(text);
                 line.serials.append(text);
             }
-            if (std::fabs(double(line.serials.size()) - line.quantity) > kQuantityTolerance)
+            // One serial number per whole piece: 2.5 received carries two.
+            if (line.serials.size() != qsizetype(std::floor(line.quantity + kQuantityTolerance)))
                 return JsonReply::badRequest(QStringLiteral("จำนวน Serial Number ไม่ตรงกับจำนวนที่รับ: ") + ordered.name);
         }
         receipt.append(line);
@@ -312,7 +318,10 @@ QHttpServerResponse PurchaseOrderReceipt::receive(QSqlDatabase &db, const Reques
                                    " created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     { serial, line.productId, id, orderNumber, dayText, supplierId, supplierName, now, now });
     }
-    ok = ok && completeWhenReceived(db, id, day);
+    QMap<qint64, double> receivedByProduct;
+    for (const ReceiptLine &line : std::as_const(receipt))
+        receivedByProduct[line.productId] += line.quantity;
+    ok = ok && completeWhenReceived(db, id, day) && DocumentRoutes::closeReceivedLines(db, id, receivedByProduct);
     if (!ok || !db.commit()) {
         db.rollback();
         return databaseFailure();

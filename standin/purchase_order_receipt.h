@@ -5,7 +5,11 @@
 // a serial-tracked product is recorded with the order and its supplier (one per received piece,
 // none already known), and the order becomes "received" once every line is fully received, its
 // purchase invoice then entering the purchase-tax report. A receipt on any other order, over what
-// remains of a line, or with a serial number already known answers 409 and changes nothing.
+// remains of a line, or with a serial number already known answers 409 and changes nothing; so
+// does any receipt while the shop's "instant_stock_mode" is off (the goods then come in through
+// the order's goods receipt document). A receipt closes the order's pending goods receipt for the
+// products it brought, so they are never counted in twice. A fractional quantity of a
+// serial-tracked product carries one serial number per whole piece.
 #include <QHttpServerResponse>
 #include <QMap>
 #include <QSqlDatabase>

@@ -430,17 +430,6 @@ QHttpServerResponse updateOrder(QSqlDatabase &db, const RequestContext &ctx)
     return orderAnswer(db, id);
 }
 
-bool instantStockMode(QSqlDatabase &db)
-{
-    QSqlQuery query(db);
-    if (!ResourceSql::run(query,
-            QStringLiteral("SELECT variable_value FROM shop_settings WHERE variable_name = 'instant_stock_mode'"), {})
-        || !query.next())
-        return true;
-    const QString value = query.value(0).toString().trimmed().toLower();
-    return value == u"enabled" || value == u"true" || value == u"1";
-}
-
 // The order's pending goods receipt: one document per order, its lines what remains to come.
 bool makeGoodsReceipt(QSqlDatabase &db, qint64 orderId, const RequestContext &ctx)
 {
@@ -495,7 +484,7 @@ QHttpServerResponse moveDraft(QSqlDatabase &db, const RequestContext &ctx, const
     bool ok = ResourceSql::run(query,
         QStringLiteral("UPDATE purchase_orders SET status = ?, updated_at = ? WHERE id = ? AND status = 'draft'"),
         { status, ResourceSql::nowText(), id });
-    if (ok && status == u"confirmed" && !instantStockMode(db))
+    if (ok && status == u"confirmed" && !PurchaseOrderRoutes::instantStockMode(db))
         ok = makeGoodsReceipt(db, id, ctx);
     if (!ok || !db.commit()) {
         db.rollback();
@@ -623,6 +612,17 @@ bool PurchaseOrderRoutes::seed(QSqlDatabase &db, const QString &now, QString *er
             return fail({});
     }
     return true;
+}
+
+bool PurchaseOrderRoutes::instantStockMode(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT variable_value FROM shop_settings WHERE variable_name = 'instant_stock_mode'"), {})
+        || !query.next())
+        return true;
+    const QString value = query.value(0).toString().trimmed().toLower();
+    return value == u"enabled" || value == u"true" || value == u"1";
 }
 
 std::optional<QJsonObject> PurchaseOrderRoutes::orderOf(QSqlDatabase &db, qint64 id)

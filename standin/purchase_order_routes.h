@@ -34,6 +34,8 @@ public:
 
     // One order as the routes answer it, or none when there is no such id.
     static std::optional<QJsonObject> orderOf(QSqlDatabase &db, qint64 id);
+    // The shop's "instant_stock_mode": on when missing, or "enabled" / "true" / "1".
+    static bool instantStockMode(QSqlDatabase &db);
 };
 
 } // namespace standin

@@ -4,6 +4,7 @@
 #include "request_context.h"
 #include "resource_sql.h"
 #include "route_kit.h"
+#include "sale_figures.h"
 #include "shop_day.h"
 #include "standin_server.h"
 
@@ -282,6 +283,7 @@ struct ProfitGroup
 {
     QString label;
     double revenue = 0;
+    double discount = 0;
     double cost = 0;
     QSet<QString> bills;
 };
@@ -300,24 +302,32 @@ QHttpServerResponse costProfit(QSqlDatabase &db, const RequestContext &ctx)
         costs.insert(query.value(0).toLongLong(), query.value(1).toDouble());
 
     QMap<QString, ProfitGroup> groups;
-    double discount = 0;
     qint64 transactions = 0;
     for (qsizetype at = 0; at < bills->size(); ++at) {
         const Bill &bill = bills->at(at);
         const QString billKey = QString::number(at);
-        if (bill.total >= 0) {
+        if (bill.total >= 0)
             ++transactions;
-            discount += std::max(0.0, bill.itemsTotal - bill.total);
-        }
-        for (const QJsonValue &value : bill.items) {
-            const QJsonObject line = value.toObject();
+        // The bill's discount (a refund's given back) shared over its lines, so each group's
+        // figures add up to the bill's.
+        QList<double> lineTotals;
+        for (const QJsonValue &value : bill.items)
+            lineTotals.append(std::abs(value[u"total"].toDouble()));
+        const QList<double> shares
+            = SaleFigures::discountShares(lineTotals, money(bill.itemsTotal - std::abs(bill.total)));
+        for (qsizetype i = 0; i < bill.items.size(); ++i) {
+            const QJsonObject line = bill.items.at(i).toObject();
             const qint64 product = line.value(u"product_id").toInteger();
             const QString key
                 = q.groupBy == u"product" ? QString::number(product) : periodKey(bill.time.date(), q.groupBy);
             ProfitGroup &group = groups[key];
             group.label = q.groupBy == u"product" ? line.value(u"product_name").toString() : key;
             group.revenue += lineTotal(bill, line);
-            group.cost += lineQuantity(bill, line) * costs.value(product);
+            group.discount += lineSign(bill) * shares.at(i);
+            // The cost the line was sold at; a line recorded before that was kept takes today's.
+            const double unitCost
+                = line.value(u"cost").isDouble() ? line.value(u"cost").toDouble() : costs.value(product);
+            group.cost += lineQuantity(bill, line) * unitCost;
             group.bills.insert(billKey);
         }
     }
@@ -327,18 +337,22 @@ QHttpServerResponse costProfit(QSqlDatabase &db, const RequestContext &ctx)
             [](const ProfitGroup &a, const ProfitGroup &b) { return a.revenue > b.revenue; });
     QJsonArray items;
     double revenue = 0;
+    double discount = 0;
     double cost = 0;
     for (const ProfitGroup &group : std::as_const(ordered)) {
         revenue += group.revenue;
+        discount += group.discount;
         cost += group.cost;
-        const double profit = money(group.revenue - group.cost);
+        const double profit = money(group.revenue - group.discount - group.cost);
         items.append(QJsonObject { { QStringLiteral("label"), group.label },
             { QStringLiteral("total_sales"), money(group.revenue) },
+            { QStringLiteral("total_discount"), money(group.discount) },
             { QStringLiteral("total_cost"), money(group.cost) }, { QStringLiteral("total_profit"), profit },
             { QStringLiteral("profit_margin"), marginOf(profit, money(group.revenue)) },
             { QStringLiteral("transaction_count"), qint64(group.bills.size()) } });
     }
-    const double profit = money(revenue - cost);
+    // Profit is what the sales brought in after their discounts, less what the goods cost.
+    const double profit = money(revenue - discount - cost);
     return JsonReply::success(QJsonObject { { QStringLiteral("report_type"), QStringLiteral("cost_profit") },
         { QStringLiteral("group_by"), q.groupBy },
         { QStringLiteral("period"),
@@ -353,12 +367,18 @@ QHttpServerResponse costProfit(QSqlDatabase &db, const RequestContext &ctx)
         { QStringLiteral("data"), items } });
 }
 
+// The report's "total_quantity" is a JSON integer: received quantities rounded once, after summing.
+qint64 wholeQuantity(double quantity)
+{
+    return std::llround(quantity);
+}
+
 struct ExpenseGroup
 {
     QJsonValue key;
     QString label;
     QString barcode;
-    qint64 quantity = 0;
+    double quantity = 0;
     double expense = 0;
     QSet<qint64> orders;
 };
@@ -369,26 +389,39 @@ QHttpServerResponse purchaseExpense(QSqlDatabase &db, const RequestContext &ctx)
     if (!q.refusal.isEmpty())
         return JsonReply::badRequest(q.refusal);
     QSqlQuery query(db);
+    // Every receipt line at its real received quantity, partial receipts included; an order
+    // received before receipts were kept line by line counts its lines as received.
     if (!ReportRoutes::ensurePurchaseSchema(db)
         || !ResourceSql::run(query,
-            QStringLiteral("SELECT o.id, o.received_at, i.product_id, p.name, p.barcode, i.quantity, i.unit_cost"
-                           " FROM purchase_orders o JOIN purchase_order_items i ON i.purchase_order_id = o.id"
-                           " LEFT JOIN products p ON p.id = i.product_id"
-                           " WHERE o.status = 'received' AND o.received_at IS NOT NULL ORDER BY o.received_at, i.id"),
+            QStringLiteral(
+                "SELECT r.purchase_order_id, r.received_date, r.product_id, p.name, p.barcode, r.quantity, i.unit_cost"
+                " FROM purchase_order_receipts r JOIN purchase_order_items i ON i.id = r.purchase_order_item_id"
+                " LEFT JOIN products p ON p.id = r.product_id"
+                " UNION ALL"
+                " SELECT o.id, o.received_at, i.product_id, p.name, p.barcode,"
+                " CASE WHEN COALESCE(i.received_quantity, 0) > 0 THEN i.received_quantity ELSE i.quantity END,"
+                " i.unit_cost"
+                " FROM purchase_orders o JOIN purchase_order_items i ON i.purchase_order_id = o.id"
+                " LEFT JOIN products p ON p.id = i.product_id"
+                " WHERE o.status = 'received' AND o.received_at IS NOT NULL"
+                " AND NOT EXISTS (SELECT 1 FROM purchase_order_receipts r WHERE r.purchase_order_id = o.id)"
+                " ORDER BY 2"),
             {}))
         return databaseFailure();
     QMap<QString, ExpenseGroup> groups;
     QSet<qint64> orders;
-    qint64 quantity = 0;
+    double quantity = 0;
     double expense = 0;
     while (query.next()) {
-        const QDate day = ShopDay::dayOf(query.value(1).toString());
+        // A receipt carries its shop day; an older order the instant it was received.
+        const QString when = query.value(1).toString();
+        const QDate day = when.size() == 10 ? QDate::fromString(when, Qt::ISODate) : ShopDay::dayOf(when);
         if (!day.isValid() || day < q.range.first || day > q.range.last)
             continue;
         const qint64 order = query.value(0).toLongLong();
         const qint64 product = query.value(2).toLongLong();
-        const qint64 pieces = query.value(5).toLongLong();
-        const double spent = double(pieces) * query.value(6).toDouble();
+        const double pieces = query.value(5).toDouble();
+        const double spent = pieces * query.value(6).toDouble();
         const bool byProduct = q.groupBy == u"product";
         const QString key = byProduct ? QString::number(product) : periodKey(day, q.groupBy);
         ExpenseGroup &group = groups[key];
@@ -409,7 +442,7 @@ QHttpServerResponse purchaseExpense(QSqlDatabase &db, const RequestContext &ctx)
     QJsonArray items;
     for (const ExpenseGroup &group : std::as_const(ordered)) {
         QJsonObject item { { QStringLiteral("group_key"), group.key }, { QStringLiteral("label"), group.label },
-            { QStringLiteral("total_quantity"), group.quantity },
+            { QStringLiteral("total_quantity"), wholeQuantity(group.quantity) },
             { QStringLiteral("total_expense"), money(group.expense) },
             { QStringLiteral("purchase_count"), qint64(group.orders.size()) },
             { QStringLiteral("average_expense_per_purchase"),
@@ -425,7 +458,7 @@ QHttpServerResponse purchaseExpense(QSqlDatabase &db, const RequestContext &ctx)
                 { QStringLiteral("end_date"), q.range.last.toString(Qt::ISODate) } } },
         { QStringLiteral("summary"),
             QJsonObject { { QStringLiteral("total_expense"), money(expense) },
-                { QStringLiteral("total_quantity"), quantity },
+                { QStringLiteral("total_quantity"), wholeQuantity(quantity) },
                 { QStringLiteral("total_purchases"), qint64(orders.size()) },
                 { QStringLiteral("average_expense_per_group"),
                     ordered.isEmpty() ? 0.0 : money(expense / double(ordered.size())) } } },

@@ -7,6 +7,7 @@
 #include "route_kit.h"
 #include "router.h"
 #include "standin_server.h"
+#include "stock_guard.h"
 #include "warmup_routes.h"
 #include "worker_routes.h"
 
@@ -134,7 +135,7 @@ struct RequisitionWrite
 
 bool positiveNumber(const QJsonValue &value)
 {
-    return finiteNumber(value) && value.toDouble() > 0;
+    return StockGuard::boundedQuantity(value) && value.toDouble() > 0;
 }
 
 // An optional id of a record that must exist.
@@ -403,8 +404,23 @@ QHttpServerResponse moveRequisition(QSqlDatabase &db, const RequestContext &cont
             return conflict(QStringLiteral("ไม่พบสถานที่เก็บเริ่มต้น"));
         location = query.value(0).toLongLong();
     }
+    if (approving) {
+        QMap<qint64, double> taken;
+        if (!ResourceSql::run(query,
+                QStringLiteral("SELECT product_id, qty, quantity_per_package FROM requisition_items"
+                               " WHERE requisition_id = ?"),
+                { id }))
+            return databaseFailure();
+        while (query.next()) {
+            const double perPackage = query.value(2).isNull() ? 0.0 : query.value(2).toDouble();
+            taken[query.value(0).toLongLong()] += query.value(1).toDouble() * (perPackage > 0 ? perPackage : 1.0);
+        }
+        if (auto refusal = StockGuard::refuseShortfall(query, location, taken))
+            return std::move(*refusal);
+    }
     const QString now = ResourceSql::nowText();
-    db.transaction();
+    if (!db.transaction())
+        return databaseFailure();
     const bool ok = moveStock(db, id, location, approving ? 1.0 : -1.0, now)
         && ResourceSql::run(query,
             QStringLiteral("UPDATE requisitions SET status = ?, stock_location_id = COALESCE(stock_location_id, ?),"

@@ -52,6 +52,19 @@ QJsonValue textOrNull(const QVariant &value)
     return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
 }
 
+std::optional<AuthUser> storedUser(QSqlDatabase &db, qint64 id)
+{
+    QSqlQuery query(db);
+    query.prepare(
+        QStringLiteral("SELECT username, role, shop_name, default_pos_terminal_id, is_active FROM users WHERE id = ?"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return AuthUser { id, query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+        query.value(3).isNull() ? std::nullopt : std::optional<qint64>(query.value(3).toLongLong()),
+        query.value(4).toInt() != 0 };
+}
+
 bool createTables(QSqlDatabase &db, const QList<const char *> &statements, QString *error)
 {
     QSqlQuery query(db);

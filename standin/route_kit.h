@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace standin {
 
 class Router;
@@ -32,6 +34,9 @@ bool finiteNumber(const QJsonValue &value);
 QJsonObject recordOf(const QVariant &text);
 // A column's text, or JSON null for SQL NULL.
 QJsonValue textOrNull(const QVariant &value);
+// The stored user of an id as a signed-in request would carry it (the demo seed records its
+// history as them); none when there is no such user.
+std::optional<AuthUser> storedUser(QSqlDatabase &db, qint64 id);
 
 // Runs each statement of a schema in turn; false (with the database's reason) at the first that
 // fails.

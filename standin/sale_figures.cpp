@@ -39,6 +39,14 @@ SaleFigures::Rates SaleFigures::ratesOf(QSqlDatabase &db)
     return rates;
 }
 
+double SaleFigures::pointsPerUnitOf(QSqlDatabase &db)
+{
+    const std::optional<QString> text = shopSettingOf(db, QStringLiteral("points_per_unit"));
+    bool ok = false;
+    const double value = text ? text->trimmed().toDouble(&ok) : 1.0;
+    return text && (!ok || !std::isfinite(value) || value < 0) ? 1.0 : value;
+}
+
 SaleFigures SaleFigures::of(const QJsonArray &lines, double discount, double total, const Rates &rates)
 {
     const double r = rates.rate / 100;
@@ -70,11 +78,46 @@ SaleFigures SaleFigures::of(const QJsonArray &lines, double discount, double tot
 qsizetype SaleFigures::cashPaymentIndex(const QJsonArray &payments)
 {
     for (qsizetype i = 0; i < payments.size(); ++i) {
-        const QString name = payments.at(i)[u"method_name"].toString().toLower();
-        if (name.contains(u"cash") || name.contains(QStringLiteral("เงินสด")))
+        if (isCashMethod(payments.at(i)[u"method_name"].toString(), QString()))
             return i;
     }
-    return 0;
+    return -1;
+}
+
+bool SaleFigures::isCashMethod(const QString &name, const QString &code)
+{
+    const QString lower = name.toLower();
+    return code.compare(u"cash", Qt::CaseInsensitive) == 0 || lower.contains(u"cash")
+        || lower.contains(QStringLiteral("เงินสด"));
+}
+
+bool SaleFigures::isCreditMethod(const QString &name, const QString &code)
+{
+    const QString lower = name.trimmed().toLower();
+    return code.compare(u"debt", Qt::CaseInsensitive) == 0 || lower == u"debt" || lower == QStringLiteral("ติดหนี้");
+}
+
+QList<double> SaleFigures::discountShares(const QList<double> &lineTotals, double discount)
+{
+    double gross = 0;
+    for (const double total : lineTotals)
+        gross += total;
+    QList<double> shares;
+    double shared = 0;
+    for (qsizetype i = 0; i < lineTotals.size(); ++i) {
+        const double share = i + 1 == lineTotals.size() ? money(discount - shared)
+            : gross != 0                                ? money(discount * lineTotals.at(i) / gross)
+                                                        : 0.0;
+        shared = money(shared + share);
+        shares.append(share);
+    }
+    return shares;
+}
+
+double SaleFigures::creditPartOf(const QJsonObject &sale)
+{
+    const QJsonValue credit = sale.value(u"credit_amount");
+    return credit.isDouble() ? credit.toDouble() : sale.value(u"total").toDouble();
 }
 
 } // namespace standin

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -121,6 +122,53 @@ void markRefunded(QJsonObject &sale, const QJsonObject &item, double quantity)
             { QStringLiteral("has_partial_refund"), partial && !full }, { QStringLiteral("refundable"), !full } });
 }
 
+// What the sale took for each of its lines: the line's total less its share of the bill's
+// discounts, shared in proportion to the line totals with the rounding remainder on the last line.
+QList<double> takenByLine(const QJsonObject &sale)
+{
+    const QJsonArray lines = sale.value(u"items").toArray();
+    double discount = 0;
+    for (const QJsonValue &entry : sale.value(u"discounts").toArray())
+        discount += entry[u"amount"].toDouble();
+    QList<double> totals;
+    for (const QJsonValue &line : lines)
+        totals.append(line[u"total"].toDouble());
+    const QList<double> shares = SaleFigures::discountShares(totals, discount);
+    QList<double> taken;
+    for (qsizetype i = 0; i < totals.size(); ++i)
+        taken.append(totals.at(i) - shares.at(i));
+    return taken;
+}
+
+// The most a refund of `items` may pay back: for the quantities each item takes of the lines it
+// names (in order, after what was refunded before), what the sale took for them.
+double refundCeiling(const QJsonObject &sale, const QJsonArray &items)
+{
+    const QJsonArray lines = sale.value(u"items").toArray();
+    const QList<double> taken = takenByLine(sale);
+    QList<double> refunded;
+    for (const QJsonValue &line : lines)
+        refunded.append(line[u"refunded_quantity"].toDouble());
+    double ceiling = 0;
+    for (const QJsonValue &value : items) {
+        const QJsonObject item = value.toObject();
+        double quantity = item.value(u"quantity").toDouble();
+        for (qsizetype i = 0; i < lines.size() && quantity > kEpsilon; ++i) {
+            const QJsonObject line = lines.at(i).toObject();
+            const double sold = line.value(u"quantity").toDouble();
+            if (!namesLine(item, line) || sold <= 0)
+                continue;
+            const double take = std::min(quantity, sold - refunded[i]);
+            if (take <= 0)
+                continue;
+            ceiling += taken.at(i) * take / sold;
+            refunded[i] += take;
+            quantity -= take;
+        }
+    }
+    return money(ceiling);
+}
+
 // The open shift a refund belongs to, as a shop server files it: the cashier's own open shift,
 // else the open shift of the cashier's terminal; none when neither is open.
 QVariant openShiftOf(QSqlDatabase &db, const RequestContext &ctx)
@@ -212,6 +260,10 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
     for (const QJsonValue &discount : body.value(u"discounts").toArray())
         discounts += discount.toObject().value(u"amount").toDouble();
     const double total = money(gross - discounts);
+    const double ceiling = refundCeiling(*sale, asked);
+    if (std::llround(total * 100) > std::llround(ceiling * 100))
+        return JsonReply::badRequest(QStringLiteral("ยอดคืนเงินเกินยอดที่ลูกค้าชำระ (สูงสุด ฿")
+            + QLocale(QLocale::English, QLocale::UnitedStates).toString(ceiling, 'f', 2) + QStringLiteral(")"));
     const double tax = SaleFigures::of(refundLines, discounts, total, SaleFigures::ratesOf(db)).tax;
 
     const std::optional<qint64> location = SaleRoutes::stockLocation(query, ctx);
@@ -239,6 +291,9 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
         { QStringLiteral("created_at"), now } };
     if (sale->contains(u"customer"))
         bill.insert(QStringLiteral("customer"), sale->value(u"customer"));
+    // The refund is the worker's too, so the worker's sales are net of it.
+    if (sale->value(u"worker_id").isDouble())
+        bill.insert(QStringLiteral("worker_id"), sale->value(u"worker_id"));
 
     // The goods come back: the stock move of a sale with the quantities turned round.
     QJsonArray returned;

@@ -40,8 +40,12 @@ const char *const kSaleSchema[] = {
 
 std::optional<qint64> SaleRoutes::stockLocation(QSqlQuery &query, const RequestContext &ctx)
 {
-    const QVariant terminal
-        = ctx.user() && ctx.user()->defaultPosTerminalId ? QVariant(*ctx.user()->defaultPosTerminalId) : QVariant();
+    return stockLocation(query, ctx.user());
+}
+
+std::optional<qint64> SaleRoutes::stockLocation(QSqlQuery &query, const std::optional<AuthUser> &user)
+{
+    const QVariant terminal = user && user->defaultPosTerminalId ? QVariant(*user->defaultPosTerminalId) : QVariant();
     ResourceSql::run(query,
         QStringLiteral("SELECT COALESCE((SELECT stock_location_id FROM pos_terminals WHERE id = ?),"
                        " (SELECT id FROM stock_locations WHERE is_default = 1 ORDER BY id LIMIT 1))"),
@@ -60,6 +64,9 @@ struct SaleDraft
     QJsonArray items;
     QJsonArray payments;
     QString refusal;
+    double paid = 0; // every payment
+    double credit = 0; // the pay-later payments
+    bool hasCredit = false;
 };
 
 SaleDraft draftOf(QSqlQuery &query, const QJsonObject &body)
@@ -76,7 +83,7 @@ SaleDraft draftOf(QSqlQuery &query, const QJsonObject &body)
             draft.refusal = QStringLiteral("รายการสินค้าไม่ถูกต้อง");
             return draft;
         }
-        ResourceSql::run(query, QStringLiteral("SELECT name, product_type, use_tax FROM products WHERE id = ?"),
+        ResourceSql::run(query, QStringLiteral("SELECT name, product_type, use_tax, cost FROM products WHERE id = ?"),
             { line.value(u"product_id").toInteger() });
         if (!query.next()) {
             draft.refusal = QStringLiteral("ไม่พบสินค้า ID ") + QString::number(line.value(u"product_id").toInteger());
@@ -85,6 +92,12 @@ SaleDraft draftOf(QSqlQuery &query, const QJsonObject &body)
         line.insert(QStringLiteral("product_name"), query.value(0).toString());
         line.insert(QStringLiteral("product_type"), query.value(1).toLongLong());
         line.insert(QStringLiteral("use_tax"), query.value(2).toInt() != 0);
+        // The unit cost at the time of sale, for the profit reports; a packaging unit costs its pieces.
+        const double perPackage
+            = line.value(u"packaging_id").toInteger() > 0 && line.value(u"quantity_per_package").toDouble() > 0
+            ? line.value(u"quantity_per_package").toDouble()
+            : 1.0;
+        line.insert(QStringLiteral("cost"), query.value(3).toDouble() * perPackage);
         line.insert(
             QStringLiteral("total"), money(line.value(u"price").toDouble() * line.value(u"quantity").toDouble()));
         draft.items.append(line);
@@ -99,13 +112,19 @@ SaleDraft draftOf(QSqlQuery &query, const QJsonObject &body)
             draft.refusal = QStringLiteral("การชำระเงินไม่ถูกต้อง");
             return draft;
         }
-        ResourceSql::run(query, QStringLiteral("SELECT name FROM payment_methods WHERE id = ?"),
+        ResourceSql::run(query, QStringLiteral("SELECT name, code FROM payment_methods WHERE id = ?"),
             { payment.value(u"method_id").toInteger() });
         if (!query.next()) {
             draft.refusal = QStringLiteral("ไม่พบวิธีการชำระเงิน");
             return draft;
         }
         payment.insert(QStringLiteral("method_name"), query.value(0).toString());
+        const double amount = payment.value(u"amount").toDouble();
+        draft.paid += amount;
+        if (SaleFigures::isCreditMethod(query.value(0).toString(), query.value(1).toString())) {
+            draft.credit += amount;
+            draft.hasCredit = true;
+        }
         draft.payments.append(payment);
     }
     return draft;
@@ -147,11 +166,9 @@ std::optional<QJsonObject> SaleRoutes::customerOf(QSqlQuery &query, const QJsonV
         { QStringLiteral("total_points"), query.value(3).toDouble() } };
 }
 
-namespace {
-
-QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
+std::variant<QJsonObject, QHttpServerResponse> SaleRoutes::record(QSqlDatabase &db, const QJsonObject &body,
+    const std::optional<AuthUser> &user, const std::optional<QDateTime> &when)
 {
-    const QJsonObject body = ctx.jsonBody().value_or(QJsonObject());
     QSqlQuery query(db);
     const SaleDraft draft = draftOf(query, body);
     if (!draft.refusal.isEmpty())
@@ -161,22 +178,36 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
     const std::optional<QJsonObject> customer = SaleRoutes::customerOf(query, body.value(u"customer_id"));
     if (body.contains(u"customer_id") && !customer)
         return JsonReply::badRequest(QStringLiteral("ไม่พบลูกค้า"));
-    const std::optional<qint64> location = SaleRoutes::stockLocation(query, ctx);
+    const std::optional<qint64> location = SaleRoutes::stockLocation(query, user);
     if (!location)
         return JsonReply::badRequest(QStringLiteral("ไม่พบคลังสินค้า"));
+    const QJsonValue deductValue = body.value(u"deduct_points");
+    const bool noDeduction = deductValue.isUndefined() || deductValue.isNull();
+    const double deducted = noDeduction ? 0.0 : deductValue.toDouble(-1);
+    if (!noDeduction && (!finiteNumber(deductValue) || deducted < 0 || deducted != std::floor(deducted)))
+        return JsonReply::badRequest(QStringLiteral("จำนวนแต้มที่ใช้ไม่ถูกต้อง"));
+    if (deducted > 0 && !customer)
+        return JsonReply::badRequest(QStringLiteral("ต้องระบุลูกค้าเพื่อใช้แต้ม"));
+    if (customer && deducted > customer->value(u"total_points").toDouble())
+        return JsonReply::failure(HttpStatus::Conflict,
+            QStringLiteral("แต้มสะสมไม่พอ: ลูกค้ามี ")
+                + QString::number(customer->value(u"total_points").toDouble(), 'g', 12) + QStringLiteral(" แต้ม"));
 
     const double total = money(body.value(u"total").toDouble());
+    // Points earned as the cart shows them: the shop's points per baht times the bill total.
+    const double earned = customer && total > 0 ? std::round(SaleFigures::pointsPerUnitOf(db) * total + 1e-9) : 0.0;
     double discount = 0;
     for (const QJsonValue &entry : body.value(u"discount_list").toArray())
         discount += entry[u"amount"].toDouble();
     const SaleFigures figures = SaleFigures::of(draft.items, discount, total, SaleFigures::ratesOf(db));
-    const QString now = ResourceSql::nowText();
+    const QString now = when ? when->toUTC().toString(Qt::ISODateWithMs) : ResourceSql::nowText();
     if (!db.transaction())
         return databaseFailure();
     ResourceSql::run(query, QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM sales"), {});
     const qint64 next = query.next() ? query.value(0).toLongLong() : 1;
-    const QString billNumber = QStringLiteral("INV") + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd")
-        + QStringLiteral("-") + QString::number(next).rightJustified(4, u'0');
+    const QString billNumber = QStringLiteral("INV")
+        + when.value_or(QDateTime::currentDateTimeUtc()).toUTC().toString(u"yyyyMMdd") + QStringLiteral("-")
+        + QString::number(next).rightJustified(4, u'0');
 
     QJsonObject sale = body;
     sale.remove(QStringLiteral("discount_list"));
@@ -191,17 +222,25 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
     sale.insert(QStringLiteral("tax"), figures.tax);
     sale.insert(QStringLiteral("status"),
         body.value(u"due_date").isString() ? QStringLiteral("debt") : QStringLiteral("completed"));
-    sale.insert(QStringLiteral("user_id"), ctx.user() ? ctx.user()->id : 0);
-    sale.insert(QStringLiteral("cashier_name"), ctx.user() ? ctx.user()->username : QString());
-    sale.insert(QStringLiteral("points_earned"), 0);
+    sale.insert(QStringLiteral("user_id"), user ? user->id : 0);
+    sale.insert(QStringLiteral("cashier_name"), user ? user->username : QString());
+    sale.insert(QStringLiteral("points_earned"), earned);
     sale.insert(QStringLiteral("created_at"), now);
+    if (body.value(u"due_date").isString()) {
+        // The debt is what was put on the pay-later method, not the whole bill.
+        const double credit = draft.hasCredit ? money(draft.credit) : std::max(money(total - draft.paid), 0.0);
+        sale.insert(QStringLiteral("credit_amount"), credit);
+        sale.insert(QStringLiteral("paid_amount"), 0.0);
+        sale.insert(QStringLiteral("remaining_amount"), credit);
+        if (credit <= 0)
+            sale.insert(QStringLiteral("status"), QStringLiteral("completed"));
+    }
 
     bool ok = SaleRoutes::lowerStock(query, *location, draft.items, now);
-    const qint64 points = body.value(u"deduct_points").toInteger();
-    if (ok && customer && points > 0)
+    if (ok && customer && (deducted > 0 || earned > 0))
         ok = ResourceSql::run(query,
-            QStringLiteral("UPDATE customers SET total_points = MAX(total_points - ?, 0) WHERE id = ?"),
-            { points, customer->value(u"id").toInteger() });
+            QStringLiteral("UPDATE customers SET total_points = total_points - ? + ?, updated_at = ? WHERE id = ?"),
+            { deducted, earned, now, customer->value(u"id").toInteger() });
     if (customer)
         sale.insert(QStringLiteral("customer"), *SaleRoutes::customerOf(query, body.value(u"customer_id")));
     ok = ok
@@ -213,7 +252,7 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
                 body.value(u"shift_id").isDouble() ? QVariant(body.value(u"shift_id").toInteger()) : QVariant(), total,
                 now, QString::fromUtf8(QJsonDocument(sale).toJson(QJsonDocument::Compact)) });
     // Each payment as the shift reports count it; the change is handed out of the drawer, so it
-    // goes with the cash payment (the first payment when none is cash).
+    // goes with the cash payment only (none is booked when no payment is cash).
     const qsizetype changeRow = SaleFigures::cashPaymentIndex(draft.payments);
     for (qsizetype i = 0; ok && i < draft.payments.size(); ++i) {
         const QJsonObject payment = draft.payments.at(i).toObject();
@@ -228,7 +267,17 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
         db.rollback();
         return databaseFailure();
     }
-    return JsonReply::success(sale, HttpStatus::Created);
+    return sale;
+}
+
+namespace {
+
+QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
+{
+    auto recorded = SaleRoutes::record(db, ctx.jsonBody().value_or(QJsonObject()), ctx.user());
+    if (auto *refusal = std::get_if<QHttpServerResponse>(&recorded))
+        return std::move(*refusal);
+    return JsonReply::success(std::get<QJsonObject>(recorded), HttpStatus::Created);
 }
 
 QHttpServerResponse listSales(QSqlDatabase &db, const RequestContext &ctx)

@@ -180,7 +180,12 @@ bool SerialRoutes::ensureSchema(QSqlDatabase &db, QString *error)
 bool SerialRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
 {
     QSqlQuery query(db);
-    if (!ResourceSql::run(query, QStringLiteral("SELECT MAX(id) FROM products WHERE is_active = 1"), {})
+    // Serial numbers only on a product counted in pieces: the shop's serial-tracked product, else
+    // its last piece product made serial-tracked (never a weighed one).
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT id FROM products WHERE is_active = 1 AND is_weight = 0"
+                           " ORDER BY is_serial DESC, CASE WHEN is_serial = 1 THEN id ELSE -id END LIMIT 1"),
+            {})
         || !query.next())
         return false;
     const qint64 product = query.value(0).toLongLong();

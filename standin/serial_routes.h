@@ -16,8 +16,8 @@ public:
 
     static bool ensureSchema(QSqlDatabase &db, QString *error);
     static void install(StandinServer &server);
-    // Sixty serial numbers of one product: bought and sold, bought only, sold without a purchase
-    // and neither (the demo shop).
+    // Sixty serial numbers of one serial-tracked product counted in pieces: bought and sold,
+    // bought only, sold without a purchase and neither (the demo shop).
     static bool seed(QSqlDatabase &db, const QString &now, QString *error);
 };
 

@@ -1,6 +1,8 @@
-// The demo shop's past shifts (ShiftReportRoutes::seedDemo): sales written as the sale route
-// writes them, so the history, the reports and the sales list read them like any other.
+// The demo shop's past shifts (ShiftReportRoutes::seedDemo): sales recorded through the sale
+// route's own code (whole pieces, their payments, change and VAT), so the history, the reports
+// and the sales list read them like any other.
 #include "resource_sql.h"
+#include "route_kit.h"
 #include "sale_routes.h"
 #include "shift_report_routes.h"
 
@@ -10,15 +12,19 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 
+#include <variant>
+
 namespace standin {
 
 namespace {
 
+// One bill of whole pieces: up to two lines of (product id, quantity) that make its amount.
 struct SeedSale
 {
     qint64 methodId; // 1 cash, 2 transfer (the demo's payment methods)
     double amount;
     double received; // tendered; the change goes back out of the drawer
+    QList<std::pair<qint64, int>> lines;
 };
 
 struct SeedDrawer
@@ -46,64 +52,25 @@ QString seedTime(const QDateTime &time)
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
-bool seedSale(QSqlQuery &query, qint64 shiftId, qint64 userId, const SeedSale &sale, const QString &at)
+// The bill recorded through the sale route's own code, by the shift's user at its time.
+bool seedSale(QSqlDatabase &db, qint64 shiftId, const AuthUser &user, const SeedSale &sale, const QDateTime &at)
 {
-    if (!ResourceSql::run(query, QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM sales"), {}) || !query.next())
-        return false;
-    const qint64 id = query.value(0).toLongLong();
-    if (!ResourceSql::run(
-            query, QStringLiteral("SELECT name, price, product_type, use_tax FROM products WHERE id = 1"), {})
-        || !query.next())
-        return false;
-    const QString product = query.value(0).toString();
-    const double price = query.value(1).toDouble();
-    const qint64 type = query.value(2).toLongLong();
-    const bool tax = query.value(3).toInt() != 0;
-    if (!ResourceSql::run(query, QStringLiteral("SELECT name FROM payment_methods WHERE id = ?"), { sale.methodId })
-        || !query.next())
-        return false;
-    const QString method = query.value(0).toString();
-    if (!ResourceSql::run(query, QStringLiteral("SELECT username FROM users WHERE id = ?"), { userId })
-        || !query.next())
-        return false;
-    const QString cashier = query.value(0).toString();
-    const double quantity = price > 0 ? sale.amount / price : 1;
-    const double change = sale.received - sale.amount;
-    const QString bill = QStringLiteral("INV") + at.left(10).remove(u'-') + QStringLiteral("-D")
-        + QString::number(id).rightJustified(3, u'0');
-    const QJsonObject record {
-        { QStringLiteral("id"), id },
-        { QStringLiteral("bill_number"), bill },
-        { QStringLiteral("shift_id"), shiftId },
-        { QStringLiteral("items"),
-            QJsonArray { QJsonObject { { QStringLiteral("product_id"), 1 }, { QStringLiteral("product_name"), product },
-                { QStringLiteral("product_type"), type }, { QStringLiteral("use_tax"), tax },
-                { QStringLiteral("quantity"), quantity }, { QStringLiteral("price"), price },
-                { QStringLiteral("total"), sale.amount } } } },
+    QSqlQuery query(db);
+    QJsonArray items;
+    for (const auto &[product, quantity] : sale.lines) {
+        if (!ResourceSql::run(query, QStringLiteral("SELECT price FROM products WHERE id = ?"), { product })
+            || !query.next())
+            return false;
+        items.append(QJsonObject { { QStringLiteral("product_id"), product }, { QStringLiteral("quantity"), quantity },
+            { QStringLiteral("price"), query.value(0).toDouble() } });
+    }
+    const QJsonObject body { { QStringLiteral("items"), items },
         { QStringLiteral("payments"),
-            QJsonArray { QJsonObject { { QStringLiteral("method_id"), sale.methodId },
-                { QStringLiteral("method_name"), method }, { QStringLiteral("amount"), sale.received } } } },
-        { QStringLiteral("discounts"), QJsonArray {} },
-        { QStringLiteral("total"), sale.amount },
-        { QStringLiteral("subtotal"), sale.amount },
-        { QStringLiteral("tax"), 0 },
-        { QStringLiteral("received_amount"), sale.received },
-        { QStringLiteral("change_amount"), change },
-        { QStringLiteral("status"), QStringLiteral("completed") },
-        { QStringLiteral("user_id"), userId },
-        { QStringLiteral("cashier_name"), cashier },
-        { QStringLiteral("points_earned"), 0 },
-        { QStringLiteral("created_at"), at },
-    };
-    return ResourceSql::run(query,
-               QStringLiteral("INSERT INTO sales (id, bill_number, user_id, customer_id, shift_id, total_amount,"
-                              " created_at, record) VALUES (?, ?, ?, NULL, ?, ?, ?, ?)"),
-               { id, bill, userId, shiftId, sale.amount, at,
-                   QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)) })
-        && ResourceSql::run(query,
-            QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount, received_amount,"
-                           " change_amount) VALUES (?, ?, ?, ?, ?)"),
-            { id, sale.methodId, sale.received, sale.received, change });
+            QJsonArray { QJsonObject {
+                { QStringLiteral("method_id"), sale.methodId }, { QStringLiteral("amount"), sale.received } } } },
+        { QStringLiteral("total"), sale.amount }, { QStringLiteral("received_amount"), sale.received },
+        { QStringLiteral("change_amount"), sale.received - sale.amount }, { QStringLiteral("shift_id"), shiftId } };
+    return std::holds_alternative<QJsonObject>(SaleRoutes::record(db, body, user, at));
 }
 
 } // namespace
@@ -133,15 +100,18 @@ bool ShiftReportRoutes::seedDemo(QSqlDatabase &db)
         second = query.lastInsertId().toLongLong();
     }
     // The demo users: 2 manager, 3 cashier, 4 supervisor.
+    // Bills of whole pieces at the catalogue's prices (water 7, green tea 20, orange juice 55,
+    // dishwashing liquid 39, fish sauce 25).
     const QList<SeedShift> shifts {
-        { 1, 3, 3, 1, 8 * 60 + 5, 1000, 1760, { { 1, 350, 400 }, { 1, 120, 120 }, { 2, 890, 890 } },
+        { 1, 3, 3, 1, 8 * 60 + 5, 1000, 1760,
+            { { 1, 350, 400, { { 1, 50 } } }, { 1, 120, 120, { { 2, 6 } } },
+                { 2, 890, 890, { { 4, 10 }, { 2, 17 } } } },
             { { "in", 500, "เติมเงินทอน" }, { "out", 200, "จ่ายค่าน้ำแข็ง" } } },
-        { second, 2, 2, 2, 10 * 60 + 30, 500, 650, { { 1, 250, 300 }, { 2, 1200, 1200 } },
+        { second, 2, 2, 2, 10 * 60 + 30, 500, 650,
+            { { 1, 250, 300, { { 12, 10 } } }, { 2, 1200, 1200, { { 4, 10 }, { 12, 26 } } } },
             { { "in", 100, "เงินทอนเพิ่ม" }, { "out", 200, "นำเงินเข้าธนาคาร" } } },
-        { second, 4, 0, -1, 0, 800, std::nullopt, { { 1, 99, 100 } }, {} },
+        { second, 4, 0, -1, 0, 800, std::nullopt, { { 1, 99, 100, { { 9, 1 }, { 2, 3 } } } }, {} },
     };
-    if (!db.transaction())
-        return false;
     const QDateTime today(QDateTime::currentDateTimeUtc().date(), QTime(0, 0), Qt::UTC);
     bool ok = true;
     for (const SeedShift &shift : shifts) {
@@ -162,9 +132,13 @@ bool ShiftReportRoutes::seedDemo(QSqlDatabase &db)
                     open ? QVariant() : QVariant(total), open ? QStringLiteral("open") : QStringLiteral("closed"),
                     seedTime(start), seedTime(open ? start : end) });
         const qint64 shiftId = ok ? query.lastInsertId().toLongLong() : 0;
+        std::optional<AuthUser> user = storedUser(db, shift.userId);
+        ok = ok && user;
+        if (user)
+            user->defaultPosTerminalId = shift.terminalId; // the shift's terminal
         int step = 0;
         for (const SeedSale &sale : shift.sales)
-            ok = ok && seedSale(query, shiftId, shift.userId, sale, seedTime(start.addSecs(++step * 1200)));
+            ok = ok && seedSale(db, shiftId, *user, sale, start.addSecs(++step * 1200));
         for (const SeedDrawer &move : shift.drawer)
             ok = ok
                 && ResourceSql::run(query,
@@ -173,11 +147,7 @@ bool ShiftReportRoutes::seedDemo(QSqlDatabase &db)
                     { shiftId, shift.userId, QString::fromLatin1(move.operation), move.amount,
                         QString::fromUtf8(move.reason), seedTime(start.addSecs(++step * 1200)) });
     }
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    return ok;
 }
 
 } // namespace standin

@@ -36,6 +36,28 @@ bool ShiftReportRoutes::ensureSchema(QSqlDatabase &db)
                                      " reason TEXT NOT NULL, date_time TEXT NOT NULL)"));
 }
 
+std::optional<qint64> ShiftReportRoutes::openShiftOf(QSqlDatabase &db, qint64 userId)
+{
+    QSqlQuery query(db);
+    if (!ensureSchema(db)
+        || !ResourceSql::run(query,
+            QStringLiteral("SELECT id FROM shifts WHERE status = 'open' AND user_id = ? ORDER BY id DESC LIMIT 1"),
+            { userId })
+        || !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
+bool ShiftReportRoutes::recordDrawerCash(QSqlDatabase &db, qint64 shiftId, qint64 userId, const QString &operation,
+    double amount, const QString &reason, const QString &when)
+{
+    QSqlQuery query(db);
+    return ResourceSql::run(query,
+        QStringLiteral("INSERT INTO drawer_cash (shift_id, user_id, operation, amount, reason, date_time)"
+                       " VALUES (?, ?, ?, ?, ?, ?)"),
+        { shiftId, userId, operation, amount, reason, when });
+}
+
 namespace {
 
 struct ShiftRow
@@ -135,15 +157,14 @@ QHttpServerResponse handleAddDrawerCash(const QString &connectionName, const Req
 
     const QString now = ResourceSql::nowText();
     QSqlQuery insert(db);
-    if (!ResourceSql::run(insert,
-            QStringLiteral("INSERT INTO drawer_cash (shift_id, user_id, operation, amount, reason, date_time)"
-                           " VALUES (?, ?, ?, ?, ?, ?)"),
-            { shift.id, context.user()->id, operation.toString(), amount.toDouble(), reason.toString(), now }))
+    if (!ShiftReportRoutes::recordDrawerCash(
+            db, shift.id, context.user()->id, operation.toString(), amount.toDouble(), reason.toString(), now)
+        || !ResourceSql::run(insert, QStringLiteral("SELECT last_insert_rowid()"), {}) || !insert.next())
         return databaseFailure();
-    return JsonReply::success(QJsonObject { { QStringLiteral("id"), insert.lastInsertId().toLongLong() },
-                                  { QStringLiteral("shift_id"), shift.id }, { QStringLiteral("operation"), operation },
-                                  { QStringLiteral("amount"), amount }, { QStringLiteral("reason"), reason },
-                                  { QStringLiteral("date_time"), now } },
+    return JsonReply::success(
+        QJsonObject { { QStringLiteral("id"), insert.value(0).toLongLong() }, { QStringLiteral("shift_id"), shift.id },
+            { QStringLiteral("operation"), operation }, { QStringLiteral("amount"), amount },
+            { QStringLiteral("reason"), reason }, { QStringLiteral("date_time"), now } },
         HttpStatus::Created);
 }
 

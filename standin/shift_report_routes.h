@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 namespace standin {
 
 class ShiftReportRoutes final
@@ -26,6 +28,11 @@ public:
     static void install(Router &router, const QString &connectionName);
     // The shifts and drawer-cash tables.
     static bool ensureSchema(QSqlDatabase &db);
+    // The user's open shift, or none.
+    static std::optional<qint64> openShiftOf(QSqlDatabase &db, qint64 userId);
+    // One drawer movement ("in" or "out") of a shift, inside the caller's transaction.
+    static bool recordDrawerCash(QSqlDatabase &db, qint64 shiftId, qint64 userId, const QString &operation,
+        double amount, const QString &reason, const QString &when);
     // The demo's past: a closed shift on POS-01 by the cashier and one on POS-02 by the manager,
     // each with cash and transfer sales and drawer cash in and out, and an open shift on POS-02
     // (no demo user's default terminal) by the supervisor. Adds POS-02 when it is missing; runs

@@ -41,7 +41,6 @@ std::optional<ShiftSales> ShiftSales::of(QSqlDatabase &db, qint64 shiftId)
     sales.m_transactions = totals.value(0).toLongLong();
     sales.m_totalSales = totals.value(1).toDouble();
 
-    const bool hasReceived = paymentColumns.contains(QStringLiteral("received_amount"));
     const bool hasChange = paymentColumns.contains(QStringLiteral("change_amount"));
     // A method's sales are what stayed in the till: the change handed back is netted out.
     const QString kept = hasChange ? QStringLiteral("p.amount - p.change_amount") : QStringLiteral("p.amount");
@@ -53,7 +52,6 @@ std::optional<ShiftSales> ShiftSales::of(QSqlDatabase &db, qint64 shiftId)
                 + QStringLiteral(" ELSE 0 END), 0),"
                                  " COALESCE(SUM(CASE WHEN p.amount < 0 THEN -p.amount ELSE 0 END), 0),"
                                  " COUNT(DISTINCT s.id), ")
-                + (hasReceived ? QStringLiteral("COALESCE(SUM(p.received_amount), 0), ") : QStringLiteral("0, "))
                 + (hasChange ? QStringLiteral("COALESCE(SUM(p.change_amount), 0)") : QStringLiteral("0"))
                 + QStringLiteral(" FROM sale_payments p JOIN sales s ON s.id = p.sale_id"
                                  " LEFT JOIN payment_methods pm ON pm.id = p.payment_method_id"
@@ -63,8 +61,9 @@ std::optional<ShiftSales> ShiftSales::of(QSqlDatabase &db, qint64 shiftId)
     while (methods.next()) {
         Method method { methods.value(0).toString(), methods.value(1).toDouble(), methods.value(2).toDouble(),
             methods.value(3).toLongLong() };
-        sales.m_received += hasReceived ? methods.value(4).toDouble() : method.salesAmount;
-        sales.m_change += methods.value(5).toDouble();
+        // Net of change, as each method's "sales_amount" is, so the methods' shares add up to 100 %.
+        sales.m_received += method.salesAmount;
+        sales.m_change += methods.value(4).toDouble();
         sales.m_refunds += method.refundAmount;
         sales.m_methods.append(method);
     }

@@ -7,11 +7,13 @@
 #include "route_kit.h"
 #include "router.h"
 #include "standin_server.h"
+#include "stock_guard.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -55,10 +57,7 @@ std::optional<ProductFacts> productOf(QSqlQuery &query, qint64 id)
 
 double quantityAt(QSqlQuery &query, qint64 location, qint64 product)
 {
-    ResourceSql::run(query,
-        QStringLiteral("SELECT quantity FROM location_stock WHERE stock_location_id = ? AND product_id = ?"),
-        { location, product });
-    return query.next() ? query.value(0).toDouble() : 0.0;
+    return StockGuard::onHand(query, location, product);
 }
 
 // Sets the product's stock at the location; its total moves by the same change.
@@ -168,8 +167,9 @@ QString adjustmentLines(QSqlQuery &query, const QJsonValue &value, qint64 id, QJ
     const QString now = ResourceSql::nowText();
     for (const QJsonValue &entry : value.toArray()) {
         const QJsonObject line = entry.toObject();
-        if (!wholeId(line.value(u"product_id")) || !finiteNumber(line.value(u"system_quantity"))
-            || !finiteNumber(line.value(u"counted_quantity")) || line.value(u"counted_quantity").toDouble() < 0)
+        if (!wholeId(line.value(u"product_id")) || !StockGuard::boundedQuantity(line.value(u"system_quantity"))
+            || !StockGuard::boundedQuantity(line.value(u"counted_quantity"))
+            || line.value(u"counted_quantity").toDouble() < 0)
             return QStringLiteral("รายการสินค้าไม่ถูกต้อง");
         const qint64 productId = line.value(u"product_id").toInteger();
         const std::optional<ProductFacts> product = productOf(query, productId);
@@ -290,13 +290,28 @@ QHttpServerResponse confirmAdjustment(QSqlDatabase &db, const RequestContext &ct
     const QString now = ResourceSql::nowText();
     if (!db.transaction())
         return databaseFailure();
+    // The sheet's differences are against the stock as it stands now, not as the device saw it.
     bool ok = true;
+    QJsonArray lines;
+    double increase = 0;
+    double decrease = 0;
     for (const QJsonValue &line : record.value(u"items").toArray()) {
-        const QJsonObject item = line.toObject();
-        ok = ok
-            && setQuantity(query, location, item.value(u"product_id").toInteger(),
-                item.value(u"counted_quantity").toDouble(), now);
+        QJsonObject item = line.toObject();
+        const qint64 product = item.value(u"product_id").toInteger();
+        const double system = quantityAt(query, location, product);
+        const double counted = item.value(u"counted_quantity").toDouble();
+        const double difference = counted - system;
+        (difference > 0 ? increase : decrease) += std::abs(difference);
+        item.insert(QStringLiteral("system_quantity"), system);
+        item.insert(QStringLiteral("difference"), difference);
+        item.insert(QStringLiteral("updated_at"), now);
+        lines.append(item);
+        ok = ok && setQuantity(query, location, product, counted, now);
     }
+    record.insert(QStringLiteral("items"), lines);
+    record.insert(QStringLiteral("total_increase"), increase);
+    record.insert(QStringLiteral("total_decrease"), decrease);
+    record.insert(QStringLiteral("total_difference"), increase - decrease);
     record.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
     record.insert(QStringLiteral("confirmed_by"), ctx.user() ? ctx.user()->id : 0);
     record.insert(QStringLiteral("confirmed_by_name"), ctx.user() ? ctx.user()->username : QString());
@@ -371,7 +386,8 @@ std::optional<QHttpServerResponse> takeTransferBody(QSqlQuery &query, const Requ
         const std::optional<ProductFacts> product = wholeId(line.value(u"product_id"))
             ? productOf(query, line.value(u"product_id").toInteger())
             : std::nullopt;
-        if (!product || !finiteNumber(line.value(u"quantity")) || line.value(u"quantity").toDouble() <= 0) {
+        if (!product || !StockGuard::boundedQuantity(line.value(u"quantity"))
+            || line.value(u"quantity").toDouble() <= 0) {
             errors.insert(QStringLiteral("items"), { QStringLiteral("รายการสินค้าไม่ถูกต้อง") });
             break;
         }
@@ -453,6 +469,11 @@ QHttpServerResponse confirmTransfer(QSqlDatabase &db, const RequestContext &ctx)
     if (from == to)
         return refusedFields(
             { { QStringLiteral("to_location_id"), { QStringLiteral("ต้นทางและปลายทางต้องไม่เหมือนกัน") } } });
+    QMap<qint64, double> taken;
+    for (const QJsonValue &line : record.value(u"items").toArray())
+        taken[line[u"product_id"].toInteger()] += line[u"quantity"].toDouble();
+    if (auto refusal = StockGuard::refuseShortfall(query, from, taken))
+        return std::move(*refusal);
     const QString now = ResourceSql::nowText();
     if (!db.transaction())
         return databaseFailure();

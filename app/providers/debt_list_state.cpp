@@ -314,8 +314,10 @@ QList<Sale> DebtTabState::selectedDebts() const
 double DebtTabState::bulkAmount() const
 {
     double sum = 0;
+    // What is still owed, not the bills' totals: a bill paid in part, or partly paid at the
+    // counter, is owed only its remaining amount.
     for (const Sale &sale : selectedDebts())
-        sum += sale.total;
+        sum += debts::owedOf(sale);
     return numfmt::roundTo(sum, 2);
 }
 

@@ -85,7 +85,7 @@ public:
     bool isAllSelected() const;
     // "เลือกทั้งหมด (N รายการค้างชำระ)" or "เลือกแล้ว N รายการ".
     QString selectionText() const;
-    // The selected debts in list order, and the sum of their totals.
+    // The selected debts in list order, and the sum of what is still owed on them.
     QList<Sale> selectedDebts() const;
     double bulkAmount() const;
     // Pays the selected debts with the payment type, then empties the selection and reloads. A

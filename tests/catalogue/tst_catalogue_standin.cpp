@@ -430,7 +430,7 @@ private Q_SLOTS:
         QVERIFY(cache.getPackagingsForProduct(2).isEmpty());
         QVERIFY(cache.getPackagingsForProduct(77).isEmpty());
         QVERIFY(!cache.findByBarcode(QString()));
-        QCOMPARE(cache.findByBarcode(u"8850000000601"_s)->name, u"แพ็ค 6"_s);
+        QCOMPARE(cache.findByBarcode(u"8850000000607"_s)->name, u"แพ็ค 6"_s);
 
         ProductPackaging made = *run(service.createPackaging(unit(u"โหล"_s, 12, u"DOZEN"_s).copyWith(2))).value;
         QCOMPARE(made.productId, 2);

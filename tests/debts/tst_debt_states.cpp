@@ -72,9 +72,21 @@ private:
         m_settings = std::make_unique<SettingsProvider>();
     }
 
+    // The shop's pay-later method; a shop without the demo's debts gets one added.
+    qint64 payLaterMethod()
+    {
+        const QString find = u"SELECT id FROM payment_methods WHERE code = 'debt' ORDER BY id LIMIT 1"_s;
+        if (!standintest::cell(*m_shop, find).isValid())
+            standintest::cell(*m_shop,
+                u"INSERT INTO payment_methods (name, code, is_system, display_order, created_at, updated_at)"
+                " VALUES ('ติดหนี้', 'debt', 0, 9, '2026-01-01T00:00:00', '2026-01-01T00:00:00')"_s);
+        return standintest::cell(*m_shop, find).toLongLong();
+    }
+
     // A sale on credit as the checkout posts it after the pay-later dialog: the due date makes it a
-    // debt (a shop without the demo's debts has no pay-later method, so it names the first one).
-    qint64 sellOnCredit(double price, const QString &dueDate, qint64 customer = 2)
+    // debt of its pay-later payment.
+    // `paidNow` of it paid in cash at the counter, the rest on credit.
+    qint64 sellOnCredit(double price, const QString &dueDate, qint64 customer = 2, double paidNow = 0)
     {
         SaleRequest request;
         CartItem item;
@@ -86,9 +98,15 @@ private:
         request.customerId = customer;
         request.dueDate = dueDate;
         Payment later;
-        later.methodId = 1;
-        later.amount = price;
+        later.methodId = payLaterMethod();
+        later.amount = price - paidNow;
         request.payments = { later };
+        if (paidNow > 0) {
+            Payment cash;
+            cash.methodId = 1;
+            cash.amount = paidNow;
+            request.payments.prepend(cash);
+        }
         const auto sold = authtest::run(SaleService().createSale(request));
         if (!sold.value || !sold.value->id)
             qWarning() << sold.failureText();
@@ -159,8 +177,10 @@ private Q_SLOTS:
     {
         open(false);
         const QString due = core::Clock::now().date().addDays(3).toString(Qt::ISODate);
-        for (const double price : { 100.0, 250.5, 1000.0 })
+        for (const double price : { 100.0, 250.5 })
             QVERIFY(sellOnCredit(price, due));
+        // 400 of this one paid in cash at the counter: 600 is owed.
+        QVERIFY(sellOnCredit(1000, due, 2, 400));
         DebtTabState all(DebtTabState::Kind::all, *m_sales);
         load(all);
         QCOMPARE(all.selectableCount(), 3);
@@ -168,7 +188,7 @@ private Q_SLOTS:
         all.toggleAll();
         QVERIFY(all.isAllSelected());
         QCOMPARE(all.selectionText(), u"เลือกแล้ว 3 รายการ"_s);
-        QCOMPARE(debts::baht(all.bulkAmount()), u"฿1,350.50"_s);
+        QCOMPARE(debts::baht(all.bulkAmount()), u"฿950.50"_s);
 
         // A page arriving empties the selection.
         load(all);
@@ -187,7 +207,7 @@ private Q_SLOTS:
         authtest::run(payments.load());
         QCOMPARE(payments.total(), 1);
         const QJsonObject payment = payments.payments().first();
-        QCOMPARE(debts::paidAmountOf(payment), 1350.5);
+        QCOMPARE(debts::paidAmountOf(payment), 950.5);
         QVERIFY(debts::billNumbersLine(payment.value(u"bill_numbers")).endsWith(u" +2 อื่นๆ"_s));
         QCOMPARE(debts::paymentTypeText(payment.value(u"payment_type")), u"โอนเข้าบัญชี"_s);
     }

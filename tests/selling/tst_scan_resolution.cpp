@@ -113,7 +113,7 @@ private Q_SLOTS:
             << QString() << u"2112345012505"_s << u"create:2112345012505:-:-:unknown"_s << QString();
         QTest::newRow("a prefix of 4 characters never fits")
             << u"2112"_s << u"2112345012505"_s << u"create:2112345012505:-:-:unknown"_s << QString();
-        QTest::newRow("packaging unit") << u"21"_s << u"8850000000601"_s << QString()
+        QTest::newRow("packaging unit") << u"21"_s << u"8850000000607"_s << QString()
                                         << u"success:✅ เพิ่ม: %1 (แพ็ค 6 - 6 ชิ้น)"_s;
         QTest::newRow("product barcode from the cache")
             << u"21"_s << u"%2"_s << u"add:%1"_s << u"success:✅ เพิ่มสินค้า: %1"_s;
@@ -161,9 +161,9 @@ private Q_SLOTS:
         run(counter.products().loadProducts());
         const Product first = counter.products().products().first();
         counter.cart().setSelectedPricelist(2, u"ขายส่ง"_s);
-        scan(counter, u"8850000000601"_s);
-        scan(counter, u"8850000000601"_s);
-        scan(counter, u"8850000002407"_s);
+        scan(counter, u"8850000000607"_s);
+        scan(counter, u"8850000000607"_s);
+        scan(counter, u"8850000002403"_s);
         QCOMPARE(counter.cart().items().size(), 2);
         const CartItem pack = counter.cart().items().at(0);
         QCOMPARE(pack.productId, first.id);
@@ -219,7 +219,7 @@ private Q_SLOTS:
     void aPackagingCodeWhoseProductIsNotLoadedNeverBecomesAProduct()
     {
         RecordingCounter counter; // no product list loaded
-        scan(counter, u"8850000000601"_s);
+        scan(counter, u"8850000000607"_s);
         QCOMPARE(counter.lastMessage(), u"error:❌ ไม่สามารถสร้างสินค้าจากบาร์โค้ดบรรจุภัณฑ์ได้"_s);
         QVERIFY(counter.actions.isEmpty());
         QVERIFY(counter.cart().items().isEmpty());

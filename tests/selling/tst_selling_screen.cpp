@@ -173,7 +173,7 @@ private Q_SLOTS:
         m_host->screenshot(u"selling-scan-message"_s);
         scanInto(grid, *second.barcode);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 2, 15000);
-        scanInto(grid, u"8850000000601"_s);
+        scanInto(grid, u"8850000000607"_s);
         QTRY_COMPARE_WITH_TIMEOUT(cart.items().size(), 3, 15000);
         QCOMPARE(cart.items().at(0).productId, first.id);
         QCOMPARE(cart.items().at(1).productId, second.id);
