@@ -1516,7 +1516,8 @@ private Q_SLOTS:
         shoot(program, u"payment_method_report_table"_s);
         methods->provider().toggleViewMode();
 
-        // The demo's bills sold in two terminals' shifts, every other one on each.
+        // The demo's bills sold in two terminals' shifts, every other one on each (the two shifts
+        // added after the demo's own).
         {
             QSqlDatabase db = m_shop->database();
             QSqlQuery query(db);
@@ -1527,7 +1528,7 @@ private Q_SLOTS:
                 QVERIFY(query.exec(u"INSERT INTO shifts (pos_terminal_id, user_id, start_time, status, created_at,"
                                    " updated_at) VALUES ("_s
                     + terminal + u", 1, '2020-01-01T00:00:00.000Z', 'closed', '', '')"_s));
-            QVERIFY(query.exec(u"UPDATE sales SET shift_id = (SELECT MIN(id) FROM shifts) + (id % 2)"_s));
+            QVERIFY(query.exec(u"UPDATE sales SET shift_id = (SELECT MAX(id) - 1 FROM shifts) + (id % 2)"_s));
         }
         program.nav().pushNamed(u"/pos-terminal-sales-report"_s);
         PosTerminalSalesReportScreen *terminals = nullptr;
