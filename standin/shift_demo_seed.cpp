@@ -81,7 +81,13 @@ bool ShiftReportRoutes::seedDemo(QSqlDatabase &db)
     if (!ensureSchema(db) || !SaleRoutes::ensureSchema(db, &error))
         return false;
     QSqlQuery query(db);
-    if (!ResourceSql::run(query, QStringLiteral("SELECT COUNT(*) FROM shifts"), {}) || !query.next())
+    // Once per shop: its shifts on POS-02 mark it seeded (the demo's daily trading has shifts of
+    // its own on POS-01).
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT COUNT(*) FROM shifts s JOIN pos_terminals t ON t.id = s.pos_terminal_id"
+                           " WHERE t.name = 'POS-02'"),
+            {})
+        || !query.next())
         return false;
     if (query.value(0).toLongLong() > 0)
         return true;
