@@ -4,12 +4,16 @@ void PrinterFormState::load(const std::optional<SavedPrinter> &active)
 {
     if (!active)
         return;
-    address = active->address();
-    model = active->model().value_or(QString());
+    mode = active->printerMode();
+    // An operating-system printer keeps its system name as address and "Windows Printer" as
+    // model: neither reaches a channel printer, so switching back to the channel path starts
+    // with empty fields instead of the system printer's name as a port.
+    const bool systemPrinter = mode == PrinterMode::windowsApi;
+    address = systemPrinter ? QString() : active->address();
+    model = systemPrinter ? QString() : active->model().value_or(QString());
     connection = active->type();
     paperSize = active->paperSize();
     enabled = active->enabled();
-    mode = active->printerMode();
     loaded = Loaded { address, model, connection, paperSize, enabled, mode };
 }
 

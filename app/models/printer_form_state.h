@@ -29,7 +29,8 @@ struct PrinterFormState final
     std::optional<Loaded> loaded;
 
     // The form's values from the active printer (and records them as loaded); without one the
-    // starting values stay and nothing counts as loaded.
+    // starting values stay and nothing counts as loaded. An operating-system printer leaves the
+    // channel's address and model empty.
     void load(const std::optional<SavedPrinter> &active);
     // True unless every value equals the loaded one (texts compared untrimmed); with nothing
     // loaded the comparison is with empty texts, `usb`, "80mm", enabled and `sdk`.

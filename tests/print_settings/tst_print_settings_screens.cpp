@@ -396,6 +396,13 @@ private Q_SLOTS:
         QVERIFY(section);
         QTRY_COMPARE(section->selectedName(), std::optional<QString>(u"XP-58"_s));
         QVERIFY(section->paperRadio(u"58mm"_s)->isChecked());
+        // Back on the channel path the system printer's name is no port to connect to.
+        click(tab->modeRadio(PrinterMode::sdk));
+        QTRY_VERIFY(tab->addressField()->isVisible());
+        QCOMPARE(tab->addressField()->lineEdit()->text(), QString());
+        click(tab->modeRadio(PrinterMode::windowsApi));
+        QTRY_VERIFY(tab->systemSection());
+        QTRY_COMPARE(tab->systemSection()->selectedName(), std::optional<QString>(u"XP-58"_s));
 
         // No printer at all: the orange box and no refresh control.
         SystemPrinters::install(std::make_shared<FakeSystemPrinters>(QStringList {}, QString()));

@@ -5,6 +5,7 @@
 // Screenshots go to build/tests/screenshots.
 #include "../common/whole_program.h"
 #include "core/ui/navigator.h"
+#include "core/ui/snack_bar_host.h"
 #include "providers/payment_method_report_provider.h"
 #include "providers/worker_sales_report_provider.h"
 #include "report_sales.h"
@@ -184,6 +185,10 @@ private Q_SLOTS:
         QTRY_VERIFY(program.snackText().startsWith(u"บันทึกไฟล์สำเร็จ: "_s));
         const QString path = program.snackText().mid(QStringLiteral("บันทึกไฟล์สำเร็จ: ").size());
         QCOMPARE(path, m_downloads.path() + u"/sales_report_2024-02-01_2024-02-29.xlsx"_s);
+        auto *bar = program.window.findChild<core::SnackBarHost *>();
+        QCOMPARE(bar->currentActionLabel(), u"เปิด"_s); // it only closes the bar
+        QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(!bar->isShowing());
         const QJsonObject book = workbooktest::readBack(path);
         QCOMPARE(cell(book, u"A3"_s), u"วันที่: 01/02/2024 - 29/02/2024"_s);
         QCOMPARE(cell(book, u"A9"_s), u"รวมทั้งหมด"_s);

@@ -107,7 +107,7 @@ DialogFrame::DialogFrame(QDialog *dialog, const QString &title, const Band &band
     auto *mark = new QLabel(strip);
     mark->setPixmap(CustomIcons::materialIcon(band.icon, AppTheme::kBarIconSize, QColor(AppTheme::kOnPrimary)));
     m_header->addWidget(mark);
-    m_title = frameLabel(title, QStringLiteral("dialogTitle"), strip);
+    m_title = frameLabel(title, QStringLiteral("bandTitle"), strip);
     m_header->addWidget(m_title, 1);
     m_header->addWidget(closeButton(strip, band.closeName, QColor(AppTheme::kOnPrimary), AppTheme::kBarIconSize));
     m_column->addWidget(strip);

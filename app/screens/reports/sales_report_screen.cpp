@@ -171,5 +171,5 @@ QCoro::Task<void> SalesReportScreen::_selectDateRange()
 
 void SalesReportScreen::_downloadExcel()
 {
-    reportkit::tellExport(this, m_state.exportWorkbook(reportkit::workbookShopName(m_scope)));
+    reportkit::tellExport(this, m_state.exportWorkbook(reportkit::workbookShopName(m_scope)), QStringLiteral("เปิด"));
 }

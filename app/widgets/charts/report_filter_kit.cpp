@@ -68,11 +68,17 @@ QString workbookShopName(core::AppScope &scope)
     return scope.get<SettingsProvider>().getSettingValue(QStringLiteral("shop_name")).value_or(QString());
 }
 
-void tellExport(QWidget *page, const ReportFilters::ExportOutcome &outcome)
+void tellExport(QWidget *page, const ReportFilters::ExportOutcome &outcome, const QString &savedAction)
 {
-    if (auto *bar = core::SnackBarHost::of(page))
-        bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Info : core::SnackBarHost::Kind::Error,
-            outcome.ok ? 5000 : 4000);
+    auto *bar = core::SnackBarHost::of(page);
+    if (!bar)
+        return;
+    if (!outcome.ok) {
+        bar->show(outcome.message, core::SnackBarHost::Kind::Error, 4000);
+        return;
+    }
+    // The action only closes the bar: the saved file's path is in the message.
+    bar->show(outcome.message, core::SnackBarHost::Kind::Info, 5000, savedAction, [] {});
 }
 
 } // namespace reportkit

@@ -44,7 +44,8 @@ FilterCard makeFilterCard(const QStringList &groupings, const std::function<QStr
 
 // The shop's name a workbook is headed with ("" when none is set).
 QString workbookShopName(core::AppScope &scope);
-// Shows how an export ended on `page`'s snack bar: 5 s as information, 4 s as an error.
-void tellExport(QWidget *page, const ReportFilters::ExportOutcome &outcome);
+// Shows how an export ended on `page`'s snack bar: 5 s as information, 4 s as an error. A saved
+// file's message carries `savedAction` as a button that closes the bar, where the page has one.
+void tellExport(QWidget *page, const ReportFilters::ExportOutcome &outcome, const QString &savedAction = {});
 
 } // namespace reportkit
