@@ -258,8 +258,8 @@ QHttpServerResponse payDebts(QSqlDatabase &db, const RequestContext &ctx)
         return databaseFailure();
     ResourceSql::run(query, QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM debt_payments"), {});
     const qint64 next = query.next() ? query.value(0).toLongLong() : 1;
-    const QString number = QStringLiteral("DP") + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd")
-        + QStringLiteral("-") + QString::number(next).rightJustified(4, u'0');
+    const QString number = QStringLiteral("DP") + ShopDay::today().toString(u"yyyyMMdd") + QStringLiteral("-")
+        + QString::number(next).rightJustified(4, u'0');
     bool ok = ResourceSql::run(query,
         QStringLiteral("INSERT INTO debt_payments (id, debt_payment_number, payment_type, amount, sale_paid_amount,"
                        " creator, creator_name, created_datetime, allocations) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),

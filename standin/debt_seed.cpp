@@ -54,7 +54,7 @@ bool debtSeedRun(QSqlQuery &query, const QString &sql, const QVariantList &value
 
 QString debtSeedStamp(const QDateTime &when)
 {
-    return when.toUTC().toString(Qt::ISODateWithMs);
+    return ShopDay::text(when);
 }
 
 } // namespace
@@ -92,8 +92,8 @@ bool DebtRoutes::seed(QSqlDatabase &db, QString *error)
         const QDateTime created = now.addDays(-debt.createdDaysAgo);
         const double total = money(debt.quantity * debt.price);
         const double tax = money(total * 7.0 / 107.0);
-        const QString bill = QStringLiteral("INV") + created.toUTC().toString(u"yyyyMMdd") + QStringLiteral("-")
-            + QString::number(id).rightJustified(4, u'0');
+        const QString bill = QStringLiteral("INV") + created.toTimeZone(ShopDay::zone()).toString(u"yyyyMMdd")
+            + QStringLiteral("-") + QString::number(id).rightJustified(4, u'0');
         const QJsonObject line { { QStringLiteral("product_id"), debt.product },
             { QStringLiteral("product_name"), query.value(0).toString() },
             { QStringLiteral("quantity"), debt.quantity }, { QStringLiteral("price"), debt.price },
@@ -141,8 +141,8 @@ bool DebtRoutes::seed(QSqlDatabase &db, QString *error)
                                    " sale_paid_amount, creator, creator_name, created_datetime, allocations)"
                                    " VALUES (?, ?, ?, ?, ?, 2, 'manager', ?, ?)"),
                     { paymentId,
-                        QString(QStringLiteral("DP") + when.toUTC().toString(u"yyyyMMdd") + QStringLiteral("-")
-                            + QString::number(paymentId).rightJustified(4, u'0')),
+                        QString(QStringLiteral("DP") + when.toTimeZone(ShopDay::zone()).toString(u"yyyyMMdd")
+                            + QStringLiteral("-") + QString::number(paymentId).rightJustified(4, u'0')),
                         type, amount, amount, debtSeedStamp(when),
                         QString::fromUtf8(QJsonDocument(shares).toJson(QJsonDocument::Compact)) },
                     error))

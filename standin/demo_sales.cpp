@@ -37,9 +37,9 @@ bool seedRun(QSqlQuery &query, const QString &sql, const QVariantList &values, Q
     return false;
 }
 
-QString utcText(const QDateTime &time)
+QString shopText(const QDateTime &time)
 {
-    return time.toUTC().toString(Qt::ISODateWithMs);
+    return ShopDay::text(time);
 }
 
 } // namespace
@@ -83,7 +83,7 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
     const SaleFigures::Rates rates = SaleFigures::ratesOf(db);
 
     db.transaction();
-    const QString stamp = utcText(now);
+    const QString stamp = shopText(now);
     QList<qint64> customers;
     for (const char *name : { "คุณสมชาย ใจดี", "คุณวิไล รักษ์ดี", "ร้านป้าแดง" }) {
         if (!seedRun(query,
@@ -130,7 +130,7 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
             QJsonObject record { { QStringLiteral("bill_number"), number }, { QStringLiteral("items"), items },
                 { QStringLiteral("total"), money(total) }, { QStringLiteral("subtotal"), figures.subtotal },
                 { QStringLiteral("tax"), figures.tax }, { QStringLiteral("status"), QStringLiteral("completed") },
-                { QStringLiteral("user_id"), seller }, { QStringLiteral("created_at"), utcText(time) } };
+                { QStringLiteral("user_id"), seller }, { QStringLiteral("created_at"), shopText(time) } };
             const std::pair<qint64, QString> method
                 = methods.isEmpty() ? std::pair<qint64, QString> {} : methods.at(random.bounded(methods.size()));
             if (!methods.isEmpty())
@@ -143,7 +143,7 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
             if (!seedRun(query,
                     QStringLiteral("INSERT INTO sales (bill_number, user_id, customer_id, total_amount, created_at,"
                                    " record) VALUES (?, ?, ?, ?, ?, ?)"),
-                    { number, seller, customer, money(total), utcText(time),
+                    { number, seller, customer, money(total), shopText(time),
                         QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)) },
                     error)
                 || (!methods.isEmpty()
@@ -178,15 +178,15 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
                                " ?, ?, ?)"),
                 { number, QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"), QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"),
                     received.addDays(-1).date().toString(QStringLiteral("yyyy-MM-dd")), money(total),
-                    money(total * 0.07), money(money(total) + money(total * 0.07)), utcText(received),
-                    utcText(received.addDays(-1)), utcText(received) },
+                    money(total * 0.07), money(money(total) + money(total * 0.07)), shopText(received),
+                    shopText(received.addDays(-1)), shopText(received) },
                 error)) {
             db.rollback();
             return false;
         }
         const qint64 id = query.lastInsertId().toLongLong();
         // Its purchase invoice: the goods' cost before VAT, 7 % on top.
-        if (!TaxReportRoutes::addPurchase(db, number, QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"), utcText(received),
+        if (!TaxReportRoutes::addPurchase(db, number, QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"), shopText(received),
                 money(total), money(total * 0.07))) {
             db.rollback();
             return false;

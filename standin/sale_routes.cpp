@@ -175,8 +175,8 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
         return databaseFailure();
     ResourceSql::run(query, QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM sales"), {});
     const qint64 next = query.next() ? query.value(0).toLongLong() : 1;
-    const QString billNumber = QStringLiteral("INV") + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd")
-        + QStringLiteral("-") + QString::number(next).rightJustified(4, u'0');
+    const QString billNumber = QStringLiteral("INV") + ShopDay::today().toString(u"yyyyMMdd") + QStringLiteral("-")
+        + QString::number(next).rightJustified(4, u'0');
 
     QJsonObject sale = body;
     sale.remove(QStringLiteral("discount_list"));
@@ -231,6 +231,7 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
     return JsonReply::success(sale, HttpStatus::Created);
 }
 
+// Newest first, as a shop server lists them (the sales list keeps the order it is answered).
 QHttpServerResponse listSales(QSqlDatabase &db, const RequestContext &ctx)
 {
     const PageRequest page = PageRequest::read(ctx, 20);
@@ -253,8 +254,8 @@ QHttpServerResponse listSales(QSqlDatabase &db, const RequestContext &ctx)
     QVariantList values = where.values;
     values << page.perPage << page.offset();
     if (!ResourceSql::run(query,
-            QStringLiteral("SELECT record FROM sales") + condition
-                + QStringLiteral(" ORDER BY id DESC LIMIT ? OFFSET ?"),
+            QStringLiteral("SELECT record FROM sales") + condition + QStringLiteral(" ORDER BY ")
+                + ShopDay::instantSql(QStringLiteral("created_at")) + QStringLiteral(" DESC, id DESC LIMIT ? OFFSET ?"),
             values))
         return databaseFailure();
     QJsonArray list;

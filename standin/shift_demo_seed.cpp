@@ -3,6 +3,7 @@
 #include "resource_sql.h"
 #include "sale_routes.h"
 #include "shift_report_routes.h"
+#include "shop_day.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -43,7 +44,7 @@ struct SeedShift
 
 QString seedTime(const QDateTime &time)
 {
-    return time.toUTC().toString(Qt::ISODateWithMs);
+    return ShopDay::text(time);
 }
 
 bool seedSale(QSqlQuery &query, qint64 shiftId, qint64 userId, const SeedSale &sale, const QString &at)
