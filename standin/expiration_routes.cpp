@@ -140,7 +140,7 @@ bool ExpirationRoutes::ensureSchema(QSqlDatabase &db, QString *error)
 bool ExpirationRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
 {
     QSqlQuery query(db);
-    const QDate today = QDate::currentDate();
+    const QDate today = ShopDay::today();
     const int offsets[] = { -3, 0, 5, 15, 45, 200 };
     int lot = 1;
     for (const int offset : offsets) {

@@ -101,7 +101,9 @@ QString ShopDay::sentOf(const QString &stored)
 QString ShopDay::todaySql()
 {
     const int offset = zone().offsetFromUtc(QDateTime::currentDateTimeUtc());
-    return QStringLiteral("date('now', '%1%2 seconds')").arg(offset < 0 ? u'-' : u'+').arg(std::abs(offset));
+    const QString signedOffset
+        = (offset < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(std::abs(offset));
+    return QStringLiteral("date('now', '") + signedOffset + QStringLiteral(" seconds')");
 }
 
 QString ShopDay::instantSql(const QString &column)
