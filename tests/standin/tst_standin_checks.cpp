@@ -1,6 +1,7 @@
 // The stand-in checks a write as a shop server does before it keeps anything: pins within the
 // board's 1-300 and only what the counter sells; expenses in the shop's categories; amounts and
-// prices finite, not below zero and bounded. Each refused write changes nothing.
+// prices finite, not below zero and bounded. Each refused write changes nothing. And it answers
+// the keys the shift detail reads: who moved the drawer cash, the pieces sold and the refunds.
 #include "standin_client.h"
 #include "standin_server.h"
 
@@ -109,6 +110,38 @@ private slots:
             QVERIFY(!result.body.value(u"message").toString().isEmpty());
         }
         QCOMPARE(firstId(u"SELECT COUNT(*) FROM product_pins WHERE id > 300"_s), pinsBefore);
+    }
+
+    void theShiftDetailGetsEveryKeyItReads()
+    {
+        const QString token = m_client.login(*m_shop, u"cashier"_s, u"cashier1234"_s);
+        const StandinClient::Headers auth { { "Authorization", StandinClient::bearer(token) } };
+        const auto as = [&](const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
+            return m_client.call(m_shop->baseUrl(), verb, path, body, auth);
+        };
+        const StandinClient::Result shift = as("POST", u"/api/shifts/open"_s, R"({"opening_balance":500})");
+        QCOMPARE(shift.status, 201);
+        const QString id = QString::number(shift.body.value(u"data")[u"id"].toInteger());
+        QCOMPARE(as("POST", u"/api/shifts/"_s + id + u"/drawer-cash"_s,
+                     R"({"operation":"in","amount":100,"reason":"เงินทอน"})")
+                     .status,
+            201);
+        const QByteArray sale = QStringLiteral(
+            R"({"items":[{"product_id":1,"quantity":2,"price":10},{"product_id":2,"quantity":1.5,"price":20}],
+            "total":50,"shift_id":%1,"payments":[{"method_id":1,"amount":50}],"received_amount":50,
+            "change_amount":0})")
+                                    .arg(id)
+                                    .toUtf8();
+        QCOMPARE(as("POST", u"/api/sales"_s, sale).status, 201);
+
+        const QJsonArray records
+            = as("GET", u"/api/shifts/"_s + id + u"/drawer-cash"_s).body.value(u"data")[u"records"].toArray();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first()[u"username"].toString(), u"cashier"_s);
+        const QJsonObject summary
+            = as("GET", u"/api/shifts/"_s + id + u"/report"_s).body.value(u"data")[u"summary"].toObject();
+        QCOMPARE(summary.value(u"total_items").toDouble(), 3.5);
+        QCOMPARE(summary.value(u"refund_count").toInteger(-1), 0);
     }
 };
 
