@@ -480,10 +480,8 @@ private Q_SLOTS:
         QTest::mouseClick(form->findChild<QPushButton *>(u"bookingSaveButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"อัปเดตการจองสำเร็จ"_s, 15000);
         QTRY_VERIFY(pageAs<BookingListScreen>(program));
-        QCOMPARE(
-            cell(u"SELECT start_time FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), wall(9, 10));
-        QCOMPARE(
-            cell(u"SELECT end_time FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), wall(10, 40));
+        QCOMPARE(cell(u"SELECT start_time FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), wall(9, 10));
+        QCOMPARE(cell(u"SELECT end_time FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), wall(10, 40));
 
         // Cancelled from its card.
         list = pageAs<BookingListScreen>(program);
