@@ -93,9 +93,8 @@ const QList<AccessRule> &AccessRules::table()
         { QStringLiteral("/api/customer-packages"), all, all },
         // Points are given or taken by hand only by the back office's senior roles.
         { QStringLiteral("/api/customers/:id/points/manual"), {}, { kAdmin, kManager, kSupervisor } },
-        // Every role's counter writes the log; the dubious-log report (administrators) and the camera
-        // viewer (management) read it.
-        { QStringLiteral("/api/dubious-logs"), management, all },
+        // Every role's counter writes the log; only administrators read it (the dubious-log report).
+        { QStringLiteral("/api/dubious-logs"), admin, all },
         // The dashboard opens for every role; the close of a shift asks for the low-stock list.
         { QStringLiteral("/api/dashboard"), all, {} },
         // The cost and profit and the purchase expense reports are for the management (a rule on

@@ -14,44 +14,36 @@ namespace {
 const QString kNoAttribute = QStringLiteral("ไม่พบหัวข้อคุณสมบัติ");
 const QString kNoValue = QStringLiteral("ไม่พบตัวเลือก");
 
-QJsonObject newAttribute(AttributeStore &store, const QString &name, const QJsonValue &description)
+const QString kNotSaved = QStringLiteral("บันทึกไม่สำเร็จ");
+
+QJsonObject attributeRecord(qint64 id, const QString &name, const QJsonValue &description, qsizetype order)
 {
     const QString now = ResourceSql::nowText();
-    QJsonObject attribute { { QStringLiteral("id"), store.nextAttributeId++ }, { QStringLiteral("name"), name },
+    return { { QStringLiteral("id"), id }, { QStringLiteral("name"), name },
         { QStringLiteral("description"), description.isString() ? description : QJsonValue() },
-        { QStringLiteral("display_order"), store.attributes.size() }, { QStringLiteral("is_active"), true },
+        { QStringLiteral("display_order"), order }, { QStringLiteral("is_active"), true },
         { QStringLiteral("created_at"), now }, { QStringLiteral("updated_at"), now } };
-    store.attributes.append(attribute);
-    return attribute;
 }
 
-QJsonObject newValue(AttributeStore &store, qint64 attributeId, const QString &label)
+QJsonObject valueRecord(qint64 id, qint64 attributeId, const QString &label, qsizetype order)
 {
     const QString now = ResourceSql::nowText();
-    QJsonObject value { { QStringLiteral("id"), store.nextValueId++ }, { QStringLiteral("attribute_id"), attributeId },
-        { QStringLiteral("value"), label }, { QStringLiteral("display_order"), store.valuesOf(attributeId).size() },
+    return { { QStringLiteral("id"), id }, { QStringLiteral("attribute_id"), attributeId },
+        { QStringLiteral("value"), label }, { QStringLiteral("display_order"), order },
         { QStringLiteral("is_active"), true }, { QStringLiteral("created_at"), now },
         { QStringLiteral("updated_at"), now } };
-    store.values.append(value);
-    return value;
 }
 
-void seed(AttributeStore &store)
+// The new record with a fresh id, stored; none when the database fails.
+std::optional<QJsonObject> stored(const JsonRecords &records, QJsonObject record)
 {
-    const qint64 colour = newAttribute(store, QStringLiteral("สี"), QStringLiteral("สีของสินค้า")).value(u"id").toInteger();
-    for (const QString &label : { QStringLiteral("ขาว"), QStringLiteral("ดำ"), QStringLiteral("แดง") })
-        newValue(store, colour, label);
-    const qint64 size = newAttribute(store, QStringLiteral("ไซส์"), QJsonValue()).value(u"id").toInteger();
-    for (const QString &label : { QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L") })
-        newValue(store, size, label);
-}
-
-qsizetype indexOf(const QList<QJsonObject> &items, qint64 id)
-{
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (items.at(i).value(u"id").toInteger() == id)
-            return i;
-    return -1;
+    const std::optional<qint64> id = records.takeId();
+    if (!id)
+        return std::nullopt;
+    record.insert(QStringLiteral("id"), *id);
+    if (!records.put(record))
+        return std::nullopt;
+    return record;
 }
 
 std::optional<QString> requiredText(const QJsonObject &body, const QString &key)
@@ -62,37 +54,55 @@ std::optional<QString> requiredText(const QJsonObject &body, const QString &key)
 
 } // namespace
 
+AttributeStore::AttributeStore(const QString &connectionName)
+    : attributes(connectionName, QStringLiteral("attribute"))
+    , values(connectionName, QStringLiteral("attribute_value"))
+{
+}
+
 std::optional<QJsonObject> AttributeStore::attribute(qint64 id) const
 {
-    const qsizetype at = indexOf(attributes, id);
-    return at < 0 ? std::nullopt : std::optional<QJsonObject>(attributes.at(at));
+    return attributes.find(id);
 }
 
 std::optional<QJsonObject> AttributeStore::value(qint64 attributeId, qint64 valueId) const
 {
-    const qsizetype at = indexOf(values, valueId);
-    if (at < 0 || values.at(at).value(u"attribute_id").toInteger() != attributeId)
+    const std::optional<QJsonObject> found = values.find(valueId);
+    if (!found || found->value(u"attribute_id").toInteger() != attributeId)
         return std::nullopt;
-    return values.at(at);
+    return found;
 }
 
 QList<QJsonObject> AttributeStore::valuesOf(qint64 attributeId) const
 {
     QList<QJsonObject> out;
-    for (const QJsonObject &value : values)
+    for (const QJsonObject &value : values.all())
         if (value.value(u"attribute_id").toInteger() == attributeId)
             out.append(value);
     return out;
 }
 
-std::shared_ptr<AttributeStore> AttributeRoutes::install(Router &router)
+bool AttributeRoutes::ensureSeeded(const QString &connectionName, QString *error)
 {
-    auto store = std::make_shared<AttributeStore>();
-    seed(*store);
+    const AttributeStore store(connectionName);
+    const QList<QJsonObject> headings { attributeRecord(1, QStringLiteral("สี"), QStringLiteral("สีของสินค้า"), 0),
+        attributeRecord(2, QStringLiteral("ไซส์"), QJsonValue(), 1) };
+    QList<QJsonObject> labels;
+    qint64 id = 0;
+    for (const QString &label : { QStringLiteral("ขาว"), QStringLiteral("ดำ"), QStringLiteral("แดง") })
+        labels.append(valueRecord(++id, 1, label, labels.size()));
+    for (const QString &label : { QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L") })
+        labels.append(valueRecord(++id, 2, label, labels.size() - 3));
+    return store.attributes.seedOnce(headings, error) && store.values.seedOnce(labels, error);
+}
+
+std::shared_ptr<AttributeStore> AttributeRoutes::install(Router &router, const QString &connectionName)
+{
+    auto store = std::make_shared<AttributeStore>(connectionName);
 
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/attributes"), [store](const RequestContext &) {
         QJsonArray out;
-        for (const QJsonObject &attribute : store->attributes)
+        for (const QJsonObject &attribute : store->attributes.all())
             out.append(attribute);
         return JsonReply::success(out);
     });
@@ -103,24 +113,30 @@ std::shared_ptr<AttributeStore> AttributeRoutes::install(Router &router)
             if (!name)
                 return JsonReply::validationFailed(
                     { { QStringLiteral("name"), { QStringLiteral("กรุณากรอกชื่อหัวข้อ") } } });
-            return JsonReply::success(newAttribute(*store, *name, body.value(u"description")), HttpStatus::Created);
+            const std::optional<QJsonObject> made = stored(store->attributes,
+                attributeRecord(0, *name, body.value(u"description"), store->attributes.all().size()));
+            if (!made)
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
+            return JsonReply::success(*made, HttpStatus::Created);
         });
     router.addRoute(HttpMethod::Put, QStringLiteral("/api/attributes/:id"),
         [store](const RequestContext &context) -> QHttpServerResponse {
-            const qsizetype at = indexOf(store->attributes, context.param(QStringLiteral("id")).toLongLong());
-            if (at < 0)
+            std::optional<QJsonObject> attribute = store->attribute(context.param(QStringLiteral("id")).toLongLong());
+            if (!attribute)
                 return JsonReply::notFound(kNoAttribute);
             const QJsonObject body = context.jsonBody().value_or(QJsonObject());
             const std::optional<QString> name = requiredText(body, QStringLiteral("name"));
             if (!name)
                 return JsonReply::validationFailed(
                     { { QStringLiteral("name"), { QStringLiteral("กรุณากรอกชื่อหัวข้อ") } } });
-            QJsonObject &attribute = store->attributes[at];
-            attribute.insert(QStringLiteral("name"), *name);
-            attribute.insert(QStringLiteral("description"),
-                body.value(u"description").isString() ? body.value(u"description") : QJsonValue());
-            attribute.insert(QStringLiteral("updated_at"), ResourceSql::nowText());
-            return JsonReply::success(attribute);
+            attribute->insert(QStringLiteral("name"), *name);
+            if (body.contains(u"description"))
+                attribute->insert(QStringLiteral("description"),
+                    body.value(u"description").isString() ? body.value(u"description") : QJsonValue());
+            attribute->insert(QStringLiteral("updated_at"), ResourceSql::nowText());
+            if (!store->attributes.put(*attribute))
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
+            return JsonReply::success(*attribute);
         });
 
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/attributes/:id/values"),
@@ -143,23 +159,29 @@ std::shared_ptr<AttributeStore> AttributeRoutes::install(Router &router)
             if (!label)
                 return JsonReply::validationFailed(
                     { { QStringLiteral("value"), { QStringLiteral("กรุณากรอกชื่อตัวเลือก") } } });
-            return JsonReply::success(newValue(*store, id, *label), HttpStatus::Created);
+            const std::optional<QJsonObject> made
+                = stored(store->values, valueRecord(0, id, *label, store->valuesOf(id).size()));
+            if (!made)
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
+            return JsonReply::success(*made, HttpStatus::Created);
         });
     router.addRoute(HttpMethod::Put, QStringLiteral("/api/attributes/:id/values/:valueId"),
         [store](const RequestContext &context) -> QHttpServerResponse {
             const qint64 id = context.param(QStringLiteral("id")).toLongLong();
             const qint64 valueId = context.param(QStringLiteral("valueId")).toLongLong();
-            if (!store->value(id, valueId))
+            std::optional<QJsonObject> value = store->value(id, valueId);
+            if (!value)
                 return JsonReply::notFound(kNoValue);
             const std::optional<QString> label
                 = requiredText(context.jsonBody().value_or(QJsonObject()), QStringLiteral("value"));
             if (!label)
                 return JsonReply::validationFailed(
                     { { QStringLiteral("value"), { QStringLiteral("กรุณากรอกชื่อตัวเลือก") } } });
-            QJsonObject &value = store->values[indexOf(store->values, valueId)];
-            value.insert(QStringLiteral("value"), *label);
-            value.insert(QStringLiteral("updated_at"), ResourceSql::nowText());
-            return JsonReply::success(value);
+            value->insert(QStringLiteral("value"), *label);
+            value->insert(QStringLiteral("updated_at"), ResourceSql::nowText());
+            if (!store->values.put(*value))
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
+            return JsonReply::success(*value);
         });
     router.addRoute(HttpMethod::Delete, QStringLiteral("/api/attributes/:id/values/:valueId"),
         [store](const RequestContext &context) -> QHttpServerResponse {
@@ -170,7 +192,8 @@ std::shared_ptr<AttributeStore> AttributeRoutes::install(Router &router)
             if (store->valueInUse && store->valueInUse(valueId))
                 return JsonReply::failure(
                     HttpStatus::Conflict, QStringLiteral("Attribute value is in use by products"));
-            store->values.removeAt(indexOf(store->values, valueId));
+            if (!store->values.remove(valueId))
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
             return JsonReply::done(QStringLiteral("ลบตัวเลือกสำเร็จ"));
         });
     return store;

@@ -3,6 +3,8 @@
 // created and changed; a value is deleted unless a product group uses it ("in use"). They live in
 // memory for the life of the server, starting from the demo headings "สี" and "ไซส์". The product
 // group routes read them to name variants and to know which values a group uses.
+#include "json_records.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -16,10 +18,10 @@ class Router;
 
 struct AttributeStore
 {
-    QList<QJsonObject> attributes;
-    QList<QJsonObject> values; // each with its "attribute_id"
-    qint64 nextAttributeId = 1;
-    qint64 nextValueId = 1;
+    explicit AttributeStore(const QString &connectionName);
+
+    JsonRecords attributes;
+    JsonRecords values; // each with its "attribute_id"
     // Tells whether a product group uses the value (set by the group routes).
     std::function<bool(qint64 valueId)> valueInUse;
 
@@ -33,7 +35,9 @@ class AttributeRoutes final
 public:
     AttributeRoutes() = delete;
 
-    static std::shared_ptr<AttributeStore> install(Router &router);
+    static std::shared_ptr<AttributeStore> install(Router &router, const QString &connectionName);
+    // Stores the demo headings and values into a database that never held attributes.
+    static bool ensureSeeded(const QString &connectionName, QString *error);
 };
 
 } // namespace standin

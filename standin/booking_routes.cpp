@@ -38,12 +38,14 @@ const QStringList kStatuses { QStringLiteral("pending"), QStringLiteral("confirm
 // A booking that still holds its resource's time.
 const QString kLive = QStringLiteral("status NOT IN ('cancelled', 'no_show')");
 
-const QString kResourceSelect = QStringLiteral(
-    "SELECT r.id, r.name, r.resource_type, r.description, r.color, r.is_active, r.service_product_id,"
-    " r.display_order, r.metadata, r.created_at, r.updated_at, r.deleted_at,"
-    " (SELECT COUNT(*) FROM bookings b WHERE b.resource_id = r.id AND b.status NOT IN ('cancelled', 'no_show')"
-    "  AND julianday(b.start_time) >= julianday(?) AND julianday(b.start_time) < julianday(?))"
-    " FROM resources r");
+const QString kResourceSelect
+    = QStringLiteral(
+          "SELECT r.id, r.name, r.resource_type, r.description, r.color, r.is_active, r.service_product_id,"
+          " r.display_order, r.metadata, r.created_at, r.updated_at, r.deleted_at,"
+          " (SELECT COUNT(*) FROM bookings b WHERE b.resource_id = r.id AND b.status NOT IN ('cancelled', 'no_show')"
+          "  AND ")
+    + ShopDay::instantSql(QStringLiteral("b.start_time")) + QStringLiteral(" >= julianday(?) AND ")
+    + ShopDay::instantSql(QStringLiteral("b.start_time")) + QStringLiteral(" < julianday(?)) FROM resources r");
 
 const QString kBookingSelect
     = QStringLiteral("SELECT b.id, b.booking_number, b.resource_id, r.name, r.resource_type, r.color, b.customer_id,"
@@ -98,9 +100,7 @@ QJsonObject bookingRow(const QSqlQuery &q)
         ? QJsonValue(QJsonValue::Null)
         : QJsonValue(QJsonObject { { QStringLiteral("id"), q.value(6).toLongLong() },
             { QStringLiteral("name"), q.value(7).toString() }, { QStringLiteral("phone"), textOrNull(q.value(8)) } });
-    const qint64 minutes = QDateTime::fromString(q.value(9).toString(), Qt::ISODateWithMs)
-                               .secsTo(QDateTime::fromString(q.value(10).toString(), Qt::ISODateWithMs))
-        / 60;
+    const qint64 minutes = ShopDay::timeOf(q.value(9).toString()).secsTo(ShopDay::timeOf(q.value(10).toString())) / 60;
     return QJsonObject {
         { QStringLiteral("id"), q.value(0).toLongLong() },
         { QStringLiteral("booking_number"), q.value(1).toString() },
@@ -112,8 +112,8 @@ QJsonObject bookingRow(const QSqlQuery &q)
                 { QStringLiteral("color"), textOrNull(q.value(5)) } } },
         { QStringLiteral("customer_id"), intOrNull(q.value(6)) },
         { QStringLiteral("customer"), customer },
-        { QStringLiteral("start_time"), q.value(9).toString() },
-        { QStringLiteral("end_time"), q.value(10).toString() },
+        { QStringLiteral("start_time"), ShopDay::sentOf(q.value(9).toString()) },
+        { QStringLiteral("end_time"), ShopDay::sentOf(q.value(10).toString()) },
         { QStringLiteral("duration_minutes"), minutes },
         { QStringLiteral("status"), q.value(11).toString() },
         { QStringLiteral("notes"), textOrNull(q.value(12)) },
@@ -316,9 +316,9 @@ QHttpServerResponse deleteResource(QSqlDatabase &db, const RequestContext &ctx)
         return JsonReply::notFound(QStringLiteral("ไม่พบทรัพยากร"));
     QSqlQuery booked(db);
     if (!ResourceSql::run(booked,
-            QStringLiteral("SELECT COUNT(*) FROM bookings WHERE resource_id = ? AND ") + kLive
-                + QStringLiteral(" AND julianday(end_time) > julianday(?)"),
-            { id, ResourceSql::nowText() })
+            QStringLiteral("SELECT COUNT(*) FROM bookings WHERE resource_id = ? AND ") + kLive + QStringLiteral(" AND ")
+                + ShopDay::instantSql(QStringLiteral("end_time")) + QStringLiteral(" > julianday(?)"),
+            { id, ShopDay::boundOf(ShopDay::now()) })
         || !booked.next())
         return databaseFailure();
     if (booked.value(0).toLongLong() > 0 && ctx.queryValue(QStringLiteral("force")) != u"true")
@@ -349,7 +349,8 @@ QHttpServerResponse listBookings(QSqlDatabase &db, const RequestContext &ctx)
     }
     days->addTo(where, QStringLiteral("b.start_time"));
     return pageAnswer(db, QStringLiteral("bookings b"), where, kBookingSelect, {},
-        QStringLiteral(" ORDER BY julianday(b.start_time), b.id"), page, &bookingRow);
+        QStringLiteral(" ORDER BY ") + ShopDay::instantSql(QStringLiteral("b.start_time")) + QStringLiteral(", b.id"),
+        page, &bookingRow);
 }
 
 // The live booking of the resource that overlaps the span, other than `self`; none when free.
@@ -358,8 +359,10 @@ std::optional<bool> overlaps(QSqlDatabase &db, qint64 resourceId, const QString 
     QSqlQuery q(db);
     if (!ResourceSql::run(q,
             QStringLiteral("SELECT COUNT(*) FROM bookings WHERE resource_id = ? AND id <> ? AND ") + kLive
-                + QStringLiteral(" AND julianday(start_time) < julianday(?) AND julianday(end_time) > julianday(?)"),
-            { resourceId, self, end, start })
+                + QStringLiteral(" AND ") + ShopDay::instantSql(QStringLiteral("start_time"))
+                + QStringLiteral(" < julianday(?) AND ") + ShopDay::instantSql(QStringLiteral("end_time"))
+                + QStringLiteral(" > julianday(?)"),
+            { resourceId, self, ShopDay::boundOf(ShopDay::timeOf(end)), ShopDay::boundOf(ShopDay::timeOf(start)) })
         || !q.next())
         return std::nullopt;
     return q.value(0).toLongLong() > 0;
@@ -390,8 +393,7 @@ BookingWrite checkBooking(QSqlDatabase &db, const QJsonObject &body, const QJson
         write.refusal = JsonReply::badRequest(QStringLiteral("ไม่พบทรัพยากรที่เลือก"));
     else if (write.start.isEmpty() || write.end.isEmpty())
         write.refusal = JsonReply::badRequest(QStringLiteral("เวลาไม่ถูกต้อง"));
-    else if (QDateTime::fromString(write.start, Qt::ISODateWithMs)
-        >= QDateTime::fromString(write.end, Qt::ISODateWithMs))
+    else if (ShopDay::timeOf(write.start) >= ShopDay::timeOf(write.end))
         write.refusal = JsonReply::badRequest(QStringLiteral("เวลาสิ้นสุดต้องอยู่หลังเวลาเริ่มต้น"));
     else if (!kStatuses.contains(write.status))
         write.refusal = JsonReply::badRequest(QStringLiteral("สถานะไม่ถูกต้อง"));

@@ -66,6 +66,8 @@ QHttpServerResponse listPricelists(const ResourceRegistry &registry, const Reque
 
 using GroupNames = ProductGroupRoutes::GroupNames;
 
+constexpr int kRawMaterial = 5; // product_type of what production uses, never sold
+
 QJsonObject pinRecord(const QSqlQuery &row, const GroupNames &groupName)
 {
     const QJsonValue productId = ResourceSql::toJson(ColumnType::Integer, row.value(1));
@@ -110,6 +112,8 @@ std::optional<QJsonObject> onePin(QSqlDatabase &db, qint64 id, const GroupNames 
     return pinRecord(query, groupName);
 }
 
+// Only what the counter can sell goes on the board: an active product that is no raw material,
+// or a product group whose variants are made.
 QHttpServerResponse savePin(const QString &connection, const RequestContext &context, const GroupNames &groupName)
 {
     const std::optional<QJsonObject> body = context.jsonBody();
@@ -117,8 +121,12 @@ QHttpServerResponse savePin(const QString &connection, const RequestContext &con
     const auto item = body ? body->value(u"product_id") : QJsonValue();
     const auto type = body ? body->value(u"type").toInteger(1) : 1;
     QMap<QString, QStringList> errors;
-    if (!position.isDouble() || position.toInteger() < 1)
-        errors.insert(QStringLiteral("id"), { QStringLiteral("ต้องระบุตำแหน่ง") });
+    if (!position.isDouble() || position.toDouble() != double(position.toInteger()) || position.toInteger() < 1
+        || position.toInteger() > CounterRoutes::kBoardSize)
+        errors.insert(
+            QStringLiteral("id"), { QStringLiteral("ตำแหน่งต้องอยู่ระหว่าง 1 ถึง %1").arg(CounterRoutes::kBoardSize) });
+    if (type != 1 && type != 2)
+        errors.insert(QStringLiteral("type"), { QStringLiteral("ประเภทการปักหมุดไม่ถูกต้อง") });
     if (!item.isDouble())
         errors.insert(QStringLiteral("product_id"), { QStringLiteral("ต้องระบุสินค้า") });
     if (!errors.isEmpty())
@@ -126,11 +134,18 @@ QHttpServerResponse savePin(const QString &connection, const RequestContext &con
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     QSqlQuery query(db);
     if (type == 1) {
-        ResourceSql::run(query, QStringLiteral("SELECT 1 FROM products WHERE id = ?"), { item.toInteger() });
+        ResourceSql::run(
+            query, QStringLiteral("SELECT product_type, is_active FROM products WHERE id = ?"), { item.toInteger() });
         if (!query.next())
             return JsonReply::validationFailed({ { QStringLiteral("product_id"), { QStringLiteral("ไม่พบสินค้า") } } });
+        if (query.value(0).toInt() == kRawMaterial || !query.value(1).toBool())
+            return JsonReply::validationFailed(
+                { { QStringLiteral("product_id"), { QStringLiteral("สินค้านี้ไม่ได้เปิดขาย") } } });
     } else if (!groupName(item.toInteger())) {
         return JsonReply::validationFailed({ { QStringLiteral("product_id"), { QStringLiteral("ไม่พบกลุ่มสินค้า") } } });
+    } else if (!ProductGroupRoutes::isGenerated(connection, item.toInteger())) {
+        return JsonReply::validationFailed(
+            { { QStringLiteral("product_id"), { QStringLiteral("กลุ่มสินค้านี้ยังไม่ได้สร้างสินค้า Variant") } } });
     }
     const QString now = ResourceSql::nowText();
     const qint64 userId = context.user() ? context.user()->id : 0;

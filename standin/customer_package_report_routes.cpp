@@ -48,8 +48,9 @@ QHttpServerResponse packagesReport(QSqlDatabase db, const RequestContext &ctx)
     bool ok = false;
     const qint64 window = ctx.queryValue(QStringLiteral("coming_expire")).toLongLong(&ok);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QString where = QStringLiteral(" WHERE cp.expire_date <= ?");
-    QVariantList values { now.addDays(ok ? window : 365).toString(Qt::ISODateWithMs) };
+    QString where = QStringLiteral(" WHERE ") + ShopDay::instantSql(QStringLiteral("cp.expire_date"))
+        + QStringLiteral(" <= julianday(?)");
+    QVariantList values { ShopDay::boundOf(now.addDays(ok ? window : 365)) };
     if (ctx.hasQuery(QStringLiteral("customer_id"))) {
         where += QStringLiteral(" AND cp.customer_id = ?");
         values << ctx.queryValue(QStringLiteral("customer_id")).toLongLong();
@@ -72,7 +73,7 @@ QHttpServerResponse packagesReport(QSqlDatabase db, const RequestContext &ctx)
         return databaseFailure();
     QJsonArray list;
     while (rows.next()) {
-        const QDateTime expiry = QDateTime::fromString(rows.value(7).toString(), Qt::ISODateWithMs);
+        const QDateTime expiry = ShopDay::timeOf(rows.value(7).toString());
         const qint64 days = expiry.isValid() ? qint64(std::ceil(now.secsTo(expiry) / 86400.0)) : 0;
         list.append(QJsonObject { { QStringLiteral("id"), rows.value(0).toLongLong() },
             { QStringLiteral("customer_id"), rows.value(1).toLongLong() },
@@ -182,12 +183,12 @@ bool CustomerPackageReportRoutes::seedDemo(QSqlDatabase &db)
         || query.value(0).toLongLong() > 0)
         return false;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString at = now.addDays(-10).toString(Qt::ISODateWithMs);
+    const QString at = ShopDay::text(now.addDays(-10));
     const auto addPackage = [&](const QString &name, int days, const QList<std::pair<qint64, double>> &rights) {
         if (!ResourceSql::run(query,
                 QStringLiteral("INSERT INTO customer_packages (customer_id, promotion_id, promotion_name, expire_date,"
                                " created_at, updated_at) VALUES (2, 9, ?, ?, ?, ?)"),
-                { name, now.addDays(days).toString(Qt::ISODateWithMs), at, at }))
+                { name, ShopDay::text(now.addDays(days)), at, at }))
             return qint64(0);
         const qint64 id = query.lastInsertId().toLongLong();
         for (const auto &[product, qty] : rights)
@@ -203,7 +204,7 @@ bool CustomerPackageReportRoutes::seedDemo(QSqlDatabase &db)
         && ResourceSql::run(query,
             QStringLiteral("INSERT INTO customer_package_usages (customer_package_id, sale_id, products, created_at)"
                            " VALUES (?, 0, ?, ?)"),
-            { coffee, QStringLiteral("[{\"product_id\":1,\"qty\":3}]"), now.addDays(-2).toString(Qt::ISODateWithMs) });
+            { coffee, QStringLiteral("[{\"product_id\":1,\"qty\":3}]"), ShopDay::text(now.addDays(-2)) });
 }
 
 } // namespace standin

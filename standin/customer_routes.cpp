@@ -9,6 +9,7 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "shop_day.h"
 #include "standin_server.h"
 
 #include <QDateTime>
@@ -175,9 +176,9 @@ QHttpServerResponse usePackage(QSqlDatabase &db, qint64 packageId, const QJsonOb
     if (!query.next())
         return JsonReply::notFound(QStringLiteral("ไม่พบแพ็คเกจ"));
     const QJsonObject package = readPackage(db, query, true);
-    const QDateTime expiry = QDateTime::fromString(package.value(u"expire_date").toString(), Qt::ISODateWithMs);
+    const QDateTime expiry = ShopDay::timeOf(package.value(u"expire_date").toString());
     if (package.value(u"status").toString() != u"active" || !package.value(u"useable_status").toBool()
-        || expiry <= QDateTime::currentDateTimeUtc())
+        || expiry <= ShopDay::now())
         return JsonReply::badRequest(QStringLiteral("แพ็คเกจนี้ใช้งานไม่ได้"));
     if (!body.value(u"sale_id").isDouble() || !body.value(u"products").isArray())
         return JsonReply::badRequest(QStringLiteral("ต้องระบุ sale_id และ products"));
@@ -292,7 +293,7 @@ void CustomerRoutes::install(StandinServer &server)
             QSqlDatabase db = QSqlDatabase::database(connection, false);
             QSqlQuery query(db);
             const QString now = ResourceSql::nowText();
-            const QString expiry = QDateTime::currentDateTimeUtc().addDays(30).toString(Qt::ISODateWithMs);
+            const QString expiry = ShopDay::text(ShopDay::now().addDays(30));
             if (!ResourceSql::run(query,
                     QStringLiteral("INSERT INTO customer_packages (customer_id, promotion_id, promotion_name,"
                                    " expire_date, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"),

@@ -1,4 +1,5 @@
 #include "database_routes.h"
+#include "shop_day.h"
 
 #include "../app/services/database_reset_phrase.h"
 #include "json_reply.h"
@@ -90,7 +91,7 @@ QHttpServerResponse backup(StandinServer &server, const RequestContext &)
         return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Cannot read the database copy"));
     const QByteArray archive = ZipArchive::write({ { DatabaseRoutes::backupMemberName(), file.readAll() } });
     const QString name = QStringLiteral("backup_") + server.shopName() + u'_'
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".zip");
+        + ShopDay::now().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".zip");
     QHttpServerResponse response(QByteArrayLiteral("application/zip"), archive);
     response.setHeader(
         QByteArrayLiteral("Content-Disposition"), QByteArrayLiteral("attachment; filename=\"") + name.toUtf8() + '"');

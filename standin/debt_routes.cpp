@@ -260,13 +260,14 @@ std::variant<QJsonObject, QHttpServerResponse> DebtRoutes::pay(QSqlDatabase &db,
     for (const DebtShare &share : shares)
         allocations.append(
             QJsonObject { { QStringLiteral("sale_id"), share.saleId }, { QStringLiteral("amount"), share.amount } });
-    const QString now = when ? when->toUTC().toString(Qt::ISODateWithMs) : ResourceSql::nowText();
+    const QString now = when ? ShopDay::text(*when) : ResourceSql::nowText();
     if (!db.transaction())
         return databaseFailure();
     ResourceSql::run(query, QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM debt_payments"), {});
     const qint64 next = query.next() ? query.value(0).toLongLong() : 1;
     const QString number = QStringLiteral("DP")
-        + when.value_or(QDateTime::currentDateTimeUtc()).toUTC().toString(u"yyyyMMdd") + QStringLiteral("-")
+        + when.value_or(QDateTime::currentDateTimeUtc()).toTimeZone(ShopDay::zone()).toString(u"yyyyMMdd")
+        + QStringLiteral("-")
         + QString::number(next).rightJustified(4, u'0');
     bool ok = ResourceSql::run(query,
         QStringLiteral("INSERT INTO debt_payments (id, debt_payment_number, payment_type, amount, sale_paid_amount,"

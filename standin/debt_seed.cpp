@@ -58,7 +58,7 @@ bool debtSeedRun(QSqlQuery &query, const QString &sql, const QVariantList &value
 
 QString debtSeedStamp(const QDateTime &when)
 {
-    return when.toUTC().toString(Qt::ISODateWithMs);
+    return ShopDay::text(when);
 }
 
 } // namespace

@@ -42,9 +42,9 @@ bool seedRun(QSqlQuery &query, const QString &sql, const QVariantList &values, Q
     return false;
 }
 
-QString utcText(const QDateTime &time)
+QString shopTimeText(const QDateTime &time)
 {
-    return time.toUTC().toString(Qt::ISODateWithMs);
+    return ShopDay::text(time);
 }
 
 } // namespace
@@ -88,7 +88,7 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
     if (methods.isEmpty())
         return true;
 
-    const QString stamp = utcText(now);
+    const QString stamp = shopTimeText(now);
     QList<qint64> customers;
     for (const char *name : { "คุณสมชาย ใจดี", "คุณวิไล รักษ์ดี", "ร้านป้าแดง" }) {
         if (!seedRun(query,
@@ -126,7 +126,7 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
         if (!seedRun(query,
                 QStringLiteral("INSERT INTO shifts (pos_terminal_id, user_id, start_time, opening_balance, status,"
                                " created_at, updated_at) VALUES (1, ?, ?, ?, 'open', ?, ?)"),
-                { seller->id, utcText(opened), opening, utcText(opened), utcText(opened) }, error))
+                { seller->id, shopTimeText(opened), opening, shopTimeText(opened), shopTimeText(opened) }, error))
             return false;
         const qint64 shift = query.lastInsertId().toLongLong();
         double cash = opening;
@@ -170,7 +170,7 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
                 QStringLiteral(
                     "UPDATE shifts SET status = 'closed', end_time = ?, closing_balance = ?, total_sales = ?,"
                     " updated_at = ? WHERE id = ?"),
-                { utcText(closed), money(cash), money(sold), utcText(closed), shift }, error))
+                { shopTimeText(closed), money(cash), money(sold), shopTimeText(closed), shift }, error))
             return false;
     }
 
@@ -201,15 +201,15 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
                                " ?, ?, ?)"),
                 { number, QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"), QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"),
                     received.addDays(-1).date().toString(QStringLiteral("yyyy-MM-dd")), money(total),
-                    money(total * 0.07), money(money(total) + money(total * 0.07)), utcText(received),
-                    utcText(received.addDays(-1)), utcText(received) },
+                    money(total * 0.07), money(money(total) + money(total * 0.07)), shopTimeText(received),
+                    shopTimeText(received.addDays(-1)), shopTimeText(received) },
                 error)) {
             db.rollback();
             return false;
         }
         const qint64 id = query.lastInsertId().toLongLong();
         // Its purchase invoice: the goods' cost before VAT, 7 % on top.
-        if (!TaxReportRoutes::addPurchase(db, number, QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"), utcText(received),
+        if (!TaxReportRoutes::addPurchase(db, number, QStringLiteral("บริษัท ค้าส่งตัวอย่าง จำกัด"), shopTimeText(received),
                 money(total), money(total * 0.07))) {
             db.rollback();
             return false;
@@ -219,7 +219,7 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
         for (const QVariantList &line : std::as_const(lines))
             intoStock.append(QJsonObject { { QStringLiteral("product_id"), line.at(0).toLongLong() },
                 { QStringLiteral("quantity"), -line.at(1).toDouble() } });
-        if (!SaleRoutes::lowerStock(query, 1, intoStock, utcText(received))) {
+        if (!SaleRoutes::lowerStock(query, 1, intoStock, shopTimeText(received))) {
             db.rollback();
             return false;
         }

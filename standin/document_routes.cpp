@@ -7,6 +7,7 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "shop_day.h"
 #include "standin_server.h"
 #include "stock_guard.h"
 
@@ -370,7 +371,7 @@ bool DocumentRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
     };
     const Seeded documents[] = { { "GR-0001", kGoodsReceipt, "purchase_order", 1, "PO-0001", 24.0 },
         { "DN-0001", kDeliveryNote, "sale", 1, "INV-0001", 2.0 } };
-    const int year = QDate::currentDate().year();
+    const int year = ShopDay::today().year();
     for (const Seeded &seeded : documents) {
         if (!ResourceSql::run(query,
                 QStringLiteral("INSERT INTO goods_documents (document_number, document_year, document_type,"

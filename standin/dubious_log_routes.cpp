@@ -40,7 +40,7 @@ QJsonObject readLog(const QSqlQuery &q)
         { QStringLiteral("username"), q.value(2).toString() },
         { QStringLiteral("operation_type"), q.value(3).toString() },
         { QStringLiteral("amount"), nullable(q.value(4), true) },
-        { QStringLiteral("date_time"), q.value(5).toString() },
+        { QStringLiteral("date_time"), ShopDay::sentOf(q.value(5).toString()) },
         { QStringLiteral("shift_id"), nullable(q.value(6), false, true) },
         { QStringLiteral("related_id"), nullable(q.value(7), false, true) },
         { QStringLiteral("notes"), nullable(q.value(8)) },
@@ -199,7 +199,7 @@ bool DubiousLogRoutes::seedDemo(QSqlDatabase &db)
         for (int turn = 0; turn < 2; ++turn, --step) {
             // Spread over the last seven days, at shop hours.
             const QDateTime at = now.addSecs(-qint64(step) * 15 * 3600 - 40 * 60);
-            const QString stamp = at.toString(Qt::ISODateWithMs);
+            const QString stamp = ShopDay::text(at);
             const bool cashier = turn == 0;
             if (!ResourceSql::run(query,
                     QStringLiteral("INSERT INTO dubious_logs (user_id, operation_type, amount, date_time, shift_id,"

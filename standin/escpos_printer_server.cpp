@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -12,6 +13,24 @@ EscPosPrinterServer::EscPosPrinterServer(EscPosPrinterOptions options, QObject *
     , m_options(std::move(options))
 {
 }
+
+namespace {
+
+// The highest job number among the pictures and logs a folder already holds (0 for none), so a
+// printer started again on its folder numbers on instead of overwriting earlier jobs.
+int lastNumberIn(const QString &folder)
+{
+    static const QRegularExpression name(QStringLiteral("^job-(\\d+)\\.(png|log)$"));
+    int last = 0;
+    for (const QString &file : QDir(folder).entryList(QDir::Files)) {
+        const QRegularExpressionMatch match = name.match(file);
+        if (match.hasMatch())
+            last = std::max(last, match.captured(1).toInt());
+    }
+    return last;
+}
+
+} // namespace
 
 EscPosPrinterServer::~EscPosPrinterServer()
 {
@@ -35,6 +54,7 @@ bool EscPosPrinterServer::start()
         m_error = QStringLiteral("cannot create ") + m_options.folder;
         return false;
     }
+    m_lastNumber = lastNumberIn(folder());
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &EscPosPrinterServer::onNewConnection);
     if (!m_server->listen(m_options.host, m_options.port)) {
@@ -109,7 +129,7 @@ void EscPosPrinterServer::onDisconnected(QTcpSocket *socket)
 void EscPosPrinterServer::write(EscPosJob job)
 {
     PrintedJob printed;
-    printed.number = int(m_jobs.size()) + 1;
+    printed.number = ++m_lastNumber;
     const QString stem = QDir(folder()).filePath(QStringLiteral("job-%1").arg(printed.number, 4, 10, QChar(u'0')));
     printed.pngPath = stem + QStringLiteral(".png");
     printed.logPath = stem + QStringLiteral(".log");

@@ -1,8 +1,8 @@
 #pragma once
 // The stand-in network receipt printer: listens on a loopback address for raw ESC/POS (the port
 // printers use is 9100), decodes each connection's stream and writes every job as a PNG of the
-// paper and a log of its commands ("job-0001.png", "job-0001.log") into its folder. Drawing text
-// needs a QGuiApplication.
+// paper and a log of its commands ("job-0001.png", "job-0001.log") into its folder, numbered on from the jobs the
+// folder already holds. Drawing text needs a QGuiApplication.
 #include "escpos_decoder.h"
 
 #include <QHash>
@@ -75,6 +75,7 @@ private:
     QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;
     QList<PrintedJob> m_jobs;
     int m_emptyConnections = 0;
+    int m_lastNumber = 0; // the number of the latest job in the folder
     QString m_error;
 };
 

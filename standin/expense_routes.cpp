@@ -7,8 +7,10 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "shop_day.h"
 #include "shop_settings_routes.h"
 #include "standin_server.h"
+#include "write_limits.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,7 +24,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTimeZone>
 
 #include <cmath>
 #include <memory>
@@ -31,7 +32,6 @@ namespace standin {
 
 namespace {
 
-constexpr int kBangkokOffset = 7 * 3600;
 constexpr qsizetype kMaxReceiptBytes = 5 * 1024 * 1024;
 const QString kReceiptPrefix = QStringLiteral("/uploads/expenses/");
 
@@ -83,14 +83,10 @@ bool isReceiptName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
-QString bangkokInstant(const QDate &day)
+// The shop's midnight of the day, as the server sends times.
+QString shopMidnight(const QDate &day)
 {
-    return QDateTime(day, QTime(0, 0), QTimeZone(kBangkokOffset)).toUTC().toString(Qt::ISODateWithMs);
-}
-
-QDate bangkokToday()
-{
-    return QDateTime::currentDateTimeUtc().addSecs(kBangkokOffset).date();
+    return ShopDay::text(QDateTime(day, QTime(0, 0), ShopDay::zone()));
 }
 
 QJsonValue orNull(const QVariant &value)
@@ -119,7 +115,7 @@ QJsonObject expenseRow(const QSqlQuery &q, const RequestContext &ctx)
         { QStringLiteral("description"), q.value(3).toString() },
         { QStringLiteral("amount"), q.value(4).toDouble() },
         { QStringLiteral("expense_date"),
-            bangkokInstant(QDate::fromString(q.value(5).toString(), QStringLiteral("yyyy-MM-dd"))) },
+            shopMidnight(QDate::fromString(q.value(5).toString(), QStringLiteral("yyyy-MM-dd"))) },
         { QStringLiteral("payment_method_id"), q.value(6).toLongLong() },
         { QStringLiteral("payment_method_name"), orNull(q.value(7)) },
         { QStringLiteral("notes"), orNull(q.value(8)) },
@@ -149,6 +145,10 @@ std::optional<QDate> dayOf(const RequestContext &ctx, const QString &key)
         return std::nullopt;
     return QDate::fromString(ctx.queryValue(key).left(10), QStringLiteral("yyyy-MM-dd"));
 }
+
+// The shop's expense categories, the keys its pickers offer.
+const QStringList kCategories { QStringLiteral("utilities"), QStringLiteral("rent"), QStringLiteral("salary"),
+    QStringLiteral("supplies"), QStringLiteral("maintenance"), QStringLiteral("marketing"), QStringLiteral("other") };
 
 // The values of a write, from a JSON body or the texts of a multipart one.
 struct ExpenseWrite
@@ -192,14 +192,16 @@ QMap<QString, QStringList> readWrite(QSqlDatabase &db, const RequestContext &ctx
     write->category = text("category").trimmed();
     if (write->category.isEmpty())
         errors.insert(QStringLiteral("category"), { QStringLiteral("กรุณาเลือกหมวดหมู่") });
+    else if (!kCategories.contains(write->category))
+        errors.insert(QStringLiteral("category"), { QStringLiteral("หมวดหมู่ค่าใช้จ่ายไม่ถูกต้อง") });
     write->description = text("description").trimmed();
     if (write->description.isEmpty())
         errors.insert(QStringLiteral("description"), { QStringLiteral("กรุณากรอกรายละเอียด") });
     const QJsonValue amount = values.value(QStringLiteral("amount"));
     const std::optional<double> parsed
         = amount.isDouble() ? std::optional<double>(amount.toDouble()) : amountOfText(amount.toString());
-    if (!parsed || !std::isfinite(*parsed) || *parsed <= 0)
-        errors.insert(QStringLiteral("amount"), { QStringLiteral("จำนวนเงินต้องมากกว่า 0") });
+    if (!parsed || !isWritableAmount(*parsed) || *parsed <= 0)
+        errors.insert(QStringLiteral("amount"), { QStringLiteral("จำนวนเงินต้องมากกว่า 0 และไม่เกิน 1,000,000,000") });
     else
         write->amount = money(*parsed);
     write->day = QDate::fromString(text("expense_date"), QStringLiteral("yyyy-MM-dd"));
@@ -370,7 +372,7 @@ QHttpServerResponse expenseReport(QSqlDatabase &db, const RequestContext &ctx)
     const std::optional<QDate> askedEnd = dayOf(ctx, QStringLiteral("end_date"));
     if ((asked && !asked->isValid()) || (askedEnd && !askedEnd->isValid()))
         return JsonReply::badRequest(QStringLiteral("วันที่ไม่ถูกต้อง"));
-    const QDate end = askedEnd.value_or(bangkokToday());
+    const QDate end = askedEnd.value_or(ShopDay::today());
     const QDate start = asked.value_or(QDate(end.year(), end.month(), 1));
     const QVariantList period { start.toString(QStringLiteral("yyyy-MM-dd")),
         end.toString(QStringLiteral("yyyy-MM-dd")) };
@@ -397,8 +399,8 @@ QHttpServerResponse expenseReport(QSqlDatabase &db, const RequestContext &ctx)
             { QStringLiteral("category_name"), QJsonValue::Null },
             { QStringLiteral("count"), sums.value(1).toLongLong() },
             { QStringLiteral("total_amount"), money(sums.value(2).toDouble()) } });
-    return JsonReply::success(QJsonObject { { QStringLiteral("start_date"), bangkokInstant(start) },
-        { QStringLiteral("end_date"), bangkokInstant(end) }, { QStringLiteral("total_amount"), money(total) },
+    return JsonReply::success(QJsonObject { { QStringLiteral("start_date"), shopMidnight(start) },
+        { QStringLiteral("end_date"), shopMidnight(end) }, { QStringLiteral("total_amount"), money(total) },
         { QStringLiteral("total_count"), qint64(expenses.size()) }, { QStringLiteral("category_summary"), summary },
         { QStringLiteral("expenses"), expenses } });
 }

@@ -1,4 +1,5 @@
 #include "expiration_routes.h"
+#include "shop_day.h"
 
 #include "json_reply.h"
 #include "request_context.h"
@@ -22,10 +23,13 @@ const char *const kExpirationSchema
       " product_id INTEGER NOT NULL REFERENCES products(id) ON DELETE CASCADE, expiration_date TEXT NOT NULL,"
       " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)";
 
-const QString kLotSelect = QStringLiteral(
-    "SELECT e.id, e.lot_number, e.product_id, p.name, p.barcode, e.expiration_date, e.created_at, e.updated_at,"
-    " CAST(julianday(e.expiration_date) - julianday(date('now', 'localtime')) AS INTEGER)"
-    " FROM product_expirations e LEFT JOIN products p ON p.id = e.product_id");
+const QString kLotSelect
+    = QStringLiteral(
+          "SELECT e.id, e.lot_number, e.product_id, p.name, p.barcode, e.expiration_date, e.created_at, e.updated_at,"
+          " CAST(julianday(e.expiration_date) - julianday(")
+    + ShopDay::todaySql()
+    + QStringLiteral(") AS INTEGER)"
+                     " FROM product_expirations e LEFT JOIN products p ON p.id = e.product_id");
 
 QJsonObject lotOf(const QSqlQuery &row)
 {
@@ -113,8 +117,10 @@ QHttpServerResponse expiringLots(QSqlDatabase db, const RequestContext &context)
     const qint64 days = context.queryValue(QStringLiteral("days")).toLongLong(&ok);
     if (!ok || days < 0 || days > 36500)
         return lotFailure(HttpStatus::BadRequest, QStringLiteral("days must be a whole number of days"));
-    const QJsonArray items = lotsWhere(
-        db, QStringLiteral(" WHERE julianday(e.expiration_date) - julianday(date('now', 'localtime')) <= ?"), { days });
+    const QJsonArray items = lotsWhere(db,
+        QStringLiteral(" WHERE julianday(e.expiration_date) - julianday(") + ShopDay::todaySql()
+            + QStringLiteral(") <= ?"),
+        { days });
     return enveloped(QJsonObject { { QStringLiteral("days_filter"), days }, { QStringLiteral("count"), items.size() },
         { QStringLiteral("items"), items } });
 }
@@ -134,7 +140,7 @@ bool ExpirationRoutes::ensureSchema(QSqlDatabase &db, QString *error)
 bool ExpirationRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
 {
     QSqlQuery query(db);
-    const QDate today = QDate::currentDate();
+    const QDate today = ShopDay::today();
     const int offsets[] = { -3, 0, 5, 15, 45, 200 };
     int lot = 1;
     for (const int offset : offsets) {

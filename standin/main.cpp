@@ -121,9 +121,13 @@ int main(int argc, char *argv[])
         QStringLiteral("A shop setting written at start, as name=value (for example label_scale_ip=127.0.0.1);"
                        " may be given more than once."),
         QStringLiteral("name=value"));
+    const QCommandLineOption loginFailuresOption(QStringLiteral("login-failures"),
+        QStringLiteral("Failed logins of one user from one address before that user is paused there for 30 s"
+                       " (0: never paused, for scripted runs that try wrong passwords)."),
+        QStringLiteral("count"), QStringLiteral("5"));
     parser.addOptions({ hostOption, directoryPortOption, shopHostOption, portOption, tokenLifetimeOption, dbOption,
         keepOption, productsOption, staffCodeOption, maxBodyOption, printerPortOption, printerFolderOption,
-        paymentPortOption, scalePortOption, settingOption, cameraPortOption });
+        paymentPortOption, scalePortOption, settingOption, cameraPortOption, loginFailuresOption });
     parser.process(app);
 
     const auto readPort = [&parser](const QCommandLineOption &option) -> std::optional<quint16> {
@@ -152,6 +156,11 @@ int main(int argc, char *argv[])
     options.demoPurchasing = true;
     // The demo shop trades for a month, so the dashboard and the reports have figures to show.
     options.demoSalesDays = 30;
+    options.loginThrottle.failures = parser.value(loginFailuresOption).toInt(&ok);
+    if (!ok || options.loginThrottle.failures < 0) {
+        std::fprintf(stderr, "invalid --login-failures\n");
+        return 2;
+    }
     options.extraProducts = parser.value(productsOption).toInt(&ok);
     if (!ok || options.extraProducts < 0) {
         std::fprintf(stderr, "invalid --products\n");

@@ -1,6 +1,7 @@
 #include "product_group_routes.h"
 
 #include "attribute_routes.h"
+#include "json_records.h"
 #include "json_reply.h"
 #include "multipart_form.h"
 #include "request_context.h"
@@ -8,6 +9,7 @@
 #include "router.h"
 #include "standin_server.h"
 #include "warmup_routes.h"
+#include "write_limits.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -20,19 +22,8 @@ namespace standin {
 
 namespace {
 
-struct GroupStore
-{
-    QList<QJsonObject> groups;
-    qint64 nextId = 1;
-
-    qsizetype indexOf(qint64 id) const
-    {
-        for (qsizetype i = 0; i < groups.size(); ++i)
-            if (groups.at(i).value(u"id").toInteger() == id)
-                return i;
-        return -1;
-    }
-};
+const QString kKind = QStringLiteral("product_group");
+const QString kNotSaved = QStringLiteral("บันทึกกลุ่มสินค้าไม่สำเร็จ");
 
 const QString kNotFound = QStringLiteral("ไม่พบกลุ่มสินค้า");
 
@@ -64,10 +55,10 @@ QJsonObject answered(QSqlDatabase db, QJsonObject group, bool withAttributes)
     return group;
 }
 
-QHttpServerResponse listOf(StandinServer &server, const GroupStore &store, bool withAttributes)
+QHttpServerResponse listOf(StandinServer &server, const JsonRecords &store, bool withAttributes)
 {
     QJsonArray out;
-    for (const QJsonObject &group : store.groups)
+    for (const QJsonObject &group : store.all())
         out.append(answered(server.database(), group, withAttributes));
     return JsonReply::success(out);
 }
@@ -176,7 +167,51 @@ QJsonObject demoGeneratedGroup()
 
 bool moneyOk(const QJsonValue &value)
 {
-    return value.isDouble() && std::isfinite(value.toDouble()) && value.toDouble() >= 0;
+    return value.isDouble() && isWritableAmount(value.toDouble());
+}
+
+// The cost a variant added later takes: the one most of the group's variants carry.
+double groupCost(QSqlDatabase db, qint64 groupId)
+{
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT cost FROM products WHERE product_group_id = ? GROUP BY cost"
+                           " ORDER BY COUNT(*) DESC, MIN(id) LIMIT 1"),
+            { groupId })
+        || !query.next())
+        return 0.0;
+    return query.value(0).toDouble();
+}
+
+// The variants, the changed group and nothing else, or none of it: a failure half-way leaves no
+// partial variants for a retry to duplicate.
+struct VariantWrite
+{
+    QString name;
+    double price = 0;
+    double cost = 0;
+};
+
+std::optional<QList<qint64>> writeVariants(
+    const JsonRecords &store, const QJsonObject &group, const QList<VariantWrite> &variants)
+{
+    QSqlDatabase db = store.database();
+    if (!db.transaction())
+        return std::nullopt;
+    QList<qint64> created;
+    for (const VariantWrite &variant : variants) {
+        const std::optional<qint64> id = insertVariant(db, group, variant.name, variant.price, variant.cost);
+        if (!id) {
+            db.rollback();
+            return std::nullopt;
+        }
+        created.append(*id);
+    }
+    if (!store.put(group) || !db.commit()) {
+        db.rollback();
+        return std::nullopt;
+    }
+    return created;
 }
 
 } // namespace
@@ -198,40 +233,47 @@ bool ProductGroupRoutes::seedDemo(QSqlDatabase &db, const QString &now, QString 
     return true;
 }
 
+bool ProductGroupRoutes::ensureSeeded(const QString &connectionName, bool demoProduction, QString *error)
+{
+    const QString now = ResourceSql::nowText();
+    QJsonArray seeds = WarmupRoutes::productGroups();
+    if (demoProduction)
+        seeds.append(demoGeneratedGroup());
+    QList<QJsonObject> groups;
+    for (const QJsonValue &seed : seeds) {
+        QJsonObject group = seed.toObject();
+        group.insert(QStringLiteral("user_id"), 1);
+        group.insert(QStringLiteral("created_at"), now);
+        group.insert(QStringLiteral("updated_at"), now);
+        groups.append(group);
+    }
+    return JsonRecords(connectionName, kKind).seedOnce(groups, error);
+}
+
+bool ProductGroupRoutes::isGenerated(const QString &connectionName, qint64 id)
+{
+    const std::optional<QJsonObject> group = JsonRecords(connectionName, kKind).find(id);
+    return group && group->value(u"is_variants_generated").toBool();
+}
+
 ProductGroupRoutes::GroupNames ProductGroupRoutes::install(
     StandinServer &server, std::shared_ptr<AttributeStore> attributes)
 {
-    auto store = std::make_shared<GroupStore>();
-    std::weak_ptr<GroupStore> weakStore = store;
-    attributes->valueInUse = [weakStore](qint64 valueId) {
-        const std::shared_ptr<GroupStore> groups = weakStore.lock();
-        if (!groups)
-            return false;
-        for (const QJsonObject &group : groups->groups)
+    const JsonRecords store(server.connectionName(), kKind);
+    attributes->valueInUse = [store](qint64 valueId) {
+        for (const QJsonObject &group : store.all())
             for (const QJsonValue &attribute : group.value(u"attributes").toArray())
                 for (const QJsonValue &value : attribute.toObject().value(u"values").toArray())
                     if (value.toObject().value(u"id").toInteger() == valueId)
                         return true;
         return false;
     };
-    const QString now = ResourceSql::nowText();
-    QJsonArray seeds = WarmupRoutes::productGroups();
-    if (server.options().demoProduction)
-        seeds.append(demoGeneratedGroup());
-    for (const QJsonValue &seed : seeds) {
-        QJsonObject group = seed.toObject();
-        group.insert(QStringLiteral("user_id"), 1);
-        group.insert(QStringLiteral("created_at"), now);
-        group.insert(QStringLiteral("updated_at"), now);
-        store->nextId = std::max(store->nextId, group.value(u"id").toInteger() + 1);
-        store->groups.append(group);
-    }
 
     Router &router = server.router();
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/product-groups"),
-        [&server, store](const RequestContext &) { return listOf(server, *store, false); });
+        [&server, store](const RequestContext &) { return listOf(server, store, false); });
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/product-groups/with-attributes"),
-        [&server, store](const RequestContext &) { return listOf(server, *store, true); });
+        [&server, store](const RequestContext &) { return listOf(server, store, true); });
 
     router.addRoute(HttpMethod::Post, QStringLiteral("/api/product-groups"),
         [&server, store](const RequestContext &context) -> QHttpServerResponse {
@@ -240,20 +282,29 @@ ProductGroupRoutes::GroupNames ProductGroupRoutes::install(
             if (name.isEmpty())
                 return JsonReply::validationFailed(
                     { { QStringLiteral("name"), { QStringLiteral("กรุณากรอกชื่อกลุ่มสินค้า") } } });
+            if (body.contains(u"base_price") && !moneyOk(body.value(u"base_price")))
+                return JsonReply::validationFailed(
+                    { { QStringLiteral("base_price"), { QStringLiteral("กรุณากรอกราคาที่ถูกต้อง") } } });
             const qint64 categoryId = body.value(u"category_id").toInteger();
             const QString stamp = ResourceSql::nowText();
             const std::optional<QString> category = categoryName(server.database(), categoryId);
-            QJsonObject group { { QStringLiteral("id"), store->nextId++ }, { QStringLiteral("name"), name },
+            if (!category)
+                return JsonReply::validationFailed(
+                    { { QStringLiteral("category_id"), { QStringLiteral("กรุณาเลือกหมวดหมู่") } } });
+            const std::optional<qint64> id = store.takeId();
+            if (!id)
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
+            QJsonObject group { { QStringLiteral("id"), *id }, { QStringLiteral("name"), name },
                 { QStringLiteral("description"),
                     body.value(u"description").isString() ? body.value(u"description") : QJsonValue() },
                 { QStringLiteral("base_price"), body.value(u"base_price").toDouble() },
-                { QStringLiteral("category_id"), categoryId },
-                { QStringLiteral("category_name"), category ? QJsonValue(*category) : QJsonValue() },
+                { QStringLiteral("category_id"), categoryId }, { QStringLiteral("category_name"), *category },
                 { QStringLiteral("is_variants_generated"), false }, { QStringLiteral("is_active"), true },
                 { QStringLiteral("user_id"), context.user() ? context.user()->id : 0 },
                 { QStringLiteral("created_at"), stamp }, { QStringLiteral("updated_at"), stamp },
                 { QStringLiteral("attributes"), QJsonArray() } };
-            store->groups.append(group);
+            if (!store.put(group))
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
             return JsonReply::success(answered(server.database(), group, false), HttpStatus::Created);
         });
 
@@ -261,13 +312,14 @@ ProductGroupRoutes::GroupNames ProductGroupRoutes::install(
         { std::pair { QStringLiteral("activate"), true }, std::pair { QStringLiteral("disable"), false } }) {
         router.addRoute(HttpMethod::Post, QStringLiteral("/api/product-groups/:id/") + action,
             [&server, store, active](const RequestContext &context) -> QHttpServerResponse {
-                const qsizetype at = store->indexOf(context.param(QStringLiteral("id")).toLongLong());
-                if (at < 0)
+                std::optional<QJsonObject> group = store.find(context.param(QStringLiteral("id")).toLongLong());
+                if (!group)
                     return JsonReply::notFound(kNotFound);
-                QJsonObject &group = store->groups[at];
-                group.insert(QStringLiteral("is_active"), active);
-                group.insert(QStringLiteral("updated_at"), ResourceSql::nowText());
-                return JsonReply::success(answered(server.database(), group, false));
+                group->insert(QStringLiteral("is_active"), active);
+                group->insert(QStringLiteral("updated_at"), ResourceSql::nowText());
+                if (!store.put(*group))
+                    return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
+                return JsonReply::success(answered(server.database(), *group, false));
             });
     }
 
@@ -275,33 +327,39 @@ ProductGroupRoutes::GroupNames ProductGroupRoutes::install(
     router.addRoute(HttpMethod::Delete, QStringLiteral("/api/product-groups/:id"),
         [&server, store](const RequestContext &context) -> QHttpServerResponse {
             const qint64 id = context.param(QStringLiteral("id")).toLongLong();
-            const qsizetype at = store->indexOf(id);
-            if (at < 0)
+            if (!store.find(id))
                 return JsonReply::notFound(kNotFound);
-            QSqlQuery query(server.database());
-            if (!ResourceSql::run(query, QStringLiteral("DELETE FROM products WHERE product_group_id = ?"), { id }))
+            QSqlDatabase db = server.database();
+            db.transaction();
+            QSqlQuery query(db);
+            if (!ResourceSql::run(query, QStringLiteral("DELETE FROM products WHERE product_group_id = ?"), { id })) {
+                db.rollback();
                 return JsonReply::failure(
                     HttpStatus::Conflict, QStringLiteral("ไม่สามารถลบกลุ่มสินค้าได้ เนื่องจากสินค้าย่อยถูกใช้งานอยู่"));
-            store->groups.removeAt(at);
+            }
+            if (!store.remove(id) || !db.commit()) {
+                db.rollback();
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
+            }
             return JsonReply::done(QStringLiteral("ลบกลุ่มสินค้าสำเร็จ"));
         });
 
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/product-groups/:id"),
         [&server, store](const RequestContext &context) -> QHttpServerResponse {
-            const qsizetype at = store->indexOf(context.param(QStringLiteral("id")).toLongLong());
-            if (at < 0)
+            const std::optional<QJsonObject> group = store.find(context.param(QStringLiteral("id")).toLongLong());
+            if (!group)
                 return JsonReply::notFound(kNotFound);
-            return JsonReply::success(answered(server.database(), store->groups.at(at), true));
+            return JsonReply::success(answered(server.database(), *group, true));
         });
 
     // Only the keys sent change; a new name renames the variants that carry the old one.
     router.addRoute(HttpMethod::Put, QStringLiteral("/api/product-groups/:id"),
         [&server, store](const RequestContext &context) -> QHttpServerResponse {
-            const qsizetype at = store->indexOf(context.param(QStringLiteral("id")).toLongLong());
-            if (at < 0)
+            const std::optional<QJsonObject> stored = store.find(context.param(QStringLiteral("id")).toLongLong());
+            if (!stored)
                 return JsonReply::notFound(kNotFound);
             const QJsonObject body = context.jsonBody().value_or(QJsonObject());
-            QJsonObject group = store->groups.at(at);
+            QJsonObject group = *stored;
             const QString oldName = group.value(u"name").toString();
             if (body.contains(u"name")) {
                 const QString name = body.value(u"name").toString().trimmed();
@@ -329,22 +387,26 @@ ProductGroupRoutes::GroupNames ProductGroupRoutes::install(
                 group.insert(QStringLiteral("category_name"), *category);
             }
             const QString newName = group.value(u"name").toString();
-            if (newName != oldName) {
-                QSqlQuery query(server.database());
-                ResourceSql::run(query,
+            group.insert(QStringLiteral("updated_at"), ResourceSql::nowText());
+            QSqlDatabase db = server.database();
+            db.transaction();
+            QSqlQuery query(db);
+            const bool renamed = newName == oldName
+                || ResourceSql::run(query,
                     QStringLiteral("UPDATE products SET name = ? || substr(name, ?) WHERE product_group_id = ?"
                                    " AND substr(name, 1, ?) = ?"),
                     { newName, oldName.size() + 1, group.value(u"id").toInteger(), oldName.size(), oldName });
+            if (!renamed || !store.put(group) || !db.commit()) {
+                db.rollback();
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
             }
-            group.insert(QStringLiteral("updated_at"), ResourceSql::nowText());
-            store->groups[at] = group;
             return JsonReply::success(answered(server.database(), group, true));
         });
 
     router.addRoute(HttpMethod::Post, QStringLiteral("/api/product-groups/:id/upload-image"),
         [&server, store](const RequestContext &context) -> QHttpServerResponse {
-            const qsizetype at = store->indexOf(context.param(QStringLiteral("id")).toLongLong());
-            if (at < 0)
+            std::optional<QJsonObject> group = store.find(context.param(QStringLiteral("id")).toLongLong());
+            if (!group)
                 return JsonReply::notFound(kNotFound);
             QByteArray fileName;
             for (const FormPart &part : parseMultipart(context))
@@ -357,19 +419,21 @@ ProductGroupRoutes::GroupNames ProductGroupRoutes::install(
             static const QRegularExpression extension(QStringLiteral("\\.([A-Za-z0-9]{1,5})$"));
             const QRegularExpressionMatch match = extension.match(QString::fromUtf8(fileName));
             const QString imageUrl = QStringLiteral("/uploads/product-groups/group-%1.%2")
-                                         .arg(store->groups.at(at).value(u"id").toInteger())
+                                         .arg(group->value(u"id").toInteger())
                                          .arg(match.hasMatch() ? match.captured(1).toLower() : QStringLiteral("jpg"));
-            store->groups[at].insert(QStringLiteral("image_url"), imageUrl);
-            store->groups[at].insert(QStringLiteral("updated_at"), ResourceSql::nowText());
+            group->insert(QStringLiteral("image_url"), imageUrl);
+            group->insert(QStringLiteral("updated_at"), ResourceSql::nowText());
+            if (!store.put(*group))
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
             return JsonReply::success(QJsonObject { { QStringLiteral("image_url"), imageUrl } });
         });
 
     router.addRoute(HttpMethod::Post, QStringLiteral("/api/product-groups/:id/preview-variants"),
         [&server, store, attributes](const RequestContext &context) -> QHttpServerResponse {
-            const qsizetype at = store->indexOf(context.param(QStringLiteral("id")).toLongLong());
-            if (at < 0)
+            const std::optional<QJsonObject> stored = store.find(context.param(QStringLiteral("id")).toLongLong());
+            if (!stored)
                 return JsonReply::notFound(kNotFound);
-            const QJsonObject &group = store->groups.at(at);
+            const QJsonObject &group = *stored;
             const std::optional<QList<Combination>> found = combinations(*attributes, group.value(u"name").toString(),
                 context.jsonBody().value_or(QJsonObject()).value(u"attributes").toArray());
             if (!found)
@@ -386,10 +450,10 @@ ProductGroupRoutes::GroupNames ProductGroupRoutes::install(
 
     router.addRoute(HttpMethod::Post, QStringLiteral("/api/product-groups/:id/generate-variants"),
         [&server, store, attributes](const RequestContext &context) -> QHttpServerResponse {
-            const qsizetype at = store->indexOf(context.param(QStringLiteral("id")).toLongLong());
-            if (at < 0)
+            const std::optional<QJsonObject> stored = store.find(context.param(QStringLiteral("id")).toLongLong());
+            if (!stored)
                 return JsonReply::notFound(kNotFound);
-            QJsonObject group = store->groups.at(at);
+            QJsonObject group = *stored;
             if (group.value(u"is_variants_generated").toBool())
                 return JsonReply::failure(HttpStatus::Conflict, QStringLiteral("กลุ่มสินค้านี้สร้างสินค้า Variant แล้ว"));
             const QJsonObject body = context.jsonBody().value_or(QJsonObject());
@@ -404,30 +468,29 @@ ProductGroupRoutes::GroupNames ProductGroupRoutes::install(
                     return JsonReply::failure(
                         HttpStatus::UnprocessableEntity, QStringLiteral("ข้อมูลสินค้า Variant ไม่ถูกต้อง"));
             }
-            QList<qint64> created;
+            QList<VariantWrite> writes;
             for (const QJsonValue &variant : variants) {
                 const QJsonObject v = variant.toObject();
-                const std::optional<qint64> id = insertVariant(server.database(), group,
-                    v.value(u"name").toString().trimmed(), v.value(u"price").toDouble(), v.value(u"cost").toDouble());
-                if (!id)
-                    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("สร้างสินค้าไม่สำเร็จ"));
-                created.append(*id);
+                writes.append(VariantWrite {
+                    v.value(u"name").toString().trimmed(), v.value(u"price").toDouble(), v.value(u"cost").toDouble() });
             }
             group.insert(QStringLiteral("is_variants_generated"), true);
             group.insert(QStringLiteral("attributes"), groupAttributes(*attributes, chosen));
             group.insert(QStringLiteral("updated_at"), ResourceSql::nowText());
-            store->groups[at] = group;
-            return JsonReply::success(generated(group.value(u"id").toInteger(), created), HttpStatus::Created);
+            const std::optional<QList<qint64>> created = writeVariants(store, group, writes);
+            if (!created)
+                return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("สร้างสินค้าไม่สำเร็จ"));
+            return JsonReply::success(generated(group.value(u"id").toInteger(), *created), HttpStatus::Created);
         });
 
     // A further value of one of a generated group's attributes: one variant per combination with
     // the values the group's other attributes already use.
     router.addRoute(HttpMethod::Post, QStringLiteral("/api/product-groups/:id/add-variant-value"),
         [&server, store, attributes](const RequestContext &context) -> QHttpServerResponse {
-            const qsizetype at = store->indexOf(context.param(QStringLiteral("id")).toLongLong());
-            if (at < 0)
+            const std::optional<QJsonObject> stored = store.find(context.param(QStringLiteral("id")).toLongLong());
+            if (!stored)
                 return JsonReply::notFound(kNotFound);
-            QJsonObject group = store->groups.at(at);
+            QJsonObject group = *stored;
             if (!group.value(u"is_variants_generated").toBool())
                 return JsonReply::failure(HttpStatus::UnprocessableEntity, QStringLiteral("กรุณาสร้างสินค้า Variant ก่อน"));
             const QJsonObject body = context.jsonBody().value_or(QJsonObject());
@@ -458,14 +521,10 @@ ProductGroupRoutes::GroupNames ProductGroupRoutes::install(
                 = combinations(*attributes, group.value(u"name").toString(), chosen);
             if (target < 0 || !value || !found)
                 return JsonReply::failure(HttpStatus::UnprocessableEntity, QStringLiteral("ตัวเลือกคุณสมบัติไม่ถูกต้อง"));
-            QList<qint64> created;
-            for (const Combination &combination : *found) {
-                const std::optional<qint64> id = insertVariant(
-                    server.database(), group, combination.name, group.value(u"base_price").toDouble(), 0.0);
-                if (!id)
-                    return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("สร้างสินค้าไม่สำเร็จ"));
-                created.append(*id);
-            }
+            const double cost = groupCost(server.database(), group.value(u"id").toInteger());
+            QList<VariantWrite> writes;
+            for (const Combination &combination : *found)
+                writes.append(VariantWrite { combination.name, group.value(u"base_price").toDouble(), cost });
             QJsonObject attribute = groupAttrs.at(target).toObject();
             QJsonArray values = attribute.value(u"values").toArray();
             values.append(
@@ -475,15 +534,16 @@ ProductGroupRoutes::GroupNames ProductGroupRoutes::install(
             groupAttrs.replace(target, attribute);
             group.insert(QStringLiteral("attributes"), groupAttrs);
             group.insert(QStringLiteral("updated_at"), ResourceSql::nowText());
-            store->groups[at] = group;
-            return JsonReply::success(generated(group.value(u"id").toInteger(), created), HttpStatus::Created);
+            const std::optional<QList<qint64>> created = writeVariants(store, group, writes);
+            if (!created)
+                return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("สร้างสินค้าไม่สำเร็จ"));
+            return JsonReply::success(generated(group.value(u"id").toInteger(), *created), HttpStatus::Created);
         });
-    return [weakStore](qint64 id) -> std::optional<QString> {
-        const std::shared_ptr<GroupStore> groups = weakStore.lock();
-        const qsizetype at = groups ? groups->indexOf(id) : -1;
-        if (at < 0)
+    return [store](qint64 id) -> std::optional<QString> {
+        const std::optional<QJsonObject> group = store.find(id);
+        if (!group)
             return std::nullopt;
-        return groups->groups.at(at).value(u"name").toString();
+        return group->value(u"name").toString();
     };
 }
 

@@ -5,6 +5,7 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "shop_day.h"
 #include "standin_server.h"
 #include "warmup_routes.h"
 #include "worker_routes.h"
@@ -239,7 +240,7 @@ bool ProjectRoutes::ensureSchema(QSqlDatabase &db, QString *error)
 bool ProjectRoutes::seed(QSqlDatabase &db, QString *error)
 {
     const QString now = ResourceSql::nowText();
-    const QDate today = QDate::currentDate();
+    const QDate today = ShopDay::today();
     QSqlQuery query(db);
     const bool ok = ResourceSql::run(query,
                         QStringLiteral("INSERT INTO projects (id, name, description, start_date, end_date,"

@@ -1,36 +1,35 @@
 #include "promotion_routes.h"
 
+#include "json_records.h"
 #include "json_reply.h"
 #include "request_context.h"
+#include "resource_sql.h"
 #include "router.h"
+#include "shop_day.h"
 #include "standin_server.h"
 #include "warmup_routes.h"
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QMap>
-#include <memory>
 
 namespace standin {
 
 namespace {
 
-struct PromotionStore
-{
-    QMap<qint64, QJsonObject> records; // by id, listed in id order
-    qint64 nextId = 1;
-};
+const QString kKind = QStringLiteral("promotion");
+const QString kNotSaved = QStringLiteral("บันทึกโปรโมชั่นไม่สำเร็จ");
 
 QString nowText()
 {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    return ResourceSql::nowText();
 }
 
 QString statusOf(const QJsonObject &record)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QDateTime start = QDateTime::fromString(record.value(u"start_date").toString(), Qt::ISODateWithMs);
-    const QDateTime end = QDateTime::fromString(record.value(u"end_date").toString(), Qt::ISODateWithMs);
+    // The program sends the shop's wall-clock dates without a zone: they are read in the shop's zone.
+    const QDateTime now = ShopDay::now();
+    const QDateTime start = ShopDay::timeOf(record.value(u"start_date").toString());
+    const QDateTime end = ShopDay::timeOf(record.value(u"end_date").toString());
     if (start.isValid() && now < start)
         return QStringLiteral("upcoming");
     if (end.isValid() && now > end)
@@ -45,11 +44,11 @@ QJsonObject promotion(qint64 id, const QString &name, int type, const QJsonObjec
         { QStringLiteral("second_filter_json_text"),
             QJsonObject { { QStringLiteral("time"), QStringLiteral("anytime") } } },
         { QStringLiteral("sell_product_id"), QJsonValue::Null },
-        { QStringLiteral("start_date"), QStringLiteral("2024-01-01T00:00:00.000Z") },
-        { QStringLiteral("end_date"), QStringLiteral("2099-12-31T23:59:59.000Z") }, { QStringLiteral("created_by"), 1 },
+        { QStringLiteral("start_date"), QStringLiteral("2024-01-01T00:00:00.000") },
+        { QStringLiteral("end_date"), QStringLiteral("2099-12-31T23:59:59.000") }, { QStringLiteral("created_by"), 1 },
         { QStringLiteral("created_by_username"), QStringLiteral("admin") }, { QStringLiteral("is_enable"), enabled },
-        { QStringLiteral("created_at"), QStringLiteral("2024-01-01T00:00:00.000Z") },
-        { QStringLiteral("updated_at"), QStringLiteral("2024-01-01T00:00:00.000Z") },
+        { QStringLiteral("created_at"), QStringLiteral("2024-01-01T00:00:00.000") },
+        { QStringLiteral("updated_at"), QStringLiteral("2024-01-01T00:00:00.000") },
         { QStringLiteral("deleted_at"), QJsonValue::Null } };
     record.insert(QStringLiteral("status"), statusOf(record));
     return record;
@@ -68,7 +67,7 @@ QJsonObject conditions(const QJsonObject &row)
 // Ended on the last day of 2024.
 QJsonObject ended(QJsonObject record)
 {
-    record.insert(QStringLiteral("end_date"), QStringLiteral("2024-12-31T23:59:59.000Z"));
+    record.insert(QStringLiteral("end_date"), QStringLiteral("2024-12-31T23:59:59.000"));
     record.insert(QStringLiteral("status"), statusOf(record));
     return record;
 }
@@ -95,7 +94,7 @@ QString invalidBody(const QJsonObject &body)
     if (!type.isDouble() || type.toDouble() < 1 || type.toDouble() > 8 || type.toDouble() != type.toInteger())
         return QStringLiteral("ประเภทโปรโมชั่นไม่ถูกต้อง");
     for (const auto key : { u"start_date", u"end_date" }) {
-        if (!QDateTime::fromString(body.value(key).toString(), Qt::ISODateWithMs).isValid())
+        if (!ShopDay::timeOf(body.value(key).toString()).isValid())
             return QStringLiteral("วันที่ไม่ถูกต้อง");
     }
     if (!body.value(u"json_promo_text").isObject())
@@ -111,7 +110,10 @@ QJsonObject written(QJsonObject record, const QJsonObject &body)
 {
     for (const auto key : { u"promotion_name", u"promotion_type", u"start_date", u"end_date", u"json_promo_text",
              u"second_filter_json_text", u"sell_product_id" }) {
-        record.insert(key, body.contains(key) ? body.value(key) : QJsonValue(QJsonValue::Null));
+        if (body.contains(key))
+            record.insert(key, body.value(key));
+        else if (!record.contains(key))
+            record.insert(key, QJsonValue::Null);
     }
     record.insert(QStringLiteral("updated_at"), nowText());
     record.insert(QStringLiteral("status"), statusOf(record));
@@ -167,22 +169,27 @@ QJsonArray PromotionRoutes::seed()
     return seeded;
 }
 
+bool PromotionRoutes::ensureSeeded(const QString &connectionName, QString *error)
+{
+    QList<QJsonObject> records;
+    for (const QJsonValue &record : seed())
+        records.append(record.toObject());
+    return JsonRecords(connectionName, kKind).seedOnce(records, error);
+}
+
 void PromotionRoutes::install(StandinServer &server)
 {
-    auto store = std::make_shared<PromotionStore>();
-    for (const QJsonValue &record : seed()) {
-        const qint64 id = record.toObject().value(u"id").toInteger();
-        store->records.insert(id, record.toObject());
-        store->nextId = std::max(store->nextId, id + 1);
-    }
+    const JsonRecords store(server.connectionName(), kKind);
     Router &router = server.router();
     router.addRoute(HttpMethod::Get, QStringLiteral("/api/promotions"),
         [store](const RequestContext &context) -> QHttpServerResponse {
             const QString term = context.queryValue(QStringLiteral("search"));
             QJsonArray found;
-            for (const QJsonObject &record : std::as_const(store->records)) {
-                if (term.isEmpty() || record.value(u"promotion_name").toString().contains(term, Qt::CaseInsensitive))
+            for (QJsonObject record : store.all()) {
+                if (term.isEmpty() || record.value(u"promotion_name").toString().contains(term, Qt::CaseInsensitive)) {
+                    record.insert(QStringLiteral("status"), statusOf(record));
                     found.append(record);
+                }
             }
             return WarmupRoutes::page(context, found, QStringLiteral("data"));
         });
@@ -191,14 +198,17 @@ void PromotionRoutes::install(StandinServer &server)
             const QJsonObject body = context.jsonBody().value_or(QJsonObject());
             if (const QString invalid = invalidBody(body); !invalid.isEmpty())
                 return JsonReply::badRequest(invalid);
-            const qint64 id = store->nextId++;
-            QJsonObject record { { QStringLiteral("id"), id }, { QStringLiteral("is_enable"), true },
+            const std::optional<qint64> id = store.takeId();
+            if (!id)
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
+            QJsonObject record { { QStringLiteral("id"), *id }, { QStringLiteral("is_enable"), true },
                 { QStringLiteral("created_at"), nowText() }, { QStringLiteral("deleted_at"), QJsonValue::Null },
                 { QStringLiteral("created_by"), context.user() ? QJsonValue(context.user()->id) : QJsonValue() },
                 { QStringLiteral("created_by_username"),
                     context.user() ? QJsonValue(context.user()->username) : QJsonValue() } };
             record = written(record, body);
-            store->records.insert(id, record);
+            if (!store.put(record))
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
             return JsonReply::object(
                 QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), record },
                     { QStringLiteral("message"), QStringLiteral("สร้างโปรโมชั่นสำเร็จ") } });
@@ -206,32 +216,35 @@ void PromotionRoutes::install(StandinServer &server)
     router.addRoute(HttpMethod::Put, QStringLiteral("/api/promotions/:id"),
         [store](const RequestContext &context) -> QHttpServerResponse {
             const std::optional<qint64> id = context.intParam(QStringLiteral("id"));
-            if (!id || !store->records.contains(*id))
+            const std::optional<QJsonObject> stored = id ? store.find(*id) : std::nullopt;
+            if (!stored)
                 return JsonReply::notFound(QStringLiteral("ไม่พบโปรโมชั่น"));
             const QJsonObject body = context.jsonBody().value_or(QJsonObject());
             if (const QString invalid = invalidBody(body); !invalid.isEmpty())
                 return JsonReply::badRequest(invalid);
-            const QJsonObject record = written(store->records.value(*id), body);
-            store->records.insert(*id, record);
+            const QJsonObject record = written(*stored, body);
+            if (!store.put(record))
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
             return JsonReply::success(record);
         });
     router.addRoute(HttpMethod::Patch, QStringLiteral("/api/promotions/:id/toggle-status"),
         [store](const RequestContext &context) -> QHttpServerResponse {
             const std::optional<qint64> id = context.intParam(QStringLiteral("id"));
-            if (!id || !store->records.contains(*id))
+            std::optional<QJsonObject> record = id ? store.find(*id) : std::nullopt;
+            if (!record)
                 return JsonReply::notFound(QStringLiteral("ไม่พบโปรโมชั่น"));
-            QJsonObject record = store->records.value(*id);
-            const bool enabled = !record.value(u"is_enable").toBool();
-            record.insert(QStringLiteral("is_enable"), enabled);
-            record.insert(QStringLiteral("updated_at"), nowText());
-            store->records.insert(*id, record);
+            const bool enabled = !record->value(u"is_enable").toBool();
+            record->insert(QStringLiteral("is_enable"), enabled);
+            record->insert(QStringLiteral("updated_at"), nowText());
+            if (!store.put(*record))
+                return JsonReply::failure(HttpStatus::InternalServerError, kNotSaved);
             return JsonReply::success(
                 QJsonObject { { QStringLiteral("id"), *id }, { QStringLiteral("is_enable"), enabled } });
         });
     router.addRoute(HttpMethod::Delete, QStringLiteral("/api/promotions/:id"),
         [store](const RequestContext &context) -> QHttpServerResponse {
             const std::optional<qint64> id = context.intParam(QStringLiteral("id"));
-            if (!id || !store->records.remove(*id))
+            if (!id || !store.remove(*id))
                 return JsonReply::notFound(QStringLiteral("ไม่พบโปรโมชั่น"));
             return JsonReply::done(QStringLiteral("ลบโปรโมชั่นสำเร็จ"));
         });

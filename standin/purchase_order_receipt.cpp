@@ -74,7 +74,7 @@ bool locationExists(QSqlDatabase &db, qint64 id)
 // The stored instant of a receipt date: noon of that day in the shop's time.
 QString receivedInstant(const QDate &day)
 {
-    return QDateTime(day, QTime(12, 0), ShopDay::zone()).toUTC().toString(Qt::ISODateWithMs);
+    return ShopDay::text(QDateTime(day, QTime(12, 0), ShopDay::zone()));
 }
 
 QJsonArray serialArray(const QVariant &stored)

@@ -456,7 +456,7 @@ bool makeGoodsReceipt(QSqlDatabase &db, qint64 orderId, const RequestContext &ct
             QStringLiteral("INSERT INTO goods_documents (document_number, document_year, document_type, reference_type,"
                            " reference_id, reference_number, created_datetime, created_by, status, created_at,"
                            " updated_at) VALUES (?, ?, 2, 'purchase_order', ?, ?, ?, ?, 1, ?, ?)"),
-            { QStringLiteral("GR-%1").arg(last + 1, 4, 10, QLatin1Char('0')), QDate::currentDate().year(), orderId,
+            { QStringLiteral("GR-%1").arg(last + 1, 4, 10, QLatin1Char('0')), ShopDay::today().year(), orderId,
                 orderNumber, now, ctx.user() ? ctx.user()->id : 0, now, now }))
         return false;
     const qint64 document = query.lastInsertId().toLongLong();

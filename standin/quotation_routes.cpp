@@ -143,8 +143,8 @@ QHttpServerResponse createQuotation(QSqlDatabase &db, const RequestContext &ctx)
         return databaseFailure();
     ResourceSql::run(query, QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM quotations"), {});
     const qint64 next = query.next() ? query.value(0).toLongLong() : 1;
-    const QString number = QStringLiteral("QT") + QDateTime::currentDateTime().toString(u"yyyyMMdd")
-        + QStringLiteral("-") + QString::number(next).rightJustified(4, u'0');
+    const QString number = QStringLiteral("QT") + ShopDay::today().toString(u"yyyyMMdd") + QStringLiteral("-")
+        + QString::number(next).rightJustified(4, u'0');
     QJsonObject record {
         { QStringLiteral("id"), next },
         { QStringLiteral("quotation_number"), number },

@@ -1,4 +1,5 @@
 #include "requisition_routes.h"
+#include "shop_day.h"
 
 #include "json_reply.h"
 #include "project_routes.h"
@@ -502,9 +503,9 @@ bool RequisitionRoutes::ensureSchema(QSqlDatabase &db, QString *error)
 bool RequisitionRoutes::seed(QSqlDatabase &db, QString *error)
 {
     const QString now = ResourceSql::nowText();
-    const QDateTime today = QDateTime(QDate::currentDate(), QTime(9, 30));
-    const QString draftTime = today.toString(Qt::ISODateWithMs);
-    const QString approvedTime = today.addDays(-2).toString(Qt::ISODateWithMs);
+    const QDateTime today = QDateTime(ShopDay::today(), QTime(9, 30), ShopDay::zone());
+    const QString draftTime = ShopDay::text(today);
+    const QString approvedTime = ShopDay::text(today.addDays(-2));
     QSqlQuery query(db);
     const bool ok
         = ResourceSql::run(query,

@@ -25,6 +25,7 @@ enum class ColumnFlag {
     Required = 0x1, // must be present and not null (texts: not blank) when a record is created
     ReadOnly = 0x2, // never taken from a request body
     Unique = 0x4, // a value another row already has is refused as a validation failure
+    Signed = 0x8, // a real that may be below zero (a stock quantity); others are refused below zero
 };
 Q_DECLARE_FLAGS(ColumnFlags, ColumnFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ColumnFlags)

@@ -4,6 +4,7 @@
 
 #include "json_reply.h"
 #include "page_request.h"
+#include "schema_references.h"
 
 #include <QJsonArray>
 #include <QSqlError>
@@ -28,6 +29,23 @@ QHttpServerResponse sqlFailure(const QSqlError &error)
 QString notFoundText(const ResourceDef &def, qint64 id)
 {
     return QStringLiteral("ไม่พบ") + def.title + QStringLiteral(" ID ") + QString::number(id);
+}
+
+// The Thai name of the rows of a table that can block a delete; the table's own name otherwise.
+QString relatedLabel(const QString &table)
+{
+    static const QHash<QString, QString> labels {
+        { QStringLiteral("shifts"), QStringLiteral("กะการขาย") },
+        { QStringLiteral("sales"), QStringLiteral("บิลขาย") },
+        { QStringLiteral("users"), QStringLiteral("ผู้ใช้") },
+        { QStringLiteral("products"), QStringLiteral("สินค้า") },
+        { QStringLiteral("pos_terminals"), QStringLiteral("เครื่อง POS") },
+        { QStringLiteral("location_stock"), QStringLiteral("สต็อกสินค้า") },
+        { QStringLiteral("product_pricelist_prices"), QStringLiteral("ราคาสินค้า") },
+        { QStringLiteral("purchase_orders"), QStringLiteral("ใบสั่งซื้อ") },
+        { QStringLiteral("debts"), QStringLiteral("รายการหนี้") },
+    };
+    return labels.value(table, table);
 }
 
 bool hasColumn(const ResourceDef &def, const QString &name)
@@ -411,17 +429,27 @@ QHttpServerResponse ResourceRegistry::handleDelete(const ResourceDef &def, const
             return JsonReply::notFound(notFoundText(def, *id));
     }
 
+    // The references the resource names, then every other declared foreign key its delete would
+    // break (rows it owns and keys that cascade aside).
+    QList<Reference> blocking = def.blockingReferences;
+    const std::optional<QList<ForeignReference>> declared = SchemaReferences::to(db, def.table);
+    if (!declared)
+        return sqlFailure(db.lastError());
+    const auto covers = [](const QList<Reference> &list, const ForeignReference &key) {
+        return std::any_of(list.cbegin(), list.cend(),
+            [&key](const Reference &r) { return r.table == key.table && r.column == key.column; });
+    };
+    for (const ForeignReference &key : *declared)
+        if (!key.cascades && !covers(blocking, key) && !covers(def.ownedRows, key))
+            blocking.append(Reference { key.table, key.column, relatedLabel(key.table) });
     QStringList related;
     QJsonArray tables;
-    for (const Reference &reference : def.blockingReferences) {
-        QSqlQuery count(db);
-        if (!ResourceSql::run(count,
-                QStringLiteral("SELECT COUNT(*) FROM ") + reference.table + QStringLiteral(" WHERE ") + reference.column
-                    + QStringLiteral(" = ?"),
-                { *id })
-            || !count.next())
-            return sqlFailure(count.lastError());
-        const qint64 n = count.value(0).toLongLong();
+    for (const Reference &reference : std::as_const(blocking)) {
+        const std::optional<qint64> counted
+            = SchemaReferences::count(db, ForeignReference { reference.table, reference.column }, *id);
+        if (!counted)
+            return sqlFailure(db.lastError());
+        const qint64 n = *counted;
         if (n == 0)
             continue;
         const QString label = reference.label.isEmpty() ? reference.table : reference.label;

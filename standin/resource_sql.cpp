@@ -1,5 +1,8 @@
 #include "resource_sql.h"
 
+#include "shop_day.h"
+#include "write_limits.h"
+
 #include <QDateTime>
 #include <QSqlError>
 
@@ -47,8 +50,9 @@ QJsonValue ResourceSql::toJson(ColumnType type, const QVariant &value)
     case ColumnType::Bool:
         return QJsonValue(value.toLongLong() != 0);
     case ColumnType::Text:
-    case ColumnType::DateTime:
         return QJsonValue(value.toString());
+    case ColumnType::DateTime:
+        return QJsonValue(ShopDay::sentOf(value.toString()));
     }
     return QJsonValue::Null;
 }
@@ -79,17 +83,19 @@ std::optional<QVariant> ResourceSql::fromJson(const Column &column, const QJsonV
         }
         *error = column.name + QStringLiteral(" ต้องเป็นจำนวนเต็ม");
         return std::nullopt;
-    case ColumnType::Real:
-        if (value.isDouble() && std::isfinite(value.toDouble()))
-            return QVariant(value.toDouble());
-        if (value.isString()) {
-            bool ok = false;
-            const double number = value.toString().trimmed().toDouble(&ok);
-            if (ok && std::isfinite(number))
-                return QVariant(number);
-        }
-        *error = column.name + QStringLiteral(" ต้องเป็นตัวเลข");
+    case ColumnType::Real: {
+        bool ok = value.isDouble();
+        const double number = ok ? value.toDouble() : value.toString().trimmed().toDouble(&ok);
+        if (ok && isWritableAmount(number, column.flags.testFlag(ColumnFlag::Signed)))
+            return QVariant(number);
+        if (!ok)
+            *error = column.name + QStringLiteral(" ต้องเป็นตัวเลข");
+        else if (column.flags.testFlag(ColumnFlag::Signed))
+            *error = column.name + QStringLiteral(" ต้องไม่เกิน 1,000,000,000");
+        else
+            *error = column.name + QStringLiteral(" ต้องอยู่ระหว่าง 0 ถึง 1,000,000,000");
         return std::nullopt;
+    }
     case ColumnType::Bool:
         if (value.isBool())
             return QVariant(qint64(value.toBool() ? 1 : 0));
@@ -104,9 +110,12 @@ std::optional<QVariant> ResourceSql::fromJson(const Column &column, const QJsonV
         return std::nullopt;
     case ColumnType::DateTime:
         if (value.isString()) {
-            const QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-            if (parsed.isValid())
-                return QVariant(value.toString());
+            // A bare date stays a date; a time is kept as the shop's wall-clock time.
+            const QString text = value.toString().trimmed();
+            if (text.size() == 10 && QDate::fromString(text, Qt::ISODate).isValid())
+                return QVariant(text);
+            if (const QString stored = ShopDay::storedOf(text); !stored.isEmpty())
+                return QVariant(stored);
         }
         *error = column.name + QStringLiteral(" ต้องเป็นวันเวลาแบบ ISO-8601");
         return std::nullopt;
@@ -182,7 +191,7 @@ bool ResourceSql::run(QSqlQuery &query, const QString &sql, const QVariantList &
 
 QString ResourceSql::nowText()
 {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    return ShopDay::text(ShopDay::now());
 }
 
 } // namespace standin

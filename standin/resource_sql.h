@@ -52,7 +52,8 @@ public:
     // Prepares and binds; false (with the error in lastError) when it fails.
     static bool run(QSqlQuery &query, const QString &sql, const QVariantList &values);
 
-    // The current time as stored in created_at/updated_at: ISO-8601 UTC with milliseconds.
+    // The current time as stored in created_at/updated_at: the shop's wall-clock time with
+    // milliseconds and no zone (ShopDay::text).
     static QString nowText();
 };
 

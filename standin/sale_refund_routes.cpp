@@ -8,6 +8,7 @@
 #include "sale_figures.h"
 #include "sale_routes.h"
 #include "shift_routes.h"
+#include "shop_day.h"
 #include "standin_server.h"
 
 #include <QDateTime>
@@ -275,8 +276,8 @@ QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
         return databaseFailure();
     ResourceSql::run(query, QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM sales"), {});
     const qint64 next = query.next() ? query.value(0).toLongLong() : 1;
-    const QString billNumber = QStringLiteral("RF") + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd")
-        + QStringLiteral("-") + QString::number(next).rightJustified(4, u'0');
+    const QString billNumber = QStringLiteral("RF") + ShopDay::today().toString(u"yyyyMMdd") + QStringLiteral("-")
+        + QString::number(next).rightJustified(4, u'0');
     QJsonObject bill { { QStringLiteral("id"), next }, { QStringLiteral("bill_number"), billNumber },
         { QStringLiteral("is_refund"), true }, { QStringLiteral("original_sale_id"), id },
         { QStringLiteral("original_bill_number"), sale->value(u"bill_number") },

@@ -200,13 +200,14 @@ std::variant<QJsonObject, QHttpServerResponse> SaleRoutes::record(QSqlDatabase &
     for (const QJsonValue &entry : body.value(u"discount_list").toArray())
         discount += entry[u"amount"].toDouble();
     const SaleFigures figures = SaleFigures::of(draft.items, discount, total, SaleFigures::ratesOf(db));
-    const QString now = when ? when->toUTC().toString(Qt::ISODateWithMs) : ResourceSql::nowText();
+    const QString now = when ? ShopDay::text(*when) : ResourceSql::nowText();
     if (!db.transaction())
         return databaseFailure();
     ResourceSql::run(query, QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM sales"), {});
     const qint64 next = query.next() ? query.value(0).toLongLong() : 1;
     const QString billNumber = QStringLiteral("INV")
-        + when.value_or(QDateTime::currentDateTimeUtc()).toUTC().toString(u"yyyyMMdd") + QStringLiteral("-")
+        + when.value_or(QDateTime::currentDateTimeUtc()).toTimeZone(ShopDay::zone()).toString(u"yyyyMMdd")
+        + QStringLiteral("-")
         + QString::number(next).rightJustified(4, u'0');
 
     QJsonObject sale = body;
@@ -280,6 +281,7 @@ QHttpServerResponse createSale(QSqlDatabase &db, const RequestContext &ctx)
     return JsonReply::success(std::get<QJsonObject>(recorded), HttpStatus::Created);
 }
 
+// Newest first, as a shop server lists them (the sales list keeps the order it is answered).
 QHttpServerResponse listSales(QSqlDatabase &db, const RequestContext &ctx)
 {
     const PageRequest page = PageRequest::read(ctx, 20);
@@ -302,8 +304,8 @@ QHttpServerResponse listSales(QSqlDatabase &db, const RequestContext &ctx)
     QVariantList values = where.values;
     values << page.perPage << page.offset();
     if (!ResourceSql::run(query,
-            QStringLiteral("SELECT record FROM sales") + condition
-                + QStringLiteral(" ORDER BY id DESC LIMIT ? OFFSET ?"),
+            QStringLiteral("SELECT record FROM sales") + condition + QStringLiteral(" ORDER BY ")
+                + ShopDay::instantSql(QStringLiteral("created_at")) + QStringLiteral(" DESC, id DESC LIMIT ? OFFSET ?"),
             values))
         return databaseFailure();
     QJsonArray list;

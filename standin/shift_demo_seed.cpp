@@ -5,6 +5,7 @@
 #include "route_kit.h"
 #include "sale_routes.h"
 #include "shift_report_routes.h"
+#include "shop_day.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -49,7 +50,7 @@ struct SeedShift
 
 QString seedTime(const QDateTime &time)
 {
-    return time.toUTC().toString(Qt::ISODateWithMs);
+    return ShopDay::text(time);
 }
 
 // The bill recorded through the sale route's own code, by the shift's user at its time.

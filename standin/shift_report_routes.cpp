@@ -119,9 +119,8 @@ std::variant<ShiftRow, QHttpServerResponse> shiftOf(QSqlDatabase &db, const Requ
 
 double hoursOf(const ShiftRow &row)
 {
-    const QDateTime start = QDateTime::fromString(row.startTime, Qt::ISODateWithMs);
-    const QDateTime end = row.endTime.isEmpty() ? QDateTime::currentDateTimeUtc()
-                                                : QDateTime::fromString(row.endTime, Qt::ISODateWithMs);
+    const QDateTime start = ShopDay::timeOf(row.startTime);
+    const QDateTime end = row.endTime.isEmpty() ? ShopDay::now() : ShopDay::timeOf(row.endTime);
     if (!start.isValid() || !end.isValid())
         return 0;
     return std::round(start.secsTo(end) / 36.0) / 100.0; // hours with two decimals
@@ -173,8 +172,8 @@ std::optional<QJsonObject> drawerReport(QSqlDatabase &db, qint64 shiftId)
 {
     QSqlQuery query(db);
     if (!ResourceSql::run(query,
-            QStringLiteral(
-                "SELECT operation, amount, reason, date_time FROM drawer_cash WHERE shift_id = ? ORDER BY id"),
+            QStringLiteral("SELECT d.operation, d.amount, d.reason, d.date_time, u.username FROM drawer_cash d"
+                           " LEFT JOIN users u ON u.id = d.user_id WHERE d.shift_id = ? ORDER BY d.id"),
             { shiftId }))
         return std::nullopt;
     QJsonArray records;
@@ -186,12 +185,33 @@ std::optional<QJsonObject> drawerReport(QSqlDatabase &db, qint64 shiftId)
         (operation == u"in" ? in : out) += amount;
         records.append(QJsonObject { { QStringLiteral("operation"), operation }, { QStringLiteral("amount"), amount },
             { QStringLiteral("reason"), query.value(2).toString() },
-            { QStringLiteral("date_time"), query.value(3).toString() } });
+            { QStringLiteral("date_time"), query.value(3).toString() },
+            { QStringLiteral("username"), ResourceSql::toJson(ColumnType::Text, query.value(4)) } });
     }
     return QJsonObject { { QStringLiteral("records"), records },
         { QStringLiteral("summary"),
             QJsonObject { { QStringLiteral("total_in"), in }, { QStringLiteral("total_out"), out },
                 { QStringLiteral("net_change"), in - out } } } };
+}
+
+// The pieces the shift's bills sold ("total_items") and the refunds taken in the shift
+// ("refund_count", kept as bills of a negative total); none when the database failed.
+std::optional<QJsonObject> itemAndRefundCounts(QSqlDatabase &db, qint64 shiftId)
+{
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT COALESCE(SUM(json_extract(i.value, '$.quantity')), 0) FROM sales s,"
+                           " json_each(s.record, '$.items') i WHERE s.shift_id = ? AND s.total_amount >= 0"),
+            { shiftId })
+        || !query.next())
+        return std::nullopt;
+    const double items = query.value(0).toDouble();
+    if (!ResourceSql::run(
+            query, QStringLiteral("SELECT COUNT(*) FROM sales WHERE shift_id = ? AND total_amount < 0"), { shiftId })
+        || !query.next())
+        return std::nullopt;
+    return QJsonObject { { QStringLiteral("total_items"), items },
+        { QStringLiteral("refund_count"), query.value(0).toLongLong() } };
 }
 
 QHttpServerResponse handleDrawerCash(const QString &connectionName, const RequestContext &context)
@@ -237,6 +257,11 @@ QHttpServerResponse handleReport(const QString &connectionName, const RequestCon
         { QStringLiteral("notes"), shift.notes.isEmpty() ? QJsonValue(QJsonValue::Null) : shift.notes } };
     QJsonObject summary = sales->salesSummary();
     summary.insert(QStringLiteral("total_sales_amount"), sales->totalSales());
+    const std::optional<QJsonObject> counts = itemAndRefundCounts(db, shift.id);
+    if (!counts)
+        return databaseFailure();
+    for (auto it = counts->constBegin(); it != counts->constEnd(); ++it)
+        summary.insert(it.key(), it.value());
     return JsonReply::success(QJsonObject {
         { QStringLiteral("shift"), record },
         { QStringLiteral("summary"), summary },

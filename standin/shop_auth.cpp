@@ -36,11 +36,13 @@ QString newToken()
 
 } // namespace
 
-ShopAuth::ShopAuth(QString connectionName, QString shopName, qint64 tokenLifetimeSecs, Clock clock)
+ShopAuth::ShopAuth(
+    QString connectionName, QString shopName, qint64 tokenLifetimeSecs, Clock clock, LoginThrottleRule throttle)
     : m_connectionName(std::move(connectionName))
     , m_shopName(std::move(shopName))
     , m_lifetimeSecs(tokenLifetimeSecs)
     , m_clock(std::move(clock))
+    , m_throttle(throttle)
 {
 }
 
@@ -173,8 +175,15 @@ QHttpServerResponse ShopAuth::handleLogin(const RequestContext &context)
     const QString shopName = body->value(u"shop_name").toString();
     const QString username = body->value(u"username").toString();
     const QString password = body->value(u"password").toString();
-    if (username.isEmpty() || password.isEmpty() || shopName.compare(m_shopName, Qt::CaseInsensitive) != 0)
+    const QString address = context.request().remoteAddress().toString();
+    const QDateTime at = now();
+    if (const qint64 wait = m_throttle.waitSecs(username, address, at); wait > 0)
+        return JsonReply::failure(
+            HttpStatus::TooManyRequests, QStringLiteral("เข้าสู่ระบบผิดหลายครั้ง กรุณารอ %1 วินาทีแล้วลองใหม่").arg(wait));
+    if (username.isEmpty() || password.isEmpty() || shopName.compare(m_shopName, Qt::CaseInsensitive) != 0) {
+        m_throttle.failed(username, address, at);
         return unauthorized(kLoginRefused);
+    }
 
     QSqlDatabase db = database();
     QSqlQuery query(db);
@@ -183,9 +192,12 @@ QHttpServerResponse ShopAuth::handleLogin(const RequestContext &context)
                        " WHERE username = ? AND is_active = 1 AND deleted_at IS NULL"),
         { username });
     if (!found || !query.next()
-        || !PasswordHash::verify(password, query.value(2).toString(), query.value(1).toString()))
+        || !PasswordHash::verify(password, query.value(2).toString(), query.value(1).toString())) {
+        m_throttle.failed(username, address, at);
         return unauthorized(kLoginRefused);
+    }
     const qint64 userId = query.value(0).toLongLong();
+    m_throttle.succeeded(username, address);
 
     const std::optional<QJsonObject> user = userRecord(db, userId);
     const std::optional<QString> token = user ? openSession(userId) : std::nullopt;

@@ -3,6 +3,7 @@
 // and the guard that lets an "/api" request through only with the bearer token of a live session.
 // A session whose account was switched off or deleted since its login stays live but marked
 // inactive; what it may still do is the access table's decision (AccessRules).
+#include "login_throttle.h"
 #include "request_context.h"
 
 #include <QDateTime>
@@ -26,7 +27,9 @@ public:
 
     // Sessions live tokenLifetimeSecs from their login; clock gives "now" (the system clock when
     // empty). shopName is the shop a login must name (compared case-insensitively).
-    ShopAuth(QString connectionName, QString shopName, qint64 tokenLifetimeSecs, Clock clock);
+    // Failed logins per user name and address are paused by throttle.
+    ShopAuth(QString connectionName, QString shopName, qint64 tokenLifetimeSecs, Clock clock,
+        LoginThrottleRule throttle = {});
 
     // Adds POST "/api/auth/login" (public), GET "/api/auth/profile", POST "/api/auth/logout" and
     // the token guard over "/api", which sets the context's user for every guarded route.
@@ -59,6 +62,7 @@ private:
     QString m_shopName;
     qint64 m_lifetimeSecs;
     Clock m_clock;
+    LoginThrottle m_throttle;
 };
 
 } // namespace standin

@@ -1,7 +1,9 @@
 #pragma once
-// The shop's calendar days. The shop keeps Thai time (seven hours ahead of UTC, no daylight
-// saving) while every instant is stored in UTC, so a "yyyy-MM-dd" the program sends names the
-// instants from that day's Thai midnight up to the next one, not the UTC date of the text.
+// The shop's clock and calendar days. The shop keeps Thai time (Asia/Bangkok), and the server
+// writes and sends every time as the shop's wall-clock time without a zone
+// ("2024-03-01T11:06:00.000"), as a shop server does. Texts kept from before (with "Z" or an
+// offset) still read as the instants they name, so every comparison goes through instantSql().
+// A "yyyy-MM-dd" the program sends names the instants from that day's Thai midnight up to the next.
 #include "resource_sql.h"
 
 #include <QDate>
@@ -21,20 +23,35 @@ class ShopDay final
 public:
     ShopDay() = delete;
 
-    // The shop's time zone.
+    // The shop's time zone: the one seam every time of the server goes through.
     static QTimeZone zone();
-    // Today in the shop.
+    // Now, and today, in the shop.
+    static QDateTime now();
     static QDate today();
-    // A stored instant ("2024-03-01T16:59:00.000Z" and the like) in the shop's time; invalid when
-    // the text is no instant.
+    // A time as the server stores and sends it: the shop's wall-clock time with milliseconds and
+    // no zone.
+    static QString text(const QDateTime &time);
+    // A stored or sent time ("2024-03-01T11:06:00.000", "2024-03-01 11:06", "...Z", "...+07:00",
+    // a bare date) in the shop's zone: a text with a zone is that instant, one without is the
+    // shop's wall-clock time; invalid when the text is no ISO 8601 date or date-time.
     static QDateTime timeOf(const QString &stored);
-    // The shop day a stored instant falls on; invalid when the text is no instant.
+    // The shop day a stored time falls on; invalid when the text is no time.
     static QDate dayOf(const QString &stored);
-    // The instant the shop day begins, as stored (UTC text).
+    // The instant the shop day begins, as a bound for instantSql() comparisons (UTC text).
     static QString startOf(const QDate &day);
-    // A time a request sends, as stored (UTC text): one with a zone is that instant, one without
-    // is the shop's wall-clock time; empty when the text is no ISO 8601 date-time.
+    // An instant as a bound for instantSql() comparisons (UTC text).
+    static QString boundOf(const QDateTime &time);
+    // A time a request sends, as stored (the shop's wall-clock text); empty when the text is no
+    // ISO 8601 date-time.
     static QString storedOf(const QString &sent);
+    // A stored time as the server sends it: a text kept with a zone (from before) as the shop's
+    // wall-clock time, any other text (zone-less, a bare date) as it is.
+    static QString sentOf(const QString &stored);
+    // An SQL expression of today's shop date ("yyyy-MM-dd"), whatever zone this machine keeps.
+    static QString todaySql();
+    // An SQL expression of the instant a stored time column names, as a Julian day number, to
+    // compare with julianday() of a UTC bound or to order by. `column` is code, never request text.
+    static QString instantSql(const QString &column);
 };
 
 // The stored instants on the shop days "start_date" .. "end_date" of a request, both included,

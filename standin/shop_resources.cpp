@@ -193,7 +193,7 @@ ResourceDef ShopResources::products()
         { QStringLiteral("is_weight"), ColumnType::Bool },
         { QStringLiteral("is_serial"), ColumnType::Bool },
         { QStringLiteral("product_group_id"), ColumnType::Integer },
-        { QStringLiteral("stock_quantity"), ColumnType::Real },
+        { QStringLiteral("stock_quantity"), ColumnType::Real, ColumnFlag::Signed },
         { QStringLiteral("unit"), ColumnType::Text },
         timestamp(QStringLiteral("created_at")),
         timestamp(QStringLiteral("updated_at")),

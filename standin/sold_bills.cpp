@@ -3,6 +3,7 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "shift_routes.h"
+#include "shop_day.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -41,7 +42,8 @@ std::optional<QList<SoldBill>> SoldBills::load(QSqlDatabase &db, const ShopDays 
                            " LEFT JOIN users u ON u.id = s.user_id LEFT JOIN customers c ON c.id = s.customer_id"
                            " LEFT JOIN shifts sh ON sh.id = s.shift_id LEFT JOIN pos_terminals t"
                            " ON t.id = sh.pos_terminal_id")
-                + where + QStringLiteral(" ORDER BY s.created_at, s.id"),
+                + where + QStringLiteral(" ORDER BY ") + ShopDay::instantSql(QStringLiteral("s.created_at"))
+                + QStringLiteral(", s.id"),
             values))
         return std::nullopt;
     QList<SoldBill> bills;

@@ -23,6 +23,7 @@
 #include "dubious_log_routes.h"
 #include "expense_routes.h"
 #include "expiration_routes.h"
+#include "json_records.h"
 #include "product_group_routes.h"
 #include "product_import_routes.h"
 #include "product_routes.h"
@@ -68,7 +69,8 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     , m_options(std::move(options))
     , m_connectionName(nextConnectionName())
     , m_resources(m_router, m_connectionName)
-    , m_auth(m_connectionName, m_options.shopName, m_options.tokenLifetimeSecs, m_options.clock)
+    , m_auth(
+          m_connectionName, m_options.shopName, m_options.tokenLifetimeSecs, m_options.clock, m_options.loginThrottle)
     , m_writes(m_connectionName)
 {
     ShopResources::install(m_resources);
@@ -77,7 +79,8 @@ StandinServer::StandinServer(StandinOptions options, QObject *parent)
     AccessRules::install(m_router);
     ShiftRoutes::install(m_router, m_connectionName);
     WorkerRoutes::install(*this);
-    CounterRoutes::install(*this, ProductGroupRoutes::install(*this, AttributeRoutes::install(m_router)));
+    CounterRoutes::install(
+        *this, ProductGroupRoutes::install(*this, AttributeRoutes::install(m_router, m_connectionName)));
     StockRoutes::install(*this);
     StockDocumentRoutes::install(*this);
     ProductRoutes::install(*this);
@@ -156,6 +159,11 @@ bool StandinServer::openDatabase()
         m_error = QStringLiteral("cannot create the stock document tables");
         return false;
     }
+    // Kept as JSON records; each kind is seeded the first time a database meets it.
+    if (!JsonRecords::ensureSchema(db, &m_error) || !PromotionRoutes::ensureSeeded(m_connectionName, &m_error)
+        || !AttributeRoutes::ensureSeeded(m_connectionName, &m_error)
+        || !ProductGroupRoutes::ensureSeeded(m_connectionName, m_options.demoProduction, &m_error))
+        return false;
     if (DemoSeed::isSeeded(db))
         return true;
     // The credit sales take fixed ids, so they go in before the month of demo sales.

@@ -32,6 +32,9 @@ struct StandinOptions
     qint64 tokenLifetimeSecs = 12 * 60 * 60; // a login's token stays valid this long
     // "Now" for issuing and checking tokens; empty: the system clock. Tests move it on to expire them.
     std::function<QDateTime()> clock;
+    // Failed logins that pause a user name from one address, and for how long. Tests of many wrong
+    // passwords on one server set failures to 0 (never paused).
+    LoginThrottleRule loginThrottle;
     // Play the older settings server: only "/api/settings/shop"; the per-setting routes answer 404.
     bool legacySettingsOnly = false;
     // Folder for files the server keeps (uploaded pictures); empty: a private temporary folder.

@@ -6,6 +6,7 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "shop_day.h"
 #include "standin_server.h"
 #include "stock_guard.h"
 
@@ -118,16 +119,22 @@ bool store(QSqlQuery &query, const DocumentKind &kind, const QJsonObject &record
             compact(record) });
 }
 
+// The next document's id: past every id given before, a deleted draft's included, so no number
+// is given twice (the table's own sequence; databases made before it had one fall back to the
+// largest id).
 qint64 nextId(QSqlQuery &query, const DocumentKind &kind)
 {
-    ResourceSql::run(query, QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM ") + kind.table, {});
+    ResourceSql::run(query,
+        QStringLiteral("SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = ?), 0),"
+                       " COALESCE(MAX(id), 0)) + 1 FROM ")
+            + kind.table,
+        { kind.table });
     return query.next() ? query.value(0).toLongLong() : 1;
 }
 
 QString numberFor(const QString &prefix, qint64 id)
 {
-    return prefix + QDateTime::currentDateTime().toString(u"yyyyMMdd") + u'-'
-        + QString::number(id).rightJustified(4, u'0');
+    return prefix + ShopDay::today().toString(u"yyyyMMdd") + u'-' + QString::number(id).rightJustified(4, u'0');
 }
 
 // A page of stored records, newest first, optionally of one status.
@@ -578,8 +585,9 @@ bool StockDocumentRoutes::ensureSchema(QSqlDatabase &db)
     QSqlQuery query(db);
     for (const QString &table : { kAdjustments.table, kTransfers.table }) {
         if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table
-                + QStringLiteral(" (id INTEGER PRIMARY KEY, number TEXT NOT NULL UNIQUE, status TEXT NOT NULL,"
-                                 " record TEXT NOT NULL)")))
+                + QStringLiteral(
+                    " (id INTEGER PRIMARY KEY AUTOINCREMENT, number TEXT NOT NULL UNIQUE, status TEXT NOT NULL,"
+                    " record TEXT NOT NULL)")))
             return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "schema_references.h"
 #include "shop_auth.h"
 
 #include <QJsonArray>
@@ -102,46 +103,26 @@ std::optional<QStringList> relatedRecords(QSqlDatabase &db, qint64 userId)
             references.append(reference);
     }
     // Tables that declare a foreign key to the users, sessions aside (they go with the account).
-    QSqlQuery tables(db);
-    if (!tables.exec(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
+    const std::optional<QList<ForeignReference>> declared = SchemaReferences::to(db, QStringLiteral("users"));
+    if (!declared)
         return std::nullopt;
-    QStringList names;
-    while (tables.next())
-        names.append(tables.value(0).toString());
-    for (const QString &table : std::as_const(names)) {
-        if (table == QLatin1String("sessions") || table == QLatin1String("users"))
+    for (const ForeignReference &key : *declared) {
+        if (key.table == QLatin1String("sessions") || key.table == QLatin1String("users"))
             continue;
-        QSqlQuery keys(db);
-        // Table names come from the database itself, quoted as identifiers.
-        if (!keys.exec(QStringLiteral("PRAGMA foreign_key_list(\"")
-                + QString(table).replace(u'"', QStringLiteral("\"\"")) + QStringLiteral("\")")))
-            return std::nullopt;
-        while (keys.next()) {
-            if (keys.value(2).toString() != QLatin1String("users"))
-                continue;
-            const QString column = keys.value(3).toString();
-            const bool listed = std::any_of(references.cbegin(), references.cend(),
-                [&](const UserReference &r) { return r.table == table && r.column == column; });
-            if (!listed)
-                references.append(UserReference { table, column, table });
-        }
+        const bool listed = std::any_of(references.cbegin(), references.cend(),
+            [&](const UserReference &r) { return r.table == key.table && r.column == key.column; });
+        if (!listed)
+            references.append(UserReference { key.table, key.column, key.table });
     }
 
     QStringList related;
     for (const UserReference &reference : std::as_const(references)) {
-        const auto quote
-            = [](QString name) -> QString { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
-        QSqlQuery count(db);
-        if (!ResourceSql::run(count,
-                QStringLiteral("SELECT COUNT(*) FROM ") + quote(reference.table) + QStringLiteral(" WHERE ")
-                    + quote(reference.column) + QStringLiteral(" = ?"),
-                { userId })
-            || !count.next())
+        const std::optional<qint64> n
+            = SchemaReferences::count(db, ForeignReference { reference.table, reference.column }, userId);
+        if (!n)
             return std::nullopt;
-        const qint64 n = count.value(0).toLongLong();
-        if (n > 0)
-            related.append(reference.label + u' ' + QString::number(n) + QStringLiteral(" รายการ"));
+        if (*n > 0)
+            related.append(reference.label + u' ' + QString::number(*n) + QStringLiteral(" รายการ"));
     }
     return related;
 }

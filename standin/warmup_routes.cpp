@@ -10,7 +10,8 @@ namespace standin {
 
 namespace {
 
-const QString kCreated = QStringLiteral("2024-01-01T00:00:00.000Z");
+// The same instant as 2024-01-01T00:00Z, as the server writes times: Bangkok wall-clock, no zone.
+const QString kCreated = QStringLiteral("2024-01-01T07:00:00.000");
 
 QJsonObject worker(qint64 id, const QString &name, const QString &phone, bool active)
 {

@@ -179,8 +179,9 @@ bool isOverdue(const QJsonObject &debt, const QDateTime &now)
 {
     if (debt.value(u"status").toString() == u"completed" || !debt.value(u"due_date").isString())
         return false;
+    // A debt due today is not overdue yet (its card reads "วันนี้"); it is from the next day on.
     const QDateTime due = datetime::parseIso(debt.value(u"due_date").toString());
-    return due.isValid() && now > due;
+    return due.isValid() && now.toLocalTime().date() > due.toLocalTime().date();
 }
 
 bool isSelectable(const Sale &sale)

@@ -421,7 +421,11 @@ private Q_SLOTS:
         const auto instant = [&day](int hour, int minute) -> QString {
             return QDateTime(day, QTime(hour, minute)).toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z';
         };
-        // A booking stored as instants at a quarter past, off the wheel's steps.
+        // What the server writes: the shop's wall-clock time without a zone.
+        const auto wall = [&day](int hour, int minute) -> QString {
+            return QDateTime(day, QTime(hour, minute)).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+        };
+        // A booking kept from before as UTC instants at a quarter past, off the wheel's steps.
         cell(u"INSERT INTO bookings (booking_number, resource_id, customer_name, start_time, end_time, status,"
              " created_at, updated_at) VALUES ('BK-000001', ?, 'คุณสมศรี', ?, ?, 'pending', '', '')"_s,
             { last, instant(9, 10), instant(10, 40) });
@@ -463,10 +467,11 @@ private Q_SLOTS:
         QTest::mouseClick(form->findChild<QPushButton *>(u"bookingSaveButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"สร้างการจองสำเร็จ"_s, 15000);
         QTRY_VERIFY_WITH_TIMEOUT((list = pageAs<BookingListScreen>(program)) && list->cards().size() == 2, 15000);
-        QCOMPARE(cell(u"SELECT customer_name FROM bookings WHERE start_time = ?"_s, { instant(10, 45) }).toString(),
+        QCOMPARE(cell(u"SELECT customer_name FROM bookings WHERE start_time = ?"_s, { wall(10, 45) }).toString(),
             u"คุณมานะ"_s);
 
-        // The stored booking saved untouched keeps its instants; its customer is not asked for.
+        // The stored booking saved untouched keeps its instants (now written as the server writes
+        // times); its customer is not asked for.
         const Booking stored = list->state().bookings().bookings().first();
         core::runDetached(list->openForm(stored), u"test"_s);
         QTRY_VERIFY((form = pageAs<BookingFormScreen>(program)) && form->isVisible());
@@ -475,10 +480,8 @@ private Q_SLOTS:
         QTest::mouseClick(form->findChild<QPushButton *>(u"bookingSaveButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"อัปเดตการจองสำเร็จ"_s, 15000);
         QTRY_VERIFY(pageAs<BookingListScreen>(program));
-        QCOMPARE(
-            cell(u"SELECT start_time FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), instant(9, 10));
-        QCOMPARE(
-            cell(u"SELECT end_time FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), instant(10, 40));
+        QCOMPARE(cell(u"SELECT start_time FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), wall(9, 10));
+        QCOMPARE(cell(u"SELECT end_time FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), wall(10, 40));
 
         // Cancelled from its card.
         list = pageAs<BookingListScreen>(program);

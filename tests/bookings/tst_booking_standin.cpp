@@ -123,7 +123,8 @@ private Q_SLOTS:
         // 06:30 Bangkok time is 23:30 UTC of the day before: the booking is on the Bangkok day.
         const auto made = authtest::run(bookings.createBooking(bookingOf(room.value->id, at(day, 6, 30), at(day, 8))));
         QVERIFY2(made.value, qPrintable(made.failureText()));
-        QCOMPARE(made.value->startTime.timeSpec(), Qt::UTC);
+        // Answered as the server writes times: Bangkok wall-clock, no zone.
+        QCOMPARE(made.value->startTime.timeSpec(), Qt::LocalTime);
         QCOMPARE(made.value->localStart(), at(day, 6, 30));
         QCOMPARE(made.value->durationMinutes, 90);
         QCOMPARE(made.value->customer->name, u"คุณสมชาย"_s);

@@ -1,9 +1,10 @@
 // The camera viewer with its real parts: the libmpv player drawing a test source through the
 // video view under the offscreen platform (a frame that is not black), and the screen in the whole
-// program against the stand-in shop: a manager sees the last week's dubious operations, taps one,
-// and the camera's recording of its window is asked for with the shop's camera address; a camera
-// that cannot be reached shows the connection error, its password hidden on screen and in the log;
-// the stand-in camera then plays the next entry's window.
+// program against the stand-in shop: an administrator (the dubious-operation log is theirs to
+// read) sees the last week's dubious operations, taps one, and the camera's recording of its
+// window is asked for with the shop's camera address; a camera that cannot be reached shows the
+// connection error, its password hidden on screen and in the log; the stand-in camera then plays
+// the next entry's window.
 #include "../common/screen_host.h"
 #include "../common/whole_program.h"
 #include "../shift/shift_test_support.h"
@@ -93,7 +94,7 @@ private Q_SLOTS:
         shifttest::ScriptedWorld::captureConsole();
 
         Program program;
-        programtest::logIn(program, u"manager"_s, u"manager1234"_s);
+        programtest::logIn(program, u"admin"_s, u"admin1234"_s);
         if (QTest::currentTestFailed())
             return;
         program.app->navigator().pushNamed(u"/cctv-viewer"_s);

@@ -149,12 +149,16 @@ private Q_SLOTS:
         QTEST(debts::dueSoonBadge(dueDate, now).value_or(QString()), "dueSoon");
     }
 
-    void aDebtIsOverdueFromTheStartOfItsDueDay()
+    void aDebtIsOverdueFromTheDayAfterItsDueDay()
     {
         const core::TestClock clock(at(u"2026-12-16T08:00:00"_s));
         const QDateTime now = core::Clock::now();
-        QVERIFY(debts::isOverdue(parse(R"({"status": "debt", "due_date": "2026-12-16"})"), now));
-        QVERIFY(debts::isOverdue(parse(R"({"due_date": "2026-12-16"})"), now)); // no status
+        // Due today: "วันนี้" on its card, not overdue, until the day is over.
+        QVERIFY(!debts::isOverdue(parse(R"({"status": "debt", "due_date": "2026-12-16"})"), now));
+        QVERIFY(
+            !debts::isOverdue(parse(R"({"status": "debt", "due_date": "2026-12-16"})"), at(u"2026-12-16T23:59:59"_s)));
+        QVERIFY(debts::isOverdue(parse(R"({"status": "debt", "due_date": "2026-12-15"})"), now));
+        QVERIFY(debts::isOverdue(parse(R"({"due_date": "2026-12-15"})"), now)); // no status
         QVERIFY(!debts::isOverdue(parse(R"({"status": "completed", "due_date": "2026-12-10"})"), now));
         QVERIFY(!debts::isOverdue(parse(R"({"status": "partial", "due_date": "2026-12-17"})"), now));
         QVERIFY(!debts::isOverdue(parse(R"({"status": "debt"})"), now));

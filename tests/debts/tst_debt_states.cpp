@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(detail.face(), DebtDetailState::Face::shown);
         QCOMPARE(detail.remaining(), 500.0);
         QVERIFY(!detail.isFullyPaid());
-        QVERIFY(debts::isOverdue(*detail.record(), core::Clock::now())); // due today
+        QVERIFY(!debts::isOverdue(*detail.record(), core::Clock::now())); // due today: not overdue yet
 
         const auto refused = authtest::run(detail.pay(1, 600));
         QVERIFY(refused.value && !refused.value->success);

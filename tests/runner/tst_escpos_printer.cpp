@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -117,6 +118,30 @@ private Q_SLOTS:
         QFile log(job.logPath);
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(log.readAll()).trimmed().split(u'\n'), job.job.log);
+        m_sdk.releasePrinter(handle);
+    }
+
+    // A printer started again on its folder numbers on from the jobs already there.
+    void jobsAreNumberedOnFromTheFolder()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile earlier(folder.filePath(u"job-0007.png"_s));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        standin::EscPosPrinterOptions options;
+        options.folder = folder.path();
+        m_printer = std::make_unique<standin::EscPosPrinterServer>(options);
+        QVERIFY2(m_printer->start(), qPrintable(m_printer->errorString()));
+        const PrinterSdk::Handle handle = openNetwork();
+        QCOMPARE(m_sdk.printTextS(handle, "next\n"), 0);
+        QCOMPARE(m_sdk.cutPaper(handle, 1), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_printer->jobs().size(), 1, 10000);
+        QCOMPARE(m_printer->jobs().constFirst().number, 8);
+        QCOMPARE(QFileInfo(m_printer->jobs().constFirst().pngPath).fileName(), u"job-0008.png"_s);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
         m_sdk.releasePrinter(handle);
     }
 

@@ -1665,8 +1665,9 @@ private Q_SLOTS:
         Program program;
         LoginScreen *login = loginOn(program);
         QVERIFY(login);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"manager"_s);
-        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"manager1234"_s);
+        // The dubious-operation log the viewer lists is the administrators' to read.
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_username_field"_s), u"admin"_s);
+        logintest::typeInto(login->findChild<QLineEdit *>(u"login_password_field"_s), u"admin1234"_s);
         QTest::mouseClick(login->findChild<QPushButton *>(u"login_signin_button"_s), Qt::LeftButton);
         AuthProvider &auth = program.scope().get<AuthProvider>();
         QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);

@@ -41,6 +41,8 @@ private slots:
     void readsAnswerEveryRoleOfTheirScreens_data();
     void readsAnswerEveryRoleOfTheirScreens();
     void everyGuardedRouteHasARule();
+    void everyWriteRouteRefusesTheRolesItDoesNotAdmit();
+    void dubiousLogsAreReadByAdministratorsOnly();
     void bodiesOverTheLimit_data();
     void bodiesOverTheLimit();
 };
@@ -193,6 +195,60 @@ void TstStandinAccess::everyGuardedRouteHasARule()
             missing.append(route.pattern);
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
+}
+
+// Each role against each write route of the server, as the access table gives them: a role the
+// route does not admit is refused with 403 before the route runs; an admitted one reaches it (an
+// unknown id or an empty body then answers something else than 403).
+void TstStandinAccess::everyWriteRouteRefusesTheRolesItDoesNotAdmit()
+{
+    StandinServer shop;
+    QVERIFY2(shop.start(), qPrintable(shop.errorString()));
+    QHash<QString, QString> tokens;
+    for (const QString &role : kRoles)
+        tokens.insert(role, m_client.login(shop, role, role + u"1234"_s));
+    static const QHash<HttpMethod, QByteArray> verbs { { HttpMethod::Post, "POST" }, { HttpMethod::Put, "PUT" },
+        { HttpMethod::Patch, "PATCH" }, { HttpMethod::Delete, "DELETE" } };
+    QStringList wrong;
+    int checked = 0;
+    for (const Router::RouteEntry &route : shop.router().routes()) {
+        if (route.access != RouteAccess::Guarded || !route.pattern.startsWith(u"/api/"_s)
+            || !verbs.contains(route.method))
+            continue;
+        // Ids no record has, so an admitted role changes nothing.
+        QStringList segments = route.pattern.split(u'/');
+        for (QString &segment : segments)
+            if (segment.startsWith(u':'))
+                segment = u"987654"_s;
+        const QString path = segments.join(u'/');
+        const QStringList admitted = AccessRules::rolesFor(route.method, route.pattern);
+        for (const QString &role : kRoles) {
+            // Logging out ends the session the rest of this test uses.
+            if (route.pattern == u"/api/auth/logout"_s)
+                continue;
+            const StandinClient::Result result = m_client.call(shop.baseUrl(), verbs.value(route.method), path, "{}",
+                { { "Authorization", StandinClient::bearer(tokens.value(role)) } });
+            const bool refused
+                = result.status == 403 && result.body.value(u"error_code"_s).toString() == AccessRules::forbiddenCode();
+            if (refused == admitted.contains(role))
+                wrong << role + u" "_s + QString::fromLatin1(verbs.value(route.method)) + u" "_s + route.pattern
+                        + u" → "_s + QString::number(result.status);
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 100);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"\n"_s)));
+}
+
+void TstStandinAccess::dubiousLogsAreReadByAdministratorsOnly()
+{
+    StandinServer shop;
+    QVERIFY2(shop.start(), qPrintable(shop.errorString()));
+    for (const QString &role : kRoles)
+        QCOMPARE(as(shop, role, "GET", u"/api/dubious-logs"_s).status, role == u"admin"_s ? 200 : 403);
+    // Every role's counter still writes it.
+    QVERIFY(as(shop, u"cashier"_s, "POST", u"/api/dubious-logs"_s, R"({"operation_type":"open_drawer"})").status / 100
+        == 2);
 }
 
 void TstStandinAccess::bodiesOverTheLimit_data()

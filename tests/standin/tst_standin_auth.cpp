@@ -66,6 +66,8 @@ private slots:
     void login_data();
     void login();
     void inactiveUsersCannotLogIn();
+    void wrongPasswordsPauseTheUser_data();
+    void wrongPasswordsPauseTheUser();
     void switchedOffAccounts_data();
     void switchedOffAccounts();
     void tokenRequired_data();
@@ -84,6 +86,9 @@ void TstStandinAuth::initTestCase()
     StandinOptions options;
     options.tokenLifetimeSecs = kLifetimeSecs;
     options.clock = [this] { return m_now; };
+    // The login table tries many wrong passwords on this one server; wrongPasswordsPauseTheUser
+    // checks the pause on a server of its own.
+    options.loginThrottle.failures = 0;
     m_shop = std::make_unique<StandinServer>(options);
     QVERIFY2(m_shop->start(), qPrintable(m_shop->errorString()));
 
@@ -230,6 +235,50 @@ void TstStandinAuth::inactiveUsersCannotLogIn()
     QVERIFY(query.exec(QStringLiteral("UPDATE users SET is_active = 1, deleted_at = '2024-05-01T00:00:00Z'"
                                       " WHERE username = 'cashier'")));
     QVERIFY(m_client.login(shop, QStringLiteral("cashier"), QStringLiteral("cashier1234")).isEmpty());
+}
+
+void TstStandinAuth::wrongPasswordsPauseTheUser_data()
+{
+    QTest::addColumn<int>("failuresAllowed");
+    QTest::newRow("five, as a server does") << 5;
+    QTest::newRow("never paused (scripted runs)") << 0;
+}
+
+// Five wrong passwords for one user from one address pause that user there for 30 s, the right
+// password included; other users go on signing in, and the pause ends on time.
+void TstStandinAuth::wrongPasswordsPauseTheUser()
+{
+    QFETCH(int, failuresAllowed);
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    StandinOptions options;
+    options.clock = [&now] { return now; };
+    options.loginThrottle.failures = failuresAllowed;
+    StandinServer shop(options);
+    QVERIFY2(shop.start(), qPrintable(shop.errorString()));
+    const auto login = [&](const QString &user, const QString &password) {
+        return m_client.call(
+            shop.baseUrl(), "POST", QStringLiteral("/api/auth/login"), loginBody(u"demo"_s, user, password));
+    };
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(login(u"cashier"_s, u"guess"_s + QString::number(i)).status, 401);
+    const StandinClient::Result paused = login(u"cashier"_s, u"cashier1234"_s);
+    if (failuresAllowed == 0) {
+        QCOMPARE(paused.status, 200);
+        return;
+    }
+    QCOMPARE(paused.status, 429);
+    QCOMPARE(paused.body.value(u"success").toBool(true), false);
+    QVERIFY2(paused.body.value(u"message").toString().contains(u"กรุณารอ"_s),
+        qPrintable(paused.body.value(u"message").toString()));
+    QCOMPARE(login(u"manager"_s, u"manager1234"_s).status, 200);
+    now = now.addSecs(29);
+    QCOMPARE(login(u"cashier"_s, u"cashier1234"_s).status, 429);
+    now = now.addSecs(2);
+    QCOMPARE(login(u"cashier"_s, u"cashier1234"_s).status, 200);
+    // A good login starts the count afresh.
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(login(u"cashier"_s, u"guess"_s).status, 401);
+    QCOMPARE(login(u"cashier"_s, u"cashier1234"_s).status, 200);
 }
 
 void TstStandinAuth::switchedOffAccounts_data()

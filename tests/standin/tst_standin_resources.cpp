@@ -5,6 +5,7 @@
 #include "ean13.h"
 #include "json_reply.h"
 #include "password_hash.h"
+#include "shift_routes.h"
 #include "standin_client.h"
 #include "standin_server.h"
 
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +23,7 @@
 #include <memory>
 
 using namespace standin;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -476,6 +479,26 @@ void TstStandinResources::deleteRefusedWhileReferenced()
 
     // The terminal is every demo user's default, so it cannot go either.
     QCOMPARE(call(*shop, "DELETE", QStringLiteral("/api/pos-terminals/1")).status, 409);
+    // Nor a terminal that has shifts: a refusal naming them, not a failed constraint.
+    const HttpResult terminal
+        = call(*shop, "POST", QStringLiteral("/api/pos-terminals"), R"({"name":"POS-02","stock_location_id":1})");
+    QCOMPARE(terminal.status, 201);
+    const qint64 terminalId = terminal.body.value(u"data").toObject().value(u"id").toInteger();
+    QSqlDatabase db = shop->database();
+    QVERIFY(ShiftRoutes::ensureSchema(db)); // made with the first shift
+    QSqlQuery shift(db);
+    QVERIFY2(shift.exec(QStringLiteral("INSERT INTO shifts (pos_terminal_id, user_id, start_time, status, created_at,"
+                                       " updated_at)"
+                                       " VALUES (%1, 1, '2026-12-17T09:00:00.000', 'closed', '2026-12-17T09:00:00.000',"
+                                       " '2026-12-17T09:00:00.000')")
+                            .arg(terminalId)),
+        qPrintable(shift.lastError().text() + QString::number(terminalId)));
+    const HttpResult withShifts = call(*shop, "DELETE", QStringLiteral("/api/pos-terminals/%1").arg(terminalId));
+    QCOMPARE(withShifts.status, 409);
+    QVERIFY(!withShifts.body.value(u"message").toString().isEmpty());
+    QCOMPARE(withShifts.body.value(u"related_records").toArray().size(), 1);
+    QCOMPARE(withShifts.body.value(u"related_records").toArray().first().toString(), u"กะการขาย 1 รายการ"_s);
+    QCOMPARE(call(*shop, "GET", QStringLiteral("/api/pos-terminals/%1").arg(terminalId)).status, 200);
 
     // Once its products are gone the category can be deleted.
     for (const int productId : { 5, 6, 7 })
