@@ -1,0 +1,59 @@
+#include "services/write_answer.h"
+
+#include "services/api_failure.h"
+#include "services/sale_service.h"
+
+namespace {
+
+// The failure a service's message was made from (the message nests it), else the failure itself.
+std::exception_ptr writeFailureCause(std::exception_ptr failure)
+{
+    constexpr int kMaxDepth = 8;
+    for (int depth = 0; depth < kMaxDepth && failure; ++depth) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::nested_exception &nested) {
+            if (!nested.nested_ptr())
+                return failure;
+            failure = nested.nested_ptr();
+        } catch (...) {
+            return failure;
+        }
+    }
+    return failure;
+}
+
+} // namespace
+
+WriteAnswer writeAnswerOf(const std::exception_ptr &failure)
+{
+    const std::exception_ptr cause = writeFailureCause(failure);
+    if (!cause)
+        return WriteAnswer::Unclear;
+    try {
+        std::rethrow_exception(cause);
+    } catch (const ApiFailure &api) {
+        // The key was met before with another request: something was applied under it.
+        const bool reused = api.statusCode() == 422 && api.response()
+            && api.response()->object().value(u"error_code").toString() == u"idempotency_key_reused";
+        if (reused)
+            return WriteAnswer::Unclear;
+    } catch (...) {
+    }
+    return SalePostFailure::kindOf(cause) == SalePostFailure::Kind::Refused ? WriteAnswer::Refused
+                                                                            : WriteAnswer::Unclear;
+}
+
+std::optional<int> writeStatusOf(const std::exception_ptr &failure)
+{
+    const std::exception_ptr cause = writeFailureCause(failure);
+    if (!cause)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(cause);
+    } catch (const ApiFailure &api) {
+        return api.statusCode();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
