@@ -42,7 +42,7 @@ QHttpServerResponse keyUsedForAnotherRequest()
         HttpStatus::UnprocessableEntity);
 }
 
-QString methodName(HttpMethod method)
+QString keyedMethodName(HttpMethod method)
 {
     switch (method) {
     case HttpMethod::Put:
@@ -63,7 +63,7 @@ QHttpServerResponse keptOrRunOnce(
     QSqlQuery query(db);
     // The guards have run: every keyed route needs a signed-in user of this shop.
     const QString shop = ctx.user() ? ctx.user()->shopName : QString();
-    const QString method = methodName(ctx.method());
+    const QString method = keyedMethodName(ctx.method());
     const QString digest = bodyDigest(ctx.request());
     if (!ResourceSql::run(query, kKeptWritesTable, {})
         || !ResourceSql::run(query,
