@@ -1,7 +1,7 @@
 #include "services/write_answer.h"
 
 #include "services/api_failure.h"
-#include "services/sale_service.h"
+#include "services/write_failure.h"
 
 namespace {
 
@@ -30,18 +30,7 @@ WriteAnswer writeAnswerOf(const std::exception_ptr &failure)
     const std::exception_ptr cause = writeFailureCause(failure);
     if (!cause)
         return WriteAnswer::Unclear;
-    try {
-        std::rethrow_exception(cause);
-    } catch (const ApiFailure &api) {
-        // The key was met before with another request: something was applied under it.
-        const bool reused = api.statusCode() == 422 && api.response()
-            && api.response()->object().value(u"error_code").toString() == u"idempotency_key_reused";
-        if (reused)
-            return WriteAnswer::Unclear;
-    } catch (...) {
-    }
-    return SalePostFailure::kindOf(cause) == SalePostFailure::Kind::Refused ? WriteAnswer::Refused
-                                                                            : WriteAnswer::Unclear;
+    return WriteFailure::nothingApplied(cause) ? WriteAnswer::Refused : WriteAnswer::Unclear;
 }
 
 std::optional<int> writeStatusOf(const std::exception_ptr &failure)

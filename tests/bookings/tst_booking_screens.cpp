@@ -108,6 +108,17 @@ private:
         return cell(u"SELECT MAX(id) FROM resources"_s).toLongLong();
     }
 
+    // The cashier signed in with a shift open and the catalogue the bills read loaded once, as the
+    // counter would.
+    void openCounter(Program &program)
+    {
+        programtest::logIn(program, u"cashier"_s, u"cashier1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(tasktest::run(program.scope().get<ShiftProvider>().openShift(std::nullopt, 0)).value);
+        QVERIFY(tasktest::run(program.scope().get<ProductProvider>().loadProducts(), 60000).value);
+    }
+
     ResourceTimerScreen *openTimer(Program &program, int tiles)
     {
         program.app->navigator().pushNamed(u"/resource-timer"_s);
@@ -142,16 +153,11 @@ private Q_SLOTS:
         addResource(u"ช่างตัดผม"_s, u"staff"_s, QVariant());
         logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
         Program program;
-        programtest::logIn(program, u"cashier"_s, u"cashier1234"_s);
+        openCounter(program);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(tasktest::run(program.scope().get<ShiftProvider>().openShift(std::nullopt, 0)).value);
         CartProvider &cart = program.scope().get<CartProvider>();
         QVERIFY(cart.items().isEmpty());
-
-        // The catalogue the bills read, loaded once as the counter would.
-        ProductProvider &products = program.scope().get<ProductProvider>();
-        QVERIFY(tasktest::run(products.loadProducts(), 60000).value);
         ResourceTimerScreen *timer = openTimer(program, 3);
         QVERIFY(timer);
         QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
@@ -173,7 +179,8 @@ private Q_SLOTS:
         // A resource whose product is gone keeps running, its hours and the reason shown.
         QTest::mouseClick(timer->tiles().at(1), Qt::LeftButton);
         confirmQuestion(program.window);
-        QTRY_VERIFY(timer->state().isRunning(lost));
+        // Its start told to the server: a tile takes no stop while its start is under way.
+        QTRY_VERIFY(timer->state().isRunning(lost) && !timer->state().isBusy(lost));
         clock.advanceSecs(30 * 60);
         QTest::mouseClick(timer->tiles().at(1), Qt::LeftButton);
         confirmQuestion(program.window);
@@ -211,12 +218,10 @@ private Q_SLOTS:
         testsupport::ForwardingProxy proxy(m_shop->baseUrl());
         logintest::storeLocalModeRecord(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
         Program program;
-        programtest::logIn(program, u"cashier"_s, u"cashier1234"_s);
+        openCounter(program);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(tasktest::run(program.scope().get<ShiftProvider>().openShift(std::nullopt, 0)).value);
         CartProvider &cart = program.scope().get<CartProvider>();
-        QVERIFY(tasktest::run(program.scope().get<ProductProvider>().loadProducts(), 60000).value);
         ResourceTimerScreen *timer = openTimer(program, 1);
         QVERIFY(timer);
         QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
