@@ -7,6 +7,7 @@
 #include "router.h"
 
 #include <QCryptographicHash>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -14,10 +15,14 @@ namespace standin {
 
 namespace {
 
+// Keys belong to the shop, not to a user: a till that signs in again, or another cashier finishing
+// the same action, still meets the first answer. (An older table keyed per user may remain in a
+// kept database; it is no longer read.)
 const QString kKeptWritesTable
-    = QStringLiteral("CREATE TABLE IF NOT EXISTS idempotent_writes (key TEXT NOT NULL, user_id INTEGER NOT NULL,"
-                     " path TEXT NOT NULL, body_digest TEXT NOT NULL, status INTEGER NOT NULL, mime_type TEXT NOT NULL,"
-                     " answer BLOB NOT NULL, created_at TEXT NOT NULL, PRIMARY KEY (key, user_id))");
+    = QStringLiteral("CREATE TABLE IF NOT EXISTS shop_idempotent_writes (key TEXT NOT NULL, shop TEXT NOT NULL,"
+                     " method TEXT NOT NULL, path TEXT NOT NULL, body_digest TEXT NOT NULL, status INTEGER NOT NULL,"
+                     " mime_type TEXT NOT NULL, answer BLOB NOT NULL, created_at TEXT NOT NULL,"
+                     " PRIMARY KEY (key, shop))");
 
 // Longer keys are refused rather than kept.
 constexpr qsizetype kMaxKeyLength = 200;
@@ -27,38 +32,71 @@ QString bodyDigest(const QHttpServerRequest &request)
     return QString::fromLatin1(QCryptographicHash::hash(request.body(), QCryptographicHash::Sha256).toHex());
 }
 
-QHttpServerResponse keptOrRun(const QString &connection, const RouteHandler &route, const RequestContext &ctx)
+// Something was applied under this key; the client must not read the answer as a refusal.
+QHttpServerResponse keyUsedForAnotherRequest()
 {
-    const QString key = QString::fromLatin1(ctx.header(QByteArrayLiteral("Idempotency-Key"))).trimmed();
-    if (key.isEmpty())
-        return route(ctx);
+    const QString message = QStringLiteral("Idempotency-Key นี้ใช้กับคำขออื่นไปแล้ว (the key was used for another request)");
+    return JsonReply::object(QJsonObject { { QStringLiteral("success"), false }, { QStringLiteral("message"), message },
+                                 { QStringLiteral("error"), message },
+                                 { QStringLiteral("error_code"), QStringLiteral("idempotency_key_reused") } },
+        HttpStatus::UnprocessableEntity);
+}
+
+QString keyedMethodName(HttpMethod method)
+{
+    switch (method) {
+    case HttpMethod::Put:
+        return QStringLiteral("PUT");
+    case HttpMethod::Patch:
+        return QStringLiteral("PATCH");
+    default:
+        return QStringLiteral("POST");
+    }
+}
+
+QHttpServerResponse keptOrRunOnce(
+    const QString &connection, const QString &key, const RouteHandler &route, const RequestContext &ctx)
+{
     if (key.size() > kMaxKeyLength)
         return JsonReply::badRequest(QStringLiteral("Idempotency-Key ยาวเกินไป"));
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     QSqlQuery query(db);
-    const qint64 user = ctx.user() ? ctx.user()->id : 0;
+    // The guards have run: every keyed route needs a signed-in user of this shop.
+    const QString shop = ctx.user() ? ctx.user()->shopName : QString();
+    const QString method = keyedMethodName(ctx.method());
     const QString digest = bodyDigest(ctx.request());
     if (!ResourceSql::run(query, kKeptWritesTable, {})
         || !ResourceSql::run(query,
-            QStringLiteral("SELECT path, body_digest, status, mime_type, answer FROM idempotent_writes"
-                           " WHERE key = ? AND user_id = ?"),
-            { key, user }))
+            QStringLiteral("SELECT method, path, body_digest, status, mime_type, answer FROM shop_idempotent_writes"
+                           " WHERE key = ? AND shop = ?"),
+            { key, shop }))
         return databaseFailure();
     if (query.next()) {
-        if (query.value(0).toString() != ctx.path() || query.value(1).toString() != digest)
-            return JsonReply::failure(HttpStatus::UnprocessableEntity,
-                QStringLiteral("Idempotency-Key นี้ใช้กับคำขออื่นไปแล้ว (the key was used for another request)"));
-        return QHttpServerResponse(query.value(3).toByteArray(), query.value(4).toByteArray(),
-            static_cast<HttpStatus>(query.value(2).toInt()));
+        if (query.value(0).toString() != method || query.value(1).toString() != ctx.path()
+            || query.value(2).toString() != digest)
+            return keyUsedForAnotherRequest();
+        return QHttpServerResponse(query.value(4).toByteArray(), query.value(5).toByteArray(),
+            static_cast<HttpStatus>(query.value(3).toInt()));
     }
     QHttpServerResponse answer = route(ctx);
     const int status = static_cast<int>(answer.statusCode());
     if (status < 500
         && !ResourceSql::run(query,
-            QStringLiteral("INSERT INTO idempotent_writes (key, user_id, path, body_digest, status, mime_type,"
-                           " answer, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            { key, user, ctx.path(), digest, status, answer.mimeType(), answer.data(), ResourceSql::nowText() }))
+            QStringLiteral("INSERT INTO shop_idempotent_writes (key, shop, method, path, body_digest, status,"
+                           " mime_type, answer, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            { key, shop, method, ctx.path(), digest, status, answer.mimeType(), answer.data(),
+                ResourceSql::nowText() }))
         return databaseFailure();
+    return answer;
+}
+
+QHttpServerResponse keptOrRun(const QString &connection, const RouteHandler &route, const RequestContext &ctx)
+{
+    const QByteArray sent = ctx.header(QByteArrayLiteral("Idempotency-Key")).trimmed();
+    if (sent.isEmpty())
+        return route(ctx);
+    QHttpServerResponse answer = keptOrRunOnce(connection, QString::fromLatin1(sent), route, ctx);
+    answer.setHeader(QByteArrayLiteral("Idempotency-Key"), sent);
     return answer;
 }
 
@@ -69,22 +107,26 @@ IdempotentWrites::IdempotentWrites(QString connectionName)
 {
 }
 
-QStringList IdempotentWrites::routePatterns()
+QList<IdempotentWrites::KeyedRoute> IdempotentWrites::keyedRoutes()
 {
-    return { QStringLiteral("/api/sales"), QStringLiteral("/api/sales/:id/refund"),
-        QStringLiteral("/api/debt-payments"), QStringLiteral("/api/shifts/:id/drawer-cash"),
-        QStringLiteral("/api/stock-adjustments/:id/confirm"), QStringLiteral("/api/stock-transfers/:id/confirm"),
-        QStringLiteral("/api/documents/update-count"),
-        QStringLiteral("/api/purchase-orders/:id/confirm-received-with-details") };
+    const auto post = [](const char *pattern) { return KeyedRoute { HttpMethod::Post, QString::fromLatin1(pattern) }; };
+    return { post("/api/sales"), post("/api/customers/:id/credit/top-up"), post("/api/customers/:id/credit/deduct"),
+        post("/api/customer-packages"), post("/api/customer-packages/:id/use"), post("/api/sales/:id/refund"),
+        post("/api/debt-payments"), post("/api/shifts/:id/drawer-cash"), post("/api/expenses"),
+        post("/api/customers/:id/points/manual"), post("/api/purchase-orders/:id/confirm-received-with-details"),
+        post("/api/purchase-orders"), post("/api/purchase-orders/:id/confirm"),
+        post("/api/stock-adjustments/:id/confirm"), post("/api/stock-transfers/:id/confirm"),
+        post("/api/documents/update-count"), post("/api/requisitions"), post("/api/requisitions/:id/approve"),
+        post("/api/requisitions/:id/return"), post("/api/suppliers"), post("/api/bookings") };
 }
 
 void IdempotentWrites::install(Router &router)
 {
-    for (const QString &pattern : routePatterns()) {
-        RouteHandler route = router.handler(HttpMethod::Post, pattern);
+    for (const auto &[method, pattern] : keyedRoutes()) {
+        RouteHandler route = router.handler(method, pattern);
         if (!route)
             continue;
-        router.addRoute(HttpMethod::Post, pattern,
+        router.addRoute(method, pattern,
             [connection = m_connectionName, route, ignore = m_ignore](
                 const RequestContext &ctx) -> QHttpServerResponse {
                 if (*ignore)

@@ -3,8 +3,10 @@
 #include "json_reply.h"
 #include "router.h"
 
+#include <QDateTime>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
+#include <QLocale>
 
 #include <exception>
 
@@ -49,6 +51,11 @@ bool RoutedHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSock
             return JsonReply::failure(HttpStatus::InternalServerError, QStringLiteral("Internal error"));
         }
     }();
+    // As a real server does: its clock, which clients compare with theirs.
+    response.setHeader(QByteArrayLiteral("Date"),
+        QLocale::c()
+            .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+            .toLatin1());
     response.write(makeResponder(request, socket));
     return true;
 }

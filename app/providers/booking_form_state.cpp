@@ -139,29 +139,42 @@ QCoro::Task<BookingFormState::Outcome> BookingFormState::save(
     notifyListeners();
     const std::optional<QString> noted = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
     Outcome outcome;
+    std::exception_ptr thrown;
     try {
         if (m_booking) {
             const BookingUpdate update { m_resourceId, start, end, m_status, noted };
             co_await m_bookings.updateBooking(m_booking->id, update);
             outcome = Outcome { true, QStringLiteral("อัปเดตการจองสำเร็จ") };
         } else {
-            BookingCreateRequest request;
-            request.resourceId = *m_resourceId;
-            request.customerName = customerName;
-            if (!customerPhone.isEmpty())
-                request.customerPhone = customerPhone;
-            request.startTime = start;
-            request.endTime = end;
-            request.status = m_status;
-            request.notes = noted;
-            co_await m_bookings.createBooking(request);
+            if (!isLocked()) {
+                BookingCreateRequest request;
+                request.resourceId = *m_resourceId;
+                request.customerName = customerName;
+                if (!customerPhone.isEmpty())
+                    request.customerPhone = customerPhone;
+                request.startTime = start;
+                request.endTime = end;
+                request.status = m_status;
+                request.notes = noted;
+                m_sentRequest = request;
+            }
+            const BookingCreateRequest sent = *m_sentRequest;
+            const QString key = m_createKey.begin();
+            co_await m_bookings.createBooking(sent, key);
             outcome = Outcome { true, QStringLiteral("สร้างการจองสำเร็จ") };
         }
     } catch (...) {
         outcome = Outcome { false, QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure() };
+        thrown = std::current_exception();
     }
     if (!alive)
         co_return Outcome {};
+    if (!m_booking) {
+        if (thrown)
+            m_createKey.failed(thrown);
+        else
+            m_createKey.succeeded();
+    }
     m_saving = false;
     notifyListeners();
     co_return outcome;

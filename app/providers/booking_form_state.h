@@ -7,6 +7,7 @@
 // instants. In a change the customer is not sent (and not required); cleared notes are sent as
 // null. Owned by its screen.
 #include "core/change_notifier.h"
+#include "providers/action_key.h"
 #include "providers/booking_provider.h"
 #include "providers/resource_provider.h"
 #include "providers/settings_provider.h"
@@ -43,6 +44,9 @@ public:
     const std::optional<Booking> &booking() const { return m_booking; }
     const QList<Resource> &resources() const { return m_resources.resources(); }
     bool isSaving() const { return m_saving; }
+    // A new booking whose save ended without a definite answer: the next save sends what was sent
+    // then, under the same key, whatever the form says.
+    bool isLocked() const { return m_createKey.isUnclear() && m_sentRequest.has_value(); }
     const std::optional<qint64> &resourceId() const { return m_resourceId; }
     const QString &status() const { return m_status; }
     const std::optional<QDate> &date() const { return m_date; }
@@ -79,4 +83,6 @@ private:
     std::optional<TimeOfDay> m_start;
     std::optional<TimeOfDay> m_end;
     bool m_saving = false;
+    ActionKey m_createKey;
+    std::optional<BookingCreateRequest> m_sentRequest;
 };

@@ -13,9 +13,10 @@ QCoro::Task<void> BookingProvider::fetchBookings(std::optional<QString> date, st
     return heldrecords::load(this, &m_held, m_service.getBookings(kPageSize, query));
 }
 
-QCoro::Task<Booking> BookingProvider::createBooking(BookingCreateRequest request)
+QCoro::Task<Booking> BookingProvider::createBooking(BookingCreateRequest request, QString idempotencyKey)
 {
-    Booking created = co_await heldrecords::change(this, &m_held, m_service.createBooking(std::move(request)));
+    Booking created = co_await heldrecords::change(
+        this, &m_held, m_service.createBooking(std::move(request), std::move(idempotencyKey)));
     m_held.records.prepend(created);
     notifyListeners();
     co_return created;

@@ -32,7 +32,7 @@ public:
     // ends without touching the list.
     QCoro::Task<void> fetchBookings(
         std::optional<QString> date = std::nullopt, std::optional<QString> status = std::nullopt);
-    QCoro::Task<Booking> createBooking(BookingCreateRequest request);
+    QCoro::Task<Booking> createBooking(BookingCreateRequest request, QString idempotencyKey = {});
     QCoro::Task<Booking> updateBooking(qint64 id, BookingUpdate update);
     QCoro::Task<void> deleteBooking(qint64 id);
 

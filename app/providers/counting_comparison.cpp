@@ -7,7 +7,6 @@
 #include "utils/number_format.h"
 
 #include <QPointer>
-#include <QUuid>
 
 CountingComparison::CountingComparison(DocumentProvider &documents, const CountingProvider &counting, qint64 documentId,
     std::optional<qint64> countingId, QObject *parent)
@@ -16,7 +15,6 @@ CountingComparison::CountingComparison(DocumentProvider &documents, const Counti
     , m_counting(counting)
     , m_documentId(documentId)
     , m_countingId(countingId)
-    , m_idempotencyKey(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
 }
 
@@ -94,15 +92,22 @@ QCoro::Task<std::optional<QString>> CountingComparison::confirm()
     const QList<CountedQuantity> counts = countsOf(m_rows);
     const qint64 documentId = m_document->id;
     const int documentType = m_document->documentType;
+    const QString key = m_key.begin();
+    std::exception_ptr thrown;
     try {
-        co_await m_service.updateCount(m_countingId, documentId, documentType, counts, m_idempotencyKey);
+        co_await m_service.updateCount(m_countingId, documentId, documentType, counts, key);
     } catch (...) {
         if (!alive)
             co_return std::nullopt;
         failure = shownFailure(describeCurrentFailure());
+        thrown = std::current_exception();
     }
     if (!alive)
         co_return std::nullopt;
+    if (thrown)
+        m_key.failed(thrown);
+    else
+        m_key.succeeded();
     m_confirming = false;
     Q_EMIT changed();
     co_return failure;

@@ -2,11 +2,12 @@
 // What the comparison of a count with a goods document decides and sends: one row per line of
 // the document (its expected quantity against the count's base-unit total of that product, 0
 // when not counted), and the confirmation ("update-count") of those counts, under one
-// Idempotency-Key for the comparison, so a confirmation repeated after a lost answer is recorded
-// once. Owned by the comparison dialog; the document is loaded through DocumentProvider and the
+// Idempotency-Key for the comparison until a definite answer, so a confirmation repeated after a
+// lost answer is recorded once. Owned by the comparison dialog; the document is loaded through DocumentProvider and the
 // count read from CountingProvider as it was when the comparison opened.
 #include "models/counting_cache.h"
 #include "models/document.h"
+#include "providers/action_key.h"
 #include "services/document_service.h"
 
 #include <QCoroTask>
@@ -68,7 +69,7 @@ private:
     qint64 m_documentId;
     std::optional<qint64> m_countingId;
     DocumentService m_service;
-    QString m_idempotencyKey;
+    ActionKey m_key; // the confirmation's, kept until a definite answer
     bool m_loading = true;
     bool m_confirming = false;
     std::optional<Document> m_document;

@@ -113,10 +113,11 @@ QCoro::Task<Customer> CustomerProvider::updateCustomerStateless(qint64 id, Custo
     co_return co_await service->updateCustomer(id, std::move(customer));
 }
 
-QCoro::Task<void> CustomerProvider::adjustPointsManuallyStateless(qint64 id, QString description, double points)
+QCoro::Task<void> CustomerProvider::adjustPointsManuallyStateless(
+    qint64 id, QString description, double points, QString idempotencyKey)
 {
     const std::shared_ptr<CustomerService> service = m_service;
-    co_await service->manualPointsAdjustment(id, std::move(description), points);
+    co_await service->manualPointsAdjustment(id, std::move(description), points, std::move(idempotencyKey));
 }
 
 QCoro::Task<QJsonObject> CustomerProvider::getCreditTransactions(qint64 id, int page)

@@ -34,7 +34,8 @@ public:
     QCoro::Task<void> refreshCustomerPoints(qint64 id);
     QCoro::Task<Customer> createCustomerStateless(Customer customer);
     QCoro::Task<Customer> updateCustomerStateless(qint64 id, Customer customer);
-    QCoro::Task<void> adjustPointsManuallyStateless(qint64 id, QString description, double points);
+    QCoro::Task<void> adjustPointsManuallyStateless(
+        qint64 id, QString description, double points, QString idempotencyKey = {});
     QCoro::Task<QJsonObject> getCreditTransactions(qint64 id, int page);
     void clearError();
 

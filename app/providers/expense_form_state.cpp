@@ -188,9 +188,9 @@ QCoro::Task<ExpenseFormState::Outcome> ExpenseFormState::save()
     if (m_saving)
         co_return Outcome { Kind::invalid, {} };
     const QList<Check> failing = checks();
-    if (!failing.isEmpty())
+    if (!isLocked() && !failing.isEmpty())
         co_return Outcome { Kind::invalid, failing.first().message };
-    if (!m_methodId)
+    if (!isLocked() && !m_methodId)
         co_return Outcome { Kind::noPaymentMethod, QStringLiteral("กรุณาเลือกวิธีการชำระเงิน") };
     QPointer<ExpenseFormState> alive(this);
     QPointer<ExpenseProvider> expenses = m_expenses;
@@ -199,15 +199,24 @@ QCoro::Task<ExpenseFormState::Outcome> ExpenseFormState::save()
     m_saving = true;
     notifyListeners();
     const QString notes = m_notes.trimmed();
-    const ExpenseInput input { m_category, m_description.trimmed(), m_date,
-        notes.isEmpty() ? std::nullopt : std::optional<QString>(notes), *m_methodId,
-        numfmt::roundTo(QLocale::c().toDouble(m_amount.trimmed()), 2) };
+    if (!isLocked()) {
+        m_sentInput = ExpenseInput { m_category, m_description.trimmed(), m_date,
+            notes.isEmpty() ? std::nullopt : std::optional<QString>(notes), *m_methodId,
+            numfmt::roundTo(QLocale::c().toDouble(m_amount.trimmed()), 2) };
+        m_sentReceipt = m_receipt;
+    }
+    const ExpenseInput input = *m_sentInput;
     bool saved = false;
     if (!m_expense) {
-        if (m_receipt)
-            saved = co_await expenses->createExpenseWithReceipt(input, *m_receipt);
+        const QString key = m_key.begin();
+        if (m_sentReceipt)
+            saved = co_await expenses->createExpenseWithReceipt(input, *m_sentReceipt, key);
         else
-            saved = co_await expenses->createExpense(input);
+            saved = co_await expenses->createExpense(input, key);
+        if (alive && saved)
+            m_key.succeeded();
+        else if (alive)
+            m_key.failed(expenses ? expenses->lastFailure() : std::exception_ptr());
     } else if (m_receipt) {
         saved = co_await expenses->updateExpenseWithReceipt(m_expense->id, input, *m_receipt);
     } else {

@@ -6,6 +6,7 @@
 #include "core/change_notifier.h"
 #include "models/expense.h"
 #include "models/picked_file.h"
+#include "providers/action_key.h"
 #include "providers/expense_provider.h"
 
 #include <QCoroTask>
@@ -65,6 +66,9 @@ public:
     // Editing an expense that has a receipt and no new picture picked.
     bool keepsUploadedReceipt() const;
     bool isSaving() const { return m_saving; }
+    // A new expense whose save ended without a definite answer: the fields no longer count, and the
+    // next save sends what was sent then, under the same key.
+    bool isLocked() const { return m_key.isUnclear(); }
 
     // The seven categories, and the edited expense's own key when it is none of them.
     QList<Choice> categoryChoices() const;
@@ -106,4 +110,8 @@ private:
     QString m_notes;
     std::optional<PickedFile> m_receipt;
     bool m_saving = false;
+    // The create's key and what it sent, kept until the server's answer is definite.
+    ActionKey m_key;
+    std::optional<ExpenseInput> m_sentInput;
+    std::optional<PickedFile> m_sentReceipt;
 };

@@ -144,16 +144,19 @@ QCoro::Task<bool> ExpenseProvider::change(QCoro::Task<void> operation)
     const QPointer<ExpenseProvider> alive(this);
     begin();
     std::optional<QString> failure;
+    std::exception_ptr thrown;
     try {
         co_await std::move(operation);
     } catch (...) {
         if (!alive)
             co_return false;
         failure = describeCurrentFailure();
+        thrown = std::current_exception();
     }
     if (!alive)
         co_return false;
     finish();
+    m_lastFailure = thrown;
     if (failure) {
         m_error = failure;
         kLog.failure(*failure);
@@ -165,14 +168,16 @@ QCoro::Task<bool> ExpenseProvider::change(QCoro::Task<void> operation)
     co_return true;
 }
 
-QCoro::Task<bool> ExpenseProvider::createExpense(ExpenseInput input)
+QCoro::Task<bool> ExpenseProvider::createExpense(ExpenseInput input, QString idempotencyKey)
 {
-    return change(discard(m_service.createExpense(std::move(input))));
+    return change(discard(m_service.createExpense(std::move(input), std::move(idempotencyKey))));
 }
 
-QCoro::Task<bool> ExpenseProvider::createExpenseWithReceipt(ExpenseInput input, PickedFile image)
+QCoro::Task<bool> ExpenseProvider::createExpenseWithReceipt(
+    ExpenseInput input, PickedFile image, QString idempotencyKey)
 {
-    return change(discard(m_service.createExpenseWithReceipt(std::move(input), std::move(image))));
+    return change(
+        discard(m_service.createExpenseWithReceipt(std::move(input), std::move(image), std::move(idempotencyKey))));
 }
 
 QCoro::Task<bool> ExpenseProvider::updateExpense(qint64 id, ExpenseInput input)

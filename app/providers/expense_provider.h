@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <optional>
 
 class ExpenseProvider final : public core::ChangeNotifier
@@ -33,6 +34,8 @@ public:
     // True while any operation runs.
     bool isLoading() const { return m_running > 0; }
     const std::optional<QString> &error() const { return m_error; }
+    // The failure of the last change that failed, as thrown (null after a success).
+    std::exception_ptr lastFailure() const { return m_lastFailure; }
     int currentPage() const { return m_page; }
     int totalPages() const { return m_totalPages; }
     int total() const { return m_total; }
@@ -47,8 +50,9 @@ public:
     QCoro::Task<void> fetchExpenseById(qint64 id);
     QCoro::Task<void> fetchExpenseReport(std::optional<QDate> start, std::optional<QDate> end);
     // Each reloads the list after a success and answers whether the server took the change.
-    QCoro::Task<bool> createExpense(ExpenseInput input);
-    QCoro::Task<bool> createExpenseWithReceipt(ExpenseInput input, PickedFile image);
+    // A create sends the key of the user's save (kept by the form until a definite answer).
+    QCoro::Task<bool> createExpense(ExpenseInput input, QString idempotencyKey = {});
+    QCoro::Task<bool> createExpenseWithReceipt(ExpenseInput input, PickedFile image, QString idempotencyKey = {});
     QCoro::Task<bool> updateExpense(qint64 id, ExpenseInput input);
     QCoro::Task<bool> updateExpenseWithReceipt(qint64 id, ExpenseInput input, PickedFile image);
     QCoro::Task<bool> deleteExpense(qint64 id);
@@ -74,6 +78,7 @@ private:
     std::optional<ExpenseReport> m_report;
     int m_running = 0;
     std::optional<QString> m_error;
+    std::exception_ptr m_lastFailure;
     int m_page = 1;
     int m_totalPages = 1;
     int m_total = 0;

@@ -1,5 +1,6 @@
 #include "providers/form_page.h"
 
+#include "providers/action_key.h"
 #include "services/api_exceptions.h"
 
 #include <QPointer>
@@ -32,6 +33,7 @@ QCoro::Task<FormPage::Outcome> FormPage::runRequest(Request request, Mode mode)
     if (mode == Mode::saving)
         m_fieldErrors.clear();
     m_busy = true;
+    m_lastFailure = nullptr;
     m_opening = mode == Mode::opening;
     notifyListeners();
     Outcome outcome;
@@ -45,9 +47,13 @@ QCoro::Task<FormPage::Outcome> FormPage::runRequest(Request request, Mode mode)
         } else if (alive) {
             outcome = Outcome { Ending::failed, describeCurrentFailure() };
         }
-    } catch (...) {
         if (alive)
+            m_lastFailure = std::current_exception();
+    } catch (...) {
+        if (alive) {
             outcome = Outcome { Ending::failed, describeCurrentFailure() };
+            m_lastFailure = std::current_exception();
+        }
     }
     if (!alive)
         co_return Outcome { Ending::dropped, {} };
@@ -55,4 +61,21 @@ QCoro::Task<FormPage::Outcome> FormPage::runRequest(Request request, Mode mode)
     m_opening = false;
     notifyListeners();
     co_return outcome;
+}
+
+void formpage::settle(ActionKey &key, const FormPage &form, const FormPage::Outcome &outcome)
+{
+    switch (outcome.ending) {
+    case FormPage::Ending::done:
+        key.succeeded();
+        return;
+    case FormPage::Ending::refused:
+    case FormPage::Ending::failed:
+        key.failed(form.lastFailure());
+        return;
+    case FormPage::Ending::dropped:
+    case FormPage::Ending::busy:
+        key.notSent();
+        return;
+    }
 }

@@ -8,7 +8,10 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <exception>
 #include <functional>
+
+class ActionKey;
 
 class FormPage final : public core::ChangeNotifier
 {
@@ -35,6 +38,8 @@ public:
 
     bool isBusy() const { return m_busy; }
     bool isOpening() const { return m_opening; }
+    // What the last request that was refused or failed threw (null after one that was done).
+    std::exception_ptr lastFailure() const { return m_lastFailure; }
     ServerFieldErrors &fieldErrors() { return m_fieldErrors; }
     const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
 
@@ -51,6 +56,7 @@ private:
 
     bool m_busy = false;
     bool m_opening = false;
+    std::exception_ptr m_lastFailure;
     ServerFieldErrors m_fieldErrors;
 };
 
@@ -61,5 +67,9 @@ template <class T> QCoro::Task<void> answerUnread(QCoro::Task<T> request)
 {
     co_await std::move(request);
 }
+
+// Ends the attempt of a keyed save by how its request on `form` ended (one that never started sent
+// nothing).
+void settle(ActionKey &key, const FormPage &form, const FormPage::Outcome &outcome);
 
 } // namespace formpage

@@ -8,7 +8,6 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QUuid>
 #include <cmath>
 
 namespace {
@@ -256,13 +255,22 @@ GoodsReceiptState::Check GoodsReceiptState::check() const
     return result;
 }
 
-QString GoodsReceiptState::idempotencyKey(const QJsonObject &payload)
+GoodsReceiptState::Sending GoodsReceiptState::beginReceipt(const QJsonObject &shown)
 {
-    if (m_key.isEmpty() || payload != m_keyedPayload) {
-        m_keyedPayload = payload;
-        m_key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    }
-    return m_key;
+    if (!isLocked())
+        m_sentPayload = shown;
+    const QString key = m_key.begin();
+    return Sending { m_sentPayload, key };
+}
+
+void GoodsReceiptState::endReceipt(bool done, const std::exception_ptr &failure)
+{
+    if (done)
+        m_key.succeeded();
+    else if (failure)
+        m_key.failed(failure);
+    else
+        m_key.notSent();
 }
 
 void GoodsReceiptState::fillField(qsizetype line)

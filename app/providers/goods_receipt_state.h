@@ -6,6 +6,7 @@
 #include "core/change_notifier.h"
 #include "models/purchase_order.h"
 #include "models/stock_location.h"
+#include "providers/action_key.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 
 class GoodsReceiptState final : public core::ChangeNotifier
@@ -96,9 +98,20 @@ public:
     // The receipt as it stands: a payload when some line receives goods and every received
     // serial-tracked line has its serial numbers; nothing is sent while any line is short.
     Check check() const;
-    // The key a receipt goes out under: the same payload sent again (after a failure whose end
-    // is unclear) keeps its key, so the server receives it once; a changed one gets a new key.
-    QString idempotencyKey(const QJsonObject &payload);
+    // One receipt the user confirmed: its payload and the "Idempotency-Key" it goes out under.
+    struct Sending
+    {
+        QJsonObject payload;
+        QString key;
+    };
+    // Starts sending `shown`; while a receipt's answer is unclear (isLocked) it is that receipt,
+    // payload and key as first sent, so the server receives it once.
+    Sending beginReceipt(const QJsonObject &shown);
+    // The receipt's answer: done, the failure (a refusal ends the action; an unclear end keeps it),
+    // or neither (nothing was sent).
+    void endReceipt(bool done, const std::exception_ptr &failure);
+    // A receipt was sent and its answer never came: the fields no longer count until it is settled.
+    bool isLocked() const { return m_key.isUnclear(); }
 
 private:
     struct Line
@@ -117,6 +130,6 @@ private:
     QDateTime m_receiptDate;
     ProductCache m_products;
     QList<Line> m_lines;
-    QJsonObject m_keyedPayload;
-    QString m_key;
+    QJsonObject m_sentPayload;
+    ActionKey m_key;
 };

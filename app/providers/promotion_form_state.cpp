@@ -778,7 +778,8 @@ QCoro::Task<PromotionFormState::SaveOutcome> PromotionFormState::submit()
 QCoro::Task<PromotionFormState::SwitchOutcome> PromotionFormState::toggleStatus()
 {
     SwitchOutcome outcome;
-    if (!m_promotion)
+    // A second switch while the first one's request runs would switch the promotion back.
+    if (!m_promotion || m_saving)
         co_return outcome;
     const QPointer<PromotionFormState> alive(this);
     m_saving = true;

@@ -164,7 +164,8 @@ public:
     };
     QCoro::Task<SaveOutcome> submit();
     // Edit mode: switches the promotion on or off (unsaved changes are not sent). The text of
-    // the outcome: the success text, or the failure.
+    // the outcome: the success text, or the failure; none (nothing sent) while a save or a switch
+    // of the form is under way.
     struct SwitchOutcome
     {
         bool switched = false;

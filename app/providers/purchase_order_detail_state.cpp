@@ -248,6 +248,10 @@ QCoro::Task<PurchaseOrderDetailState::Outcome> PurchaseOrderDetailState::confirm
         outcome.message = QStringLiteral("ไม่พบรหัสใบสั่งซื้อ");
         co_return outcome;
     }
+    // One confirmation at a time: a second one while the first runs sends nothing and says nothing.
+    if (m_confirming)
+        co_return outcome;
+    m_confirming = true;
     setBusy(true);
     try {
         co_await m_links.orders->confirmPurchaseOrder(*m_order.id);
@@ -255,9 +259,12 @@ QCoro::Task<PurchaseOrderDetailState::Outcome> PurchaseOrderDetailState::confirm
         outcome.message = QStringLiteral("ยืนยันใบสั่งซื้อเรียบร้อยแล้ว");
     } catch (...) {
         outcome.message = QStringLiteral("ไม่สามารถยืนยันใบสั่งซื้อได้: ") + describeCurrentFailure();
+        outcome.failure = std::current_exception();
     }
-    if (alive)
+    if (alive) {
+        m_confirming = false;
         setBusy(false);
+    }
     co_return outcome;
 }
 
@@ -284,6 +291,7 @@ QCoro::Task<PurchaseOrderDetailState::Outcome> PurchaseOrderDetailState::receive
         outcome.message = QStringLiteral("ยืนยันการรับสินค้าสำเร็จ สินค้าได้ถูกเพิ่มเข้าสต็อกแล้ว");
     } catch (...) {
         outcome.message = poWithoutExceptionWord(describeCurrentFailure());
+        outcome.failure = std::current_exception();
     }
     if (!alive)
         co_return outcome;

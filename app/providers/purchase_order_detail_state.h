@@ -38,6 +38,7 @@ public:
     {
         bool success = false;
         QString message;
+        std::exception_ptr failure; // what a failed write threw
     };
     // What the goods-document lookup found: a document's id, none (an orange notice) or a failure.
     struct DocumentLookup
@@ -117,6 +118,7 @@ private:
     PurchaseOrder m_order;
     Links m_links;
     int m_busy = 0;
+    bool m_confirming = false;
     bool m_receiving = false;
     bool m_printing = false;
     bool m_instantStock = true;

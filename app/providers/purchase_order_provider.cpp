@@ -52,7 +52,25 @@ QCoro::Task<PurchaseOrder> PurchaseOrderProvider::getPurchaseOrder(qint64 id)
 
 QCoro::Task<void> PurchaseOrderProvider::confirmPurchaseOrder(qint64 id)
 {
-    co_await m_service.confirmPurchaseOrder(id);
+    const QPointer<PurchaseOrderProvider> alive(this);
+    const QString sent = m_confirmKeys[id].begin();
+    std::exception_ptr failure;
+    try {
+        co_await m_service.confirmPurchaseOrder(id, sent);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive) {
+        ActionKey &ended = m_confirmKeys[id];
+        if (failure)
+            ended.failed(failure);
+        else
+            ended.succeeded();
+        if (!ended.isHeld())
+            m_confirmKeys.remove(id);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<PurchaseOrder> PurchaseOrderProvider::cancelPurchaseOrder(qint64 id)
@@ -271,6 +289,8 @@ void PurchaseOrderProvider::removeOrderItem(int index)
 
 void PurchaseOrderProvider::clearNewOrder()
 {
+    // The user gave the order up: a save of it that ended unclear is no longer sent again.
+    m_createKey = ActionKey();
     emptyOrder();
     notifyListeners();
 }
@@ -325,18 +345,25 @@ QCoro::Task<bool> PurchaseOrderProvider::createPurchaseOrder()
     m_isLoading = true;
     m_error.reset();
     notifyListeners();
-    const QJsonObject body = orderBody();
     const std::optional<qint64> editing = m_isEditing ? m_editingOrderId : std::nullopt;
+    // A new order whose save ended unclear goes again as it was sent, under the same key.
+    if (editing || !m_createKey.isUnclear())
+        m_sentBody = orderBody();
+    const QJsonObject body = m_sentBody;
     try {
-        if (editing)
+        if (editing) {
             co_await m_service.updatePurchaseOrder(*editing, body);
-        else
-            co_await m_service.createPurchaseOrder(body);
+        } else {
+            const QString key = m_createKey.begin();
+            co_await m_service.createPurchaseOrder(body, key);
+        }
         if (!alive)
             co_return false;
     } catch (const ValidationException &failure) {
         if (!alive)
             co_return false;
+        if (!editing)
+            m_createKey.failed(std::current_exception());
         m_error = failure.errorMessage();
         m_isLoading = false;
         notifyListeners();
@@ -344,11 +371,15 @@ QCoro::Task<bool> PurchaseOrderProvider::createPurchaseOrder()
     } catch (...) {
         if (!alive)
             co_return false;
+        if (!editing)
+            m_createKey.failed(std::current_exception());
         m_error = describeCurrentFailure();
         m_isLoading = false;
         notifyListeners();
         co_return false;
     }
+    if (!editing)
+        m_createKey.succeeded();
     emptyOrder();
     m_isLoading = false;
     notifyListeners();

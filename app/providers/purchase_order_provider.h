@@ -13,10 +13,12 @@
 #include "models/product.h"
 #include "models/purchase_order.h"
 #include "models/supplier.h"
+#include "providers/action_key.h"
 #include "services/purchase_order_service.h"
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -37,6 +39,7 @@ public:
     QCoro::Task<PaginationResponse<PurchaseOrder>> getPurchaseOrders(
         int page, int perPage, PurchaseOrderFilters filters = {});
     QCoro::Task<PurchaseOrder> getPurchaseOrder(qint64 id);
+    // One "Idempotency-Key" per order until a definite answer.
     QCoro::Task<void> confirmPurchaseOrder(qint64 id);
     QCoro::Task<PurchaseOrder> cancelPurchaseOrder(qint64 id);
     QCoro::Task<QList<QJsonObject>> getReceivedDetails(qint64 id);
@@ -86,7 +89,10 @@ public:
     // Checks and saves; true when the server kept it (the order in progress is then emptied).
     // While isLoading() it answers false at once, sending nothing: one save at a time, and none
     // of the lines shown before a preparation or load ends.
+    // A new order's save keeps its "Idempotency-Key" and body until a definite answer: after an
+    // unclear one (isOrderLocked) the next save sends that body again under that key.
     QCoro::Task<bool> createPurchaseOrder();
+    bool isOrderLocked() const { return m_createKey.isUnclear(); }
     void clearNewOrder();
 
     // The body createPurchaseOrder sends for the order in progress.
@@ -104,6 +110,9 @@ private:
     PurchaseOrderService m_service;
     QPointer<SettingsProvider> m_settings;
     bool m_isLoading = false;
+    ActionKey m_createKey; // the new order's save
+    QJsonObject m_sentBody; // what that save sent
+    QHash<qint64, ActionKey> m_confirmKeys;
     std::optional<QString> m_error;
     QString m_orderNumber;
     std::optional<Supplier> m_selectedSupplier;

@@ -296,6 +296,12 @@ struct RefundState::Posting
 QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method, std::optional<double> confirmedAmount)
 {
     Outcome outcome;
+    if (m_key.isRunning())
+        co_return outcome;
+    if (isLocked()) {
+        const Outcome resent = co_await postKept(*m_unclearPosting);
+        co_return resent;
+    }
     if (blocker() != Blocker::none) {
         outcome.error = blockerText(blocker());
         co_return outcome;
@@ -315,13 +321,24 @@ QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method, std
     posting.dubiousLog = m_links.dubiousLog;
     if (m_links.shift && m_links.shift->currentShift())
         posting.shiftId = m_links.shift->currentShift()->id;
-    const std::optional<QList<Discount>> sent
-        = posting.discounts.isEmpty() ? std::nullopt : std::optional<QList<Discount>>(posting.discounts);
-    const QByteArray body = QJsonDocument(SaleService::refundBody(posting.items, { posting.payment }, sent))
-                                .toJson(QJsonDocument::Compact);
-    posting.idempotencyKey = QUuid::createUuidV5(m_refundKeys, QString::number(posting.saleId).toUtf8() + body)
-                                 .toString(QUuid::WithoutBraces);
+    const Outcome posted = co_await postKept(std::move(posting));
+    co_return posted;
+}
+
+QCoro::Task<RefundState::Outcome> RefundState::postKept(Posting posting)
+{
+    const QPointer<RefundState> alive(this);
+    posting.idempotencyKey = m_key.begin();
+    m_unclearPosting = std::make_shared<Posting>(posting);
     const Outcome posted = co_await post(std::move(posting));
+    if (!alive)
+        co_return posted;
+    if (posted.success) {
+        m_key.succeeded();
+        m_unclearPosting.reset();
+    } else {
+        m_key.failed(posted.failure);
+    }
     co_return posted;
 }
 
@@ -345,6 +362,7 @@ QCoro::Task<RefundState::Outcome> RefundState::post(Posting posting)
         outcome.billNumber = number.isNull() ? QString() : number.toVariant().toString();
     } catch (...) {
         outcome.error = describeCurrentFailure();
+        outcome.failure = std::current_exception();
         co_return outcome;
     }
     outcome.success = true;

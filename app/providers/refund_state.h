@@ -7,6 +7,7 @@
 #include "models/cart_calculation.h"
 #include "models/payment_method.h"
 #include "models/sale.h"
+#include "providers/action_key.h"
 #include "services/sale_service.h"
 
 #include <QCoroTask>
@@ -16,7 +17,8 @@
 #include <QPair>
 #include <QPointer>
 #include <QSet>
-#include <QUuid>
+#include <exception>
+#include <memory>
 #include <optional>
 
 #include "providers/cart_provider.h"
@@ -49,6 +51,7 @@ public:
         bool success = false;
         QString billNumber;
         QString error;
+        std::exception_ptr failure; // what the failed post threw
     };
 
     RefundState(Sale sale, Links links, QObject *parent = nullptr);
@@ -121,7 +124,10 @@ public:
     // unless the calculation is of the current quantities, and, when given the amount the user
     // confirmed, unless that is still the refund amount. Once posted, the refund and its record
     // go on to their end even when this state (its screen) is destroyed meanwhile.
+    // A refund whose answer was unclear is kept (isLocked) and the next process sends it again as
+    // it was, under the same "Idempotency-Key", whatever is selected now.
     QCoro::Task<Outcome> process(PaymentMethod method, std::optional<double> confirmedAmount = std::nullopt);
+    bool isLocked() const { return m_key.isUnclear() && m_unclearPosting != nullptr; }
 
     SaleService &service() { return m_service; }
 
@@ -129,11 +135,13 @@ private:
     Sale m_sale;
     Links m_links;
     SaleService m_service;
-    // Keys of this opening's refunds: the same refund sent again carries the same key.
-    QUuid m_refundKeys = QUuid::createUuid();
     QSet<qint64> m_weighed;
     struct Posting;
     static QCoro::Task<Outcome> post(Posting posting);
+    QCoro::Task<Outcome> postKept(Posting posting);
+    // The refund's key and the posting it went with, kept while its answer is unclear.
+    ActionKey m_key;
+    std::shared_ptr<Posting> m_unclearPosting;
 
     QList<QPair<qsizetype, double>> m_quantities;
     QHash<qint64, bool> m_selected;

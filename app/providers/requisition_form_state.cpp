@@ -293,8 +293,14 @@ QCoro::Task<RequisitionFormState::Outcome> RequisitionFormState::save(QString de
         co_return Outcome { false, QStringLiteral("ไม่สามารถบันทึกได้ เนื่องจากโหลดข้อมูลการเบิกไม่สำเร็จ") };
     if (m_busy || !requisitions)
         co_return Outcome {};
+    const bool editing = isEdit();
     m_busy = true;
     notifyListeners();
+    // A new requisition whose save ended unclear goes again as it was sent, under its key.
+    if (!editing && isLocked()) {
+        const Outcome resent = co_await sendCreate(*m_sentInput);
+        co_return resent;
+    }
     RequisitionInput input;
     input.createdDatetime = createdText();
     for (const RequisitionRow &row : m_rows)
@@ -305,26 +311,57 @@ QCoro::Task<RequisitionFormState::Outcome> RequisitionFormState::save(QString de
     input.stockLocationId = m_location ? std::optional<qint64>(m_location->id) : std::nullopt;
     input.workerId = m_worker ? std::optional<qint64>(m_worker->id) : std::nullopt;
     input.type = m_type;
-    const bool editing = isEdit();
-    const qint64 id = editing ? m_edited->id : 0;
+    if (!editing) {
+        m_sentInput = input;
+        const Outcome sent = co_await sendCreate(std::move(input));
+        co_return sent;
+    }
+    const qint64 id = m_edited->id;
     bool saved = false;
     std::optional<QString> raised;
     try {
-        if (editing)
-            saved = co_await requisitions->updateRequisition(id, input);
-        else
-            saved = co_await requisitions->createRequisition(input);
+        saved = co_await requisitions->updateRequisition(id, input);
     } catch (...) {
         raised = QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure();
     }
     if (!alive)
         co_return Outcome {};
     if (saved)
-        co_return Outcome { true, editing ? QStringLiteral("แก้ไขการเบิกสำเร็จ") : QStringLiteral("สร้างการเบิกสำเร็จ") };
+        co_return Outcome { true, QStringLiteral("แก้ไขการเบิกสำเร็จ") };
+    co_return failedSave(raised);
+}
+
+QCoro::Task<RequisitionFormState::Outcome> RequisitionFormState::sendCreate(RequisitionInput input)
+{
+    const QPointer<RequisitionFormState> alive(this);
+    const QPointer<RequisitionProvider> requisitions = m_requisitions;
+    const QString key = m_createKey.begin();
+    bool saved = false;
+    std::optional<QString> raised;
+    std::exception_ptr thrown;
+    try {
+        saved = co_await requisitions->createRequisition(std::move(input), key);
+    } catch (...) {
+        raised = QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure();
+        thrown = std::current_exception();
+    }
+    if (!alive)
+        co_return Outcome {};
+    if (saved) {
+        m_createKey.succeeded();
+        co_return Outcome { true, QStringLiteral("สร้างการเบิกสำเร็จ") };
+    }
+    m_createKey.failed(thrown ? thrown : requisitions ? requisitions->lastFailure() : std::exception_ptr());
+    co_return failedSave(raised);
+}
+
+RequisitionFormState::Outcome RequisitionFormState::failedSave(const std::optional<QString> &raised)
+{
+    const QPointer<RequisitionProvider> requisitions = m_requisitions;
     m_busy = false;
     notifyListeners();
     if (raised)
-        co_return Outcome { false, *raised };
+        return Outcome { false, *raised };
     const std::optional<QString> error = requisitions ? requisitions->error() : std::nullopt;
-    co_return Outcome { false, error.value_or(QStringLiteral("เกิดข้อผิดพลาด")) };
+    return Outcome { false, error.value_or(QStringLiteral("เกิดข้อผิดพลาด")) };
 }

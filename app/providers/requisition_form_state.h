@@ -12,6 +12,8 @@
 #include "models/requisition.h"
 #include "models/stock_location.h"
 #include "models/worker.h"
+#include "providers/action_key.h"
+#include "services/requisition_service.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -117,9 +119,14 @@ public:
     // The created date-time as it is sent: local "yyyy-MM-ddTHH:mm:ss.zzz", a UTC one with "Z".
     QString createdText() const;
     QCoro::Task<Outcome> save(QString description);
+    // A new requisition whose save ended without a definite answer: the next save sends what was
+    // sent then, under the same key, whatever the form says.
+    bool isLocked() const { return m_createKey.isUnclear() && m_sentInput.has_value(); }
 
 private:
     QCoro::Task<std::optional<QString>> loadEdited();
+    QCoro::Task<Outcome> sendCreate(RequisitionInput input);
+    Outcome failedSave(const std::optional<QString> &raised);
 
     QPointer<ProjectProvider> m_projects;
     QPointer<WorkerProvider> m_workers;
@@ -136,4 +143,6 @@ private:
     QList<RequisitionRow> m_rows;
     bool m_busy = false;
     bool m_loadFailed = false;
+    ActionKey m_createKey;
+    std::optional<RequisitionInput> m_sentInput;
 };

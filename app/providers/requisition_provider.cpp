@@ -54,11 +54,11 @@ QCoro::Task<void> RequisitionProvider::loadRequisitionById(qint64 id)
     notifyListeners();
 }
 
-QCoro::Task<void> RequisitionProvider::call(Change kind, qint64 id, RequisitionInput input)
+QCoro::Task<void> RequisitionProvider::call(Change kind, qint64 id, RequisitionInput input, QString idempotencyKey)
 {
     switch (kind) {
     case Change::create:
-        co_await m_service.createRequisition(std::move(input));
+        co_await m_service.createRequisition(std::move(input), std::move(idempotencyKey));
         break;
     case Change::update:
         co_await m_service.updateRequisition(id, std::move(input));
@@ -67,29 +67,32 @@ QCoro::Task<void> RequisitionProvider::call(Change kind, qint64 id, RequisitionI
         co_await m_service.deleteRequisition(id);
         break;
     case Change::approve:
-        co_await m_service.approveRequisition(id);
+        co_await m_service.approveRequisition(id, std::move(idempotencyKey));
         break;
     case Change::giveBack:
-        co_await m_service.returnRequisition(id);
+        co_await m_service.returnRequisition(id, std::move(idempotencyKey));
         break;
     }
 }
 
-QCoro::Task<bool> RequisitionProvider::change(Change kind, qint64 id, RequisitionInput input)
+QCoro::Task<bool> RequisitionProvider::change(Change kind, qint64 id, RequisitionInput input, QString idempotencyKey)
 {
     const QPointer<RequisitionProvider> alive(this);
     start(false);
     std::optional<QString> failure;
+    std::exception_ptr thrown;
     try {
-        co_await call(kind, id, std::move(input));
+        co_await call(kind, id, std::move(input), std::move(idempotencyKey));
     } catch (...) {
         if (!alive)
             co_return false;
         failure = describeCurrentFailure();
+        thrown = std::current_exception();
     }
     if (!alive)
         co_return false;
     finish();
+    m_lastFailure = thrown;
     const bool moves = kind == Change::approve || kind == Change::giveBack;
     if (failure) {
         static const QString prefixes[] = { QStringLiteral("ไม่สามารถสร้างการเบิกสินค้าได้: "),
@@ -119,9 +122,9 @@ QCoro::Task<bool> RequisitionProvider::change(Change kind, qint64 id, Requisitio
     co_return true;
 }
 
-QCoro::Task<bool> RequisitionProvider::createRequisition(RequisitionInput input)
+QCoro::Task<bool> RequisitionProvider::createRequisition(RequisitionInput input, QString idempotencyKey)
 {
-    return change(Change::create, 0, std::move(input));
+    return change(Change::create, 0, std::move(input), std::move(idempotencyKey));
 }
 
 QCoro::Task<bool> RequisitionProvider::updateRequisition(qint64 id, RequisitionInput input)
@@ -136,10 +139,30 @@ QCoro::Task<bool> RequisitionProvider::deleteRequisition(qint64 id)
 
 QCoro::Task<bool> RequisitionProvider::approveRequisition(qint64 id)
 {
-    return change(Change::approve, id, RequisitionInput {});
+    return moveStock(Change::approve, id);
 }
 
 QCoro::Task<bool> RequisitionProvider::returnRequisition(qint64 id)
 {
-    return change(Change::giveBack, id, RequisitionInput {});
+    return moveStock(Change::giveBack, id);
+}
+
+QCoro::Task<bool> RequisitionProvider::moveStock(Change kind, qint64 id)
+{
+    const QPointer<RequisitionProvider> alive(this);
+    const std::pair<int, qint64> slot { int(kind), id };
+    if (m_moveKeys.value(slot).isRunning())
+        co_return false;
+    const QString key = m_moveKeys[slot].begin();
+    const bool done = co_await change(kind, id, RequisitionInput {}, key);
+    if (!alive)
+        co_return done;
+    ActionKey &ended = m_moveKeys[slot];
+    if (done)
+        ended.succeeded();
+    else
+        ended.failed(m_lastFailure);
+    if (!ended.isHeld())
+        m_moveKeys.remove(slot);
+    co_return done;
 }

@@ -8,12 +8,16 @@
 // throws: failures end in error(), worded for the user, and the changes answer false.
 #include "models/requisition.h"
 #include "models/requisition_item.h"
+#include "providers/action_key.h"
 #include "providers/busy_holder.h"
 #include "services/requisition_service.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
+#include <exception>
 #include <optional>
+#include <utility>
 
 class RequisitionProvider final : public BusyHolder
 {
@@ -38,16 +42,22 @@ public:
         int page = 1, int perPage = kDefaultPageSize, RequisitionFilters filters = RequisitionFilters {});
     QCoro::Task<void> refresh();
     QCoro::Task<void> loadRequisitionById(qint64 id);
-    QCoro::Task<bool> createRequisition(RequisitionInput input);
+    // The create goes under the key of the user's save (its form keeps it until a definite answer).
+    QCoro::Task<bool> createRequisition(RequisitionInput input, QString idempotencyKey = {});
     QCoro::Task<bool> updateRequisition(qint64 id, RequisitionInput input);
     QCoro::Task<bool> deleteRequisition(qint64 id);
+    // An approval or a return keeps one "Idempotency-Key" per requisition until a definite answer,
+    // so one sent again after a lost answer moves the stock once.
     QCoro::Task<bool> approveRequisition(qint64 id);
     QCoro::Task<bool> returnRequisition(qint64 id);
+    // The failure of the last change that failed, as thrown (null after a success).
+    std::exception_ptr lastFailure() const { return m_lastFailure; }
 
 private:
     enum class Change { create, update, remove, approve, giveBack };
-    QCoro::Task<bool> change(Change kind, qint64 id, RequisitionInput input);
-    QCoro::Task<void> call(Change kind, qint64 id, RequisitionInput input);
+    QCoro::Task<bool> change(Change kind, qint64 id, RequisitionInput input, QString idempotencyKey = {});
+    QCoro::Task<void> call(Change kind, qint64 id, RequisitionInput input, QString idempotencyKey);
+    QCoro::Task<bool> moveStock(Change kind, qint64 id);
 
     RequisitionService m_service;
     QList<Requisition> m_requisitions;
@@ -55,4 +65,6 @@ private:
     RequisitionFilters m_filters;
     std::optional<Requisition> m_current;
     QList<RequisitionItem> m_items;
+    std::exception_ptr m_lastFailure;
+    QHash<std::pair<int, qint64>, ActionKey> m_moveKeys; // per change kind and requisition
 };

@@ -152,6 +152,33 @@ QCoro::Task<std::optional<QString>> ResourceTimerState::tellServer(Resource reso
 
 QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::start(Resource resource)
 {
+    return runAlone(std::move(resource), false);
+}
+
+QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::stop(Resource resource)
+{
+    return runAlone(std::move(resource), true);
+}
+
+QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::runAlone(Resource resource, bool stopping)
+{
+    const QPointer<ResourceTimerState> alive(this);
+    if (m_busy.contains(resource.id))
+        co_return Outcome {};
+    const qint64 id = resource.id;
+    m_busy.insert(id);
+    notifyListeners();
+    QCoro::Task<Outcome> work = stopping ? stopNow(std::move(resource)) : startNow(std::move(resource));
+    const Outcome outcome = co_await std::move(work);
+    if (!alive)
+        co_return Outcome {};
+    m_busy.remove(id);
+    notifyListeners();
+    co_return outcome;
+}
+
+QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::startNow(Resource resource)
+{
     const QPointer<ResourceTimerState> alive(this);
     const QDateTime started = core::Clock::now();
     m_running.insert(resource.id, started);
@@ -198,7 +225,7 @@ QCoro::Task<ResourceTimerState::Bill> ResourceTimerState::bill(qint64 productId,
             + QStringLiteral(") ลงในบิลแล้ว") };
 }
 
-QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::stop(Resource resource)
+QCoro::Task<ResourceTimerState::Outcome> ResourceTimerState::stopNow(Resource resource)
 {
     const QPointer<ResourceTimerState> alive(this);
     if (!m_running.contains(resource.id))

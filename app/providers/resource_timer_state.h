@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -56,6 +57,8 @@ public:
     const QList<Resource> &resources() const { return m_resources; }
     bool isLoading() const { return m_loading; }
     bool isRunning(qint64 resourceId) const { return m_running.contains(resourceId); }
+    // A start or a stop of this resource is under way: another one is refused (it would bill twice).
+    bool isBusy(qint64 resourceId) const { return m_busy.contains(resourceId); }
     // The elapsed time of a running resource, as of the last tick; none before it.
     std::optional<std::chrono::seconds> elapsed(qint64 resourceId) const;
     const QMap<qint64, QDateTime> &runningTimers() const { return m_running; }
@@ -65,6 +68,7 @@ public:
     // "ต้องการเริ่มการทำงานของ <name> หรือไม่?" and its stop counterpart.
     static QString startQuestion(const Resource &resource);
     static QString stopQuestion(const Resource &resource);
+    // Each refuses (an empty outcome) while the resource's start or stop is under way.
     QCoro::Task<Outcome> start(Resource resource);
     QCoro::Task<Outcome> stop(Resource resource);
 
@@ -87,6 +91,10 @@ private:
         QString message;
     };
     QCoro::Task<Bill> bill(qint64 productId, double hours);
+    // One start or stop of a resource at a time.
+    QCoro::Task<Outcome> runAlone(Resource resource, bool stopping);
+    QCoro::Task<Outcome> startNow(Resource resource);
+    QCoro::Task<Outcome> stopNow(Resource resource);
 
     ShiftProvider &m_shifts;
     SettingsProvider &m_settings;
@@ -97,5 +105,6 @@ private:
     bool m_loading = false;
     QMap<qint64, QDateTime> m_running;
     QMap<qint64, std::chrono::seconds> m_elapsed;
+    QSet<qint64> m_busy;
     QTimer m_ticker;
 };

@@ -276,8 +276,9 @@ QCoro::Task<StockAdjustmentFormState::Outcome> StockAdjustmentFormState::confirm
     // A confirmation whose answer was lost is sent again under its kept key without a save first:
     // the server may have confirmed the sheet already, and it refuses a save of a confirmed sheet.
     // A sheet changed since must be saved, and then a confirmed one is refused as it should be.
-    const bool resend
-        = m_adjustments.hasUnansweredConfirmation(*m_adjustmentId) && m_confirmSent && *adjustment() == *m_confirmSent;
+    // A form opened again on such a sheet holds what the server has, unchanged: it is resent too.
+    const bool resend = m_adjustments.hasUnansweredConfirmation(*m_adjustmentId)
+        && (m_confirmSent ? *adjustment() == *m_confirmSent : !m_unsaved);
     if (!resend) {
         const Outcome saved = co_await runSave();
         if (!alive)

@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "services/api_exceptions.h"
+#include "services/write_answer.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -33,6 +34,7 @@ void StockAdjustmentProvider::fail(const QString &prefix, const QString &console
 {
     const QString text = describeFailure(failure);
     m_error = prefix + text;
+    m_lastFailure = failure;
     kLog.given(consoleText + text);
     m_isLoading = false;
     notifyListeners();
@@ -156,15 +158,40 @@ QCoro::Task<bool> StockAdjustmentProvider::confirmAdjustment(qint64 id)
 {
     const QPointer<StockAdjustmentProvider> alive(this);
     begin();
+    // A key kept from an earlier try means that try's answer never came.
+    const bool unanswered = m_confirmKeys.contains(id);
     if (!m_confirmKeys.contains(id))
         m_confirmKeys.insert(id, QUuid::createUuid().toString(QUuid::WithoutBraces));
     QCoro::Task<StockAdjustment> request = m_service.confirmStockAdjustment(id, m_confirmKeys.value(id));
     const QString prefix = QStringLiteral("ไม่สามารถยืนยันเอกสารได้: ");
     const QString consoleText = idText(QStringLiteral("❌ Error confirming adjustment "), id);
     const bool confirmed = co_await storeWritten(std::move(request), prefix, consoleText);
-    if (confirmed && alive)
+    if (!alive)
+        co_return false;
+    if (confirmed) {
         m_confirmKeys.remove(id);
-    co_return confirmed;
+        co_return true;
+    }
+    const std::exception_ptr refused = m_lastFailure;
+    if (writeAnswerOf(refused) == WriteAnswer::Refused)
+        m_confirmKeys.remove(id);
+    // "Already confirmed" to a confirmation sent again after a lost answer may be our own: the sheet
+    // as the server has it decides. Any other refusal keeps its error.
+    if (!unanswered || writeStatusOf(refused) != 409)
+        co_return false;
+    const std::optional<QString> error = m_error;
+    co_await loadAdjustmentById(id);
+    if (!alive)
+        co_return false;
+    if (!m_currentAdjustment || m_currentAdjustment->id != id || !m_currentAdjustment->isConfirmed()) {
+        m_error = error;
+        notifyListeners();
+        co_return false;
+    }
+    m_confirmKeys.remove(id);
+    m_error.reset();
+    notifyListeners();
+    co_return true;
 }
 
 QCoro::Task<void> StockAdjustmentProvider::loadNextNumber()

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <optional>
 
 class StockAdjustmentProvider final : public core::ChangeNotifier
@@ -39,8 +40,9 @@ public:
     QCoro::Task<bool> createAdjustment(StockAdjustment adjustment);
     QCoro::Task<bool> updateAdjustment(qint64 id, StockAdjustment adjustment);
     QCoro::Task<bool> deleteAdjustment(qint64 id);
-    // Sent under one "Idempotency-Key" per sheet, kept until the server took the confirmation, so
-    // a confirmation repeated after a lost answer is applied once.
+    // Sent under one "Idempotency-Key" per sheet, kept until a definite answer (a refusal drops it),
+    // so a confirmation repeated after a lost answer is applied once. A 409 to such a repeat reloads
+    // the sheet: confirmed, the confirmation is taken as done.
     QCoro::Task<bool> confirmAdjustment(qint64 id);
     // True while a confirmation of the sheet was sent and its answer never came (its key is kept):
     // the server may already have applied it.
@@ -74,5 +76,6 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_statusFilter;
     QHash<qint64, QString> m_confirmKeys;
+    std::exception_ptr m_lastFailure; // the failure m_error tells
     LatestRequest m_listRequests;
 };

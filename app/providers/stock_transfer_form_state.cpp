@@ -293,19 +293,23 @@ QCoro::Task<StockTransferFormState::Outcome> StockTransferFormState::confirm()
 {
     if (!m_transfer || !m_transfer->isDraft() || m_loading)
         co_return Outcome {};
-    // What the form shows is saved first; only a saved transfer is confirmed.
-    if (const std::optional<Outcome> refused = checkForm())
-        co_return *refused;
     const QPointer<StockTransferFormState> alive(this);
-    setLoading(true);
-    UpdateStockTransferRequest shown = shownRequest();
-    const bool saved = co_await m_transfers.updateStockTransfer(m_transfer->id, std::move(shown));
-    if (!alive)
-        co_return Outcome {};
-    if (!saved) {
-        setLoading(false);
-        co_return Outcome { false, m_transfers.error().value_or(QStringLiteral("เกิดข้อผิดพลาดในการบันทึก")), false };
+    // What the form shows is saved first; only a saved transfer is confirmed. A confirmation whose
+    // answer was lost is sent again as it was: the server may have taken it, and would then refuse the save.
+    if (!m_transfers.hasUnansweredConfirm(m_transfer->id)) {
+        if (const std::optional<Outcome> refused = checkForm())
+            co_return *refused;
+        setLoading(true);
+        UpdateStockTransferRequest shown = shownRequest();
+        const bool saved = co_await m_transfers.updateStockTransfer(m_transfer->id, std::move(shown));
+        if (!alive)
+            co_return Outcome {};
+        if (!saved) {
+            setLoading(false);
+            co_return Outcome { false, m_transfers.error().value_or(QStringLiteral("เกิดข้อผิดพลาดในการบันทึก")), false };
+        }
     }
+    setLoading(true);
     const bool confirmed = co_await m_transfers.confirmStockTransfer(m_transfer->id);
     if (!alive)
         co_return Outcome {};

@@ -1,6 +1,7 @@
 #include "providers/stock_transfer_provider.h"
 
 #include "services/api_exceptions.h"
+#include "services/write_answer.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -19,6 +20,7 @@ void StockTransferProvider::setLoading(bool loading)
 void StockTransferProvider::setError(const std::exception_ptr &failure)
 {
     m_error = describeFailure(failure);
+    m_lastFailure = failure;
     notifyListeners();
 }
 
@@ -170,9 +172,15 @@ QCoro::Task<bool> StockTransferProvider::confirmStockTransfer(qint64 id)
             m_confirmKeys.insert(id, QUuid::createUuid().toString(QUuid::WithoutBraces));
         return m_service.confirmStockTransfer(id, m_confirmKeys.value(id));
     };
+    // A key kept from an earlier try means that try's answer never came.
+    const bool unanswered = m_confirmKeys.contains(id);
     const bool sent = co_await _tryWrite(send);
-    if (!alive || !sent)
+    if (!alive)
         co_return false;
+    if (!sent) {
+        const bool settled = co_await settleRefusedConfirm(id, unanswered);
+        co_return alive &&settled;
+    }
     m_confirmKeys.remove(id);
     const bool listed = std::any_of(
         m_transfers.cbegin(), m_transfers.cend(), [id](const StockTransfer &transfer) { return transfer.id == id; });
@@ -196,6 +204,34 @@ QCoro::Task<bool> StockTransferProvider::confirmStockTransfer(qint64 id)
     }
     notifyListeners();
     setLoading(false);
+    co_return true;
+}
+
+QCoro::Task<bool> StockTransferProvider::settleRefusedConfirm(qint64 id, bool unanswered)
+{
+    const QPointer<StockTransferProvider> alive(this);
+    const std::exception_ptr refused = m_lastFailure;
+    if (writeAnswerOf(refused) == WriteAnswer::Refused)
+        m_confirmKeys.remove(id);
+    // "Already confirmed" after a confirmation of ours whose answer was lost: it may be ours. The
+    // transfer as the server has it decides; any other refusal keeps its error.
+    if (!unanswered || writeStatusOf(refused) != 409)
+        co_return false;
+    std::optional<StockTransfer> fresh;
+    try {
+        fresh = co_await m_service.getStockTransferById(id);
+    } catch (...) {
+        fresh.reset();
+    }
+    if (!alive || !fresh || fresh->isDraft())
+        co_return false;
+    for (StockTransfer &transfer : m_transfers)
+        if (transfer.id == id)
+            transfer = *fresh;
+    m_confirmKeys.remove(id);
+    m_error.reset();
+    m_lastFailure = nullptr;
+    notifyListeners();
     co_return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -40,7 +41,12 @@ public:
     QCoro::Task<bool> deleteStockTransfer(qint64 id);
     // True once the server took the confirmation, even when reading the listed record back
     // fails (then the error tells so); sent under one "Idempotency-Key" per transfer until then.
+    // A failure that may have been applied keeps the key for the next try; a refusal drops it. A 409
+    // to a try sent again after a lost answer reloads the transfer: confirmed, it is taken as done.
     QCoro::Task<bool> confirmStockTransfer(qint64 id);
+    // A confirmation of this transfer was sent and its answer never came: the next one resends its
+    // key as it is, without saving the form first.
+    bool hasUnansweredConfirm(qint64 id) const { return m_confirmKeys.contains(id); }
     QCoro::Task<std::optional<QString>> getNextTransferNumber();
     QCoro::Task<std::optional<StockTransfer>> getStockTransferById(qint64 id);
 
@@ -56,12 +62,15 @@ private:
     // went through (the flag still up for the caller's own ending); false too when the holder went.
     using WriteRequest = std::function<QCoro::Task<void>()>;
     QCoro::Task<bool> _tryWrite(WriteRequest makeRequest);
+    // After a failed confirmation: true when it turns out to have been applied (see above).
+    QCoro::Task<bool> settleRefusedConfirm(qint64 id, bool unanswered);
 
     StockTransferService m_service;
     QList<StockTransfer> m_transfers;
     std::optional<Pagination> m_pagination;
     bool m_isLoading = false;
     std::optional<QString> m_error;
+    std::exception_ptr m_lastFailure; // the failure m_error tells
     std::optional<QString> m_statusFilter;
     int m_currentPage = 1;
     QHash<qint64, QString> m_confirmKeys;

@@ -97,20 +97,26 @@ QCoro::Task<SupplierFormState::Outcome> SupplierFormState::save(Fields fields)
     const QPointer<SupplierProvider> suppliers = m_suppliers;
     if (m_form.isBusy() || !suppliers)
         co_return Outcome {};
-    if (nameError(fields.name) || creditLimitError(fields.creditLimit))
-        co_return Outcome { Ending::invalid, {} };
-    const QJsonObject sent = body(fields, m_active);
     const std::optional<qint64> id = m_supplier ? std::optional<qint64>(m_supplier->id) : std::nullopt;
+    const bool locked = !id && isLocked();
+    if (!locked && (nameError(fields.name) || creditLimitError(fields.creditLimit)))
+        co_return Outcome { Ending::invalid, {} };
+    if (!locked)
+        m_sentBody = body(fields, m_active);
+    const QJsonObject sent = m_sentBody;
+    const QString key = id ? QString() : m_createKey.begin();
     SupplierProvider *holder = suppliers.data();
-    FormPage::Request request = [holder, id, sent]() -> QCoro::Task<void> {
+    FormPage::Request request = [holder, id, sent, key]() -> QCoro::Task<void> {
         if (id)
             return formpage::answerUnread(holder->updateSupplier(*id, sent));
-        return formpage::answerUnread(holder->createSupplier(sent));
+        return formpage::answerUnread(holder->createSupplier(sent, key));
     };
     QCoro::Task<FormPage::Outcome> saving = m_form.save(std::move(request));
     const FormPage::Outcome outcome = co_await std::move(saving);
     if (!alive)
         co_return Outcome {};
+    if (!id)
+        formpage::settle(m_createKey, m_form, outcome);
     switch (outcome.ending) {
     case FormPage::Ending::done:
         co_return Outcome { Ending::saved,

@@ -5,6 +5,7 @@
 // field ("VALIDATION_ERROR") and the message the save ends with. Owned by its screen.
 #include "core/change_notifier.h"
 #include "models/supplier.h"
+#include "providers/action_key.h"
 #include "providers/form_page.h"
 
 #include <QCoroTask>
@@ -55,6 +56,9 @@ public:
     bool isActive() const { return m_active; }
     void setActive(bool active);
     bool isSaving() const { return m_form.isBusy(); }
+    // A new supplier whose save ended without a definite answer: the next save sends what was sent
+    // then, under the same key, whatever the fields say.
+    bool isLocked() const { return m_createKey.isUnclear(); }
     ServerFieldErrors &fieldErrors() { return m_form.fieldErrors(); }
     const ServerFieldErrors &fieldErrors() const { return m_form.fieldErrors(); }
 
@@ -78,4 +82,6 @@ private:
     std::optional<Supplier> m_supplier;
     bool m_active = true;
     FormPage m_form;
+    ActionKey m_createKey;
+    QJsonObject m_sentBody;
 };

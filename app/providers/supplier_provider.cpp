@@ -48,9 +48,9 @@ QCoro::Task<PaginationResponse<Supplier>> SupplierProvider::getSuppliers(
     return notifyingAround(m_service.getSuppliers(page, pageSize, std::move(search)));
 }
 
-QCoro::Task<Supplier> SupplierProvider::createSupplier(QJsonObject body)
+QCoro::Task<Supplier> SupplierProvider::createSupplier(QJsonObject body, QString idempotencyKey)
 {
-    return notifyingAround(m_service.createSupplier(std::move(body)));
+    return notifyingAround(m_service.createSupplier(std::move(body), std::move(idempotencyKey)));
 }
 
 QCoro::Task<Supplier> SupplierProvider::updateSupplier(qint64 id, QJsonObject body)

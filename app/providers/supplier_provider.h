@@ -30,7 +30,7 @@ public:
     // The service's operations; every failure reaches the caller, after the second notification.
     QCoro::Task<PaginationResponse<Supplier>> getSuppliers(
         int pageSize, int page, std::optional<QString> search = std::nullopt);
-    QCoro::Task<Supplier> createSupplier(QJsonObject body);
+    QCoro::Task<Supplier> createSupplier(QJsonObject body, QString idempotencyKey = {});
     QCoro::Task<Supplier> updateSupplier(qint64 id, QJsonObject body);
     QCoro::Task<void> deleteSupplier(qint64 id);
 

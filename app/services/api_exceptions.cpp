@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <exception>
 
 namespace {
 
@@ -127,6 +128,8 @@ void BaseApiService::handleError(const std::exception_ptr &failure, const QStrin
     }
 }
 
+// The user's message carries the ApiFailure nested inside it (std::throw_with_nested), so that a write can still
+// tell a refusal from an answer that never came (writeAnswerOf).
 void BaseApiService::handleApiFailure(const ApiFailure &failure, const QString &operation) const
 {
     const core::Logger logger { m_className };
@@ -150,7 +153,7 @@ void BaseApiService::handleApiFailure(const ApiFailure &failure, const QString &
 
     if (failure.refusal() != ApiFailure::Refusal::None) {
         logger.failure(QStringLiteral("Refused answer in ") + operation + QStringLiteral(": ") + failure.message());
-        throw AppError(failure.message());
+        std::throw_with_nested(AppError(failure.message()));
     }
 
     using Kind = ApiFailure::Kind;
@@ -159,33 +162,33 @@ void BaseApiService::handleApiFailure(const ApiFailure &failure, const QString &
     case Kind::SendTimeout:
     case Kind::ReceiveTimeout:
         logger.failure(QStringLiteral("Timeout error in ") + operation + QStringLiteral(": ") + failure.message());
-        throw AppError(QStringLiteral("การเชื่อมต่อหมดเวลา กรุณาลองใหม่"));
+        std::throw_with_nested(AppError(QStringLiteral("การเชื่อมต่อหมดเวลา กรุณาลองใหม่")));
     case Kind::BadResponse: {
         const QString code = status ? QString::number(*status) : QStringLiteral("null");
         const QString bodyText = failure.response() ? failure.response()->bodyText() : QString();
         logger.failure(QStringLiteral("HTTP error in ") + operation + QStringLiteral(": ") + code
             + QStringLiteral(" - ") + bodyText);
         if (!objectBody)
-            throw AppError(QStringLiteral("เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (") + code + QStringLiteral(")"));
+            std::throw_with_nested(AppError(QStringLiteral("เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (") + code + QStringLiteral(")")));
         for (const QString &key : { QStringLiteral("message"), QStringLiteral("error") }) {
             const QJsonValue value = body.value(key);
             if (!value.isNull() && !value.isUndefined())
-                throw AppError(itemText(value));
+                std::throw_with_nested(AppError(itemText(value)));
         }
-        throw AppError(QStringLiteral("เกิดข้อผิดพลาด กรุณาลองใหม่"));
+        std::throw_with_nested(AppError(QStringLiteral("เกิดข้อผิดพลาด กรุณาลองใหม่")));
     }
     case Kind::Cancel:
         logger.failure(QStringLiteral("Request cancelled in ") + operation);
-        throw AppError(QStringLiteral("การดำเนินการถูกยกเลิก"));
+        std::throw_with_nested(AppError(QStringLiteral("การดำเนินการถูกยกเลิก")));
     case Kind::ConnectionError:
         logger.failure(QStringLiteral("Connection error in ") + operation + QStringLiteral(": ") + failure.message());
-        throw AppError(connectionMessage(failure));
+        std::throw_with_nested(AppError(connectionMessage(failure)));
     case Kind::BadCertificate:
     case Kind::Unknown:
         break;
     }
     logger.failure(QStringLiteral("Unknown error in ") + operation + QStringLiteral(": ") + failure.message());
-    throw AppError(QStringLiteral("เกิดข้อผิดพลาดที่ไม่ทราบสาเหตุ กรุณาลองใหม่"));
+    std::throw_with_nested(AppError(QStringLiteral("เกิดข้อผิดพลาดที่ไม่ทราบสาเหตุ กรุณาลองใหม่")));
 }
 
 void BaseApiService::handleOtherFailure(const QString &text, const QString &operation) const

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -13,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
+#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
@@ -208,22 +208,33 @@ QByteArray dispositionText(const QString &text)
     return bytes;
 }
 
-QHttpMultiPart *buildMultipart(const QList<MultipartField> &fields)
+// A multipart/form-data body written out whole, so that it goes through the same read-once
+// body as every other write (QHttpMultiPart's own device rewinds, which lets Qt send it again).
+struct MultipartBody
 {
-    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QByteArray contentType;
+    QByteArray bytes;
+};
+
+MultipartBody buildMultipart(const QList<MultipartField> &fields)
+{
+    const QByteArray boundary
+        = "boundary_.oOo._" + QUuid::createUuid().toRfc4122().toHex() + QUuid::createUuid().toRfc4122().toHex();
+    MultipartBody body;
+    body.contentType = "multipart/form-data; boundary=\"" + boundary + '"';
     for (const MultipartField &field : fields) {
-        QHttpPart part;
-        QByteArray disposition = "form-data; name=\"" + dispositionText(field.name) + '"';
+        body.bytes += "--" + boundary + "\r\n";
+        body.bytes += "Content-Disposition: form-data; name=\"" + dispositionText(field.name) + '"';
         if (!field.fileName.isEmpty()) {
-            disposition += "; filename=\"" + dispositionText(field.fileName) + '"';
-            part.setRawHeader("Content-Type",
-                field.contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream") : field.contentType);
+            body.bytes += "; filename=\"" + dispositionText(field.fileName) + "\"\r\nContent-Type: "
+                + (field.contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream") : field.contentType);
         }
-        part.setRawHeader("Content-Disposition", disposition);
-        part.setBody(field.data);
-        multipart->append(part);
+        body.bytes += "\r\n\r\n";
+        body.bytes += field.data;
+        body.bytes += "\r\n";
     }
-    return multipart;
+    body.bytes += "--" + boundary + "--\r\n";
+    return body;
 }
 
 bool isJsonType(const QByteArray &contentType)
@@ -316,10 +327,10 @@ ApiFailure::Kind kindOfTransferError(QNetworkReply::NetworkError error, bool req
     }
 }
 
-// The body of a write that carries an idempotency key, read once: Qt would otherwise send the
-// request again by itself when the connection drops while the answer is awaited, and a server
-// that does not know the key would record the write twice. Without a rewind the drop reaches
-// the caller as a connection failure, and the pending write is settled with its key.
+// The body of every write, read once: Qt would otherwise send the request again by itself when a
+// kept-alive connection drops while the answer is awaited, and the server may already have
+// applied it (a server that does not know a key would record it twice). Without a rewind the drop
+// reaches the caller as a connection failure, an unclear answer the caller settles with its key.
 class OneShotBody final : public QIODevice
 {
 public:
@@ -353,16 +364,26 @@ struct LaterDeleter
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
+// A write's body through the read-once device; a body-less write gets an empty one, since Qt
+// re-sends a request without an upload device freely.
+QNetworkReply *startOneShot(
+    QNetworkAccessManager &manager, QNetworkRequest request, const QByteArray &verb, const QByteArray &data)
+{
+    request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *device = new OneShotBody(data);
+    QNetworkReply *reply = manager.sendCustomRequest(request, verb, device);
+    device->setParent(reply);
+    return reply;
+}
+
 QNetworkReply *startReply(QNetworkAccessManager &manager, QNetworkRequest request, const ApiCall &call)
 {
     const QByteArray verb = call.method.toUpper().toLatin1();
     if (!call.multipart.isEmpty()) {
-        QHttpMultiPart *multipart = buildMultipart(call.multipart);
-        QNetworkReply *reply = verb == "POST" ? manager.post(request, multipart)
-            : verb == "PUT"                   ? manager.put(request, multipart)
-                                              : manager.sendCustomRequest(request, verb, multipart);
-        multipart->setParent(reply);
-        return reply;
+        const MultipartBody multipart = buildMultipart(call.multipart);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, multipart.contentType);
+        return startOneShot(manager, std::move(request), verb, multipart.bytes);
     }
     const bool body = hasBody(call);
     const QByteArray data = bodyBytes(call);
@@ -372,19 +393,8 @@ QNetworkReply *startReply(QNetworkAccessManager &manager, QNetworkRequest reques
         return manager.deleteResource(request);
     if (verb == "HEAD")
         return manager.head(request);
-    if (!call.options.idempotencyKey.isEmpty()) {
-        request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        auto *device = new OneShotBody(data);
-        QNetworkReply *reply = manager.sendCustomRequest(request, verb, device);
-        device->setParent(reply);
-        return reply;
-    }
-    if (verb == "POST")
-        return manager.post(request, data);
-    if (verb == "PUT")
-        return manager.put(request, data);
-    return manager.sendCustomRequest(request, verb, data);
+    // Every write (POST, PUT, PATCH, and any request with a body).
+    return startOneShot(manager, std::move(request), verb, data);
 }
 
 } // namespace

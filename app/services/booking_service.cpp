@@ -168,13 +168,15 @@ QCoro::Task<PaginationResponse<Booking>> BookingService::getBookings(int pageSiz
     }
 }
 
-QCoro::Task<Booking> BookingService::createBooking(BookingCreateRequest request) const
+QCoro::Task<Booking> BookingService::createBooking(BookingCreateRequest request, QString idempotencyKey) const
 {
     const QString op = QStringLiteral("สร้างการจอง");
     try {
         logOperation(QStringLiteral("กำลังสร้างการจองใหม่"),
             said(QStringLiteral("resource_id: ") + QString::number(request.resourceId)));
-        const ApiResponse answer = co_await post(QStringLiteral("/bookings"), request.toJson());
+        RequestOptions options;
+        options.idempotencyKey = idempotencyKey;
+        const ApiResponse answer = co_await post(QStringLiteral("/bookings"), request.toJson(), options);
         Booking created = Booking::fromJson(unwrapped(bookingAnswerBody(answer).value(u"data")));
         logSuccess(QStringLiteral("สร้างการจองสำเร็จ"));
         co_return created;

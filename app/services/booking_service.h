@@ -69,7 +69,8 @@ public:
     BookingService();
 
     QCoro::Task<PaginationResponse<Booking>> getBookings(int pageSize, BookingQuery query = {}) const;
-    QCoro::Task<Booking> createBooking(BookingCreateRequest request) const;
+    // Under the "Idempotency-Key" of the user's save when one is given.
+    QCoro::Task<Booking> createBooking(BookingCreateRequest request, QString idempotencyKey = {}) const;
     QCoro::Task<Booking> updateBooking(qint64 id, BookingUpdate update) const;
     // A cancellation: the server keeps the booking as "cancelled".
     QCoro::Task<void> deleteBooking(qint64 id) const;

@@ -127,7 +127,7 @@ QCoro::Task<PaginationResponse<CustomerPoint>> CustomerService::getCustomerPoint
 }
 
 QCoro::Task<QJsonObject> CustomerService::dataCall(QString method, QString path, ApiQuery query, QJsonObject body,
-    QString op, QString opLine, QString detail, QString successLine, QString successKey) const
+    QString op, QString opLine, QString detail, QString successLine, QString successKey, QString idempotencyKey) const
 {
     try {
         logOperation(opLine, detail);
@@ -136,7 +136,9 @@ QCoro::Task<QJsonObject> CustomerService::dataCall(QString method, QString path,
         QJsonValue payload;
         if (!body.isEmpty())
             payload = body;
-        const ApiResponse answer = co_await request(method, path, query, payload);
+        RequestOptions options;
+        options.idempotencyKey = idempotencyKey;
+        const ApiResponse answer = co_await request(method, path, query, payload, options);
         const QJsonObject data = AnswerShape::dataObject(answer, path);
         const QJsonValue shown = data.value(successKey);
         logSuccess(successLine,
@@ -150,14 +152,15 @@ QCoro::Task<QJsonObject> CustomerService::dataCall(QString method, QString path,
     }
 }
 
-QCoro::Task<QJsonObject> CustomerService::manualPointsAdjustment(qint64 id, QString description, double points) const
+QCoro::Task<QJsonObject> CustomerService::manualPointsAdjustment(
+    qint64 id, QString description, double points, QString idempotencyKey) const
 {
     return dataCall(QStringLiteral("POST"), idPath(id, "/points/manual"), {},
         QJsonObject { { QStringLiteral("points"), points }, { QStringLiteral("description"), description } },
         QStringLiteral("ปรับแต้มลูกค้า ID ") + QString::number(id), QStringLiteral("กำลังปรับแต้มแบบ manual"),
         QStringLiteral("customer_id: ") + QString::number(id) + QStringLiteral(", points: ")
             + numfmt::formatShortest(points),
-        QStringLiteral("ปรับแต้มสำเร็จ"), QStringLiteral("new_total_points"));
+        QStringLiteral("ปรับแต้มสำเร็จ"), QStringLiteral("new_total_points"), std::move(idempotencyKey));
 }
 
 QCoro::Task<QJsonObject> CustomerService::getCreditTransactions(qint64 id, int page) const

@@ -22,7 +22,9 @@ public:
     QCoro::Task<Customer> updateCustomer(qint64 id, Customer customer) const;
     QCoro::Task<PaginationResponse<CustomerPoint>> getCustomerPointsHistory(qint64 id, int page) const;
     // The answer's "data" object as it comes.
-    QCoro::Task<QJsonObject> manualPointsAdjustment(qint64 id, QString description, double points) const;
+    // Under the "Idempotency-Key" of the user's save when one is given.
+    QCoro::Task<QJsonObject> manualPointsAdjustment(
+        qint64 id, QString description, double points, QString idempotencyKey = {}) const;
     QCoro::Task<QJsonObject> getCreditTransactions(qint64 id, int page) const;
     QCoro::Task<QJsonObject> topUpCredit(
         qint64 id, double amount, qint64 paymentMethodId, std::optional<qint64> saleId, QString description) const;
@@ -32,5 +34,5 @@ public:
 private:
     // One call whose answer's "data" object is returned unchanged.
     QCoro::Task<QJsonObject> dataCall(QString method, QString path, ApiQuery query, QJsonObject body, QString op,
-        QString opLine, QString detail, QString successLine, QString successKey) const;
+        QString opLine, QString detail, QString successLine, QString successKey, QString idempotencyKey = {}) const;
 };

@@ -142,9 +142,11 @@ QCoro::Task<Expense> ExpenseService::getExpenseById(qint64 id) const
     co_return Expense::fromJson(acceptedData(answer.data, QStringLiteral("Failed to fetch expense")));
 }
 
-QCoro::Task<Expense> ExpenseService::createExpense(ExpenseInput input) const
+QCoro::Task<Expense> ExpenseService::createExpense(ExpenseInput input, QString idempotencyKey) const
 {
-    const ApiResponse answer = co_await post(QStringLiteral("/expenses"), expenseBody(input));
+    RequestOptions options;
+    options.idempotencyKey = std::move(idempotencyKey);
+    const ApiResponse answer = co_await post(QStringLiteral("/expenses"), expenseBody(input), std::move(options));
     co_return Expense::fromJson(acceptedData(answer.data, QStringLiteral("Failed to create expense")));
 }
 
@@ -154,10 +156,11 @@ QCoro::Task<Expense> ExpenseService::updateExpense(qint64 id, ExpenseInput input
     co_return Expense::fromJson(acceptedData(answer.data, QStringLiteral("Failed to update expense")));
 }
 
-QCoro::Task<Expense> ExpenseService::createExpenseWithReceipt(ExpenseInput input, PickedFile image) const
+QCoro::Task<Expense> ExpenseService::createExpenseWithReceipt(
+    ExpenseInput input, PickedFile image, QString idempotencyKey) const
 {
     return sendWithReceipt(QStringLiteral("POST"), QStringLiteral("/expenses"), std::move(input), std::move(image), 201,
-        QStringLiteral("Failed to create expense with receipt"));
+        QStringLiteral("Failed to create expense with receipt"), std::move(idempotencyKey));
 }
 
 QCoro::Task<Expense> ExpenseService::updateExpenseWithReceipt(qint64 id, ExpenseInput input, PickedFile image) const
@@ -166,19 +169,22 @@ QCoro::Task<Expense> ExpenseService::updateExpenseWithReceipt(qint64 id, Expense
         QStringLiteral("Failed to update expense with receipt"));
 }
 
-QCoro::Task<Expense> ExpenseService::sendWithReceipt(
-    QString method, QString path, ExpenseInput input, PickedFile image, int status, QString refused) const
+QCoro::Task<Expense> ExpenseService::sendWithReceipt(QString method, QString path, ExpenseInput input, PickedFile image,
+    int status, QString refused, QString idempotencyKey) const
 {
     const std::optional<QString> token = getStoredToken();
     if (!token || token->isEmpty())
         throw AppError(QStringLiteral("Exception: No authentication token found"));
     ApiResponse answer;
+    RequestOptions options;
+    options.idempotencyKey = std::move(idempotencyKey);
     try {
-        answer = co_await upload(path, receiptFields(input, image), method);
+        answer = co_await upload(path, receiptFields(input, image), method, std::move(options));
     } catch (const ApiFailure &failure) {
         rethrowIfOwnerGone();
-        // An error status still carries the server's words; a transport failure goes on as it is.
-        if (!failure.response())
+        // An error status still carries the server's words; a transport failure, or a server or
+        // gateway failure that says nothing of the write, goes on as it is.
+        if (!failure.response() || failure.statusCode().value_or(0) >= 500)
             throw;
         answer = *failure.response();
     }

@@ -46,10 +46,12 @@ public:
     QCoro::Task<ExpensePage> getExpenses(
         std::optional<QString> category, std::optional<QDate> start, std::optional<QDate> end, int page = 1) const;
     QCoro::Task<Expense> getExpenseById(qint64 id) const;
-    QCoro::Task<Expense> createExpense(ExpenseInput input) const;
+    // A create carries the "Idempotency-Key" of the user's save when one is given.
+    QCoro::Task<Expense> createExpense(ExpenseInput input, QString idempotencyKey = {}) const;
     QCoro::Task<Expense> updateExpense(qint64 id, ExpenseInput input) const;
     // The upload answers count only with 201 (create) or 200 (update).
-    QCoro::Task<Expense> createExpenseWithReceipt(ExpenseInput input, PickedFile image) const;
+    QCoro::Task<Expense> createExpenseWithReceipt(
+        ExpenseInput input, PickedFile image, QString idempotencyKey = {}) const;
     QCoro::Task<Expense> updateExpenseWithReceipt(qint64 id, ExpenseInput input, PickedFile image) const;
     QCoro::Task<void> deleteExpense(qint64 id) const;
     QCoro::Task<ExpenseReport> getExpenseReport(std::optional<QDate> start, std::optional<QDate> end) const;
@@ -62,6 +64,6 @@ public:
     static QList<MultipartField> receiptFields(const ExpenseInput &input, const PickedFile &image);
 
 private:
-    QCoro::Task<Expense> sendWithReceipt(
-        QString method, QString path, ExpenseInput input, PickedFile image, int status, QString refused) const;
+    QCoro::Task<Expense> sendWithReceipt(QString method, QString path, ExpenseInput input, PickedFile image, int status,
+        QString refused, QString idempotencyKey = {}) const;
 };

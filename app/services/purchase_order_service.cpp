@@ -140,13 +140,14 @@ QCoro::Task<PurchaseOrder> PurchaseOrderService::getPurchaseOrder(qint64 id) con
     }
 }
 
-QCoro::Task<PurchaseOrder> PurchaseOrderService::createPurchaseOrder(QJsonObject body) const
+QCoro::Task<PurchaseOrder> PurchaseOrderService::createPurchaseOrder(QJsonObject body, QString idempotencyKey) const
 {
     try {
         logOperation(QStringLiteral("กำลังสร้าง Purchase Order"),
             QString(QStringLiteral("data: ") + QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact))));
         const QString path = QStringLiteral("/purchase-orders");
-        const RequestOptions options = orderFiguresAsReals(body);
+        RequestOptions options = orderFiguresAsReals(body);
+        options.idempotencyKey = idempotencyKey;
         const ApiResponse answer = co_await post(path, QJsonValue(), options);
         PurchaseOrder order = PurchaseOrder::fromJson(AnswerShape::dataObject(answer, path));
         logSuccess(QStringLiteral("สร้าง Purchase Order สำเร็จ"), answeredIdText(answer));
@@ -178,12 +179,14 @@ QCoro::Task<PurchaseOrder> PurchaseOrderService::updatePurchaseOrder(qint64 id, 
     }
 }
 
-QCoro::Task<QJsonObject> PurchaseOrderService::confirmPurchaseOrder(qint64 id) const
+QCoro::Task<QJsonObject> PurchaseOrderService::confirmPurchaseOrder(qint64 id, QString idempotencyKey) const
 {
     try {
         logOperation(QStringLiteral("กำลังยืนยัน Purchase Order"), purchaseIdText(id));
         const QString path = purchaseOrderPath(id) + QStringLiteral("/confirm");
-        const ApiResponse answer = co_await post(path);
+        RequestOptions options;
+        options.idempotencyKey = idempotencyKey;
+        const ApiResponse answer = co_await post(path, QJsonValue(), options);
         QJsonObject data = AnswerShape::dataObject(answer, path);
         logSuccess(QStringLiteral("ยืนยัน Purchase Order สำเร็จ"), answeredIdText(answer));
         co_return data;

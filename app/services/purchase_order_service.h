@@ -38,10 +38,12 @@ public:
     // POST "/purchase-orders" / PUT "/purchase-orders/<id>" with the body the caller built; its
     // figures ("subtotal", "tax", "total", "quantity", "unit_cost", "price_per_package",
     // "quantity_per_package") go as reals.
-    QCoro::Task<PurchaseOrder> createPurchaseOrder(QJsonObject body) const;
+    // Under the "Idempotency-Key" of the user's save when one is given.
+    QCoro::Task<PurchaseOrder> createPurchaseOrder(QJsonObject body, QString idempotencyKey = {}) const;
     QCoro::Task<PurchaseOrder> updatePurchaseOrder(qint64 id, QJsonObject body) const;
     // POST "/purchase-orders/<id>/confirm": the answer's "data" map as it came.
-    QCoro::Task<QJsonObject> confirmPurchaseOrder(qint64 id) const;
+    // Under the "Idempotency-Key" given, so a confirmation sent again after a lost answer counts once.
+    QCoro::Task<QJsonObject> confirmPurchaseOrder(qint64 id, QString idempotencyKey = {}) const;
     QCoro::Task<PurchaseOrder> cancelPurchaseOrder(qint64 id) const;
     // GET "/purchase-orders/<id>/received-details": the entries in the server's order. Maps no
     // failure: a failed request or a "data" that is not a list fails as it came.

@@ -95,7 +95,8 @@ QCoro::Task<RequisitionDetail> RequisitionService::getRequisitionById(qint64 id)
     }
 }
 
-QCoro::Task<Requisition> RequisitionService::save(QString method, qint64 id, RequisitionInput input) const
+QCoro::Task<Requisition> RequisitionService::save(
+    QString method, qint64 id, RequisitionInput input, QString idempotencyKey) const
 {
     const bool creating = method == u"POST";
     try {
@@ -106,7 +107,8 @@ QCoro::Task<Requisition> RequisitionService::save(QString method, qint64 id, Req
         else
             logOperation(QStringLiteral("กำลังแก้ไขการเบิกสินค้า"), QString(QStringLiteral("id: ") + QString::number(id)));
         const QString path = creating ? QStringLiteral("/requisitions") : requisitionPath(id);
-        const RequestOptions body = withReals(requisitionBody(input), kRequisitionReals);
+        RequestOptions body = withReals(requisitionBody(input), kRequisitionReals);
+        body.idempotencyKey = idempotencyKey;
         ApiResponse answer;
         if (creating)
             answer = co_await post(path, {}, body);
@@ -128,14 +130,14 @@ QCoro::Task<Requisition> RequisitionService::save(QString method, qint64 id, Req
     }
 }
 
-QCoro::Task<Requisition> RequisitionService::createRequisition(RequisitionInput input) const
+QCoro::Task<Requisition> RequisitionService::createRequisition(RequisitionInput input, QString idempotencyKey) const
 {
-    return save(QStringLiteral("POST"), 0, std::move(input));
+    return save(QStringLiteral("POST"), 0, std::move(input), std::move(idempotencyKey));
 }
 
 QCoro::Task<Requisition> RequisitionService::updateRequisition(qint64 id, RequisitionInput input) const
 {
-    return save(QStringLiteral("PUT"), id, std::move(input));
+    return save(QStringLiteral("PUT"), id, std::move(input), QString());
 }
 
 QCoro::Task<void> RequisitionService::deleteRequisition(qint64 id) const
@@ -153,12 +155,14 @@ QCoro::Task<void> RequisitionService::deleteRequisition(qint64 id) const
 }
 
 QCoro::Task<QJsonObject> RequisitionService::move(
-    qint64 id, QString action, QString start, QString done, QString name) const
+    qint64 id, QString action, QString start, QString done, QString name, QString idempotencyKey) const
 {
     try {
         logOperation(start, QString(QStringLiteral("id: ") + QString::number(id)));
         const QString path = requisitionPath(id) + u'/' + action;
-        const ApiResponse answer = co_await post(path);
+        RequestOptions options;
+        options.idempotencyKey = idempotencyKey;
+        const ApiResponse answer = co_await post(path, QJsonValue(), options);
         logSuccess(done);
         co_return AnswerShape::dataObject(answer, path);
     } catch (...) {
@@ -168,14 +172,14 @@ QCoro::Task<QJsonObject> RequisitionService::move(
     }
 }
 
-QCoro::Task<QJsonObject> RequisitionService::approveRequisition(qint64 id) const
+QCoro::Task<QJsonObject> RequisitionService::approveRequisition(qint64 id, QString idempotencyKey) const
 {
     return move(id, QStringLiteral("approve"), QStringLiteral("กำลังอนุมัติการเบิกสินค้า"),
-        QStringLiteral("อนุมัติการเบิกสินค้าสำเร็จ"), QStringLiteral("อนุมัติการเบิกสินค้า"));
+        QStringLiteral("อนุมัติการเบิกสินค้าสำเร็จ"), QStringLiteral("อนุมัติการเบิกสินค้า"), std::move(idempotencyKey));
 }
 
-QCoro::Task<QJsonObject> RequisitionService::returnRequisition(qint64 id) const
+QCoro::Task<QJsonObject> RequisitionService::returnRequisition(qint64 id, QString idempotencyKey) const
 {
     return move(id, QStringLiteral("return"), QStringLiteral("กำลังคืนสินค้า"), QStringLiteral("คืนสินค้าสำเร็จ"),
-        QStringLiteral("คืนสินค้า"));
+        QStringLiteral("คืนสินค้า"), std::move(idempotencyKey));
 }

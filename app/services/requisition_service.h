@@ -51,12 +51,13 @@ public:
     QCoro::Task<PaginationResponse<Requisition>> getRequisitions(
         int page, int perPage, RequisitionFilters filters) const;
     QCoro::Task<RequisitionDetail> getRequisitionById(qint64 id) const;
-    QCoro::Task<Requisition> createRequisition(RequisitionInput input) const;
+    // A create, an approval and a return go under the "Idempotency-Key" given (none when empty).
+    QCoro::Task<Requisition> createRequisition(RequisitionInput input, QString idempotencyKey = {}) const;
     QCoro::Task<Requisition> updateRequisition(qint64 id, RequisitionInput input) const;
     QCoro::Task<void> deleteRequisition(qint64 id) const;
     // The answer's "data" object (it must be one).
-    QCoro::Task<QJsonObject> approveRequisition(qint64 id) const;
-    QCoro::Task<QJsonObject> returnRequisition(qint64 id) const;
+    QCoro::Task<QJsonObject> approveRequisition(qint64 id, QString idempotencyKey = {}) const;
+    QCoro::Task<QJsonObject> returnRequisition(qint64 id, QString idempotencyKey = {}) const;
 
     // The body of a create or change: "type", "created_datetime", "items" (their "qty" and
     // "quantity_per_package" sent as reals), then "project_id", "description" (when not empty),
@@ -70,8 +71,9 @@ public:
     static QList<Record> listOf(const QJsonObject &data, const QString &key, Reader read);
 
 private:
-    QCoro::Task<Requisition> save(QString method, qint64 id, RequisitionInput input) const;
-    QCoro::Task<QJsonObject> move(qint64 id, QString action, QString start, QString done, QString name) const;
+    QCoro::Task<Requisition> save(QString method, qint64 id, RequisitionInput input, QString idempotencyKey) const;
+    QCoro::Task<QJsonObject> move(
+        qint64 id, QString action, QString start, QString done, QString name, QString idempotencyKey) const;
 };
 
 template <typename Record, typename Reader>

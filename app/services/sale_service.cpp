@@ -84,41 +84,6 @@ std::optional<qint64> idOf(const QJsonValue &value)
 
 } // namespace
 
-SalePostFailure::SalePostFailure(Kind kind, QString message)
-    : AppError(std::move(message))
-    , m_kind(kind)
-{
-}
-
-SalePostFailure::Kind SalePostFailure::kindOf(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SalePostFailure &posted) {
-        return posted.kind();
-    } catch (const ApiFailure &api) {
-        if (api.isOwnerGone())
-            return Kind::Ambiguous;
-        if (api.refusal() == ApiFailure::Refusal::RedirectOfWrite
-            || api.refusal() == ApiFailure::Refusal::RedirectElsewhere)
-            return Kind::Refused; // nothing was sent on
-        if (api.refusal() != ApiFailure::Refusal::None)
-            return Kind::Ambiguous;
-        if (api.isConnectionKind())
-            return Kind::Unreachable;
-        const std::optional<int> status = api.statusCode();
-        if (api.kind() == ApiFailure::Kind::BadCertificate || (status && *status >= 400 && *status < 500))
-            return Kind::Refused;
-        return Kind::Ambiguous;
-    } catch (const core::JsonError &) {
-        return Kind::Ambiguous; // a 2xx whose body cannot be read
-    } catch (const AppError &) {
-        return Kind::Refused; // a 2xx whose "success" is false
-    } catch (...) {
-        return Kind::Ambiguous;
-    }
-}
-
 QCoro::Task<Sale> SaleService::createSale(SaleRequest request, QString idempotencyKey) const
 {
     return recordSale(request.toJson(), std::move(idempotencyKey));

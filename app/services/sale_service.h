@@ -6,25 +6,18 @@
 #include "models/sale_request.h"
 #include "services/api_exceptions.h"
 #include "services/base_api_service.h"
+#include "services/write_failure.h"
 
 #include <QJsonObject>
 #include <QList>
 
-// A failed POST "/sales", with what it tells of the sale: the server refused it (a 4xx, a
-// refusing answer, a redirect: nothing was recorded), the answer leaves it open (a 5xx, an
-// answer that cannot be read: it may have been recorded), or the server was not reached or went
-// silent (a time-out, a dropped connection). The message is the user's text.
-class SalePostFailure final : public AppError
+// A failed POST "/sales", with what it tells of the sale (WriteFailure's rule): the server
+// refused it (nothing was recorded), the answer leaves it open (it may have been recorded), or
+// the server was not reached or went silent. The message is the user's text.
+class SalePostFailure final : public WriteFailure
 {
 public:
-    enum class Kind { Refused, Ambiguous, Unreachable };
-    SalePostFailure(Kind kind, QString message);
-    Kind kind() const { return m_kind; }
-    // What a failure of the post tells of the sale (an owner-gone failure is Ambiguous).
-    static Kind kindOf(const std::exception_ptr &failure);
-
-private:
-    Kind m_kind;
+    using WriteFailure::WriteFailure;
 };
 
 // The filters of a debt list request; each one left out of the query when none.
@@ -89,6 +82,8 @@ public:
     QCoro::Task<QJsonObject> createDebtPayment(int paymentType, double amount, double totalAmount,
         std::optional<qint64> saleId = std::nullopt, std::optional<QList<qint64>> saleIds = std::nullopt,
         QString idempotencyKey = {}) const;
+    // The same for a body already built (a kept payment sent again exactly as first sent).
+    QCoro::Task<QJsonObject> recordDebtPayment(QJsonObject body, QString idempotencyKey) const;
     // GET "/debt-payments" with "page", "limit" 50 and the filters given:
     // {"payments": "data"."data" (empty when absent), "pagination": "data"."pagination" ({} when
     // absent)}.

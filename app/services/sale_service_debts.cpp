@@ -119,12 +119,27 @@ QJsonObject SaleService::debtPaymentBody(int paymentType, double amount, double 
 QCoro::Task<QJsonObject> SaleService::createDebtPayment(int paymentType, double amount, double totalAmount,
     std::optional<qint64> saleId, std::optional<QList<qint64>> saleIds, QString idempotencyKey) const
 {
+    QJsonObject body;
+    try {
+        body = debtPaymentBody(paymentType, amount, totalAmount, saleId, saleIds);
+    } catch (...) {
+        rethrowIfOwnerGone();
+        handleError(std::current_exception(), QStringLiteral("สร้างการชำระหนี้"));
+        throw;
+    }
+    QString key = std::move(idempotencyKey);
+    if (key.isEmpty())
+        key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QJsonObject data = co_await recordDebtPayment(body, key);
+    co_return data;
+}
+
+QCoro::Task<QJsonObject> SaleService::recordDebtPayment(QJsonObject body, QString idempotencyKey) const
+{
     const QString op = QStringLiteral("สร้างการชำระหนี้");
     RequestOptions options;
-    options.idempotencyKey
-        = idempotencyKey.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : std::move(idempotencyKey);
+    options.idempotencyKey = std::move(idempotencyKey);
     try {
-        const QJsonObject body = debtPaymentBody(paymentType, amount, totalAmount, saleId, saleIds);
         logOperation(QStringLiteral("กำลังบันทึกการชำระหนี้"),
             QString(QStringLiteral("sales: ") + QString::number(body.value(u"sale_ids").toArray().size())
                 + QStringLiteral(", amount: ") + numfmt::formatFixed(body.value(u"amount").toDouble(), 2)));

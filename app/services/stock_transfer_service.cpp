@@ -6,6 +6,7 @@
 #include "services/api_exceptions.h"
 
 #include <QJsonArray>
+#include <exception>
 
 namespace {
 
@@ -59,7 +60,9 @@ QString transferValueText(const QJsonValue &value)
         throw;
     } catch (const ApiFailure &failure) {
         BaseApiService::rethrowIfOwnerGone();
-        throw AppError(QStringLiteral("Exception: ") + StockTransferService::transportMessage(failure));
+        // The transport's failure stays nested: a write reads from it whether anything was applied.
+        std::throw_with_nested(
+            AppError(QStringLiteral("Exception: ") + StockTransferService::transportMessage(failure)));
     }
 }
 

@@ -67,12 +67,14 @@ QCoro::Task<QList<Supplier>> SupplierService::getAllSuppliers() const
     }
 }
 
-QCoro::Task<Supplier> SupplierService::createSupplier(QJsonObject body) const
+QCoro::Task<Supplier> SupplierService::createSupplier(QJsonObject body, QString idempotencyKey) const
 {
     try {
         logOperation(QStringLiteral("กำลังสร้างซัพพลายเออร์ใหม่"), body.value(u"name").toVariant());
         const QString path = QStringLiteral("/suppliers");
-        const ApiResponse answer = co_await post(path, body);
+        RequestOptions options;
+        options.idempotencyKey = idempotencyKey;
+        const ApiResponse answer = co_await post(path, body, options);
         Supplier supplier = Supplier::fromJson(AnswerShape::dataObject(answer, path));
         logSuccess(QStringLiteral("สร้างซัพพลายเออร์สำเร็จ"), supplier.name);
         co_return supplier;

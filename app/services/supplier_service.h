@@ -25,7 +25,8 @@ public:
     // GET "/suppliers/all" with "is_active" true, in the server's order.
     QCoro::Task<QList<Supplier>> getAllSuppliers() const;
     // POST "/suppliers" / PUT "/suppliers/<id>" with the body the caller built.
-    QCoro::Task<Supplier> createSupplier(QJsonObject body) const;
+    // Under the "Idempotency-Key" of the user's save when one is given.
+    QCoro::Task<Supplier> createSupplier(QJsonObject body, QString idempotencyKey = {}) const;
     QCoro::Task<Supplier> updateSupplier(qint64 id, QJsonObject body) const;
     // DELETE "/suppliers/<id>" through handleSmartDelete.
     QCoro::Task<void> deleteSupplier(qint64 id) const;

@@ -16,6 +16,7 @@
 #include "../common/whole_program.h"
 #include "core/clock.h"
 #include "core/coro.h"
+#include "forwarding_proxy.h"
 #include "providers/cart_provider.h"
 #include "providers/product_provider.h"
 #include "providers/shift_provider.h"
@@ -31,6 +32,7 @@
 #include "services/booking_service.h"
 #include "services/preference_store.h"
 #include "standin_server.h"
+#include "wait_for.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/full_screen_menu_overlay.h"
@@ -106,6 +108,17 @@ private:
         return cell(u"SELECT MAX(id) FROM resources"_s).toLongLong();
     }
 
+    // The cashier signed in with a shift open and the catalogue the bills read loaded once, as the
+    // counter would.
+    void openCounter(Program &program)
+    {
+        programtest::logIn(program, u"cashier"_s, u"cashier1234"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(tasktest::run(program.scope().get<ShiftProvider>().openShift(std::nullopt, 0)).value);
+        QVERIFY(tasktest::run(program.scope().get<ProductProvider>().loadProducts(), 60000).value);
+    }
+
     ResourceTimerScreen *openTimer(Program &program, int tiles)
     {
         program.app->navigator().pushNamed(u"/resource-timer"_s);
@@ -140,16 +153,11 @@ private Q_SLOTS:
         addResource(u"ช่างตัดผม"_s, u"staff"_s, QVariant());
         logintest::storeLocalModeRecord(m_shop->apiUrl().toString(), u"demo"_s);
         Program program;
-        programtest::logIn(program, u"cashier"_s, u"cashier1234"_s);
+        openCounter(program);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(tasktest::run(program.scope().get<ShiftProvider>().openShift(std::nullopt, 0)).value);
         CartProvider &cart = program.scope().get<CartProvider>();
         QVERIFY(cart.items().isEmpty());
-
-        // The catalogue the bills read, loaded once as the counter would.
-        ProductProvider &products = program.scope().get<ProductProvider>();
-        QVERIFY(tasktest::run(products.loadProducts(), 60000).value);
         ResourceTimerScreen *timer = openTimer(program, 3);
         QVERIFY(timer);
         QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
@@ -171,7 +179,8 @@ private Q_SLOTS:
         // A resource whose product is gone keeps running, its hours and the reason shown.
         QTest::mouseClick(timer->tiles().at(1), Qt::LeftButton);
         confirmQuestion(program.window);
-        QTRY_VERIFY(timer->state().isRunning(lost));
+        // Its start told to the server: a tile takes no stop while its start is under way.
+        QTRY_VERIFY(timer->state().isRunning(lost) && !timer->state().isBusy(lost));
         clock.advanceSecs(30 * 60);
         QTest::mouseClick(timer->tiles().at(1), Qt::LeftButton);
         confirmQuestion(program.window);
@@ -195,6 +204,50 @@ private Q_SLOTS:
         const QJsonObject stored = PreferenceStore::value(ResourceTimerState::kStoreKey)->toObject();
         QVERIFY(!stored.contains(QString::number(karaoke)));
         QVERIFY(stored.contains(QString::number(lost)));
+    }
+
+    // A second tap on a tile whose stop still waits for the server asks nothing and bills nothing:
+    // one line of the hour, the timer gone once the one stop is answered.
+    void timerStoppedTwiceBillsOnce()
+    {
+        authtest::DeviceWorld counter;
+        core::TestClock clock(QDateTime(QDate::currentDate(), QTime(10, 0)));
+        const qint64 productId
+            = cell(u"SELECT id FROM products WHERE is_active = 1 ORDER BY id LIMIT 1"_s).toLongLong();
+        const qint64 karaoke = addResource(u"ห้องคาราโอเกะ 2"_s, u"room"_s, productId);
+        testsupport::ForwardingProxy proxy(m_shop->baseUrl());
+        logintest::storeLocalModeRecord(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+        Program program;
+        openCounter(program);
+        if (QTest::currentTestFailed())
+            return;
+        CartProvider &cart = program.scope().get<CartProvider>();
+        ResourceTimerScreen *timer = openTimer(program, 1);
+        QVERIFY(timer);
+        QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
+        confirmQuestion(program.window);
+        QTRY_VERIFY(timer->state().isRunning(karaoke) && !timer->state().isBusy(karaoke));
+        clock.advanceSecs(3600);
+
+        const QByteArray path = "/api/resources/" + QByteArray::number(karaoke);
+        proxy.enqueue("PUT", path, testsupport::ForwardingProxy::Action::hold());
+        QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
+        confirmQuestion(program.window);
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount("PUT", path), 1, 15000);
+        QCOMPARE(cart.items().size(), 1);
+        QVERIFY(timer->state().isBusy(karaoke) && !timer->tiles().at(0)->isEnabled());
+        QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
+        QVERIFY(testsupport::holdsFor([&] { return !shownDialog<WarningConfirmDialog>(program.window); }, 300));
+        const auto second = tasktest::run(timer->state().stop(timer->state().resources().constFirst()));
+        QVERIFY(second.value && second.value->message.isEmpty());
+        QCOMPARE(cart.items().size(), 1);
+
+        QCOMPARE(proxy.releaseHeld("PUT", path), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 15000);
+        QCOMPARE(cart.items().size(), 1);
+        QCOMPARE(cart.items().first().quantity, 1.0);
+        QTRY_VERIFY(program.snackText().contains(u"(1.000 "_s));
+        QVERIFY(!PreferenceStore::value(ResourceTimerState::kStoreKey)->toObject().contains(QString::number(karaoke)));
     }
 
     void resourceListAndForm()

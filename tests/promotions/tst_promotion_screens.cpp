@@ -196,6 +196,45 @@ private Q_SLOTS:
             12);
     }
 
+    // A double click on the status switch sends one toggle: the second click meets a switch that
+    // refuses while the first request runs, and the form tells the one answer.
+    void statusSwitchDoubleClickedTogglesOnce()
+    {
+        const QString pattern = u"/api/promotions/:id/toggle-status"_s;
+        const standin::RouteHandler toggle = m_world->shop->router().handler(standin::HttpMethod::Patch, pattern);
+        QVERIFY(toggle);
+        auto toggles = std::make_shared<int>(0);
+        m_world->shop->router().addRoute(
+            standin::HttpMethod::Patch, pattern, [toggles, toggle](const standin::RequestContext &ctx) {
+                ++*toggles;
+                return toggle(ctx);
+            });
+        auto *list = m_world->openRoute<PromotionListScreen>(u"/promotions"_s);
+        QVERIFY(list);
+        PromotionProvider &promotions = m_world->scope.get<PromotionProvider>();
+        QTRY_VERIFY_WITH_TIMEOUT(!promotions.isLoading() && !promotions.promotions().isEmpty(), kWait);
+        QWidget *card = list->findChild<QWidget *>(u"promotionCard_4"_s);
+        QVERIFY(card);
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
+        PromotionFormScreen *form = openedForm();
+        QVERIFY(form && form->statusButton());
+        const bool wasOn = form->state().promotion()->isEnable;
+        QTest::mouseClick(form->statusButton(), Qt::LeftButton);
+        QTest::mouseClick(form->statusButton(), Qt::LeftButton);
+        QVERIFY(form->state().isSaving());
+        const auto again = start(form->state().toggleStatus());
+        QTRY_VERIFY(again->done);
+        QVERIFY(again->value && again->value->message.isEmpty() && !again->value->switched);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world->snackText(), u"เปลี่ยนสถานะโปรโมชั่นแล้ว"_s, kWait);
+        QCOMPARE(*toggles, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!promotions.isLoading(), kWait);
+        const QList<Promotion> cached = StorageService::loadList<Promotion>(StorageService::Family::Promotions);
+        const auto fourth = std::find_if(
+            cached.cbegin(), cached.cend(), [](const Promotion &promotion) { return promotion.id == 4; });
+        QVERIFY(fourth != cached.cend());
+        QCOMPARE(fourth->isEnable, !wasOn);
+    }
+
     // Answering no to the delete sends nothing; a refused delete replaces the list by the error
     // view with the red bar, and the retry brings the list back from the cache.
     void failedDeleteShowsTheErrorViewUntilRetried()

@@ -8,6 +8,7 @@
 #include "providers/goods_receipt_state.h"
 #include "providers/purchase_order_detail_state.h"
 #include "providers/received_details_rows.h"
+#include "services/api_failure.h"
 #include "services/storage_service.h"
 
 #include <QJsonArray>
@@ -166,17 +167,31 @@ private Q_SLOTS:
         }
     }
 
-    void aReceiptSentAgainKeepsItsKey()
+    // A receipt whose answer was lost goes again as first sent, under its key, whatever the fields
+    // say since; a refusal or a success ends it, and the next receipt is a new one.
+    void aReceiptSentAgainKeepsItsKeyAndBody()
     {
         GoodsReceiptState state(orderOf({ orderLine(1, 4, 5) }), mainStore(), kOpened);
         const QJsonObject first = *state.check().payload;
-        const QString key = state.idempotencyKey(first);
-        QVERIFY(!key.isEmpty());
-        QCOMPARE(state.idempotencyKey(*state.check().payload), key);
+        const GoodsReceiptState::Sending sent = state.beginReceipt(first);
+        QVERIFY(!sent.key.isEmpty());
+        QCOMPARE(sent.payload, first);
+        const auto lost
+            = std::make_exception_ptr(ApiFailure(ApiFailure::Kind::ReceiveTimeout, u"timed out"_s, ApiRequestInfo {}));
+        state.endReceipt(false, lost);
+        QVERIFY(state.isLocked());
         state.setFieldText(0, u"4"_s);
-        const QString changed = state.idempotencyKey(*state.check().payload);
-        QVERIFY(changed != key);
-        QCOMPARE(state.idempotencyKey(*state.check().payload), changed);
+        const GoodsReceiptState::Sending again = state.beginReceipt(*state.check().payload);
+        QCOMPARE(again.key, sent.key);
+        QCOMPARE(again.payload, first);
+        state.endReceipt(false, {}); // refused before it was sent: still the same receipt
+        QVERIFY(state.isLocked());
+        QCOMPARE(state.beginReceipt(*state.check().payload).key, sent.key);
+        state.endReceipt(true, {});
+        QVERIFY(!state.isLocked());
+        const GoodsReceiptState::Sending next = state.beginReceipt(*state.check().payload);
+        QVERIFY(next.key != sent.key);
+        QVERIFY(next.payload != first);
     }
 
     void fieldsStartAtWhatIsStillToCome()

@@ -20,6 +20,7 @@ StandinClient::Result StandinClient::call(const QUrl &baseUrl, const QByteArray 
     if (finished) {
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.body = QJsonDocument::fromJson(reply->readAll()).object();
+        result.headers = reply->rawHeaderPairs();
     }
     reply->deleteLater();
     return result;

@@ -21,6 +21,7 @@ public:
     {
         int status = 0; // 0 when no answer came
         QJsonObject body;
+        QList<QPair<QByteArray, QByteArray>> headers; // as the answer carried them
     };
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 

@@ -1,7 +1,11 @@
 // The "Idempotency-Key" of the stand-in's writes that move money or stock, over real HTTP: eight
-// clients repeating one sale at once record it once (and the stock falls once), the refund and
-// drawer-cash routes answer a repeated key with their first answer, a key met with another body
-// is refused, and the test switch makes the server ignore the key as an older server would.
+// clients repeating one sale at once record it once (and the stock falls once), the refund,
+// drawer-cash and credit routes answer a repeated key with their first answer, a key belongs to
+// the shop (another cashier repeating it meets the first answer), a key met with another body is
+// refused, every keyed answer echoes the key, and the test switch makes the server ignore the key
+// as an older server would.
+#include "idempotent_writes.h"
+#include "router.h"
 #include "standin_client.h"
 #include "standin_server.h"
 #include "wait_for.h"
@@ -40,6 +44,15 @@ class TstStandinIdempotency final : public QObject
     Q_OBJECT
 
 private:
+    static QByteArray echoedKey(const StandinClient::Result &result)
+    {
+        for (const auto &[name, value] : result.headers) {
+            if (name.compare("Idempotency-Key", Qt::CaseInsensitive) == 0)
+                return value;
+        }
+        return {};
+    }
+
     StandinClient::Result post(const QString &path, const QByteArray &body, const QByteArray &key)
     {
         StandinClient::Headers headers { { "Authorization", StandinClient::bearer(m_token) } };
@@ -134,18 +147,26 @@ private slots:
     void aKeyWithAnotherBody_isRefused_andPostsWithoutAKeyRunEachTime()
     {
         const qint64 before = saleCount();
-        QCOMPARE(post(u"/api/sales"_s, saleBody(1), "key-a").status, 201);
-        QCOMPARE(post(u"/api/sales"_s, saleBody(3), "key-a").status, 422);
-        // Another cashier's key of the same text is theirs alone.
+        const StandinClient::Result first = post(u"/api/sales"_s, saleBody(1), "key-a");
+        QCOMPARE(first.status, 201);
+        QCOMPARE(echoedKey(first), QByteArray("key-a"));
+        const StandinClient::Result other = post(u"/api/sales"_s, saleBody(3), "key-a");
+        QCOMPARE(other.status, 422);
+        QCOMPARE(other.body.value(u"error_code").toString(), u"idempotency_key_reused"_s);
+        QCOMPARE(echoedKey(other), QByteArray("key-a"));
+        // The key belongs to the shop: another cashier finishing the same action meets the first
+        // answer, and the same key on another route is another request.
         const QString cashier = m_client.login(*m_shop, u"cashier"_s, u"cashier1234"_s);
-        QCOMPARE(m_client
-                     .call(m_shop->baseUrl(), "POST", u"/api/sales"_s, saleBody(1),
-                         { { "Authorization", StandinClient::bearer(cashier) }, { "Idempotency-Key", "key-a" } })
-                     .status,
-            201);
+        const StandinClient::Result byCashier = m_client.call(m_shop->baseUrl(), "POST", u"/api/sales"_s, saleBody(1),
+            { { "Authorization", StandinClient::bearer(cashier) }, { "Idempotency-Key", "key-a" } });
+        QCOMPARE(byCashier.status, 201);
+        QCOMPARE(byCashier.body, first.body);
+        QCOMPARE(post(u"/api/expenses"_s, saleBody(1), "key-a").status, 422);
+        const StandinClient::Result unkeyed = post(u"/api/sales"_s, saleBody(1), {});
+        QCOMPARE(unkeyed.status, 201);
+        QVERIFY(echoedKey(unkeyed).isEmpty());
         QCOMPARE(post(u"/api/sales"_s, saleBody(1), {}).status, 201);
-        QCOMPARE(post(u"/api/sales"_s, saleBody(1), {}).status, 201);
-        QCOMPARE(saleCount(), before + 4);
+        QCOMPARE(saleCount(), before + 3);
         // A refused body is kept as refused: the same key and body answer the same refusal.
         const QByteArray empty = json({ { u"items"_s, QJsonArray {} } });
         QCOMPARE(post(u"/api/sales"_s, empty, "key-b").status, 400);
@@ -180,6 +201,33 @@ private slots:
         QCOMPARE(post(drawer, cash, "cash-key").body, in.body);
         const QJsonObject listed = m_client.signedCall(*m_shop, "GET", drawer).body;
         QCOMPARE(listed.value(u"data")[u"records"].toArray().size(), 1);
+    }
+
+    void creditTopUpAndDeduction_moveTheBalanceOncePerKey()
+    {
+        const auto balance = [this] {
+            return m_client.signedCall(*m_shop, "GET", u"/api/customers/1"_s)
+                .body.value(u"data")[u"credit_balance"]
+                .toDouble();
+        };
+        const double start = balance();
+        const QByteArray topUp = json({ { u"amount"_s, 111 }, { u"payment_method_id"_s, 1 } });
+        const StandinClient::Result first = post(u"/api/customers/1/credit/top-up"_s, topUp, "top-up-key");
+        QVERIFY2(first.status / 100 == 2, qPrintable(QString::number(first.status)));
+        QCOMPARE(post(u"/api/customers/1/credit/top-up"_s, topUp, "top-up-key").body, first.body);
+        QCOMPARE(balance(), start + 111);
+        const QByteArray deduct = json({ { u"amount"_s, 11 } });
+        QVERIFY(post(u"/api/customers/1/credit/deduct"_s, deduct, "deduct-key").status / 100 == 2);
+        QVERIFY(post(u"/api/customers/1/credit/deduct"_s, deduct, "deduct-key").status / 100 == 2);
+        QCOMPARE(balance(), start + 100);
+        // The same key for another customer is another request.
+        QCOMPARE(post(u"/api/customers/2/credit/deduct"_s, deduct, "deduct-key").status, 422);
+    }
+
+    void everyKeyedRoute_isARouteOfTheServer()
+    {
+        for (const auto &[method, pattern] : IdempotentWrites::keyedRoutes())
+            QVERIFY2(m_shop->router().hasRoute(method, pattern), qPrintable(pattern));
     }
 };
 

@@ -357,7 +357,8 @@ private Q_SLOTS:
 
     // A refused update, delete or confirm: the listeners see the flag raised, then the refusal
     // while the flag is still up, then the flag lowered; the answer is false.
-    // A confirmation tried again after a refusal carries the same key.
+    // A refusal ends the confirmation: tried again, it is a new one under a new key (the old key
+    // would only bring the same refusal back).
     void transferWriteRefused_data()
     {
         QTest::addColumn<QString>("operation");
@@ -401,7 +402,8 @@ private Q_SLOTS:
             const QList<testsupport::RecordedRequest> tries = server.requests(path);
             QCOMPARE(tries.size(), 2);
             QVERIFY(!tries.at(0).header("Idempotency-Key").isEmpty());
-            QCOMPARE(tries.at(1).header("Idempotency-Key"), tries.at(0).header("Idempotency-Key"));
+            QVERIFY(!tries.at(1).header("Idempotency-Key").isEmpty());
+            QVERIFY(tries.at(1).header("Idempotency-Key") != tries.at(0).header("Idempotency-Key"));
         }
         LocalModeConfig::resetForTests();
     }

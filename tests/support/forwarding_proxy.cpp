@@ -15,6 +15,27 @@ QByteArray routeKey(const QByteArray &method, const QByteArray &path)
     return method.toUpper() + ' ' + path;
 }
 
+// The server's headers that belong to the answer, not to its connection or framing (the proxy
+// writes those itself).
+QList<QPair<QByteArray, QByteArray>> answerHeaders(const QNetworkReply &reply)
+{
+    QList<QPair<QByteArray, QByteArray>> kept;
+    for (const auto &[name, value] : reply.rawHeaderPairs()) {
+        const QByteArray lower = name.toLower();
+        if (lower != "content-type" && lower != "content-length" && lower != "connection" && lower != "keep-alive"
+            && lower != "transfer-encoding")
+            kept.append({ name, value });
+    }
+    return kept;
+}
+
+QList<QPair<QByteArray, QByteArray>> locationHeader(const ForwardingProxy::Action &action)
+{
+    if (action.location.isEmpty())
+        return {};
+    return { { QByteArrayLiteral("Location"), action.location } };
+}
+
 } // namespace
 
 ForwardingProxy::ForwardingProxy(QUrl upstream, QObject *parent)
@@ -57,7 +78,7 @@ int ForwardingProxy::releaseHeld(const QByteArray &method, const QByteArray &pat
     for (const Held &held : m_held.take(routeKey(method, path))) {
         if (!held.socket)
             continue;
-        writeAnswer(held.socket, held.status, held.type, held.body);
+        writeAnswer(held.socket, held.status, held.type, held.body, held.headers);
         ++released;
     }
     return released;
@@ -100,7 +121,10 @@ void ForwardingProxy::onReadable(QTcpSocket *socket)
     if (buffer.size() < end + 4 + length)
         return;
     const QByteArray body = buffer.mid(end + 4, length);
-    m_buffers.remove(socket); // one request per connection
+    if (m_keepAlive)
+        buffer.remove(0, end + 4 + length); // the client's next request follows its answer
+    else
+        m_buffers.remove(socket); // one request per connection
     forward(socket, head, body);
 }
 
@@ -118,7 +142,7 @@ void ForwardingProxy::forward(QTcpSocket *socket, const QByteArray &head, const 
         return;
     }
     if (action.kind == Action::Kind::AnswerUnsent) {
-        writeAnswer(socket, action.status, action.contentType, action.body, action.location);
+        writeAnswer(socket, action.status, action.contentType, action.body, locationHeader(action));
         return;
     }
     QNetworkRequest request(QUrl(m_upstream.toString() + QString::fromLatin1(target)));
@@ -141,38 +165,43 @@ void ForwardingProxy::forward(QTcpSocket *socket, const QByteArray &head, const 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         const QByteArray answer = reply->readAll();
+        const Headers headers = answerHeaders(*reply);
         if (!client)
             return;
         switch (action.kind) {
         case Action::Kind::Hold:
-            m_held[routeKey(method, path)].append({ client, status, type, answer });
+            m_held[routeKey(method, path)].append({ client, status, type, answer, headers });
             return;
         case Action::Kind::DropAfterAnswer:
+            m_buffers.remove(client);
             client->abort();
             return;
         case Action::Kind::Replace:
-            QTimer::singleShot(action.delayMs, client.data(), [client, action] {
+            QTimer::singleShot(action.delayMs, client.data(), [this, client, action] {
                 if (client)
-                    writeAnswer(client, action.status, action.contentType, action.body, action.location);
+                    writeAnswer(client, action.status, action.contentType, action.body, locationHeader(action));
             });
             return;
         default:
-            QTimer::singleShot(action.delayMs, client.data(), [client, status, type, answer] {
+            QTimer::singleShot(action.delayMs, client.data(), [this, client, status, type, answer, headers] {
                 if (client)
-                    writeAnswer(client, status, type, answer);
+                    writeAnswer(client, status, type, answer, headers);
             });
         }
     });
 }
 
 void ForwardingProxy::writeAnswer(
-    QTcpSocket *socket, int status, const QByteArray &type, const QByteArray &body, const QByteArray &location)
+    QTcpSocket *socket, int status, const QByteArray &type, const QByteArray &body, const Headers &headers)
 {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + type
-        + (location.isEmpty() ? QByteArray() : "\r\nLocation: " + location)
-        + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + type;
+    for (const auto &[name, value] : headers)
+        out += "\r\n" + name + ": " + value;
+    out += "\r\nContent-Length: " + QByteArray::number(body.size())
+        + (m_keepAlive ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n") + body;
     socket->write(out);
-    socket->disconnectFromHost();
+    if (!m_keepAlive)
+        socket->disconnectFromHost();
 }
 
 } // namespace testsupport

@@ -3,7 +3,11 @@
 // that are lost after the server acted: each request is passed on, and the server's answer is
 // then given back, withheld (for good, or until the test gives it back), dropped with the
 // connection, delayed, or replaced (a gateway's 504, a body that cannot be read). A request can
-// also be dropped before it reaches the server. One request per connection; the answer closes it.
+// also be dropped before it reaches the server. The server's own headers (such as an echoed
+// "Idempotency-Key") go back with its answer. One request per connection and the answer closes
+// it, unless keep-alive is on: then answers keep the connection open for the client's next
+// request, and a drop closes a connection the client trusts to be open, which is when Qt sends a
+// request again by itself if it can rewind its body.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -53,6 +57,7 @@ public:
     ~ForwardingProxy() override;
 
     QUrl baseUrl() const; // "http://127.0.0.1:<port>"
+    void setKeepAlive(bool keepAlive) { m_keepAlive = keepAlive; }
     // The next requests of this method and path (exact, without the query) meet these actions in
     // turn; afterwards they pass.
     void enqueue(const QByteArray &method, const QByteArray &path, Action action);
@@ -71,20 +76,23 @@ private:
         QPointer<QTcpSocket> socket;
         QByteArray buffer;
     };
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
     struct Held
     {
         QPointer<QTcpSocket> socket;
         int status = 0;
         QByteArray type;
         QByteArray body;
+        Headers headers;
     };
     void onConnection();
     void onReadable(QTcpSocket *socket);
     void forward(QTcpSocket *socket, const QByteArray &head, const QByteArray &body);
-    static void writeAnswer(QTcpSocket *socket, int status, const QByteArray &type, const QByteArray &body,
-        const QByteArray &location = {});
+    void writeAnswer(
+        QTcpSocket *socket, int status, const QByteArray &type, const QByteArray &body, const Headers &headers = {});
 
     QUrl m_upstream;
+    bool m_keepAlive = false;
     QTcpServer *m_server = nullptr;
     QNetworkAccessManager m_network;
     QHash<QTcpSocket *, QByteArray> m_buffers;

@@ -1,8 +1,465 @@
+// The back office's writes through a proxy in front of the stand-in shop, each through the state
+// object its screen shows: the answer lost after the server applied it (dropped with the
+// connection, or replaced by a gateway's 504), then the user's retry, ends applied once with the
+// form saying done. Confirmations are retried from a form opened again, as a manager would.
 #include "write_once_office.h"
 
-#include <QTest>
+#include "../auth/auth_test_support.h"
+#include "../common/standin_session.h"
+#include "forwarding_proxy.h"
+#include "providers/booking_form_state.h"
+#include "providers/expense_form_state.h"
+#include "providers/payment_method_provider.h"
+#include "providers/product_provider.h"
+#include "providers/project_provider.h"
+#include "providers/purchase_order_detail_state.h"
+#include "providers/purchase_order_provider.h"
+#include "providers/requisition_detail_state.h"
+#include "providers/requisition_form_state.h"
+#include "providers/requisition_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/stock_adjustment_form_state.h"
+#include "providers/stock_adjustment_provider.h"
+#include "providers/stock_location_provider.h"
+#include "providers/stock_transfer_form_state.h"
+#include "providers/stock_transfer_provider.h"
+#include "providers/supplier_form_state.h"
+#include "providers/supplier_provider.h"
+#include "providers/worker_provider.h"
+#include "resource_sql.h"
+#include "services/auth_service.h"
+#include "standin_server.h"
 
-void WriteOnceOffice::placeholder()
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Proxy = testsupport::ForwardingProxy;
+
+qint64 defaultLocation(const standin::StandinServer &shop)
 {
-    QVERIFY(true);
+    return standintest::cell(shop, u"SELECT id FROM stock_locations WHERE is_default = 1"_s).toLongLong();
+}
+
+qint64 addLocation(const standin::StandinServer &shop, const QString &name)
+{
+    const QString now = standin::ResourceSql::nowText();
+    standintest::cell(shop,
+        u"INSERT INTO stock_locations (name, is_default, is_active, created_at, updated_at) VALUES (?, 0, 1, ?, ?)"_s,
+        { name, now, now });
+    return standintest::cell(shop, u"SELECT id FROM stock_locations WHERE name = ?"_s, { name }).toLongLong();
+}
+
+double stockAt(const standin::StandinServer &shop, qint64 location, qint64 product)
+{
+    return standintest::cell(shop,
+        u"SELECT COALESCE((SELECT quantity FROM location_stock WHERE stock_location_id = ? AND product_id = ?), 0)"_s,
+        { location, product })
+        .toDouble();
+}
+
+// One write kind as its form makes it: what it needs on the server first, the user's action (true
+// when the form says done) and how many times the server applied it.
+class OfficeWrite
+{
+public:
+    explicit OfficeWrite(const standin::StandinServer &shop)
+        : m_shop(shop)
+    {
+    }
+    virtual ~OfficeWrite() = default;
+    OfficeWrite(const OfficeWrite &) = delete;
+    OfficeWrite &operator=(const OfficeWrite &) = delete;
+
+    virtual QCoro::Task<bool> prepare() { co_return true; }
+    virtual QByteArray path() const = 0;
+    virtual QCoro::Task<bool> act() = 0;
+    virtual int applied() const = 0;
+
+protected:
+    int count(const QString &sql, const QVariantList &values = {}) const
+    {
+        return standintest::cell(m_shop, sql, values).toInt();
+    }
+    const standin::StandinServer &m_shop;
+};
+
+class ExpenseWrite final : public OfficeWrite
+{
+public:
+    using OfficeWrite::OfficeWrite;
+    QCoro::Task<bool> prepare() override
+    {
+        co_await m_form.loadPaymentMethods();
+        m_form.setCategory(u"other"_s);
+        m_form.setDescription(kText);
+        m_form.setAmountText(u"45.50"_s);
+        co_return m_form.paymentMethodId().has_value();
+    }
+    QByteArray path() const override { return "/api/expenses"; }
+    QCoro::Task<bool> act() override
+    {
+        const ExpenseFormState::Outcome outcome = co_await m_form.save();
+        co_return outcome.kind == ExpenseFormState::Outcome::Kind::saved;
+    }
+    int applied() const override { return count(u"SELECT COUNT(*) FROM expenses WHERE description = ?"_s, { kText }); }
+
+private:
+    static inline const QString kText = u"น้ำแข็งส่งครั้งเดียว"_s;
+    ExpenseProvider m_expenses;
+    PaymentMethodProvider m_methods;
+    ExpenseFormState m_form { m_expenses, m_methods, std::nullopt };
+};
+
+class SupplierWrite final : public OfficeWrite
+{
+public:
+    using OfficeWrite::OfficeWrite;
+    QByteArray path() const override { return "/api/suppliers"; }
+    QCoro::Task<bool> act() override
+    {
+        SupplierFormState::Fields fields = SupplierFormState::initialFields(std::nullopt);
+        fields.name = kName;
+        const SupplierFormState::Outcome outcome = co_await m_form.save(fields);
+        co_return outcome.ending == SupplierFormState::Outcome::Ending::saved;
+    }
+    int applied() const override { return count(u"SELECT COUNT(*) FROM suppliers WHERE name = ?"_s, { kName }); }
+
+private:
+    static inline const QString kName = u"ผู้จำหน่ายครั้งเดียว"_s;
+    SupplierProvider m_suppliers;
+    SupplierFormState m_form { m_suppliers, std::nullopt };
+};
+
+// The holders a requisition form and its detail use.
+struct RequisitionHolders
+{
+    ProjectProvider projects;
+    WorkerProvider workers;
+    StockLocationProvider locations;
+    ProductProvider products;
+    RequisitionProvider requisitions;
+    RequisitionFormState::Holders all() { return { projects, workers, locations, products, requisitions }; }
+};
+
+// Two packs of six from the default location, to be given back.
+void fillRequisition(RequisitionFormState &form)
+{
+    form.setType(2);
+    form.addRow(RequisitionRow { 1, u"น้ำดื่ม 600 มล."_s, 2, u"แพ็ค 6"_s, 6.0 });
+}
+
+class RequisitionCreateWrite final : public OfficeWrite
+{
+public:
+    explicit RequisitionCreateWrite(const standin::StandinServer &shop)
+        : OfficeWrite(shop)
+    {
+        fillRequisition(m_form);
+    }
+    QCoro::Task<bool> prepare() override
+    {
+        m_before = count(u"SELECT COUNT(*) FROM requisitions"_s);
+        co_return true;
+    }
+    QByteArray path() const override { return "/api/requisitions"; }
+    QCoro::Task<bool> act() override
+    {
+        const RequisitionFormState::Outcome outcome = co_await m_form.save(QString());
+        co_return outcome.saved;
+    }
+    int applied() const override { return count(u"SELECT COUNT(*) FROM requisitions"_s) - m_before; }
+
+private:
+    RequisitionHolders m_holders;
+    RequisitionFormState m_form { m_holders.all(), std::nullopt };
+    int m_before = 0;
+};
+
+class RequisitionApproveWrite final : public OfficeWrite
+{
+public:
+    using OfficeWrite::OfficeWrite;
+    QCoro::Task<bool> prepare() override
+    {
+        RequisitionFormState form(m_holders.all(), std::nullopt);
+        fillRequisition(form);
+        const RequisitionFormState::Outcome saved = co_await form.save(QString());
+        m_id = count(u"SELECT MAX(id) FROM requisitions"_s);
+        co_await m_holders.requisitions.loadRequisitionById(m_id);
+        if (!saved.saved || !m_holders.requisitions.currentRequisition())
+            co_return false;
+        m_detail = std::make_unique<RequisitionDetailState>(
+            m_holders.requisitions, *m_holders.requisitions.currentRequisition());
+        const std::optional<QString> loadFailure = co_await m_detail->load();
+        if (loadFailure)
+            co_return false;
+        m_before = defaultStock();
+        co_return true;
+    }
+    QByteArray path() const override { return "/api/requisitions/" + QByteArray::number(m_id) + "/approve"; }
+    // The detail reads the requisition again after a failed move: approved, it shows it so.
+    QCoro::Task<bool> act() override
+    {
+        const RequisitionDetailState::Outcome outcome = co_await m_detail->run(RequisitionDetailState::Action::approve);
+        co_return outcome.ok || m_detail->requisition().status == u"approved";
+    }
+    int applied() const override { return int((m_before - defaultStock()) / 12); }
+
+private:
+    double defaultStock() const
+    {
+        return standintest::cell(m_shop,
+            u"SELECT quantity FROM location_stock WHERE product_id = 1 AND stock_location_id ="
+            " (SELECT id FROM stock_locations WHERE is_default = 1 ORDER BY id LIMIT 1)"_s)
+            .toDouble();
+    }
+    RequisitionHolders m_holders;
+    std::unique_ptr<RequisitionDetailState> m_detail;
+    int m_id = 0;
+    double m_before = 0;
+};
+
+class BookingWrite final : public OfficeWrite
+{
+public:
+    using OfficeWrite::OfficeWrite;
+    QCoro::Task<bool> prepare() override
+    {
+        standintest::cell(m_shop,
+            u"INSERT INTO resources (name, resource_type, color, is_active, display_order, created_at, updated_at)"
+            " VALUES ('ห้องประชุมครั้งเดียว', 'room', '#8E24AA', 1, 0, '2025-01-01T00:00:00.000Z',"
+            " '2025-01-01T00:00:00.000Z')"_s);
+        const std::optional<QString> failure = co_await m_form.loadResources();
+        if (failure || m_form.resources().isEmpty())
+            co_return false;
+        m_form.chooseResource(m_form.resources().constFirst().id);
+        m_form.chooseDate(QDate::currentDate().addDays(3));
+        m_form.chooseStart(TimeOfDay { 10, 0 });
+        m_form.chooseEnd(TimeOfDay { 11, 0 });
+        co_return true;
+    }
+    QByteArray path() const override { return "/api/bookings"; }
+    QCoro::Task<bool> act() override
+    {
+        const BookingFormState::Outcome outcome = co_await m_form.save(kCustomer, QString(), QString());
+        co_return outcome.ok;
+    }
+    int applied() const override
+    {
+        return count(u"SELECT COUNT(*) FROM bookings WHERE customer_name = ?"_s, { kCustomer });
+    }
+
+private:
+    static inline const QString kCustomer = u"คุณจองครั้งเดียว"_s;
+    SettingsProvider m_settings;
+    BookingFormState m_form { m_settings, std::nullopt };
+};
+
+// The stock holders the stock document forms share.
+struct StockHolders
+{
+    StockLocationProvider locations;
+    ProductProvider products;
+};
+
+// A saved count sheet of one product counted 7 at the default location, confirmed again from the
+// same form, or from a form opened on it for each try (which shows the sheet as the server has it).
+class CountSheetWrite final : public OfficeWrite
+{
+public:
+    CountSheetWrite(const standin::StandinServer &shop, bool reopened)
+        : OfficeWrite(shop)
+        , m_reopened(reopened)
+    {
+    }
+    QCoro::Task<bool> prepare() override
+    {
+        StockAdjustmentFormState draft(m_adjustments, m_stock.locations, m_stock.products, std::nullopt);
+        co_await draft.open();
+        draft.chooseLocation(defaultLocation(m_shop));
+        const StockAdjustmentFormState::Outcome added = co_await draft.addProduct(1);
+        if (!added.ok && !added.message.isEmpty() && !draft.adjustment())
+            co_return false;
+        draft.saveCount(0, u"7"_s);
+        const StockAdjustmentFormState::Outcome saved = co_await draft.save();
+        m_id = count(u"SELECT MAX(id) FROM stock_adjustments"_s);
+        if (!saved.ok || m_id <= 0)
+            co_return false;
+        m_form = std::make_unique<StockAdjustmentFormState>(m_adjustments, m_stock.locations, m_stock.products, m_id);
+        co_await m_form->open();
+        co_return !m_form->isConfirmed();
+    }
+    QByteArray path() const override { return "/api/stock-adjustments/" + QByteArray::number(m_id) + "/confirm"; }
+    QCoro::Task<bool> act() override
+    {
+        if (m_reopened) {
+            m_form
+                = std::make_unique<StockAdjustmentFormState>(m_adjustments, m_stock.locations, m_stock.products, m_id);
+            co_await m_form->open();
+            if (m_form->isConfirmed())
+                co_return true;
+        }
+        const StockAdjustmentFormState::Outcome outcome = co_await m_form->confirm();
+        co_return outcome.ok && m_form->isConfirmed();
+    }
+    int applied() const override
+    {
+        return count(u"SELECT COUNT(*) FROM stock_adjustments WHERE id = ? AND status = 'confirmed'"_s, { m_id });
+    }
+
+private:
+    StockAdjustmentProvider m_adjustments;
+    StockHolders m_stock;
+    std::unique_ptr<StockAdjustmentFormState> m_form;
+    qint64 m_id = 0;
+    bool m_reopened = false;
+};
+
+// A draft transfer of two pieces to a second location, confirmed from a form opened on it for each try.
+class TransferWrite final : public OfficeWrite
+{
+public:
+    using OfficeWrite::OfficeWrite;
+    QCoro::Task<bool> prepare() override
+    {
+        m_destination = addLocation(m_shop, u"คลังครั้งเดียว"_s);
+        const std::optional<QString> number = co_await m_transfers.getNextTransferNumber();
+        CreateStockTransferRequest request;
+        request.transferNumber = number.value_or(u"TRF-ONCE"_s);
+        request.fromLocationId = defaultLocation(m_shop);
+        request.toLocationId = m_destination;
+        StockTransferItemRequest line;
+        line.productId = 1;
+        line.quantity = 2;
+        request.items = { line };
+        m_transfer = co_await m_transfers.createStockTransfer(request);
+        co_return m_transfer.has_value();
+    }
+    QByteArray path() const override
+    {
+        return "/api/stock-transfers/" + QByteArray::number(m_transfer ? m_transfer->id : 0) + "/confirm";
+    }
+    QCoro::Task<bool> act() override
+    {
+        StockTransferFormState form(m_transfers, m_stock.locations, m_stock.products, m_transfer);
+        co_await form.open();
+        const StockTransferFormState::Outcome outcome = co_await form.confirm();
+        co_return outcome.ok;
+    }
+    int applied() const override { return int(stockAt(m_shop, m_destination, 1) / 2); }
+
+private:
+    StockTransferProvider m_transfers;
+    StockHolders m_stock;
+    std::optional<StockTransfer> m_transfer;
+    qint64 m_destination = 0;
+};
+
+// The demo's draft order 2, confirmed from its detail.
+class PurchaseOrderConfirmWrite final : public OfficeWrite
+{
+public:
+    using OfficeWrite::OfficeWrite;
+    QCoro::Task<bool> prepare() override
+    {
+        const PurchaseOrder order = co_await m_orders.getPurchaseOrder(kOrder);
+        m_detail = std::make_unique<PurchaseOrderDetailState>(
+            order, PurchaseOrderDetailState::Links { &m_orders, &m_locations, &m_settings });
+        co_return order.status == u"draft";
+    }
+    QByteArray path() const override { return "/api/purchase-orders/" + QByteArray::number(kOrder) + "/confirm"; }
+    QCoro::Task<bool> act() override
+    {
+        const PurchaseOrderDetailState::Outcome outcome = co_await m_detail->confirm();
+        co_return outcome.success;
+    }
+    int applied() const override
+    {
+        return count(u"SELECT COUNT(*) FROM purchase_orders WHERE id = ? AND status = 'confirmed'"_s, { kOrder });
+    }
+
+private:
+    static constexpr qint64 kOrder = 2;
+    PurchaseOrderProvider m_orders;
+    StockLocationProvider m_locations;
+    SettingsProvider m_settings;
+    std::unique_ptr<PurchaseOrderDetailState> m_detail;
+};
+
+std::unique_ptr<OfficeWrite> officeWrite(const QString &kind, const standin::StandinServer &shop)
+{
+    if (kind == u"expense")
+        return std::make_unique<ExpenseWrite>(shop);
+    if (kind == u"supplier")
+        return std::make_unique<SupplierWrite>(shop);
+    if (kind == u"requisition create")
+        return std::make_unique<RequisitionCreateWrite>(shop);
+    if (kind == u"requisition approve")
+        return std::make_unique<RequisitionApproveWrite>(shop);
+    if (kind == u"booking")
+        return std::make_unique<BookingWrite>(shop);
+    if (kind == u"count sheet confirm")
+        return std::make_unique<CountSheetWrite>(shop, false);
+    if (kind == u"count sheet confirm, form opened again")
+        return std::make_unique<CountSheetWrite>(shop, true);
+    if (kind == u"transfer confirm")
+        return std::make_unique<TransferWrite>(shop);
+    if (kind == u"purchase order confirm")
+        return std::make_unique<PurchaseOrderConfirmWrite>(shop);
+    return nullptr;
+}
+
+} // namespace
+
+void WriteOnceOffice::lostAnswerThenRetryAppliesOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("gateway"); // a 504 in place of the answer, else the connection dropped
+    // A server that ignores the key answers the resent confirmation "already confirmed" (409): the
+    // form holds an unanswered confirmation, so it reads the document again and shows it confirmed.
+    QTest::addColumn<bool>("keysIgnored");
+    const QStringList kinds { u"expense"_s, u"supplier"_s, u"requisition create"_s, u"requisition approve"_s,
+        u"booking"_s, u"count sheet confirm"_s, u"count sheet confirm, form opened again"_s, u"transfer confirm"_s,
+        u"purchase order confirm"_s };
+    for (const QString &kind : kinds) {
+        QTest::addRow("%s, answer dropped", qPrintable(kind)) << kind << false << false;
+        QTest::addRow("%s, 504 after applying", qPrintable(kind)) << kind << true << false;
+    }
+    for (const QString &kind : { u"count sheet confirm"_s, u"transfer confirm"_s })
+        QTest::addRow("%s, answer dropped, keys ignored", qPrintable(kind)) << kind << false << true;
+}
+
+void WriteOnceOffice::lostAnswerThenRetryAppliesOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, gateway);
+    QFETCH(bool, keysIgnored);
+    authtest::DeviceWorld device;
+    standin::StandinOptions options;
+    options.demoPurchasing = true;
+    standin::StandinServer shop(options);
+    QVERIFY2(standintest::startAndPoint(shop, u"demo"_s), qPrintable(shop.errorString()));
+    QVERIFY(!authtest::run(AuthService().login(u"demo"_s, u"admin"_s, u"admin1234"_s)).failure);
+    Proxy proxy(shop.baseUrl());
+    LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
+
+    const std::unique_ptr<OfficeWrite> write = officeWrite(kind, shop);
+    QVERIFY(write);
+    QVERIFY(authtest::run(write->prepare()).value.value_or(false));
+    QCOMPARE(write->applied(), 0);
+    shop.idempotentWrites().setIgnoreKeys(keysIgnored);
+    proxy.enqueue("POST", write->path(),
+        gateway ? Proxy::Action::replace(504, R"({"success":false,"error":"Gateway Timeout"})")
+                : Proxy::Action::dropAfterAnswer());
+    const bool first = authtest::run(write->act()).value.value_or(false);
+    QCOMPARE(proxy.answeredCount("POST", write->path()), 1);
+    QCOMPARE(write->applied(), 1);
+    // The user tries again while the form does not say done; the server applies nothing more.
+    const bool done = first || authtest::run(write->act()).value.value_or(false);
+    QVERIFY(done);
+    QCOMPARE(write->applied(), 1);
 }

@@ -8,5 +8,6 @@ class WriteOnceOffice final : public QObject
     Q_OBJECT
 
 private slots:
-    void placeholder();
+    void lostAnswerThenRetryAppliesOnce_data();
+    void lostAnswerThenRetryAppliesOnce();
 };

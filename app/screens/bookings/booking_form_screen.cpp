@@ -144,6 +144,14 @@ void BookingFormScreen::refresh()
         m_state.endTime() ? BookingFormState::timeText(*m_state.endTime()) : QStringLiteral("เลือกเวลาสิ้นสุด *"));
     formrows::showSaving(
         m_save, m_state.isSaving(), m_state.isEditing() ? QStringLiteral("อัปเดต") : QStringLiteral("สร้าง"));
+    // A new booking whose save was not answered is sent again as it was: its fields stay as they are.
+    const bool locked = m_state.isLocked();
+    for (QWidget *field : std::initializer_list<QWidget *> { m_resource, m_name, m_phone, m_date, m_status, m_notes })
+        field->setEnabled(!locked);
+    if (locked) {
+        m_start->setEnabled(false);
+        m_end->setEnabled(false);
+    }
 }
 
 QCoro::Task<void> BookingFormScreen::pickDate()

@@ -201,6 +201,7 @@ void ResourceTimerScreen::paintTile(Tile &tile, const Resource &resource)
 {
     const std::optional<std::chrono::seconds> elapsed = m_state.elapsed(resource.id);
     const bool running = m_state.isRunning(resource.id) && elapsed;
+    tile.frame->setEnabled(!m_state.isBusy(resource.id));
     const QString tone = running ? QStringLiteral("danger") : QString();
     if (tile.frame->property("tone").toString() != tone || tile.frame->property("variant").isNull())
         AppTheme::setVariant(tile.frame, QStringLiteral("card"), tone);
@@ -217,6 +218,9 @@ void ResourceTimerScreen::paintTile(Tile &tile, const Resource &resource)
 QCoro::Task<void> ResourceTimerScreen::tapResource(Resource resource)
 {
     const QPointer<ResourceTimerScreen> alive(this);
+    // A tile whose start or stop is under way takes no second one; its answer is shown when it comes.
+    if (m_state.isBusy(resource.id))
+        co_return;
     const bool running = m_state.isRunning(resource.id);
     productkit::Question question = productkit::confirmQuestion(QStringLiteral("resourceTimerQuestion"),
         running ? QStringLiteral("หยุดการทำงาน") : QStringLiteral("เริ่มการทำงาน"),
@@ -224,7 +228,7 @@ QCoro::Task<void> ResourceTimerScreen::tapResource(Resource resource)
         QStringLiteral("ยืนยัน"));
     question.confirmVariant.clear();
     const bool confirmed = co_await productkit::ask(this, question);
-    if (!alive || !confirmed)
+    if (!alive || !confirmed || m_state.isBusy(resource.id) || m_state.isRunning(resource.id) != running)
         co_return;
     QCoro::Task<ResourceTimerState::Outcome> work
         = running ? m_state.stop(std::move(resource)) : m_state.start(std::move(resource));

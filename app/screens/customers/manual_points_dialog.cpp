@@ -56,6 +56,8 @@ ManualPointsDialog::ManualPointsDialog(CustomerProvider &provider, qint64 custom
 void ManualPointsDialog::refreshBusy()
 {
     setBusy(m_saving);
+    m_points->setEnabled(!m_saving && !m_key.isUnclear());
+    m_reason->setEnabled(!m_saving && !m_key.isUnclear());
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving);
     m_save->setText(m_saving ? QStringLiteral("กำลังบันทึก...") : QStringLiteral("บันทึก"));
@@ -67,17 +69,24 @@ QCoro::Task<void> ManualPointsDialog::save()
         co_return;
     const QPointer<ManualPointsDialog> alive(this);
     m_fieldErrors.clear();
-    const bool pointsOk = m_points->validate();
-    if (!m_reason->validate() || !pointsOk)
-        co_return;
+    // An adjustment whose answer was lost goes again as it was sent, under its key.
+    if (!m_key.isUnclear()) {
+        const bool pointsOk = m_points->validate();
+        if (!m_reason->validate() || !pointsOk)
+            co_return;
+        m_sentPoints = m_points->value().trimmed().toDouble();
+        m_sentReason = m_reason->value().trimmed();
+    }
+    const QString key = m_key.begin();
     m_saving = true;
     refreshBusy();
-    const double points = m_points->value().trimmed().toDouble();
-    const QString reason = m_reason->value().trimmed();
+    const double points = m_sentPoints;
+    const QString reason = m_sentReason;
     try {
-        co_await m_provider.adjustPointsManuallyStateless(m_customerId, reason, points);
+        co_await m_provider.adjustPointsManuallyStateless(m_customerId, reason, points, key);
         if (!alive)
             co_return;
+        m_key.succeeded();
         m_applied = points;
         m_saving = false;
         refreshBusy();
@@ -86,6 +95,7 @@ QCoro::Task<void> ManualPointsDialog::save()
     } catch (const ValidationException &refusal) {
         if (!alive)
             co_return;
+        m_key.failed(std::current_exception());
         m_fieldErrors.set(refusal.fieldErrors());
         m_saving = false;
         refreshBusy();
@@ -96,6 +106,7 @@ QCoro::Task<void> ManualPointsDialog::save()
     } catch (...) {
         if (!alive)
             co_return;
+        m_key.failed(std::current_exception());
         manualPointsSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + userdisplay::failureText(std::current_exception()),
             core::SnackBarHost::Kind::Error);
     }

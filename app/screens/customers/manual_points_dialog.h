@@ -4,6 +4,7 @@
 // server's field messages under their fields) with a snack bar over the window. While it sends it
 // cannot be closed, so its caller always learns that the server applied the adjustment.
 #include "core/ui/dialog_answer.h"
+#include "providers/action_key.h"
 #include "widgets/server_field_errors.h"
 
 #include <QCoroTask>
@@ -39,6 +40,10 @@ private:
     ServerFieldErrors m_fieldErrors;
     bool m_saving = false;
     std::optional<double> m_applied;
+    // The adjustment's key and what it sent, kept while its answer is unclear (the fields locked).
+    ActionKey m_key;
+    double m_sentPoints = 0;
+    QString m_sentReason;
     FormField *m_points = nullptr;
     FormField *m_reason = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -254,6 +254,11 @@ void ExpenseFormScreen::refresh()
         m_receiptFaces->setCurrentIndex(m_state.keepsUploadedReceipt() ? 1 : 2);
     }
     const bool saving = m_state.isSaving();
+    // What was sent without a definite answer is sent again as it was: the fields stay as they are.
+    const bool locked = m_state.isLocked() || saving;
+    for (QWidget *field : std::initializer_list<QWidget *> {
+             m_category, m_description, m_amount, m_date, m_payment, m_notes, m_addPicture, m_removePicture })
+        field->setEnabled(!locked);
     m_save->setEnabled(!saving);
     m_saveAction->setVisible(!saving);
     m_saveSpinner->setVisible(saving);

@@ -247,6 +247,8 @@ void PromotionFormScreen::refresh()
     const PromotionFormState &s = *m_state;
     m_pages->setCurrentIndex(s.isSaving() ? 1 : 0);
     m_save->setEnabled(!s.isSaving());
+    if (m_status)
+        m_status->setEnabled(!s.isSaving());
     if (m_name->value() != s.name())
         m_name->setText(s.name());
     const int typeAt = m_type->comboBox()->findData(s.type());
@@ -524,7 +526,7 @@ QCoro::Task<void> PromotionFormScreen::toggleStatus()
 {
     const QPointer<PromotionFormScreen> alive(this);
     const PromotionFormState::SwitchOutcome outcome = co_await m_state->toggleStatus();
-    if (!alive)
+    if (!alive || outcome.message.isEmpty())
         co_return;
     closeWith(outcome.switched, outcome.message);
 }

@@ -194,6 +194,11 @@ void GoodsReceiptDialog::refresh()
     }
     m_confirm->setEnabled(!m_sending);
     m_cancel->setEnabled(!m_sending);
+    for (const LineViews &views : std::as_const(m_lines)) {
+        views.field->setEnabled(!m_sending && !m_state->isLocked());
+        views.serials->setEnabled(!m_sending && !m_state->isLocked());
+    }
+    m_date->setEnabled(!m_sending && !m_state->isLocked());
 }
 
 QCoro::Task<void> GoodsReceiptDialog::_selectDate()
@@ -241,22 +246,24 @@ QCoro::Task<void> GoodsReceiptDialog::_confirm()
     if (m_sending || !m_detail)
         co_return;
     const GoodsReceiptState::Check check = m_state->check();
-    if (!check.serialProblems.isEmpty()) {
+    // A receipt whose answer was lost goes again as it was sent, whatever the fields say now.
+    if (!m_state->isLocked() && !check.serialProblems.isEmpty()) {
         showSerialProblems(check.serialProblems);
         co_return;
     }
-    if (!check.payload) {
+    if (!m_state->isLocked() && !check.payload) {
         receiptSnack(this, QStringLiteral("กรุณาระบุจำนวนสินค้าที่รับ"));
         co_return;
     }
     const QPointer<GoodsReceiptDialog> alive(this);
-    const QString key = m_state->idempotencyKey(*check.payload);
+    const GoodsReceiptState::Sending sending = m_state->beginReceipt(check.payload.value_or(QJsonObject()));
     m_sending = true;
     setBusy(true);
     refresh();
-    const PurchaseOrderDetailState::Outcome outcome = co_await m_detail->receive(*check.payload, key);
+    const PurchaseOrderDetailState::Outcome outcome = co_await m_detail->receive(sending.payload, sending.key);
     if (!alive)
         co_return;
+    m_state->endReceipt(outcome.success, outcome.failure);
     m_sending = false;
     setBusy(false);
     refresh();

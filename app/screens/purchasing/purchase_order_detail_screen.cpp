@@ -355,7 +355,7 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_confirmPurchaseOrder()
     if (!alive || answer != QDialog::Accepted)
         co_return;
     const PurchaseOrderDetailState::Outcome outcome = co_await m_state->confirm();
-    if (!alive)
+    if (!alive || (!outcome.success && outcome.message.isEmpty()))
         co_return;
     if (!outcome.success) {
         poSnack(this, outcome.message, core::SnackBarHost::Kind::Error);

@@ -170,6 +170,13 @@ bool SupplierFormScreen::showChecks()
 void SupplierFormScreen::refresh()
 {
     const bool saving = m_state.isSaving();
+    // A new supplier whose save was not answered is sent again as it was: its fields stay as they are.
+    const bool locked = saving || m_state.isLocked();
+    for (FormField *field : std::as_const(m_fields))
+        if (field)
+            field->setEnabled(!locked);
+    m_address->setEnabled(!locked);
+    m_active->setEnabled(!locked);
     m_spinner->setVisible(saving);
     m_save->setEnabled(!saving);
     m_save->setText(saving        ? QStringLiteral("กำลังบันทึก...")

@@ -201,6 +201,8 @@ void RequisitionFormScreen::refresh()
     m_stack->setCurrentIndex(busy && m_state.isEdit() && m_state.rows().isEmpty() ? 0 : 1);
     m_save->setVisible(!busy);
     m_saving->setVisible(busy);
+    // A new requisition whose save was not answered is sent again as it was: the form stays as it is.
+    m_stack->widget(1)->setEnabled(!m_state.isLocked());
     (m_state.type() == 2 ? m_returnable : m_consumable)->setChecked(true);
     m_project.show(m_state.project() ? m_state.project()->name : QString());
     m_worker.show(m_state.worker() ? m_state.worker()->name : QString());

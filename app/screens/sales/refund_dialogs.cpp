@@ -172,7 +172,7 @@ QCoro::Task<void> RefundScreen::_processRefund(PaymentMethod method, double show
     const RefundState::Outcome outcome = co_await m_state->process(method, shownAmount);
     if (shown)
         shown->deleteLater();
-    if (!alive)
+    if (!alive || (!outcome.success && outcome.error.isEmpty()))
         co_return;
     if (!outcome.success) {
         refundDialogsSnack(this, QStringLiteral("เกิดข้อผิดพลาด: ") + outcome.error, Kind::Error);
