@@ -980,6 +980,14 @@ private Q_SLOTS:
         QVERIFY(checkout->state().editAmount(u"50"_s));
         QVERIFY(tasktest::run(checkout->state().addPayment()).done);
         shoot(program, u"checkout_split"_s);
+        // Pay later for more than is left: the amount is cut to the rest, and no change shows.
+        for (const PaymentMethod &method : cart.paymentMethods()) {
+            if (CheckoutState::isDebtMethod(method.name))
+                checkout->state().selectMethod(method);
+        }
+        QVERIFY(checkout->state().editAmount(u"500"_s));
+        QCOMPARE(checkout->state().amountText(), u"70.00"_s);
+        shoot(program, u"checkout_pay_later_capped"_s);
         // Waiting for a QR payment: the rest by PromptPay, its QR turned to the customer.
         for (const PaymentMethod &method : cart.paymentMethods()) {
             if (CheckoutState::isPromptPayMethod(method.name))
