@@ -69,6 +69,7 @@ struct Step
         Field, // the amount field reads `text`
         Warned, // the checkout said `text`
         PayLater, // the pay-later dialog shows `value`; its first customer is confirmed
+        Shot, // a screenshot named `text`, once the payment cards show
     };
     Kind kind;
     double value = 0;
@@ -241,6 +242,16 @@ private:
             QTRY_VERIFY(!dialog);
             break;
         }
+        case Step::Shot: {
+            const auto shownCards = [screen] {
+                const QList<QPushButton *> removes = screen->findChildren<QPushButton *>(u"checkoutRemovePayment"_s);
+                return std::count_if(removes.cbegin(), removes.cend(), [](QPushButton *b) { return b->isVisible(); });
+            };
+            QTRY_COMPARE(qsizetype(shownCards()), cart().payments().size());
+            QTRY_VERIFY(presetButton(screen, u"รับพอดี"_s));
+            m_host->screenshot(step.text);
+            break;
+        }
         default:
             QFAIL("not a checkout step");
         }
@@ -296,7 +307,7 @@ private Q_SLOTS:
         m_scope = std::make_unique<core::AppScope>();
         m_cache = std::make_unique<CacheContext>();
         AppObjects::registerAll(*m_scope, *m_cache);
-        m_host = std::make_unique<screentest::ScreenHost>();
+        m_host = std::make_unique<screentest::ScreenHost>(QSize(1280, 720)); // the smallest counter screen
         const auto done = tasktest::run(m_scope->get<AuthProvider>().login(u"demo"_s, u"cashier"_s, u"cashier1234"_s));
         QCOMPARE(done.value, std::optional<bool>(true));
         QVERIFY(tasktest::run(cart().loadPaymentMethods()).done);
@@ -336,7 +347,8 @@ private Q_SLOTS:
         QTest::newRow("split: cash, then a transfer of what is left")
             << Lines { { 1, 1, 137 } } << 0.0
             << Steps { { S::Exact, 137 }, { S::Type, 0, u"100"_s }, { S::Add }, { S::Method, kTransfer },
-                   { S::Exact, 37 }, { S::Tap, 0, u"รับพอดี"_s }, { S::Field, 0, u"37.00"_s }, { S::Add } }
+                   { S::Exact, 37 }, { S::Tap, 0, u"รับพอดี"_s }, { S::Field, 0, u"37.00"_s },
+                   { S::Shot, 0, u"checkout-exact-rest"_s }, { S::Add } }
             << 137.0 << 128.04 << 8.96 << 137.0 << Paid { { kCash, 100 }, { kTransfer, 37 } } << 0.0 << none << 0.0
             << 0.0;
         QTest::newRow("split: a transfer, then cash above what is left")
@@ -434,8 +446,6 @@ private Q_SLOTS:
         QCOMPARE(screen->findChild<QLabel *>(u"checkoutDue"_s)->text(), numfmt::formatCounterBaht(due));
         QTRY_COMPARE(screen->state().changeAmount().value_or(0), change);
         QCOMPARE(screen->findChild<QLabel *>(u"checkoutChange"_s)->isVisible(), change > 0);
-        if (QTest::currentDataTag() == QByteArray("split: cash, then a transfer of what is left"))
-            m_host->screenshot(u"checkout-exact-rest"_s);
 
         QPointer<CheckoutScreen> alive(screen);
         QTRY_VERIFY(screen->confirmButton()->isEnabled());
