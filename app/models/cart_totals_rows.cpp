@@ -16,7 +16,7 @@ QList<CartTotalsRow> CartTotalsRows::rows(const CartProvider &cart, double vatRa
     if (discounts) {
         out.append({ K::Discount, QStringLiteral("ส่วนลด"), numfmt::formatCounterBaht(cart.totalDiscount()) });
         out.append({ K::AfterDiscount, QStringLiteral("ยอดหลังหักส่วนลด"),
-            numfmt::formatCounterBaht(cart.subtotalAfterDiscount()) });
+            numfmt::formatCounterBaht(cart.recordedSubtotalAfterDiscount()) });
     }
     if (vat)
         out.append({ K::Vat, QStringLiteral("tax"), numfmt::formatCounterBaht(cart.taxAfterDiscount()),

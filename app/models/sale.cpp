@@ -3,10 +3,12 @@
 #include "core/json_reader.h"
 #include "models/record_json.h"
 #include "utils/date_time.h"
+#include "utils/number_format.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace salejson {
@@ -236,6 +238,25 @@ QJsonObject Payment::toHeldJson() const
     return json;
 }
 
+bool Payment::isCash() const
+{
+    const QString name = methodName.toLower();
+    return methodId == 1 || name.contains(QStringLiteral("เงินสด")) || name.contains(QLatin1String("cash"));
+}
+
+double Payment::cashChange(const QList<Payment> &payments, double due)
+{
+    qint64 paid = 0;
+    qint64 cash = 0;
+    for (const Payment &payment : payments) {
+        paid += numfmt::toSatang(payment.amount);
+        if (payment.isCash())
+            cash += numfmt::toSatang(payment.amount);
+    }
+    const qint64 change = std::clamp(paid - numfmt::toSatang(due), qint64(0), std::max(cash, qint64(0)));
+    return double(change) / 100;
+}
+
 Discount Discount::fromJson(const QJsonObject &json)
 {
     Discount discount;
@@ -244,6 +265,7 @@ Discount Discount::fromJson(const QJsonObject &json)
     discount.description = textOr(json, QLatin1StringView("description"));
     discount.promotionId = lenientInt(json.value(QLatin1StringView("promotion_id"))).value_or(0);
     discount.promotionType = lenientInt(json.value(QLatin1StringView("promotion_type")));
+    discount.redeemedProductId = lenientInt(json.value(QLatin1StringView("redeemed_product_id")));
     return discount;
 }
 
@@ -252,7 +274,14 @@ QJsonObject Discount::toHeldJson() const
     QJsonObject json = toJson();
     if (promotionType)
         json.insert(QStringLiteral("promotion_type"), *promotionType);
+    if (redeemedProductId)
+        json.insert(QStringLiteral("redeemed_product_id"), *redeemedProductId);
     return json;
+}
+
+bool Discount::isPointsRedemption() const
+{
+    return promotionId > 0 && promotionType && (*promotionType == 1 || *promotionType == 5);
 }
 
 QJsonObject Discount::toJson() const
@@ -341,4 +370,12 @@ double Sale::totalDiscount() const
     for (const Discount &discount : discounts)
         sum += discount.amount;
     return sum;
+}
+
+double Sale::subtotalBeforeDiscount() const
+{
+    qint64 sum = numfmt::toSatang(total);
+    for (const Discount &discount : discounts)
+        sum += numfmt::toSatang(discount.amount);
+    return double(sum) / 100;
 }

@@ -71,6 +71,13 @@ struct Payment final
     static Payment fromJson(const QJsonObject &json);
     QJsonObject toJson() const; // "method_id", "amount"
     QJsonObject toHeldJson() const; // and "method_name"
+    // Paid in notes and coins, so change can be handed out of it: the method with id 1, or one
+    // whose name holds "เงินสด" or "cash".
+    bool isCash() const;
+    // What the drawer hands back for these payments of a bill of `due`: what they pay above it,
+    // never more than their cash part (a debt, a transfer or a card gives no change), never
+    // below 0; to the satang.
+    static double cashChange(const QList<Payment> &payments, double due);
 };
 
 struct Discount final
@@ -82,10 +89,16 @@ struct Discount final
     // The type of the promotion that made the line, where known (automatic lines, held bills);
     // not part of the posted sale.
     std::optional<qint64> promotionType;
+    // A points redemption's free unit (points for a product): the product whose line it added
+    // to, so the unit goes with the discount. Not part of the posted sale.
+    std::optional<qint64> redeemedProductId = std::nullopt;
 
-    static Discount fromJson(const QJsonObject &json); // "promotion_type" too, when present
+    // "promotion_type" and "redeemed_product_id" too, when present
+    static Discount fromJson(const QJsonObject &json);
     QJsonObject toJson() const; // "amount", "description", "promotion_id"
-    QJsonObject toHeldJson() const; // and "promotion_type" when known
+    QJsonObject toHeldJson() const; // and "promotion_type" and "redeemed_product_id" when known
+    // A discount bought with the customer's points (a points promotion, type 1 or 5).
+    bool isPointsRedemption() const;
 };
 
 struct RefundInfo final
@@ -137,4 +150,7 @@ struct Sale final
     QJsonObject toJson() const;
 
     double totalDiscount() const;
+    // What the bill came to before its discounts: its total and the discounts, to the satang.
+    // Every receipt prints it as its subtotal, so the subtotal less the discounts is the total.
+    double subtotalBeforeDiscount() const;
 };

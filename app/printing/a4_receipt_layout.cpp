@@ -192,7 +192,7 @@ public:
             m_canvas.text(QRectF(blockX + kBlockWidth / 2, y, kBlockWidth / 2, 0), value, font, color, Qt::AlignRight);
             y += h + 2;
         };
-        summary(QStringLiteral("ยอดรวม:"), A4Style::amount(sale.subtotal), Qt::black);
+        summary(QStringLiteral("ยอดรวม:"), A4Style::amount(sale.subtotalBeforeDiscount()), Qt::black);
         const double discount = sale.totalDiscount();
         if (discount > 0)
             summary(QStringLiteral("ส่วนลด:"), QStringLiteral("- ") + A4Style::amount(discount), kDiscountRed);

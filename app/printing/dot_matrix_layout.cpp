@@ -282,7 +282,7 @@ public:
         LineColumn lines(m_metrics, out, QPointF(c.footerX, c.footerY), 0);
         if (c.showSubtotal)
             lines.add(QStringLiteral("subtotal"), c.subtotalX, c.subtotalY,
-                labelled(labels, QStringLiteral("ยอดรวม: "), amount(sale.subtotal)), 10);
+                labelled(labels, QStringLiteral("ยอดรวม: "), amount(sale.subtotalBeforeDiscount())), 10);
         if (c.showDiscount)
             lines.add(QStringLiteral("discount"), c.discountX, kLineGap,
                 labelled(labels, QStringLiteral("ส่วนลด: "), amount(sale.totalDiscount())), 10);

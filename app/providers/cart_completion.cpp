@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -78,6 +79,12 @@ std::optional<QString> CartCompletion::_refusalBeforeSale(double total, double r
     if (!m_state.customer
         && std::any_of(m_state.payments.cbegin(), m_state.payments.cend(), CartAfterEffects::isCreditPayment))
         return QStringLiteral("กรุณาเลือกลูกค้าก่อนชำระด้วย Customer Credit Balance");
+    // Points are spent from the customer's balance: never more than it holds.
+    if (m_state.pointsToDeduct > 0
+        && (!m_state.customer || double(m_state.pointsToDeduct) > m_state.customer->totalPoints + 1e-9))
+        return QStringLiteral("แต้มสะสมของลูกค้าไม่พอสำหรับการแลก: มี ")
+            + numfmt::formatQuantity(m_state.customer ? m_state.customer->totalPoints : 0)
+            + QStringLiteral(" แต้ม ต้องใช้ ") + QString::number(m_state.pointsToDeduct) + QStringLiteral(" แต้ม");
     if (numfmt::toSatang(received) < numfmt::toSatang(total) - 1)
         return QStringLiteral("Received amount must be >= total amount");
     if (numfmt::toSatang(m_state.totalPayments()) < numfmt::toSatang(total) - 1)
@@ -92,7 +99,10 @@ SaleRequest CartCompletion::_saleRequest(std::optional<qint64> shiftId, double t
     request.payments = m_state.payments;
     request.total = total;
     request.receivedAmount = received;
-    request.changeAmount = received - total;
+    // Change leaves the drawer: only the cash part of the payments can give it (a debt or a
+    // transfer paid above the bill gives none).
+    request.changeAmount
+        = std::min(numfmt::roundTo(std::max(received - total, 0.0), 2), Payment::cashChange(m_state.payments, total));
     request.shiftId = shiftId;
     if (m_state.customer) {
         request.customerId = m_state.customer->id;

@@ -65,7 +65,7 @@ void CartDiscounts::addPercentage(double percent)
     m_state.discounts.append(Discount { std::nullopt, amount,
         QStringLiteral("ส่วนลด ") + numfmt::formatShortest(percent) + QStringLiteral("% (")
             + numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท)"),
-        0, std::nullopt });
+        0, std::nullopt, std::nullopt });
     _added();
 }
 
@@ -78,7 +78,8 @@ void CartDiscounts::addAmount(double amount)
     if (_refuse(amount))
         return;
     m_state.discounts.append(Discount { std::nullopt, amount,
-        QStringLiteral("ส่วนลด ") + numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท"), 0, std::nullopt });
+        QStringLiteral("ส่วนลด ") + numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท"), 0, std::nullopt,
+        std::nullopt });
     _added();
 }
 
@@ -90,7 +91,8 @@ void CartDiscounts::addPromotion(const QString &description, std::optional<qint6
     }
     if (_refuse(amount))
         return;
-    m_state.discounts.append(Discount { std::nullopt, amount, description, promotionId.value_or(0), std::nullopt });
+    m_state.discounts.append(
+        Discount { std::nullopt, amount, description, promotionId.value_or(0), std::nullopt, std::nullopt });
     _added();
 }
 
@@ -160,9 +162,36 @@ bool CartDiscounts::redeemPoints(const QString &description, qint64 promotionId,
     }
     if (line)
         m_cart.m_lines.addItem(line->productId, line->productName, line->useTax, line->price);
-    m_state.discounts.append(Discount { std::nullopt, amount, description, promotionId, std::nullopt });
+    // Marked as points bought, so the redemption leaves with its customer.
+    m_state.discounts.append(Discount { std::nullopt, amount, description, promotionId, line ? 1 : 5,
+        line ? std::optional<qint64>(line->productId) : std::nullopt });
     m_state.pointsToDeduct += points;
     _added();
+    return true;
+}
+
+bool CartDiscounts::dropPointsRedemptions()
+{
+    QList<qint64> freeUnits;
+    for (const Discount &discount : std::as_const(m_state.discounts)) {
+        if (discount.isPointsRedemption() && discount.redeemedProductId)
+            freeUnits.append(*discount.redeemedProductId);
+    }
+    const qsizetype dropped = m_state.discounts.removeIf([](const Discount &d) { return d.isPointsRedemption(); });
+    if (dropped == 0 && m_state.pointsToDeduct == 0)
+        return false;
+    m_state.pointsToDeduct = 0;
+    // Each free unit was merged into the first line of its product.
+    for (const qint64 productId : std::as_const(freeUnits)) {
+        const auto line = std::find_if(m_state.items.cbegin(), m_state.items.cend(),
+            [productId](const CartItem &item) { return item.productId == productId; });
+        if (line != m_state.items.cend()) {
+            const qsizetype index = line - m_state.items.cbegin();
+            m_cart.m_lines.updateQuantityAt(index, line->quantity - 1);
+        }
+    }
+    m_cart.notifyListeners();
+    m_cart.m_display.sync();
     return true;
 }
 

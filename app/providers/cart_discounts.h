@@ -37,6 +37,10 @@ public:
     bool redeemPoints(const QString &description, qint64 promotionId, double amount, qint64 points,
         const std::optional<RedeemedLine> &line);
 
+    // Takes back every points redemption: its discounts, the free unit each points-for-a-product
+    // one added and the points to deduct. True when there was something to take back.
+    bool dropPointsRedemptions();
+
     void setProductNameLookup(std::function<std::optional<QString>(qint64)> lookup);
     void applyAutomaticPromotions();
 

@@ -59,17 +59,34 @@ std::optional<CartUiContext> CartProvider::uiContext() const
 
 // ---- Customer, price list, points, payments ----
 
-void CartProvider::setSelectedCustomer(std::optional<Customer> customer)
+void CartProvider::_changeCustomer(std::optional<Customer> customer)
 {
+    const std::optional<qint64> before = m_state.customer ? std::optional<qint64>(m_state.customer->id) : std::nullopt;
     m_state.customer = std::move(customer);
     _dropPackageUsageOfOtherCustomer();
+    if (m_state.customer && before == m_state.customer->id)
+        return;
+    // Points are the customer's own: a redemption never follows the cart to another customer or
+    // to none, and the total is worked out again without it.
+    if (!m_discounts.dropPointsRedemptions())
+        return;
+    const QString text = QStringLiteral("ยกเลิกการใช้แต้มของลูกค้าเดิมแล้ว");
+    kLog.warning(text);
+    recalculateCart();
+    if (const std::optional<CartUiContext> context = uiContext(); context && context->showWarning)
+        context->showWarning(text, 4000);
+    Q_EMIT pointsRedemptionDropped(text);
+}
+
+void CartProvider::setSelectedCustomer(std::optional<Customer> customer)
+{
+    _changeCustomer(std::move(customer));
     notifyListeners();
 }
 
 QCoro::Task<void> CartProvider::selectCustomer(std::optional<Customer> customer)
 {
-    m_state.customer = std::move(customer);
-    _dropPackageUsageOfOtherCustomer();
+    _changeCustomer(std::move(customer));
     if (!m_state.pricelistId && (!m_state.customer || m_state.customer->pricelistId))
         m_pricing.relabelLines();
     QTimer::singleShot(0, this, [this] { notifyListeners(); });
@@ -78,8 +95,7 @@ QCoro::Task<void> CartProvider::selectCustomer(std::optional<Customer> customer)
 
 void CartProvider::clearCustomer()
 {
-    m_state.customer.reset();
-    _dropPackageUsageOfOtherCustomer();
+    _changeCustomer(std::nullopt);
     notifyListeners();
 }
 

@@ -82,6 +82,7 @@ public:
     double totalDiscount() const { return m_state.totalDiscount(); }
     bool hasDiscount() const { return !m_state.discounts.isEmpty(); }
     double subtotalAfterDiscount() const { return m_state.subtotalAfterDiscount(); }
+    double recordedSubtotalAfterDiscount() const { return m_state.recordedSubtotalAfterDiscount(); }
     double taxAfterDiscount() const { return m_state.taxAfterDiscount(); }
     double grandTotal() const { return m_state.grandTotal(); }
     double totalPayments() const { return m_state.totalPayments(); }
@@ -293,6 +294,9 @@ Q_SIGNALS:
     // The automatic promotions' hints, after the frame, while the selling screen's context lives
     // (its orange message shows them too).
     void promotionHints(const QString &text);
+    // The points redemption of the customer just cleared or replaced was taken back; the selling
+    // screen's context shows the text too.
+    void pointsRedemptionDropped(const QString &text);
 
 private:
     // The parts share the state and tell the screens through this object.
@@ -308,6 +312,9 @@ private:
     void _setError(const QString &message);
     void _storePackageUsage(std::optional<QJsonObject> usage);
     void _dropPackageUsageOfOtherCustomer();
+    // Sets the customer; what was chosen for the one before (package rights, points) stays only
+    // when it is the same customer.
+    void _changeCustomer(std::optional<Customer> customer);
     // Puts a stored cart back as the cart in progress (its payments only when asked), unpriced.
     void _takeSnapshot(const HeldBill &bill, bool withPayments);
 

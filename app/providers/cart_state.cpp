@@ -87,6 +87,11 @@ std::optional<QString> CartState::checkoutRefusal() const
     return std::nullopt;
 }
 
+double CartState::recordedSubtotalAfterDiscount() const
+{
+    return double(numfmt::toSatang(grandTotal()) - numfmt::toSatang(taxAfterDiscount())) / 100;
+}
+
 HeldBill CartState::snapshot(const QDateTime &now) const
 {
     HeldBill bill;

@@ -45,6 +45,9 @@ struct CartState final
     double taxAfterDiscount() const;
     double grandTotal() const { return subtotalAfterDiscount() + taxAfterDiscount(); }
     double grossBeforeDiscount() const { return grandTotal() + totalDiscount(); }
+    // The amount after discounts without its VAT as the sale records it: the total and the VAT
+    // each to the satang, the one less the other. Every place that shows it reads this.
+    double recordedSubtotalAfterDiscount() const;
     double totalPayments() const;
     // Lines, no refusal, and payments that cover the grand total to the satang.
     bool canCheckout() const;

@@ -60,15 +60,23 @@ bool CheckoutState::editAmount(const QString &text)
     if (!acceptsAmountText(text))
         return false;
     m_amountText = text;
-    m_cart.setReceivedAmount(typedAmount());
+    double amount = typedAmount();
+    if (_capDebt(amount))
+        m_amountText = numfmt::formatFixed(amount, 2);
+    m_cart.setReceivedAmount(amount);
     _onAmountChanged();
     Q_EMIT changed();
     return true;
 }
 
+double CheckoutState::exactAmount() const
+{
+    return m_cart.payments().isEmpty() ? amountDue() : remaining();
+}
+
 QList<double> CheckoutState::presetAmounts() const
 {
-    QList<double> amounts { amountDue() };
+    QList<double> amounts { exactAmount() };
     for (const double value : { 5.0, 10.0, 20.0, 50.0, 100.0, 500.0, 1000.0 }) {
         if (!amounts.contains(value))
             amounts.append(value);
@@ -76,30 +84,69 @@ QList<double> CheckoutState::presetAmounts() const
     return amounts;
 }
 
-QString CheckoutState::presetLabel(double value, double amountDue)
+QString CheckoutState::presetLabel(double value, double exactAmount)
 {
-    if (value == amountDue)
+    if (value == exactAmount)
         return QStringLiteral("รับพอดี");
     return QStringLiteral("฿") + numfmt::formatFixed(value, 0);
 }
 
 void CheckoutState::tapPreset(double value)
 {
-    const double amount = typedAmount() + value;
+    double amount = typedAmount() + value;
+    _capDebt(amount);
     m_amountText = numfmt::formatFixed(amount, 2);
     m_cart.setReceivedAmount(amount);
     _onAmountChanged();
     Q_EMIT changed();
 }
 
-std::optional<double> CheckoutState::changeAmount() const
+std::optional<qsizetype> CheckoutState::_ownPayment() const
 {
-    double others = paid();
     const QList<Payment> &payments = m_cart.payments();
     if (m_autoPayment && m_autoPayment->first < payments.size()
         && numfmt::toSatang(payments.at(m_autoPayment->first).amount) == numfmt::toSatang(m_autoPayment->second))
-        others -= payments.at(m_autoPayment->first).amount;
-    const double change = numfmt::roundTo(typedAmount() - (amountDue() - others), 2);
+        return m_autoPayment->first;
+    return std::nullopt;
+}
+
+double CheckoutState::_othersPaid() const
+{
+    const std::optional<qsizetype> own = _ownPayment();
+    return paid() - (own ? m_cart.payments().at(*own).amount : 0.0);
+}
+
+double CheckoutState::debtCap() const
+{
+    const double left = numfmt::roundTo(amountDue() - _othersPaid(), 2);
+    return numfmt::toSatang(left) > 0 ? left : 0.0;
+}
+
+bool CheckoutState::_capDebt(double &amount)
+{
+    if (!m_selectedMethod || !isDebtMethod(m_selectedMethod->name))
+        return false;
+    const double cap = debtCap();
+    if (numfmt::toSatang(amount) <= numfmt::toSatang(cap))
+        return false;
+    amount = cap;
+    _show(QStringLiteral("ยอดติดหนี้ต้องไม่เกินยอดคงเหลือ ") + numfmt::formatCounterBaht(cap), MessageKind::Warning, 4000);
+    return true;
+}
+
+std::optional<double> CheckoutState::changeAmount() const
+{
+    if (m_selectedMethod && isDebtMethod(m_selectedMethod->name))
+        return std::nullopt;
+    // The payments as they will be posted: the entry's own automatic payment is the typed
+    // amount (it may have been typed on), any other entry is a payment with the selected method.
+    QList<Payment> payments = m_cart.payments();
+    const double typed = typedAmount();
+    if (const std::optional<qsizetype> own = _ownPayment())
+        payments[*own].amount = typed;
+    else if (typed > 0 && m_selectedMethod)
+        payments.append(Payment { m_selectedMethod->id, m_selectedMethod->name, typed });
+    const double change = Payment::cashChange(payments, amountDue());
     if (numfmt::toSatang(change) <= 0)
         return std::nullopt;
     return change;
@@ -135,6 +182,12 @@ void CheckoutState::selectMethod(const PaymentMethod &method)
     if (!method.isActive)
         return;
     m_selectedMethod = method;
+    double amount = typedAmount();
+    if (_capDebt(amount)) {
+        m_amountText = numfmt::formatFixed(amount, 2);
+        m_cart.setReceivedAmount(amount);
+        _onAmountChanged();
+    }
     Q_EMIT changed();
 }
 
@@ -178,8 +231,10 @@ QCoro::Task<void> CheckoutState::addPayment()
         co_return;
     }
     bool ok = false;
-    const double amount = m_amountText.toDouble(&ok);
-    if (!ok || amount <= 0) {
+    double amount = m_amountText.toDouble(&ok);
+    if (ok)
+        _capDebt(amount);
+    if (!ok || numfmt::toSatang(amount) <= 0) {
         _show(QStringLiteral("Please enter a valid amount"), MessageKind::Info, 4000);
         co_return;
     }

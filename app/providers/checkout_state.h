@@ -55,14 +55,22 @@ public:
     // The cashier's edit: refused text leaves the field as it was (false).
     bool editAmount(const QString &text);
     double typedAmount() const;
-    // The amount due first, then 5, 10, 20, 50, 100, 500, 1000 without repeats.
+    // The exact amount first ("รับพอดี"), then 5, 10, 20, 50, 100, 500, 1000 without repeats.
     QList<double> presetAmounts() const;
-    static QString presetLabel(double value, double amountDue);
+    // The amount due while no payment is in; once one is, what is still to pay, so the exact
+    // button of a split payment pays the rest and not the whole bill again.
+    double exactAmount() const;
+    static QString presetLabel(double value, double exactAmount);
     void tapPreset(double value);
     bool addButtonShown() const { return m_addButtonShown; }
-    // The change box: the typed cash less what the other payments leave to pay, when above 0.
-    // The payment this entry added by itself is the typed cash, not another payment.
+    // The change box: what the payments and the typed amount pay above the amount due, never
+    // more than their cash (a debt, a transfer or a card gives no change); none while the debt
+    // method is selected. The payment this entry added by itself is the typed amount, not
+    // another payment.
     std::optional<double> changeAmount() const;
+    // What a debt payment may come to: what the other payments leave to pay (the entry's own
+    // automatic payment is the typed amount, not another payment).
+    double debtCap() const;
     // What is still to pay; 0 once the payments cover the amount due (never a debt below 0).
     double remaining() const;
 
@@ -89,6 +97,12 @@ Q_SIGNALS:
 
 private:
     void _onAmountChanged();
+    // With the debt method selected, cuts an amount above debtCap() to it and says so; true
+    // when it was cut.
+    bool _capDebt(double &amount);
+    // The payment this entry added by itself, while it still holds the amount it added.
+    std::optional<qsizetype> _ownPayment() const;
+    double _othersPaid() const;
     QCoro::Task<void> _autoAddPayment(double amount);
     QCoro::Task<bool> _checkout();
     void _show(const QString &text, MessageKind kind, int durationMs);

@@ -415,8 +415,8 @@ bool PointRedemptionState::confirmPackageUsage()
             _show(QStringLiteral("เกิดข้อผิดพลาด: ไม่พบสินค้าใน cart"), MessageKind::Error);
             return false;
         }
-        added.append(Discount {
-            std::nullopt, line->price * qty, prefix + line->productName, m_selected->promotionId, std::nullopt });
+        added.append(Discount { std::nullopt, line->price * qty, prefix + line->productName, m_selected->promotionId,
+            std::nullopt, std::nullopt });
     }
     // A second confirmation replaces the rights kept before and the discounts they gave.
     const std::optional<QJsonObject> earlier = m_cart.packageUsage();

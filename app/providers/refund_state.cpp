@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -153,6 +154,59 @@ double RefundState::refundAmount() const
     return std::abs(m_calculation->summary.total) - selectedDiscountTotal();
 }
 
+namespace {
+
+// `amount` shared over the weights in proportion, the rounding remainder on the last one.
+QList<qint64> refundSharedOut(qint64 amount, const QList<qint64> &weights, qint64 whole)
+{
+    QList<qint64> shares(weights.size(), 0);
+    if (whole == 0 || weights.isEmpty())
+        return shares;
+    qint64 given = 0;
+    for (qsizetype i = 0; i + 1 < weights.size(); ++i) {
+        shares[i] = std::llround(double(amount) * double(weights.at(i)) / double(whole));
+        given += shares.at(i);
+    }
+    shares.last() = amount - given;
+    return shares;
+}
+
+} // namespace
+
+QList<qint64> RefundState::linePaid() const
+{
+    qint64 discount = 0;
+    for (const Discount &entry : m_sale.discounts)
+        discount += numfmt::toSatang(entry.amount);
+    QList<qint64> totals;
+    qint64 whole = 0;
+    for (const CartItem &line : m_sale.items) {
+        totals.append(numfmt::toSatang(line.price * line.quantity));
+        whole += totals.constLast();
+    }
+    // Where prices include VAT the bill before discounts is the lines' own total.
+    const qint64 before = m_sale.total > 0 ? numfmt::toSatang(m_sale.total) + discount : whole;
+    const QList<qint64> gross = refundSharedOut(before, totals, whole);
+    const QList<qint64> discounts = refundSharedOut(discount, totals, whole);
+    QList<qint64> paid;
+    for (qsizetype i = 0; i < totals.size(); ++i)
+        paid.append(gross.at(i) - discounts.at(i));
+    return paid;
+}
+
+double RefundState::refundCap() const
+{
+    const QList<qint64> paid = linePaid();
+    qint64 cap = 0;
+    for (const auto &[position, quantity] : m_quantities) {
+        const CartItem *line = lineAt(position);
+        if (!line || !(line->quantity > 0))
+            continue;
+        cap += std::llround(double(paid.at(position)) * std::min(quantity / line->quantity, 1.0));
+    }
+    return double(std::max(cap, qint64(0))) / 100;
+}
+
 RefundState::Blocker RefundState::blocker() const
 {
     if (m_quantities.isEmpty())
@@ -162,10 +216,12 @@ RefundState::Blocker RefundState::blocker() const
     // Money is compared in whole satang: a refund below 0 would take money from the customer.
     if (satang(refundAmount()) < 0)
         return Blocker::negativeAmount;
+    if (numfmt::toSatang(refundAmount()) > numfmt::toSatang(refundCap()))
+        return Blocker::aboveCap;
     return Blocker::none;
 }
 
-QString RefundState::blockerText(Blocker blocker)
+QString RefundState::blockerText(Blocker blocker) const
 {
     switch (blocker) {
     case Blocker::noItems:
@@ -174,6 +230,8 @@ QString RefundState::blockerText(Blocker blocker)
         return QStringLiteral("กำลังคำนวณยอดคืน กรุณารอสักครู่...");
     case Blocker::negativeAmount:
         return QStringLiteral("ยอดเงินคืนต่ำกว่า 0 กรุณาลดส่วนลดที่เลือก");
+    case Blocker::aboveCap:
+        return QStringLiteral("ยอดคืนเงินเกินยอดที่ลูกค้าชำระ (สูงสุด ") + numfmt::formatBaht(refundCap()) + QStringLiteral(")");
     case Blocker::none:
         break;
     }
@@ -313,7 +371,7 @@ QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method, std
     Posting posting;
     posting.saleId = m_sale.id.value_or(0);
     posting.items = refundItems();
-    posting.amount = refundAmount();
+    posting.amount = numfmt::roundTo(refundAmount(), 2);
     posting.payment = { { QStringLiteral("method_id"), method.id }, { QStringLiteral("amount"), posting.amount } };
     posting.discounts = selectedDiscounts();
     posting.methodName = method.name;

@@ -42,7 +42,7 @@ public:
     };
 
     // Why the confirm button cannot go on, or none when it can.
-    enum class Blocker { none, noItems, notCalculated, negativeAmount };
+    enum class Blocker { none, noItems, notCalculated, negativeAmount, aboveCap };
 
     // How a posting ended: the refund bill's number (empty when the recorded bill came without
     // one), or the failure's text.
@@ -98,9 +98,19 @@ public:
     bool isCalculationCurrent() const { return m_calculation && m_calculatedFor == m_quantities; }
     // |calculated total| − the selected discounts; 0 before a calculation.
     double refundAmount() const;
-    // notCalculated also while the calculation is of other quantities than the current ones.
+    // The most the chosen quantities may give back: what the customer paid for them by the sale
+    // record (linePaid), in proportion to the quantity taken back; to the satang.
+    double refundCap() const;
+    // What each sale line took, in satang: its total less its share of the bill's discounts, both
+    // shared over the sale's lines in proportion to their totals with the rounding remainder on
+    // the last line. Where VAT was added on top of the prices, a line's total carries its share
+    // of it (the bill before discounts is the record's total and discounts).
+    QList<qint64> linePaid() const;
+    // notCalculated also while the calculation is of other quantities than the current ones;
+    // aboveCap when the refund would pay out more than refundCap().
     Blocker blocker() const;
-    static QString blockerText(Blocker blocker);
+    // What the confirm button says when it cannot go on (the cap in the aboveCap text).
+    QString blockerText(Blocker blocker) const;
     // The lines the server prices: {"product_id", "quantity", "price" of the sale line}.
     QList<QJsonObject> calculationItems() const;
     // Asks the server for the current quantities' totals; none and no request when empty. Only the

@@ -51,7 +51,7 @@ ReceiptContent SaleReceipt::build(const Sale &sale, const SettingsProvider &sett
     receipt.billNumber = sale.billNumber && !sale.billNumber->isEmpty()
         ? *sale.billNumber
         : QStringLiteral("#") + QString::number(sale.id.value_or(0));
-    receipt.subtotal = sale.subtotal;
+    receipt.subtotal = sale.subtotalBeforeDiscount();
     receipt.vatAmount = sale.tax;
     receipt.total = sale.total;
     receipt.shopAddress = receiptNonEmpty(settings.address());

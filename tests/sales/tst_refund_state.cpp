@@ -228,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(state.blocker(), RefundState::Blocker::notCalculated);
         const auto refused = run(state.process(RefundState::builtInCash()));
         QVERIFY(refused.value && !refused.value->success);
-        QCOMPARE(refused.value->error, RefundState::blockerText(RefundState::Blocker::notCalculated));
+        QCOMPARE(refused.value->error, state.blockerText(RefundState::Blocker::notCalculated));
 
         QVERIFY(!run(state.settleCalculation()).value->has_value());
         QCOMPARE(state.blocker(), RefundState::Blocker::none);
@@ -272,7 +272,8 @@ private Q_SLOTS:
         LocalModeConfig::setLocalMode(server.url(u"/api"_s).toString(), u"demo"_s);
         server.respondJson("POST", "/api/sales/calculate", 200, calculationAnswer(93.46, 6.54, answeredTotal));
         const QList<Discount> discounts { discount(1, 20), discount(2, 80), discount(std::nullopt, 0.01) };
-        RefundState state(saleOf({ line(1, 2, 50) }, discounts), {});
+        // A sale that took more than any refund here, so the cap stays out of the way.
+        RefundState state(saleOf({ line(1, 2, 150) }, discounts), {});
         QCOMPARE(state.blocker(), RefundState::Blocker::noItems);
         state.setQuantity(0, 2);
         QCOMPARE(state.blocker(), RefundState::Blocker::notCalculated);

@@ -374,7 +374,7 @@ private Q_SLOTS:
         refund->state().toggleDiscount(big);
         QCOMPARE(refund->state().blocker(), RefundState::Blocker::negativeAmount);
         QTest::mouseClick(refund->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(program.snackText(), RefundState::blockerText(RefundState::Blocker::negativeAmount));
+        QTRY_COMPARE(program.snackText(), refund->state().blockerText(RefundState::Blocker::negativeAmount));
         QVERIFY(!refund->findChild<QDialog *>(u"refundConfirmDialog"_s));
     }
 };

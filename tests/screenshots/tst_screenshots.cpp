@@ -970,6 +970,12 @@ private Q_SLOTS:
         program.nav().pop();
         // The checkout for a cart filled through the cart's own API: one method, then a split.
         CartProvider &cart = program.scope().get<CartProvider>();
+        // Pay later is one of the shop's methods.
+        QSqlQuery debtMethod(m_shop->database());
+        QVERIFY(debtMethod.exec(u"INSERT INTO payment_methods (name, code, is_system, display_order, created_at,"
+                                " updated_at) SELECT 'ติดหนี้', 'debt', 0, 9, '2026-01-01', '2026-01-01' WHERE NOT EXISTS"
+                                " (SELECT 1 FROM payment_methods WHERE name = 'ติดหนี้')"_s));
+        StorageService::clearList(StorageService::Family::PaymentMethods);
         QVERIFY(tasktest::run(cart.loadPaymentMethods()).done);
         cart.addItem(1, u"น้ำดื่ม"_s, false, 120);
         QVERIFY(tasktest::run(cart.recalculateCartImmediate(false)).done);
@@ -980,6 +986,15 @@ private Q_SLOTS:
         QVERIFY(checkout->state().editAmount(u"50"_s));
         QVERIFY(tasktest::run(checkout->state().addPayment()).done);
         shoot(program, u"checkout_split"_s);
+        // Pay later for more than is left: the amount is cut to the rest, and no change shows.
+        for (const PaymentMethod &method : cart.paymentMethods()) {
+            if (CheckoutState::isDebtMethod(method.name))
+                checkout->state().selectMethod(method);
+        }
+        QVERIFY(CheckoutState::isDebtMethod(checkout->state().selectedMethod()->name));
+        QVERIFY(checkout->state().editAmount(u"500"_s));
+        QCOMPARE(checkout->state().amountText(), u"70.00"_s);
+        shoot(program, u"checkout_pay_later_capped"_s);
         // Waiting for a QR payment: the rest by PromptPay, its QR turned to the customer.
         for (const PaymentMethod &method : cart.paymentMethods()) {
             if (CheckoutState::isPromptPayMethod(method.name))

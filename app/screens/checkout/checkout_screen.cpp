@@ -208,6 +208,11 @@ void CheckoutScreen::buildLayout()
     summaryLayout->addWidget(m_due);
     m_paidLine = checkoutLabel(QString(), QStringLiteral("muted"), summary);
     m_paidLine->setObjectName(QStringLiteral("checkoutPaid"));
+    // Its room is kept while nothing is paid, so the first payment does not move the buttons
+    // below it from under the cashier's next tap.
+    QSizePolicy paidRoom = m_paidLine->sizePolicy();
+    paidRoom.setRetainSizeWhenHidden(true);
+    m_paidLine->setSizePolicy(paidRoom);
     summaryLayout->addWidget(m_paidLine);
     rightColumn->addWidget(summary);
 
@@ -284,7 +289,7 @@ void CheckoutScreen::refresh()
     m_confirm->setText(m_cart.isProcessing() || m_state->isCheckingOut() ? QStringLiteral("กำลังบันทึก…")
                                                                          : QStringLiteral("ยืนยันการชำระ"));
     rebuildMethods();
-    if (m_presetsFor != due)
+    if (m_presetsFor != m_state->exactAmount())
         rebuildPresets();
     rebuildPayments();
 }
@@ -320,12 +325,12 @@ void CheckoutScreen::rebuildPresets()
 {
     auto *grid = static_cast<QGridLayout *>(m_presets->layout());
     checkoutClearLayout(grid);
-    const double due = m_state->amountDue();
-    m_presetsFor = due;
+    const double exact = m_state->exactAmount();
+    m_presetsFor = exact;
     const QList<double> amounts = m_state->presetAmounts();
     for (qsizetype i = 0; i < amounts.size(); ++i) {
         const double value = amounts[i];
-        auto *button = new QPushButton(CheckoutState::presetLabel(value, due), m_presets);
+        auto *button = new QPushButton(CheckoutState::presetLabel(value, exact), m_presets);
         AppTheme::setVariant(button, QStringLiteral("secondary"));
         button->setMinimumHeight(AppTheme::kControlHeight);
         connect(button, &QPushButton::clicked, this, [this, value] { m_state->tapPreset(value); });

@@ -351,7 +351,7 @@ QCoro::Task<void> RefundScreen::_submitRefund()
     }
     const RefundState::Blocker blocker = m_state->blocker();
     if (blocker != RefundState::Blocker::none) {
-        refundSnack(this, RefundState::blockerText(blocker), Kind::Warning);
+        refundSnack(this, m_state->blockerText(blocker), Kind::Warning);
         co_return;
     }
     co_await _showRefundConfirmationDialog();
