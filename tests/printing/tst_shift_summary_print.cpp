@@ -157,7 +157,7 @@ private Q_SLOTS:
         }
         QVERIFY(!differenceBox.isEmpty() && !countedBox.isEmpty());
 
-        const QImage picture = ReceiptRendererService::drawShiftSummary(summary, settings);
+        const QImage picture = ReceiptRendererService::drawShiftSummary(summary, settings, QImage());
         standin::EscPosDecoder printer;
         const QList<standin::EscPosJob> jobs = printer.feed(escpos::raster(picture) + escpos::cut(1));
         QCOMPARE(jobs.size(), 1);

@@ -360,5 +360,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPurchaseOrderHolder)
+QTEST_MAIN(TstPurchaseOrderHolder) // the order document lays out its fonts
 #include "tst_purchase_order_holder.moc"
