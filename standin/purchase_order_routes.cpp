@@ -306,14 +306,16 @@ std::optional<OrderWrite> orderWriteOf(QSqlDatabase &db, const QJsonObject &body
     }
     if (!errors.isEmpty())
         return std::nullopt;
+    // In the satang, as the client works the order out: the rounded lines' sum, the VAT from that
+    // sum, then the third figure from the other two, so the form and the record agree.
     const double rate = SaleFigures::ratesOf(db).rate;
     if (write.taxExclusive) {
         write.subtotal = money(sum);
-        write.tax = money(sum * rate / 100.0);
+        write.tax = money(write.subtotal * rate / 100.0);
         write.total = money(write.subtotal + write.tax);
     } else {
         write.total = money(sum);
-        write.tax = money(sum * rate / (100.0 + rate));
+        write.tax = money(write.total * rate / (100.0 + rate));
         write.subtotal = money(write.total - write.tax);
     }
     // Each line's figures are finite, but their product or sum may not be: no order is kept whose

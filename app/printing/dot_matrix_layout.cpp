@@ -297,7 +297,7 @@ public:
             lines.add(QStringLiteral("grandTotal"), c.grandTotalX, 0,
                 labelled(labels, QStringLiteral("ยอดรวมทั้งสิ้น: "), amount(sale.total)), 11, true);
         if (c.showGrandTotalThai) {
-            const QString words = thaitext::numberToThaiText(sale.total);
+            const QString words = thaitext::documentTotalInWords(sale.total);
             lines.add(QStringLiteral("grandTotalThai"), c.grandTotalThaiX, kLineGap,
                 labels ? QStringLiteral("(") + words + u')' : words, 10);
         }
@@ -374,13 +374,11 @@ void paint(QPainter &painter, const Metrics &metrics, const DotMatrixItem &item)
     painter.restore();
 }
 
-// Only an amount of at least zero has Thai words.
+// Only a finite amount of at least zero has Thai words: checked before any page is laid out.
 void checkTotalInWords(const DotMatrixData &data)
 {
-    const double total = data.sale.total;
-    if (data.config.showGrandTotalThai && (!std::isfinite(total) || total < 0))
-        throw std::runtime_error(
-            QStringLiteral("the grand total %1 cannot be written in Thai words").arg(total).toStdString());
+    if (data.config.showGrandTotalThai)
+        thaitext::documentTotalInWords(data.sale.total);
 }
 
 } // namespace

@@ -278,7 +278,10 @@ void ReceiptWidget::_buildOrderLine(print::Column &body, const ReceiptItem &item
         body.text(QStringLiteral("  • ") + *item.orderNote, note);
     }
     body.gap(2);
-    QString quantity = numfmt::formatQuantity(item.quantity, item.isWeight);
+    // A weighed line keeps its three decimals; any other shows its fraction when it has one (0.25 h
+    // of a timed resource), so the quantity, the price and the line's total still agree.
+    QString quantity
+        = item.isWeight ? numfmt::formatQuantity(item.quantity, true) : numfmt::formatUpTo(item.quantity, 3);
     if (print::present(item.unit))
         quantity += u' ' + *item.unit;
     print::labelValueLine(

@@ -17,8 +17,6 @@ constexpr double kSummaryMmPerInch = 25.4;
 const print::Insets kSummaryBodyInsets { 24, 24 };
 const print::Insets kSummaryTextInsets { 24, 8 };
 constexpr double kInfoLabelWidth = 100;
-const QColor kSummaryGreen(0x4C, 0xAF, 0x50);
-const QColor kSummaryRed(0xF4, 0x43, 0x36);
 
 QString summaryMoney(double value)
 {
@@ -100,14 +98,14 @@ QList<ShiftSummaryWidget::Line> ShiftSummaryWidget::paymentLines() const
 
 QList<ShiftSummaryWidget::Line> ShiftSummaryWidget::cashLines() const
 {
-    const qint64 off = numfmt::toSatang(m_summary.difference);
-    const QColor offColor = off > 0 ? kSummaryGreen : (off < 0 ? kSummaryRed : QColor(Qt::black));
+    // The difference is black and bold like the totals above it: the paper is one bit deep, and a
+    // green or red line would print grey or not at all. Its sign tells over from short.
     return { { QStringLiteral("เงินเปิดกะ"), summaryMoney(m_summary.openingCash) },
         { QStringLiteral("เงินสดจากการขาย"), summaryMoney(cashFromSales()) },
         { QStringLiteral("เงินเข้า/ออกลิ้นชัก"), summarySigned(m_summary.drawerNetChange) }, {},
         { QStringLiteral("เงินสดที่คาดหวัง"), summaryMoney(m_summary.expectedCash), true },
         { QStringLiteral("เงินสดนับได้"), summaryMoney(m_summary.countedCash), true }, {},
-        { QStringLiteral("ความคลาดเคลื่อน"), summarySigned(m_summary.difference), true, offColor } };
+        { QStringLiteral("ความคลาดเคลื่อน"), summarySigned(m_summary.difference), true } };
 }
 
 print::TextStyle ShiftSummaryWidget::plainStyle() const
@@ -198,7 +196,6 @@ print::Column ShiftSummaryWidget::build(double boxWidth) const
         }
         print::TextStyle style = plain;
         style.weight = line.bold ? QFont::Bold : QFont::Normal;
-        style.color = line.color;
         print::labelValueLine(cash, line.label, style, line.value, style);
         cash.gap(4);
     }

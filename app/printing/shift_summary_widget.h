@@ -1,12 +1,11 @@
 #pragma once
 // The printed summary of one closed shift for the receipt printer: when and where it ran, who
 // worked it, the payments by method and the cash count with its discrepancy, black on white at the
-// printer's dots (the difference in green or red, which prints as grey). It takes every figure
+// printer's dots (the difference too, in bold with its sign). It takes every figure
 // ready-made (ShiftSummary); ReceiptRendererService lays it out offscreen and cuts the strips.
 #include "models/print_settings.h"
 #include "printing/print_column.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
@@ -48,7 +47,6 @@ public:
         QString label;
         QString value;
         bool bold = false;
-        QColor color = Qt::black;
         friend bool operator==(const Line &, const Line &) = default;
     };
     // The shift information: label (without its ":") and value; "จุดขาย" only with a terminal.

@@ -133,7 +133,10 @@ void GoodsReceiptState::setFieldText(qsizetype line, const QString &typed)
     if (!ok || !std::isfinite(value))
         value = 0;
     const PurchaseOrderItem &ordered = item(line);
-    if (isPackaged(ordered)) {
+    if (!entry.filledText.isEmpty() && entry.field == entry.filledText) {
+        entry.received = entry.filledReceived;
+        entry.packages = entry.filledPackages;
+    } else if (isPackaged(ordered)) {
         entry.packages = value;
         entry.received = receiptQuantity(value * *ordered.quantityPerPackage);
     } else {
@@ -283,5 +286,8 @@ void GoodsReceiptState::fillField(qsizetype line)
     else if (isWeighed(line))
         entry.field = numfmt::formatFixed(entry.received, 3);
     else
-        entry.field = numfmt::formatFixed(entry.received, 0);
+        entry.field = numfmt::formatUpTo(entry.received, 3); // 13.5 still to come shows 13.5, as sent
+    entry.filledText = entry.field;
+    entry.filledReceived = entry.received;
+    entry.filledPackages = entry.packages;
 }

@@ -71,6 +71,7 @@ public:
     static QString keptInput(const QString &typed);
     const QString &fieldText(qsizetype line) const { return m_lines.at(line).field; }
     // A typed quantity (0 when empty or not a number): packages for a packaged line, else base units.
+    // The text the field was filled with stands for the quantity it was filled with.
     void setFieldText(qsizetype line, const QString &typed);
     double receivedQuantity(qsizetype line) const { return m_lines.at(line).received; }
     double receivedPackages(qsizetype line) const { return m_lines.at(line).packages; }
@@ -121,6 +122,11 @@ private:
         double packages = 0; // packaged lines
         QStringList serials;
         QString field;
+        // The text the field was filled with and the quantity it stood for: typed back as shown,
+        // it sends that quantity again, even where the text had to round it.
+        QString filledText;
+        double filledReceived = 0;
+        double filledPackages = 0;
     };
     void fillField(qsizetype line);
 

@@ -7,6 +7,7 @@
 #include "services/api_exceptions.h"
 #include "services/supplier_service.h"
 #include "utils/date_time.h"
+#include "utils/number_format.h"
 
 #include <QJsonArray>
 
@@ -18,6 +19,19 @@ namespace {
 const core::Logger kLog { QStringLiteral("PurchaseOrderProvider") };
 
 const QString kOnlyDrafts = QStringLiteral("สามารถแก้ไขได้เฉพาะใบสั่งซื้อที่มีสถานะ draft เท่านั้น");
+
+// To the satang; a figure that overflowed stays what it is, so the save still refuses it (the
+// rounding would read it as 0).
+double orderSatang(double value)
+{
+    return std::isfinite(value) ? numfmt::roundTo(value, 2) : value;
+}
+
+// A line's total as the server keeps it: quantity × cost, to the satang.
+double purchaseLineTotal(double quantity, double unitCost)
+{
+    return orderSatang(quantity * unitCost);
+}
 
 } // namespace
 
@@ -97,20 +111,24 @@ double PurchaseOrderProvider::vatRate() const
     return m_settings ? m_settings->vatRate() : 7.0;
 }
 
+// Worked in the satang, in the order the server keeps an order: each line rounded, their sum,
+// then the VAT from that sum and the last figure as the difference or the sum of the other two.
+// The form, the saved order and its document then show the same three figures.
 void PurchaseOrderProvider::_calculateTotals()
 {
     const double rate = vatRate();
     double sum = 0;
     for (const PurchaseOrderItem &item : std::as_const(m_items))
-        sum += item.total;
+        sum += orderSatang(item.total);
+    sum = orderSatang(sum);
     if (m_isTaxExclusive) {
         m_subtotal = sum;
-        m_tax = (rate / 100.0) * sum;
-        m_total = sum + m_tax;
+        m_tax = orderSatang((rate / 100.0) * sum);
+        m_total = orderSatang(sum + m_tax);
     } else {
         m_total = sum;
-        m_tax = (sum * rate) / (rate + 100.0);
-        m_subtotal = sum - m_tax;
+        m_tax = orderSatang((sum * rate) / (rate + 100.0));
+        m_subtotal = orderSatang(sum - m_tax);
     }
 }
 
@@ -251,11 +269,12 @@ void PurchaseOrderProvider::addOrderItem(const Product &product, double quantity
         item.isWeight = product.isWeight;
         item.quantity = quantity;
         item.unitPrice = unitCost;
-        item.total = quantity * unitCost;
+        item.total = purchaseLineTotal(quantity, unitCost);
         m_items.append(item);
     } else {
         const double merged = plain->quantity + quantity;
-        *plain = plain->copyWith(merged, unitCost, merged * unitCost, std::nullopt, std::nullopt, std::nullopt);
+        *plain = plain->copyWith(
+            merged, unitCost, purchaseLineTotal(merged, unitCost), std::nullopt, std::nullopt, std::nullopt);
     }
     _calculateTotals();
     notifyListeners();
@@ -272,8 +291,8 @@ void PurchaseOrderProvider::updateOrderItem(int index, double quantity, double u
         pricePerPackage.reset();
         quantityPerPackage.reset();
     }
-    m_items[index] = m_items.at(index).copyWith(
-        quantity, unitCost, quantity * unitCost, std::move(packagingName), pricePerPackage, quantityPerPackage);
+    m_items[index] = m_items.at(index).copyWith(quantity, unitCost, purchaseLineTotal(quantity, unitCost),
+        std::move(packagingName), pricePerPackage, quantityPerPackage);
     _calculateTotals();
     notifyListeners();
 }

@@ -3,7 +3,8 @@
 // goods-receipt operations of its PurchaseOrderService through to the screens, keeping nothing of
 // their results and letting every failure reach the caller. And it holds the one order being
 // created or edited on the purchase-order form: number, supplier, date, lines (base units, cost
-// per base unit), VAT mode and the totals worked out at the shop's VAT rate after every change;
+// per base unit, each line's total to the satang), VAT mode and the totals worked out from the
+// rounded lines at the shop's VAT rate after every change, as the server keeps them;
 // it merges a product added again into its plain line, checks the order and saves it as a new
 // draft (POST) or over the draft being edited (PUT). A draft that failed to load leaves the order
 // empty and saving off until a load succeeds, so no save overwrites a draft or posts stale lines.

@@ -12,6 +12,7 @@
 #include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/shift_form_rules.h"
+#include "widgets/barcode_keyboard_widget.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/form_field.h"
 #include "widgets/full_screen_menu_overlay.h"
@@ -125,6 +126,7 @@ QWidget *ShiftOpenScreen::buildForm()
     m_amount->setObjectName(QStringLiteral("openingAmountField"));
     m_amount->setIcon(QStringLiteral("payments"));
     m_amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    BarcodeKeyboardWidget::keepKeysFrom(m_amount->lineEdit()); // counted cash, not a code
     m_amount->setRule(&shiftrules::openingAmountError);
     fields->addWidget(m_amount);
 

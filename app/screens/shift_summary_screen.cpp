@@ -13,6 +13,7 @@
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 #include "utils/shift_form_rules.h"
+#include "widgets/barcode_keyboard_widget.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
@@ -337,6 +338,8 @@ QFrame *ShiftSummaryScreen::buildClosingCard()
     m_counted->setIcon(QStringLiteral("payments"));
     m_counted->setNote(QStringLiteral("กรุณานับเงินสดในลิ้นชักและกรอกยอดที่นับได้"));
     m_counted->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // The cash count is typed in one go: "1269" is money, never a scanned code.
+    BarcodeKeyboardWidget::keepKeysFrom(m_counted->lineEdit());
     m_counted->setRule(&shiftrules::closingAmountError);
     connect(m_counted->lineEdit(), &QLineEdit::textChanged, this, &ShiftSummaryScreen::refreshClosingCard);
     column->addWidget(m_counted);

@@ -106,10 +106,7 @@ QString PurchaseOrderPdfService::quantityText(const PurchaseOrderItem &item)
 
 QString PurchaseOrderPdfService::_numberToThaiText(double amount)
 {
-    if (!std::isfinite(amount) || amount < 0)
-        throw std::runtime_error(
-            QStringLiteral("the total %1 cannot be written in Thai words").arg(amount).toStdString());
-    return thaitext::numberToThaiText(amount);
+    return thaitext::documentTotalInWords(amount);
 }
 
 QString PurchaseOrderPdfService::vatLabel(double vatRate)

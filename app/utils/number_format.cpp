@@ -101,6 +101,15 @@ DecimalText rounded(double value, int decimals)
     return roundDigits(snapped(value), clampDecimals(decimals));
 }
 
+// Rounded, then without trailing zeros in the fraction ("0.###").
+DecimalText roundedUpTo(double value, int decimals)
+{
+    DecimalText d = rounded(value, decimals);
+    while (d.fraction.endsWith(u'0'))
+        d.fraction.chop(1);
+    return d;
+}
+
 QString groupedDigits(const QString &whole)
 {
     QString out;
@@ -183,11 +192,14 @@ QString formatGrouped(double value, int decimals)
 
 QString formatGroupedUpTo(double value, int decimals)
 {
-    DecimalText d = rounded(value, decimals);
+    DecimalText d = roundedUpTo(value, decimals);
     d.whole = groupedDigits(d.whole);
-    while (d.fraction.endsWith(u'0'))
-        d.fraction.chop(1);
     return d.toString();
+}
+
+QString formatUpTo(double value, int decimals)
+{
+    return roundedUpTo(value, decimals).toString();
 }
 
 QString formatBaht(double value)

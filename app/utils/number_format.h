@@ -30,6 +30,10 @@ QString formatGrouped(double value, int decimals = 2);
 // 12 -> "12".
 QString formatGroupedUpTo(double value, int decimals = 2);
 
+// "0.###"-style: at most `decimals` places, no trailing zeros and no grouping, as a field shows a
+// number that reads back as typed: 13.5 -> "13.5", 0.25 -> "0.25", 12 -> "12", 1234.5678 -> "1234.568".
+QString formatUpTo(double value, int decimals);
+
 // Baht amount with the currency sign before the digits: "฿1,234.50", negatives "-฿1,234.50".
 QString formatBaht(double value);
 // The counter's form: "฿" then exactly two decimals, no grouping, a minus after the sign ("฿-5.00").

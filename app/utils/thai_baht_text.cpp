@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace thaitext {
 
@@ -50,6 +51,11 @@ QString spell(quint64 number, bool afterMore)
     return spell(millions, afterMore) + kMillion + belowMillion(number % kMillionValue, true);
 }
 
+std::string wordlessAmount(double amount)
+{
+    return "the amount " + QString::number(amount).toStdString() + " cannot be written in Thai words";
+}
+
 } // namespace
 
 QString convertToThaiText(qint64 number)
@@ -64,12 +70,12 @@ QString convertToThaiText(qint64 number)
 QString numberToThaiText(double amount)
 {
     if (!std::isfinite(amount))
-        amount = 0;
+        throw std::runtime_error(wordlessAmount(amount));
     // Whole satang first: 1.995 is 2.00, never one baht and a hundred satang.
     const qint64 satangTotal = numfmt::toSatang(amount);
     // Beyond what whole satang can hold the count is clamped: no words rather than another number's.
     if (satangTotal == std::numeric_limits<qint64>::max() || satangTotal == std::numeric_limits<qint64>::min())
-        return QString();
+        throw std::runtime_error(wordlessAmount(amount));
     const quint64 magnitude = satangTotal < 0 ? 0 - quint64(satangTotal) : quint64(satangTotal);
     const quint64 baht = magnitude / 100;
     const quint64 satang = magnitude % 100;
@@ -78,6 +84,13 @@ QString numberToThaiText(double amount)
     if (satang < 1)
         return words + QStringLiteral("ถ้วน");
     return words + spell(satang, false) + QStringLiteral("สตางค์");
+}
+
+QString documentTotalInWords(double amount)
+{
+    if (amount < 0)
+        throw std::runtime_error(wordlessAmount(amount));
+    return numberToThaiText(amount);
 }
 
 } // namespace thaitext

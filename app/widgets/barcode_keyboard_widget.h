@@ -21,8 +21,10 @@ public:
     BarcodeKeyboardWidget(QWidget *child, BarcodeKeyboardListener::Callback callback, QWidget *parent = nullptr);
     ~BarcodeKeyboardWidget() override;
 
-    // Marks a field whose keys are the cashier's own typing (an amount at the checkout): while it
-    // has the focus the listener takes none of them, so "201.90" typed briskly is no code.
+    // Marks a field whose keys are the cashier's own typing (a payment at the checkout, a cash
+    // count, the drawer's cash): while it has the focus the listener takes none of them, so
+    // "201.90" or "1269" typed briskly is no code. The stock forms' fields stay unmarked, as
+    // their pages take scans whatever has the focus.
     static void keepKeysFrom(QWidget *field);
 
     QWidget *child() const { return m_child; }

@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "utils/shift_form_rules.h"
+#include "widgets/barcode_keyboard_widget.h"
 #include "widgets/form_field.h"
 #include "widgets/shift_widgets.h"
 
@@ -77,6 +78,8 @@ DrawerCashDialog::DrawerCashDialog(core::AppScope &scope, QWidget *parent)
     m_amount = new FormField(FormField::Kind::Text, QStringLiteral("จำนวนเงิน (บาท)"), this);
     m_amount->setObjectName(QStringLiteral("drawerAmountField"));
     m_amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // Opened over the selling screen, whose scanner listener would take "1000.00" for a code.
+    BarcodeKeyboardWidget::keepKeysFrom(m_amount->lineEdit());
     m_amount->setRule(&shiftrules::drawerAmountError);
     column->addWidget(m_amount);
 

@@ -402,6 +402,15 @@ private Q_SLOTS:
         auto noFace
             = tasktest::run(noFonts.generateReceiptPdf(std::nullopt, {}, {}, {}, {}, 7, {}, sale, {}, {}, {}, {}));
         QVERIFY(noFace.done && noFace.failure);
+        // A total without Thai words fails the document rather than print "ศูนย์บาทถ้วน" for it.
+        for (const double wordless : { qQNaN(), qInf(), 1e17 }) {
+            Sale odd = sale;
+            odd.total = wordless;
+            auto refused
+                = tasktest::run(service.generateReceiptPdf(std::nullopt, {}, {}, {}, {}, 7, {}, odd, {}, {}, {}, {}));
+            QVERIFY2(refused.done && refused.failure && refused.failureText().contains(u"Thai words"_s),
+                qPrintable(QString::number(wordless)));
+        }
         // A logo file that is not there leaves the logo out.
         auto noLogo = tasktest::run(service.generateReceiptPdf(
             std::nullopt, {}, {}, {}, {}, 7, u"/no/such/logo.png"_s, sale, {}, u"ร้าน"_s, {}, {}));

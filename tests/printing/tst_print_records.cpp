@@ -334,6 +334,26 @@ private Q_SLOTS:
         QCOMPARE(thaitext::numberToThaiText(amount), words);
     }
 
+    void amountsWithoutWords_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::newRow("nan") << qQNaN();
+        QTest::newRow("infinity") << qInf();
+        QTest::newRow("minus infinity") << -qInf();
+        QTest::newRow("beyond whole satang") << 1e17;
+    }
+    void amountsWithoutWords()
+    {
+        QFETCH(double, amount);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, thaitext::numberToThaiText(amount));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, thaitext::documentTotalInWords(amount));
+    }
+    void aDocumentTotalBelowZeroHasNoWords()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, thaitext::documentTotalInWords(-5));
+        QCOMPARE(thaitext::documentTotalInWords(21.5), u"ยี่สิบเอ็ดบาทห้าสิบสตางค์"_s);
+    }
+
     void wholeNumbersInWords()
     {
         QCOMPARE(thaitext::convertToThaiText(0), u"ศูนย์"_s);

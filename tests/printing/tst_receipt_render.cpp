@@ -172,14 +172,20 @@ private Q_SLOTS:
         ReceiptItem weighed { u"หมูสับ"_s, 0.35, 30, 10.5, true, {}, {}, {} };
         ReceiptItem packed { u"น้ำดื่ม"_s, 2, 50, 100, false, u"แพ็ค"_s, {}, {} };
         ReceiptItem fraction { u"ขนม"_s, 2.7, 20, 54, false, {}, QStringList { u"A1"_s, u"A2"_s }, u"อุ่นร้อน"_s };
-        content.items = { weighed, packed, fraction };
+        ReceiptItem timed { u"ห้องคาราโอเกะ"_s, 0.25, 120, 30, false, u"ชม."_s, {}, {} };
+        ReceiptItem summed { u"น้ำแข็ง"_s, 0.1 + 0.2, 10, 3, false, {}, {}, {} };
+        content.items = { weighed, packed, fraction, timed, summed };
         const QStringList texts = ReceiptWidget(content, PrintSettings()).build().texts();
         // Without a cashier the body starts at the date.
         QCOMPARE(texts.mid(0, 4), (QStringList { u"วันที่"_s, u"01/06/2024 14:35"_s, u"เลขที่ใบเสร็จ"_s, u"B-7"_s }));
         QVERIFY(texts.contains(u"0.350 x 30.00"_s));
         QVERIFY(texts.contains(u"10.50"_s));
         QVERIFY(texts.contains(u"2 แพ็ค x 50.00"_s));
-        QVERIFY(texts.contains(u"2 x 20.00"_s));
+        // A fraction of a line that is not weighed prints with up to three decimals, so the
+        // quantity times the price still reads as the line's total.
+        QVERIFY(texts.contains(u"2.7 x 20.00"_s));
+        QVERIFY(texts.contains(u"0.25 ชม. x 120.00"_s));
+        QVERIFY(texts.contains(u"0.3 x 10.00"_s));
         QVERIFY(texts.contains(u"  • อุ่นร้อน"_s));
         QVERIFY(texts.contains(u"SN: A1, A2"_s));
         QVERIFY(texts.contains(u"รวมทั้งสิ้น"_s));

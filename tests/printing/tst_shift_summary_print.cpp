@@ -1,5 +1,6 @@
 // A closed shift's printed summary: the lines it prints (payment methods kept or dropped, the signs
-// and colours of the drawer net and the difference, durations), the blocks that come and go with
+// of the drawer net and the difference, the difference read back from the printer's one-bit
+// raster, durations), the blocks that come and go with
 // the settings, the picture itself (left in the test output to look at), and both printing roads
 // against the printer fakes: an operating-system printer at its paper and 250 dpi, and the host's
 // channel after a connect, at the print settings' own width.
@@ -8,6 +9,8 @@
 #include "../common/recording_printers.h"
 #include "../runner/channel_fixture.h"
 #include "../runner/scripted_printer_sdk.h"
+#include "escpos_decoder.h"
+#include "printer_sdk/escpos_commands.h"
 #include "printing/print_fonts.h"
 #include "printing/shift_summary_widget.h"
 #include "providers/print_settings_provider.h"
@@ -23,13 +26,13 @@
 #include <QPdfDocument>
 #include <QTest>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using Line = ShiftSummaryWidget::Line;
 
 namespace {
 
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kRed(0xF4, 0x43, 0x36);
 const QString kAddress = u"127.0.0.1:9100"_s;
 
 QJsonObject method(const QString &name, double amount, int count)
@@ -97,35 +100,84 @@ private Q_SLOTS:
         QCOMPARE(printed, lines);
     }
 
-    void signsAndColours_data()
+    void signs_data()
     {
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QColor>("colour");
-        QTest::newRow("0") << 0.0 << u"0.00"_s << QColor(Qt::black);
-        QTest::newRow("+12.5") << 12.5 << u"+12.50"_s << kGreen;
-        QTest::newRow("-12.5") << -12.5 << u"-12.50"_s << kRed;
-        QTest::newRow("+200") << 200.0 << u"+200.00"_s << kGreen;
-        QTest::newRow("-200") << -200.0 << u"-200.00"_s << kRed;
-        QTest::newRow("below a satang") << -0.004 << u"0.00"_s << QColor(Qt::black);
+        QTest::newRow("0") << 0.0 << u"0.00"_s;
+        QTest::newRow("+12.5") << 12.5 << u"+12.50"_s;
+        QTest::newRow("-12.5") << -12.5 << u"-12.50"_s;
+        QTest::newRow("+200") << 200.0 << u"+200.00"_s;
+        QTest::newRow("-200") << -200.0 << u"-200.00"_s;
+        QTest::newRow("below a satang") << -0.004 << u"0.00"_s;
     }
-    void signsAndColours()
+    void signs()
     {
         QFETCH(double, amount);
         QFETCH(QString, text);
-        QFETCH(QColor, colour);
         ShiftSummary summary = sampleSummary();
         summary.difference = amount;
         summary.drawerNetChange = amount;
         const Line difference = cashLine(summary, u"ความคลาดเคลื่อน"_s);
         QCOMPARE(difference.value, text);
-        QCOMPARE(difference.color, colour);
         QVERIFY(difference.bold);
-        // The drawer net shows the same sign, always in black and regular.
+        // The drawer net shows the same sign, in regular type.
         const Line drawer = cashLine(summary, u"เงินเข้า/ออกลิ้นชัก"_s);
         QCOMPARE(drawer.value, text);
-        QCOMPARE(drawer.color, QColor(Qt::black));
         QVERIFY(!drawer.bold);
+    }
+
+    // The paper is one bit deep: the difference, read back from the raster the printer receives,
+    // is as dark as the bold black count printed with the same digits (a green line used to come
+    // out blank and a red one thin).
+    void theDifferenceSurvivesTheOneBitPrinter_data()
+    {
+        QTest::addColumn<double>("difference");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("over by 100") << 100.0 << u"+100.00"_s;
+        QTest::newRow("short by 10") << -10.0 << u"-10.00"_s;
+    }
+    void theDifferenceSurvivesTheOneBitPrinter()
+    {
+        QFETCH(double, difference);
+        QFETCH(QString, text);
+        ShiftSummary summary = sampleSummary();
+        summary.difference = difference;
+        summary.countedCash = std::abs(difference); // the same digits without the sign
+        const QString digits = text.mid(1);
+        const PrintSettings settings;
+        const double box = ReceiptRendererService::pixelWidth(settings);
+        QRect differenceBox;
+        QRect countedBox;
+        for (const auto &ink : ShiftSummaryWidget(settings, summary).build(box).inkBoxes()) {
+            if (ink.what == text)
+                differenceBox = ink.box.translated(-int(ShiftSummaryWidget::kShiftLeft), 0);
+            else if (ink.what == digits)
+                countedBox = ink.box.translated(-int(ShiftSummaryWidget::kShiftLeft), 0);
+        }
+        QVERIFY(!differenceBox.isEmpty() && !countedBox.isEmpty());
+
+        const QImage picture = ReceiptRendererService::drawShiftSummary(summary, settings, QImage());
+        standin::EscPosDecoder printer;
+        const QList<standin::EscPosJob> jobs = printer.feed(escpos::raster(picture) + escpos::cut(1));
+        QCOMPARE(jobs.size(), 1);
+        QImage paper;
+        for (const standin::EscPosPiece &piece : jobs.constFirst().pieces)
+            if (piece.kind == standin::EscPosPiece::Kind::Raster)
+                paper = piece.raster;
+        QCOMPARE(paper.height(), picture.height());
+        const auto dotsIn = [&paper](const QRect &area) {
+            int dots = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    dots += paper.valid(x, y) && qGray(paper.pixel(x, y)) < 128;
+            return dots;
+        };
+        const int differenceDots = dotsIn(differenceBox);
+        const int countedDots = dotsIn(countedBox);
+        // Its sign adds dots; 10 % spares the digits' placement on the dot grid.
+        QVERIFY2(countedDots > 0 && differenceDots >= 0.9 * countedDots,
+            qPrintable(u"%1 dots for the difference, %2 for the count"_s.arg(differenceDots).arg(countedDots)));
     }
 
     void theCashLinesInOrder()

@@ -39,6 +39,14 @@ PurchaseOrderItem packed(qint64 id, qint64 product, double quantity, double perP
     return item;
 }
 
+// A packaged line of which `received` pieces came earlier.
+PurchaseOrderItem packedRest(qint64 id, qint64 product, double quantity, double perPackage, double received)
+{
+    PurchaseOrderItem item = packed(id, product, quantity, perPackage);
+    item.receivedQuantity = received;
+    return item;
+}
+
 PurchaseOrder orderOf(QList<PurchaseOrderItem> items, const QString &status = u"confirmed"_s)
 {
     PurchaseOrder order;
@@ -120,6 +128,13 @@ private Q_SLOTS:
             { "2 packs of 12 received as 1.5 packs", { packed(1, 4, 24, 12) }, { { 0, u"1.5"_s } }, { { 1, 18.0, {} } },
                 {} },
             { "1.333 packs of 12 as ordered", { packed(1, 4, 15.996, 12) }, {}, { { 1, 15.996, {} } }, {} },
+            // The field shows what it sends, and what it shows can be typed back.
+            { "13.5 still to come typed as shown", { orderLine(1, 4, 24, 10.5) }, { { 0, u"13.5"_s } },
+                { { 1, 13.5, {} } }, {} },
+            { "the rest in packs typed back as shown (1.13)", { packedRest(1, 4, 24, 12, 10.5) },
+                { { 0, u"1.2"_s }, { 0, u"1.13"_s } }, { { 1, 13.5, {} } }, {} },
+            { "another pack count is taken as typed", { packedRest(1, 4, 24, 12, 10.5) }, { { 0, u"1.1"_s } },
+                { { 1, 13.2, {} } }, {} },
             { "after a partial receipt the rest comes",
                 { orderLine(1, 4, 5, 3), orderLine(2, 4, 4, 4), orderLine(3, 4, 2, 2.5) }, {}, { { 1, 2, {} } }, {} },
             { "a serial shortfall blocks the whole receipt", { orderLine(1, 4, 5), orderLine(2, 9, 3) },
@@ -196,8 +211,8 @@ private Q_SLOTS:
 
     void fieldsStartAtWhatIsStillToCome()
     {
-        GoodsReceiptState state(
-            orderOf({ packed(1, 4, 24, 12), orderLine(2, 5, 2.5, 1), orderLine(3, 4, 6, 2), orderLine(4, 4, 3, 5) }),
+        GoodsReceiptState state(orderOf({ packed(1, 4, 24, 12), orderLine(2, 5, 2.5, 1), orderLine(3, 4, 6, 2),
+                                    orderLine(4, 4, 3, 5), orderLine(5, 4, 24, 10.5), orderLine(6, 4, 1, 0.0005) }),
             mainStore(), kOpened);
         state.setProductCache({ { 5, { true, false } } });
         QCOMPARE(state.fieldText(0), u"2.00"_s);
@@ -207,6 +222,9 @@ private Q_SLOTS:
         QCOMPARE(state.fieldSuffix(1), u"kg"_s);
         QCOMPARE(state.fieldText(2), u"4"_s);
         QCOMPARE(state.fieldText(3), u"0"_s); // more came than was ordered: nothing is still to come
+        QCOMPARE(state.fieldText(4), u"13.5"_s); // up to three decimals, as it is sent
+        QCOMPARE(state.receivedQuantity(4), 13.5);
+        QCOMPARE(state.fieldText(5), u"1"_s); // 0.9995 to three decimals
         state.setFieldText(0, u"1.5"_s);
         QCOMPARE(state.piecesHint(0), u"= 18 ชิ้น"_s);
         state.setFieldText(0, QString());

@@ -1,19 +1,22 @@
 // A cashier's shift in the whole program's window against the stand-in shop: the opening page after
 // the login, cash in and out of the drawer through its dialog (logged as dubious when the shop asks),
 // and the close page with its expected cash and count, which ends on the opening page with nothing
-// to go back to.
+// to go back to; amounts typed at scanner speed into the cash fields never count as scans.
 #include "../common/whole_program.h"
 
 #include "core/ui/snack_bar_host.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
 #include "screens/login_screen.h"
+#include "screens/selling/auto_product_creation_dialog.h"
+#include "screens/selling/pos_screen.h"
 #include "screens/shift_open_screen.h"
 #include "screens/shift_summary_screen.h"
 #include "services/telegram_service.h"
 #include "shell/my_app.h"
 #include "standin_server.h"
 #include "wait_for.h"
+#include "widgets/barcode_keyboard_widget.h"
 #include "widgets/drawer_cash_dialog.h"
 #include "widgets/form_field.h"
 
@@ -187,6 +190,56 @@ private Q_SLOTS:
         QPointer<DrawerCashDialog> late = moveCash(program, u"in"_s, u"10"_s, u"เติมเงินทอน"_s);
         QTRY_VERIFY(!late);
         QTRY_COMPARE(program.snackText(), u"ไม่พบข้อมูลกะที่เปิดอยู่"_s);
+    }
+
+    // Money typed at scanner speed into the cash fields, with the selling screen's scanner listener
+    // alive under them: the amounts land in their fields and none becomes a code, so no product is
+    // looked up and no new-product form opens. The drawer's reason field still feeds the listener.
+    void typedAmountsAreNoScans()
+    {
+        Program program;
+        programtest::logIn(program, u"cashier"_s, u"cashier1234"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/shift-open"_s, 30000);
+        ShiftOpenScreen *open = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((open = program.page()->findChild<ShiftOpenScreen *>()) && open->isVisible()
+                && open->body() == ShiftOpenScreen::Body::form,
+            30000);
+        QTest::keyClicks(open->amountField()->lineEdit(), u"1000"_s);
+        QTest::mouseClick(open->openButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(program.route(), u"/pos"_s, 30000);
+        POSScreen *pos = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pos = program.window.findChild<POSScreen *>()) != nullptr, 10000);
+        QVERIFY(pos->wedge() && pos->wedge()->isRegistered());
+        BarcodeKeyboardListener &listener = pos->wedge()->listener();
+        QPointer<DrawerCashDialog> drawer = DrawerCashDialog::show(program.scope(), program.page());
+        QLineEdit *amount = drawer->amountField()->lineEdit();
+        amount->setFocus();
+        QTest::keyClicks(amount, u"1000.00"_s);
+        QCOMPARE(drawer->amountField()->value(), u"1000.00"_s);
+        QVERIFY(listener.isIdle());
+        // The reason is no money field: its keys still reach the listener (and are dropped here).
+        drawer->reasonField()->setFocus();
+        QTest::keyClicks(drawer->reasonField(), u"8850999"_s);
+        QVERIFY(!listener.isIdle());
+        listener.dispose();
+        drawer->reject();
+        QTRY_VERIFY(!drawer);
+
+        ShiftSummaryScreen *summary = ShiftSummaryScreen::openForCurrentShift(program.scope(), program.page());
+        QVERIFY(summary);
+        QTRY_VERIFY_WITH_TIMEOUT(!summary->isLoading(), 10000);
+        QLineEdit *counted = summary->countedField()->lineEdit();
+        for (const QString &typed : { u"1269"_s, u"1100"_s }) {
+            counted->clear();
+            counted->setFocus();
+            QTest::keyClicks(counted, typed);
+            QCOMPARE(summary->countedField()->value(), typed);
+            QVERIFY(listener.isIdle());
+        }
+        QVERIFY(pos->wedge()->isRegistered());
+        for (auto *dialog : program.window.findChildren<AutoProductCreationDialog *>())
+            QVERIFY(!dialog->isVisible());
+        QVERIFY(!program.snackText().contains(u"ไม่พบสินค้า"_s));
     }
 
     // What the close page does when things go wrong: reports that cannot be loaded leave the

@@ -1,17 +1,22 @@
 // The purchase-order holder's order in progress: the totals of exclusive, inclusive and switched
-// orders at 7 % and 10 % and the body sent with them; a product added again merging only into its
+// orders at 7 % and 10 % and the body sent with them; the same figures, to the satang, on the
+// form, in the order the stand-in keeps and on the order's document; a product added again merging only into its
 // plain line; a packaged line's exact base figures; and, against the stand-in shop, a saved edited
 // draft (PUT, its own notes back, a packaged 15.996 kept exactly) against a new order (POST,
 // empty notes), a supplier beyond the first page kept by id, and a draft that failed to load
 // leaving the order empty and sending nothing until a load succeeds; one save at a time, and none
 // while a draft is loading.
 #include "../auth/auth_test_support.h"
+#include "../common/pdf_pages.h"
+#include "../common/pdf_text.h"
 #include "../common/standin_session.h"
 #include "providers/purchase_order_provider.h"
 #include "providers/settings_provider.h"
 #include "services/auth_service.h"
+#include "services/purchase_order_pdf_service.h"
 #include "shop_settings_routes.h"
 #include "standin_server.h"
+#include "utils/number_format.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -118,13 +123,69 @@ private Q_SLOTS:
         QCOMPARE(std::llround(holder.subtotal() * 100), std::llround(subtotal * 100));
         QCOMPARE(std::llround(holder.tax() * 100), std::llround(tax * 100));
         QCOMPARE(std::llround(holder.total() * 100), std::llround(total * 100));
-        // The body carries the figures as worked out, unrounded.
+        // The body carries the figures as worked out, in the satang.
         const QJsonObject body = holder.orderBody();
         QCOMPARE(body.value(u"subtotal"_s).toDouble(), holder.subtotal());
         QCOMPARE(body.value(u"tax"_s).toDouble(), holder.tax());
         QCOMPARE(body.value(u"total"_s).toDouble(), holder.total());
         QCOMPARE(body.value(u"is_tax_exclusive"_s).toBool(), exclusive);
         QCOMPARE(body.value(u"items"_s).toArray().size(), lines.size());
+    }
+
+    // Each line to the satang, then the sum and the VAT from it: the form, the order the stand-in
+    // keeps and the order's document show the same three figures.
+    void formRecordAndDocumentAgree_data()
+    {
+        QTest::addColumn<bool>("exclusive");
+        QTest::addColumn<Lines>("lines");
+        QTest::addColumn<QStringList>("figures"); // subtotal, VAT, total as printed
+        QTest::newRow("two lines of 80.855")
+            << true << Lines { { 1, 80.855 }, { 1, 80.855 } } << QStringList { u"161.72"_s, u"11.32"_s, u"173.04"_s };
+        QTest::newRow("a VAT of 0.735") << true << Lines { { 1, 10.5 } }
+                                        << QStringList { u"10.50"_s, u"0.74"_s, u"11.24"_s };
+        QTest::newRow("thirds of a baht")
+            << true << Lines { { 3, 0.333 }, { 7, 1.4285 } } << QStringList { u"11.00"_s, u"0.77"_s, u"11.77"_s };
+        QTest::newRow("100.005 inclusive")
+            << false << Lines { { 1, 100.005 } } << QStringList { u"93.47"_s, u"6.54"_s, u"100.01"_s };
+        QTest::newRow("inclusive lines of 33.335")
+            << false << Lines { { 1, 33.335 }, { 2, 33.335 } } << QStringList { u"93.47"_s, u"6.54"_s, u"100.01"_s };
+    }
+    void formRecordAndDocumentAgree()
+    {
+        QFETCH(bool, exclusive);
+        QFETCH(Lines, lines);
+        QFETCH(QStringList, figures);
+        PurchaseOrderProvider holder;
+        QVERIFY(authtest::runVoid(holder.initializeNewOrder()).value);
+        holder.setSupplier(supplier(1));
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            holder.addOrderItem(product(i + 1), lines[i].first, lines[i].second);
+        holder.setIsTaxExclusive(exclusive);
+        const QStringList onForm { numfmt::formatFixed(holder.subtotal(), 2), numfmt::formatFixed(holder.tax(), 2),
+            numfmt::formatFixed(holder.total(), 2) };
+        QCOMPARE(onForm, figures);
+        // What the form shows adds up on the form itself.
+        QCOMPARE(
+            numfmt::toSatang(holder.subtotal()) + numfmt::toSatang(holder.tax()), numfmt::toSatang(holder.total()));
+        QVERIFY(authtest::run(holder.createPurchaseOrder()).value.value());
+
+        const qint64 id = cell(u"SELECT MAX(id) FROM purchase_orders"_s).toLongLong();
+        const auto read = authtest::run(holder.getPurchaseOrder(id));
+        QVERIFY(read.value);
+        const PurchaseOrder stored = *read.value;
+        QCOMPARE((QStringList { numfmt::formatFixed(stored.subtotal, 2), numfmt::formatFixed(stored.tax, 2),
+                     numfmt::formatFixed(stored.total, 2) }),
+            figures);
+        for (const PurchaseOrderItem &item : stored.items)
+            QCOMPARE(item.total, numfmt::roundTo(item.quantity * item.unitPrice, 2));
+
+        const PurchaseOrderPdfService documents(qEnvironmentVariable("ORDELO_DATA_DIR"));
+        const auto pdf = authtest::run(documents.generatePurchaseOrderPdf(std::nullopt, std::nullopt, stored,
+            std::nullopt, u"ร้านทดสอบ"_s, 7, std::nullopt, std::nullopt, std::nullopt, u"ร้านส่ง"_s, std::nullopt));
+        QVERIFY2(pdf.value, qPrintable(pdf.failureText()));
+        const QString text = pdftext::pagesOfBytes(*pdf.value).join(u'\n');
+        for (const QString &figure : figures)
+            QVERIFY2(pdftext::has(text, figure), qPrintable(figure + u" missing from:\n"_s + text));
     }
 
     void mergingOnlyIntoAPlainLine()
@@ -299,5 +360,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPurchaseOrderHolder)
+QTEST_MAIN(TstPurchaseOrderHolder) // the order document lays out its fonts
 #include "tst_purchase_order_holder.moc"

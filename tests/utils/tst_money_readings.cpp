@@ -75,8 +75,11 @@ QString promptPayPhone(const QString &value)
 
 QString bahtWords(const QString &amount)
 {
-    const QString words = thaitext::numberToThaiText(amount.toDouble());
-    return words.isEmpty() ? kRefused : words;
+    try {
+        return thaitext::numberToThaiText(amount.toDouble());
+    } catch (const std::runtime_error &) {
+        return kRefused;
+    }
 }
 
 } // namespace
@@ -117,6 +120,8 @@ private Q_SLOTS:
         QTest::newRow("words: a trillion") << u"words"_s << u"1e12"_s << u"หนึ่งล้านล้านบาทถ้วน"_s;
         QTest::newRow("words: beyond the satang range") << u"words"_s << u"1e17"_s << kRefused;
         QTest::newRow("words: far beyond, negative") << u"words"_s << u"-1e300"_s << kRefused;
+        QTest::newRow("words: nan") << u"words"_s << u"nan"_s << kRefused;
+        QTest::newRow("words: infinity") << u"words"_s << u"inf"_s << kRefused;
     }
 
     void readings()

@@ -36,6 +36,8 @@ private slots:
     void satang();
     void quantity_data();
     void quantity();
+    void upTo_data();
+    void upTo();
 
     void parseIso_data();
     void parseIso();
@@ -230,6 +232,29 @@ void TestUtils::quantity()
     QFETCH(bool, isWeight);
     QFETCH(QString, text);
     QCOMPARE(numfmt::formatQuantity(quantity, isWeight), text);
+}
+
+void TestUtils::upTo_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("half") << 13.5 << u"13.5"_s;
+    QTest::newRow("quarter") << 0.25 << u"0.25"_s;
+    QTest::newRow("whole") << 12.0 << u"12"_s;
+    QTest::newRow("no grouping, rounded half away") << 1234.5675 << u"1234.568"_s;
+    QTest::newRow("sum of tenths") << 0.1 + 0.2 << u"0.3"_s;
+    QTest::newRow("rounds to whole") << 0.9995 << u"1"_s;
+    QTest::newRow("negative") << -1.5 << u"-1.5"_s;
+    QTest::newRow("below the last place") << -0.0004 << u"0"_s;
+    QTest::newRow("NaN") << kNaN << u"0"_s;
+}
+
+void TestUtils::upTo()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(numfmt::formatUpTo(value, 3), text);
 }
 
 void TestUtils::parseIso_data()

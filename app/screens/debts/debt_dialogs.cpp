@@ -8,6 +8,7 @@
 #include "screens/debts/debt_view_kit.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
+#include "widgets/barcode_keyboard_widget.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 
 #include <QComboBox>
@@ -233,6 +234,7 @@ DebtPaymentAmountDialog::DebtPaymentAmountDialog(double startAmount, QWidget *pa
     m_amount->setPlaceholderText(QStringLiteral("ระบุจำนวนเงิน"));
     m_amount->setClearButtonEnabled(true);
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    BarcodeKeyboardWidget::keepKeysFrom(m_amount); // a payment typed briskly is no code
     m_amount->addAction(QIcon(), QLineEdit::LeadingPosition)->setText(QStringLiteral("฿"));
     column->addWidget(m_amount);
     connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &text) {

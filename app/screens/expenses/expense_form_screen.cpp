@@ -12,6 +12,7 @@
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
+#include "widgets/barcode_keyboard_widget.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/dialogs/picture_picker.h"
@@ -106,6 +107,7 @@ ExpenseFormScreen::ExpenseFormScreen(core::AppScope &scope, std::optional<Expens
     m_amount->setObjectName(QStringLiteral("expenseAmount"));
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    BarcodeKeyboardWidget::keepKeysFrom(m_amount); // an amount paid is no code
     connect(m_amount, &QLineEdit::textEdited, this, [this](const QString &text) {
         const QString kept = m_state.setAmountText(text);
         if (kept != text)

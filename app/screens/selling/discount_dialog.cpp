@@ -7,6 +7,7 @@
 #include "theme/app_theme.h"
 #include "utils/counter_tool_rules.h"
 #include "utils/number_format.h"
+#include "widgets/barcode_keyboard_widget.h"
 #include "widgets/shift_widgets.h"
 
 #include <QButtonGroup>
@@ -59,6 +60,8 @@ DiscountDialog::DiscountDialog(CartProvider &cart, QWidget *parent)
     // Digits and a decimal point only: the keyboard offers no sign.
     m_field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), m_field));
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // Opened over the selling screen: a typed "1000" is a discount, not a scanned code.
+    BarcodeKeyboardWidget::keepKeysFrom(m_field);
     fieldRow->addWidget(m_field, 1);
     column->addLayout(fieldRow);
     m_note = shiftui::label(QString(), QStringLiteral("hint"), this);
