@@ -307,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(one.at(0).sizeMm.width(), 80.0);
         QVERIFY(std::abs(one.at(0).sizeMm.height() - (50.8 + 30.48 + 10)) < 0.01);
         QCOMPARE(one.at(0).strips, (QList<qsizetype> { 0, 1 }));
-        QVERIFY(std::abs(one.at(0).placesMm.at(1).left() - (80 - 76.0856) / 2) < 0.01);
+        QVERIFY(std::abs(one.at(0).placesMm.at(1).left() - (80 - 749 / 250.0 * 25.4) / 2) < 0.001);
         QVERIFY(std::abs(one.at(0).placesMm.at(1).top() - 50.8) < 0.01);
         QVERIFY(std::abs(one.at(0).placesMm.at(1).height() - 30.48) < 0.01);
         QVERIFY(WindowsPrinterService::receiptPages({}, settings, 0, longPage).isEmpty());

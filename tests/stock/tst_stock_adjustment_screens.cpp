@@ -100,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(form->state().headerNumber().startsWith(u"เลขที่: ADJ"_s));
 
         // The sheet takes a scan as soon as it has loaded: the scanner's keys reach it untouched.
-        QTRY_COMPARE(form->window()->focusWidget(), form->scannerField());
+        QTRY_COMPARE(form->window()->focusWidget(), static_cast<QWidget *>(form->scannerField()));
         QTest::keyClicks(form->window()->focusWidget(), waterCode);
         QTest::keyClick(form->window()->focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(form->lineCards().size(), 1);
