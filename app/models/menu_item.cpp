@@ -33,7 +33,8 @@ struct Row
 
 constexpr bool kNoDrawer = false;
 
-// The catalogue, in display order.
+// The catalogue, in display order. An entry's roles never exceed those its route admits, so no
+// tile leads to the access-denied page.
 const Row kRows[] = {
     { Section::Sales, "pos", "/pos", C | M | A, "assets/icons/pos_terminal.png" },
     { Section::Sales, "sales_history", "/sales", C | M | A, "assets/icons/sale.png" },
@@ -49,8 +50,8 @@ const Row kRows[] = {
     { Section::Reports, "cost_profit_report", "/cost-profit-report", M | A, "assets/icons/profit_report.png" },
     { Section::Reports, "purchase_expense_report", "/purchase-expense-report", M | A,
         "assets/icons/purchase_order.png" },
-    { Section::Reports, "tax_report", "/tax-report", M | A, "assets/icons/taxes.png" },
-    { Section::Reports, "purchase_tax_report", "/purchase-tax-report", M | A, "assets/icons/tax.png" },
+    { Section::Reports, "tax_report", "/tax-report", A, "assets/icons/taxes.png" },
+    { Section::Reports, "purchase_tax_report", "/purchase-tax-report", A, "assets/icons/tax.png" },
     { Section::Reports, "payment_method_report", "/payment-method-report", M | A, "example/payment_report.png", true,
         "payments" },
     { Section::Reports, "dubious_log_report", "/dubious-log-report", A, "assets/icons/steal.png" },
@@ -103,9 +104,9 @@ const Row kRows[] = {
     { Section::Inventory, "stock_locations", "/stock-locations", A, "assets/icons/inventory1.png" },
 
     { Section::ServiceManagement, "resource_management", "/resources", A, "business" },
-    { Section::ServiceManagement, "booking_management", "/bookings", C | M | A, "calendar_today" },
-    { Section::ServiceManagement, "resource_timeline", "/resource-timeline", C | M | A, "view_timeline" },
-    { Section::ServiceManagement, "resource_monthly_schedule", "/resource-monthly-schedule", C | M | A,
+    { Section::ServiceManagement, "booking_management", "/bookings", M | A, "calendar_today" },
+    { Section::ServiceManagement, "resource_timeline", "/resource-timeline", M | A, "view_timeline" },
+    { Section::ServiceManagement, "resource_monthly_schedule", "/resource-monthly-schedule", M | A,
         "calendar_view_month" },
     { Section::ServiceManagement, "resource_timer", "/resource-timer", C | M | A, "timer" },
     { Section::ServiceManagement, "service_settings", "/service-settings", A, "settings_applications", kNoDrawer },
@@ -113,7 +114,7 @@ const Row kRows[] = {
     { Section::Settings, "settings", "/settings", A, "settings" },
     { Section::Settings, "payment_integration_settings", "/payment-integration-settings", A,
         "example/payment_setting.png", true, "payment" },
-    { Section::Settings, "print_settings", "/print-settings", C | M | A, "assets/icons/receipt_printer.png" },
+    { Section::Settings, "print_settings", "/print-settings", M | A, "assets/icons/receipt_printer.png" },
     { Section::Settings, "a4_receipt_settings", "/a4-receipt-settings", A, "assets/icons/document.png" },
     { Section::Settings, "dotmatrix_settings", "/dotmatrix-settings", A, "assets/icons/dot_matrix.png" },
     { Section::Settings, "label_printer_settings", "/label-printer-settings", A, "assets/icons/barcode_printer.png" },

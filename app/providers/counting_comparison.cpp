@@ -7,6 +7,8 @@
 #include "utils/number_format.h"
 
 #include <QPointer>
+#include <QSet>
+#include <QUuid>
 
 CountingComparison::CountingComparison(DocumentProvider &documents, const CountingProvider &counting, qint64 documentId,
     std::optional<qint64> countingId, QObject *parent)
@@ -34,6 +36,40 @@ QList<ComparisonItem> CountingComparison::buildRows(const Document &document, co
         rows.append(row);
     }
     return rows;
+}
+
+QList<ComparisonItem> CountingComparison::countedNotInDocument(
+    const Document &document, const std::optional<CountingCache> &cache)
+{
+    QList<ComparisonItem> products;
+    if (!cache)
+        return products;
+    QSet<qint64> listed;
+    for (const DocumentItem &line : document.items.value_or(QList<DocumentItem>()))
+        listed.insert(line.productId);
+    for (const CountingCacheItem &item : cache->items) {
+        if (listed.contains(item.productId))
+            continue;
+        listed.insert(item.productId);
+        ComparisonItem product;
+        product.productId = item.productId;
+        product.productName = item.productName;
+        product.counted = item.totalBaseQuantity();
+        product.difference = product.counted;
+        products.append(product);
+    }
+    return products;
+}
+
+QString CountingComparison::confirmedText(const QList<ComparisonItem> &notInDocument)
+{
+    QString text = QStringLiteral("ยืนยันการนับและอัปเดตสต็อกสำเร็จ");
+    if (notInDocument.isEmpty())
+        return text;
+    QStringList names;
+    for (const ComparisonItem &product : notInDocument)
+        names.append(product.productName);
+    return text + u'\n' + notInDocumentWarning + QStringLiteral(": ") + names.join(QStringLiteral(", "));
 }
 
 QList<CountedQuantity> CountingComparison::countsOf(const QList<ComparisonItem> &rows)
@@ -75,6 +111,7 @@ QCoro::Task<std::optional<QString>> CountingComparison::load()
         m_document = m_documents.currentDocument();
         // The count as it is now: counting that goes on while the comparison is open is not in it.
         m_rows = buildRows(*m_document, m_counting.cache());
+        m_notInDocument = countedNotInDocument(*m_document, m_counting.cache());
     }
     m_loading = false;
     Q_EMIT changed();

@@ -1,9 +1,11 @@
 #pragma once
 // What the comparison of a count with a goods document decides and sends: one row per line of
 // the document (its expected quantity against the count's base-unit total of that product, 0
-// when not counted), and the confirmation ("update-count") of those counts, under one
-// Idempotency-Key for the comparison until a definite answer, so a confirmation repeated after a
-// lost answer is recorded once. Owned by the comparison dialog; the document is loaded through DocumentProvider and the
+// when not counted), the counted products the document does not list (never sent, so their
+// stock is not adjusted: listed apart so the user knows), and the confirmation ("update-count")
+// of the rows' counts, under one Idempotency-Key for the comparison until a definite answer, so a
+// confirmation repeated after a lost answer is recorded once. Owned by the comparison dialog; the
+// document is loaded through DocumentProvider and the
 // count read from CountingProvider as it was when the comparison opened.
 #include "models/counting_cache.h"
 #include "models/document.h"
@@ -43,11 +45,22 @@ public:
     bool isConfirming() const { return m_confirming; }
     const std::optional<Document> &document() const { return m_document; }
     const QList<ComparisonItem> &rows() const { return m_rows; }
+    // The counted products the document lacks, in the count's order (expected 0).
+    const QList<ComparisonItem> &notInDocument() const { return m_notInDocument; }
     bool canConfirm() const { return !m_loading && m_document && !m_rows.isEmpty(); }
 
     // One row per document line in its order; a product the count lacks counts 0; products of the
     // count the document does not list are left out. No count: no rows.
     static QList<ComparisonItem> buildRows(const Document &document, const std::optional<CountingCache> &cache);
+    // The products of the count the document does not list, in the count's order, each with its
+    // counted total (expected 0). No count: none.
+    static QList<ComparisonItem> countedNotInDocument(
+        const Document &document, const std::optional<CountingCache> &cache);
+    // The one line that warns the products the document lacks are not adjusted.
+    static inline const QString notInDocumentWarning = QStringLiteral("สินค้าที่นับแต่ไม่มีในเอกสาร จะไม่ถูกปรับสต็อก");
+    // The message of a confirmation the server took: with the products left out named after the
+    // warning line when there are any.
+    static QString confirmedText(const QList<ComparisonItem> &notInDocument);
     // The counts a confirmation sends, in row order.
     static QList<CountedQuantity> countsOf(const QList<ComparisonItem> &rows);
     // A difference as its cell shows it: "พอดี" when exactly even, else two decimals, "+" above 0.
@@ -74,4 +87,5 @@ private:
     bool m_confirming = false;
     std::optional<Document> m_document;
     QList<ComparisonItem> m_rows;
+    QList<ComparisonItem> m_notInDocument;
 };

@@ -302,8 +302,19 @@ private Q_SLOTS:
         QCOMPARE(counts.size(), 3);
         QCOMPARE(counts.at(1).productId, 2);
         QCOMPARE(counts.at(1).qty, 0.0);
+        // The counted product the document lacks is not sent but listed apart, with its count.
+        const QList<ComparisonItem> apart = CountingComparison::countedNotInDocument(document, cache);
+        QCOMPARE(apart.size(), 1);
+        QCOMPARE(apart.at(0).productId, 9);
+        QCOMPARE(apart.at(0).counted, 5.0);
+        QCOMPARE(apart.at(0).expected, 0.0);
+        QCOMPARE(CountingComparison::confirmedText(apart),
+            u"ยืนยันการนับและอัปเดตสต็อกสำเร็จ\nสินค้าที่นับแต่ไม่มีในเอกสาร จะไม่ถูกปรับสต็อก: "_s + apart.at(0).productName);
+        QCOMPARE(CountingComparison::confirmedText({}), u"ยืนยันการนับและอัปเดตสต็อกสำเร็จ"_s);
+        QVERIFY(CountingComparison::countedNotInDocument(document, std::nullopt).isEmpty());
         QVERIFY(CountingComparison::buildRows(document, std::nullopt).isEmpty());
         document.items.reset();
+        QCOMPARE(CountingComparison::countedNotInDocument(document, cache).size(), 2);
         QVERIFY(CountingComparison::buildRows(document, cache).isEmpty());
 
         QCOMPARE(CountingComparison::differenceText(0.0), u"พอดี"_s);

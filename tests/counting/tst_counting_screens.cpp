@@ -296,6 +296,16 @@ private Q_SLOTS:
         const QString barcode = cell(u"SELECT barcode FROM products WHERE id = ?"_s, { product }).toString();
         const QString name = cell(u"SELECT name FROM products WHERE id = ?"_s, { product }).toString();
         const qint64 location = cell(u"SELECT id FROM stock_locations WHERE is_default = 1"_s).toLongLong();
+        // A product the receipt does not list, counted too: not adjusted, and the user is told.
+        const qint64 other = cell(u"SELECT id FROM products WHERE barcode IS NOT NULL AND barcode <> '' AND id NOT IN"
+                                  " (SELECT product_id FROM goods_document_items WHERE document_id = ?) ORDER BY id"_s,
+            { receipt })
+                                 .toLongLong();
+        const QString otherBarcode = cell(u"SELECT barcode FROM products WHERE id = ?"_s, { other }).toString();
+        const QString otherName = cell(u"SELECT name FROM products WHERE id = ?"_s, { other }).toString();
+        const QString otherStock = u"SELECT COALESCE(SUM(quantity), 0) FROM location_stock WHERE product_id = ?"
+                                   " AND stock_location_id = ?"_s;
+        const double otherBefore = cell(otherStock, { other, location }).toDouble();
         const double before = cell(u"SELECT COALESCE(SUM(quantity), 0) FROM location_stock WHERE product_id = ?"
                                    " AND stock_location_id = ?"_s,
             { product, location })
@@ -320,6 +330,13 @@ private Q_SLOTS:
         typeCount(dialog->field(std::nullopt), u"24"_s);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(form->compareButton()->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<CountingQuantityDialog>(program.window), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(CountingFormState::productForCode(otherBarcode), kWait);
+        scan(form, otherBarcode);
+        QVERIFY((dialog = quantityDialog(program)));
+        typeCount(dialog->field(std::nullopt), u"73"_s);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<CountingQuantityDialog>(program.window), kWait);
         form->nameField()->lineEdit()->setText(u"นับรับสินค้า"_s);
         QTRY_VERIFY_WITH_TIMEOUT(form->wedge()->listener().isIdle(), kWait);
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
@@ -355,6 +372,11 @@ private Q_SLOTS:
         QCOMPARE(rows->index(0, 3).data().toString(), u"พอดี"_s);
         QCOMPARE(rows->index(1, 2).data().toString(), u"0.00"_s);
         QCOMPARE(rows->index(1, 3).data().toString(), u"-48.00"_s);
+        auto *warning = comparison->findChild<QLabel *>(u"comparisonNotInDocumentWarning"_s);
+        QVERIFY(warning && warning->isVisible());
+        QCOMPARE(warning->text(), u"สินค้าที่นับแต่ไม่มีในเอกสาร จะไม่ถูกปรับสต็อก"_s);
+        QCOMPARE(textOf(comparison, u"comparisonNotInDocument"_s), otherName + u": 73.00"_s);
+        program.screenshot(u"counting_comparison_not_in_document"_s);
         QTest::mouseClick(comparison->confirmButton(), Qt::LeftButton);
         WarningConfirmDialog *question = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<WarningConfirmDialog>(program.window)), kWait);
@@ -364,9 +386,11 @@ private Q_SLOTS:
         QTest::mouseClick(comparison->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<WarningConfirmDialog>(program.window)), kWait);
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ยืนยันการนับและอัปเดตสต็อกสำเร็จ"_s, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(program.snackText(),
+            u"ยืนยันการนับและอัปเดตสต็อกสำเร็จ\nสินค้าที่นับแต่ไม่มีในเอกสาร จะไม่ถูกปรับสต็อก: "_s + otherName, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<CountingComparisonDialog>(program.window), kWait);
         QCOMPARE(cell(u"SELECT status FROM goods_documents WHERE id = ?"_s, { receipt }).toInt(), 3);
+        QCOMPARE(cell(otherStock, { other, location }).toDouble(), otherBefore);
 
         // The counter's stock view shows the received goods.
         const QString expected = name + u"\nจำนวน: "_s + QString::number(qint64(before + 24));

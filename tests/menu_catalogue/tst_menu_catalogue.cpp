@@ -103,16 +103,16 @@ private Q_SLOTS:
         QTest::newRow("cashier reports") << u"cashier"_s << reports << QStringList();
         QTest::newRow("cashier management") << u"cashier"_s << management << QStringList { u"/customers"_s };
         QTest::newRow("cashier inventory") << u"cashier"_s << inventory << QStringList();
-        QTest::newRow("cashier service") << u"cashier"_s << service << serviceAll;
-        QTest::newRow("cashier settings") << u"cashier"_s << settings << QStringList { u"/print-settings"_s };
+        QTest::newRow("cashier service") << u"cashier"_s << service << QStringList { u"/resource-timer"_s };
+        QTest::newRow("cashier settings") << u"cashier"_s << settings << QStringList();
         QTest::newRow("cashier guide") << u"cashier"_s << guide << QStringList { u"/video-user-guide"_s };
 
         QTest::newRow("manager sales") << u"manager"_s << sales
                                        << split(u"/pos /sales /shift-history /debts /debt-payments /quotations"_s);
         QTest::newRow("manager reports")
             << u"manager"_s << reports
-            << split(u"/dashboard /sales-report /cost-profit-report /purchase-expense-report /tax-report "
-                     u"/purchase-tax-report /payment-method-report /expense-report /special-reports "
+            << split(u"/dashboard /sales-report /cost-profit-report /purchase-expense-report "
+                     u"/payment-method-report /expense-report /special-reports "
                      u"/project-requisition-report /project-items-report"_s);
         QTest::newRow("manager management")
             << u"manager"_s << management
@@ -240,9 +240,7 @@ private Q_SLOTS:
             (QStringList {
                 u"sales_section:/shift-open,/sales,/debts,/quotations"_s,
                 u"management_section:/customers"_s,
-                u"settings_section:/print-settings"_s,
-                u"service_management_section:/bookings,/resource-timeline,"
-                u"/resource-monthly-schedule,/resource-timer"_s,
+                u"service_management_section:/resource-timer"_s,
             }));
     }
 

@@ -418,8 +418,7 @@ private Q_SLOTS:
             u"inventory_section"_s, u"service_management_section"_s, u"settings_section"_s, u"user_guide_section"_s };
         QTest::newRow("cashier") << u"cashier"_s
                                  << QStringList { u"sales_section"_s, u"management_section"_s,
-                                        u"service_management_section"_s, u"settings_section"_s,
-                                        u"user_guide_section"_s };
+                                        u"service_management_section"_s, u"user_guide_section"_s };
         QTest::newRow("manager") << u"manager"_s << all;
         QTest::newRow("admin") << u"admin"_s << all;
         QTest::newRow("supervisor") << u"supervisor"_s << QStringList();
@@ -722,7 +721,7 @@ private Q_SLOTS:
         QVERIFY(drawer->isVisible());
         QAbstractButton *sales = shownButton(drawer, u"drawer_menu_sales_history"_s);
         QVERIFY(sales->property("selected").toBool());
-        QCOMPARE(shownButtons(drawer, u"drawer_menu_"_s).size(), 10);
+        QCOMPARE(shownButtons(drawer, u"drawer_menu_"_s).size(), 6);
         for (QAbstractButton *row : shownButtons(drawer, u"drawer_menu_"_s)) {
             if (row != sales)
                 QVERIFY(!row->property("selected").toBool());
@@ -738,8 +737,8 @@ private Q_SLOTS:
         QCOMPARE(shell.nav.routeNames(), (QStringList { u"/products"_s, u"/sales"_s }));
 
         drawer->openDrawer();
-        QTest::mouseClick(shownButton(drawer, u"drawer_menu_booking_management"_s), Qt::LeftButton);
-        QCOMPARE(shell.nav.routeNames(), (QStringList { u"/products"_s, u"/bookings"_s }));
+        QTest::mouseClick(shownButton(drawer, u"drawer_menu_resource_timer"_s), Qt::LeftButton);
+        QCOMPARE(shell.nav.routeNames(), (QStringList { u"/products"_s, u"/resource-timer"_s }));
         QTRY_VERIFY(!drawer); // went with its page
     }
 

@@ -99,7 +99,10 @@ private Q_SLOTS:
         QTRY_VERIFY(form->state().holder().nextNumber().has_value());
         QVERIFY(form->state().headerNumber().startsWith(u"เลขที่: ADJ"_s));
 
-        stocktest::scanInto(form->scannerField(), waterCode);
+        // The sheet takes a scan as soon as it has loaded: the scanner's keys reach it untouched.
+        QTRY_COMPARE(form->window()->focusWidget(), static_cast<QWidget *>(form->scannerField()));
+        QTest::keyClicks(form->window()->focusWidget(), waterCode);
+        QTest::keyClick(form->window()->focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(form->lineCards().size(), 1);
         stocktest::scanInto(form->scannerField(), waterCode);
         QTRY_COMPARE(form->state().adjustment()->items.constFirst().countedQuantity, 2.0);

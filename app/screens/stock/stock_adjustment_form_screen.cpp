@@ -294,6 +294,11 @@ void StockAdjustmentFormScreen::refresh()
     m_deleteButton->setEnabled(!state.isBusy());
     m_saveButton->setEnabled(!state.isBusy());
     rebuildLines();
+    // Scans go to the sheet as soon as it has loaded, without a tap on it first.
+    if (!m_scannerFocusedOnLoad && isVisible() && !confirmed) {
+        m_scannerFocusedOnLoad = true;
+        focusScanner();
+    }
 }
 
 void StockAdjustmentFormScreen::rebuildLocations()

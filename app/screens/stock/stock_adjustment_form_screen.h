@@ -82,6 +82,7 @@ private:
     QWidget *m_creatorRow = nullptr;
     QLabel *m_creatorValue = nullptr;
     QLineEdit *m_scanner = nullptr;
+    bool m_scannerFocusedOnLoad = false;
     QStackedWidget *m_linePages = nullptr;
     QLabel *m_emptyHint = nullptr;
     QVBoxLayout *m_lineColumn = nullptr;

@@ -7,6 +7,7 @@
 #include "icons/custom_icons.h"
 #include "screens/counting/counting_look.h"
 #include "theme/app_theme.h"
+#include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/comparison_table_model.h"
@@ -72,6 +73,15 @@ CountingComparisonDialog::CountingComparisonDialog(DocumentProvider &documents, 
     m_pages->addWidget(m_table);
     frame.column()->addWidget(m_pages, 1);
 
+    // Counted products the document lacks are not sent: the user sees them before confirming.
+    m_notInDocumentWarning = detailkit::plain(CountingComparison::notInDocumentWarning, QStringLiteral("panel"), this);
+    AppTheme::setVariant(m_notInDocumentWarning, QStringLiteral("panel"), QStringLiteral("warning"));
+    m_notInDocumentWarning->setObjectName(QStringLiteral("comparisonNotInDocumentWarning"));
+    frame.column()->addWidget(m_notInDocumentWarning);
+    m_notInDocument = detailkit::plain(QString(), QStringLiteral("muted"), this);
+    m_notInDocument->setObjectName(QStringLiteral("comparisonNotInDocument"));
+    frame.column()->addWidget(m_notInDocument);
+
     auto *confirmRow = new QHBoxLayout();
     m_confirm = new QPushButton(QStringLiteral("ยืนยันการนับ"), this);
     m_confirm->setObjectName(QStringLiteral("comparisonConfirm"));
@@ -109,6 +119,13 @@ void CountingComparisonDialog::refresh()
     m_model->setRows(m_comparison.rows());
     m_pages->setCurrentIndex(m_comparison.isLoading() ? 0 : (m_comparison.rows().isEmpty() ? 1 : 2));
     const bool confirming = m_comparison.isConfirming();
+    QStringList apart;
+    for (const ComparisonItem &product : m_comparison.notInDocument())
+        apart.append(product.productName + QStringLiteral(": ") + numfmt::formatFixed(product.counted, 2));
+    const bool showApart = !m_comparison.isLoading() && !apart.isEmpty();
+    m_notInDocumentWarning->setVisible(showApart);
+    m_notInDocument->setText(apart.join(u'\n'));
+    m_notInDocument->setVisible(showApart);
     m_confirm->setVisible(!m_comparison.isLoading() && !m_comparison.rows().isEmpty());
     m_confirm->setEnabled(!confirming);
     m_confirm->setText(confirming ? QStringLiteral("กำลังยืนยัน...") : QStringLiteral("ยืนยันการนับ"));
@@ -145,6 +162,8 @@ QCoro::Task<void> CountingComparisonDialog::confirm()
         co_return;
     }
     m_confirmed = true;
-    comparisonSnack(window, QStringLiteral("ยืนยันการนับและอัปเดตสต็อกสำเร็จ"), core::SnackBarHost::Kind::Success, 3000);
+    const QList<ComparisonItem> leftOut = m_comparison.notInDocument();
+    comparisonSnack(window, CountingComparison::confirmedText(leftOut), core::SnackBarHost::Kind::Success,
+        leftOut.isEmpty() ? 3000 : 6000);
     accept();
 }

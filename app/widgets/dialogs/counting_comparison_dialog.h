@@ -1,6 +1,7 @@
 #pragma once
 // Sets the count being taken against one goods document: every line of the document with its
-// expected and counted quantity and the difference, and the confirmation that sends the counts
+// expected and counted quantity and the difference, the counted products the document lacks
+// (listed apart under one warning line: they are not sent), and the confirmation that sends the counts
 // (after a question), after which the server moves the stock and links the count. Answers true
 // through core::askDialog once the server took the confirmation; it cannot be closed while the
 // confirmation is under way. A view over CountingComparison.
@@ -47,6 +48,8 @@ private:
     QStackedWidget *m_pages = nullptr;
     ComparisonTableModel *m_model = nullptr;
     QTableView *m_table = nullptr;
+    QLabel *m_notInDocumentWarning = nullptr;
+    QLabel *m_notInDocument = nullptr;
     QPushButton *m_confirm = nullptr;
     BusyIndicator *m_spinner = nullptr;
 };
