@@ -1,6 +1,7 @@
 #include "services/customer_service.h"
 
 #include "services/answer_shape.h"
+#include "services/write_failure.h"
 #include "utils/customer_form_rules.h"
 #include "utils/number_format.h"
 
@@ -127,7 +128,7 @@ QCoro::Task<PaginationResponse<CustomerPoint>> CustomerService::getCustomerPoint
 }
 
 QCoro::Task<QJsonObject> CustomerService::dataCall(QString method, QString path, ApiQuery query, QJsonObject body,
-    QString op, QString opLine, QString detail, QString successLine, QString successKey) const
+    QString op, QString opLine, QString detail, QString successLine, QString successKey, QString idempotencyKey) const
 {
     try {
         logOperation(opLine, detail);
@@ -136,7 +137,9 @@ QCoro::Task<QJsonObject> CustomerService::dataCall(QString method, QString path,
         QJsonValue payload;
         if (!body.isEmpty())
             payload = body;
-        const ApiResponse answer = co_await request(method, path, query, payload);
+        RequestOptions options;
+        options.idempotencyKey = idempotencyKey;
+        const ApiResponse answer = co_await request(method, path, query, payload, options);
         const QJsonObject data = AnswerShape::dataObject(answer, path);
         const QJsonValue shown = data.value(successKey);
         logSuccess(successLine,
@@ -145,6 +148,8 @@ QCoro::Task<QJsonObject> CustomerService::dataCall(QString method, QString path,
         co_return data;
     } catch (...) {
         rethrowIfOwnerGone();
+        if (!idempotencyKey.isEmpty())
+            WriteFailure::throwMapped(std::current_exception(), [&] { handleError(std::current_exception(), op); });
         handleError(std::current_exception(), op);
         throw;
     }
@@ -170,8 +175,8 @@ QCoro::Task<QJsonObject> CustomerService::getCreditTransactions(qint64 id, int p
         QStringLiteral("ดึงประวัติ credit balance สำเร็จ"), QStringLiteral("total"));
 }
 
-QCoro::Task<QJsonObject> CustomerService::topUpCredit(
-    qint64 id, double amount, qint64 paymentMethodId, std::optional<qint64> saleId, QString description) const
+QCoro::Task<QJsonObject> CustomerService::topUpCredit(qint64 id, double amount, qint64 paymentMethodId,
+    std::optional<qint64> saleId, QString description, QString idempotencyKey) const
 {
     QJsonObject body { { QStringLiteral("amount"), amount }, { QStringLiteral("payment_method_id"), paymentMethodId } };
     if (saleId)
@@ -181,11 +186,11 @@ QCoro::Task<QJsonObject> CustomerService::topUpCredit(
         QStringLiteral("เติม credit balance ลูกค้า ID ") + QString::number(id), QStringLiteral("กำลังเติม credit balance"),
         QStringLiteral("customer_id: ") + QString::number(id) + QStringLiteral(", amount: ")
             + numfmt::formatShortest(amount),
-        QStringLiteral("เติม credit balance สำเร็จ"), QStringLiteral("new_balance"));
+        QStringLiteral("เติม credit balance สำเร็จ"), QStringLiteral("new_balance"), idempotencyKey);
 }
 
 QCoro::Task<QJsonObject> CustomerService::deductCredit(
-    qint64 id, double amount, QString description, std::optional<qint64> saleId) const
+    qint64 id, double amount, QString description, std::optional<qint64> saleId, QString idempotencyKey) const
 {
     QJsonObject body { { QStringLiteral("amount"), amount }, { QStringLiteral("description"), description } };
     if (saleId)
@@ -194,5 +199,5 @@ QCoro::Task<QJsonObject> CustomerService::deductCredit(
         QStringLiteral("หัก credit balance ลูกค้า ID ") + QString::number(id), QStringLiteral("กำลังหัก credit balance"),
         QStringLiteral("customer_id: ") + QString::number(id) + QStringLiteral(", amount: ")
             + numfmt::formatShortest(amount),
-        QStringLiteral("หัก credit balance สำเร็จ"), QStringLiteral("new_balance"));
+        QStringLiteral("หัก credit balance สำเร็จ"), QStringLiteral("new_balance"), idempotencyKey);
 }
