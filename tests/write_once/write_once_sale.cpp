@@ -8,6 +8,7 @@
 #include "models/customer.h"
 #include "models/customer_package.h"
 #include "models/pending_sale.h"
+#include "models/promotion.h"
 #include "providers/cart_after_effects.h"
 #include "providers/cart_provider.h"
 #include "providers/debt_detail_state.h"
@@ -159,9 +160,12 @@ void WriteOnceSale::init()
     QVERIFY(!run(AuthService().login(u"demo"_s, u"cashier"_s, u"cashier1234"_s)).failure);
     StorageService::saveShopSettings({ ShopSettings(90, u"vat_rate"_s, {}, u"0"_s),
         ShopSettings(91, u"cart_check_promotion_product"_s, {}, u"Enabled"_s) });
-    StorageService::saveList(StorageService::Family::Promotions,
-        QJsonArray { QJsonObject { { u"id"_s, kPackagePromotion }, { u"promotion_name"_s, u"แพ็คเกจ"_s },
-            { u"promotion_type"_s, 8 }, { u"sell_product_id"_s, 1 } } });
+    Promotion package;
+    package.id = kPackagePromotion;
+    package.promotionName = u"แพ็คเกจ"_s;
+    package.promotionType = 8;
+    package.sellProductId = 1;
+    StorageService::saveList(StorageService::Family::Promotions, QList<Promotion> { package });
     BaseApiService::setTimeoutsForTests(1500ms, 1500ms);
     QSqlQuery query(m_shop->database());
     QVERIFY(query.exec(u"UPDATE products SET name = 'เติมเครดิตลูกค้า' WHERE id = "_s + QString::number(kTopUpProduct)));
@@ -273,7 +277,8 @@ qint64 WriteOnceSale::appliedCount(Kind kind)
         return scalar(*m_shop, u"SELECT COUNT(*) FROM debt_payments"_s);
     case Kind::DrawerIn:
     case Kind::DrawerOut:
-        return scalar(*m_shop, u"SELECT COUNT(*) FROM drawer_cash WHERE shift_id = "_s + QString::number(m_shiftId));
+        return scalar(*m_shop,
+            u"SELECT COUNT(*) FROM drawer_cash WHERE reason = 'ทอน' AND shift_id = "_s + QString::number(m_shiftId));
     }
     return -1;
 }
