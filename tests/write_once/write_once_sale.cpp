@@ -180,6 +180,7 @@ void WriteOnceSale::init()
 void WriteOnceSale::cleanup()
 {
     m_cart.reset();
+    m_debtTab.reset();
     m_sales.reset();
     m_settings.reset();
     m_debts.clear();
@@ -334,11 +335,17 @@ bool WriteOnceSale::act(Kind kind)
         return paid.value && paid.value->success;
     }
     if (kind == Kind::BulkDebtPayment) {
-        DebtTabState tab(DebtTabState::Kind::all, *m_sales);
-        if (!run(tab.load()).value.value_or(false))
-            return false;
-        tab.toggleAll();
-        const auto paid = run(tab.payBulk(1));
+        // The list keeps its selection after a failure, so the retry pays the same debts; a list
+        // opened afresh (after a restart) shows them paid once the kept payment was recorded.
+        if (!m_debtTab) {
+            m_debtTab = std::make_unique<DebtTabState>(DebtTabState::Kind::all, *m_sales);
+            if (!run(m_debtTab->load()).value.value_or(false))
+                return false;
+            if (m_debtTab->selectableCount() == 0)
+                return true;
+            m_debtTab->toggleAll();
+        }
+        const auto paid = run(m_debtTab->payBulk(1));
         return paid.value && paid.value->success;
     }
     ShiftProvider shifts;
@@ -449,6 +456,7 @@ void WriteOnceSale::eachWrite_isAppliedOnce()
     case Case::KilledAfterWrite:
         writeThenKill(kind);
         restart();
+        m_debtTab.reset();
         if (isSaleKind(kind)) {
             CartProvider next;
             next.setSettingsProvider(m_settings.get());

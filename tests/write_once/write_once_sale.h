@@ -16,6 +16,7 @@ namespace testsupport {
 class ForwardingProxy;
 }
 class CartProvider;
+class DebtTabState;
 class SalesProvider;
 class SettingsProvider;
 
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<SettingsProvider> m_settings;
     std::unique_ptr<SalesProvider> m_sales;
     std::unique_ptr<CartProvider> m_cart; // the cart on the counter between a checkout and its retry
+    std::unique_ptr<DebtTabState> m_debtTab; // the debt list whose selection a retry pays again
 
 private slots:
     void init();
