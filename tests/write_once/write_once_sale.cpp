@@ -278,8 +278,11 @@ qint64 WriteOnceSale::appliedCount(Kind kind)
         return scalar(*m_shop, u"SELECT COUNT(*) FROM debt_payments"_s);
     case Kind::DrawerIn:
     case Kind::DrawerOut:
-        return scalar(*m_shop,
-            u"SELECT COUNT(*) FROM drawer_cash WHERE reason = 'ทอน' AND shift_id = "_s + QString::number(m_shiftId));
+        // The stand-in makes its drawer table with the first movement: none before it.
+        return std::max<qint64>(0,
+            scalar(*m_shop,
+                u"SELECT COUNT(*) FROM drawer_cash WHERE reason = 'ทอน' AND shift_id = "_s
+                    + QString::number(m_shiftId)));
     }
     return -1;
 }
