@@ -38,14 +38,34 @@ QList<CartItem> linesOfBody(const QJsonObject &body)
     return items;
 }
 
+// The shift the sale was posted in, when its body names one.
+std::optional<qint64> shiftOfBody(const QJsonObject &body)
+{
+    const QJsonValue shift = body.value(u"shift_id");
+    if (!shift.isDouble())
+        return std::nullopt;
+    return shift.toInteger();
+}
+
 } // namespace
 
-bool PendingSale::matches(const Sale &recorded, std::chrono::seconds drift) const
+bool PendingSale::matches(const Sale &recorded, const QDateTime &notBefore) const
 {
-    if (recorded.createdAt && recorded.createdAt->toUTC() < createdAt.addSecs(-drift.count()))
+    if (!recorded.createdAt || recorded.createdAt->toUTC() < notBefore)
+        return false;
+    if (userId && recorded.cashierId && *userId != *recorded.cashierId)
+        return false;
+    if (shiftId && recorded.shiftId && *shiftId != *recorded.shiftId)
         return false;
     return numfmt::toSatang(recorded.total) == numfmt::toSatang(body.value(u"total").toDouble())
         && lineKeys(recorded.items) == lineKeys(linesOfBody(body));
+}
+
+QDateTime PendingSale::lookUpStart(
+    std::optional<std::chrono::seconds> clockOffset, std::chrono::seconds unmeasured) const
+{
+    const qint64 offset = clockOffset ? qint64(clockOffset->count()) : -qint64(unmeasured.count());
+    return createdAt.toUTC().addSecs(offset - qint64(kOffsetError.count()));
 }
 
 QJsonObject PendingSale::saleRecord(const Sale &recorded)
@@ -73,6 +93,7 @@ QJsonObject PendingSale::saleRecord(const Sale &recorded)
     put("id", recorded.id);
     put("bill_number", recorded.billNumber);
     put("user_id", recorded.cashierId);
+    put("shift_id", recorded.shiftId);
     put("cashier_name", recorded.cashierName);
     put("customer_id", recorded.customerId);
     put("points_earned", recorded.pointsEarned);
@@ -114,6 +135,7 @@ PendingSale PendingSale::make(QJsonObject body, HeldBill cart, std::optional<qin
     pending.body = std::move(body);
     pending.cart = std::move(cart);
     pending.userId = userId;
+    pending.shiftId = shiftOfBody(pending.body);
     pending.createdAt = now.toUTC();
     return pending;
 }
@@ -128,6 +150,7 @@ PendingSale PendingSale::fromJson(const QJsonObject &json)
     pending.body = reader.requireObject(QStringLiteral("body"));
     pending.cart = HeldBill::fromJson(reader.requireObject(QStringLiteral("cart")));
     pending.userId = reader.maybeInt(QStringLiteral("user_id"));
+    pending.shiftId = shiftOfBody(pending.body);
     pending.createdAt = datetime::parseIso(reader.requireString(QStringLiteral("created_at")));
     if (!pending.createdAt.isValid())
         throw core::JsonError(QStringLiteral("pending sale: \"created_at\" is not a time"));

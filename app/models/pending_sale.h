@@ -26,6 +26,7 @@ struct PendingSale final
     QJsonObject body; // POST "/sales" exactly as sent
     HeldBill cart; // the cart as it was at the tap
     std::optional<qint64> userId; // the cashier, to find the sale among theirs
+    std::optional<qint64> shiftId; // the body's "shift_id", to find the sale in its shift
     QDateTime createdAt; // UTC, when the record was written
     std::optional<QJsonObject> sale; // the recorded sale, once known
     QStringList done; // after-effects done
@@ -34,10 +35,16 @@ struct PendingSale final
     static PendingSale make(QJsonObject body, HeldBill cart, std::optional<qint64> userId, const QDateTime &now);
 
     bool isRecorded() const { return sale.has_value(); }
-    // Whether a sale of the server is this one: created no earlier than the record was written
-    // (less `drift`, for the two clocks), with the same total (to the satang) and the same lines
-    // (product, quantity and price, in any order). A sale without a time is not excluded by it.
-    bool matches(const Sale &recorded, std::chrono::seconds drift) const;
+    // Whether a sale of the server is this one: created (by the server's clock) no earlier than
+    // `notBefore`, by the same cashier and in the same shift where both sides say, with the same
+    // total (to the satang) and the same lines (product, quantity and price, in any order). A
+    // sale without a creation time is never taken: it may be older than the record.
+    bool matches(const Sale &recorded, const QDateTime &notBefore) const;
+    // The earliest creation time, by the server's clock, of a sale that may be this one: when
+    // the record was written, moved by the server's clock offset (none measured: `unmeasured`
+    // earlier), less a few seconds for the offset's own error.
+    QDateTime lookUpStart(std::optional<std::chrono::seconds> clockOffset, std::chrono::seconds unmeasured) const;
+    static constexpr std::chrono::seconds kOffsetError { 5 };
     // A recorded sale in the form Sale::fromJson reads back whole (Sale::toJson is the
     // request's form and leaves out the id, the bill number and the names).
     static QJsonObject saleRecord(const Sale &recorded);

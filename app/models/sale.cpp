@@ -317,6 +317,7 @@ Sale Sale::fromJson(const QJsonObject &json)
     sale.createdAt = _parseDateTimeSafely(json.value(QLatin1StringView("created_at")));
     sale.status = textOr(json, QLatin1StringView("status"), QStringLiteral("pending"));
     sale.cashierId = lenientInt(json.value(QLatin1StringView("user_id")));
+    sale.shiftId = lenientInt(json.value(QLatin1StringView("shift_id")));
     sale.cashierName = text(json.value(QLatin1StringView("cashier_name")));
     sale.customerId = lenientInt(json.value(QLatin1StringView("customer_id")));
     const QJsonValue customer = json.value(QLatin1StringView("customer"));

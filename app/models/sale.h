@@ -126,6 +126,7 @@ struct Sale final
     QString status = QStringLiteral("pending");
     std::optional<qint64> cashierId;
     std::optional<QString> cashierName;
+    std::optional<qint64> shiftId; // "shift_id" where the answer carries it; read only
     std::optional<qint64> customerId;
     std::optional<QString> customerName;
     std::optional<QString> customerPhone;

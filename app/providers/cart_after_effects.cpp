@@ -2,6 +2,7 @@
 
 #include "core/console_log.h"
 #include "models/customer_package.h"
+#include "models/pending_sale.h"
 #include "providers/cart_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/stock_quantity_provider.h"
@@ -10,6 +11,7 @@
 #include "services/customer_service.h"
 #include "services/storage_service.h"
 #include "services/telegram_service.h"
+#include "services/write_failure.h"
 #include "utils/number_format.h"
 
 #include <QJsonArray>
@@ -19,6 +21,8 @@
 namespace {
 
 const core::Logger kLog { QStringLiteral("CartProvider") };
+// The member of a package-usage record that holds the key it is sent under.
+const QLatin1String kPackageUsageKeyMember("idempotency_key");
 
 } // namespace
 
@@ -84,53 +88,82 @@ bool CartAfterEffects::settingOn(const QString &name) const
     return value && value->toLower() == u"enabled";
 }
 
-QCoro::Task<QStringList> CartAfterEffects::creditTopUp(Sale sale)
+QString CartAfterEffects::stepKey(const QString &saleKey, const char *step, int number)
+{
+    if (saleKey.isEmpty())
+        return {};
+    return saleKey + QLatin1Char('-') + QLatin1String(step) + QLatin1Char('-') + QString::number(number);
+}
+
+bool CartAfterEffects::_sendAgain(const std::exception_ptr &failure, int attempt)
+{
+    return attempt < kAttempts && !WriteFailure::nothingApplied(failure);
+}
+
+QCoro::Task<QStringList> CartAfterEffects::creditTopUp(Sale sale, QString saleKey)
 {
     QStringList failed;
     if (!sale.customerId)
         co_return failed;
     const std::shared_ptr<CustomerService> service = m_customerService;
+    int number = 0;
     for (const CartItem &line : std::as_const(sale.items)) {
         if (!isCreditTopUpLine(line) || sale.payments.isEmpty())
             continue;
-        try {
-            co_await service->topUpCredit(*sale.customerId, line.total(), sale.payments.first().methodId, sale.id,
-                QStringLiteral("Credit top-up from sale #") + sale.billNumber.value_or(QString()));
-        } catch (const std::exception &failure) {
-            kLog.failure(QStringLiteral("Credit top-up failed: ") + describeFailure(failure));
-            failed << QStringLiteral("เติม credit balance");
+        const QString key = stepKey(saleKey, PendingSale::kCreditTopUp, ++number);
+        for (int attempt = 1;; ++attempt) {
+            try {
+                co_await service->topUpCredit(*sale.customerId, line.total(), sale.payments.first().methodId, sale.id,
+                    QStringLiteral("Credit top-up from sale #") + sale.billNumber.value_or(QString()), key);
+                break;
+            } catch (const std::exception &failure) {
+                if (_sendAgain(std::current_exception(), attempt))
+                    continue;
+                kLog.failure(QStringLiteral("Credit top-up failed: ") + describeFailure(failure));
+                failed << QStringLiteral("เติม credit balance");
+                break;
+            }
         }
     }
     co_return failed;
 }
 
-QCoro::Task<QStringList> CartAfterEffects::creditDeduction(Sale sale)
+QCoro::Task<QStringList> CartAfterEffects::creditDeduction(Sale sale, QString saleKey)
 {
     QStringList failed;
     if (!sale.customerId)
         co_return failed;
     const std::shared_ptr<CustomerService> service = m_customerService;
+    int number = 0;
     for (const Payment &payment : std::as_const(sale.payments)) {
         if (!isCreditPayment(payment))
             continue;
-        try {
-            co_await service->deductCredit(*sale.customerId, payment.amount,
-                QStringLiteral("Payment for sale #") + sale.billNumber.value_or(QString()), sale.id);
-        } catch (const std::exception &failure) {
-            kLog.failure(QStringLiteral("Credit deduction failed: ") + describeFailure(failure));
-            failed << QStringLiteral("หัก credit balance");
+        const QString key = stepKey(saleKey, PendingSale::kCreditDeduction, ++number);
+        for (int attempt = 1;; ++attempt) {
+            try {
+                co_await service->deductCredit(*sale.customerId, payment.amount,
+                    QStringLiteral("Payment for sale #") + sale.billNumber.value_or(QString()), sale.id, key);
+                break;
+            } catch (const std::exception &failure) {
+                if (_sendAgain(std::current_exception(), attempt))
+                    continue;
+                kLog.failure(QStringLiteral("Credit deduction failed: ") + describeFailure(failure));
+                failed << QStringLiteral("หัก credit balance");
+                break;
+            }
         }
     }
     co_return failed;
 }
 
-QCoro::Task<QStringList> CartAfterEffects::customerPackages(Sale sale, bool hadCustomer)
+QCoro::Task<QStringList> CartAfterEffects::customerPackages(Sale sale, bool hadCustomer, QString saleKey)
 {
     QStringList failed;
     if (!sale.customerId || !hadCustomer || !settingOn(QStringLiteral("cart_check_promotion_product")))
         co_return failed;
     const QList<Promotion> promotions = packagePromotions();
     const std::shared_ptr<CustomerPackageService> service = m_packageService;
+    int number = 0;
     for (const CartItem &line : std::as_const(sale.items)) {
         const auto promotion = std::find_if(promotions.cbegin(), promotions.cend(),
             [&line](const Promotion &p) { return p.sellProductId && *p.sellProductId == line.productId; });
@@ -138,24 +171,31 @@ QCoro::Task<QStringList> CartAfterEffects::customerPackages(Sale sale, bool hadC
             continue;
         const qint64 count = qint64(std::trunc(line.quantity));
         for (qint64 i = 0; i < count; ++i) {
-            try {
-                co_await service->createCustomerPackage(*sale.customerId, promotion->id);
-            } catch (const std::exception &failure) {
-                kLog.failure(QStringLiteral("Customer package creation failed: ") + describeFailure(failure));
-                failed << QStringLiteral("สร้างแพ็คเกจลูกค้า");
+            const QString key = stepKey(saleKey, PendingSale::kCustomerPackages, ++number);
+            for (int attempt = 1;; ++attempt) {
+                try {
+                    co_await service->createCustomerPackage(*sale.customerId, promotion->id, key);
+                    break;
+                } catch (const std::exception &failure) {
+                    if (_sendAgain(std::current_exception(), attempt))
+                        continue;
+                    kLog.failure(QStringLiteral("Customer package creation failed: ") + describeFailure(failure));
+                    failed << QStringLiteral("สร้างแพ็คเกจลูกค้า");
+                    break;
+                }
             }
         }
     }
     co_return failed;
 }
 
-QCoro::Task<QStringList> CartAfterEffects::packageRights(Sale sale)
+QCoro::Task<QStringList> CartAfterEffects::packageRights(Sale sale, QString saleKey)
 {
     QStringList failed;
     const std::shared_ptr<CustomerPackageService> service = m_packageService;
     // Rights that an earlier sale of this customer used but could not send go first.
     if (sale.customerId)
-        failed << co_await _sendUnsentPackageUsage(service, *sale.customerId, sale.id);
+        failed << co_await _sendUnsentPackageUsage(service, *sale.customerId, sale.id, saleKey);
     const std::optional<QJsonObject> record = StorageService::loadPackageUsageTemp();
     if (!record)
         co_return failed;
@@ -171,18 +211,28 @@ QCoro::Task<QStringList> CartAfterEffects::packageRights(Sale sale)
         kLog.warning(QStringLiteral("Package usage skipped: it was chosen for another customer"));
         co_return failed;
     }
-    // The sale used these rights: whatever becomes of the post, they are this sale's.
+    // The sale used these rights: whatever becomes of the post, they are this sale's, and so is
+    // the key they are sent under, now or with the customer's next sale.
     QJsonObject used = *record;
     used.insert(CartProvider::kUsedInRecordedSale, sale.id ? QJsonValue(*sale.id) : QJsonValue(QJsonValue::Null));
+    const QString key = stepKey(saleKey, PendingSale::kPackageUsage, 1);
+    if (!key.isEmpty())
+        used.insert(kPackageUsageKeyMember, key);
     bool sent = false;
     if (sale.id) {
-        try {
-            const std::optional<qint64> packageId = parseInt(record->value(u"package_id"));
-            co_await service->usePackage(packageId.value_or(0), _packageUsageRequest(used, *sale.id));
-            sent = true;
-        } catch (const std::exception &failure) {
-            kLog.failure(QStringLiteral("Package usage failed: ") + describeFailure(failure));
-            failed << QStringLiteral("ใช้สิทธิ์แพ็คเกจ");
+        const std::optional<qint64> packageId = parseInt(record->value(u"package_id"));
+        for (int attempt = 1;; ++attempt) {
+            try {
+                co_await service->usePackage(packageId.value_or(0), _packageUsageRequest(used, *sale.id), key);
+                sent = true;
+                break;
+            } catch (const std::exception &failure) {
+                if (_sendAgain(std::current_exception(), attempt))
+                    continue;
+                kLog.failure(QStringLiteral("Package usage failed: ") + describeFailure(failure));
+                failed << QStringLiteral("ใช้สิทธิ์แพ็คเกจ");
+                break;
+            }
         }
     }
     try {
@@ -210,8 +260,9 @@ PackageUsageRequest CartAfterEffects::_packageUsageRequest(const QJsonObject &re
 }
 
 QCoro::Task<QStringList> CartAfterEffects::_sendUnsentPackageUsage(
-    std::shared_ptr<CustomerPackageService> service, qint64 customerId, std::optional<qint64> saleId)
+    std::shared_ptr<CustomerPackageService> service, qint64 customerId, std::optional<qint64> saleId, QString saleKey)
 {
+    int number = 0;
     QStringList failed;
     const QJsonArray unsent = StorageService::loadUnsentPackageUsage();
     QJsonArray left;
@@ -224,9 +275,13 @@ QCoro::Task<QStringList> CartAfterEffects::_sendUnsentPackageUsage(
             left.append(value);
             continue;
         }
+        // Its own key when it has one; an older record's is made of this sale's key.
+        QString key = record.value(kPackageUsageKeyMember).toString();
+        if (key.isEmpty())
+            key = stepKey(saleKey, "earlier_package_usage", ++number);
         try {
             const std::optional<qint64> packageId = parseInt(record.value(u"package_id"));
-            co_await service->usePackage(packageId.value_or(0), _packageUsageRequest(record, saleId.value_or(0)));
+            co_await service->usePackage(packageId.value_or(0), _packageUsageRequest(record, saleId.value_or(0)), key);
             changed = true;
             kLog.success(QStringLiteral("Package usage of an earlier sale sent"));
         } catch (const std::exception &failure) {

@@ -7,6 +7,7 @@
 #include "core/json_reader.h"
 #include "services/api_exceptions.h"
 #include "services/base_api_service.h"
+#include "services/keyed_write_servers.h"
 #include "services/pending_sale_store.h"
 #include "services/sale_service.h"
 #include "services/storage_service.h"
@@ -18,8 +19,10 @@ namespace {
 
 const core::Logger kPendingLog { QStringLiteral("CartProvider") };
 
-// A look-up reads this many of the cashier's latest sales.
+// A look-up reads the cashier's sales of the days around the record in pages of this many, all
+// of them: another till of the same account may have sold any number since.
 constexpr int kLookUpPageSize = 100;
+constexpr int kMaxLookUpPages = 500;
 
 const QString kLookUpFailed
     = QStringLiteral("ยังไม่ทราบว่าการขายถูกบันทึกหรือไม่ (ตรวจสอบกับเซิร์ฟเวอร์ไม่ได้) รายการนี้จะถูกตรวจสอบอีกครั้งก่อนการขายครั้งถัดไป: ");
@@ -68,15 +71,34 @@ void CartPendingSale::_drop()
 
 void CartPendingSale::_noteRecorded(const Sale &sale)
 {
-    if (sale.id)
-        m_recordedSaleIds.append(*sale.id);
     m_pending->sale = PendingSale::saleRecord(sale);
     try {
+        if (sale.id)
+            PendingSaleStore::noteRecordedSale(*sale.id);
         PendingSaleStore::save(*m_pending);
     } catch (const std::exception &failure) {
-        // The sale stands; a restart would look it up again and find it.
+        // The sale stands; a restart would settle it again by its key.
         kPendingLog.failure(QStringLiteral("Recorded sale not noted: ") + describeFailure(failure));
     }
+}
+
+bool CartPendingSale::_serverHonoursKeys()
+{
+    return KeyedWriteServers::honoursKeys(BaseApiService::baseUrl());
+}
+
+QCoro::Task<CartPendingSale::PostResult> CartPendingSale::_postOnce()
+{
+    const std::shared_ptr<SaleService> service = m_saleService;
+    const PendingSale pending = *m_pending;
+    PostResult result;
+    try {
+        result.sale = co_await service->recordSale(pending.body, pending.key);
+    } catch (...) {
+        result.kind = SalePostFailure::kindOf(std::current_exception());
+        result.failure = describeCurrentFailure();
+    }
+    co_return result;
 }
 
 void CartPendingSale::finish()
@@ -88,19 +110,29 @@ void CartPendingSale::finish()
 QCoro::Task<std::optional<Sale>> CartPendingSale::_lookUp(PendingSale pending)
 {
     // The cashier's sales from the day before the record to the day after today (the server may
-    // count days in another zone, its clock may differ); the newest first.
+    // count days in another zone, its clock may differ), every page of them; only those created
+    // after the record was written can be it, and never one this device recorded.
     const QDate from = pending.createdAt.toLocalTime().date().addDays(-1);
     const QDate to = std::max(core::Clock::now().date(), pending.createdAt.toLocalTime().date()).addDays(1);
+    const QString fromText = datetime::toDateParam(from);
+    const QString toText = datetime::toDateParam(to);
+    const QList<qint64> ours = PendingSaleStore::recordedSaleIds();
     const std::shared_ptr<SaleService> service = m_saleService;
-    const PaginationResponse<Sale> page = co_await service->getSales(
-        std::nullopt, 1, kLookUpPageSize, datetime::toDateParam(from), datetime::toDateParam(to), pending.userId);
-    for (const Sale &sale : page.data()) {
-        if (sale.id && m_recordedSaleIds.contains(*sale.id))
-            continue;
-        if (pending.matches(sale, m_clockDrift))
-            co_return sale;
+    for (int number = 1; number <= kMaxLookUpPages; ++number) {
+        const PaginationResponse<Sale> page
+            = co_await service->getSales(std::nullopt, number, kLookUpPageSize, fromText, toText, pending.userId);
+        // The offset is read after the answer, which itself measured it.
+        const QDateTime notBefore = pending.lookUpStart(KeyedWriteServers::clockOffset(), m_clockDrift);
+        for (const Sale &sale : page.data()) {
+            if (sale.id && ours.contains(*sale.id))
+                continue;
+            if (pending.matches(sale, notBefore))
+                co_return sale;
+        }
+        if (!page.pagination().hasNext() || page.data().isEmpty())
+            co_return std::nullopt;
     }
-    co_return std::nullopt;
+    throw AppError(QStringLiteral("too many sales to look through"));
 }
 
 QCoro::Task<Sale> CartPendingSale::post(SaleRequest request)
@@ -120,10 +152,13 @@ QCoro::Task<Sale> CartPendingSale::post(SaleRequest request)
         if (earlier == Outcome::Unresolved)
             throw AppError(m_state.errorMessage.value_or(kLookUpFailed));
     }
-    const bool lookUpFirst = m_pending.has_value(); // the same cart after an answer that was not definite
+    const bool unclearBefore = m_pending.has_value(); // the same cart after an answer that was not definite
     if (!m_pending) {
         m_pending = PendingSale::make(body, m_state.snapshot(core::Clock::now()), cashierId(), core::Clock::now());
         try {
+            // The same sale paid again after its cart came back goes under its first key.
+            if (const std::optional<QString> kept = PendingSaleStore::takeRestoredKey(body))
+                m_pending->key = *kept;
             PendingSaleStore::save(*m_pending);
         } catch (...) {
             m_pending.reset();
@@ -131,18 +166,18 @@ QCoro::Task<Sale> CartPendingSale::post(SaleRequest request)
         }
         m_pendingIsThisCart = true;
     }
-    co_return co_await _postWithKey(lookUpFirst);
+    co_return co_await _postWithKey(unclearBefore);
 }
 
-QCoro::Task<Sale> CartPendingSale::_postWithKey(bool lookUpFirst)
+QCoro::Task<Sale> CartPendingSale::_postWithKey(bool unclearBefore)
 {
     auto alive = core::aliveGuard(&m_cart);
-    const std::shared_ptr<SaleService> service = m_saleService;
-    bool lookUp = lookUpFirst;
+    bool unclear = unclearBefore;
     for (int posts = 0;;) {
-        const PendingSale pending = *m_pending;
-        if (lookUp) {
-            // Never a plain second post: the server is asked first whether it has the sale.
+        // After an answer that was not definite the sale is posted again with its key and body;
+        // a server not known to honour the key is asked first whether it has the sale.
+        if (unclear && !_serverHonoursKeys()) {
+            const PendingSale pending = *m_pending;
             std::optional<Sale> found;
             QString lookUpFailure;
             try {
@@ -161,34 +196,26 @@ QCoro::Task<Sale> CartPendingSale::_postWithKey(bool lookUpFirst)
                 co_return *found;
             }
         }
-        std::optional<Sale> sale;
-        SalePostFailure::Kind kind = SalePostFailure::Kind::Ambiguous;
-        QString failure;
-        try {
-            ++posts;
-            sale = co_await service->recordSale(pending.body, pending.key);
-        } catch (...) {
-            kind = SalePostFailure::kindOf(std::current_exception());
-            failure = describeCurrentFailure();
-        }
+        ++posts;
+        const PostResult result = co_await _postOnce();
         if (!alive)
             throw AppError(QStringLiteral("the cart is gone"));
-        if (sale) {
-            _noteRecorded(*sale);
-            if (lookUp)
-                m_saleNotice
-                    = QStringLiteral("ส่งการขายอีกครั้งด้วยรหัสเดิมแล้ว: บันทึกเป็น ") + sale->billNumber.value_or(QString());
-            co_return *sale;
+        if (result.sale) {
+            _noteRecorded(*result.sale);
+            if (unclear)
+                m_saleNotice = QStringLiteral("ส่งการขายอีกครั้งด้วยรหัสเดิมแล้ว: บันทึกเป็น ")
+                    + result.sale->billNumber.value_or(QString());
+            co_return *result.sale;
         }
-        if (kind == SalePostFailure::Kind::Refused) {
+        if (result.kind == SalePostFailure::Kind::Refused) {
             _drop();
-            throw AppError(failure);
+            throw AppError(result.failure);
         }
-        // Not reached or silent: the connection layer is up until a restart; the record waits for it.
-        if (kind == SalePostFailure::Kind::Unreachable || posts > 1)
-            throw AppError(kStillOpen + failure);
-        kPendingLog.warning(QStringLiteral("Sale answer not definite, looking it up: ") + failure);
-        lookUp = true;
+        // Still open after its second post: the record waits for the next tap or start.
+        if (posts > 1)
+            throw AppError(kStillOpen + result.failure);
+        kPendingLog.warning(QStringLiteral("Sale answer not definite, settling it by its key: ") + result.failure);
+        unclear = true;
     }
 }
 
@@ -212,17 +239,17 @@ QCoro::Task<QStringList> CartPendingSale::runAfterEffects()
         QStringList stepFailed;
         CartAfterEffects &effects = m_cart.m_afterEffects;
         if (name == QLatin1String(PendingSale::kCreditTopUp))
-            stepFailed = co_await effects.creditTopUp(sale);
+            stepFailed = co_await effects.creditTopUp(sale, key);
         else if (name == QLatin1String(PendingSale::kCreditDeduction))
-            stepFailed = co_await effects.creditDeduction(sale);
+            stepFailed = co_await effects.creditDeduction(sale, key);
         else if (name == QLatin1String(PendingSale::kCustomerPackages))
-            stepFailed = co_await effects.customerPackages(sale, cart.customer.has_value());
+            stepFailed = co_await effects.customerPackages(sale, cart.customer.has_value(), key);
         else if (name == QLatin1String(PendingSale::kPackageUsage)) {
             // The rights chosen for this sale come from its record: a restart or a cleared cart
             // may have taken them from the store since.
             if (cart.packageUsage)
                 StorageService::savePackageUsageTemp(*cart.packageUsage);
-            stepFailed = co_await effects.packageRights(sale);
+            stepFailed = co_await effects.packageRights(sale, key);
         } else
             stepFailed = co_await effects.stockDeduction(cart.items);
         if (!alive)
@@ -241,11 +268,23 @@ QCoro::Task<QStringList> CartPendingSale::runAfterEffects()
     co_return failed;
 }
 
-QCoro::Task<void> CartPendingSale::_restoreCart(HeldBill cart)
+QCoro::Task<void> CartPendingSale::_restoreCart(bool keepKey)
 {
+    const HeldBill cart = m_pending->cart;
+    if (keepKey) {
+        // Not found by its content: should it be recorded after all, the same sale paid again
+        // under this key is answered as that one by a server that honours keys.
+        try {
+            PendingSaleStore::keepRestoredKey(m_pending->key, m_pending->body);
+        } catch (const std::exception &failure) {
+            kPendingLog.failure(QStringLiteral("Key of the restored sale not kept: ") + describeFailure(failure));
+        }
+    }
+    _drop();
+    kPendingLog.line(core::mark::refresh, QStringLiteral("Pending sale was not recorded: its cart is back"));
     if (!m_state.items.isEmpty()) {
         // A cart in progress stays; the one that was not recorded waits among the held bills.
-        m_cart.m_heldBills.park(std::move(cart));
+        m_cart.m_heldBills.park(cart);
         co_return;
     }
     // Paid again at the checkout: the payments of the attempt that failed are not carried over.
@@ -260,27 +299,9 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settle()
     if (!m_pending)
         co_return Outcome::None;
     if (!m_pending->isRecorded()) {
-        std::optional<Sale> found;
-        QString failure;
-        try {
-            found = co_await _lookUp(*m_pending);
-        } catch (const std::exception &error) {
-            failure = describeFailure(error);
-        }
-        if (!alive)
-            co_return Outcome::Unresolved;
-        if (!failure.isEmpty()) {
-            m_cart._setError(kLookUpFailed + failure);
-            co_return Outcome::Unresolved;
-        }
-        if (!found) {
-            const HeldBill cart = m_pending->cart;
-            _drop();
-            co_await _restoreCart(cart);
-            kPendingLog.line(core::mark::refresh, QStringLiteral("Pending sale was not recorded: its cart is back"));
-            co_return Outcome::Restored;
-        }
-        _noteRecorded(*found);
+        const Outcome open = co_await _settleOpen();
+        if (!alive || open != Outcome::Recorded)
+            co_return alive ? open : Outcome::Unresolved;
     }
     const Sale sale = Sale::fromJson(*m_pending->sale);
     m_cart.m_afterEffects.ensureServices();
@@ -294,6 +315,48 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settle()
         core::mark::check, QStringLiteral("Pending sale was recorded as ") + sale.billNumber.value_or(QString()));
     m_cart.notifyListeners();
     co_return Outcome::Recorded;
+}
+
+QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settleOpen()
+{
+    auto alive = core::aliveGuard(&m_cart);
+    if (_serverHonoursKeys()) {
+        // The server answers the key: posting the sale again with it records it once, or
+        // answers it as first recorded.
+        const PostResult result = co_await _postOnce();
+        if (!alive)
+            co_return Outcome::Unresolved;
+        if (result.sale) {
+            _noteRecorded(*result.sale);
+            co_return Outcome::Recorded;
+        }
+        if (result.kind != SalePostFailure::Kind::Refused) {
+            m_cart._setError(kStillOpen + result.failure);
+            co_return Outcome::Unresolved;
+        }
+        kPendingLog.warning(QStringLiteral("Pending sale refused: ") + result.failure);
+        co_await _restoreCart(false);
+        co_return Outcome::Restored;
+    }
+    std::optional<Sale> found;
+    QString failure;
+    try {
+        found = co_await _lookUp(*m_pending);
+    } catch (const std::exception &error) {
+        failure = describeFailure(error);
+    }
+    if (!alive)
+        co_return Outcome::Unresolved;
+    if (!failure.isEmpty()) {
+        m_cart._setError(kLookUpFailed + failure);
+        co_return Outcome::Unresolved;
+    }
+    if (found) {
+        _noteRecorded(*found);
+        co_return Outcome::Recorded;
+    }
+    co_await _restoreCart(true);
+    co_return Outcome::Restored;
 }
 
 QCoro::Task<CartPendingSale::Outcome> CartPendingSale::resolve()

@@ -2,12 +2,15 @@
 // The pending sale of the cart: one checkout ends as exactly one sale, across lost answers and
 // restarts. It is written to the device before the post and settled by the answer (a refusal
 // drops it, a recorded sale keeps it until its after-effects and receipt are done, an answer that
-// leaves it open is looked up and, when the server has no such sale, posted again with the same
-// key), and settled at the next start when the program stopped in between. A part of CartProvider.
+// leaves it open is posted again with the same key and body), and settled at the next start when
+// the program stopped in between. Against a server not (yet) seen to honour keys the sale is
+// looked up by its content instead, among the sales created after its record was written. A part
+// of CartProvider.
 #include "models/held_bill.h"
 #include "models/pending_sale.h"
 #include "models/sale.h"
 #include "models/sale_request.h"
+#include "services/sale_service.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -43,11 +46,25 @@ public:
     void finish();
 
 private:
-    QCoro::Task<Sale> _postWithKey(bool lookUpFirst);
+    // One post of the pending sale with its own key and body.
+    struct PostResult
+    {
+        std::optional<Sale> sale;
+        SalePostFailure::Kind kind = SalePostFailure::Kind::Ambiguous;
+        QString failure;
+    };
+    QCoro::Task<PostResult> _postOnce();
+    QCoro::Task<Sale> _postWithKey(bool unclearBefore);
     QCoro::Task<std::optional<Sale>> _lookUp(PendingSale pending);
     QCoro::Task<Outcome> _settle();
-    QCoro::Task<void> _restoreCart(HeldBill cart);
+    // A pending sale not known to be recorded, at start or before the next sale: posted again
+    // with its key where the server honours keys, else looked up by its content.
+    QCoro::Task<Outcome> _settleOpen();
+    // Drops the pending sale and gives its cart back (keeping its key for the same sale paid
+    // again, when asked).
+    QCoro::Task<void> _restoreCart(bool keepKey);
     void _noteRecorded(const Sale &sale);
+    static bool _serverHonoursKeys();
     void _drop();
     void _load();
 
@@ -60,5 +77,4 @@ private:
     bool m_pendingIsThisCart = false; // the cart on the counter is the pending sale's, untouched since
     std::optional<Sale> m_recoveredSale;
     std::optional<QString> m_saleNotice;
-    QList<qint64> m_recordedSaleIds; // sales this run recorded: never taken for a pending one
 };

@@ -246,12 +246,16 @@ public:
     // ---- The pending sale: one checkout ends as exactly one sale, across lost answers and
     // restarts. completeSale writes it before posting and settles it as the answer says. ----
     using PendingOutcome = CartPendingSale::Outcome;
-    // How long the device's and the server's clocks may differ when a sale is looked up.
+    // How far the server's clock is taken to be behind when a sale is looked up before any
+    // answer told the difference (once one did, the measured difference is used, bounded to
+    // KeyedWriteServers::kMaxClockOffset).
     static constexpr std::chrono::seconds kClockDrift { 120 };
-    // Settles a sale left pending by an earlier run, before the counter takes a new one:
-    // recorded -> its remaining after-effects run once and it becomes recoveredSale (for its
+    // Settles a sale left pending by an earlier run, before the counter takes a new one: it is
+    // posted again with its key where the server honours keys, else looked up by its content.
+    // Recorded -> its remaining after-effects run once and it becomes recoveredSale (for its
     // receipt); not recorded -> its cart comes back (parked as a held bill when another cart is in
-    // progress); not known (the look-up failed) -> it stays, errorMessage says so.
+    // progress) and keeps its key for the same sale paid again; not known (no definite answer,
+    // the look-up failed) -> it stays, errorMessage says so.
     QCoro::Task<PendingOutcome> resolvePendingSale() { return m_pending.resolve(); }
     bool hasPendingSale() const { return m_pending.hasPending(); }
     // The sale an earlier run recorded, whose receipt was not yet printed.

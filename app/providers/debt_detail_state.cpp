@@ -139,6 +139,12 @@ QCoro::Task<DebtDetailState::Outcome> DebtDetailState::pay(int paymentType, doub
 {
     const QPointer<DebtDetailState> alive(this);
     Outcome outcome;
+    if (m_paying) {
+        outcome.started = false;
+        co_return outcome;
+    }
+    m_paying = true;
+    notifyListeners();
     const double total = m_record ? debts::toDouble(m_record->value(u"total")) : 0;
     try {
         if (!m_sales)
@@ -146,8 +152,14 @@ QCoro::Task<DebtDetailState::Outcome> DebtDetailState::pay(int paymentType, doub
         co_await m_sales->createDebtPayment(paymentType, amount, total, m_debtId);
     } catch (...) {
         outcome.message = QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure();
+        if (alive) {
+            m_paying = false;
+            notifyListeners();
+        }
         co_return outcome;
     }
+    if (alive)
+        m_paying = false;
     outcome.success = true;
     outcome.message = QStringLiteral("บันทึกการชำระเงินสำเร็จ");
     if (alive)

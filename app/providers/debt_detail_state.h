@@ -57,8 +57,10 @@ public:
     // Reads the device's product list for the weighed-goods flags.
     void loadProductsCache();
     QCoro::Task<void> load();
-    // Records a payment of the amount with the type; a success reloads the debt.
+    // Records a payment of the amount with the type; a success reloads the debt. A second start
+    // while one runs is refused (an outcome not started).
     QCoro::Task<Outcome> pay(int paymentType, double amount);
+    bool isPaying() const { return m_paying; }
 
     // One print at a time: false while another runs.
     bool beginPrint();
@@ -75,6 +77,7 @@ private:
     bool m_loading = true;
     std::optional<QString> m_error;
     bool m_printing = false;
+    bool m_paying = false;
     QHash<qint64, bool> m_weighed;
     quint64 m_latest = 0;
 };

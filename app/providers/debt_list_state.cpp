@@ -324,19 +324,31 @@ double DebtTabState::bulkAmount() const
 QCoro::Task<DebtTabState::Outcome> DebtTabState::payBulk(int paymentType)
 {
     const QPointer<DebtTabState> alive(this);
+    Outcome outcome;
+    if (m_paying) {
+        outcome.started = false;
+        co_return outcome;
+    }
     QList<qint64> ids;
     for (const Sale &sale : selectedDebts())
         ids.append(*sale.id);
     const double amount = bulkAmount();
-    Outcome outcome;
+    m_paying = true;
+    notifyListeners();
     try {
         if (!m_sales)
             throw AppError(QStringLiteral("the sales service is gone"));
         co_await m_sales->createDebtPayment(paymentType, amount, amount, std::nullopt, ids);
     } catch (...) {
         outcome.message = QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure();
+        if (alive) {
+            m_paying = false;
+            notifyListeners();
+        }
         co_return outcome;
     }
+    if (alive)
+        m_paying = false;
     outcome.success = true;
     outcome.message = QStringLiteral("บันทึกการชำระเงิน ") + QString::number(ids.size()) + QStringLiteral(" รายการสำเร็จ");
     if (!alive)

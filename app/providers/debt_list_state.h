@@ -90,7 +90,9 @@ public:
     double bulkAmount() const;
     // Pays the selected debts with the payment type, then empties the selection and reloads. A
     // failure keeps the selection and the list.
+    // A second start while one runs is refused (an outcome not started).
     QCoro::Task<Outcome> payBulk(int paymentType);
+    bool isPaying() const { return m_paying; }
 
 private:
     void took(const QJsonObject &answer);
@@ -108,5 +110,6 @@ private:
     int m_days = 7;
     Filters m_filters;
     QSet<qint64> m_selection;
+    bool m_paying = false;
     quint64 m_latest = 0;
 };

@@ -91,6 +91,7 @@ struct PaymentOutcome
 {
     bool success = false;
     QString message;
+    bool started = true; // false: refused as a second start while the payment runs (nothing to show)
 };
 
 } // namespace debts

@@ -23,8 +23,14 @@ public:
     QCoro::Task<Sale> assignCustomerToSale(qint64 customerId, qint64 saleId);
     QCoro::Task<QJsonObject> getDebts(int page, DebtQuery filters = {});
     QCoro::Task<QJsonObject> getDebtSaleById(qint64 saleId);
+    // One payment action of the debt (or debts): its key and body are kept on the device from
+    // here until a definite answer, and a payment of the same debts started again meanwhile
+    // (a second tap, after a time-out or a restart) sends the kept body with the kept key, so
+    // it is recorded once. A second start while its request runs fails (WriteFailure, refused).
     QCoro::Task<QJsonObject> createDebtPayment(int paymentType, double amount, double totalAmount,
         std::optional<qint64> saleId = std::nullopt, std::optional<QList<qint64>> saleIds = std::nullopt);
+    // The kept-write slot of a debt payment body: "debt_payment:" + its sale ids in order.
+    static QString debtPaymentSlot(const QJsonObject &body);
     QCoro::Task<QJsonObject> getDebtPayments(int page, std::optional<int> paymentType = std::nullopt,
         std::optional<QString> startDate = std::nullopt, std::optional<QString> endDate = std::nullopt);
     QCoro::Task<QJsonObject> getDebtPaymentById(qint64 paymentId);

@@ -7,10 +7,12 @@
 #include "core/json_reader.h"
 #include "services/api_exceptions.h"
 #include "services/cache_manager.h"
+#include "services/pending_write_store.h"
 #include "services/secure_store.h"
 #include "services/shift_ownership_service.h"
 #include "services/shift_service.h"
 #include "services/storage_service.h"
+#include "services/write_failure.h"
 #include "utils/date_time.h"
 
 #include <QJsonDocument>
@@ -198,10 +200,43 @@ QCoro::Task<QJsonObject> ShiftProvider::addDrawerCashRecord(
 {
     kLog.given(QStringLiteral("🔵 ShiftProvider.addDrawerCashRecord called - operation: ") + operation
         + QStringLiteral(", amount: ") + QString::number(amount));
-    QJsonObject answer = co_await m_shiftService->addDrawerCashRecord(operation, reason, shiftId, amount);
+    const QString slot = drawerCashSlot(shiftId);
+    const QJsonObject movement { { QStringLiteral("operation"), operation }, { QStringLiteral("amount"), amount },
+        { QStringLiteral("reason"), reason } };
+    const std::optional<PendingWrite> write = PendingWriteStore::begin(slot, movement);
+    if (!write)
+        throw WriteFailure(WriteFailure::Kind::Refused, QStringLiteral("กำลังบันทึกเงินเข้าออกลิ้นชักอยู่"));
+    const QString keptOperation = write->body.value(u"operation").toString();
+    const QString keptReason = write->body.value(u"reason").toString();
+    const double keptAmount = write->body.value(u"amount").toDouble();
+    QJsonObject answer;
+    try {
+        answer
+            = co_await m_shiftService->addDrawerCashRecord(keptOperation, keptReason, shiftId, keptAmount, write->key);
+    } catch (...) {
+        PendingWriteStore::end(slot, std::current_exception());
+        throw;
+    }
+    PendingWriteStore::end(slot);
     kLog.given(QStringLiteral("🟢 ShiftProvider.addDrawerCashRecord success"));
     notifyListeners();
     co_return answer;
+}
+
+QString ShiftProvider::drawerCashSlot(qint64 shiftId)
+{
+    return QStringLiteral("drawer_cash:") + QString::number(shiftId);
+}
+
+std::optional<QJsonObject> ShiftProvider::pendingDrawerCash(qint64 shiftId)
+{
+    try {
+        if (const std::optional<PendingWrite> write = PendingWriteStore::load(drawerCashSlot(shiftId)))
+            return write->body;
+    } catch (const std::exception &failure) {
+        kLog.failure(QStringLiteral("Kept drawer movement not read: ") + describeFailure(failure));
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<QJsonObject> ShiftProvider::reportCall(QString name, qint64 shiftId, ReportCall call)

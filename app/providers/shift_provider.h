@@ -65,8 +65,17 @@ public:
     // stored keys and the machine's access deleted, and with a context the shift caches wiped
     // (terminal, ownership cache, cart).
     QCoro::Task<Shift> closeShift(qint64 shiftId, double closingAmount);
-    // Posts one drawer movement ("in"/"out"); failures reach the caller unchanged.
+    // Posts one drawer movement ("in"/"out"); failures reach the caller unchanged. The movement
+    // is one action: its key and body are kept on the device from here until a definite answer,
+    // and a movement of the same shift started again meanwhile (a second tap, after a time-out
+    // or a restart) sends the kept movement with the kept key, so it is recorded once. A second
+    // start while its request runs fails (WriteFailure, refused).
     QCoro::Task<QJsonObject> addDrawerCashRecord(QString operation, QString reason, qint64 shiftId, double amount);
+    // The movement of the shift kept after an answer that was not definite ({"operation",
+    // "amount", "reason"}), which its dialog shows and sends again as it was.
+    static std::optional<QJsonObject> pendingDrawerCash(qint64 shiftId);
+    // The kept-write slot of the shift's drawer movements ("drawer_cash:" + id).
+    static QString drawerCashSlot(qint64 shiftId);
 
     QCoro::Task<QJsonObject> getShiftReport(qint64 shiftId);
     QCoro::Task<QJsonObject> getShiftPaymentsReport(qint64 shiftId);

@@ -6,6 +6,7 @@
 #include "core/console_log.h"
 #include "core/event_bus.h"
 #include "models/app_events.h"
+#include "services/keyed_write_servers.h"
 #include "services/session_store.h"
 #include "utils/json_text.h"
 
@@ -173,9 +174,16 @@ QCoro::Task<ApiResponse> BaseApiService::sendWithHooks(ApiCall call)
     }
     call.headers = std::move(headers);
 
+    // Every answer tells whether its server honours keys and how far its clock is.
+    const QString sentTo = call.baseUrl;
+    const QString sentKey = call.options.idempotencyKey;
     try {
-        co_return co_await ApiTransport::send(std::move(call));
+        ApiResponse answer = co_await ApiTransport::send(std::move(call));
+        KeyedWriteServers::noteAnswer(sentTo, sentKey, answer, core::Clock::now());
+        co_return answer;
     } catch (const ApiFailure &failure) {
+        if (failure.response())
+            KeyedWriteServers::noteAnswer(sentTo, sentKey, *failure.response(), core::Clock::now());
         runFailureHook(failure);
         throw;
     }

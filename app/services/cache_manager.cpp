@@ -3,6 +3,7 @@
 #include "core/console_log.h"
 #include "core/json_reader.h"
 #include "services/api_exceptions.h"
+#include "services/pending_sale_store.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 #include "services/storage_service.h"
@@ -122,6 +123,8 @@ void CacheManager::clearOnLogout(CacheContext &context)
         kLog.line(core::mark::wastebasket, QStringLiteral("Workers cache cleared"));
         clearIfFound(context, QStringLiteral("StockQuantityProvider"));
         kLog.line(core::mark::wastebasket, QStringLiteral("Stock quantities cache cleared"));
+        // The sales this device recorded belong to the session; a pending sale itself stays.
+        PendingSaleStore::clearRecordedSales();
         kLog.line(core::mark::cabinet, QStringLiteral("Logout cache clearing completed"));
     } catch (const std::exception &error) {
         kLog.line(core::mark::cross, QStringLiteral("Error clearing caches on logout: ") + describeFailure(error));

@@ -3,6 +3,7 @@
 #include "core/json_reader.h"
 #include "models/record_json.h"
 #include "services/api_exceptions.h"
+#include "services/write_failure.h"
 
 #include <QJsonArray>
 
@@ -42,11 +43,13 @@ CustomerPackageService::CustomerPackageService()
 }
 
 QCoro::Task<QJsonObject> CustomerPackageService::call(QString method, QString path, ApiQuery query, QJsonValue body,
-    QString op, QString opLine, QString detail, QString refusedText) const
+    QString op, QString opLine, QString detail, QString refusedText, QString idempotencyKey) const
 {
     try {
         logOperation(opLine, detail);
-        const ApiResponse answer = co_await request(method, path, query, body);
+        RequestOptions options;
+        options.idempotencyKey = idempotencyKey;
+        const ApiResponse answer = co_await request(method, path, query, body, options);
         const QJsonObject json = answer.object();
         if (json.value(u"success") != QJsonValue(true)) {
             const QJsonValue error = json.value(u"error");
@@ -55,6 +58,8 @@ QCoro::Task<QJsonObject> CustomerPackageService::call(QString method, QString pa
         co_return json;
     } catch (...) {
         rethrowIfOwnerGone();
+        if (!idempotencyKey.isEmpty())
+            WriteFailure::throwMapped(std::current_exception(), [&] { handleError(std::current_exception(), op); });
         handleError(std::current_exception(), op);
         throw;
     }
@@ -99,7 +104,8 @@ QCoro::Task<CustomerPackage> CustomerPackageService::getCustomerPackageDetail(qi
     }
 }
 
-QCoro::Task<CustomerPackage> CustomerPackageService::createCustomerPackage(qint64 customerId, qint64 promotionId) const
+QCoro::Task<CustomerPackage> CustomerPackageService::createCustomerPackage(
+    qint64 customerId, qint64 promotionId, QString idempotencyKey) const
 {
     const QString op = QStringLiteral("Create customer package");
     const QJsonObject request { { QStringLiteral("customer_id"), customerId },
@@ -108,7 +114,7 @@ QCoro::Task<CustomerPackage> CustomerPackageService::createCustomerPackage(qint6
         op, QStringLiteral("Creating customer package"),
         QStringLiteral("customer: ") + QString::number(customerId) + QStringLiteral(", promotion: ")
             + QString::number(promotionId),
-        QStringLiteral("Failed to create customer package"));
+        QStringLiteral("Failed to create customer package"), idempotencyKey);
     try {
         const CustomerPackage package = CustomerPackage::fromJson(dataOf(body));
         logSuccess(
@@ -121,14 +127,15 @@ QCoro::Task<CustomerPackage> CustomerPackageService::createCustomerPackage(qint6
     }
 }
 
-QCoro::Task<QJsonObject> CustomerPackageService::usePackage(qint64 packageId, PackageUsageRequest request) const
+QCoro::Task<QJsonObject> CustomerPackageService::usePackage(
+    qint64 packageId, PackageUsageRequest request, QString idempotencyKey) const
 {
     const QString op = QStringLiteral("Use customer package");
     const QJsonObject body = co_await call(QStringLiteral("POST"), packagePath(packageId, "/use"), {}, request.toJson(),
         op, QStringLiteral("Using customer package"),
         QStringLiteral("ID: ") + QString::number(packageId) + QStringLiteral(", sale: ")
             + QString::number(request.saleId),
-        QStringLiteral("Failed to use customer package"));
+        QStringLiteral("Failed to use customer package"), idempotencyKey);
     try {
         const QJsonObject data = dataOf(body);
         logSuccess(

@@ -15,9 +15,12 @@ public:
 
     QCoro::Task<QList<CustomerPackage>> getCustomerPackages(qint64 customerId) const;
     QCoro::Task<CustomerPackage> getCustomerPackageDetail(qint64 packageId) const;
-    QCoro::Task<CustomerPackage> createCustomerPackage(qint64 customerId, qint64 promotionId) const;
+    // Both carry `idempotencyKey` as the "Idempotency-Key" when it is not empty.
+    QCoro::Task<CustomerPackage> createCustomerPackage(
+        qint64 customerId, qint64 promotionId, QString idempotencyKey = {}) const;
     // The answer's "data" object as it comes.
-    QCoro::Task<QJsonObject> usePackage(qint64 packageId, PackageUsageRequest request) const;
+    QCoro::Task<QJsonObject> usePackage(
+        qint64 packageId, PackageUsageRequest request, QString idempotencyKey = {}) const;
     QCoro::Task<QJsonObject> getCustomerPackagesReport(
         int page, std::optional<qint64> customerId, std::optional<bool> useableStatus, int comingExpireDays) const;
     QCoro::Task<QJsonObject> getUsageLogsReport(int page, std::optional<qint64> customerId,
@@ -28,5 +31,5 @@ private:
     // Sends, and answers the body once its "success" is true; otherwise fails with its "error"
     // or `refusedText`. Failures pass through handleError with `op`.
     QCoro::Task<QJsonObject> call(QString method, QString path, ApiQuery query, QJsonValue body, QString op,
-        QString opLine, QString detail, QString refusedText) const;
+        QString opLine, QString detail, QString refusedText, QString idempotencyKey = {}) const;
 };

@@ -1,6 +1,7 @@
 #include "services/customer_service.h"
 
 #include "services/answer_shape.h"
+#include "services/write_failure.h"
 #include "utils/customer_form_rules.h"
 #include "utils/number_format.h"
 
@@ -147,6 +148,8 @@ QCoro::Task<QJsonObject> CustomerService::dataCall(QString method, QString path,
         co_return data;
     } catch (...) {
         rethrowIfOwnerGone();
+        if (!idempotencyKey.isEmpty())
+            WriteFailure::throwMapped(std::current_exception(), [&] { handleError(std::current_exception(), op); });
         handleError(std::current_exception(), op);
         throw;
     }
@@ -173,8 +176,8 @@ QCoro::Task<QJsonObject> CustomerService::getCreditTransactions(qint64 id, int p
         QStringLiteral("ดึงประวัติ credit balance สำเร็จ"), QStringLiteral("total"));
 }
 
-QCoro::Task<QJsonObject> CustomerService::topUpCredit(
-    qint64 id, double amount, qint64 paymentMethodId, std::optional<qint64> saleId, QString description) const
+QCoro::Task<QJsonObject> CustomerService::topUpCredit(qint64 id, double amount, qint64 paymentMethodId,
+    std::optional<qint64> saleId, QString description, QString idempotencyKey) const
 {
     QJsonObject body { { QStringLiteral("amount"), amount }, { QStringLiteral("payment_method_id"), paymentMethodId } };
     if (saleId)
@@ -184,11 +187,11 @@ QCoro::Task<QJsonObject> CustomerService::topUpCredit(
         QStringLiteral("เติม credit balance ลูกค้า ID ") + QString::number(id), QStringLiteral("กำลังเติม credit balance"),
         QStringLiteral("customer_id: ") + QString::number(id) + QStringLiteral(", amount: ")
             + numfmt::formatShortest(amount),
-        QStringLiteral("เติม credit balance สำเร็จ"), QStringLiteral("new_balance"));
+        QStringLiteral("เติม credit balance สำเร็จ"), QStringLiteral("new_balance"), idempotencyKey);
 }
 
 QCoro::Task<QJsonObject> CustomerService::deductCredit(
-    qint64 id, double amount, QString description, std::optional<qint64> saleId) const
+    qint64 id, double amount, QString description, std::optional<qint64> saleId, QString idempotencyKey) const
 {
     QJsonObject body { { QStringLiteral("amount"), amount }, { QStringLiteral("description"), description } };
     if (saleId)
@@ -197,5 +200,5 @@ QCoro::Task<QJsonObject> CustomerService::deductCredit(
         QStringLiteral("หัก credit balance ลูกค้า ID ") + QString::number(id), QStringLiteral("กำลังหัก credit balance"),
         QStringLiteral("customer_id: ") + QString::number(id) + QStringLiteral(", amount: ")
             + numfmt::formatShortest(amount),
-        QStringLiteral("หัก credit balance สำเร็จ"), QStringLiteral("new_balance"));
+        QStringLiteral("หัก credit balance สำเร็จ"), QStringLiteral("new_balance"), idempotencyKey);
 }

@@ -26,10 +26,12 @@ public:
     QCoro::Task<QJsonObject> manualPointsAdjustment(
         qint64 id, QString description, double points, QString idempotencyKey = {}) const;
     QCoro::Task<QJsonObject> getCreditTransactions(qint64 id, int page) const;
-    QCoro::Task<QJsonObject> topUpCredit(
-        qint64 id, double amount, qint64 paymentMethodId, std::optional<qint64> saleId, QString description) const;
+    // The credit moves carry `idempotencyKey` as the "Idempotency-Key" when it is not empty: the
+    // same move sent again is applied once.
+    QCoro::Task<QJsonObject> topUpCredit(qint64 id, double amount, qint64 paymentMethodId, std::optional<qint64> saleId,
+        QString description, QString idempotencyKey = {}) const;
     QCoro::Task<QJsonObject> deductCredit(
-        qint64 id, double amount, QString description, std::optional<qint64> saleId) const;
+        qint64 id, double amount, QString description, std::optional<qint64> saleId, QString idempotencyKey = {}) const;
 
 private:
     // One call whose answer's "data" object is returned unchanged.

@@ -150,8 +150,7 @@ QCoro::Task<QJsonObject> SaleService::recordDebtPayment(QJsonObject body, QStrin
         co_return data;
     } catch (...) {
         rethrowIfOwnerGone();
-        handleError(std::current_exception(), op);
-        throw;
+        WriteFailure::throwMapped(std::current_exception(), [&] { handleError(std::current_exception(), op); });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/json_reader.h"
 #include "services/answer_shape.h"
+#include "services/write_failure.h"
 
 #include <QUuid>
 
@@ -118,8 +119,8 @@ QCoro::Task<QJsonObject> ShiftService::addDrawerCashRecord(
         co_return data;
     } catch (...) {
         rethrowIfOwnerGone();
-        handleError(std::current_exception(), QStringLiteral("บันทึกเงินเข้าออกลิ้นชัก"));
-        throw;
+        WriteFailure::throwMapped(std::current_exception(),
+            [&] { handleError(std::current_exception(), QStringLiteral("บันทึกเงินเข้าออกลิ้นชัก")); });
     }
 }
 

@@ -30,6 +30,25 @@ public:
     static bool isKeyUsedForAnotherRequest(const ApiFailure &failure);
     static QString keyReusedCode(); // "idempotency_key_reused"
 
+    // For the catch block of a keyed write, after rethrowIfOwnerGone: runs `mapForUser` (the
+    // service's handleError, which turns the failure into the user's message) and throws on what
+    // it throws; a mapped failure whose original was not a refusal goes on as a WriteFailure of
+    // that kind, so the caller still knows the write may have been applied. A refusal goes on as
+    // mapped (a ValidationException stays one).
+    template <class MapForUser>
+    [[noreturn]] static void throwMapped(const std::exception_ptr &failure, MapForUser &&mapForUser)
+    {
+        const Kind kind = kindOf(failure);
+        try {
+            mapForUser();
+        } catch (const AppError &mapped) {
+            if (kind == Kind::Refused)
+                throw;
+            throw WriteFailure(kind, mapped.message());
+        }
+        std::rethrow_exception(failure);
+    }
+
 private:
     Kind m_kind;
 };

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -91,6 +92,22 @@ DrawerCashDialog::DrawerCashDialog(core::AppScope &scope, QWidget *parent)
     m_submit = frame.addAction(QString(), QStringLiteral("submitButton"));
     connect(m_submit, &QPushButton::clicked, this, [this] { core::runDetached(_submit(), kLog.className()); });
     refreshOperation();
+    if (const std::optional<Shift> shift = m_shifts.currentShift())
+        lockToKept(shift->id);
+}
+
+void DrawerCashDialog::lockToKept(qint64 shiftId)
+{
+    // A movement whose answer was not definite is sent again as it was: the form shows it and
+    // cannot change it until the server has answered it.
+    const std::optional<QJsonObject> kept = ShiftProvider::pendingDrawerCash(shiftId);
+    if (!kept)
+        return;
+    m_locked = true;
+    setOperation(kept->value(u"operation").toString());
+    m_amount->setText(numfmt::formatShortest(kept->value(u"amount").toDouble()));
+    m_reason->edit()->setPlainText(kept->value(u"reason").toString());
+    setSubmitting(m_submitting);
 }
 
 DrawerCashDialog *DrawerCashDialog::show(core::AppScope &scope, QWidget *parent)
@@ -142,6 +159,9 @@ void DrawerCashDialog::setSubmitting(bool submitting)
         { static_cast<QWidget *>(m_in), static_cast<QWidget *>(m_out), static_cast<QWidget *>(m_amount),
             static_cast<QWidget *>(m_reason), static_cast<QWidget *>(m_cancel), static_cast<QWidget *>(m_submit) })
         widget->setEnabled(!submitting);
+    for (QWidget *widget : { static_cast<QWidget *>(m_in), static_cast<QWidget *>(m_out),
+             static_cast<QWidget *>(m_amount), static_cast<QWidget *>(m_reason) })
+        widget->setEnabled(!submitting && !m_locked);
     if (submitting)
         m_submit->setText(QStringLiteral("กำลังบันทึก..."));
     else
@@ -178,8 +198,10 @@ QCoro::Task<void> DrawerCashDialog::_submit()
         co_await m_shifts.addDrawerCashRecord(operation, reason, shiftId, amount);
     } catch (...) {
         const QString text = describeCurrentFailure();
-        if (alive)
+        if (alive) {
             setSubmitting(false);
+            lockToKept(shiftId);
+        }
         if (bar)
             bar->show(QStringLiteral("เกิดข้อผิดพลาด: ") + text, core::SnackBarHost::Kind::Error);
         co_return;

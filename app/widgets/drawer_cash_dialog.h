@@ -4,6 +4,8 @@
 // dubious operations, written to that log. Accepted after a recording; rejected (no result) when
 // cancelled or when no shift is open. Opened with open() from the selling screen; deletes itself
 // when closed. While it records it cannot be closed, and a recorded movement is always reported.
+// A movement of the shift whose answer was not definite fills the form, which stays locked, so
+// the retry sends it again as it was.
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
 
@@ -53,6 +55,7 @@ private:
     QWidget *buildChoice(QRadioButton *button, const QString &icon, const QColor &color, const QString &subtitle);
     void refreshOperation();
     void setSubmitting(bool submitting);
+    void lockToKept(qint64 shiftId);
     QCoro::Task<void> _submit();
 
     ShiftProvider &m_shifts;
@@ -60,6 +63,7 @@ private:
     SettingsProvider &m_settings;
     QString m_operation = QStringLiteral("in");
     bool m_submitting = false;
+    bool m_locked = false; // showing a kept movement that must be sent again as it was
 
     QRadioButton *m_in = nullptr;
     QRadioButton *m_out = nullptr;

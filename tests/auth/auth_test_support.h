@@ -7,7 +7,9 @@
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
+#include "services/keyed_write_servers.h"
 #include "services/local_database.h"
+#include "services/pending_write_store.h"
 #include "services/preference_store.h"
 #include "services/secure_store.h"
 #include "temp_data_folder.h"
@@ -61,6 +63,9 @@ public:
     {
         LocalDatabase::resetForTests();
         SecureStore::resetForTests();
+        // What this run learnt of the servers and which kept writes it was sending.
+        KeyedWriteServers::resetForTests();
+        PendingWriteStore::resetForTests();
     }
 
     testsupport::TempDataFolder folder;

@@ -1,10 +1,10 @@
 // One checkout ends as exactly one sale, against the stand-in behind a proxy that loses, holds,
 // delays or replaces the answer after the server acted: an answer that says nothing definite is
-// looked up and, when the server has no such sale, posted again with the same key; a lost
-// connection leaves the record for the next start, which finishes the recorded sale (its
-// after-effects once) or gives the cart back. A "restart" destroys the cart and the stores'
-// process state and starts fresh ones on the same device folder. Each case runs with the
-// stand-in honouring the key and ignoring it.
+// looked up (no server has echoed a key yet) and, when the server has no such sale, posted again
+// with the same key; a record left by a stopped program is settled at the next start, which
+// finishes the recorded sale (its after-effects once) or gives the cart back. A "restart" destroys the cart and the
+// stores' process state and starts fresh ones on the same device folder. Each case runs with the stand-in honouring the
+// key and ignoring it.
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
 #include "core/clock.h"
@@ -121,12 +121,13 @@ private Q_SLOTS:
                 << Action::replace(200, "{\"success\":tru") << ignore << true << true;
             QTest::addRow("502 before the server got it%s", key)
                 << Action::answerUnsent(502, "{}") << ignore << true << false;
+            // A dropped or silent answer is settled at once too: looked up, or posted again.
             QTest::addRow("dropped after the server recorded it%s", key)
-                << Action::dropAfterAnswer() << ignore << false << true;
+                << Action::dropAfterAnswer() << ignore << true << true;
             QTest::addRow("held past the time-out after the server recorded it%s", key)
-                << Action::hold() << ignore << false << true;
+                << Action::hold() << ignore << true << true;
             QTest::addRow("dropped before the server got it%s", key)
-                << Action::dropBeforeSending() << ignore << false << false;
+                << Action::dropBeforeSending() << ignore << true << false;
             QTest::addRow("delayed within the time-out%s", key) << Action::pass(400) << ignore << true << true;
         }
     }

@@ -1,7 +1,8 @@
 // One sale per checkout in the program's own screens and tree of holders, against the stand-in
 // behind a proxy that loses the answer: the checkout page's confirm after a gateway error finds
-// the sale and closes; after a dropped connection it keeps the cart, and the counter of the next
-// start finishes the recorded sale (offering its receipt) or gives the cart back to pay again.
+// the sale and closes; after a dropped connection whose look-up fails too it keeps the cart, and
+// the counter of the next start finishes the recorded sale (offering its receipt) or gives the
+// cart back to pay again, in a message of its queue that goes once that cart is gone.
 #include "../auth/auth_test_support.h"
 #include "../common/screen_host.h"
 #include "core/app_scope.h"
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void droppedConnection_theNextStartFinishesTheRecordedSale()
     {
         m_proxy->enqueue("POST", "/api/sales", Action::dropAfterAnswer());
+        m_proxy->enqueue("GET", "/api/sales", Action::replace(503, "{}"));
         const QPointer<CheckoutScreen> screen = payAtCheckout();
         QTRY_VERIFY_WITH_TIMEOUT(screen && !screen->state().isCheckingOut(), 20000);
         QVERIFY(screen->isVisible());
@@ -153,6 +155,7 @@ private Q_SLOTS:
     void droppedBeforeTheServer_theNextStartGivesTheCartBack()
     {
         m_proxy->enqueue("POST", "/api/sales", Action::dropBeforeSending());
+        m_proxy->enqueue("GET", "/api/sales", Action::replace(503, "{}"));
         const QPointer<CheckoutScreen> screen = payAtCheckout();
         QTRY_VERIFY_WITH_TIMEOUT(screen && !screen->state().isCheckingOut(), 20000);
         QCOMPARE(salesCount(), 0);
@@ -164,6 +167,10 @@ private Q_SLOTS:
         QTRY_VERIFY(m_host->snackBars->currentText().contains(u"กรุณาชำระเงินอีกครั้ง"_s));
         QVERIFY(!PendingSaleStore::load());
         QCOMPARE(salesCount(), 0);
+        // Once that cart is gone, so is the message asking to pay it again.
+        QVERIFY(authtest::runVoid(cart().clearCart()).value);
+        QTRY_VERIFY(
+            !m_host->snackBars->isShowing() || !m_host->snackBars->currentText().contains(u"กรุณาชำระเงินอีกครั้ง"_s));
     }
 };
 

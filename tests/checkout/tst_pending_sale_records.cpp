@@ -1,6 +1,7 @@
-// Which of the cashier's sales is the pending one: created no earlier than the record (less the
-// clocks' drift), with the same total and lines in any order; an identical sale sold before it
-// is never taken for it. And the record's form read back whole.
+// Which of the cashier's sales is the pending one: created no earlier than the record (by the
+// server's clock, as measured, else allowing for a drift), by the same cashier in the same shift
+// where the sale says, with the same total and lines in any order; an identical sale sold before
+// it, or one without a time, is never taken for it. And the record's form read back whole.
 #include "core/json_reader.h"
 #include "models/pending_sale.h"
 #include "models/sale_request.h"
@@ -11,6 +12,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(Sale)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -30,6 +32,7 @@ PendingSale pending()
     SaleRequest request;
     request.items = { line(1, 3, 12), line(2, 0.5, 40) };
     request.total = 56;
+    request.shiftId = 7;
     return PendingSale::make(request.toJson(), HeldBill {}, 3, kWritten);
 }
 
@@ -52,23 +55,51 @@ private Q_SLOTS:
     void matches_data()
     {
         QTest::addColumn<Sale>("sale");
+        // The server's clock less the device's, as its answers told; none: not measured.
+        QTest::addColumn<std::optional<qint64>>("offset");
         QTest::addColumn<bool>("matches");
         const QList<CartItem> same { line(2, 0.5, 40), line(1, 3, 12) };
-        QTest::newRow("same lines in another order, a second later") << recorded(same, 56, kWritten.addSecs(1)) << true;
-        QTest::newRow("server clock 90 s behind") << recorded(same, 56, kWritten.addSecs(-90)) << true;
-        QTest::newRow("an identical sale ten minutes before") << recorded(same, 56, kWritten.addSecs(-600)) << false;
-        QTest::newRow("no time given") << recorded(same, 56, std::nullopt) << true;
-        QTest::newRow("another total") << recorded(same, 56.01, kWritten) << false;
-        QTest::newRow("another quantity") << recorded({ line(2, 1, 40), line(1, 3, 12) }, 56, kWritten) << false;
-        QTest::newRow("a line more") << recorded(same + QList<CartItem> { line(3, 1, 0) }, 56, kWritten) << false;
-        QTest::newRow("another price") << recorded({ line(2, 0.5, 40), line(1, 3, 11.99) }, 56, kWritten) << false;
+        const std::optional<qint64> none;
+        QTest::newRow("same lines in another order, a second later")
+            << recorded(same, 56, kWritten.addSecs(1)) << std::optional<qint64>(0) << true;
+        QTest::newRow("server clock 90 s behind, measured")
+            << recorded(same, 56, kWritten.addSecs(-89)) << std::optional<qint64>(-90) << true;
+        QTest::newRow("server clock 90 s behind, not measured")
+            << recorded(same, 56, kWritten.addSecs(-89)) << none << true;
+        QTest::newRow("an identical sale a minute before, clocks agreeing")
+            << recorded(same, 56, kWritten.addSecs(-60)) << std::optional<qint64>(0) << false;
+        QTest::newRow("an identical sale ten minutes before")
+            << recorded(same, 56, kWritten.addSecs(-600)) << none << false;
+        QTest::newRow("no time given") << recorded(same, 56, std::nullopt) << none << false;
+        QTest::newRow("another total") << recorded(same, 56.01, kWritten) << none << false;
+        QTest::newRow("another quantity")
+            << recorded({ line(2, 1, 40), line(1, 3, 12) }, 56, kWritten) << none << false;
+        QTest::newRow("a line more") << recorded(same + QList<CartItem> { line(3, 1, 0) }, 56, kWritten) << none
+                                     << false;
+        QTest::newRow("another price") << recorded({ line(2, 0.5, 40), line(1, 3, 11.99) }, 56, kWritten) << none
+                                       << false;
+        Sale otherCashier = recorded(same, 56, kWritten.addSecs(1));
+        otherCashier.cashierId = 4;
+        QTest::newRow("another cashier") << otherCashier << none << false;
+        Sale otherShift = recorded(same, 56, kWritten.addSecs(1));
+        otherShift.shiftId = 8;
+        QTest::newRow("another shift") << otherShift << none << false;
+        Sale sameShift = otherShift;
+        sameShift.shiftId = 7;
+        sameShift.cashierId = 3;
+        QTest::newRow("the same cashier and shift") << sameShift << none << true;
     }
 
     void matches()
     {
         QFETCH(Sale, sale);
+        QFETCH(std::optional<qint64>, offset);
         QFETCH(bool, matches);
-        QCOMPARE(pending().matches(sale, 120s), matches);
+        const PendingSale record = pending();
+        std::optional<std::chrono::seconds> measured;
+        if (offset)
+            measured = std::chrono::seconds(*offset);
+        QCOMPARE(record.matches(sale, record.lookUpStart(measured, 120s)), matches);
     }
 
     void readsBackWhole()
@@ -80,6 +111,7 @@ private Q_SLOTS:
         QCOMPARE(back.key, record.key);
         QCOMPARE(back.body, record.body);
         QCOMPARE(back.userId, std::optional<qint64>(3));
+        QCOMPARE(back.shiftId, std::optional<qint64>(7));
         QCOMPARE(back.createdAt, kWritten);
         QCOMPARE(back.sale, record.sale);
         QVERIFY(back.isDone(PendingSale::kCreditTopUp) && !back.isDone(PendingSale::kStock));

@@ -210,10 +210,16 @@ private Q_SLOTS:
         QStringList paths;
         for (const auto &request : server.requests())
             paths << request.path;
+        // The top-up's 500 leaves it open: it is sent once more under the same key, then listed.
         QCOMPARE(paths,
-            (QStringList { u"/api/sales"_s, u"/api/customers/1/credit/top-up"_s, u"/api/customers/1/credit/deduct"_s,
-                u"/api/customer-packages/5/use"_s }));
-        const QJsonObject topUp = server.requests(u"/api/customers/1/credit/top-up"_s).first().jsonObject();
+            (QStringList { u"/api/sales"_s, u"/api/customers/1/credit/top-up"_s, u"/api/customers/1/credit/top-up"_s,
+                u"/api/customers/1/credit/deduct"_s, u"/api/customer-packages/5/use"_s }));
+        const auto topUps = server.requests(u"/api/customers/1/credit/top-up"_s);
+        QVERIFY(!topUps.first().header("Idempotency-Key").isEmpty());
+        QCOMPARE(topUps.last().header("Idempotency-Key"), topUps.first().header("Idempotency-Key"));
+        QVERIFY(server.requests(u"/api/customers/1/credit/deduct"_s).first().header("Idempotency-Key")
+            != topUps.first().header("Idempotency-Key"));
+        const QJsonObject topUp = topUps.first().jsonObject();
         QCOMPARE(topUp.value(u"amount").toDouble(), 100.0);
         QCOMPARE(topUp.value(u"payment_method_id").toInteger(), 1);
         QCOMPARE(topUp.value(u"description").toString(), u"Credit top-up from sale #INV-31"_s);
@@ -259,8 +265,10 @@ private Q_SLOTS:
         testsupport::ScriptedHttpServer server;
         server.respondJson("POST", u"/api/sales"_s, 201,
             saleAnswer(1, QJsonArray { QJsonObject { { u"product_id"_s, 1 } } }, QJsonArray()));
+        // Failed twice: the post and its second send under the same key.
         server.respondSequence("POST", u"/api/customer-packages/5/use"_s,
             { ScriptedResponse::json(500, QJsonObject { { u"success"_s, false } }),
+                ScriptedResponse::json(500, QJsonObject { { u"success"_s, false } }),
                 ScriptedResponse::json(200, ok()) });
         server.respondJson("POST", u"/api/customer-packages/6/use"_s, 200, ok());
         LocalModeConfig::setLocalMode(server.url(u"/api"_s).toString(), u"demo"_s);
@@ -288,7 +296,7 @@ private Q_SLOTS:
         fill(cart, { line(2, u"น้ำ"_s, 1, 100) }, { { 1, u"เงินสด"_s, 100 } });
         cart.setSelectedCustomer(customer(2));
         QVERIFY(*run(cart.completeSale(std::nullopt)).value);
-        QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 1);
+        QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 2);
         QCOMPARE(StorageService::loadUnsentPackageUsage().size(), 1);
 
         // The same customer's next sale (number 45) sends them, for sale 31 that used them, and
@@ -304,8 +312,11 @@ private Q_SLOTS:
         cart.setPackageUsage(usage(6));
         QVERIFY(*run(cart.completeSale(std::nullopt)).value);
         QVERIFY(cart.afterEffectFailures().isEmpty());
-        QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 2);
-        QCOMPARE(server.requests(u"/api/customer-packages/5/use"_s).at(1).jsonObject()[u"sale_id"].toInteger(), 31);
+        QCOMPARE(server.requestCount(u"/api/customer-packages/5/use"_s), 3);
+        const auto uses = server.requests(u"/api/customer-packages/5/use"_s);
+        QCOMPARE(uses.at(2).jsonObject()[u"sale_id"].toInteger(), 31);
+        // Sent later under the key it was first sent with.
+        QCOMPARE(uses.at(2).header("Idempotency-Key"), uses.at(0).header("Idempotency-Key"));
         QCOMPARE(server.requestCount(u"/api/customer-packages/6/use"_s), 1);
         QCOMPARE(server.requests(u"/api/customer-packages/6/use"_s).at(0).jsonObject()[u"sale_id"].toInteger(), 45);
         QVERIFY(StorageService::loadUnsentPackageUsage().isEmpty());

@@ -226,11 +226,13 @@
 #include "screens/workers/worker_dialog.h"
 #include "screens/workers/worker_management_screen.h"
 #include "services/customer_display_manager.h"
+#include "services/pending_write_store.h"
 #include "services/product_service.h"
 #include "services/quotation_service.h"
 #include "services/sale_service.h"
 #include "services/storage_service.h"
 #include "services/weight_scale_service.h"
+#include "services/write_failure.h"
 #include "shell/app_startup.h"
 #include "shell/customer_display_app.h"
 #include "shell/display_window_host.h"
@@ -698,6 +700,16 @@ private Q_SLOTS:
         moved->reasonField()->setPlainText(u"เติมเงินทอน"_s);
         QTest::mouseClick(moved->submitButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!moved, 10000);
+        // A movement whose answer was lost: the form shows it locked until it is sent again.
+        const QString slot = ShiftProvider::drawerCashSlot(program.scope().get<ShiftProvider>().currentShift()->id);
+        QVERIFY(PendingWriteStore::begin(
+            slot, QJsonObject { { u"operation"_s, u"out"_s }, { u"amount"_s, 120 }, { u"reason"_s, u"ฝากธนาคาร"_s } }));
+        PendingWriteStore::end(slot, std::make_exception_ptr(WriteFailure(WriteFailure::Kind::Unreachable, {})));
+        QPointer<DrawerCashDialog> kept = DrawerCashDialog::show(program.scope(), program.page());
+        QVERIFY(!kept->amountField()->isEnabled());
+        shootDialog(kept, u"dialog_drawer_cash_kept"_s);
+        kept->reject();
+        PendingWriteStore::end(slot);
 
         // The weight dialog (the scale is off on this device), a group's variant tiles, and the
         // counter standing upright with its sections collapsed.

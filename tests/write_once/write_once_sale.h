@@ -1,13 +1,87 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
-// Applied exactly once: the sale, its after-effects and the transport's writes, with their answers lost, delayed or
-// failed.
+#include <memory>
+#include <optional>
+
+namespace authtest {
+class DeviceWorld;
+}
+namespace standin {
+class StandinServer;
+}
+namespace testsupport {
+class ForwardingProxy;
+}
+class CartProvider;
+class DebtTabState;
+class SalesProvider;
+class SettingsProvider;
+
+// Applied exactly once: the sale, its after-effects, debt payments and drawer cash, with their
+// answers lost, failed or cut on a kept-alive connection, and after a kill between the kept write
+// and its answer; the sale's look-up by content against a server that ignores keys; and the
+// transport, which never sends a write again by itself.
 class WriteOnceSale final : public QObject
 {
     Q_OBJECT
 
+public:
+    WriteOnceSale();
+    ~WriteOnceSale() override;
+
+    enum class Kind {
+        Sale,
+        CreditTopUp,
+        CreditDeduction,
+        Package,
+        PackageUse,
+        DebtPayment,
+        BulkDebtPayment,
+        DrawerIn,
+        DrawerOut
+    };
+    enum class Case { DroppedThenRetry, GatewayTimeout, KeepAliveClosed, KilledAfterWrite };
+    Q_ENUM(Kind)
+    Q_ENUM(Case)
+
+private:
+    // The route of the kind's write, its count of applied writes on the server, and one start
+    // of the user's action (true when what the user sees says it is done).
+    QByteArray routeOf(Kind kind) const;
+    qint64 appliedCount(Kind kind);
+    bool act(Kind kind);
+    // As the program did before it was killed: the kept write and one send of it, whose answer
+    // is lost with the process.
+    void writeThenKill(Kind kind);
+    void prepare(Kind kind);
+    void fillSale(CartProvider &cart, Kind kind);
+    qint64 openShift();
+    qint64 sellOnCredit(double price);
+    static void restart();
+
+    std::unique_ptr<authtest::DeviceWorld> m_world;
+    std::unique_ptr<standin::StandinServer> m_shop;
+    std::unique_ptr<testsupport::ForwardingProxy> m_proxy;
+    qint64 m_shiftId = 0;
+    qint64 m_packageId = 0;
+    QList<qint64> m_debts;
+    std::unique_ptr<SettingsProvider> m_settings;
+    std::unique_ptr<SalesProvider> m_sales;
+    std::unique_ptr<CartProvider> m_cart; // the cart on the counter between a checkout and its retry
+    std::unique_ptr<DebtTabState> m_debtTab; // the debt list whose selection a retry pays again
+
 private slots:
-    void placeholder();
+    void init();
+    void cleanup();
+    void eachWrite_isAppliedOnce_data();
+    void eachWrite_isAppliedOnce();
+    void saleLookUpWithoutKeys_findsOnlyItsOwnSale_data();
+    void saleLookUpWithoutKeys_findsOnlyItsOwnSale();
+    void theTransport_neverSendsAWriteAgain_data();
+    void theTransport_neverSendsAWriteAgain();
+    void oneRuleReadsEveryFailure_data();
+    void oneRuleReadsEveryFailure();
 };

@@ -252,7 +252,7 @@ QCoro::Task<void> debtview::payBehindProgress(QWidget *page, QCoro::Task<debts::
     const debts::PaymentOutcome outcome = co_await std::move(payment);
     if (progress)
         progress->deleteLater();
-    if (!alive)
+    if (!alive || !outcome.started)
         co_return;
     snack(page, outcome.message, outcome.success ? Snack::success : Snack::error);
 }

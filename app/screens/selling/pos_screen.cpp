@@ -53,6 +53,8 @@ namespace {
 
 const core::Logger kLog { QStringLiteral("POSScreen") };
 using Kind = core::SnackBarHost::Kind;
+// How long a message about a sale an earlier run left pending stays.
+constexpr int kPendingMessageMs = 8000;
 
 void detached(QCoro::Task<void> task)
 {
@@ -78,6 +80,7 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
         m_shown.reset();
         _showNext();
     });
+    connect(&m_cart, &core::ChangeNotifier::changed, this, &POSScreen::_dropCartMessages);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -269,16 +272,38 @@ QCoro::Task<void> POSScreen::_resolvePendingSale()
     auto *bar = self ? core::SnackBarHost::of(self) : nullptr;
     if (!bar)
         co_return;
+    // Through the counter's queue, for a while, beside the total and the pay button.
     if (outcome == CartProvider::PendingOutcome::Restored) {
-        bar->show(QStringLiteral("การขายครั้งก่อนไม่ได้ถูกบันทึก นำรายการกลับมาแล้ว กรุณาชำระเงินอีกครั้ง"), Kind::Warning, 0);
+        Message payAgain { QStringLiteral("การขายครั้งก่อนไม่ได้ถูกบันทึก นำรายการกลับมาแล้ว กรุณาชำระเงินอีกครั้ง"),
+            int(Kind::Warning), kPendingMessageMs };
+        payAgain.untilCartPaid = !m_cart.items().isEmpty();
+        self->_enqueue(std::move(payAgain));
     } else if (outcome == CartProvider::PendingOutcome::Unresolved) {
-        bar->show(m_cart.errorMessage().value_or(QString()), Kind::Error, 0);
+        self->_enqueue({ m_cart.errorMessage().value_or(QString()), int(Kind::Error), kPendingMessageMs });
     } else if (outcome == CartProvider::PendingOutcome::Recorded && m_cart.recoveredSale()) {
-        bar->show(QStringLiteral("การขายครั้งก่อนถูกบันทึกแล้ว: ") + m_cart.recoveredSale()->billNumber.value_or(QString()),
-            Kind::Success, 0, QStringLiteral("พิมพ์ใบเสร็จ"), [self] {
-                if (self)
-                    self->_printRecoveredSale();
-            });
+        Message recorded { QStringLiteral("การขายครั้งก่อนถูกบันทึกแล้ว: ")
+                + m_cart.recoveredSale()->billNumber.value_or(QString()),
+            int(Kind::Success), kPendingMessageMs };
+        recorded.actionLabel = QStringLiteral("พิมพ์ใบเสร็จ");
+        recorded.action = [self] {
+            if (self)
+                self->_printRecoveredSale();
+        };
+        self->_enqueue(std::move(recorded));
+    }
+}
+
+void POSScreen::_dropCartMessages()
+{
+    if (!m_cart.items().isEmpty())
+        return;
+    m_queue.removeIf([](const Message &message) { return message.untilCartPaid; });
+    if (m_shown && m_shown->untilCartPaid) {
+        m_shown.reset();
+        m_messageTimer.stop();
+        if (auto *bar = core::SnackBarHost::of(this))
+            bar->dismiss();
+        _showNext();
     }
 }
 
@@ -371,7 +396,7 @@ void POSScreen::_showNext()
     if (auto *bar = core::SnackBarHost::of(this)) {
         // A message after each scan must leave the total and the pay button in sight.
         bar->keepClearOf(m_cartPanel);
-        bar->show(m_shown->text, Kind(m_shown->kind), m_shown->durationMs);
+        bar->show(m_shown->text, Kind(m_shown->kind), m_shown->durationMs, m_shown->actionLabel, m_shown->action);
     }
     m_messageTimer.start(m_shown->durationMs);
 }

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 namespace core {
 class AppScope;
@@ -88,7 +90,12 @@ private:
         QString text;
         int kind; // core::SnackBarHost::Kind
         int durationMs;
+        QString actionLabel = {}; // a button on the message, when not empty
+        std::function<void()> action = {};
+        bool untilCartPaid = false; // about the cart on the counter: goes once it is paid or cleared
     };
+    // Drops the messages about the cart on the counter once it is empty.
+    void _dropCartMessages();
     void _enqueue(Message message);
     void _showNext();
     void _rebuildBar();
