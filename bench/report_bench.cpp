@@ -1,9 +1,22 @@
 // Report workbooks written as the table views' downloads write them (the sheet laid out, its XML
 // made and zipped): a cost and profit report of 10,000 product groups, and a sales report of
-// 100,000 product rows.
-#include "bench_main.h"
+// 100,000 product rows; beside it the same cells written by libxlsxwriter straight, and the
+// window's longest wait while the sales report's download writes its workbook.
+#include "answer_server.h"
+#include "config/local_mode_config.h"
+#include "providers/sales_report_state.h"
+#include "services/base_api_service.h"
+#include "services/database_management_service.h"
+#include "store_bench_main.h"
+#include "ui_stall.h"
 #include "utils/report_workbooks.h"
 #include "utils/workbook_writer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -72,12 +85,122 @@ void BM_SalesReportWorkbook(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
+// The least the same sheet can cost: its cells (heading, the product rows, the total) written
+// by libxlsxwriter straight, without styles or merged cells, and read back as the file's bytes.
+void BM_SalesReportWorkbookBaseline(benchmark::State &state)
+{
+    const SalesReport report = salesByProduct(int(state.range(0)));
+    QTemporaryDir folder;
+    const QByteArray path = folder.filePath(QStringLiteral("baseline.xlsx")).toUtf8();
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        lxw_workbook *book = workbook_new(path.constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        worksheet_write_string(sheet, 0, 0, "รายงานยอดขาย", nullptr);
+        const char *headings[] = { "สินค้า", "บาร์โค้ด", "จำนวนขาย", "ราคาเฉลี่ย", "ยอดขาย", "จำนวนบิล" };
+        for (int column = 0; column < 6; ++column)
+            worksheet_write_string(sheet, 4, lxw_col_t(column), headings[column], nullptr);
+        lxw_row_t row = 5;
+        for (const SalesReportDataItem &item : report.data) {
+            worksheet_write_string(sheet, row, 0, item.label.toUtf8().constData(), nullptr);
+            worksheet_write_string(
+                sheet, row, 1, item.barcode.value_or(QStringLiteral("-")).toUtf8().constData(), nullptr);
+            worksheet_write_number(sheet, row, 2, item.totalQuantity.value_or(0), nullptr);
+            worksheet_write_string(
+                sheet, row, 3, QString::number(item.averagePrice.value_or(0), 'f', 2).toUtf8().constData(), nullptr);
+            worksheet_write_string(
+                sheet, row, 4, QString::number(item.totalSales, 'f', 2).toUtf8().constData(), nullptr);
+            worksheet_write_number(sheet, row, 5, double(item.transactionCount), nullptr);
+            ++row;
+        }
+        worksheet_write_string(sheet, row + 1, 0, "รวมทั้งหมด", nullptr);
+        worksheet_write_string(
+            sheet, row + 1, 4, QString::number(report.summary.totalSales, 'f', 2).toUtf8().constData(), nullptr);
+        if (workbook_close(book) != LXW_NO_ERROR) {
+            state.SkipWithError("libxlsxwriter failed");
+            return;
+        }
+        QFile written(QString::fromUtf8(path));
+        if (!written.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("no workbook written");
+            return;
+        }
+        const QByteArray book_bytes = written.readAll();
+        bytes = book_bytes.size();
+        benchmark::DoNotOptimize(book_bytes.constData());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
+constexpr int kReportRows = 100000;
+benchserver::AnswerServer *g_reportServer = nullptr;
+
+// "/api/sales/reports/summary" grouped by product: the rows salesByProduct makes.
+std::string salesSummaryAnswer(int rows)
+{
+    std::string body = R"({"success":true,"data":{"summary":{"total_sales":1,"total_transactions":1},"data":[)";
+    char buffer[1024];
+    for (int i = 0; i < rows; ++i) {
+        const double quantity = 1.5 + i % 97;
+        const double sales = 250.0 + i * 1.75;
+        const int n = std::snprintf(buffer, sizeof buffer,
+            R"(%s{"group_key":"%d","label":"สินค้าตัวอย่างหมายเลข %d (ขนาดใหญ่)","barcode":"885%010d",)"
+            R"("total_quantity":%.1f,"total_sales":%.2f,"average_price":%.4f,"transaction_count":%d})",
+            i == 0 ? "" : ",", i + 1, i, i, quantity, sales, sales / quantity, 1 + i % 40);
+        body.append(buffer, std::size_t(n));
+    }
+    body.append("]}}");
+    return body;
+}
+
+struct SalesWorkbookRun
+{
+    QTemporaryDir downloads;
+    SalesReportState state;
+    ReportFilters::ExportOutcome outcome;
+};
+
+QCoro::Task<void> exportSalesWorkbook(SalesWorkbookRun *run)
+{
+    run->outcome = co_await run->state.exportWorkbook(QStringLiteral("ร้านตัวอย่าง"));
+}
+
+QCoro::Task<void> loadSalesReport(SalesReportState *state)
+{
+    co_await state->load();
+}
+
+// The sales report's download as its page starts it, the report loaded before (not measured).
+uistall::Job salesWorkbookStall()
+{
+    using namespace std::chrono_literals;
+    auto run = std::make_shared<std::unique_ptr<SalesWorkbookRun>>();
+    return { [run] {
+                LocalModeConfig::setLocalMode(g_reportServer->apiUrl(), QStringLiteral("bench"));
+                BaseApiService::storeToken(QStringLiteral("bench-token"));
+                *run = std::make_unique<SalesWorkbookRun>();
+                DatabaseManagementService::setDownloadsFolderProvider(
+                    [path = (*run)->downloads.path()] { return path; });
+                (*run)->state.setGroupBy(QStringLiteral("product"));
+                uistall::runToEnd(loadSalesReport(&(*run)->state), 120s);
+            },
+        [run] { return exportSalesWorkbook(run->get()); },
+        [run] {
+            const auto &report = (*run)->state.report();
+            return report && report->data.size() == kReportRows && (*run)->outcome.ok;
+        } };
+}
+
 } // namespace
 
 BENCHMARK(BM_CostProfitWorkbook)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesReportWorkbook)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SalesReportWorkbookBaseline)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return runBenchmarks(argc, argv);
+    benchserver::AnswerServer server([] { return salesSummaryAnswer(kReportRows); });
+    g_reportServer = &server;
+    uistall::add("SalesWorkbook", &salesWorkbookStall);
+    return runStoreBenchmarks(argc, argv);
 }
