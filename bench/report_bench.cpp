@@ -144,7 +144,7 @@ std::string salesSummaryAnswer(int rows)
         const double quantity = 1.5 + i % 97;
         const double sales = 250.0 + i * 1.75;
         const int n = std::snprintf(buffer, sizeof buffer,
-            R"(%s{"group_key":"%d","label":"สินค้าตัวอย่างหมายเลข %d (ขนาดใหญ่)","barcode":"885%010d",)"
+            R"x(%s{"group_key":"%d","label":"สินค้าตัวอย่างหมายเลข %d (ขนาดใหญ่)","barcode":"885%010d",)x"
             R"("total_quantity":%.1f,"total_sales":%.2f,"average_price":%.4f,"transaction_count":%d})",
             i == 0 ? "" : ",", i + 1, i, i, quantity, sales, sales / quantity, 1 + i % 40);
         body.append(buffer, std::size_t(n));

@@ -1,7 +1,9 @@
 // The stock report of two locations of 50,000 lines each: a new keyword filtering every location's
 // lines with the filtered totals (the holder loaded once from a local server over a real socket),
 // and the answer's "data" read into records with each line's diagnostic console block written to
-// a file.
+// a file, beside a bare parse of the same answer; and the window's longest wait while the report
+// of every location loads from a local server (a child process).
+#include "answer_server.h"
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
 #include "models/stock_location_report.h"
