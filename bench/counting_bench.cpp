@@ -71,9 +71,7 @@ void BM_CountingScan(benchmark::State &state)
     for (auto _ : state)
         scanBottom(holder, product, lines);
     state.SetItemsProcessed(state.iterations());
-    state.PauseTiming();
-    QCoro::waitFor(holder.flushStore());
-    state.ResumeTiming();
+    QCoro::waitFor(holder.flushStore()); // after the timed loop
 }
 
 // The write a scan leaves to the store's worker, from the scan to the stored row.

@@ -1,7 +1,8 @@
 // Report workbooks written as the table views' downloads write them (the sheet laid out, its XML
 // made and zipped): a cost and profit report of 10,000 product groups, and a sales report of
-// 100,000 product rows; beside it the same cells written by libxlsxwriter straight, and the
-// window's longest wait while the sales report's download writes its workbook.
+// 100,000 product rows (beside it, workbook_baseline_bench writes the same cells with
+// libxlsxwriter straight), and the window's longest wait while the sales report's download
+// writes its workbook.
 #include "answer_server.h"
 #include "config/local_mode_config.h"
 #include "providers/sales_report_state.h"
@@ -12,11 +13,9 @@
 #include "utils/report_workbooks.h"
 #include "utils/workbook_writer.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -85,53 +84,6 @@ void BM_SalesReportWorkbook(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
-// The least the same sheet can cost: its cells (heading, the product rows, the total) written
-// by libxlsxwriter straight, without styles or merged cells, and read back as the file's bytes.
-void BM_SalesReportWorkbookBaseline(benchmark::State &state)
-{
-    const SalesReport report = salesByProduct(int(state.range(0)));
-    QTemporaryDir folder;
-    const QByteArray path = folder.filePath(QStringLiteral("baseline.xlsx")).toUtf8();
-    qsizetype bytes = 0;
-    for (auto _ : state) {
-        lxw_workbook *book = workbook_new(path.constData());
-        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-        worksheet_write_string(sheet, 0, 0, "รายงานยอดขาย", nullptr);
-        const char *headings[] = { "สินค้า", "บาร์โค้ด", "จำนวนขาย", "ราคาเฉลี่ย", "ยอดขาย", "จำนวนบิล" };
-        for (int column = 0; column < 6; ++column)
-            worksheet_write_string(sheet, 4, lxw_col_t(column), headings[column], nullptr);
-        lxw_row_t row = 5;
-        for (const SalesReportDataItem &item : report.data) {
-            worksheet_write_string(sheet, row, 0, item.label.toUtf8().constData(), nullptr);
-            worksheet_write_string(
-                sheet, row, 1, item.barcode.value_or(QStringLiteral("-")).toUtf8().constData(), nullptr);
-            worksheet_write_number(sheet, row, 2, item.totalQuantity.value_or(0), nullptr);
-            worksheet_write_string(
-                sheet, row, 3, QString::number(item.averagePrice.value_or(0), 'f', 2).toUtf8().constData(), nullptr);
-            worksheet_write_string(
-                sheet, row, 4, QString::number(item.totalSales, 'f', 2).toUtf8().constData(), nullptr);
-            worksheet_write_number(sheet, row, 5, double(item.transactionCount), nullptr);
-            ++row;
-        }
-        worksheet_write_string(sheet, row + 1, 0, "รวมทั้งหมด", nullptr);
-        worksheet_write_string(
-            sheet, row + 1, 4, QString::number(report.summary.totalSales, 'f', 2).toUtf8().constData(), nullptr);
-        if (workbook_close(book) != LXW_NO_ERROR) {
-            state.SkipWithError("libxlsxwriter failed");
-            return;
-        }
-        QFile written(QString::fromUtf8(path));
-        if (!written.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("no workbook written");
-            return;
-        }
-        const QByteArray book_bytes = written.readAll();
-        bytes = book_bytes.size();
-        benchmark::DoNotOptimize(book_bytes.constData());
-    }
-    state.counters["bytes"] = double(bytes);
-}
-
 constexpr int kReportRows = 100000;
 benchserver::AnswerServer *g_reportServer = nullptr;
 
@@ -195,7 +147,6 @@ uistall::Job salesWorkbookStall()
 
 BENCHMARK(BM_CostProfitWorkbook)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesReportWorkbook)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SalesReportWorkbookBaseline)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -119,13 +119,14 @@ inline void measure(benchmark::State &state, const Job &run)
     state.counters["job_ms"] = jobMs;
 }
 
-// Registers "BM_UiStall/<name>", each run reported by its longest stall (the framework names it
-// ".../manual_time"; scripts/bench reads it under its own name).
+// Registers "BM_UiStall/<name>": two runs, each reported by its longest stall (the framework
+// names it ".../iterations:2/manual_time"; scripts/bench reads it under its own name).
 inline void add(const char *name, std::function<Job()> make)
 {
     benchmark::RegisterBenchmark(
         (std::string("BM_UiStall/") + name).c_str(), [make](benchmark::State &state) { measure(state, make()); })
         ->UseManualTime()
+        ->Iterations(2)
         ->Unit(benchmark::kMillisecond);
 }
 
