@@ -117,11 +117,6 @@ QCoro::Task<void> exportSalesWorkbook(SalesWorkbookRun *run)
     run->outcome = co_await run->state.exportWorkbook(QStringLiteral("ร้านตัวอย่าง"));
 }
 
-QCoro::Task<void> loadSalesReport(SalesReportState *state)
-{
-    co_await state->load();
-}
-
 // The sales report's download as its page starts it, the report loaded before (not measured).
 uistall::Job salesWorkbookStall()
 {
@@ -133,8 +128,9 @@ uistall::Job salesWorkbookStall()
                 *run = std::make_unique<SalesWorkbookRun>();
                 DatabaseManagementService::setDownloadsFolderProvider(
                     [path = (*run)->downloads.path()] { return path; });
+                // The grouping's own load, waited for here: the measured part is the download.
                 (*run)->state.setGroupBy(QStringLiteral("product"));
-                uistall::runToEnd(loadSalesReport(&(*run)->state), 120s);
+                uistall::waitUntil([&state = (*run)->state] { return state.report() && !state.isLoading(); }, 120s);
             },
         [run] { return exportSalesWorkbook(run->get()); },
         [run] {

@@ -91,7 +91,8 @@ uistall::Job taxReportStall()
                 *run = std::make_unique<TaxReportRun>();
                 // The period's own load, not measured: the measured one is the page's reload.
                 (*run)->state.setPeriod(QDate(2024, 2, 1), QDate(2024, 2, 29));
-                uistall::runToEnd((*run)->state.load(), std::chrono::minutes(2));
+                uistall::waitUntil([&state = (*run)->state] { return !state.rows().isEmpty() && !state.isLoading(); },
+                    std::chrono::minutes(2));
             },
         [run] { return loadTaxReport(run->get()); }, [run] { return (*run)->model.rowCount() == kBills; } };
 }

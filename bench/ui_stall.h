@@ -2,6 +2,7 @@
 // The UI-thread stall of a job: the longest gap between two ticks of a 1 ms timer on this
 // thread's event loop while the job runs to its end, as a window would feel it. Registered as
 // "BM_UiStall/<job>", its figure (manual time) is that gap; "job_ms" is how long the job took.
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -82,6 +83,15 @@ inline bool runToEnd(QCoro::Task<void> task, std::chrono::milliseconds limit)
         loop.exec();
     }
     return settled->done && !settled->failure;
+}
+
+// Runs the event loop until `done` (a load started by a setter) or the limit.
+inline void waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < limit.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 // One measured run: `prepare` (not measured) sets up, `job` starts the work, `check` says whether
