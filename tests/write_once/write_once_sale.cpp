@@ -23,6 +23,7 @@
 #include "services/sale_service.h"
 #include "services/storage_service.h"
 #include "services/write_failure.h"
+#include "shop_settings_routes.h"
 #include "standin_server.h"
 
 #include <QJsonArray>
@@ -172,6 +173,8 @@ void WriteOnceSale::init()
     QVERIFY(
         query.exec(u"UPDATE payment_methods SET name = 'ตัดเครดิตลูกค้า' WHERE id = "_s + QString::number(kCreditMethod)));
     QVERIFY(query.exec(u"UPDATE customers SET credit_balance = 500 WHERE id = 1"_s));
+    // The package step runs only where the shop's own settings ask for it.
+    QVERIFY(standin::ShopSettingsRoutes::store(*m_shop, u"cart_check_promotion_product"_s, u"enabled"_s, nullptr));
     m_settings = std::make_unique<SettingsProvider>();
     QVERIFY(authtest::runVoid(m_settings->loadSettings()).value);
     m_sales = std::make_unique<SalesProvider>();
