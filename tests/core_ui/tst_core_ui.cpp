@@ -136,6 +136,7 @@ private Q_SLOTS:
     void navigationFromPageButton_data();
     void navigationFromPageButton();
     void navigatorOfPage();
+    void lateClickStaysOffTheNewPage();
     void guardSwapsWhatItShows();
     void afterFrameRunsLaterAndOnlyWithContext();
     void dialogEndEndsOnFinishOrDestruction_data();
@@ -282,6 +283,33 @@ void TestCoreUi::signalsOfPops()
     QCOMPARE(popped.size(), 3);
     QVERIFY(!f.nav.pop());
     QCOMPARE(popped.size(), 3);
+}
+
+// A double click whose first click opens a page: its second click, a moment later at the same
+// place, must not press what the new page has there; a click after the double-click time does.
+void TestCoreUi::lateClickStaysOffTheNewPage()
+{
+    QStackedWidget stack;
+    Navigator nav(&stack);
+    auto *first = new QPushButton(u"open"_s);
+    auto *second = new QPushButton(u"delete"_s);
+    nav.setRouteGenerator([&](const RouteSettings &s) -> RoutePage { return s.name == u"/list" ? first : second; });
+    nav.pushNamed(u"/list"_s);
+    stack.resize(300, 200);
+    stack.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stack));
+    connect(first, &QPushButton::clicked, &nav, [&nav] { nav.pushNamed(u"/detail"_s); });
+    QSignalSpy pressed(second, &QPushButton::clicked);
+    const QPoint middle = stack.rect().center();
+
+    QTest::mouseClick(stack.windowHandle(), Qt::LeftButton, {}, middle);
+    QTRY_COMPARE(nav.currentPage(), second);
+    QTest::mouseClick(stack.windowHandle(), Qt::LeftButton, {}, middle);
+    QCOMPARE(pressed.size(), 0);
+
+    QTRY_VERIFY(!stack.findChild<QWidget *>(u"navigatorClickShield"_s));
+    QTest::mouseClick(stack.windowHandle(), Qt::LeftButton, {}, middle);
+    QTRY_COMPARE(pressed.size(), 1);
 }
 
 void TestCoreUi::generatorWithoutPage()

@@ -3,7 +3,10 @@
 #include "core/console_log.h"
 
 #include <QCoro/QCoroSignal>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QTimer>
 
 #include <utility>
@@ -18,6 +21,32 @@ namespace {
 constexpr const char *kNavigatorProperty = "_core_navigator";
 
 const Logger kLog { u"Navigator"_s };
+
+// Swallows the mouse over the stack for one double-click interval after the page changed, so the
+// second click of a double click that opened (or left) a page never lands on what is under it.
+// It covers the stack exactly, following it as it changes size.
+class ClickShield final : public QWidget
+{
+public:
+    explicit ClickShield(QStackedWidget *stack)
+        : QWidget(stack)
+    {
+        setObjectName(u"navigatorClickShield"_s);
+        setGeometry(stack->rect());
+        stack->installEventFilter(this);
+        show();
+        raise();
+        QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -343,8 +372,12 @@ void Navigator::release(Entry &entry, const QVariant &result)
 
 void Navigator::showTop()
 {
-    if (QWidget *page = currentPage(); page && m_stack)
+    if (QWidget *page = currentPage(); page && m_stack) {
+        const bool changed = m_stack->currentWidget() != page;
         m_stack->setCurrentWidget(page);
+        if (changed && m_stack->isVisible())
+            new ClickShield(m_stack);
+    }
 }
 
 void Navigator::purgeDeadPages()
