@@ -77,14 +77,15 @@ QPushButton[variant="danger-outlined"] {
 QPushButton[variant="danger-outlined"]:hover { background: @errorTint; }
 QPushButton[variant="warning"] { background: @warning; color: @onPrimary; }
 /* A chip that can be chosen: an unchosen one is muted and outlined, a chosen one is tinted and
-   bordered in the primary colour with a heavier border, so the two read apart at a glance. */
+   bordered in the primary colour with a heavier border, so the two read apart at a glance. Both
+   keep one weight of text: a chip measured unchosen must still hold its text once chosen. */
 QPushButton[variant="chip"] {
   background: @surfaceMuted; color: @textSecondary; border: 1px solid @border; border-radius: 18px;
-  padding: 6px 14px; font-weight: 500;
+  padding: 6px 14px; font-weight: 600;
 }
 QPushButton[variant="chip"]:hover { border-color: @primary; }
 QPushButton[variant="chip"]:checked, QPushButton[variant="chip"][tone="primary"] {
-  background: @primaryTint; color: @primaryDark; border: 2px solid @primary; padding: 5px 13px; font-weight: 700;
+  background: @primaryTint; color: @primaryDark; border: 2px solid @primary; padding: 5px 13px;
 }
 QPushButton[variant="chip"]:disabled { background: @surface; color: @hint; border-color: @divider; }
 QPushButton[variant="neutral"] { background: @textSecondary; color: @onPrimary; }
