@@ -76,6 +76,18 @@ QPushButton[variant="danger-outlined"] {
 }
 QPushButton[variant="danger-outlined"]:hover { background: @errorTint; }
 QPushButton[variant="warning"] { background: @warning; color: @onPrimary; }
+/* A chip that can be chosen: an unchosen one is muted and outlined, a chosen one is tinted and
+   bordered in the primary colour with a heavier border, so the two read apart at a glance. Both
+   keep one weight of text: a chip measured unchosen must still hold its text once chosen. */
+QPushButton[variant="chip"] {
+  background: @surfaceMuted; color: @textSecondary; border: 1px solid @border; border-radius: 18px;
+  padding: 6px 14px; font-weight: 600;
+}
+QPushButton[variant="chip"]:hover { border-color: @primary; }
+QPushButton[variant="chip"]:checked, QPushButton[variant="chip"][tone="primary"] {
+  background: @primaryTint; color: @primaryDark; border: 2px solid @primary; padding: 5px 13px;
+}
+QPushButton[variant="chip"]:disabled { background: @surface; color: @hint; border-color: @divider; }
 QPushButton[variant="neutral"] { background: @textSecondary; color: @onPrimary; }
 QPushButton[variant="neutral"]:hover { background: @textMedium; }
 QPushButton[variant="success"] { background: @successText; color: @onPrimary; }
@@ -88,7 +100,12 @@ QPushButton[variant="fab"] {
   background: @secondary; color: @onPrimary; border-radius: 28px; min-width: @fab; max-width: @fab;
   min-height: @fab; max-height: @fab; padding: 0;
 }
-QPushButton[variant="fab"]:hover { background: #3DBDB4; }
+QPushButton[variant="fab"]:hover, QPushButton[variant="fabExtended"]:hover { background: #3DBDB4; }
+/* A floating button with its text beside the icon: as wide as both, never a fixed circle. */
+QPushButton[variant="fabExtended"] {
+  background: @secondary; color: @onPrimary; border-radius: 28px; min-height: @fab; max-height: @fab;
+  padding: 0 20px;
+}
 QPushButton[variant="page"] {
   background: @surface; color: @primary; border: 1px solid @primary; padding: 0; min-height: 38px;
   min-width: 38px; max-width: 38px; font-size: @smallpx; font-weight: 400;

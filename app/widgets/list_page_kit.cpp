@@ -12,6 +12,7 @@
 #include "widgets/pagination_controls.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +30,51 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace listpage {
+
+namespace {
+
+// Moves its menu back inside the owner's window each time the menu has been placed and shown.
+class MenuInWindow final : public QObject
+{
+public:
+    MenuInWindow(QMenu *menu, QWidget *owner)
+        : QObject(menu)
+        , m_owner(owner)
+    {
+        menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *menu = qobject_cast<QMenu *>(watched);
+        if (menu && event->type() == QEvent::Show && m_owner) {
+            const QWidget *window = m_owner->window();
+            const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+            QRect placed = menu->geometry();
+            placed.moveRight(std::min(placed.right(), inside.right()));
+            placed.moveBottom(std::min(placed.bottom(), inside.bottom()));
+            placed.moveLeft(std::max(placed.left(), inside.left()));
+            placed.moveTop(std::max(placed.top(), inside.top()));
+            if (placed.topLeft() != menu->pos())
+                menu->move(placed.topLeft());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace
+
+void keepMenuInWindow(QMenu *menu, QWidget *owner)
+{
+    new MenuInWindow(menu, owner);
+}
 
 void useAppsMenuButton(PageScaffold *scaffold)
 {
@@ -79,6 +124,7 @@ QToolButton *makeEditDeleteMenu(QWidget *card, const QString &objectName, const 
         QStringLiteral("ลบ"));
     remove->setObjectName(deleteName);
     QObject::connect(remove, &QAction::triggered, context, std::move(onDelete));
+    keepMenuInWindow(menu, button);
     button->setMenu(menu);
     return button;
 }

@@ -35,6 +35,8 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
+class QMenu;
+
 namespace listpage {
 
 struct Menus
@@ -55,6 +57,10 @@ QPushButton *makeAddButton(QWidget *page, const QString &iconName, const QString
 // `deleteName`); each runs its action in `context`.
 QToolButton *makeEditDeleteMenu(QWidget *card, const QString &objectName, const QString &editName,
     const QString &deleteName, QObject *context, std::function<void()> onEdit, std::function<void()> onDelete);
+
+// Keeps `menu` inside the window of `owner` whenever it opens (a card's menu near the window's
+// right or bottom edge would otherwise run past it).
+void keepMenuInWindow(QMenu *menu, QWidget *owner);
 
 // A search entry with a clear button and a search icon. `onSearch` runs 500 ms after a change
 // when the text is still the same then, and at once when the entry is emptied.

@@ -284,6 +284,7 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1541,6 +1542,19 @@ private Q_SLOTS:
         shoot(program, u"payment_method_report_chart_hidden_method"_s);
         methods->provider().toggleViewMode();
         shoot(program, u"payment_method_report_table"_s);
+        // Every cell shows its whole text, on the small screens too: no column narrower and no
+        // row lower than its contents.
+        QAbstractItemView *table = methods->findChild<QTableView *>(u"reportTable"_s);
+        QVERIFY(table && table->model()->rowCount() > 0);
+        auto *grid = static_cast<QTableView *>(table);
+        for (const QSize size : { QSize(1280, 720), QSize(1366, 768) }) {
+            program.window.resize(size);
+            settle();
+            for (int c = 0; c < table->model()->columnCount(); ++c)
+                QVERIFY2(grid->columnWidth(c) >= table->sizeHintForColumn(c), qPrintable(QString::number(c)));
+            for (int r = 0; r < table->model()->rowCount(); ++r)
+                QVERIFY2(grid->rowHeight(r) >= table->sizeHintForRow(r), qPrintable(QString::number(r)));
+        }
         methods->provider().toggleViewMode();
 
         // The demo's bills sold in two terminals' shifts, every other one on each (the two shifts

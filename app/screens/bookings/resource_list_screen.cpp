@@ -135,6 +135,7 @@ QFrame *ResourceListScreen::makeCard(const Resource &resource)
         CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger)),
         QStringLiteral("ลบ"));
     drop->setObjectName(QStringLiteral("resourceDeleteAction"));
+    listpage::keepMenuInWindow(menu, more);
     more->setMenu(menu);
     // Each action runs after the menu has closed.
     connect(toggleAction, &QAction::triggered, this, [this, resource] {

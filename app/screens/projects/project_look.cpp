@@ -111,6 +111,19 @@ void PickerRows::showNone(const QString &text, const QString &objectName) const
     layout->addWidget(none);
 }
 
+namespace {
+
+// The rows' holder in the picker's scroll area: never shorter than its rows want, so a long list
+// scrolls instead of squeezing every row to its bare minimum.
+class PickerList final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override { return QSize(QWidget::minimumSizeHint().width(), sizeHint().height()); }
+};
+
+} // namespace
+
 PickerRows addPickerRows(QVBoxLayout *column, int height, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
@@ -118,7 +131,7 @@ PickerRows addPickerRows(QVBoxLayout *column, int height, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedHeight(height);
     PickerRows rows;
-    rows.list = new QWidget(scroll);
+    rows.list = new PickerList(scroll);
     rows.layout = new QVBoxLayout(rows.list);
     rows.layout->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(rows.list);

@@ -17,17 +17,22 @@
 #include "widgets/page_scaffold.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -202,7 +207,26 @@ void PaymentMethodReportScreen::_buildTableView(QVBoxLayout *column)
             int r) -> QString { return PaymentMethodReportProvider::compactAmount(periods.at(r).periodTotalAmount); },
         {}, true });
     QTableView *table = reportkit::addTable(card, columns, int(periods.size()));
-    table->resizeRowsToContents();
+    // Each cell is two lines (amount, then count), which the view's own measure underrates: each
+    // figure column is made as wide as its widest line in the theme's font, and each row as tall
+    // as two lines, so no amount is cut.
+    table->ensurePolished();
+    const QAbstractItemModel *model = table->model();
+    const int margin
+        = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 2 * AppTheme::kGapSmall;
+    for (int c = 1; c < model->columnCount(); ++c) {
+        int widest = table->horizontalHeader()->sectionSizeHint(c);
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QVariant font = model->data(model->index(r, c), Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : table->font());
+            for (const QString &line : model->data(model->index(r, c)).toString().split(u'\n'))
+                widest = std::max(widest, metrics.horizontalAdvance(line) + margin);
+        }
+        table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
+        table->horizontalHeader()->resizeSection(c, widest);
+    }
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(2 * table->fontMetrics().lineSpacing() + 2 * AppTheme::kGapSmall);
 }
 
 void PaymentMethodReportScreen::_buildChartView(QVBoxLayout *column)

@@ -59,7 +59,7 @@ RequisitionRowDialog::RequisitionRowDialog(
             auto *chip = new QPushButton(text, this);
             chip->setObjectName(QStringLiteral("requisitionUnitChip"));
             chip->setCheckable(true);
-            AppTheme::setVariant(chip, QStringLiteral("secondary"));
+            AppTheme::setVariant(chip, QStringLiteral("chip"));
             connect(chip, &QPushButton::clicked, this, [this, i] { choose(m_chosen == i && i >= 0 ? -1 : i); });
             m_chips.append(chip);
             chips->addWidget(chip);

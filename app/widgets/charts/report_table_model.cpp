@@ -33,6 +33,8 @@ QVariant ReportTableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return column.text ? column.text(index.row()) : QString();
+    case Qt::ToolTipRole: // the whole text, for a cell too narrow to show it
+        return column.text ? column.text(index.row()) : QString();
     case Qt::TextAlignmentRole:
         return int((column.numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::ForegroundRole:
