@@ -267,8 +267,7 @@ std::variant<QJsonObject, QHttpServerResponse> DebtRoutes::pay(QSqlDatabase &db,
     const qint64 next = query.next() ? query.value(0).toLongLong() : 1;
     const QString number = QStringLiteral("DP")
         + when.value_or(QDateTime::currentDateTimeUtc()).toTimeZone(ShopDay::zone()).toString(u"yyyyMMdd")
-        + QStringLiteral("-")
-        + QString::number(next).rightJustified(4, u'0');
+        + QStringLiteral("-") + QString::number(next).rightJustified(4, u'0');
     bool ok = ResourceSql::run(query,
         QStringLiteral("INSERT INTO debt_payments (id, debt_payment_number, payment_type, amount, sale_paid_amount,"
                        " creator, creator_name, created_datetime, allocations) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -207,8 +207,7 @@ std::variant<QJsonObject, QHttpServerResponse> SaleRoutes::record(QSqlDatabase &
     const qint64 next = query.next() ? query.value(0).toLongLong() : 1;
     const QString billNumber = QStringLiteral("INV")
         + when.value_or(QDateTime::currentDateTimeUtc()).toTimeZone(ShopDay::zone()).toString(u"yyyyMMdd")
-        + QStringLiteral("-")
-        + QString::number(next).rightJustified(4, u'0');
+        + QStringLiteral("-") + QString::number(next).rightJustified(4, u'0');
 
     QJsonObject sale = body;
     sale.remove(QStringLiteral("discount_list"));

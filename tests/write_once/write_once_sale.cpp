@@ -173,8 +173,6 @@ void WriteOnceSale::init()
     QVERIFY(
         query.exec(u"UPDATE payment_methods SET name = 'ตัดเครดิตลูกค้า' WHERE id = "_s + QString::number(kCreditMethod)));
     QVERIFY(query.exec(u"UPDATE customers SET credit_balance = 500 WHERE id = 1"_s));
-    // The package step runs only where the shop's own settings ask for it.
-    QVERIFY(standin::ShopSettingsRoutes::store(*m_shop, u"cart_check_promotion_product"_s, u"enabled"_s, nullptr));
     m_settings = std::make_unique<SettingsProvider>();
     QVERIFY(authtest::runVoid(m_settings->loadSettings()).value);
     m_sales = std::make_unique<SalesProvider>();
@@ -208,13 +206,28 @@ qint64 WriteOnceSale::sellOnCredit(double price)
     request.total = price;
     request.customerId = 2;
     request.dueDate = core::Clock::now().date().addDays(3).toString(Qt::ISODate);
-    request.payments = { Payment { 1, u"เงินสด"_s, price } };
+    // The debt is the pay-later payment, as the checkout posts it after the pay-later dialog.
+    QSqlQuery query(m_shop->database());
+    const QString find = u"SELECT id FROM payment_methods WHERE code = 'debt' ORDER BY id LIMIT 1"_s;
+    if (!query.exec(find) || !query.next()) {
+        query.exec(u"INSERT INTO payment_methods (name, code, is_system, display_order, created_at, updated_at)"
+                   " VALUES ('ติดหนี้', 'debt', 0, 9, '2026-01-01T00:00:00', '2026-01-01T00:00:00')"_s);
+        query.exec(find);
+        query.next();
+    }
+    request.payments = { Payment { query.value(0).toLongLong(), u"ติดหนี้"_s, price } };
     const auto sold = run(SaleService().createSale(request));
     return sold.value && sold.value->id ? *sold.value->id : 0;
 }
 
 void WriteOnceSale::prepare(Kind kind)
 {
+    if (kind == Kind::Package) {
+        // The package step runs only where the shop's own settings ask for it (and then every sale
+        // of the package's product needs a customer, so only this row turns it on).
+        QVERIFY(standin::ShopSettingsRoutes::store(*m_shop, u"cart_check_promotion_product"_s, u"enabled"_s, nullptr));
+        QVERIFY(authtest::runVoid(m_settings->loadSettings()).value);
+    }
     if (kind == Kind::PackageUse) {
         QSqlQuery query(m_shop->database());
         const QString expiry = QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODateWithMs);
@@ -491,7 +504,9 @@ void WriteOnceSale::saleLookUpWithoutKeys_findsOnlyItsOwnSale_data()
 void WriteOnceSale::saleLookUpWithoutKeys_findsOnlyItsOwnSale()
 {
     QFETCH(QString, before);
-    // A server that never echoed a key: the sale is settled by its content alone.
+    // A server that never echoed a key: the sale is settled by its content alone. The sales here
+    // sell no package.
+    StorageService::saveList(StorageService::Family::Promotions, QList<Promotion> {});
     m_shop->idempotentWrites().setIgnoreKeys(true);
     constexpr qint64 kOurShift = 7;
     SaleRequest identical;
@@ -519,7 +534,8 @@ void WriteOnceSale::saleLookUpWithoutKeys_findsOnlyItsOwnSale()
     if (before == u"ours") {
         CartProvider first;
         fillSale(first, Kind::Sale);
-        QVERIFY(*run(first.completeSale(kOurShift)).value);
+        const auto firstSold = run(first.completeSale(kOurShift));
+        QVERIFY2(firstSold.value && firstSold.value->has_value(), qPrintable(first.errorMessage().value_or(u"-"_s)));
         first.finishPendingSale();
     } else {
         identical.shiftId = 8;
