@@ -465,8 +465,11 @@ private Q_SLOTS:
         QCOMPARE(recorded, paid);
         QVERIFY(!record.contains(u"deduct_points"));
         QCOMPARE(record.value(u"discounts").toArray().size(), discount > 0 ? 1 : 0);
-        QCOMPARE(pointsOf(1), pointsBefore[0]);
-        QCOMPARE(pointsOf(2), pointsBefore[1]);
+        // Nothing was deducted: the sale's customer only gains the points the sale earned.
+        const qint64 buyer = record.value(u"customer_id").toInteger();
+        const double earned = record.value(u"points_earned").toDouble();
+        QCOMPARE(pointsOf(1), pointsBefore[0] + (buyer == 1 ? earned : 0));
+        QCOMPARE(pointsOf(2), pointsBefore[1] + (buyer == 2 ? earned : 0));
 
         // The paper: from the subtotal before discounts down to the change, the record's figures.
         QStringList expected { u"ยอดรวม"_s, amount(before) };
