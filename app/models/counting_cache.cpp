@@ -7,8 +7,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMutex>
-#include <QStringList>
 
 namespace {
 
@@ -58,34 +56,11 @@ QJsonObject CountingCacheItem::toJson() const
     return json;
 }
 
-struct CountingLineText::Cell
+const QString &CountingCacheItem::jsonText() const
 {
-    QMutex mutex;
-    QString text;
-};
-
-CountingLineText::CountingLineText()
-    : m_cell(std::make_shared<Cell>())
-{
-}
-
-void CountingLineText::forget()
-{
-    m_cell = std::make_shared<Cell>();
-}
-
-QString CountingLineText::textOr(const std::function<QString()> &make) const
-{
-    QMutexLocker lock(&m_cell->mutex);
-    if (m_cell->text.isEmpty())
-        m_cell->text = make();
-    return m_cell->text;
-}
-
-QString CountingCacheItem::jsonText() const
-{
-    return storedText.textOr(
-        [this] { return QString::fromUtf8(QJsonDocument(toJson()).toJson(QJsonDocument::Compact)); });
+    if (storedText.text.isEmpty())
+        storedText.text = QString::fromUtf8(QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
+    return storedText.text;
 }
 
 CountingCache::CountingCache(
@@ -195,7 +170,7 @@ QString CountingCache::lastModifiedText(const QDateTime &time)
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-QString CountingCache::storedText() const
+void CountingCache::save() const
 {
     // The frame is written with an empty list, into which the lines' kept texts go: a key's text
     // cannot occur inside a JSON string, whose quotes are escaped.
@@ -203,28 +178,19 @@ QString CountingCache::storedText() const
     const QString shell = QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
     const QString emptyItems = QStringLiteral("\"items\":[");
     const qsizetype split = shell.indexOf(emptyItems) + emptyItems.size();
-    QStringList lines;
-    lines.reserve(items.size());
     qsizetype size = shell.size() + items.size();
-    for (const CountingCacheItem &item : items) {
-        lines.append(item.jsonText());
-        size += lines.constLast().size();
-    }
+    for (const CountingCacheItem &item : items)
+        size += item.jsonText().size();
     QString text;
     text.reserve(size);
     text.append(QStringView(shell).left(split));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
             text.append(u',');
-        text.append(lines.at(i));
+        text.append(items.at(i).jsonText());
     }
     text.append(QStringView(shell).mid(split));
-    return text;
-}
-
-void CountingCache::save() const
-{
-    PreferenceStore::setObjectText(StorageService::Keys::countingCache, storedText());
+    PreferenceStore::setObjectText(StorageService::Keys::countingCache, text);
     kLog.given(QStringLiteral("💾 Counting cache saved: %1 items").arg(items.size()));
 }
 

@@ -69,7 +69,13 @@ QCoro::Task<std::optional<QString>> CountingFormState::open()
         m_holder.notifyListeners();
         co_return std::nullopt;
     }
-    m_holder.setCache(m_holder.cacheFromCounting(*counting));
+    try {
+        CountingCache cache = m_holder.cacheFromCounting(*counting);
+        m_holder.setCache(cache);
+        cache.save();
+    } catch (...) {
+        kLog.warning(QStringLiteral("Could not store the counting cache: ") + describeCurrentFailure());
+    }
     co_return counting->countingName;
 }
 

@@ -5,7 +5,6 @@
 // dropped, its failure too. Owned by its screen, or by the screen's state object; a request that
 // ends after it is gone touches nothing.
 #include "core/change_notifier.h"
-#include "core/release_aside.h"
 #include "models/pagination.h"
 
 #include <QCoroTask>
@@ -131,12 +130,9 @@ public:
         std::exception_ptr failure;
         try {
             PaginationResponse<Record> answer = co_await std::move(answering);
-            if (!alive || !isLatest(ticket)) {
-                core::releaseAside(std::move(answer));
+            if (!alive || !isLatest(ticket))
                 co_return Reply::dropped;
-            }
-            // A large page's records are freed on a worker when the next page replaces them.
-            core::releaseAside(std::exchange(m_records, answer.data()));
+            m_records = answer.data();
             took(answer.pagination());
             co_return Reply::shown;
         } catch (...) {

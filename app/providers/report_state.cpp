@@ -1,7 +1,5 @@
 #include "providers/report_state.h"
 
-#include "core/aside.h"
-
 ReportFilters::ReportFilters(QObject *parent)
     : core::ChangeNotifier(parent)
 {
@@ -54,17 +52,6 @@ void ReportFilters::toggleView()
 {
     m_showChart = !m_showChart;
     notifyListeners();
-}
-
-QCoro::Task<ReportFilters::ExportOutcome> ReportFilters::saveWorkbookAside(
-    std::function<workbook::Sheet()> makeSheet, QString fileName)
-{
-    QFuture<core::Aside<ExportOutcome>> saving
-        = core::runAside([makeSheet = std::move(makeSheet), fileName = std::move(fileName)] {
-              return saveWorkbook(makeSheet, fileName);
-          });
-    core::Aside<ExportOutcome> saved = co_await saving;
-    co_return saved.take();
 }
 
 ReportFilters::ExportOutcome ReportFilters::saveWorkbook(

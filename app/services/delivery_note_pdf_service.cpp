@@ -1,6 +1,5 @@
 #include "services/delivery_note_pdf_service.h"
 
-#include "core/aside.h"
 #include "core/console_log.h"
 #include "printing/a4_document_frame.h"
 #include "printing/pdf_canvas.h"
@@ -142,11 +141,7 @@ QCoro::Task<QByteArray> DeliveryNotePdfService::generateDeliveryNotePdf(std::opt
     note.leftSigner = A4Signer { QStringLiteral("ผู้ส่ง"),
         QStringLiteral("(") + document.createdByUsername + QStringLiteral(")"), true };
     note.rightSigner = A4Signer { QStringLiteral("ผู้รับ"), A4Style::signatureName(std::nullopt), true };
-    // Laid out and drawn on a worker (a thousand lines make 47 pages); the fonts were loaded above.
-    QFuture<core::Aside<QByteArray>> drawing
-        = core::runAside([note = std::move(note)] { return a4document::render(note); });
-    core::Aside<QByteArray> drawn = co_await drawing;
-    const QByteArray bytes = drawn.take();
+    const QByteArray bytes = a4document::render(note);
     kLog.success(
         QStringLiteral("Delivery note PDF generated (") + QString::number(bytes.size()) + QStringLiteral(" bytes)"));
     co_return bytes;
