@@ -19,15 +19,6 @@ QString QtSystemPrinters::defaultPrinterName() const
     return QPrinterInfo::defaultPrinterName();
 }
 
-bool QtSystemPrinters::onePageSizePerJob() const
-{
-#ifdef Q_OS_WIN
-    return false;
-#else
-    return true;
-#endif
-}
-
 bool QtSystemPrinters::print(const QString &printerName, const QString &jobName, const PagePainter &pages)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
