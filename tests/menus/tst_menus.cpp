@@ -662,8 +662,9 @@ private Q_SLOTS:
         QStringList sections;
         for (const MenuSection &section : drawer->shownSections())
             sections.append(section.key + u':' + QString::number(section.items.size()));
-        // No booking tile: the booking routes do not admit a cashier.
-        QCOMPARE(sections, (QStringList { u"sales_section:4"_s, u"management_section:1"_s, u"settings_section:1"_s }));
+        // Of the bookings, only the tile whose route admits a cashier.
+        QCOMPARE(sections,
+            (QStringList { u"sales_section:4"_s, u"management_section:1"_s, u"service_management_section:1"_s }));
         QList<QAbstractButton *> rows = shownButtons(drawer, u"drawer_menu_"_s);
         QCOMPARE(rows.first()->objectName(), u"drawer_menu_shift_open"_s);
         QCOMPARE(rows.first()->property("route").toString(), u"/shift-open"_s);
