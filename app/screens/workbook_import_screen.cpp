@@ -6,6 +6,7 @@
 #include "providers/workbook_import_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/user_display.h"
+#include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/download_files.h"
 #include "utils/number_format.h"
@@ -320,7 +321,7 @@ void WorkbookImportScreen::validateFile(const QString &path)
                     + QStringLiteral(" รายการ เกินกว่าที่กำหนด (%1)").arg(m_texts.rowLimit),
                 Kind::Warning, 5000);
     } catch (const std::exception &error) {
-        const QString reason = QString::fromUtf8(error.what());
+        const QString reason = describeFailure(error);
         core::Logger { m_texts.objectName }.failure(QStringLiteral("Validate file error: ") + reason);
         productkit::showSnack(this, QStringLiteral("ไม่สามารถอ่านไฟล์ Excel ได้: ") + reason, Kind::Error);
         clearSelectedFile();
