@@ -145,9 +145,13 @@ constexpr QtText kQtTexts[] = {
     { "QAbstractSpinBox", "Step &down", u"ลดลง" },
 };
 
-QString keyOf(QLatin1StringView context, QLatin1StringView source)
+// Qt's texts are plain ASCII, so Latin-1 reads them exactly.
+QString keyOf(const char *context, const char *source)
 {
-    return context + u'\x1f' + source;
+    QString key = QString::fromLatin1(context);
+    key.append(QChar(0x1f));
+    key.append(QString::fromLatin1(source));
+    return key;
 }
 
 const QHash<QString, QString> &thaiTexts()
@@ -155,7 +159,7 @@ const QHash<QString, QString> &thaiTexts()
     static const QHash<QString, QString> table = [] {
         QHash<QString, QString> built;
         for (const QtText &text : kQtTexts)
-            built.insert(keyOf(QLatin1StringView(text.context), QLatin1StringView(text.source)), text.thai.toString());
+            built.insert(keyOf(text.context, text.source), text.thai.toString());
         return built;
     }();
     return table;
@@ -180,8 +184,7 @@ QString QtOwnTexts::translate(const char *context, const char *sourceText, const
 {
     if (!context || !sourceText)
         return {};
-    // Qt's texts are plain ASCII, so Latin-1 reads them exactly.
-    return thaiTexts().value(keyOf(QLatin1StringView(context), QLatin1StringView(sourceText)));
+    return thaiTexts().value(keyOf(context, sourceText));
 }
 
 QLocale QtOwnTexts::localeFor(const QString &language)

@@ -556,7 +556,7 @@ private Q_SLOTS:
         LocalModeDialog *console = openConsole();
         QTest::mouseClick(console->clearCacheButton(), Qt::LeftButton);
         QVERIFY(answer(u"confirmClearCacheDialog"_s, true));
-        QTRY_COMPARE(snackText(), u"Error clearing cache: disk full"_s);
+        QTRY_COMPARE(snackText(), u"Error clearing cache: ไม่สามารถอ่านหรือบันทึกข้อมูลในเครื่องได้"_s);
         QVERIFY(console->isVisible());
         QVERIFY(!console->isClearing());
         QVERIFY(console->clearCacheButton()->isEnabled());
