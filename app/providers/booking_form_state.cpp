@@ -108,7 +108,7 @@ void BookingFormState::chooseEnd(TimeOfDay time)
 
 QString BookingFormState::timeText(TimeOfDay time)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(QTime(time.hour, time.minute), u"h:mm AP");
+    return QTime(time.hour, time.minute).toString(u"HH:mm");
 }
 
 QString BookingFormState::dateText(QDate date)

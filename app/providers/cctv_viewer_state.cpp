@@ -82,7 +82,7 @@ void CctvViewerState::start(const PlayerFactory &makePlayer)
         kLog.success(QStringLiteral("Media player initialized"));
     } catch (const std::exception &failure) {
         m_player.reset();
-        m_error = QStringLiteral("ไม่สามารถเริ่มต้นเครื่องเล่น: ") + QString::fromUtf8(failure.what());
+        m_error = QStringLiteral("ไม่สามารถเริ่มต้นเครื่องเล่น: ") + describeFailure(failure);
         kLog.failure(QStringLiteral("Error initializing player: ") + QString::fromUtf8(failure.what()));
     }
     notifyListeners();

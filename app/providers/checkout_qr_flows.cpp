@@ -7,6 +7,7 @@
 #include "providers/cart_provider.h"
 #include "providers/line_notification_provider.h"
 #include "providers/settings_provider.h"
+#include "services/api_exceptions.h"
 #include "utils/number_format.h"
 
 #include <QCoroTimer>
@@ -216,7 +217,7 @@ QCoro::Task<void> CheckoutQrFlows::_connectBeamWebSocketForPayment(double amount
     } catch (const std::exception &failure) {
         // The service's own failure text already names the connection.
         const QString prefix = QStringLiteral("ไม่สามารถเชื่อมต่อ Beam Payment: ");
-        const QString text = QString::fromUtf8(failure.what());
+        const QString text = describeFailure(failure);
         if (alive)
             _show(text.startsWith(prefix) ? text : prefix + text, CheckoutState::MessageKind::Error, 5000);
     }

@@ -1,12 +1,13 @@
 #include "providers/customer_provider.h"
 
 #include "core/coro.h"
+#include "services/api_exceptions.h"
 
 namespace {
 
 QString customerFailureText(const std::exception &failure)
 {
-    return QString::fromUtf8(failure.what());
+    return describeFailure(failure);
 }
 
 } // namespace

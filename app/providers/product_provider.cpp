@@ -20,7 +20,7 @@ QString currentFailure()
     try {
         throw;
     } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        return describeFailure(e);
     } catch (...) {
         return QStringLiteral("unknown failure");
     }

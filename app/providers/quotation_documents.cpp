@@ -30,7 +30,7 @@ QString documentFailureText(const std::exception_ptr &failure)
     } catch (const AppError &e) {
         return e.message();
     } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        return describeFailure(e);
     } catch (...) {
         return QStringLiteral("unknown failure");
     }

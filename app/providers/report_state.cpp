@@ -1,4 +1,5 @@
 #include "providers/report_state.h"
+#include "services/api_exceptions.h"
 
 ReportFilters::ReportFilters(QObject *parent)
     : core::ChangeNotifier(parent)
@@ -62,7 +63,7 @@ ReportFilters::ExportOutcome ReportFilters::saveWorkbook(
         const QString path = downloadfiles::saveToDownloads(bytes, fileName, fileName, true);
         return { true, QStringLiteral("บันทึกไฟล์สำเร็จ: ") + path, path };
     } catch (const workbook::WriteError &error) {
-        return { false, QStringLiteral("ดาวน์โหลด Excel ล้มเหลว: ") + QString::fromStdString(error.what()), {} };
+        return { false, QStringLiteral("ดาวน์โหลด Excel ล้มเหลว: ") + describeFailure(error), {} };
     } catch (...) {
         return { false, QStringLiteral("ดาวน์โหลด Excel ล้มเหลว: ") + describeCurrentFailure(), {} };
     }

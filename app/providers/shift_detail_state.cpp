@@ -220,8 +220,7 @@ QCoro::Task<void> ShiftDetailState::printSummary(
         summary = ShiftSummaryPrint::summaryOf(*this, logo, core::Clock::now());
     } catch (const std::exception &error) {
         kLog.failure(QStringLiteral("Error printing shift summary: ") + QString::fromUtf8(error.what()));
-        Q_EMIT printNotice(
-            Notice { Notice::Kind::error, QStringLiteral("เกิดข้อผิดพลาด: ") + QString::fromUtf8(error.what()) });
+        Q_EMIT printNotice(Notice { Notice::Kind::error, QStringLiteral("เกิดข้อผิดพลาด: ") + describeFailure(error) });
         co_return;
     }
     if (!summary) {

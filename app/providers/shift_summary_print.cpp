@@ -4,6 +4,7 @@
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
 #include "providers/shift_detail_state.h"
+#include "services/api_exceptions.h"
 #include "utils/date_time.h"
 #include "utils/shift_close_figures.h"
 
@@ -113,6 +114,6 @@ QCoro::Task<ShiftSummaryPrint::Notice> ShiftSummaryPrint::print(
         co_return noticeFor(co_await service.printShiftSummary(std::move(summary)));
     } catch (const std::exception &error) {
         kLog.failure(QStringLiteral("Error printing shift summary: ") + QString::fromUtf8(error.what()));
-        co_return Notice { Notice::Kind::error, QStringLiteral("เกิดข้อผิดพลาด: ") + QString::fromUtf8(error.what()) };
+        co_return Notice { Notice::Kind::error, QStringLiteral("เกิดข้อผิดพลาด: ") + describeFailure(error) };
     }
 }

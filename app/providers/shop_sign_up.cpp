@@ -1,6 +1,7 @@
 #include "providers/shop_sign_up.h"
 
 #include "core/coro.h"
+#include "services/api_exceptions.h"
 
 #include <QRegularExpression>
 
@@ -66,7 +67,7 @@ QCoro::Task<std::optional<QJsonObject>> ShopSignUp::answered(QCoro::Task<QJsonOb
     } catch (const std::exception &e) {
         if (!alive)
             co_return std::nullopt;
-        m_message = QStringLiteral("Error: ") + QString::fromUtf8(e.what());
+        m_message = QStringLiteral("Error: ") + describeFailure(e);
     }
     co_return std::nullopt;
 }

@@ -106,7 +106,7 @@ QList<TaxReportState::Row> TaxReportState::salesRows(const QJsonObject &data)
         try {
             sale = Sale::fromJson(record.toObject());
         } catch (const std::exception &failure) {
-            throw AppError(QString::fromUtf8(failure.what()));
+            throw AppError(describeFailure(failure));
         }
         Row row;
         if (sale.createdAt && sale.createdAt->isValid())

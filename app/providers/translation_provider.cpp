@@ -11,12 +11,20 @@ QList<TranslationProvider *> &liveProviders()
     return providers;
 }
 
+// What code below the holders reads as the program's language: the newest holder's.
+QString languageOfNewestProvider()
+{
+    const TranslationProvider *provider = TranslationProvider::current();
+    return provider ? provider->currentLanguage() : QString();
+}
+
 } // namespace
 
 TranslationProvider::TranslationProvider(QObject *parent)
     : core::ChangeNotifier(parent)
 {
     liveProviders().append(this);
+    AppTranslations::setLanguageSource(&languageOfNewestProvider);
 }
 
 TranslationProvider::~TranslationProvider()

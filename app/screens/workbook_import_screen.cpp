@@ -6,6 +6,7 @@
 #include "providers/workbook_import_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/user_display.h"
+#include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/download_files.h"
 #include "utils/number_format.h"
@@ -40,17 +41,15 @@ namespace {
 struct CountedWorkbook
 {
     std::optional<int> rows;
-    QString failure;
+    std::exception_ptr failure; // described on the UI thread, in the chosen language
 };
 
 CountedWorkbook countWorkbookRows(const QString &path)
 {
     try {
         return { workbook::countDataRows(path), {} };
-    } catch (const std::exception &error) {
-        return { std::nullopt, QString::fromUtf8(error.what()) };
     } catch (...) {
-        return { std::nullopt, QStringLiteral("unknown error") };
+        return { std::nullopt, std::current_exception() };
     }
 }
 
@@ -352,8 +351,9 @@ QCoro::Task<void> WorkbookImportScreen::validateFile(QString path)
                     + QStringLiteral(" รายการ เกินกว่าที่กำหนด (%1)").arg(m_texts.rowLimit),
                 Kind::Warning, 5000);
     } else {
-        core::Logger { m_texts.objectName }.failure(QStringLiteral("Validate file error: ") + counted.failure);
-        productkit::showSnack(this, QStringLiteral("ไม่สามารถอ่านไฟล์ Excel ได้: ") + counted.failure, Kind::Error);
+        const QString reason = userdisplay::failureText(counted.failure);
+        core::Logger { m_texts.objectName }.failure(QStringLiteral("Validate file error: ") + reason);
+        productkit::showSnack(this, QStringLiteral("ไม่สามารถอ่านไฟล์ Excel ได้: ") + reason, Kind::Error);
         clearSelectedFile();
     }
     m_checking = false;

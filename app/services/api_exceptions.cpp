@@ -237,32 +237,3 @@ QCoro::Task<ApiResponse> BaseApiService::handleSmartDelete(QCoro::Task<ApiRespon
             related);
     }
 }
-
-QString describeFailure(const std::exception &e)
-{
-    if (const auto *app = dynamic_cast<const AppError *>(&e))
-        return app->message();
-    if (const auto *json = dynamic_cast<const core::JsonError *>(&e))
-        return json->message();
-    return QString::fromUtf8(e.what());
-}
-
-QString describeCurrentFailure(const QString &unknownText)
-{
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        return describeFailure(e);
-    } catch (...) {
-        return unknownText;
-    }
-}
-
-QString describeFailure(const std::exception_ptr &failure, const QString &unknownText)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (...) {
-        return describeCurrentFailure(unknownText);
-    }
-}

@@ -1,6 +1,9 @@
 #pragma once
 // The user-facing failures that services throw and screens show. Every one of them is an
 // AppError whose message() is the text a screen shows as it is (what() is that text in UTF-8).
+// describeFailure and its kin (the text a person reads for any failure) come with these types.
+#include "services/failure_text.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QMap>
@@ -81,13 +84,3 @@ public:
 private:
     QString m_carriedMessage;
 };
-
-// The text of any failure for a console line: an AppError's or a JSON reading failure's message,
-// else what() as UTF-8.
-QString describeFailure(const std::exception &e);
-// The same for the failure being handled, inside a catch block (any type); unknownText stands for a
-// failure that is no std::exception.
-QString describeCurrentFailure(const QString &unknownText = QStringLiteral("unknown failure"));
-// The same for a failure kept from a catch block to be told after it.
-QString describeFailure(
-    const std::exception_ptr &failure, const QString &unknownText = QStringLiteral("unknown failure"));

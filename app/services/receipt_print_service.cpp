@@ -4,6 +4,7 @@
 #include "printing/receipt_widget.h"
 #include "providers/print_settings_provider.h"
 #include "providers/printer_provider.h"
+#include "services/api_exceptions.h"
 #include "services/pay_device_printer_service.h"
 #include "services/printer_service.h"
 #include "services/receipt_renderer_service.h"
@@ -193,7 +194,7 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::run(QPointer<PrintSettingsProvide
         if (!failure.isEmpty())
             co_return failedWith(failure);
     } catch (const std::exception &error) {
-        co_return failedWith(QStringLiteral("Printing failed: ") + QString::fromUtf8(error.what()));
+        co_return failedWith(QStringLiteral("Printing failed: ") + describeFailure(error));
     }
     kLog.line(core::mark::printer, QStringLiteral("Printed"));
     co_return PrintOutcome { PrintOutcome::Status::printed, {} };

@@ -18,6 +18,7 @@
 #include "services/cache_manager.h"
 #include "shell/app_objects.h"
 #include "shell/app_routes.h"
+#include "utils/qt_own_texts.h"
 #include "widgets/server_error_overlay.h"
 #include "widgets/wrappers/auth_wrapper.h"
 
@@ -88,6 +89,7 @@ ServerErrorOverlay *MyApp::errorOverlay() const
 void MyApp::rebuild()
 {
     ++m_rebuilds;
+    QtOwnTexts::apply(m_scope->get<TranslationProvider>().currentLanguage());
     // One task per rebuild, after the frame.
     core::afterFrame(this, [this] { afterRebuild(); });
     if (QWidget *w = window(); w && w != this)
@@ -104,6 +106,8 @@ void MyApp::afterRebuild()
     // its stored copy (synchronously, so it cannot land after a login's fill), and the label
     // printer setting is read again.
     m_scope->get<SettingsProvider>().setTranslationProvider(&m_scope->get<TranslationProvider>());
+    // Qt's own texts and the calendars follow the language the settings just gave.
+    QtOwnTexts::apply(m_scope->get<TranslationProvider>().currentLanguage());
     m_scope->get<StockQuantityProvider>().loadFromStorage();
     core::runDetached(m_scope->get<PrintSettingsProvider>().loadSettings(), QStringLiteral("PrintSettingsProvider"));
     core::runDetached(m_scope->get<PrinterProvider>().loadPrinters(), QStringLiteral("PrinterProvider"));

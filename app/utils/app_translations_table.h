@@ -14,3 +14,6 @@ struct AppTranslationEntry
 
 std::span<const AppTranslationEntry> appTranslationsThai();
 std::span<const AppTranslationEntry> appTranslationsEnglish();
+// The program's own texts, looked up after the built-in table: the same keys in both languages.
+std::span<const AppTranslationEntry> appOwnTextsThai();
+std::span<const AppTranslationEntry> appOwnTextsEnglish();

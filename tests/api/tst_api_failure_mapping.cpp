@@ -6,13 +6,16 @@
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
 #include "core/json_reader.h"
+#include "providers/translation_provider.h"
 #include "scripted_http_server.h"
 #include "services/api_exceptions.h"
 #include "services/secure_store.h"
 #include "temp_data_folder.h"
 
+#include <QJsonDocument>
 #include <QTcpServer>
 #include <QTest>
+#include <new>
 #include <stdexcept>
 
 using namespace apitest;
@@ -434,25 +437,83 @@ private Q_SLOTS:
         QCOMPARE(event.toString(), QStringLiteral("TokenExpiredEvent(reason: r, time: 2024-05-01 10:00:05.007)"));
     }
 
-    // The console text of a caught failure, told inside the catch block and from a kept pointer
-    // alike; a failure that is no std::exception takes the caller's own words when it gives some.
+    // The text a person reads for a caught failure, told inside the catch block and from a kept
+    // pointer alike: the program's own messages as they are, everything else by its kind, never a
+    // type name or a raw dump; a failure that is no std::exception takes the caller's own words
+    // when it gives some.
     void failureTexts_data()
     {
         QTest::addColumn<std::exception_ptr>("failure");
         QTest::addColumn<QString>("unknownText");
         QTest::addColumn<QString>("text");
         const auto kept = [](auto thrown) { return std::make_exception_ptr(thrown); };
+        const ApiRequestInfo request = requestTo(QStringLiteral("http://10.0.0.5:8080/api"));
+        const auto answered = [&](int status, const QByteArray &body) {
+            ApiResponse response;
+            response.statusCode = status;
+            response.rawBody = body;
+            const QJsonDocument document = QJsonDocument::fromJson(body);
+            response.data = document.isObject() ? QJsonValue(document.object()) : QJsonValue(QString::fromUtf8(body));
+            return std::make_exception_ptr(ApiFailure(Kind::BadResponse,
+                QStringLiteral("The server answered with status ") + QString::number(status), request, response));
+        };
+        const auto plain = [&](Kind kind, const QString &message) {
+            return std::make_exception_ptr(ApiFailure(kind, message, request));
+        };
+
         QTest::newRow("app error") << kept(AppError(QStringLiteral("ไม่พบสินค้า"))) << QString()
                                    << QStringLiteral("ไม่พบสินค้า");
+        QTest::newRow("app error keeps a given Exception: prefix")
+            << kept(AppError(QStringLiteral("Exception: Failed to fetch expenses"))) << QString()
+            << QStringLiteral("Exception: Failed to fetch expenses");
         QTest::newRow("json error") << kept(core::JsonError(QStringLiteral("\"id\" is no number"))) << QString()
-                                    << QStringLiteral("\"id\" is no number");
+                                    << QStringLiteral("ข้อมูลที่ได้รับจากเซิร์ฟเวอร์ไม่ถูกต้อง");
         QTest::newRow("other exception, UTF-8")
             << kept(std::runtime_error("ล็อก")) << QString() << QStringLiteral("ล็อก");
-        QTest::newRow("not an exception") << kept(42) << QString() << QStringLiteral("unknown failure");
+        QTest::newRow("standard library's own")
+            << kept(std::bad_alloc()) << QString() << QStringLiteral("เกิดข้อผิดพลาดที่ไม่คาดคิด กรุณาลองใหม่");
+        QTest::newRow("not an exception") << kept(42) << QString() << QStringLiteral("เกิดข้อผิดพลาดที่ไม่คาดคิด กรุณาลองใหม่");
         QTest::newRow("not an exception, own words")
             << kept(42) << QStringLiteral("Unknown error") << QStringLiteral("Unknown error");
         QTest::newRow("own words unused")
             << kept(std::runtime_error("x")) << QStringLiteral("Unknown error") << QStringLiteral("x");
+
+        QTest::newRow("connection refused")
+            << plain(Kind::ConnectionError, QStringLiteral("Connection refused")) << QString()
+            << QStringLiteral("ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้ กรุณาตรวจสอบการเชื่อมต่อ");
+        QTest::newRow("time-out") << plain(Kind::ReceiveTimeout, QStringLiteral("no answer in 30 s")) << QString()
+                                  << QStringLiteral("การเชื่อมต่อหมดเวลา กรุณาลองใหม่");
+        QTest::newRow("certificate") << plain(Kind::BadCertificate, QStringLiteral("self-signed")) << QString()
+                                     << QStringLiteral("ใบรับรองความปลอดภัยของเซิร์ฟเวอร์ไม่ถูกต้อง");
+        QTest::newRow("cancelled") << plain(Kind::Cancel, QString()) << QString()
+                                   << QStringLiteral("การดำเนินการถูกยกเลิก");
+        QTest::newRow("unknown kind, English words dropped")
+            << plain(Kind::Unknown, QStringLiteral("the answer is not JSON")) << QString()
+            << QStringLiteral("เกิดข้อผิดพลาดที่ไม่คาดคิด กรุณาลองใหม่");
+        QTest::newRow("client's refusal in Thai shown as it is") << std::make_exception_ptr(
+            ApiFailure::refused(ApiFailure::Refusal::AnswerTooLarge, QStringLiteral("ข้อมูลที่ได้รับใหญ่เกินกำหนด"), request))
+                                                                 << QString() << QStringLiteral("ข้อมูลที่ได้รับใหญ่เกินกำหนด");
+        QTest::newRow("500 with English words") << answered(500, js("{'message':'boom'}")) << QString()
+                                                << QStringLiteral("เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (500): boom");
+        QTest::newRow("500 without a body")
+            << answered(500, QByteArray()) << QString() << QStringLiteral("เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (500)");
+        QTest::newRow("409 with Thai words alone") << answered(409, js("{'success':false,'message':'สินค้าคงเหลือไม่พอ'}"))
+                                                   << QString() << QStringLiteral("สินค้าคงเหลือไม่พอ");
+        QTest::newRow("422 error text") << answered(422, js("{'error':'Insufficient stock'}")) << QString()
+                                        << QStringLiteral("เซิร์ฟเวอร์ปฏิเสธคำขอ (422): Insufficient stock");
+        QTest::newRow("403") << answered(403, js("{'message':'Forbidden'}")) << QString()
+                             << QStringLiteral("ไม่มีสิทธิ์ทำรายการนี้: Forbidden");
+        QTest::newRow("404 without words")
+            << answered(404, js("{'success':false}")) << QString() << QStringLiteral("ไม่พบข้อมูลที่ต้องการ");
+        QTest::newRow("401") << answered(401, js("{'error':'Invalid or expired token'}")) << QString()
+                             << QStringLiteral("เซสชันหมดอายุ กรุณาเข้าสู่ระบบใหม่: Invalid or expired token");
+        QTest::newRow("an HTML page is no message") << answered(502, "<html><body>Bad gateway</body></html>")
+                                                    << QString() << QStringLiteral("เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (502)");
+        QTest::newRow("a message that is no text")
+            << answered(400, js("{'message':{'code':7}}")) << QString() << QStringLiteral("เซิร์ฟเวอร์ปฏิเสธคำขอ (400)");
+        QTest::newRow("a page of words is no message")
+            << answered(500, "{\"message\":\"" + QByteArray(400, 'x') + "\"}") << QString()
+            << QStringLiteral("เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (500)");
     }
     void failureTexts()
     {
@@ -460,12 +521,28 @@ private Q_SLOTS:
         QFETCH(QString, unknownText);
         QFETCH(QString, text);
         const bool ownWords = !unknownText.isNull();
-        QCOMPARE(ownWords ? describeFailure(failure, unknownText) : describeFailure(failure), text);
+        const QString told = ownWords ? describeFailure(failure, unknownText) : describeFailure(failure);
+        QCOMPARE(told, text);
+        QVERIFY(!told.contains(u"ApiFailure"));
+        QVERIFY(!told.contains(u"std::"));
         try {
             std::rethrow_exception(failure);
         } catch (...) {
             QCOMPARE(ownWords ? describeCurrentFailure(unknownText) : describeCurrentFailure(), text);
         }
+    }
+
+    // The program's own failure texts follow the chosen language.
+    void failureTextsInEnglish()
+    {
+        TranslationProvider translations;
+        translations.syncFromSettings(QStringLiteral("english"));
+        const ApiFailure refused(Kind::ConnectionError, QStringLiteral("Connection refused"),
+            requestTo(QStringLiteral("http://10.0.0.5:8080/api")));
+        QCOMPARE(
+            describeFailure(refused), QStringLiteral("Cannot connect to the server. Please check the connection."));
+        QCOMPARE(describeFailure(std::make_exception_ptr(42)),
+            QStringLiteral("Something unexpected went wrong. Please try again."));
     }
 
 private:

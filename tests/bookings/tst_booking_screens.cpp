@@ -364,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(box, QRectF(150 + 120 + 2, 50 + 80 + 8, 180 - 4, 64));
         QCOMPARE(programtest::textOf(screen, u"timelineResourceCount"_s), u"2"_s);
         QCOMPARE(programtest::textOf(screen, u"timelineBookingCount"_s), u"1"_s);
-        QCOMPARE(programtest::textOf(screen, u"timelineWorkingHours"_s), u"8:00 AM - 8:00 PM"_s);
+        QCOMPARE(programtest::textOf(screen, u"timelineWorkingHours"_s), u"08:00 - 20:00"_s);
         shot(program, u"resource_timeline"_s);
 
         QTest::mouseClick(screen->view(), Qt::LeftButton, {}, box.center().toPoint());
@@ -505,18 +505,18 @@ private Q_SLOTS:
         DatePickerDialog::setNextAnswer(day);
         QTest::mouseClick(form->findChild<QPushButton *>(u"bookingDateBox"_s), Qt::LeftButton);
         QTRY_VERIFY(form->state().date() == day);
-        pickTime(program, form->findChild<QPushButton *>(u"bookingStartBox"_s), u"10:00 AM"_s);
-        pickTime(program, form->findChild<QPushButton *>(u"bookingEndBox"_s), u"11:30 AM"_s);
+        pickTime(program, form->findChild<QPushButton *>(u"bookingStartBox"_s), u"10:00"_s);
+        pickTime(program, form->findChild<QPushButton *>(u"bookingEndBox"_s), u"11:30"_s);
         shot(program, u"booking_form"_s);
         QTest::mouseClick(form->findChild<QPushButton *>(u"bookingSaveButton"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(program.snackText().contains(u"ช่วงเวลานี้มีการจอง"_s), 15000);
         QCOMPARE(pageAs<BookingFormScreen>(program), form);
 
         // After the stored one it is made.
-        pickTime(program, form->findChild<QPushButton *>(u"bookingStartBox"_s), u"11:45 AM"_s);
+        pickTime(program, form->findChild<QPushButton *>(u"bookingStartBox"_s), u"11:45"_s);
         QTRY_VERIFY(!form->state().endTime()); // a start past the end clears it
-        pickTime(program, form->findChild<QPushButton *>(u"bookingStartBox"_s), u"10:45 AM"_s);
-        pickTime(program, form->findChild<QPushButton *>(u"bookingEndBox"_s), u"11:30 AM"_s);
+        pickTime(program, form->findChild<QPushButton *>(u"bookingStartBox"_s), u"10:45"_s);
+        pickTime(program, form->findChild<QPushButton *>(u"bookingEndBox"_s), u"11:30"_s);
         QTest::mouseClick(form->findChild<QPushButton *>(u"bookingSaveButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"สร้างการจองสำเร็จ"_s, 15000);
         QTRY_VERIFY_WITH_TIMEOUT((list = pageAs<BookingListScreen>(program)) && list->cards().size() == 2, 15000);
@@ -529,7 +529,7 @@ private Q_SLOTS:
         core::runDetached(list->openForm(stored), u"test"_s);
         QTRY_VERIFY((form = pageAs<BookingFormScreen>(program)) && form->isVisible());
         QVERIFY(form->findChild<QLineEdit *>(u"bookingCustomerNameField"_s)->isReadOnly());
-        QCOMPARE(form->findChild<QPushButton *>(u"bookingStartBox"_s)->text(), u"9:10 AM"_s);
+        QCOMPARE(form->findChild<QPushButton *>(u"bookingStartBox"_s)->text(), u"09:10"_s);
         QTest::mouseClick(form->findChild<QPushButton *>(u"bookingSaveButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"อัปเดตการจองสำเร็จ"_s, 15000);
         QTRY_VERIFY(pageAs<BookingListScreen>(program));

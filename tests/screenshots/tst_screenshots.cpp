@@ -1525,6 +1525,10 @@ private Q_SLOTS:
         sales->state().setPeriod(today.addDays(-13), today);
         QTRY_VERIFY_WITH_TIMEOUT(!sales->state().isLoading(), 30000);
         shoot(program, u"sales_report_chart"_s);
+        sales->findChild<QPushButton *>(u"reportPeriodButton"_s)->click();
+        QDialog *range = nullptr;
+        QTRY_VERIFY((range = program.window.findChild<QDialog *>(u"dateRangeDialog"_s)) && range->isVisible());
+        shootDialog(range, u"dialog_date_range"_s);
         sales->state().setGroupBy(u"product"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!sales->state().isLoading(), 30000);
         sales->state().toggleView();
@@ -2529,6 +2533,10 @@ private Q_SLOTS:
                 && form->state().resources().size() == rooms.size(),
             30000);
         shoot(program, u"booking_form"_s);
+        form->findChild<QPushButton *>(u"bookingDateBox"_s)->click();
+        QDialog *calendar = nullptr;
+        QTRY_VERIFY((calendar = program.window.findChild<QDialog *>(u"datePickerDialog"_s)) && calendar->isVisible());
+        shootDialog(calendar, u"dialog_booking_date"_s);
         form->findChild<QPushButton *>(u"bookingStartBox"_s)->click();
         QDialog *wheel = nullptr;
         QTRY_VERIFY((wheel = program.window.findChild<QDialog *>(u"bookingTimeWheel"_s)) && wheel->isVisible());

@@ -67,6 +67,7 @@ private slots:
     void tableHasNoDuplicates();
     void placeholdersMatch_data();
     void placeholdersMatch();
+    void ownTextsInBothLanguages();
 };
 
 void TestTranslations::lookup_data()
@@ -310,6 +311,25 @@ void TestTranslations::placeholdersMatch()
     const QString english = textOf(appTranslationsEnglish(), key);
     QCOMPARE(placeholdersOf(thai), placeholdersOf(english));
     QCOMPARE(thai.count(u'\n'), english.count(u'\n'));
+}
+
+// The program's own texts: one key set in both languages, none hiding a built-in key, the same
+// placeholders; the Thai ones Thai.
+void TestTranslations::ownTextsInBothLanguages()
+{
+    const QStringList thai = keysOf(appOwnTextsThai());
+    QCOMPARE(thai, keysOf(appOwnTextsEnglish()));
+    const QStringList builtIn = keysOf(appTranslationsThai()) + keysOf(appTranslationsEnglish());
+    static const QRegularExpression thaiLetter(u"[\\x{0E01}-\\x{0E5B}]"_s);
+    for (const QString &key : thai) {
+        QVERIFY2(!builtIn.contains(key), qPrintable(key));
+        const QString th = textOf(appOwnTextsThai(), key);
+        const QString en = textOf(appOwnTextsEnglish(), key);
+        QVERIFY2(th.contains(thaiLetter), qPrintable(key));
+        QCOMPARE(placeholdersOf(th), placeholdersOf(en));
+        QCOMPARE(AppTranslations::translate(key, u"th"_s), th);
+        QCOMPARE(AppTranslations::translate(key, u"en"_s), en);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTranslations)

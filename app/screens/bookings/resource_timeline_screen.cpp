@@ -51,7 +51,7 @@ QLabel *addSummaryItem(
 
 QString timeOfDayText(TimeOfDay time)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(QTime(time.hour, time.minute), u"h:mm AP");
+    return QTime(time.hour, time.minute).toString(u"HH:mm");
 }
 
 } // namespace

@@ -77,7 +77,7 @@ QWidget *header(const Sale &sale, QWidget *parent)
     bill->addWidget(text(saleshistory::billTitle(sale), frame, QStringLiteral("headline")));
     top->addLayout(bill, 1);
     top->addWidget(
-        text(sale.status.toUpper(), frame, QStringLiteral("badge"),
+        text(saleshistory::statusText(sale.status), frame, QStringLiteral("badge"),
             saleshistory::isSuccessStatus(sale.status) ? QStringLiteral("success") : QStringLiteral("warning")),
         0, Qt::AlignTop);
     layout->addLayout(top);

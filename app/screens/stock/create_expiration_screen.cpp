@@ -16,6 +16,7 @@
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
@@ -140,10 +141,8 @@ QCoro::Task<void> CreateExpirationScreen::_selectDate()
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("expirationDatePicker"));
     core::DialogFrame frame(dialog, QStringLiteral("วันหมดอายุ"));
-    auto *calendar = new QCalendarWidget(dialog);
-    calendar->setObjectName(QStringLiteral("expirationCalendar"));
-    calendar->setMinimumDate(today);
-    calendar->setMaximumDate(today.addDays(3650));
+    QCalendarWidget *calendar
+        = CalendarDialog::makeCalendar(QStringLiteral("expirationCalendar"), today, today.addDays(3650), dialog);
     calendar->setSelectedDate(today.addDays(30));
     frame.column()->addWidget(calendar);
     frame.addCancel(QStringLiteral("ยกเลิก"), QStringLiteral("expirationDateCancel"));

@@ -1,5 +1,8 @@
 #include "widgets/dialogs/date_picker_dialog.h"
 
+#include "utils/app_translations.h"
+#include "utils/qt_own_texts.h"
+
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -36,6 +39,10 @@ QCalendarWidget *CalendarDialog::makeCalendar(const QString &objectName, QDate f
 {
     auto *calendar = new QCalendarWidget(dialog);
     calendar->setObjectName(objectName);
+    // Month and day names in the program's language (Thai unless English is chosen), Gregorian
+    // years, weeks from Sunday as a Thai wall calendar has them.
+    calendar->setLocale(QtOwnTexts::localeFor(AppTranslations::currentLanguage()));
+    calendar->setFirstDayOfWeek(Qt::Sunday);
     calendar->setDateRange(first, last);
     calendar->setGridVisible(false);
     return calendar;

@@ -37,7 +37,8 @@ public:
     QVBoxLayout *column() const { return m_column; }
 
     static QDate within(QDate date, QDate first, QDate last);
-    // A calendar named `objectName` limited to first..last, without grid lines, in `dialog`.
+    // A calendar named `objectName` limited to first..last, without grid lines, in `dialog`, with
+    // its month and day names in the program's language.
     static QCalendarWidget *makeCalendar(const QString &objectName, QDate first, QDate last, QDialog *dialog);
     // "ยกเลิก" and "ตกลง" under a calendar dialog, rejecting and accepting it.
     struct Buttons

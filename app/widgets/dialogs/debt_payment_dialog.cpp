@@ -5,6 +5,7 @@
 #include "core/ui/dialog_end.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
+#include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
@@ -138,7 +139,7 @@ QCoro::Task<void> DebtPaymentDialog::loadCustomers()
         if (!alive)
             co_return;
         if (auto *host = core::SnackBarHost::of(parentWidget() ? parentWidget() : this))
-            host->show(QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: ") + QString::fromUtf8(failure.what()));
+            host->show(QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: ") + describeFailure(failure));
     }
     m_customers->setEnabled(true);
     rebuildChoices();
