@@ -113,10 +113,8 @@ public:
     using OfficeWrite::OfficeWrite;
     QCoro::Task<bool> prepare() override
     {
-        const PurchaseOrder order = co_await m_orders.getPurchaseOrder(kOrder);
-        m_detail = std::make_unique<PurchaseOrderDetailState>(
-            order, PurchaseOrderDetailState::Links { &m_orders, &m_locations, &m_settings });
-        const std::optional<StockLocation> location = co_await m_detail->defaultLocation();
+        const PurchaseOrder order = co_await m_detail.open(kOrder);
+        const std::optional<StockLocation> location = co_await m_detail.state->defaultLocation();
         if (order.status != u"confirmed" || !location || order.items.size() < 2)
             co_return false;
         m_receipt = std::make_unique<GoodsReceiptState>(order, *location, QDateTime::currentDateTime());
@@ -135,7 +133,8 @@ public:
     {
         const GoodsReceiptState::Sending sending
             = m_receipt->beginReceipt(m_receipt->check().payload.value_or(QJsonObject()));
-        const PurchaseOrderDetailState::Outcome outcome = co_await m_detail->receive(sending.payload, sending.key);
+        const PurchaseOrderDetailState::Outcome outcome
+            = co_await m_detail.state->receive(sending.payload, sending.key);
         m_receipt->endReceipt(outcome.success, outcome.failure);
         co_return outcome.success;
     }
@@ -150,10 +149,7 @@ public:
 
 private:
     static constexpr qint64 kOrder = 1;
-    PurchaseOrderProvider m_orders;
-    StockLocationProvider m_locations;
-    SettingsProvider m_settings;
-    std::unique_ptr<PurchaseOrderDetailState> m_detail;
+    OrderDetail m_detail;
     std::unique_ptr<GoodsReceiptState> m_receipt;
     qint64 m_item = 0;
 };

@@ -3,6 +3,10 @@
 // needs on the server first, the user's action (true when the form says done) and how many times
 // the server applied it.
 #include "../common/standin_session.h"
+#include "providers/purchase_order_detail_state.h"
+#include "providers/purchase_order_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/stock_location_provider.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -39,6 +43,24 @@ protected:
         return standintest::cell(m_shop, sql, values).toInt();
     }
     const standin::StandinServer &m_shop;
+};
+
+// A purchase order's detail as its screen opens it, on the holders it reads and writes through.
+struct OrderDetail
+{
+    PurchaseOrderProvider orders;
+    StockLocationProvider locations;
+    SettingsProvider settings;
+    std::unique_ptr<PurchaseOrderDetailState> state;
+
+    // The order as the server has it now.
+    QCoro::Task<PurchaseOrder> open(qint64 id)
+    {
+        const PurchaseOrder order = co_await orders.getPurchaseOrder(id);
+        state = std::make_unique<PurchaseOrderDetailState>(
+            order, PurchaseOrderDetailState::Links { &orders, &locations, &settings });
+        co_return order;
+    }
 };
 
 // The refund, the manual points, the goods receipt, the purchase-order create (and retried from

@@ -392,15 +392,13 @@ public:
     using OfficeWrite::OfficeWrite;
     QCoro::Task<bool> prepare() override
     {
-        const PurchaseOrder order = co_await m_orders.getPurchaseOrder(kOrder);
-        m_detail = std::make_unique<PurchaseOrderDetailState>(
-            order, PurchaseOrderDetailState::Links { &m_orders, &m_locations, &m_settings });
+        const PurchaseOrder order = co_await m_detail.open(kOrder);
         co_return order.status == u"draft";
     }
     QByteArray path() const override { return "/api/purchase-orders/" + QByteArray::number(kOrder) + "/confirm"; }
     QCoro::Task<bool> act() override
     {
-        const PurchaseOrderDetailState::Outcome outcome = co_await m_detail->confirm();
+        const PurchaseOrderDetailState::Outcome outcome = co_await m_detail.state->confirm();
         co_return outcome.success;
     }
     int applied() const override
@@ -410,10 +408,7 @@ public:
 
 private:
     static constexpr qint64 kOrder = 2;
-    PurchaseOrderProvider m_orders;
-    StockLocationProvider m_locations;
-    SettingsProvider m_settings;
-    std::unique_ptr<PurchaseOrderDetailState> m_detail;
+    OrderDetail m_detail;
 };
 
 std::unique_ptr<OfficeWrite> officeWrite(const QString &kind, const standin::StandinServer &shop)
