@@ -196,21 +196,28 @@ QCoro::Task<ExpenseFormState::Outcome> ExpenseFormState::save()
     QPointer<ExpenseProvider> expenses = m_expenses;
     if (!expenses)
         co_return Outcome { Kind::failed, {} };
-    m_saving = true;
-    notifyListeners();
     const QString notes = m_notes.trimmed();
     if (!isLocked()) {
         m_sentInput = ExpenseInput { m_category, m_description.trimmed(), m_date,
             notes.isEmpty() ? std::nullopt : std::optional<QString>(notes), *m_methodId,
             numfmt::roundTo(QLocale::c().toDouble(m_amount.trimmed()), 2) };
-        m_sentReceipt = m_receipt;
+        m_sentBody.reset();
+        if (!m_expense && m_receipt) {
+            try {
+                m_sentBody = ExpenseService::receiptBody(*m_sentInput, *m_receipt);
+            } catch (const AppError &unreadable) {
+                co_return Outcome { Kind::failed, QStringLiteral("เกิดข้อผิดพลาด: ") + unreadable.message() };
+            }
+        }
     }
+    m_saving = true;
+    notifyListeners();
     const ExpenseInput input = *m_sentInput;
     bool saved = false;
     if (!m_expense) {
         const QString key = m_key.begin();
-        if (m_sentReceipt)
-            saved = co_await expenses->createExpenseWithReceipt(input, *m_sentReceipt, key);
+        if (m_sentBody)
+            saved = co_await expenses->createExpenseWithReceipt(*m_sentBody, key);
         else
             saved = co_await expenses->createExpense(input, key);
         if (alive && saved)

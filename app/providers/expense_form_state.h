@@ -110,8 +110,9 @@ private:
     QString m_notes;
     std::optional<PickedFile> m_receipt;
     bool m_saving = false;
-    // The create's key and what it sent, kept until the server's answer is definite.
+    // The create's key and what it sent, kept until the server's answer is definite: with a
+    // receipt, the whole multipart body (its boundary too), so a retry sends the same bytes.
     ActionKey m_key;
     std::optional<ExpenseInput> m_sentInput;
-    std::optional<PickedFile> m_sentReceipt;
+    std::optional<MultipartBody> m_sentBody;
 };

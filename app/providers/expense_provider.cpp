@@ -180,6 +180,11 @@ QCoro::Task<bool> ExpenseProvider::createExpenseWithReceipt(
         discard(m_service.createExpenseWithReceipt(std::move(input), std::move(image), std::move(idempotencyKey))));
 }
 
+QCoro::Task<bool> ExpenseProvider::createExpenseWithReceipt(MultipartBody body, QString idempotencyKey)
+{
+    return change(discard(m_service.createExpenseWithReceipt(std::move(body), std::move(idempotencyKey))));
+}
+
 QCoro::Task<bool> ExpenseProvider::updateExpense(qint64 id, ExpenseInput input)
 {
     return change(discard(m_service.updateExpense(id, std::move(input))));

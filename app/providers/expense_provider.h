@@ -53,6 +53,8 @@ public:
     // A create sends the key of the user's save (kept by the form until a definite answer).
     QCoro::Task<bool> createExpense(ExpenseInput input, QString idempotencyKey = {});
     QCoro::Task<bool> createExpenseWithReceipt(ExpenseInput input, PickedFile image, QString idempotencyKey = {});
+    // The body as the form wrote it once for its save (ExpenseService::receiptBody), resent as it is.
+    QCoro::Task<bool> createExpenseWithReceipt(MultipartBody body, QString idempotencyKey);
     QCoro::Task<bool> updateExpense(qint64 id, ExpenseInput input);
     QCoro::Task<bool> updateExpenseWithReceipt(qint64 id, ExpenseInput input, PickedFile image);
     QCoro::Task<bool> deleteExpense(qint64 id);

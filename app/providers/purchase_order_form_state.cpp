@@ -35,14 +35,24 @@ PurchaseOrderFormState::PurchaseOrderFormState(Holders holders, std::optional<Pu
     connect(m_settings, &core::ChangeNotifier::changed, this, &PurchaseOrderFormState::notifyListeners);
 }
 
-bool PurchaseOrderFormState::acceptsChanges() const
+bool PurchaseOrderFormState::isReady() const
 {
     return m_orders && !m_opening && !m_loadFailure && !m_orders->isLoading();
 }
 
+bool PurchaseOrderFormState::isLocked() const
+{
+    return !isEdit() && m_orders && m_orders->isOrderLocked();
+}
+
+bool PurchaseOrderFormState::acceptsChanges() const
+{
+    return isReady() && !isLocked();
+}
+
 bool PurchaseOrderFormState::canSave() const
 {
-    return acceptsChanges() && m_orders->canSave();
+    return isReady() && m_orders->canSave();
 }
 
 QCoro::Task<void> PurchaseOrderFormState::open()

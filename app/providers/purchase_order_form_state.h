@@ -84,9 +84,12 @@ public:
     // until a later opening loads it.
     bool loadFailed() const { return m_loadFailure.has_value(); }
     QString loadFailure() const { return m_loadFailure.value_or(QString()); }
-    // Lines and header changes are taken (the order is prepared, not being saved).
+    // Lines and header changes are taken (the order is prepared, not being saved, not locked).
     bool acceptsChanges() const;
     bool canSave() const;
+    // A new order whose save ended without a definite answer: its fields stay as they were sent,
+    // and the next save sends that body again under the same key.
+    bool isLocked() const;
 
     QCoro::Task<void> open();
 
@@ -133,6 +136,8 @@ public:
 
 private:
     QCoro::Task<void> prepare();
+    // Opened and prepared, and no save or load running.
+    bool isReady() const;
 
     QPointer<PurchaseOrderProvider> m_orders;
     QPointer<SupplierProvider> m_suppliers;

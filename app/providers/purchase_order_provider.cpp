@@ -148,6 +148,12 @@ void PurchaseOrderProvider::emptyOrder()
 
 QCoro::Task<void> PurchaseOrderProvider::initializeNewOrder()
 {
+    // A new order whose save ended unclear is the order in progress until it is settled: the form
+    // opened again shows it as it was sent, and its save sends it again under its key.
+    if (m_createKey.isUnclear()) {
+        notifyListeners();
+        co_return;
+    }
     auto alive = core::aliveGuard(this);
     const quint64 ticket = ++m_loadTicket;
     m_isLoading = true;

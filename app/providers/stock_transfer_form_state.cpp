@@ -254,6 +254,11 @@ UpdateStockTransferRequest StockTransferFormState::shownRequest() const
     return request;
 }
 
+bool StockTransferFormState::isLocked() const
+{
+    return m_transfer && m_transfer->isDraft() && m_transfers.hasUnansweredConfirm(m_transfer->id);
+}
+
 QCoro::Task<StockTransferFormState::Outcome> StockTransferFormState::save()
 {
     if (!canEdit() || m_loading)

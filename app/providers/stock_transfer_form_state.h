@@ -45,7 +45,10 @@ public:
     const std::optional<StockTransfer> &transfer() const { return m_transfer; }
     bool isEditMode() const { return m_transfer.has_value(); }
     bool isDraft() const { return !m_transfer || m_transfer->isDraft(); }
-    bool canEdit() const { return isDraft(); }
+    // A draft whose confirmation was sent and never answered: nothing on it changes (the
+    // confirmation is sent again as it was, without a save first) until that is settled.
+    bool isLocked() const;
+    bool canEdit() const { return isDraft() && !isLocked(); }
     bool isLoading() const { return m_loading; }
     QString numberText() const; // the number, or "กำลังโหลด..."
     const QList<StockLocation> &locations() const { return m_locations; }

@@ -208,35 +208,6 @@ QByteArray dispositionText(const QString &text)
     return bytes;
 }
 
-// A multipart/form-data body written out whole, so that it goes through the same read-once
-// body as every other write (QHttpMultiPart's own device rewinds, which lets Qt send it again).
-struct MultipartBody
-{
-    QByteArray contentType;
-    QByteArray bytes;
-};
-
-MultipartBody buildMultipart(const QList<MultipartField> &fields)
-{
-    const QByteArray boundary
-        = "boundary_.oOo._" + QUuid::createUuid().toRfc4122().toHex() + QUuid::createUuid().toRfc4122().toHex();
-    MultipartBody body;
-    body.contentType = "multipart/form-data; boundary=\"" + boundary + '"';
-    for (const MultipartField &field : fields) {
-        body.bytes += "--" + boundary + "\r\n";
-        body.bytes += "Content-Disposition: form-data; name=\"" + dispositionText(field.name) + '"';
-        if (!field.fileName.isEmpty()) {
-            body.bytes += "; filename=\"" + dispositionText(field.fileName) + "\"\r\nContent-Type: "
-                + (field.contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream") : field.contentType);
-        }
-        body.bytes += "\r\n\r\n";
-        body.bytes += field.data;
-        body.bytes += "\r\n";
-    }
-    body.bytes += "--" + boundary + "--\r\n";
-    return body;
-}
-
 bool isJsonType(const QByteArray &contentType)
 {
     return contentType.isEmpty() || contentType.toLower().contains("json");
@@ -380,10 +351,9 @@ QNetworkReply *startOneShot(
 QNetworkReply *startReply(QNetworkAccessManager &manager, QNetworkRequest request, const ApiCall &call)
 {
     const QByteArray verb = call.method.toUpper().toLatin1();
-    if (!call.multipart.isEmpty()) {
-        const MultipartBody multipart = buildMultipart(call.multipart);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, multipart.contentType);
-        return startOneShot(manager, std::move(request), verb, multipart.bytes);
+    if (!call.multipartBody.isEmpty()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, call.multipartBody.contentType);
+        return startOneShot(manager, std::move(request), verb, call.multipartBody.bytes);
     }
     const bool body = hasBody(call);
     const QByteArray data = bodyBytes(call);
@@ -410,6 +380,29 @@ MultipartField MultipartField::text(QString name, const QString &value)
 MultipartField MultipartField::file(QString name, QString fileName, QByteArray bytes, QByteArray contentType)
 {
     return MultipartField { std::move(name), std::move(bytes), std::move(fileName), std::move(contentType) };
+}
+
+// Written out whole, so that it goes through the same read-once body as every other write
+// (QHttpMultiPart's own device rewinds, which lets Qt send it again).
+MultipartBody MultipartBody::of(const QList<MultipartField> &fields)
+{
+    const QByteArray boundary
+        = "boundary_.oOo._" + QUuid::createUuid().toRfc4122().toHex() + QUuid::createUuid().toRfc4122().toHex();
+    MultipartBody body;
+    body.contentType = "multipart/form-data; boundary=\"" + boundary + '"';
+    for (const MultipartField &field : fields) {
+        body.bytes += "--" + boundary + "\r\n";
+        body.bytes += "Content-Disposition: form-data; name=\"" + dispositionText(field.name) + '"';
+        if (!field.fileName.isEmpty()) {
+            body.bytes += "; filename=\"" + dispositionText(field.fileName) + "\"\r\nContent-Type: "
+                + (field.contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream") : field.contentType);
+        }
+        body.bytes += "\r\n\r\n";
+        body.bytes += field.data;
+        body.bytes += "\r\n";
+    }
+    body.bytes += "--" + boundary + "--\r\n";
+    return body;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -558,7 +551,10 @@ void ApiTransport::resetBodyLimits()
 QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
 {
     QUrl url = buildUrl(call.baseUrl, call.path, call.query);
-    const bool multipart = !call.multipart.isEmpty();
+    // Written out once: a redirect sends these same bytes on.
+    if (call.multipartBody.isEmpty() && !call.multipart.isEmpty())
+        call.multipartBody = MultipartBody::of(call.multipart);
+    const bool multipart = !call.multipartBody.isEmpty();
     ReplyLimits limits;
     limits.connect = call.options.connectTimeout.value_or(connectTimeout());
     limits.idle = call.options.receiveTimeout.value_or(receiveTimeout());
@@ -577,14 +573,13 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
     // token and the body stay with the server, and the body is sent again from the call itself.
     for (int hop = 0;; ++hop) {
         QNetworkRequest request(url);
-        const bool multipartBody = !call.multipart.isEmpty();
         info = ApiRequestInfo { call.method, call.path, call.baseUrl, url, {} };
         bool hasContentType = false;
         if (!call.options.idempotencyKey.isEmpty())
             setHeader(call.headers, QByteArrayLiteral("Idempotency-Key"), call.options.idempotencyKey.toLatin1());
         for (const auto &header : std::as_const(call.headers)) {
             if (isHeader(header, "Content-Type")) {
-                if (multipartBody)
+                if (multipart)
                     continue; // the multipart body names its own type and boundary
                 hasContentType = true;
             }
@@ -592,7 +587,7 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
             info.headers.append(
                 { header.first, isHeader(header, "Authorization") ? QByteArrayLiteral("<redacted>") : header.second });
         }
-        if (!multipartBody && hasBody(call) && !hasContentType)
+        if (!multipart && hasBody(call) && !hasContentType)
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 

@@ -35,6 +35,18 @@ struct MultipartField final
     static MultipartField file(QString name, QString fileName, QByteArray bytes, QByteArray contentType = {});
 };
 
+// A multipart/form-data body written out whole: its content type (which names the boundary) and
+// its bytes. Each build draws a new boundary, so a write that may be sent again builds its body
+// once and keeps it with its "Idempotency-Key": every attempt then sends the same bytes.
+struct MultipartBody final
+{
+    QByteArray contentType;
+    QByteArray bytes;
+
+    static MultipartBody of(const QList<MultipartField> &fields);
+    bool isEmpty() const { return bytes.isEmpty(); }
+};
+
 // Per-request choices. Unset limits take the client's (ApiTransport::connectTimeout,
 // receiveTimeout, deadline and the body limits).
 struct RequestOptions final
@@ -81,6 +93,8 @@ struct ApiCall final
     HttpHeaders headers;
     QJsonValue json = QJsonValue::Undefined; // the JSON body; null/undefined sends none
     QList<MultipartField> multipart; // non-empty: a multipart/form-data body instead
+    // A multipart body already written out, sent as it is (in place of `multipart`).
+    MultipartBody multipartBody;
     RequestOptions options;
     // When this object is destroyed the request is cancelled: it fails with
     // ApiFailure::ownerGone (Kind::Cancel), also when its answer had already arrived, so that

@@ -124,6 +124,17 @@ QCoro::Task<ApiResponse> BaseApiService::upload(
     return start(std::move(call));
 }
 
+QCoro::Task<ApiResponse> BaseApiService::upload(
+    QString path, MultipartBody body, QString method, RequestOptions options) const
+{
+    ApiCall call;
+    call.method = std::move(method);
+    call.path = std::move(path);
+    call.multipartBody = std::move(body);
+    call.options = std::move(options);
+    return start(std::move(call));
+}
+
 QCoro::Task<ApiResponse> BaseApiService::request(
     QString method, QString path, ApiQuery query, QJsonValue body, RequestOptions options) const
 {

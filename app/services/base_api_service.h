@@ -84,6 +84,9 @@ public:
     // A multipart/form-data request (POST unless told otherwise).
     QCoro::Task<ApiResponse> upload(QString path, QList<MultipartField> parts, QString method = QStringLiteral("POST"),
         RequestOptions options = {}) const;
+    // The same with a body already written out (MultipartBody::of), sent byte for byte.
+    QCoro::Task<ApiResponse> upload(
+        QString path, MultipartBody body, QString method = QStringLiteral("POST"), RequestOptions options = {}) const;
     // Any method, query and JSON body.
     QCoro::Task<ApiResponse> request(
         QString method, QString path, ApiQuery query = {}, QJsonValue body = {}, RequestOptions options = {}) const;

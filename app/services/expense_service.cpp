@@ -159,18 +159,33 @@ QCoro::Task<Expense> ExpenseService::updateExpense(qint64 id, ExpenseInput input
 QCoro::Task<Expense> ExpenseService::createExpenseWithReceipt(
     ExpenseInput input, PickedFile image, QString idempotencyKey) const
 {
-    return sendWithReceipt(QStringLiteral("POST"), QStringLiteral("/expenses"), std::move(input), std::move(image), 201,
+    // Read here, so that a picture that cannot be read fails the awaited request.
+    MultipartBody body = receiptBody(input, image);
+    const Expense created = co_await createExpenseWithReceipt(std::move(body), std::move(idempotencyKey));
+    co_return created;
+}
+
+QCoro::Task<Expense> ExpenseService::createExpenseWithReceipt(MultipartBody body, QString idempotencyKey) const
+{
+    return sendWithReceipt(QStringLiteral("POST"), QStringLiteral("/expenses"), std::move(body), 201,
         QStringLiteral("Failed to create expense with receipt"), std::move(idempotencyKey));
 }
 
 QCoro::Task<Expense> ExpenseService::updateExpenseWithReceipt(qint64 id, ExpenseInput input, PickedFile image) const
 {
-    return sendWithReceipt(QStringLiteral("PUT"), expensePath(id), std::move(input), std::move(image), 200,
+    MultipartBody body = receiptBody(input, image);
+    const Expense updated = co_await sendWithReceipt(QStringLiteral("PUT"), expensePath(id), std::move(body), 200,
         QStringLiteral("Failed to update expense with receipt"));
+    co_return updated;
 }
 
-QCoro::Task<Expense> ExpenseService::sendWithReceipt(QString method, QString path, ExpenseInput input, PickedFile image,
-    int status, QString refused, QString idempotencyKey) const
+MultipartBody ExpenseService::receiptBody(const ExpenseInput &input, const PickedFile &image)
+{
+    return MultipartBody::of(receiptFields(input, image));
+}
+
+QCoro::Task<Expense> ExpenseService::sendWithReceipt(
+    QString method, QString path, MultipartBody sent, int status, QString refused, QString idempotencyKey) const
 {
     const std::optional<QString> token = getStoredToken();
     if (!token || token->isEmpty())
@@ -179,7 +194,7 @@ QCoro::Task<Expense> ExpenseService::sendWithReceipt(QString method, QString pat
     RequestOptions options;
     options.idempotencyKey = std::move(idempotencyKey);
     try {
-        answer = co_await upload(path, receiptFields(input, image), method, std::move(options));
+        answer = co_await upload(path, std::move(sent), method, std::move(options));
     } catch (const ApiFailure &failure) {
         rethrowIfOwnerGone();
         // An error status still carries the server's words; a transport failure, or a server or

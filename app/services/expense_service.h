@@ -52,6 +52,8 @@ public:
     // The upload answers count only with 201 (create) or 200 (update).
     QCoro::Task<Expense> createExpenseWithReceipt(
         ExpenseInput input, PickedFile image, QString idempotencyKey = {}) const;
+    // A create whose body (receiptBody) the caller keeps with its key: a retry sends the same bytes.
+    QCoro::Task<Expense> createExpenseWithReceipt(MultipartBody body, QString idempotencyKey) const;
     QCoro::Task<Expense> updateExpenseWithReceipt(qint64 id, ExpenseInput input, PickedFile image) const;
     QCoro::Task<void> deleteExpense(qint64 id) const;
     QCoro::Task<ExpenseReport> getExpenseReport(std::optional<QDate> start, std::optional<QDate> end) const;
@@ -62,8 +64,10 @@ public:
     // picture as "receipt_image" (image/png for a ".png" name in any case, image/jpeg otherwise).
     // Throws AppError when the picture's file cannot be read.
     static QList<MultipartField> receiptFields(const ExpenseInput &input, const PickedFile &image);
+    // Those fields written out as one body (a boundary of its own); throws as receiptFields.
+    static MultipartBody receiptBody(const ExpenseInput &input, const PickedFile &image);
 
 private:
-    QCoro::Task<Expense> sendWithReceipt(QString method, QString path, ExpenseInput input, PickedFile image, int status,
-        QString refused, QString idempotencyKey = {}) const;
+    QCoro::Task<Expense> sendWithReceipt(QString method, QString path, MultipartBody sent, int status, QString refused,
+        QString idempotencyKey = {}) const;
 };

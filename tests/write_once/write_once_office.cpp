@@ -1,12 +1,13 @@
 // The back office's writes through a proxy in front of the stand-in shop, each through the state
 // object its screen shows: the answer lost after the server applied it (dropped with the
-// connection, or replaced by a gateway's 504), then the user's retry, ends applied once with the
-// form saying done. Confirmations are retried from a form opened again, as a manager would.
+// connection, on a connection kept alive, or replaced by a gateway's 504) leaves the form locked,
+// and the user's retry ends applied once with the form saying done. Confirmations are retried
+// from a form opened again, as a manager would.
 #include "write_once_office.h"
 
 #include "../auth/auth_test_support.h"
-#include "../common/standin_session.h"
 #include "forwarding_proxy.h"
+#include "office_write.h"
 #include "providers/booking_form_state.h"
 #include "providers/expense_form_state.h"
 #include "providers/payment_method_provider.h"
@@ -30,6 +31,9 @@
 #include "services/auth_service.h"
 #include "standin_server.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QMetaEnum>
 #include <QTest>
 #include <memory>
 
@@ -38,6 +42,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Proxy = testsupport::ForwardingProxy;
+using Case = WriteOnceOffice::Case;
 
 qint64 defaultLocation(const standin::StandinServer &shop)
 {
@@ -61,42 +66,30 @@ double stockAt(const standin::StandinServer &shop, qint64 location, qint64 produ
         .toDouble();
 }
 
-// One write kind as its form makes it: what it needs on the server first, the user's action (true
-// when the form says done) and how many times the server applied it.
-class OfficeWrite
-{
-public:
-    explicit OfficeWrite(const standin::StandinServer &shop)
-        : m_shop(shop)
-    {
-    }
-    virtual ~OfficeWrite() = default;
-    OfficeWrite(const OfficeWrite &) = delete;
-    OfficeWrite &operator=(const OfficeWrite &) = delete;
-
-    virtual QCoro::Task<bool> prepare() { co_return true; }
-    virtual QByteArray path() const = 0;
-    virtual QCoro::Task<bool> act() = 0;
-    virtual int applied() const = 0;
-
-protected:
-    int count(const QString &sql, const QVariantList &values = {}) const
-    {
-        return standintest::cell(m_shop, sql, values).toInt();
-    }
-    const standin::StandinServer &m_shop;
-};
-
+// An expense of 45.50, with a receipt photo (a multipart body) or without.
 class ExpenseWrite final : public OfficeWrite
 {
 public:
-    using OfficeWrite::OfficeWrite;
+    ExpenseWrite(const standin::StandinServer &shop, bool withReceipt)
+        : OfficeWrite(shop)
+        , m_withReceipt(withReceipt)
+    {
+    }
     QCoro::Task<bool> prepare() override
     {
         co_await m_form.loadPaymentMethods();
         m_form.setCategory(u"other"_s);
         m_form.setDescription(kText);
         m_form.setAmountText(u"45.50"_s);
+        if (m_withReceipt) {
+            QImage photo(8, 8, QImage::Format_RGB32);
+            photo.fill(Qt::white);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            photo.save(&buffer, "PNG");
+            m_form.setReceipt(PickedFile { u"bill.png"_s, QString(), png });
+        }
         co_return m_form.paymentMethodId().has_value();
     }
     QByteArray path() const override { return "/api/expenses"; }
@@ -106,9 +99,11 @@ public:
         co_return outcome.kind == ExpenseFormState::Outcome::Kind::saved;
     }
     int applied() const override { return count(u"SELECT COUNT(*) FROM expenses WHERE description = ?"_s, { kText }); }
+    bool isLockedUntilSettled() override { return m_form.isLocked(); }
 
 private:
     static inline const QString kText = u"น้ำแข็งส่งครั้งเดียว"_s;
+    bool m_withReceipt = false;
     ExpenseProvider m_expenses;
     PaymentMethodProvider m_methods;
     ExpenseFormState m_form { m_expenses, m_methods, std::nullopt };
@@ -127,6 +122,7 @@ public:
         co_return outcome.ending == SupplierFormState::Outcome::Ending::saved;
     }
     int applied() const override { return count(u"SELECT COUNT(*) FROM suppliers WHERE name = ?"_s, { kName }); }
+    bool isLockedUntilSettled() override { return m_form.isLocked(); }
 
 private:
     static inline const QString kName = u"ผู้จำหน่ายครั้งเดียว"_s;
@@ -172,6 +168,7 @@ public:
         co_return outcome.saved;
     }
     int applied() const override { return count(u"SELECT COUNT(*) FROM requisitions"_s) - m_before; }
+    bool isLockedUntilSettled() override { return m_form.isLocked(); }
 
 private:
     RequisitionHolders m_holders;
@@ -179,10 +176,17 @@ private:
     int m_before = 0;
 };
 
-class RequisitionApproveWrite final : public OfficeWrite
+// A returnable requisition of two packs of six, approved (which takes them from the default
+// location), or approved first and then given back (which brings them back).
+class RequisitionMoveWrite final : public OfficeWrite
 {
 public:
-    using OfficeWrite::OfficeWrite;
+    using Action = RequisitionDetailState::Action;
+    RequisitionMoveWrite(const standin::StandinServer &shop, Action action)
+        : OfficeWrite(shop)
+        , m_action(action)
+    {
+    }
     QCoro::Task<bool> prepare() override
     {
         RequisitionFormState form(m_holders.all(), std::nullopt);
@@ -197,17 +201,31 @@ public:
         const std::optional<QString> loadFailure = co_await m_detail->load();
         if (loadFailure)
             co_return false;
+        if (m_action == Action::giveBack) {
+            const RequisitionDetailState::Outcome approved = co_await m_detail->run(Action::approve);
+            const std::optional<QString> reloadFailure = co_await m_detail->load();
+            if (!approved.ok || reloadFailure || !m_detail->allows(Action::giveBack))
+                co_return false;
+        }
         m_before = defaultStock();
         co_return true;
     }
-    QByteArray path() const override { return "/api/requisitions/" + QByteArray::number(m_id) + "/approve"; }
-    // The detail reads the requisition again after a failed move: approved, it shows it so.
+    QByteArray path() const override
+    {
+        return "/api/requisitions/" + QByteArray::number(m_id) + (m_action == Action::approve ? "/approve" : "/return");
+    }
+    // The detail reads the requisition again after a failed move: moved, it shows it so.
     QCoro::Task<bool> act() override
     {
-        const RequisitionDetailState::Outcome outcome = co_await m_detail->run(RequisitionDetailState::Action::approve);
-        co_return outcome.ok || m_detail->requisition().status == u"approved";
+        const RequisitionDetailState::Outcome outcome = co_await m_detail->run(m_action);
+        const QString moved = m_action == Action::approve ? u"approved"_s : u"returned"_s;
+        co_return outcome.ok || m_detail->requisition().status == moved;
     }
-    int applied() const override { return int((m_before - defaultStock()) / 12); }
+    int applied() const override
+    {
+        const double moved = m_action == Action::approve ? m_before - defaultStock() : defaultStock() - m_before;
+        return int(moved / 12);
+    }
 
 private:
     double defaultStock() const
@@ -217,6 +235,7 @@ private:
             " (SELECT id FROM stock_locations WHERE is_default = 1 ORDER BY id LIMIT 1)"_s)
             .toDouble();
     }
+    Action m_action;
     RequisitionHolders m_holders;
     std::unique_ptr<RequisitionDetailState> m_detail;
     int m_id = 0;
@@ -252,6 +271,7 @@ public:
     {
         return count(u"SELECT COUNT(*) FROM bookings WHERE customer_name = ?"_s, { kCustomer });
     }
+    bool isLockedUntilSettled() override { return m_form.isLocked(); }
 
 private:
     static inline const QString kCustomer = u"คุณจองครั้งเดียว"_s;
@@ -351,6 +371,12 @@ public:
         co_return outcome.ok;
     }
     int applied() const override { return int(stockAt(m_shop, m_destination, 1) / 2); }
+    // A form opened on the draft takes no change while its confirmation is unanswered.
+    bool isLockedUntilSettled() override
+    {
+        StockTransferFormState form(m_transfers, m_stock.locations, m_stock.products, m_transfer);
+        return form.isLocked() && !form.canEdit();
+    }
 
 private:
     StockTransferProvider m_transfers;
@@ -366,15 +392,13 @@ public:
     using OfficeWrite::OfficeWrite;
     QCoro::Task<bool> prepare() override
     {
-        const PurchaseOrder order = co_await m_orders.getPurchaseOrder(kOrder);
-        m_detail = std::make_unique<PurchaseOrderDetailState>(
-            order, PurchaseOrderDetailState::Links { &m_orders, &m_locations, &m_settings });
+        const PurchaseOrder order = co_await m_detail.open(kOrder);
         co_return order.status == u"draft";
     }
     QByteArray path() const override { return "/api/purchase-orders/" + QByteArray::number(kOrder) + "/confirm"; }
     QCoro::Task<bool> act() override
     {
-        const PurchaseOrderDetailState::Outcome outcome = co_await m_detail->confirm();
+        const PurchaseOrderDetailState::Outcome outcome = co_await m_detail.state->confirm();
         co_return outcome.success;
     }
     int applied() const override
@@ -384,22 +408,23 @@ public:
 
 private:
     static constexpr qint64 kOrder = 2;
-    PurchaseOrderProvider m_orders;
-    StockLocationProvider m_locations;
-    SettingsProvider m_settings;
-    std::unique_ptr<PurchaseOrderDetailState> m_detail;
+    OrderDetail m_detail;
 };
 
 std::unique_ptr<OfficeWrite> officeWrite(const QString &kind, const standin::StandinServer &shop)
 {
     if (kind == u"expense")
-        return std::make_unique<ExpenseWrite>(shop);
+        return std::make_unique<ExpenseWrite>(shop, false);
+    if (kind == u"expense with a receipt photo")
+        return std::make_unique<ExpenseWrite>(shop, true);
     if (kind == u"supplier")
         return std::make_unique<SupplierWrite>(shop);
     if (kind == u"requisition create")
         return std::make_unique<RequisitionCreateWrite>(shop);
     if (kind == u"requisition approve")
-        return std::make_unique<RequisitionApproveWrite>(shop);
+        return std::make_unique<RequisitionMoveWrite>(shop, RequisitionDetailState::Action::approve);
+    if (kind == u"requisition return")
+        return std::make_unique<RequisitionMoveWrite>(shop, RequisitionDetailState::Action::giveBack);
     if (kind == u"booking")
         return std::make_unique<BookingWrite>(shop);
     if (kind == u"count sheet confirm")
@@ -410,7 +435,7 @@ std::unique_ptr<OfficeWrite> officeWrite(const QString &kind, const standin::Sta
         return std::make_unique<TransferWrite>(shop);
     if (kind == u"purchase order confirm")
         return std::make_unique<PurchaseOrderConfirmWrite>(shop);
-    return nullptr;
+    return goodsAndMoneyWrite(kind, shop);
 }
 
 } // namespace
@@ -418,33 +443,39 @@ std::unique_ptr<OfficeWrite> officeWrite(const QString &kind, const standin::Sta
 void WriteOnceOffice::lostAnswerThenRetryAppliesOnce_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("gateway"); // a 504 in place of the answer, else the connection dropped
+    QTest::addColumn<Case>("writeCase");
     // A server that ignores the key answers the resent confirmation "already confirmed" (409): the
     // form holds an unanswered confirmation, so it reads the document again and shows it confirmed.
     QTest::addColumn<bool>("keysIgnored");
-    const QStringList kinds { u"expense"_s, u"supplier"_s, u"requisition create"_s, u"requisition approve"_s,
-        u"booking"_s, u"count sheet confirm"_s, u"count sheet confirm, form opened again"_s, u"transfer confirm"_s,
-        u"purchase order confirm"_s };
+    const QStringList kinds { u"expense"_s, u"expense with a receipt photo"_s, u"supplier"_s, u"requisition create"_s,
+        u"requisition approve"_s, u"requisition return"_s, u"booking"_s, u"count sheet confirm"_s,
+        u"count sheet confirm, form opened again"_s, u"transfer confirm"_s, u"purchase order create"_s,
+        u"purchase order create, form opened again"_s, u"purchase order confirm"_s, u"goods receipt"_s, u"refund"_s,
+        u"manual points"_s, u"counting confirm"_s };
+    const QMetaEnum cases = QMetaEnum::fromType<Case>();
     for (const QString &kind : kinds) {
-        QTest::addRow("%s, answer dropped", qPrintable(kind)) << kind << false << false;
-        QTest::addRow("%s, 504 after applying", qPrintable(kind)) << kind << true << false;
+        for (int c = 0; c < cases.keyCount(); ++c)
+            QTest::addRow("%s, %s", qPrintable(kind), cases.key(c)) << kind << Case(cases.value(c)) << false;
     }
     for (const QString &kind : { u"count sheet confirm"_s, u"transfer confirm"_s })
-        QTest::addRow("%s, answer dropped, keys ignored", qPrintable(kind)) << kind << false << true;
+        QTest::addRow("%s, answer dropped, keys ignored", qPrintable(kind)) << kind << Case::AnswerDropped << true;
 }
 
 void WriteOnceOffice::lostAnswerThenRetryAppliesOnce()
 {
     QFETCH(QString, kind);
-    QFETCH(bool, gateway);
+    QFETCH(Case, writeCase);
     QFETCH(bool, keysIgnored);
     authtest::DeviceWorld device;
     standin::StandinOptions options;
     options.demoPurchasing = true;
+    options.demoCounting = true;
     standin::StandinServer shop(options);
     QVERIFY2(standintest::startAndPoint(shop, u"demo"_s), qPrintable(shop.errorString()));
     QVERIFY(!authtest::run(AuthService().login(u"demo"_s, u"admin"_s, u"admin1234"_s)).failure);
     Proxy proxy(shop.baseUrl());
+    // Kept alive, the connection the form's loads used is still open when the write goes out on it.
+    proxy.setKeepAlive(writeCase == Case::KeepAliveClosed);
     LocalModeConfig::setLocalMode(proxy.baseUrl().toString() + u"/api"_s, u"demo"_s);
 
     const std::unique_ptr<OfficeWrite> write = officeWrite(kind, shop);
@@ -453,13 +484,15 @@ void WriteOnceOffice::lostAnswerThenRetryAppliesOnce()
     QCOMPARE(write->applied(), 0);
     shop.idempotentWrites().setIgnoreKeys(keysIgnored);
     proxy.enqueue("POST", write->path(),
-        gateway ? Proxy::Action::replace(504, R"({"success":false,"error":"Gateway Timeout"})")
-                : Proxy::Action::dropAfterAnswer());
+        writeCase == Case::GatewayTimeout
+            ? Proxy::Action::replace(504, R"({"success":false,"error":"Gateway Timeout"})")
+            : Proxy::Action::dropAfterAnswer());
     const bool first = authtest::run(write->act()).value.value_or(false);
     QCOMPARE(proxy.answeredCount("POST", write->path()), 1);
     QCOMPARE(write->applied(), 1);
+    QVERIFY2(first || write->isLockedUntilSettled(), "the form takes changes while its write is unclear");
     // The user tries again while the form does not say done; the server applies nothing more.
     const bool done = first || authtest::run(write->act()).value.value_or(false);
-    QVERIFY(done);
+    QVERIFY2(done, "the form does not say the write is done");
     QCOMPARE(write->applied(), 1);
 }

@@ -245,7 +245,10 @@ void PurchaseOrderFormScreen::refresh()
     m_taxLabel->setText(m_state.taxLabel());
     m_tax->setText(PurchaseOrderFormState::money(orders.tax()));
     m_total->setText(PurchaseOrderFormState::money(orders.total()));
+    // A new order whose save was not answered is sent again as it was: the form stays as it is.
     const bool changes = m_state.acceptsChanges();
+    for (QFrame *card : lineCards())
+        card->setEnabled(changes);
     m_add->setEnabled(changes);
     m_supplier.row->setEnabled(changes);
     m_date.row->setEnabled(changes);
