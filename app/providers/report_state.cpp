@@ -1,5 +1,7 @@
 #include "providers/report_state.h"
 
+#include "core/aside.h"
+
 ReportFilters::ReportFilters(QObject *parent)
     : core::ChangeNotifier(parent)
 {
@@ -52,6 +54,17 @@ void ReportFilters::toggleView()
 {
     m_showChart = !m_showChart;
     notifyListeners();
+}
+
+QCoro::Task<ReportFilters::ExportOutcome> ReportFilters::saveWorkbookAside(
+    std::function<workbook::Sheet()> makeSheet, QString fileName)
+{
+    QFuture<core::Aside<ExportOutcome>> saving
+        = core::runAside([makeSheet = std::move(makeSheet), fileName = std::move(fileName)] {
+              return saveWorkbook(makeSheet, fileName);
+          });
+    core::Aside<ExportOutcome> saved = co_await saving;
+    co_return saved.take();
 }
 
 ReportFilters::ExportOutcome ReportFilters::saveWorkbook(

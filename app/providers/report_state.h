@@ -63,6 +63,9 @@ public:
     // replacing a file of that name only by a whole new one; the outcome's message is the snack
     // bar's text. Never throws.
     static ExportOutcome saveWorkbook(const std::function<workbook::Sheet()> &makeSheet, const QString &fileName);
+    // The same on a worker, while the event loop goes on: `makeSheet` must hold copies of what it
+    // lays out.
+    static QCoro::Task<ExportOutcome> saveWorkbookAside(std::function<workbook::Sheet()> makeSheet, QString fileName);
 
     // A new grouping or period reloads; the same one does nothing.
     void setGroupBy(const QString &groupBy);

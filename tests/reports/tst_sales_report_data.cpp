@@ -195,7 +195,7 @@ private Q_SLOTS:
         SalesReportState state;
         state.setGroupBy(u"product"_s);
         QTRY_VERIFY(state.report().has_value() && !state.isLoading());
-        const ReportFilters::ExportOutcome saved = state.exportWorkbook(u"ร้านทดสอบ"_s);
+        const ReportFilters::ExportOutcome saved = *tasktest::run(state.exportWorkbook(u"ร้านทดสอบ"_s)).value;
         QVERIFY2(saved.ok, qPrintable(saved.message));
         QCOMPARE(saved.path, m_downloads->path() + u"/sales_report_all_all.xlsx"_s);
         const QJsonObject book = workbooktest::readBack(saved.path);
@@ -234,7 +234,14 @@ private Q_SLOTS:
         // A later pick whose load fails shows the failure; the export stays the loaded figures'.
         state.setPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
         QTRY_VERIFY(!state.isLoading() && !state.errorText().isEmpty());
-        const ReportFilters::ExportOutcome saved = state.exportWorkbook(QString());
+        // While the workbook is written on a worker, a second export is refused.
+        auto writing = tasktest::start(state.exportWorkbook(QString()));
+        QVERIFY(state.isExporting());
+        const ReportFilters::ExportOutcome refused = *tasktest::run(state.exportWorkbook(QString())).value;
+        QVERIFY(!refused.ok);
+        QVERIFY(tasktest::finish(writing));
+        QVERIFY(!state.isExporting());
+        const ReportFilters::ExportOutcome saved = *writing->value;
         QVERIFY2(saved.ok, qPrintable(saved.message));
         QVERIFY(saved.path.endsWith(u"/sales_report_2024-02-01_2024-02-29.xlsx"_s));
         const QJsonObject book = workbooktest::readBack(saved.path);
