@@ -3,7 +3,6 @@
 #include "core/console_log.h"
 
 #include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
 namespace core {
@@ -11,39 +10,61 @@ namespace core {
 CoalescingWorker::CoalescingWorker(QString owner)
     : m_owner(std::move(owner))
 {
-    // One thread: the jobs run in the order they were asked, never side by side.
+    // One thread that lives as long as the worker: the jobs never run side by side, and no job
+    // is handed to a thread that is just ending after an idle spell.
     m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1);
 }
 
 CoalescingWorker::~CoalescingWorker()
 {
-    m_pool.waitForDone();
+    waitForDone();
 }
 
 void CoalescingWorker::post(Job job)
 {
-    bool queued = false;
+    bool start = false;
     {
         QMutexLocker lock(&m_mutex);
-        queued = bool(m_waiting);
-        if (queued)
+        if (m_waiting)
             ++m_replaced;
         m_waiting = std::move(job);
+        ++m_asked;
+        start = !m_draining;
+        m_draining = true;
     }
-    // A run is already queued for the waiting job: it takes this one instead when it starts.
-    if (!queued)
-        m_pool.start([this] { runWaiting(); });
+    // A drain already queued or running takes the waiting job before it ends: the order of the
+    // jobs is the drain's, not the pool's.
+    if (start)
+        m_pool.start([this] { drain(); });
 }
 
-void CoalescingWorker::runWaiting()
+void CoalescingWorker::drain()
 {
-    Job job;
-    {
-        QMutexLocker lock(&m_mutex);
-        job = std::exchange(m_waiting, Job());
+    QMutexLocker lock(&m_mutex);
+    while (m_waiting) {
+        const Job job = std::exchange(m_waiting, Job());
+        // The job holds every change asked up to now, so its end covers every number up to this.
+        const quint64 number = m_asked;
+        lock.unlock();
+        runOne(job);
+        lock.relock();
+        m_ended = number;
+        for (auto it = m_waiters.begin(); it != m_waiters.end();) {
+            if (it->number <= m_ended) {
+                it->done.finish();
+                it = m_waiters.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
-    if (!job)
-        return;
+    m_draining = false;
+    m_idle.wakeAll();
+}
+
+void CoalescingWorker::runOne(const Job &job) const
+{
     try {
         job();
     } catch (const std::exception &e) {
@@ -55,14 +76,27 @@ void CoalescingWorker::runWaiting()
 
 QCoro::Task<void> CoalescingWorker::flush()
 {
-    // The pool runs its tasks in order on its one thread, so this empty one ends after every run
-    // queued before it, and each of those took the job waiting when it started.
-    QFuture<void> done = QtConcurrent::run(&m_pool, [] {});
+    QFuture<void> done;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_ended >= m_asked)
+            co_return;
+        Waiter waiter { m_asked, QPromise<void>() };
+        waiter.done.start();
+        done = waiter.done.future();
+        m_waiters.push_back(std::move(waiter));
+    }
     co_await done;
 }
 
 void CoalescingWorker::waitForDone()
 {
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_draining)
+            m_idle.wait(&m_mutex);
+    }
+    // The drain has returned its lock; let its task end before the pool or anything it used goes.
     m_pool.waitForDone();
 }
 

@@ -7,9 +7,12 @@
 // the holder whose state it writes (the stock count's "counting_cache").
 #include <QCoroTask>
 #include <QMutex>
+#include <QPromise>
 #include <QString>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <functional>
+#include <vector>
 
 namespace core {
 
@@ -35,12 +38,25 @@ public:
     int replacedCount() const;
 
 private:
-    void runWaiting();
+    // A flush waiting for the job of that number (or a later one that replaced it) to end.
+    struct Waiter
+    {
+        quint64 number;
+        QPromise<void> done;
+    };
+
+    void drain();
+    void runOne(const Job &job) const;
 
     QString m_owner;
     QThreadPool m_pool;
     mutable QMutex m_mutex;
+    QWaitCondition m_idle;
     Job m_waiting; // the job asked last and not started; empty when none
+    quint64 m_asked = 0; // the number of the last job posted
+    quint64 m_ended = 0; // the number of the last job that ended (it covers every one before)
+    bool m_draining = false; // a drain is queued or running
+    std::vector<Waiter> m_waiters;
     int m_replaced = 0;
 };
 
