@@ -1,6 +1,7 @@
 #include "core/coalescing_worker.h"
 
 #include "core/console_log.h"
+#include "core/release_aside.h"
 
 #include <QCoroFuture>
 #include <exception>
@@ -24,15 +25,20 @@ CoalescingWorker::~CoalescingWorker()
 void CoalescingWorker::post(Job job)
 {
     bool start = false;
+    Job replaced;
     {
         QMutexLocker lock(&m_mutex);
         if (m_waiting)
             ++m_replaced;
-        m_waiting = std::move(job);
+        replaced = std::exchange(m_waiting, std::move(job));
         ++m_asked;
         start = !m_draining;
         m_draining = true;
     }
+    // The replaced job may hold the last copy of a large state (a count of 10,000 lines): it is
+    // freed on a worker, not between two scans.
+    if (replaced)
+        core::releaseAside(std::move(replaced));
     // A drain already queued or running takes the waiting job before it ends: the order of the
     // jobs is the drain's, not the pool's.
     if (start)

@@ -67,6 +67,11 @@ QCoro::Task<ReportFilters::ExportOutcome> ReportFilters::saveWorkbookAside(
     co_return saved.take();
 }
 
+QCoro::Task<ReportFilters::ExportOutcome> ReportFilters::refusedExport(QString message)
+{
+    co_return ExportOutcome { false, std::move(message), {} };
+}
+
 ReportFilters::ExportOutcome ReportFilters::saveWorkbook(
     const std::function<workbook::Sheet()> &makeSheet, const QString &fileName)
 {
