@@ -247,7 +247,12 @@ private Q_SLOTS:
         QFETCH(QString, weightLine);
         const QJsonObject map = parse(json.toUtf8().constData());
         apitest::capturedLines().clear();
-        StockLocationProduct::fromJson(map);
+        // The block is written before the fields are read: a value of the wrong kind is refused
+        // after it.
+        try {
+            StockLocationProduct::fromJson(map);
+        } catch (const core::JsonError &) {
+        }
         const QStringList lines = apitest::capturedLines();
         QCOMPARE(lines.size(), 7);
         QVERIFY(lines.at(0).endsWith(u"DEBUG StockLocationProduct.fromJson:"));
