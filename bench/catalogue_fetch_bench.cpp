@@ -2,179 +2,32 @@
 // answer from a local server over a real socket, read by the product service, kept by the product
 // holder and stored in the device cache. The server runs in a child process that builds its
 // answer there, so neither its bytes nor its time count in this process.
+#include "answer_server.h"
 #include "config/local_mode_config.h"
+#include "product_answers.h"
 #include "providers/product_provider.h"
 #include "services/storage_service.h"
 #include "store_bench_main.h"
+#include "ui_stall.h"
 
-#include <QCoroTask>
-#include <QEventLoop>
-#include <QFile>
-#include <QTimer>
-#include <arpa/inet.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <exception>
 #include <memory>
-#include <netinet/in.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kProducts = 100000;
-const char *const kWords[] = { "Coke", "Pepsi", "Water", "Chips", "Noodle", "Rice", "Soap", "Milk", "Tea", "Beer" };
-
-// The answer of "/api/products/all" for `count` products, in the shop server's own shape: the
-// keys the counter does not keep (sku, stock, unit, the price entries' product id) included.
-std::string catalogueAnswer(int count)
-{
-    std::string body = R"({"success":true,"message":"ok","data":[)";
-    body.reserve(std::size_t(count) * 800 + 64);
-    char buffer[2048];
-    const char *stamp = "2024-01-01T08:00:00.000Z";
-    for (int i = 0; i < count; ++i) {
-        const int id = i + 1;
-        const int category = 1 + i % 20;
-        const double price = 10.0 + i % 500 + (i % 4) * 0.25;
-        int n = std::snprintf(buffer, sizeof buffer,
-            R"(%s{"id":%d,"name":"%s %d สินค้า","barcode":"885%010d","sku":"SKU-%d","price":%.2f,"cost":%.2f,)"
-            R"("min_stock":0,"max_stock":null,"use_tax":true,"category_id":%d,"category_name":"หมวด %d","user_id":1,)"
-            R"("description":null,"image_url":null,"is_active":%s,"product_type":1,"has_bom":false,)"
-            R"("has_package":false,"is_weight":false,"is_serial":false,"product_group_id":null,)"
-            R"("stock_quantity":%d.0,"unit":"ชิ้น","created_at":"%s","updated_at":"%s","pricelist_prices":[)",
-            i == 0 ? "" : ",", id, kWords[i % 10], id, i, id, price, 6.5 + i % 300, category, category,
-            i % 50 != 0 ? "true" : "false", i % 1000, stamp, stamp);
-        body.append(buffer, std::size_t(n));
-        for (int list = 1; list <= 2; ++list) {
-            n = std::snprintf(buffer, sizeof buffer,
-                R"(%s{"id":%d,"product_id":%d,"pricelist_id":%d,"pricelist_name":"ราคา %d","price":%.2f,)"
-                R"("created_at":"%s","updated_at":"%s"})",
-                list == 1 ? "" : ",", i * 2 + list, id, list, list, price - list, stamp, stamp);
-            body.append(buffer, std::size_t(n));
-        }
-        body.append("]}");
-    }
-    body.append("]}");
-    return body;
-}
-
-bool writeAll(int socket, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(socket, data, size);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
-// Answers every request on the listening socket with the catalogue, one connection at a time.
-[[noreturn]] void serveCatalogue(int listener, int count)
-{
-    const std::string body = catalogueAnswer(count);
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-        + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
-    for (;;) {
-        const int client = ::accept(listener, nullptr, nullptr);
-        if (client < 0)
-            continue;
-        std::string request;
-        char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = ::read(client, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            request.append(buffer, std::size_t(n));
-        }
-        if (writeAll(client, head.data(), head.size()))
-            writeAll(client, body.data(), body.size());
-        ::shutdown(client, SHUT_WR);
-        while (::read(client, buffer, sizeof buffer) > 0) { }
-        ::close(client);
-    }
-}
-
-// The server's child process, started before this process opens anything.
-class CatalogueServer final
-{
-public:
-    explicit CatalogueServer(int count)
-    {
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(listener, 4) != 0
-            || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            qFatal("the catalogue server could not listen");
-        m_port = ntohs(address.sin_port);
-        m_child = ::fork();
-        if (m_child == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            serveCatalogue(listener, count);
-        }
-        ::close(listener);
-        if (m_child < 0)
-            qFatal("the catalogue server could not start");
-    }
-    ~CatalogueServer()
-    {
-        ::kill(m_child, SIGKILL);
-        ::waitpid(m_child, nullptr, 0);
-    }
-    CatalogueServer(const CatalogueServer &) = delete;
-    CatalogueServer &operator=(const CatalogueServer &) = delete;
-
-    QString apiUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(m_port); }
-
-private:
-    pid_t m_child = -1;
-    quint16 m_port = 0;
-};
-
-CatalogueServer *g_server = nullptr;
-
-// How one awaited task ended.
-struct Settled
-{
-    bool done = false;
-    std::exception_ptr failure;
-};
-
-QCoro::Task<void> settle(QCoro::Task<void> task, std::shared_ptr<Settled> settled, QEventLoop *loop)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        settled->failure = std::current_exception();
-    }
-    settled->done = true;
-    loop->quit();
-}
-
-// Runs the task to its end on an event loop; false when it failed or did not end within the limit
-// (QCoro::waitFor would wait for ever on a task that failed).
-bool runToEnd(QCoro::Task<void> task, std::chrono::milliseconds limit)
-{
-    QEventLoop loop;
-    auto settled = std::make_shared<Settled>();
-    QCoro::Task<void> watching = settle(std::move(task), settled, &loop);
-    if (!settled->done) {
-        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return settled->done && !settled->failure;
-}
+benchserver::AnswerServer *g_server = nullptr;
 
 void BM_CatalogueFetch(benchmark::State &state)
 {
@@ -188,7 +41,7 @@ void BM_CatalogueFetch(benchmark::State &state)
         StorageService::clearProducts(); // an empty cache: the holder asks the server
         provider = std::make_unique<ProductProvider>();
         state.ResumeTiming();
-        if (!runToEnd(provider->loadProducts(), 120s)) {
+        if (!uistall::runToEnd(provider->loadProducts(), 120s)) {
             state.SkipWithError("the catalogue was not fetched");
             break;
         }
@@ -205,13 +58,83 @@ void BM_CatalogueFetch(benchmark::State &state)
         state.SkipWithError("the catalogue was not stored whole");
 }
 
+// The least the same fetch can cost: the same bytes read from the same server, parsed by
+// QJsonDocument, and one row per product (its object as compact JSON) inserted with one prepared
+// statement in one transaction into a table of the cache's shape. No product code.
+void BM_CatalogueFetchBaseline(benchmark::State &state)
+{
+    using namespace std::chrono_literals;
+    QTemporaryDir folder;
+    const QString connection = QStringLiteral("baseline");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(folder.filePath(QStringLiteral("baseline.db")));
+        if (!db.open()) {
+            state.SkipWithError("no database");
+            return;
+        }
+        QSqlQuery setup(db);
+        setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        setup.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        setup.exec(QStringLiteral(
+            "CREATE TABLE product_cache (position INTEGER PRIMARY KEY, id INTEGER, json BLOB NOT NULL)"));
+        setup.exec(QStringLiteral("CREATE INDEX product_cache_id ON product_cache(id)"));
+        QNetworkAccessManager network;
+        const QUrl url(g_server->apiUrl() + QStringLiteral("/products/all?with=pricelist_prices"));
+        qsizetype stored = 0;
+        for (auto _ : state) {
+            QNetworkReply *reply = network.get(QNetworkRequest(url));
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(120s, &loop, &QEventLoop::quit);
+            loop.exec();
+            const QByteArray body = reply->readAll();
+            reply->deleteLater();
+            const QJsonArray products = QJsonDocument::fromJson(body).object().value(u"data").toArray();
+            db.transaction();
+            QSqlQuery clear(db);
+            clear.exec(QStringLiteral("DELETE FROM product_cache"));
+            QSqlQuery insert(db);
+            insert.prepare(QStringLiteral("INSERT INTO product_cache (position, id, json) VALUES (?, ?, ?)"));
+            for (qsizetype i = 0; i < products.size(); ++i) {
+                const QJsonObject product = products.at(i).toObject();
+                insert.bindValue(0, i);
+                insert.bindValue(1, product.value(u"id").toInteger());
+                insert.bindValue(2, QJsonDocument(product).toJson(QJsonDocument::Compact));
+                insert.exec();
+            }
+            db.commit();
+            stored = products.size();
+        }
+        if (stored != state.range(0))
+            state.SkipWithError("the catalogue did not arrive whole");
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+// The same fetch as the counter makes it, measured by the window's longest wait.
+uistall::Job catalogueFetchStall()
+{
+    LocalModeConfig::setLocalMode(g_server->apiUrl(), QStringLiteral("bench"));
+    auto provider = std::make_shared<std::unique_ptr<ProductProvider>>();
+    return { [provider] {
+                provider->reset();
+                StorageService::clearProducts();
+                *provider = std::make_unique<ProductProvider>();
+            },
+        [provider] { return (*provider)->loadProducts(); },
+        [provider] { return (*provider)->products().size() == kProducts; } };
+}
+
 } // namespace
 
 BENCHMARK(BM_CatalogueFetch)->Arg(kProducts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueFetchBaseline)->Arg(kProducts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    CatalogueServer server(kProducts);
+    benchserver::AnswerServer server([] { return benchanswers::catalogueAnswer(kProducts); });
     g_server = &server;
+    uistall::add("CatalogueFetch", &catalogueFetchStall);
     return runStoreBenchmarks(argc, argv);
 }

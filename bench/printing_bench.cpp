@@ -1,16 +1,19 @@
 // Receipt printing while the customer waits: a 40-line receipt with the shop's logo rendered to
 // 80 mm strips at 203 dpi (laid out, painted, cut and PNG-encoded), and café mode's order ticket.
-// Also the A4 delivery note of a large goods document (some 40 pages), laid out twice and written.
+// Also the A4 delivery note of a large goods document (some 40 pages), laid out twice and written,
+// and the window's longest wait while it is made.
 #include "../tests/common/sample_receipt.h"
 #include "core/console_log.h"
 #include "printing/a4_style.h"
 #include "printing/print_fonts.h"
 #include "services/delivery_note_pdf_service.h"
 #include "services/receipt_renderer_service.h"
+#include "ui_stall.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -43,7 +46,7 @@ void BM_OrderTicketRender(benchmark::State &state)
     }
 }
 
-void BM_DeliveryNotePdf(benchmark::State &state)
+Document deliveryDocument(int lines)
 {
     Document document;
     document.id = 1;
@@ -53,7 +56,7 @@ void BM_DeliveryNotePdf(benchmark::State &state)
     document.createdDatetime = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
     document.createdByUsername = QStringLiteral("สมหญิง");
     QList<DocumentItem> items;
-    for (int i = 0; i < state.range(0); ++i) {
+    for (int i = 0; i < lines; ++i) {
         DocumentItem item;
         item.productName = QStringLiteral("สินค้าตัวอย่างรายการที่ %1").arg(i + 1);
         item.preferQty = 10;
@@ -62,7 +65,24 @@ void BM_DeliveryNotePdf(benchmark::State &state)
         items << item;
     }
     document.items = items;
-    const QString dataDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
+    return document;
+}
+
+QString dataFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
+}
+
+QCoro::Task<QByteArray> deliveryNote(const DeliveryNotePdfService &service, Document document)
+{
+    return service.generateDeliveryNotePdf(std::nullopt, std::move(document), std::nullopt,
+        QStringLiteral("12 ถนนสุขุมวิท"), QStringLiteral("ร้านออร์เดโล่"), QStringLiteral("02-123-4567"), std::nullopt);
+}
+
+void BM_DeliveryNotePdf(benchmark::State &state)
+{
+    const Document document = deliveryDocument(int(state.range(0)));
+    const QString dataDir = dataFolder();
     if (A4Style::loadFace(dataDir, QStringLiteral("NotoSansThai")).isEmpty()) {
         state.SkipWithError("the NotoSansThai face is not in the data folder");
         return;
@@ -70,13 +90,29 @@ void BM_DeliveryNotePdf(benchmark::State &state)
     const DeliveryNotePdfService service(dataDir);
     QByteArray pdf;
     for (auto _ : state) {
-        pdf = QCoro::waitFor(service.generateDeliveryNotePdf(std::nullopt, document, std::nullopt,
-            QStringLiteral("12 ถนนสุขุมวิท"), QStringLiteral("ร้านออร์เดโล่"), QStringLiteral("02-123-4567"), std::nullopt));
+        pdf = QCoro::waitFor(deliveryNote(service, document));
         benchmark::DoNotOptimize(pdf.constData());
     }
     state.counters["kb"] = double(pdf.size()) / 1024;
     state.counters["pages"] = double(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ")
         - pdf.count("/Type /Pages"));
+}
+
+struct DeliveryNoteRun
+{
+    DeliveryNotePdfService service { dataFolder() };
+    QByteArray pdf;
+};
+
+QCoro::Task<void> makeDeliveryNote(DeliveryNoteRun *run)
+{
+    run->pdf = co_await deliveryNote(run->service, deliveryDocument(1000));
+}
+
+uistall::Job deliveryNoteStall()
+{
+    auto run = std::make_shared<DeliveryNoteRun>();
+    return { {}, [run] { return makeDeliveryNote(run.get()); }, [run] { return run->pdf.startsWith("%PDF"); } };
 }
 
 } // namespace
@@ -93,6 +129,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     core::ConsoleLog::setSink(&quiet);
     PrintFonts::load(QCoreApplication::applicationDirPath() + QStringLiteral("/../data"));
+    uistall::add("DeliveryNotePdf", &deliveryNoteStall);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,9 +1,21 @@
 // Report workbooks written as the table views' downloads write them (the sheet laid out, its XML
 // made and zipped): a cost and profit report of 10,000 product groups, and a sales report of
-// 100,000 product rows.
-#include "bench_main.h"
+// 100,000 product rows (beside it, workbook_baseline_bench writes the same cells with
+// libxlsxwriter straight), and the window's longest wait while the sales report's download
+// writes its workbook.
+#include "answer_server.h"
+#include "config/local_mode_config.h"
+#include "providers/sales_report_state.h"
+#include "services/base_api_service.h"
+#include "services/database_management_service.h"
+#include "store_bench_main.h"
+#include "ui_stall.h"
 #include "utils/report_workbooks.h"
 #include "utils/workbook_writer.h"
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -72,6 +84,61 @@ void BM_SalesReportWorkbook(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
+constexpr int kReportRows = 100000;
+benchserver::AnswerServer *g_reportServer = nullptr;
+
+// "/api/sales/reports/summary" grouped by product: the rows salesByProduct makes.
+std::string salesSummaryAnswer(int rows)
+{
+    std::string body = R"({"success":true,"data":{"summary":{"total_sales":1,"total_transactions":1},"data":[)";
+    char buffer[1024];
+    for (int i = 0; i < rows; ++i) {
+        const double quantity = 1.5 + i % 97;
+        const double sales = 250.0 + i * 1.75;
+        const int n = std::snprintf(buffer, sizeof buffer,
+            R"x(%s{"group_key":"%d","label":"สินค้าตัวอย่างหมายเลข %d (ขนาดใหญ่)","barcode":"885%010d",)x"
+            R"("total_quantity":%.1f,"total_sales":%.2f,"average_price":%.4f,"transaction_count":%d})",
+            i == 0 ? "" : ",", i + 1, i, i, quantity, sales, sales / quantity, 1 + i % 40);
+        body.append(buffer, std::size_t(n));
+    }
+    body.append("]}}");
+    return body;
+}
+
+struct SalesWorkbookRun
+{
+    QTemporaryDir downloads;
+    SalesReportState state;
+    ReportFilters::ExportOutcome outcome;
+};
+
+QCoro::Task<void> exportSalesWorkbook(SalesWorkbookRun *run)
+{
+    run->outcome = co_await run->state.exportWorkbook(QStringLiteral("ร้านตัวอย่าง"));
+}
+
+// The sales report's download as its page starts it, the report loaded before (not measured).
+uistall::Job salesWorkbookStall()
+{
+    using namespace std::chrono_literals;
+    auto run = std::make_shared<std::unique_ptr<SalesWorkbookRun>>();
+    return { [run] {
+                LocalModeConfig::setLocalMode(g_reportServer->apiUrl(), QStringLiteral("bench"));
+                BaseApiService::storeToken(QStringLiteral("bench-token"));
+                *run = std::make_unique<SalesWorkbookRun>();
+                DatabaseManagementService::setDownloadsFolderProvider(
+                    [path = (*run)->downloads.path()] { return path; });
+                // The grouping's own load, waited for here: the measured part is the download.
+                (*run)->state.setGroupBy(QStringLiteral("product"));
+                uistall::waitUntil([&state = (*run)->state] { return state.report() && !state.isLoading(); }, 120s);
+            },
+        [run] { return exportSalesWorkbook(run->get()); },
+        [run] {
+            const auto &report = (*run)->state.report();
+            return report && report->data.size() == kReportRows && (*run)->outcome.ok;
+        } };
+}
+
 } // namespace
 
 BENCHMARK(BM_CostProfitWorkbook)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -79,5 +146,8 @@ BENCHMARK(BM_SalesReportWorkbook)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return runBenchmarks(argc, argv);
+    benchserver::AnswerServer server([] { return salesSummaryAnswer(kReportRows); });
+    g_reportServer = &server;
+    uistall::add("SalesWorkbook", &salesWorkbookStall);
+    return runStoreBenchmarks(argc, argv);
 }

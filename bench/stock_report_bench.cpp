@@ -1,13 +1,16 @@
 // The stock report of two locations of 50,000 lines each: a new keyword filtering every location's
 // lines with the filtered totals (the holder loaded once from a local server over a real socket),
 // and the answer's "data" read into records with each line's diagnostic console block written to
-// a file.
+// a file, beside a bare parse of the same answer; and the window's longest wait while the report
+// of every location loads from a local server (a child process).
+#include "answer_server.h"
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
 #include "models/stock_location_report.h"
 #include "providers/stock_report_provider.h"
 #include "services/base_api_service.h"
 #include "store_bench_main.h"
+#include "ui_stall.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +23,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -145,12 +149,53 @@ void BM_StockReportRead(benchmark::State &state)
     g_consoleFile = nullptr;
 }
 
+QByteArray allLocationsAnswer()
+{
+    return QJsonDocument(
+        QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), allLocationsData() } })
+        .toJson(QJsonDocument::Compact);
+}
+
+// The least reading the same answer can cost: its bytes parsed by QJsonDocument, nothing more.
+void BM_StockReportReadBaseline(benchmark::State &state)
+{
+    const QByteArray body = allLocationsAnswer();
+    for (auto _ : state) {
+        const QJsonDocument parsed = QJsonDocument::fromJson(body);
+        benchmark::DoNotOptimize(parsed.isObject());
+    }
+    state.counters["answer_mb"] = double(body.size()) / (1024.0 * 1024.0);
+}
+
+benchserver::AnswerServer *g_stockServer = nullptr;
+
+QCoro::Task<void> loadReportOf(StockReportProvider *holder)
+{
+    co_await holder->loadAllStockLocationReport();
+}
+
+uistall::Job stockReportStall()
+{
+    auto holder = std::make_shared<std::unique_ptr<StockReportProvider>>();
+    return { [holder] {
+                LocalModeConfig::setLocalMode(g_stockServer->apiUrl(), QStringLiteral("bench"));
+                BaseApiService::storeToken(QStringLiteral("bench-token"));
+                *holder = std::make_unique<StockReportProvider>();
+            },
+        [holder] { return loadReportOf(holder->get()); },
+        [holder] { return (*holder)->filteredProducts().size() == 2 * kLinesPerLocation; } };
+}
+
 } // namespace
 
 BENCHMARK(BM_StockReportFilter)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockReportRead)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockReportReadBaseline)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    benchserver::AnswerServer server([] { return allLocationsAnswer().toStdString(); });
+    g_stockServer = &server;
+    uistall::add("StockReport", &stockReportStall);
     return runStoreBenchmarks(argc, argv);
 }

@@ -1,12 +1,20 @@
 // A month of a busy shop's sales-tax report: the server's answer of 100,000 bills turned into the
 // screen's records (each record's console line written), summed, and laid into the table model,
-// as a load of the tax report does it. The console lines go to a sink that counts them.
-#include "bench_main.h"
+// as a load of the tax report does it. The console lines go to a sink that counts them. Beside
+// it, the window's longest wait while the tax report page's state loads the same answer from a
+// local server (a child process) and the table model takes its rows.
+#include "answer_server.h"
+#include "config/local_mode_config.h"
 #include "core/console_log.h"
 #include "providers/tax_report_state.h"
+#include "services/base_api_service.h"
+#include "store_bench_main.h"
+#include "ui_stall.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <memory>
 
 namespace {
 
@@ -53,9 +61,40 @@ void BM_TaxReportLoad(benchmark::State &state)
         tax = summary.tax;
         benchmark::DoNotOptimize(model.rowCount());
     }
-    core::ConsoleLog::setSink(nullptr);
+    core::ConsoleLog::setSink([](const QString &) {});
     state.counters["console_lines"] = double(g_lines);
     state.counters["tax"] = tax;
+}
+
+constexpr int kBills = 100000;
+benchserver::AnswerServer *g_taxServer = nullptr;
+
+struct TaxReportRun
+{
+    TaxReportState state { TaxReportState::Kind::sales };
+    TaxReportTableModel model { TaxReportState::Kind::sales };
+};
+
+// The page's load and what its table does with the answer.
+QCoro::Task<void> loadTaxReport(TaxReportRun *run)
+{
+    co_await run->state.load();
+    run->model.setRows(run->state.rows());
+}
+
+uistall::Job taxReportStall()
+{
+    auto run = std::make_shared<std::unique_ptr<TaxReportRun>>();
+    return { [run] {
+                LocalModeConfig::setLocalMode(g_taxServer->apiUrl(), QStringLiteral("bench"));
+                BaseApiService::storeToken(QStringLiteral("bench-token"));
+                *run = std::make_unique<TaxReportRun>();
+                // The period's own load, not measured: the measured one is the page's reload.
+                (*run)->state.setPeriod(QDate(2024, 2, 1), QDate(2024, 2, 29));
+                uistall::waitUntil([&state = (*run)->state] { return !state.rows().isEmpty() && !state.isLoading(); },
+                    std::chrono::minutes(2));
+            },
+        [run] { return loadTaxReport(run->get()); }, [run] { return (*run)->model.rowCount() == kBills; } };
 }
 
 } // namespace
@@ -64,5 +103,13 @@ BENCHMARK(BM_TaxReportLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return runBenchmarks(argc, argv);
+    benchserver::AnswerServer server([] {
+        return QJsonDocument(
+            QJsonObject { { QStringLiteral("success"), true }, { QStringLiteral("data"), taxAnswer(kBills) } })
+            .toJson(QJsonDocument::Compact)
+            .toStdString();
+    });
+    g_taxServer = &server;
+    uistall::add("TaxReport", &taxReportStall);
+    return runStoreBenchmarks(argc, argv);
 }

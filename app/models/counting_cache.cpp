@@ -7,6 +7,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QStringList>
 
 namespace {
 
@@ -56,11 +58,34 @@ QJsonObject CountingCacheItem::toJson() const
     return json;
 }
 
-const QString &CountingCacheItem::jsonText() const
+struct CountingLineText::Cell
 {
-    if (storedText.text.isEmpty())
-        storedText.text = QString::fromUtf8(QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
-    return storedText.text;
+    QMutex mutex;
+    QString text;
+};
+
+CountingLineText::CountingLineText()
+    : m_cell(std::make_shared<Cell>())
+{
+}
+
+void CountingLineText::forget()
+{
+    m_cell = std::make_shared<Cell>();
+}
+
+QString CountingLineText::textOr(const std::function<QString()> &make) const
+{
+    QMutexLocker lock(&m_cell->mutex);
+    if (m_cell->text.isEmpty())
+        m_cell->text = make();
+    return m_cell->text;
+}
+
+QString CountingCacheItem::jsonText() const
+{
+    return storedText.textOr(
+        [this] { return QString::fromUtf8(QJsonDocument(toJson()).toJson(QJsonDocument::Compact)); });
 }
 
 CountingCache::CountingCache(
@@ -170,7 +195,7 @@ QString CountingCache::lastModifiedText(const QDateTime &time)
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-void CountingCache::save() const
+QString CountingCache::storedText() const
 {
     // The frame is written with an empty list, into which the lines' kept texts go: a key's text
     // cannot occur inside a JSON string, whose quotes are escaped.
@@ -178,19 +203,28 @@ void CountingCache::save() const
     const QString shell = QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
     const QString emptyItems = QStringLiteral("\"items\":[");
     const qsizetype split = shell.indexOf(emptyItems) + emptyItems.size();
+    QStringList lines;
+    lines.reserve(items.size());
     qsizetype size = shell.size() + items.size();
-    for (const CountingCacheItem &item : items)
-        size += item.jsonText().size();
+    for (const CountingCacheItem &item : items) {
+        lines.append(item.jsonText());
+        size += lines.constLast().size();
+    }
     QString text;
     text.reserve(size);
     text.append(QStringView(shell).left(split));
-    for (qsizetype i = 0; i < items.size(); ++i) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
             text.append(u',');
-        text.append(items.at(i).jsonText());
+        text.append(lines.at(i));
     }
     text.append(QStringView(shell).mid(split));
-    PreferenceStore::setObjectText(StorageService::Keys::countingCache, text);
+    return text;
+}
+
+void CountingCache::save() const
+{
+    PreferenceStore::setObjectText(StorageService::Keys::countingCache, storedText());
     kLog.given(QStringLiteral("💾 Counting cache saved: %1 items").arg(items.size()));
 }
 

@@ -13,16 +13,26 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 
 // A line's stored JSON text, written once and kept with the line: a scan in a large count then
-// writes only the changed line anew. Whatever changes a line's fields clears it (forget()); it
-// takes no part in a comparison of lines.
-struct CountingLineText final
+// writes only the changed line anew. Copies of a line share it, also across threads (the count is
+// written on a worker from a copy), so the first writer fills it for all; whatever changes a
+// line's fields gives it a fresh one (forget()). It takes no part in a comparison of lines.
+class CountingLineText final
 {
-    mutable QString text;
-    void forget() { text.clear(); }
+public:
+    CountingLineText();
+    void forget();
+    // The kept text, made by `make` under the lock when none is kept yet.
+    QString textOr(const std::function<QString()> &make) const;
     friend bool operator==(const CountingLineText &, const CountingLineText &) { return true; }
+
+private:
+    struct Cell;
+    std::shared_ptr<Cell> m_cell;
 };
 
 struct CountingCacheItem final
@@ -45,8 +55,8 @@ struct CountingCacheItem final
     double baseQuantity() const { return quantities.value(std::nullopt, 0.0); }
 
     QJsonObject toJson() const;
-    // toJson() as compact text, kept until the line changes.
-    const QString &jsonText() const;
+    // toJson() as compact text, kept until the line changes; safe to call from any thread.
+    QString jsonText() const;
 
     friend bool operator==(const CountingCacheItem &, const CountingCacheItem &) = default;
 };
@@ -79,7 +89,11 @@ struct CountingCache final
     void setItemId(qint64 productId, qint64 itemId);
 
     QJsonObject toJson() const;
-    // Writes toJson() under "counting_cache"; a store failure reaches the caller.
+    // toJson() as the compact text stored, built from the lines' kept texts; safe on any thread
+    // for a copy of the cache.
+    QString storedText() const;
+    // Writes storedText() under "counting_cache" (one row, written whole or not at all); a store
+    // failure reaches the caller.
     void save() const;
     // Removes "counting_cache"; a store failure reaches the caller.
     static void remove();

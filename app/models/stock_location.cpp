@@ -43,6 +43,35 @@ QString raw(const QJsonObject &json, const QString &key)
     return QString::fromUtf8(QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
+// A value of the map as its compact text `mapText` writes it, taken from that text rather than
+// written again: a report of 100,000 lines logs every line, and writing each value anew cost as
+// much as reading the answer. Falls back to raw() for what the text cannot give plainly.
+QString rawIn(QStringView mapText, const QJsonObject &json, const QString &key)
+{
+    const QJsonValue value = json.value(key);
+    if (value.isUndefined() || value.isNull())
+        return QStringLiteral("null");
+    if (value.isString())
+        return value.toString();
+    if (value.isBool())
+        return locationFlag(value.toBool());
+    if (!value.isDouble())
+        return raw(json, key);
+    // A key in a compact object follows "{" or ","; a quote inside a text value is escaped, so
+    // the key's quoted form with its colon cannot start inside one.
+    const QString keyText = u'"' + key + QStringLiteral("\":");
+    for (qsizetype at = mapText.indexOf(keyText); at > 0; at = mapText.indexOf(keyText, at + 1)) {
+        if (mapText.at(at - 1) != u'{' && mapText.at(at - 1) != u',')
+            continue;
+        const qsizetype start = at + keyText.size();
+        qsizetype end = start;
+        while (end < mapText.size() && mapText.at(end) != u',' && mapText.at(end) != u'}')
+            ++end;
+        return mapText.mid(start, end - start).toString();
+    }
+    return raw(json, key);
+}
+
 } // namespace
 
 StockLocation StockLocation::fromJson(const QJsonObject &json)
@@ -121,14 +150,15 @@ std::optional<bool> isActiveOf(StockLocationFilter filter)
 
 StockLocationProduct StockLocationProduct::fromJson(const QJsonObject &json)
 {
+    const QString mapText = QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
     kLog.given(QStringLiteral("🐞 DEBUG StockLocationProduct.fromJson:"));
-    kLog.detail(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
-    kLog.detail(QStringLiteral("product_name: ") + raw(json, QStringLiteral("product_name")));
-    kLog.detail(QStringLiteral("current_quantity: ") + raw(json, QStringLiteral("current_quantity"))
+    kLog.detail(mapText);
+    kLog.detail(QStringLiteral("product_name: ") + rawIn(mapText, json, QStringLiteral("product_name")));
+    kLog.detail(QStringLiteral("current_quantity: ") + rawIn(mapText, json, QStringLiteral("current_quantity"))
         + QStringLiteral(" (") + kindName(json.value(u"current_quantity")) + u')');
-    kLog.detail(QStringLiteral("quantity: ") + raw(json, QStringLiteral("quantity")));
-    kLog.detail(QStringLiteral("stock: ") + raw(json, QStringLiteral("stock")));
-    kLog.detail(QStringLiteral("is_weight: ") + raw(json, QStringLiteral("is_weight")));
+    kLog.detail(QStringLiteral("quantity: ") + rawIn(mapText, json, QStringLiteral("quantity")));
+    kLog.detail(QStringLiteral("stock: ") + rawIn(mapText, json, QStringLiteral("stock")));
+    kLog.detail(QStringLiteral("is_weight: ") + rawIn(mapText, json, QStringLiteral("is_weight")));
 
     const core::JsonReader reader(json, QStringLiteral("stock_location_product"));
     StockLocationProduct line;

@@ -69,13 +69,7 @@ QCoro::Task<std::optional<QString>> CountingFormState::open()
         m_holder.notifyListeners();
         co_return std::nullopt;
     }
-    try {
-        CountingCache cache = m_holder.cacheFromCounting(*counting);
-        m_holder.setCache(cache);
-        cache.save();
-    } catch (...) {
-        kLog.warning(QStringLiteral("Could not store the counting cache: ") + describeCurrentFailure());
-    }
+    m_holder.setCache(m_holder.cacheFromCounting(*counting));
     co_return counting->countingName;
 }
 

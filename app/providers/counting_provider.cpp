@@ -79,11 +79,7 @@ QCoro::Task<void> CountingProvider::deleteCounting(qint64 id)
     m_countings.removeIf([id](const Counting &counting) { return counting.id == id; });
     if (m_cache && m_cache->countingId == id) {
         m_cache.reset();
-        try {
-            CountingCache::remove();
-        } catch (...) {
-            kLog.warning(QStringLiteral("Could not remove the stored counting cache: ") + describeCurrentFailure());
-        }
+        _removeStored();
     }
     m_isLoading = false;
     notifyListeners();
@@ -92,7 +88,7 @@ QCoro::Task<void> CountingProvider::deleteCounting(qint64 id)
 void CountingProvider::startNewCounting(const QString &name)
 {
     m_cache = CountingCache(std::nullopt, name, {}, core::Clock::now());
-    m_cache->save();
+    _storeQuietly();
     notifyListeners();
     kLog.given(QStringLiteral("✅ Started new counting cache: ") + name);
 }
@@ -100,13 +96,14 @@ void CountingProvider::startNewCounting(const QString &name)
 void CountingProvider::clearCache()
 {
     m_cache.reset();
-    CountingCache::remove();
+    _removeStored();
     notifyListeners();
 }
 
 void CountingProvider::setCache(CountingCache cache)
 {
     m_cache = std::move(cache);
+    _storeQuietly();
     notifyListeners();
 }
 
@@ -147,7 +144,7 @@ void CountingProvider::setCountingName(const QString &name)
     if (!m_cache || m_cache->countingName == name)
         return;
     m_cache->countingName = name;
-    m_cache->save();
+    _storeQuietly();
 }
 
 void CountingProvider::_requireEditableCache(const QString &missingText) const
@@ -169,10 +166,8 @@ void CountingProvider::addProductToCache(const QList<ProductPackaging> &packagin
     line.productBarcode = productBarcode;
     line.quantities = quantities;
     line.availablePackagings = packagings;
-    CountingCache changed = *m_cache;
-    changed.addOrUpdateItem(line);
-    changed.save();
-    m_cache = std::move(changed);
+    m_cache->addOrUpdateItem(line);
+    _storeQuietly();
     notifyListeners();
     kLog.given(QStringLiteral("✅ Added/Updated product in cache: ") + productName + QStringLiteral(" (")
         + numfmt::formatShortest(line.totalBaseQuantity()) + QStringLiteral(" units)"));
@@ -185,10 +180,8 @@ void CountingProvider::updateProductQuantityInCache(const CountingCacheItem::Qua
     if (!line)
         throw AppError(QStringLiteral("ไม่พบสินค้าใน cache"));
     const QString name = line->productName;
-    CountingCache changed = *m_cache;
-    changed.replaceQuantities(productId, quantities);
-    changed.save();
-    m_cache = std::move(changed);
+    m_cache->replaceQuantities(productId, quantities);
+    _storeQuietly();
     notifyListeners();
     kLog.given(QStringLiteral("✅ Updated product quantity in cache: ") + name);
 }
@@ -196,10 +189,8 @@ void CountingProvider::updateProductQuantityInCache(const CountingCacheItem::Qua
 void CountingProvider::removeProductFromCache(qint64 productId)
 {
     _requireEditableCache(QStringLiteral("ไม่มี cache"));
-    CountingCache changed = *m_cache;
-    changed.removeItem(productId);
-    changed.save();
-    m_cache = std::move(changed);
+    m_cache->removeItem(productId);
+    _storeQuietly();
     notifyListeners();
     kLog.given(QStringLiteral("✅ Removed product from cache"));
 }
@@ -215,15 +206,52 @@ QList<ProductPackaging> CountingProvider::getPackagingsForProduct(qint64 product
     }
 }
 
-void CountingProvider::_storeQuietly() const
+namespace {
+
+// Runs on the store's worker: the copy is the count as it stood when the save was asked.
+void storeCountingCopy(const CountingCache &count)
 {
-    if (!m_cache)
-        return;
     try {
-        m_cache->save();
+        count.save();
     } catch (...) {
         kLog.warning(QStringLiteral("Could not store the counting cache: ") + describeCurrentFailure());
     }
+}
+
+void removeStoredCounting()
+{
+    try {
+        CountingCache::remove();
+    } catch (...) {
+        kLog.warning(QStringLiteral("Could not remove the stored counting cache: ") + describeCurrentFailure());
+    }
+}
+
+} // namespace
+
+CountingProvider::~CountingProvider()
+{
+    // The last save asked is written before the holder goes (the program's close).
+    m_store.waitForDone();
+}
+
+void CountingProvider::_storeQuietly()
+{
+    if (!m_cache)
+        return;
+    // A copy shares the lines' data, so handing it over costs little; the text is built and
+    // written on the worker, which takes only the newest of the saves waiting.
+    m_store.post([count = *m_cache] { storeCountingCopy(count); });
+}
+
+void CountingProvider::_removeStored()
+{
+    m_store.post(&removeStoredCounting);
+}
+
+QCoro::Task<void> CountingProvider::flushStore()
+{
+    co_await m_store.flush();
 }
 
 QCoro::Task<CountingProvider::SyncResult> CountingProvider::syncCacheToApi()
@@ -236,9 +264,14 @@ QCoro::Task<CountingProvider::SyncResult> CountingProvider::syncCacheToApi()
     m_isLoading = true;
     m_isSaving = true;
     notifyListeners();
+    // The count on the device is whole before the server is asked: a save cut short by a crash
+    // leaves it to be sent again.
+    SyncResult result;
+    co_await m_store.flush();
+    if (!alive)
+        co_return result;
     // The lines as they stand now; what the server answers is written back onto the held cache.
     const CountingCache lines = *m_cache;
-    SyncResult result;
     try {
         Counting saved;
         if (!lines.countingId) {
@@ -308,11 +341,7 @@ QCoro::Task<CountingProvider::SyncResult> CountingProvider::syncCacheToApi()
         throw;
     }
     m_cache.reset();
-    try {
-        CountingCache::remove();
-    } catch (...) {
-        kLog.warning(QStringLiteral("Could not remove the stored counting cache: ") + describeCurrentFailure());
-    }
+    _removeStored();
     m_isLoading = false;
     m_isSaving = false;
     notifyListeners();

@@ -3,8 +3,11 @@
 // page, the counting last loaded or saved, and the one count being taken on the device (the
 // counting cache), which it saves to the server as a counting and then drops. Its loads and the
 // save set the error text (a Thai prefix and the failure's text), notify and throw on; the cache
-// operations throw an AppError without changing anything.
+// operations throw an AppError without changing anything. Every change of the cache is written
+// to the store ("counting_cache") off the UI thread, in order, only the newest waiting write
+// kept; a write that fails is logged, and the count stays in memory to be saved.
 #include "core/change_notifier.h"
+#include "core/coalescing_worker.h"
 #include "models/counting.h"
 #include "models/counting_cache.h"
 #include "providers/paged_list.h"
@@ -31,6 +34,7 @@ public:
     };
 
     explicit CountingProvider(QObject *parent = nullptr);
+    ~CountingProvider() override;
 
     const QList<Counting> &countings() const { return m_countings; }
     const std::optional<Counting> &currentCounting() const { return m_currentCounting; }
@@ -49,7 +53,7 @@ public:
     // A new count of that name, with no lines, saved to the store.
     void startNewCounting(const QString &name);
     void clearCache();
-    // Takes the cache as it is; the caller saves it.
+    // Takes the cache as it is and stores it.
     void setCache(CountingCache cache);
     // The count of a saved counting: one line per product with its quantity in base units (items
     // that repeat a product are added into its first line, their ids left to delete at the next
@@ -69,11 +73,15 @@ public:
     // part-way updates it next time), the deletions, then the counting read back; the cache is
     // dropped. Works on the lines as they were when it started.
     QCoro::Task<SyncResult> syncCacheToApi();
+    // Completes once the store holds every change of the cache made before the call.
+    QCoro::Task<void> flushStore();
 
 private:
     void _requireEditableCache(const QString &missingText) const;
-    // Writes the cache to the store; a failure is only logged (the server's work stands).
-    void _storeQuietly() const;
+    // Hands a copy of the cache to the store's worker; a failure is only logged.
+    void _storeQuietly();
+    // Removes the stored cache, after the writes asked before.
+    void _removeStored();
 
     CountingService m_service;
     PackagingCacheService m_packagings;
@@ -84,4 +92,5 @@ private:
     bool m_isSaving = false;
     std::optional<QString> m_error;
     LatestRequest m_listRequest;
+    core::CoalescingWorker m_store { QStringLiteral("CountingProvider") };
 };

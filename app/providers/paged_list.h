@@ -5,6 +5,7 @@
 // dropped, its failure too. Owned by its screen, or by the screen's state object; a request that
 // ends after it is gone touches nothing.
 #include "core/change_notifier.h"
+#include "core/release_aside.h"
 #include "models/pagination.h"
 
 #include <QCoroTask>
@@ -130,9 +131,12 @@ public:
         std::exception_ptr failure;
         try {
             PaginationResponse<Record> answer = co_await std::move(answering);
-            if (!alive || !isLatest(ticket))
+            if (!alive || !isLatest(ticket)) {
+                core::releaseAside(std::move(answer));
                 co_return Reply::dropped;
-            m_records = answer.data();
+            }
+            // A large page's records are freed on a worker when the next page replaces them.
+            core::releaseAside(std::exchange(m_records, answer.data()));
             took(answer.pagination());
             co_return Reply::shown;
         } catch (...) {

@@ -150,11 +150,13 @@ void PaymentMethodReportProvider::togglePaymentMethodVisibility(qint64 methodId)
     notifyListeners();
 }
 
-ReportFilters::ExportOutcome PaymentMethodReportProvider::exportWorkbook(const QString &shopName) const
+QCoro::Task<ReportFilters::ExportOutcome> PaymentMethodReportProvider::exportWorkbook(const QString &shopName) const
 {
     if (!m_report)
-        return { false, QStringLiteral("ไม่มีข้อมูลรายงาน"), {} };
-    return ReportFilters::saveWorkbook(
-        [&] { return reportworkbooks::paymentMethodSheet(*m_report, shopName, m_loadedStart, m_loadedEnd); },
+        return ReportFilters::refusedExport(QStringLiteral("ไม่มีข้อมูลรายงาน"));
+    return ReportFilters::saveWorkbookAside(
+        [report = *m_report, shopName, start = m_loadedStart, end = m_loadedEnd] {
+            return reportworkbooks::paymentMethodSheet(report, shopName, start, end);
+        },
         reportworkbooks::paymentMethodFileName(m_loadedStart, m_loadedEnd));
 }

@@ -182,11 +182,13 @@ QCoro::Task<void> PosTerminalReportState::load()
     notifyListeners();
 }
 
-ReportFilters::ExportOutcome PosTerminalReportState::exportWorkbook(const QString &shopName) const
+QCoro::Task<ReportFilters::ExportOutcome> PosTerminalReportState::exportWorkbook(const QString &shopName) const
 {
     if (!m_report)
-        return { false, QStringLiteral("ไม่มีข้อมูลรายงาน"), {} };
-    return ReportFilters::saveWorkbook(
-        [&] { return reportworkbooks::posTerminalSheet(*m_report, shopName, m_loadedStart, m_loadedEnd); },
+        return ReportFilters::refusedExport(QStringLiteral("ไม่มีข้อมูลรายงาน"));
+    return ReportFilters::saveWorkbookAside(
+        [report = *m_report, shopName, start = m_loadedStart, end = m_loadedEnd] {
+            return reportworkbooks::posTerminalSheet(report, shopName, start, end);
+        },
         reportworkbooks::posTerminalFileName(m_loadedStart, m_loadedEnd));
 }

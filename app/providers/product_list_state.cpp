@@ -1,5 +1,6 @@
 #include "providers/product_list_state.h"
 
+#include "core/aside.h"
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
@@ -22,9 +23,14 @@ const core::Logger kLog { QStringLiteral("ProductListScreen") };
 QCoro::Task<PaginationResponse<Product>> visibleProductPage(
     ProductProvider &products, PageRequest request, std::optional<qint64> categoryId, std::optional<bool> isActive)
 {
-    const PaginationResponse<Product> page
+    PaginationResponse<Product> page
         = co_await products.getProducts(request.page, request.perPage, categoryId, isActive, request.search);
-    co_return PaginationResponse<Product>(productlist::visibleProducts(page.data()), page.pagination());
+    // A page can be large: it is filtered on a worker, which also frees the products left out.
+    QFuture<core::Aside<PaginationResponse<Product>>> filtering = core::runAside([page = std::move(page)] {
+        return PaginationResponse<Product>(productlist::visibleProducts(page.data()), page.pagination());
+    });
+    core::Aside<PaginationResponse<Product>> filtered = co_await filtering;
+    co_return filtered.take();
 }
 
 // Rewrites the label scale's key-code file from the whole catalogue when a scale is set. Touches

@@ -1,5 +1,6 @@
 #include "providers/product_provider.h"
 
+#include "core/aside.h"
 #include "core/console_log.h"
 #include "services/api_exceptions.h"
 #include "services/packaging_cache_service.h"
@@ -95,7 +96,10 @@ QCoro::Task<void> ProductProvider::loadProducts()
                 + QStringLiteral(" items"));
             m_products = fetched.products;
             if (!fetched.products.isEmpty()) {
-                m_catalogue.replaceAll(fetched.products, std::exchange(fetched.cacheRows, {}));
+                QCoro::Task<void> storing = _replaceCatalogue(fetched.products, std::exchange(fetched.cacheRows, {}));
+                co_await std::move(storing);
+                if (!self)
+                    co_return;
                 print(QStringLiteral("💾 ProductProvider: บันทึกลง cache แล้ว"));
             }
         } catch (...) {
@@ -115,6 +119,20 @@ QCoro::Task<void> ProductProvider::loadProducts()
     notifyListeners();
 }
 
+QCoro::Task<void> ProductProvider::_replaceCatalogue(QList<Product> products, QList<QByteArray> rows)
+{
+    QPointer<ProductProvider> self(this);
+    // 100,000 rows written and indexed on a worker; the memory copy is taken in when both are done.
+    QFuture<core::Aside<ProductCatalogue::Replacement>> storing
+        = core::runAside([products = std::move(products), rows = std::move(rows)]() mutable {
+              return ProductCatalogue::storeReplacement(std::move(products), std::move(rows));
+          });
+    core::Aside<ProductCatalogue::Replacement> stored = co_await storing;
+    if (!self)
+        co_return;
+    m_catalogue.adopt(stored.take());
+}
+
 QCoro::Task<void> ProductProvider::reloadAllProducts()
 {
     QPointer<ProductProvider> self(this);
@@ -123,8 +141,12 @@ QCoro::Task<void> ProductProvider::reloadAllProducts()
         AllProducts fetched = co_await m_service.getAllProductsWithRows();
         if (!self)
             co_return;
-        if (!fetched.products.isEmpty())
-            m_catalogue.replaceAll(fetched.products, std::exchange(fetched.cacheRows, {}));
+        if (!fetched.products.isEmpty()) {
+            QCoro::Task<void> storing = _replaceCatalogue(fetched.products, std::exchange(fetched.cacheRows, {}));
+            co_await std::move(storing);
+            if (!self)
+                co_return;
+        }
         print(QStringLiteral("✅ ProductProvider: All products reloaded and cache updated successfully"));
     } catch (...) {
         print(QStringLiteral("❌ ProductProvider: Error reloading all products: ") + currentFailure());

@@ -1,6 +1,8 @@
 #include "providers/report_state.h"
 #include "services/api_exceptions.h"
 
+#include "core/aside.h"
+
 ReportFilters::ReportFilters(QObject *parent)
     : core::ChangeNotifier(parent)
 {
@@ -53,6 +55,22 @@ void ReportFilters::toggleView()
 {
     m_showChart = !m_showChart;
     notifyListeners();
+}
+
+QCoro::Task<ReportFilters::ExportOutcome> ReportFilters::saveWorkbookAside(
+    std::function<workbook::Sheet()> makeSheet, QString fileName)
+{
+    QFuture<core::Aside<ExportOutcome>> saving
+        = core::runAside([makeSheet = std::move(makeSheet), fileName = std::move(fileName)] {
+              return saveWorkbook(makeSheet, fileName);
+          });
+    core::Aside<ExportOutcome> saved = co_await saving;
+    co_return saved.take();
+}
+
+QCoro::Task<ReportFilters::ExportOutcome> ReportFilters::refusedExport(QString message)
+{
+    co_return ExportOutcome { false, std::move(message), {} };
 }
 
 ReportFilters::ExportOutcome ReportFilters::saveWorkbook(

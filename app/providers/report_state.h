@@ -63,6 +63,11 @@ public:
     // replacing a file of that name only by a whole new one; the outcome's message is the snack
     // bar's text. Never throws.
     static ExportOutcome saveWorkbook(const std::function<workbook::Sheet()> &makeSheet, const QString &fileName);
+    // The same on a worker, while the event loop goes on: `makeSheet` must hold copies of what it
+    // lays out.
+    static QCoro::Task<ExportOutcome> saveWorkbookAside(std::function<workbook::Sheet()> makeSheet, QString fileName);
+    // An export refused before it started, with that message.
+    static QCoro::Task<ExportOutcome> refusedExport(QString message);
 
     // A new grouping or period reloads; the same one does nothing.
     void setGroupBy(const QString &groupBy);
@@ -140,15 +145,17 @@ public:
             Q_EMIT reloadFailed(QStringLiteral("โหลดรายงานไม่สำเร็จ: ") + failure);
     }
 
-    // Writes the report held as a workbook in Downloads (else the documents folder); the file is
-    // replaced only by a whole new one.
-    ExportOutcome exportWorkbook(const QString &shopName) const
+    // Writes the report held as a workbook in Downloads (else the documents folder), laid out and
+    // written on a worker from a copy of the report; the file is replaced only by a whole new one.
+    QCoro::Task<ExportOutcome> exportWorkbook(const QString &shopName) const
     {
         if (!m_report)
-            return { false, QStringLiteral("ไม่มีข้อมูลรายงาน"), {} };
+            return refusedExport(QStringLiteral("ไม่มีข้อมูลรายงาน"));
         const QDate start = m_shownFilters.start.date();
         const QDate end = m_shownFilters.end.date();
-        return saveWorkbook([&] { return m_sheet(*m_report, shopName, start, end); }, m_fileName(start, end));
+        return saveWorkbookAside(
+            [report = *m_report, sheet = m_sheet, shopName, start, end] { return sheet(report, shopName, start, end); },
+            m_fileName(start, end));
     }
 
 private:

@@ -107,12 +107,30 @@ QCoro::Task<void> SalesReportState::load()
     notifyListeners();
 }
 
-ReportFilters::ExportOutcome SalesReportState::exportWorkbook(const QString &shopName) const
+QCoro::Task<ReportFilters::ExportOutcome> SalesReportState::exportWorkbook(QString shopName)
 {
-    if (!m_report)
-        return { false, QStringLiteral("ไม่มีข้อมูลรายงาน"), {} };
-    const Period &period = m_shown.period;
-    return ReportFilters::saveWorkbook(
-        [&] { return reportworkbooks::salesSheet(*m_report, m_shown.groupBy, shopName, period.start, period.end); },
-        reportworkbooks::salesFileName(period.start, period.end));
+    ReportFilters::ExportOutcome refused;
+    if (!m_report) {
+        refused.message = QStringLiteral("ไม่มีข้อมูลรายงาน");
+        co_return refused;
+    }
+    if (m_exporting) {
+        refused.message = QStringLiteral("กำลังบันทึกไฟล์ กรุณารอสักครู่");
+        co_return refused;
+    }
+    auto alive = core::aliveGuard(this);
+    m_exporting = true;
+    // Copies share the report's rows: the worker lays out what is held now.
+    const SalesReport report = *m_report;
+    const QString groupBy = m_shown.groupBy;
+    const Period period = m_shown.period;
+    std::function<workbook::Sheet()> sheet = [report, groupBy, shopName, period] {
+        return reportworkbooks::salesSheet(report, groupBy, shopName, period.start, period.end);
+    };
+    QCoro::Task<ReportFilters::ExportOutcome> saving
+        = ReportFilters::saveWorkbookAside(std::move(sheet), reportworkbooks::salesFileName(period.start, period.end));
+    ReportFilters::ExportOutcome outcome = co_await std::move(saving);
+    if (alive)
+        m_exporting = false;
+    co_return outcome;
 }

@@ -56,8 +56,10 @@ public:
     // Loads with the current grouping and period. Never throws.
     QCoro::Task<void> load();
     // The report held as a workbook in Downloads (else documents), under the grouping and period
-    // it was loaded for.
-    ReportFilters::ExportOutcome exportWorkbook(const QString &shopName) const;
+    // it was loaded for; laid out, written and saved on a worker. A second export while one runs
+    // is refused.
+    QCoro::Task<ReportFilters::ExportOutcome> exportWorkbook(QString shopName);
+    bool isExporting() const { return m_exporting; }
 
 private:
     struct Asked
@@ -72,6 +74,7 @@ private:
     bool m_loading = false;
     QString m_error;
     bool m_showChart = true;
+    bool m_exporting = false;
     std::optional<SalesReport> m_report;
     Asked m_shown; // what the report held was loaded for
     LatestRequest m_latest;

@@ -1,5 +1,6 @@
 #include "providers/special_reports_state.h"
 
+#include "core/aside.h"
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
@@ -124,13 +125,18 @@ QCoro::Task<SpecialReportsState::Outcome> SpecialReportsState::download(Report r
         QCoro::Task<ApiResponse> call = report == Report::salesTransactions
             ? service->downloadSalesTransactions(start, end)
             : service->downloadDiscountReport(start, end);
-        const ApiResponse answer = co_await std::move(call);
+        ApiResponse answer = co_await std::move(call);
         // A workbook is a zip file; an error page that came back with a success status is not one.
         if (!answer.rawBody.startsWith("PK"))
             throw AppError(QStringLiteral("ไฟล์ที่ได้รับไม่ใช่ไฟล์ Excel"));
         const QString path = QDir::toNativeSeparators(QDir(saveFolder()).filePath(name));
         try {
-            writeWhole(path, answer.rawBody);
+            // The one copy of the file goes to a worker, which writes it whole beside its name
+            // and then renames it.
+            QFuture<core::Aside<void>> writing
+                = core::runAside([path, bytes = std::exchange(answer.rawBody, {})] { writeWhole(path, bytes); });
+            core::Aside<void> written = co_await writing;
+            written.take();
             kLog.given(QStringLiteral("✅ File saved to: ") + path);
             if (opener)
                 opener(path);

@@ -1,5 +1,6 @@
 #include "providers/stock_report_provider.h"
 
+#include "core/aside.h"
 #include "core/coro.h"
 #include "services/api_exceptions.h"
 #include "services/product_service.h"
@@ -7,6 +8,38 @@
 namespace {
 
 const core::Logger kLog { QStringLiteral("StockReportProvider") };
+
+// The lines of `products` that pass the status and the keyword (lower case; empty for none).
+QList<StockLocationProduct> stockLinesPassing(
+    const QList<StockLocationProduct> &products, const QString &keyword, const std::optional<QString> &status)
+{
+    QList<StockLocationProduct> kept;
+    for (const StockLocationProduct &product : products) {
+        if (status && product.stockStatus != *status)
+            continue;
+        if (!keyword.isEmpty() && !product.productName.toLower().contains(keyword)
+            && !product.barcode.toLower().contains(keyword))
+            continue;
+        kept.append(product);
+    }
+    return kept;
+}
+
+// Every location's lines that pass, in location order.
+QList<StockLocationProduct> everyLocationPassing(
+    const AllStockLocationReport &report, const QString &keyword, const std::optional<QString> &status)
+{
+    QList<StockLocationProduct> all;
+    qsizetype total = 0;
+    for (const StockLocationReport &location : report.locations)
+        total += location.products.size();
+    all.reserve(total);
+    for (const StockLocationReport &location : report.locations)
+        all.append(location.products);
+    if (keyword.isEmpty() && !status)
+        return all;
+    return stockLinesPassing(all, keyword, status);
+}
 
 } // namespace
 
@@ -89,12 +122,27 @@ QCoro::Task<StockReportProvider::Apply> StockReportProvider::locationAnswer(qint
 
 QCoro::Task<StockReportProvider::Apply> StockReportProvider::allLocationsAnswer()
 {
+    auto alive = core::aliveGuard(this);
     AllStockLocationReport report = co_await m_locationService.getAllStockLocationProducts();
-    co_return [this, report = std::move(report)]() {
-        m_allStockReport = report;
+    if (!alive)
+        co_return Apply([] {});
+    // The whole report's lines are filtered on a worker with the filters of this moment; a filter
+    // changed meanwhile filters again when the answer is applied.
+    const QString keyword = m_searchKeyword.toLower();
+    const std::optional<QString> status = m_stockStatusFilter;
+    QFuture<core::Aside<QList<StockLocationProduct>>> filtering
+        = core::runAside([report, keyword, status] { return everyLocationPassing(report, keyword, status); });
+    core::Aside<QList<StockLocationProduct>> filtered = co_await filtering;
+    QList<StockLocationProduct> lines = filtered.take();
+    co_return [this, report = std::move(report), lines = std::move(lines), keyword, status]() mutable {
+        // What is replaced is freed on a worker: 100,000 lines take long to free.
+        core::releaseAside(std::exchange(m_allStockReport, std::move(report)));
         m_stockLocationReport.reset();
         m_currentLocationId.reset();
-        _applyFilters();
+        if (keyword == m_searchKeyword.toLower() && status == m_stockStatusFilter)
+            core::releaseAside(std::exchange(m_filteredProducts, std::move(lines)));
+        else
+            _applyFilters();
         kLog.given(
             QStringLiteral("✅ โหลดข้อมูลรายงานสต็อกทั้งหมดสำเร็จ: %1 locations").arg(m_allStockReport->locations.size()));
     };
@@ -140,26 +188,14 @@ QCoro::Task<void> StockReportProvider::loadProductGroupStockReport(std::optional
 QList<StockLocationProduct> StockReportProvider::applyFiltersToProducts(
     const QList<StockLocationProduct> &products) const
 {
-    const QString keyword = m_searchKeyword.toLower();
-    QList<StockLocationProduct> kept;
-    for (const StockLocationProduct &product : products) {
-        if (m_stockStatusFilter && product.stockStatus != *m_stockStatusFilter)
-            continue;
-        if (!keyword.isEmpty() && !product.productName.toLower().contains(keyword)
-            && !product.barcode.toLower().contains(keyword))
-            continue;
-        kept.append(product);
-    }
-    return kept;
+    return stockLinesPassing(products, m_searchKeyword.toLower(), m_stockStatusFilter);
 }
 
 void StockReportProvider::_applyFilters()
 {
     if (m_allStockReport) {
-        QList<StockLocationProduct> all;
-        for (const StockLocationReport &location : m_allStockReport->locations)
-            all.append(location.products);
-        m_filteredProducts = applyFiltersToProducts(all);
+        core::releaseAside(std::exchange(m_filteredProducts,
+            everyLocationPassing(*m_allStockReport, m_searchKeyword.toLower(), m_stockStatusFilter)));
     } else if (m_stockLocationReport) {
         m_filteredProducts = m_stockLocationReport->products; // the server has filtered
     }

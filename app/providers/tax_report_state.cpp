@@ -1,5 +1,6 @@
 #include "providers/tax_report_state.h"
 
+#include "core/aside.h"
 #include "core/clock.h"
 #include "core/console_log.h"
 #include "core/coro.h"
@@ -177,9 +178,18 @@ QCoro::Task<void> TaxReportState::load()
     try {
         if (m_kind == Kind::sales) {
             QCoro::Task<QJsonObject> call = m_sales->getTaxReport(start, end);
-            const QJsonObject data = co_await std::move(call);
-            rows = salesRows(data);
-            summary = sumOf(*rows);
+            QJsonObject data = co_await std::move(call);
+            // A month of bills: read and summed on a worker, the answer freed there too.
+            QFuture<core::Aside<std::pair<QList<Row>, Summary>>> reading
+                = core::runAside([data = std::move(data)]() mutable {
+                      QList<Row> read = salesRows(std::exchange(data, {}));
+                      const Summary sum = sumOf(read);
+                      return std::make_pair(std::move(read), sum);
+                  });
+            core::Aside<std::pair<QList<Row>, Summary>> read = co_await reading;
+            auto [salesRead, salesSum] = read.take();
+            rows = std::move(salesRead);
+            summary = salesSum;
         } else {
             QCoro::Task<QJsonObject> call = m_purchases->getPurchaseTaxReport(start, end);
             const QJsonObject data = co_await std::move(call);
@@ -202,7 +212,7 @@ QCoro::Task<void> TaxReportState::load()
         co_return;
     m_loading = false;
     if (rows) {
-        m_rows = std::move(*rows);
+        core::releaseAside(std::exchange(m_rows, std::move(*rows)));
         m_summary = summary;
     }
     notifyListeners();
@@ -240,7 +250,13 @@ QCoro::Task<TaxReportState::Outcome> TaxReportState::exportWorkbook()
         // A workbook is a zip file; an error page that came back with a success status is not one.
         if (!answer.rawBody.startsWith("PK"))
             throw AppError(QStringLiteral("ไฟล์ที่ได้รับไม่ใช่ไฟล์ Excel"));
-        const QString path = downloadfiles::saveToDownloads(answer.rawBody, name, name, true);
+        // The one copy of the file goes to a worker, which writes it whole beside its name and
+        // then renames it.
+        QFuture<core::Aside<QString>> saving = core::runAside([bytes = std::exchange(answer.rawBody, {}), name] {
+            return downloadfiles::saveToDownloads(bytes, name, name, true);
+        });
+        core::Aside<QString> saved = co_await saving;
+        const QString path = saved.take();
         outcome = { true, QStringLiteral("ดาวน์โหลดสำเร็จ: ") + name, path };
     } catch (...) {
         outcome = { false, QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure(), {} };

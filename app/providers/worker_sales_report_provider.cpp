@@ -1,5 +1,6 @@
 #include "providers/worker_sales_report_provider.h"
 
+#include "core/aside.h"
 #include "core/clock.h"
 #include "core/coro.h"
 #include "services/api_exceptions.h"
@@ -135,26 +136,64 @@ void WorkerSalesReportProvider::setLastMonth()
     setDateRange(QDateTime(first, QTime(0, 0)), QDateTime(first.addMonths(1).addDays(-1), QTime(0, 0)));
 }
 
-ReportFilters::ExportOutcome WorkerSalesReportProvider::exportWorkbook(const QString &shopName) const
+namespace {
+
+// Each worker's share, worked out on the UI thread, for the sheet laid out on a worker.
+using WorkerShares = QList<std::pair<QJsonObject, QString>>;
+
+ReportFilters::ExportOutcome writeWorkerSalesWorkbook(const QList<QJsonObject> &workers,
+    const WorkerSalesReportProvider::Summary &s, const QString &totalShare, const WorkerShares &shares,
+    const QString &shopName, QDate start, QDate end)
 {
-    const std::optional<Summary> s = summary();
-    if (!s)
-        return { false, QStringLiteral("ไม่มีข้อมูลสำหรับ Export"), {} };
     QByteArray bytes;
     try {
+        const auto shareOf = [&shares](const QJsonObject &w) {
+            for (const auto &[worker, share] : shares)
+                if (worker == w)
+                    return share;
+            return QString();
+        };
         bytes = workbook::writeXlsx(reportworkbooks::workerSalesSheet(
-            workers(), s->totalSales, s->totalTransactions, s->averagePerWorker, totalShare(),
-            [this](const QJsonObject &w) { return shareOf(w); }, shopName, m_loadedStart, m_loadedEnd));
+            workers, s.totalSales, s.totalTransactions, s.averagePerWorker, totalShare, shareOf, shopName, start, end));
     } catch (...) {
         return { false, QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure(), {} };
     }
-    const QString name = reportworkbooks::workerSalesFileName(m_loadedStart, m_loadedEnd);
-    if (downloadfiles::downloadsFolder(false).isEmpty())
-        return { false, QStringLiteral("ไม่สามารถบันทึกไฟล์ได้: Exception: ไม่สามารถเข้าถึงโฟลเดอร์ Downloads ได้"), {} };
+    const QString name = reportworkbooks::workerSalesFileName(start, end);
     try {
         const QString path = downloadfiles::saveToDownloads(bytes, name, name, false);
         return { true, QStringLiteral("บันทึกไฟล์สำเร็จ\n") + path, path };
     } catch (...) {
         return { false, QStringLiteral("ไม่สามารถบันทึกไฟล์ได้: ") + describeCurrentFailure(), {} };
     }
+}
+
+QCoro::Task<ReportFilters::ExportOutcome> writeWorkerSalesAside(QList<QJsonObject> workers,
+    WorkerSalesReportProvider::Summary s, QString totalShare, WorkerShares shares, QString shopName, QDate start,
+    QDate end)
+{
+    QFuture<core::Aside<ReportFilters::ExportOutcome>> writing
+        = core::runAside([workers = std::move(workers), s, totalShare = std::move(totalShare),
+                             shares = std::move(shares), shopName = std::move(shopName), start, end] {
+              return writeWorkerSalesWorkbook(workers, s, totalShare, shares, shopName, start, end);
+          });
+    core::Aside<ReportFilters::ExportOutcome> written = co_await writing;
+    co_return written.take();
+}
+
+} // namespace
+
+QCoro::Task<ReportFilters::ExportOutcome> WorkerSalesReportProvider::exportWorkbook(const QString &shopName) const
+{
+    const std::optional<Summary> s = summary();
+    if (!s)
+        return ReportFilters::refusedExport(QStringLiteral("ไม่มีข้อมูลสำหรับ Export"));
+    if (downloadfiles::downloadsFolder(false).isEmpty())
+        return ReportFilters::refusedExport(
+            QStringLiteral("ไม่สามารถบันทึกไฟล์ได้: Exception: ไม่สามารถเข้าถึงโฟลเดอร์ Downloads ได้"));
+    const QList<QJsonObject> shown = workers();
+    WorkerShares shares;
+    shares.reserve(shown.size());
+    for (const QJsonObject &worker : shown)
+        shares.append({ worker, shareOf(worker) });
+    return writeWorkerSalesAside(shown, *s, totalShare(), std::move(shares), shopName, m_loadedStart, m_loadedEnd);
 }

@@ -31,6 +31,7 @@ constexpr qsizetype kDecodeAsideBytes = 512 * 1024;
 constexpr qint64 kDefaultJsonBodyLimit = qint64(64) * 1024 * 1024;
 constexpr qint64 kDefaultCatalogueBodyLimit = qint64(256) * 1024 * 1024;
 constexpr qint64 kDefaultFileBodyLimit = qint64(1024) * 1024 * 1024;
+constexpr qint64 kRawReadBufferBytes = qint64(4) * 1024 * 1024;
 
 std::atomic<qint64> g_connectTimeoutMs { kDefaultTimeout.count() };
 std::atomic<qint64> g_receiveTimeoutMs { kDefaultTimeout.count() };
@@ -597,6 +598,10 @@ QCoro::Task<ApiResponse> ApiTransport::send(ApiCall call)
         if (manager.isClosing())
             throw ApiFailure(ApiFailure::Kind::Cancel, QStringLiteral("The client is shutting down"), info);
         reply.reset(startReply(manager, request, call));
+        // A file's bytes are kept once, in the body being read: Qt holds no more than this much
+        // of it unread, whatever the event loop is doing meanwhile.
+        if (call.options.rawBytes)
+            reply->setReadBufferSize(kRawReadBufferBytes);
         watch = new ReplyWatch(reply.get(), limits, call.options.onSendProgress);
         if (call.cancelWith) {
             // Later, not inside the owner's destructor: whatever resumes then finds the owner gone.

@@ -1,5 +1,6 @@
 #include "services/delivery_note_pdf_service.h"
 
+#include "core/aside.h"
 #include "core/console_log.h"
 #include "printing/a4_document_frame.h"
 #include "printing/pdf_canvas.h"
@@ -141,7 +142,11 @@ QCoro::Task<QByteArray> DeliveryNotePdfService::generateDeliveryNotePdf(std::opt
     note.leftSigner = A4Signer { QStringLiteral("ผู้ส่ง"),
         QStringLiteral("(") + document.createdByUsername + QStringLiteral(")"), true };
     note.rightSigner = A4Signer { QStringLiteral("ผู้รับ"), A4Style::signatureName(std::nullopt), true };
-    const QByteArray bytes = a4document::render(note);
+    // Laid out and drawn on a worker (a thousand lines make 47 pages); the fonts were loaded above.
+    QFuture<core::Aside<QByteArray>> drawing
+        = core::runAside([note = std::move(note)] { return a4document::render(note); });
+    core::Aside<QByteArray> drawn = co_await drawing;
+    const QByteArray bytes = drawn.take();
     kLog.success(
         QStringLiteral("Delivery note PDF generated (") + QString::number(bytes.size()) + QStringLiteral(" bytes)"));
     co_return bytes;

@@ -57,12 +57,18 @@ void ProductCatalogue::indexAt(qsizetype position)
 
 void ProductCatalogue::rebuildIndex()
 {
-    m_byBarcode.clear();
-    m_byBarcode.reserve(m_products.size());
-    for (qsizetype i = 0; i < m_products.size(); ++i) {
-        if (const std::optional<QString> &barcode = m_products.at(i).barcode)
-            m_byBarcode[barcode->toLower()].append(i);
+    m_byBarcode = indexOf(m_products);
+}
+
+QHash<QString, QList<qsizetype>> ProductCatalogue::indexOf(const QList<Product> &products)
+{
+    QHash<QString, QList<qsizetype>> index;
+    index.reserve(products.size());
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        if (const std::optional<QString> &barcode = products.at(i).barcode)
+            index[barcode->toLower()].append(i);
     }
+    return index;
 }
 
 const Product *ProductCatalogue::findActiveByBarcode(const QString &barcode) const
@@ -86,20 +92,35 @@ const Product *ProductCatalogue::findActiveByBarcode(
 
 void ProductCatalogue::replaceAll(const QList<Product> &products, const QList<QByteArray> &rows)
 {
+    adopt(storeReplacement(products, rows));
+}
+
+ProductCatalogue::Replacement ProductCatalogue::storeReplacement(QList<Product> products, QList<QByteArray> rows)
+{
     QList<qint64> ids;
     ids.reserve(products.size());
-    for (const Product &product : products)
+    for (const Product &product : std::as_const(products))
         ids.append(product.id);
-    StorageService::saveProductRows(rows, ids);
-    m_products = products;
+    Replacement replacement;
     // The cache form has no packaging units; the list is copied only when one has some.
     if (std::any_of(products.cbegin(), products.cend(), [](const Product &p) { return !p.packagings.isEmpty(); })) {
-        for (Product &product : m_products)
+        for (Product &product : products)
             product.packagings.clear();
     }
-    m_revision = ProductCacheStore::revision();
+    replacement.byBarcode = indexOf(products);
+    replacement.products = std::move(products);
+    // Written last, so the new revision is seen as briefly as can be before the copy is taken in.
+    StorageService::saveProductRows(std::exchange(rows, {}), ids);
+    replacement.revision = ProductCacheStore::revision();
+    return replacement;
+}
+
+void ProductCatalogue::adopt(Replacement replacement)
+{
+    m_products = std::move(replacement.products);
+    m_byBarcode = std::move(replacement.byBarcode);
+    m_revision = replacement.revision;
     m_loaded = true;
-    rebuildIndex();
 }
 
 void ProductCatalogue::upsert(const Product &product)

@@ -31,6 +31,16 @@ public:
     // Store and memory together: the whole list with each product's cache row (with a new save
     // time; one transaction), one product written to its row, or every product of an id removed.
     void replaceAll(const QList<Product> &products, const QList<QByteArray> &rows);
+    // replaceAll in two halves, so that the long one runs on a worker: the rows written and the
+    // memory copy with its index made (any thread; throws StoreError), then taken in.
+    struct Replacement
+    {
+        QList<Product> products;
+        QHash<QString, QList<qsizetype>> byBarcode;
+        quint64 revision = 0;
+    };
+    static Replacement storeReplacement(QList<Product> products, QList<QByteArray> rows);
+    void adopt(Replacement replacement);
     void upsert(const Product &product);
     void remove(qint64 productId);
     // Forgets the copy in memory (the store is left as it is).
@@ -38,6 +48,7 @@ public:
 
 private:
     void rebuildIndex();
+    static QHash<QString, QList<qsizetype>> indexOf(const QList<Product> &products);
     void indexAt(qsizetype position);
 
     QList<Product> m_products;

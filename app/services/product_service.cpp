@@ -8,6 +8,7 @@
 #include "models/record_json.h"
 #include "services/answer_shape.h"
 #include "services/api_exceptions.h"
+#include "services/aside_reading.h"
 #include "services/packaging_cache_service.h"
 #include "services/product_packaging_service.h"
 #include "utils/number_format.h"
@@ -97,6 +98,17 @@ struct AllProductsReading final
         return std::exchange(result->envelope, {});
     }
 };
+
+PaginationResponse<Product> productPageOf(const ApiResponse &answer)
+{
+    const QJsonObject data = AnswerShape::dataObject(answer, QStringLiteral("/products"));
+    const core::JsonReader reader(data, QStringLiteral("data"));
+    QList<Product> products = data.value(u"data").isNull()
+        ? QList<Product>()
+        : recordjson::listOf<Product>(data.value(u"data"), QStringLiteral("data.data"));
+    return PaginationResponse<Product>(
+        std::move(products), Pagination::fromJson(reader.requireObject(QStringLiteral("pagination"))));
+}
 
 QString productIdPath(qint64 id)
 {
@@ -218,15 +230,12 @@ QCoro::Task<PaginationResponse<Product>> ProductService::getProducts(
         if (!search.isEmpty())
             query.append({ QStringLiteral("search"), search });
         const QString path = QStringLiteral("/products");
-        const ApiResponse answer = co_await get(path, query);
-        const QJsonObject data = AnswerShape::dataObject(answer, path);
-        const core::JsonReader reader(data, QStringLiteral("data"));
-        const QList<Product> products = data.value(u"data").isNull()
-            ? QList<Product>()
-            : recordjson::listOf<Product>(data.value(u"data"), QStringLiteral("data.data"));
-        PaginationResponse<Product> result(
-            products, Pagination::fromJson(reader.requireObject(QStringLiteral("pagination"))));
-        logSuccess(op, products.size());
+        // A page can be large: its products are read on the worker that parses it.
+        AsideReading<PaginationResponse<Product>> reading(&productPageOf);
+        RequestOptions options = reading.options();
+        const ApiResponse answer = co_await get(path, query, std::move(options));
+        PaginationResponse<Product> result = reading.take(answer);
+        logSuccess(op, result.data().size());
         co_return result;
     } catch (...) {
         rethrowIfOwnerGone();

@@ -3,6 +3,7 @@
 #include "core/console_log.h"
 #include "core/json_reader.h"
 #include "services/answer_shape.h"
+#include "services/aside_reading.h"
 #include "utils/number_format.h"
 
 #include <QJsonArray>
@@ -153,9 +154,14 @@ QCoro::Task<PaginationResponse<Sale>> SaleService::getSales(std::optional<QStrin
             query.append({ QStringLiteral("user_id"), *userId });
         if (billNumber)
             query.append({ QStringLiteral("bill_number"), *billNumber });
-        const ApiResponse answer = co_await get(QStringLiteral("/sales"), query);
-        PaginationResponse<Sale> result = PaginationResponse<Sale>::fromJson(
-            saleData(answer, QStringLiteral("/sales")), [](const QJsonObject &json) { return Sale::fromJson(json); });
+        // A page can be large: its sales are read on the worker that parses it.
+        AsideReading<PaginationResponse<Sale>> reading([](const ApiResponse &answer) {
+            return PaginationResponse<Sale>::fromJson(saleData(answer, QStringLiteral("/sales")),
+                [](const QJsonObject &json) { return Sale::fromJson(json); });
+        });
+        RequestOptions options = reading.options();
+        const ApiResponse answer = co_await get(QStringLiteral("/sales"), query, std::move(options));
+        PaginationResponse<Sale> result = reading.take(answer);
         logSuccess(QStringLiteral("ดึงรายการการขายสำเร็จ"),
             QString(QStringLiteral("count: ") + QString::number(result.data().size())));
         co_return result;

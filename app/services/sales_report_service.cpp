@@ -2,6 +2,7 @@
 
 #include "services/answer_shape.h"
 #include "services/api_exceptions.h"
+#include "services/aside_reading.h"
 #include "utils/number_format.h"
 
 SalesReportService::SalesReportService()
@@ -23,13 +24,17 @@ QCoro::Task<SalesReport> SalesReportService::getSalesSummary(
         if (endDate)
             query.append({ QStringLiteral("end_date"), *endDate });
         query.append({ QStringLiteral("group_by"), groupBy });
-        const ApiResponse answer = co_await get(QStringLiteral("/sales/reports/summary"), query);
-        SalesReport report;
-        try {
-            report = SalesReport::fromJson(AnswerShape::dataObject(answer, op));
-        } catch (const core::JsonError &error) {
-            throw AppError(error.message());
-        }
+        // A report grouped by product can hold 100,000 rows: read on the worker that parses it.
+        AsideReading<SalesReport> reading([op](const ApiResponse &answer) {
+            try {
+                return SalesReport::fromJson(AnswerShape::dataObject(answer, op));
+            } catch (const core::JsonError &error) {
+                throw AppError(error.message());
+            }
+        });
+        RequestOptions options = reading.options();
+        const ApiResponse answer = co_await get(QStringLiteral("/sales/reports/summary"), query, std::move(options));
+        SalesReport report = reading.take(answer);
         logSuccess(QStringLiteral("ดึงรายงานยอดขายสำเร็จ"), numfmt::formatFixed(report.summary.totalSales, 2));
         co_return report;
     } catch (...) {

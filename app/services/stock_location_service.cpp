@@ -4,6 +4,7 @@
 #include "models/record_json.h"
 #include "services/answer_shape.h"
 #include "services/api_exceptions.h"
+#include "services/aside_reading.h"
 
 #include <QJsonArray>
 
@@ -248,8 +249,15 @@ QCoro::Task<AllStockLocationReport> StockLocationService::getAllStockLocationPro
     try {
         logOperation(QStringLiteral("กำลังดึงข้อมูลสินค้าในทุก Stock Location"));
         const QString path = QStringLiteral("/stock-locations/all/products");
-        const ApiResponse answer = co_await get(path);
-        AllStockLocationReport report = AllStockLocationReport::fromJson(AnswerShape::dataObject(answer, path));
+        // Every location's lines (100,000 and more): read on the worker that parses the answer.
+        AsideReading<AllStockLocationReport> reading([](const ApiResponse &answer) {
+            return AllStockLocationReport::fromJson(
+                AnswerShape::dataObject(answer, QStringLiteral("/stock-locations/all/products")));
+        });
+        RequestOptions options = reading.options();
+        const ApiQuery none;
+        const ApiResponse answer = co_await get(path, none, std::move(options));
+        AllStockLocationReport report = reading.take(answer);
         logSuccess(QStringLiteral("ดึงข้อมูลสินค้าในทุก Stock Location สำเร็จ"), report.locations.size());
         co_return report;
     } catch (...) {

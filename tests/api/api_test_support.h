@@ -9,6 +9,7 @@
 #include "wait_for.h"
 
 #include <QCoroTask>
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QTest>
@@ -103,19 +104,30 @@ inline QStringList &capturedLines()
     return lines;
 }
 
+// Background writers (the stock count's store worker) log from their own thread while the test
+// logs and reads on its own: the capture and the look-ups below take this lock.
+inline QMutex &capturedLinesMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
 inline void captureLine(const QString &line)
 {
+    const QMutexLocker lock(&capturedLinesMutex());
     capturedLines().append(line);
 }
 
 inline bool hasLine(const QString &line)
 {
+    const QMutexLocker lock(&capturedLinesMutex());
     return capturedLines().contains(line);
 }
 
 // The captured lines that contain the text; for checking that secrets never reach the console.
 inline QStringList linesContaining(const QString &text)
 {
+    const QMutexLocker lock(&capturedLinesMutex());
     QStringList found;
     for (const QString &line : std::as_const(capturedLines())) {
         if (line.contains(text))

@@ -14,7 +14,9 @@
 #include "services/pricelist_service.h"
 #include "services/product_group_service.h"
 #include "services/product_pin_service.h"
+#include "services/product_service.h"
 #include "services/promotion_service.h"
+#include "services/sale_service.h"
 #include "services/shift_service.h"
 #include "services/shop_setting_service.h"
 #include "services/stock_location_service.h"
@@ -145,6 +147,24 @@ QHash<QString, Operation> operations()
         { "GET", "/api/stock-locations/2/products", none, true, [] {
              return failureOf(with<StockLocationService>(
                  [](StockLocationService &s) -> QCoro::Task<void> { co_await s.getAllProductsInStockLocation(2); }));
+         } });
+    // Pages and reports that can be large are read on a worker; their refusals still fail.
+    const QJsonObject emptyPage { { QStringLiteral("data"), none },
+        { QStringLiteral("pagination"), QJsonObject { { QStringLiteral("current_page"), 1 } } } };
+    ops.insert(QStringLiteral("getProducts"),
+        { "GET", "/api/products", emptyPage, true, [] {
+             return failureOf(
+                 with<ProductService>([](ProductService &s) -> QCoro::Task<void> { co_await s.getProducts(1, 50); }));
+         } });
+    ops.insert(QStringLiteral("getSales"),
+        { "GET", "/api/sales", emptyPage, true, [] {
+             return failureOf(with<SaleService>(
+                 [](SaleService &s) -> QCoro::Task<void> { co_await s.getSales(std::nullopt, 1, 50); }));
+         } });
+    ops.insert(QStringLiteral("getAllStockLocationProducts"),
+        { "GET", "/api/stock-locations/all/products", QJsonObject { { QStringLiteral("locations"), none } }, true, [] {
+             return failureOf(with<StockLocationService>(
+                 [](StockLocationService &s) -> QCoro::Task<void> { co_await s.getAllStockLocationProducts(); }));
          } });
     ops.insert(QStringLiteral("getAllShopSettings"),
         { "GET", "/api/settings", QJsonArray { setting }, true, [] {

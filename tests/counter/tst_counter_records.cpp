@@ -210,6 +210,58 @@ private Q_SLOTS:
         QCOMPARE(line.stockStatus, QStringLiteral("normal"));
     }
 
+    // Each line read writes its diagnostic block: the whole map, then the raw values as the map
+    // holds them (a number as the map's text writes it, a text as it is, an absent key as null).
+    void stockLineConsoleBlock_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("quantityLine");
+        QTest::addColumn<QString>("weightLine");
+        QTest::newRow("whole") << R"({"current_quantity": 12, "is_weight": true})"
+                               << "current_quantity: 12 (number)"
+                               << "is_weight: true";
+        QTest::newRow("fraction") << R"({"current_quantity": 12.5, "is_weight": 0})"
+                                  << "current_quantity: 12.5 (number)"
+                                  << "is_weight: 0";
+        QTest::newRow("negative, large") << R"({"current_quantity": -0.25, "is_weight": 1e21})"
+                                         << "current_quantity: -0.25 (number)"
+                                         << "is_weight: 1e+21";
+        QTest::newRow("text") << R"({"current_quantity": "7", "is_weight": false})"
+                              << "current_quantity: 7 (String)"
+                              << "is_weight: false";
+        QTest::newRow("absent") << R"({"product_name": "a"})"
+                                << "current_quantity: null (Null)"
+                                << "is_weight: null";
+        // The key's text inside another value is not the key.
+        QTest::newRow("key in a text") << "{\"a_note\": \"x\\\",\\\"current_quantity\\\":5\", \"current_quantity\": 3}"
+                                       << "current_quantity: 3 (number)"
+                                       << "is_weight: null";
+        QTest::newRow("list") << R"({"current_quantity": [1, 2], "is_weight": {"a": 1}})"
+                              << "current_quantity: [1,2] (other)"
+                              << "is_weight: {\"a\":1}";
+    }
+    void stockLineConsoleBlock()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, quantityLine);
+        QFETCH(QString, weightLine);
+        const QJsonObject map = parse(json.toUtf8().constData());
+        apitest::capturedLines().clear();
+        // The block is written before the fields are read: a value of the wrong kind is refused
+        // after it.
+        try {
+            StockLocationProduct::fromJson(map);
+        } catch (const core::JsonError &) {
+        }
+        const QStringList lines = apitest::capturedLines();
+        QCOMPARE(lines.size(), 7);
+        QVERIFY(lines.at(0).endsWith(u"DEBUG StockLocationProduct.fromJson:"));
+        QCOMPARE(QJsonDocument::fromJson(lines.at(1).trimmed().toUtf8()).object(), map);
+        QCOMPARE(lines.at(3).trimmed(), quantityLine);
+        QCOMPARE(lines.at(4).trimmed(), QStringLiteral("quantity: null"));
+        QCOMPARE(lines.at(6).trimmed(), weightLine);
+    }
+
     void stockAnswerShapes_data()
     {
         QTest::addColumn<QString>("data");

@@ -18,7 +18,10 @@
 #include "services/storage_service.h"
 #include "standin_server.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QtTest>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -134,6 +137,7 @@ private Q_SLOTS:
         const QList<ProductPackaging> units = holder.getPackagingsForProduct(m_products[1]);
         QCOMPARE(units.size(), 1);
         holder.addProductToCache(units, { { std::nullopt, 5.0 }, { 900, 2.0 } }, std::nullopt, m_products[1], u"B"_s);
+        QVERIFY(authtest::runVoid(holder.flushStore()).value);
         QVERIFY(PreferenceStore::contains(StorageService::Keys::countingCache));
         const auto saved = authtest::run(holder.syncCacheToApi());
         QVERIFY2(saved.value, qPrintable(saved.failureText()));
@@ -142,7 +146,42 @@ private Q_SLOTS:
         QCOMPARE(cell(u"SELECT counting_name FROM stock_counts WHERE id = ?"_s, { id }).toString(), u"นับใหม่"_s);
         QVERIFY(!holder.cache());
         QCOMPARE(holder.currentCounting()->id, id);
+        QVERIFY(authtest::runVoid(holder.flushStore()).value);
         QVERIFY(!PreferenceStore::contains(StorageService::Keys::countingCache));
+    }
+
+    // The save asks the server only once the count on the device holds every scan: a write still
+    // under way (a slow disk) holds the save back, and it goes on once the write is done.
+    void saveWaitsForTheStoredCount()
+    {
+        CountingProvider holder;
+        holder.startNewCounting(u"นับช้า"_s);
+        QVERIFY(authtest::runVoid(holder.flushStore()).value);
+        QSemaphore disk;
+        std::atomic<bool> slow { true };
+        PreferenceStore::setFailureHook([&disk, &slow](PreferenceStore::Operation op, const QString &key) {
+            if (op == PreferenceStore::Operation::Write && key == StorageService::Keys::countingCache && slow)
+                disk.acquire();
+        });
+        // A failed check must not leave the holder's worker waiting for ever.
+        const auto unblock = qScopeGuard([&disk, &slow] {
+            slow = false;
+            disk.release();
+            PreferenceStore::setFailureHook({});
+        });
+        holder.addProductToCache({}, base(4), std::nullopt, m_products[0], u"A"_s);
+        const qint64 before = cell(u"SELECT COUNT(*) FROM stock_counts"_s).toLongLong();
+        auto saving = tasktest::start(holder.syncCacheToApi());
+        QTest::qWait(300); // long enough for a request to reach the stand-in if it were sent
+        QVERIFY(!saving->done);
+        QCOMPARE(cell(u"SELECT COUNT(*) FROM stock_counts"_s).toLongLong(), before);
+        const auto stored = PreferenceStore::value(StorageService::Keys::countingCache);
+        QVERIFY(stored && stored->toObject().value(u"items"_s).toArray().isEmpty());
+        slow = false;
+        disk.release();
+        QVERIFY(tasktest::finish(saving));
+        QVERIFY2(saving->value, qPrintable(saving->failureText()));
+        QCOMPARE(serverLines(saving->value->counting.id), (QMultiMap<qint64, double> { { m_products[0], 4.0 } }));
     }
 
     void savedCountOpenedAndChanged()

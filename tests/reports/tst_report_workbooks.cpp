@@ -28,6 +28,18 @@ using workbooktest::cell;
 using workbooktest::cellInfo;
 using workbooktest::readBack;
 
+namespace {
+
+// An export run to its end: the workbook is written on a worker.
+ReportFilters::ExportOutcome exported(QCoro::Task<ReportFilters::ExportOutcome> task)
+{
+    const auto run = tasktest::run(std::move(task));
+    return run.value ? *run.value
+                     : ReportFilters::ExportOutcome { false, QStringLiteral("the export did not end"), {} };
+}
+
+} // namespace
+
 class TstReportWorkbooks final : public QObject
 {
     Q_OBJECT
@@ -113,14 +125,14 @@ private Q_SLOTS:
     void exportWritesWholeAndAFailureKeepsTheOldFile()
     {
         CostProfitReportState state;
-        QCOMPARE(state.exportWorkbook(u"x"_s).message, u"ไม่มีข้อมูลรายงาน"_s);
+        QCOMPARE(exported(state.exportWorkbook(u"x"_s)).message, u"ไม่มีข้อมูลรายงาน"_s);
         QVERIFY(QDir(m_downloads->path()).isEmpty());
 
         m_server->respondJson("GET", "/api/sales/reports/cost-profit", 200,
             { { u"success"_s, true }, { u"data"_s, QJsonObject { { u"data"_s, QJsonArray() } } } });
         state.setPeriod(QDate(2025, 3, 1), QDate(2025, 3, 7));
         QTRY_VERIFY(state.report().has_value());
-        const ReportFilters::ExportOutcome first = state.exportWorkbook(u"ร้าน"_s);
+        const ReportFilters::ExportOutcome first = exported(state.exportWorkbook(u"ร้าน"_s));
         QVERIFY2(first.ok, qPrintable(first.message));
         QCOMPARE(first.path, m_downloads->path() + u"/cost_profit_report_2025-03-01_2025-03-07.xlsx"_s);
         QCOMPARE(first.message, u"บันทึกไฟล์สำเร็จ: "_s + first.path);
@@ -128,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(cell(book, u"A7"_s), u"รวมทั้งหมด"_s);
 
         // A second export of the same period replaces the file.
-        QVERIFY(state.exportWorkbook(u"ร้าน"_s).ok);
+        QVERIFY(exported(state.exportWorkbook(u"ร้าน"_s)).ok);
         QCOMPARE(QDir(m_downloads->path()).entryList(QDir::Files).size(), 1);
 
         // The folder cannot take the new file: the old one stays whole.
@@ -147,7 +159,7 @@ private Q_SLOTS:
             DatabaseManagementService::setDownloadsFolderProvider(
                 [path = first.path]() -> QString { return path + u"/not-a-folder"_s; });
         }
-        const ReportFilters::ExportOutcome failed = state.exportWorkbook(u"ร้าน"_s);
+        const ReportFilters::ExportOutcome failed = exported(state.exportWorkbook(u"ร้าน"_s));
         QFile::setPermissions(m_downloads->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!failed.ok);
         QVERIFY2(failed.message.startsWith(u"ดาวน์โหลด Excel ล้มเหลว: "_s), qPrintable(failed.message));

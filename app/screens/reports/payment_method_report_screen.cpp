@@ -323,5 +323,6 @@ QCoro::Task<void> PaymentMethodReportScreen::_selectEndDate()
 
 void PaymentMethodReportScreen::_downloadExcel()
 {
-    reportkit::tellExport(this, m_provider.exportWorkbook(reportkit::workbookShopName(m_scope)));
+    reportkit::exportAside(
+        this, m_bar.download, [this] { return m_provider.exportWorkbook(reportkit::workbookShopName(m_scope)); });
 }

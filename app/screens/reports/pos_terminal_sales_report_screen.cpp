@@ -217,5 +217,6 @@ QCoro::Task<void> PosTerminalSalesReportScreen::_selectDateRange()
 
 void PosTerminalSalesReportScreen::_downloadExcel()
 {
-    reportkit::tellExport(this, m_state.exportWorkbook(reportkit::workbookShopName(m_scope)));
+    reportkit::exportAside(
+        this, m_bar.download, [this] { return m_state.exportWorkbook(reportkit::workbookShopName(m_scope)); });
 }

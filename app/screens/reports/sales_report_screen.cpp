@@ -169,7 +169,20 @@ QCoro::Task<void> SalesReportScreen::_selectDateRange()
     m_state.setPeriod(picked->first, picked->second);
 }
 
+QCoro::Task<void> SalesReportScreen::_exportExcel()
+{
+    auto alive = core::aliveGuard(this);
+    // The button refuses a second start while the workbook is written.
+    m_bar.download->setEnabled(false);
+    QCoro::Task<ReportFilters::ExportOutcome> exporting = m_state.exportWorkbook(reportkit::workbookShopName(m_scope));
+    const ReportFilters::ExportOutcome outcome = co_await std::move(exporting);
+    if (!alive)
+        co_return;
+    m_bar.download->setEnabled(true);
+    reportkit::tellExport(this, outcome, QStringLiteral("เปิด"));
+}
+
 void SalesReportScreen::_downloadExcel()
 {
-    reportkit::tellExport(this, m_state.exportWorkbook(reportkit::workbookShopName(m_scope)), QStringLiteral("เปิด"));
+    core::runDetached(_exportExcel(), kOwner);
 }

@@ -42,6 +42,7 @@ private:
     void addTable(QVBoxLayout *column);
     QCoro::Task<void> _selectDateRange();
     void _downloadExcel();
+    QCoro::Task<void> _exportExcel();
 
     core::AppScope &m_scope;
     SalesReportState m_state;

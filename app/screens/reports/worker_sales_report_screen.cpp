@@ -72,7 +72,7 @@ WorkerSalesReportScreen::WorkerSalesReportScreen(core::AppScope &scope, QWidget 
     });
     m_export = scaffold->addAction(QStringLiteral("download"), QStringLiteral("Export Excel"));
     m_export->setObjectName(QStringLiteral("reportDownloadButton"));
-    connect(m_export, &QToolButton::clicked, this, &WorkerSalesReportScreen::_exportExcel);
+    connect(m_export, &QToolButton::clicked, this, [this] { core::runDetached(_exportExcel(), kOwner); });
 
     scaffold->bodyLayout()->setContentsMargins(0, 0, 0, 0);
     m_body = std::make_unique<ReportBody>(scaffold, QStringLiteral("workerReport"));
@@ -269,9 +269,19 @@ QCoro::Task<void> WorkerSalesReportScreen::_selectDate(bool start)
         m_provider.setDateRange(m_provider.startDate(), day);
 }
 
-void WorkerSalesReportScreen::_exportExcel()
+QCoro::Task<void> WorkerSalesReportScreen::_exportExcel()
 {
-    const ReportFilters::ExportOutcome outcome = m_provider.exportWorkbook(reportkit::workbookShopName(m_scope));
+    if (!m_export->isEnabled())
+        co_return;
+    auto alive = core::aliveGuard(this);
+    // The button refuses a second start while the workbook is written on a worker.
+    m_export->setEnabled(false);
+    QCoro::Task<ReportFilters::ExportOutcome> exporting
+        = m_provider.exportWorkbook(reportkit::workbookShopName(m_scope));
+    const ReportFilters::ExportOutcome outcome = co_await std::move(exporting);
+    if (!alive)
+        co_return;
+    m_export->setEnabled(true);
     if (auto *bar = core::SnackBarHost::of(this))
         bar->show(outcome.message, outcome.ok ? core::SnackBarHost::Kind::Success : core::SnackBarHost::Kind::Error);
 }

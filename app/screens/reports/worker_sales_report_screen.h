@@ -37,7 +37,7 @@ private:
     void addChart(QVBoxLayout *column);
     void addTable(QVBoxLayout *column);
     QCoro::Task<void> _selectDate(bool start);
-    void _exportExcel();
+    QCoro::Task<void> _exportExcel();
 
     core::AppScope &m_scope;
     WorkerSalesReportProvider &m_provider;

@@ -127,7 +127,8 @@ QCoro::Task<void> GroupedReportPage::_selectDateRange()
 
 void GroupedReportPage::_downloadExcel()
 {
-    reportkit::tellExport(this, exportWorkbook(reportkit::workbookShopName(m_scope)));
+    reportkit::exportAside(
+        this, m_bar.download, [this] { return exportWorkbook(reportkit::workbookShopName(m_scope)); });
 }
 
 namespace reportkit {

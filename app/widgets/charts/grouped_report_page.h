@@ -40,7 +40,8 @@ protected:
     virtual QWidget *failurePanel(const QString &errorText) = 0;
     // The cards under the filter card.
     virtual void fillPage(QVBoxLayout *column) = 0;
-    virtual ReportFilters::ExportOutcome exportWorkbook(const QString &shopName) = 0;
+    // The workbook written on a worker.
+    virtual QCoro::Task<ReportFilters::ExportOutcome> exportWorkbook(const QString &shopName) = 0;
 
     // Rebuilds the body from the state.
     void refresh();
@@ -75,7 +76,7 @@ protected:
     {
     }
 
-    ReportFilters::ExportOutcome exportWorkbook(const QString &shopName) override
+    QCoro::Task<ReportFilters::ExportOutcome> exportWorkbook(const QString &shopName) override
     {
         return m_state.exportWorkbook(shopName);
     }

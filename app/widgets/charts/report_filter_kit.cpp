@@ -1,6 +1,7 @@
 #include "widgets/charts/report_filter_kit.h"
 
 #include "core/app_scope.h"
+#include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/settings_provider.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -79,6 +81,31 @@ void tellExport(QWidget *page, const ReportFilters::ExportOutcome &outcome, cons
     }
     // The action only closes the bar: the saved file's path is in the message.
     bar->show(outcome.message, core::SnackBarHost::Kind::Info, 5000, savedAction, [] {});
+}
+
+namespace {
+
+QCoro::Task<void> awaitExport(QPointer<QWidget> page, QPointer<QWidget> control,
+    QCoro::Task<ReportFilters::ExportOutcome> saving, QString savedAction)
+{
+    const ReportFilters::ExportOutcome outcome = co_await std::move(saving);
+    if (control)
+        control->setEnabled(true);
+    if (page)
+        tellExport(page, outcome, savedAction);
+}
+
+} // namespace
+
+void exportAside(QWidget *page, QWidget *control,
+    std::function<QCoro::Task<ReportFilters::ExportOutcome>()> exportWorkbook, const QString &savedAction)
+{
+    if (control && !control->isEnabled())
+        return;
+    if (control)
+        control->setEnabled(false);
+    QCoro::Task<ReportFilters::ExportOutcome> saving = exportWorkbook();
+    core::runDetached(awaitExport(page, control, std::move(saving), savedAction), QStringLiteral("ReportExport"));
 }
 
 } // namespace reportkit
