@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "providers/expense_provider.h"
 #include "providers/payment_method_provider.h"
+#include "services/api_exceptions.h"
 #include "utils/number_format.h"
 
 #include <QBuffer>
