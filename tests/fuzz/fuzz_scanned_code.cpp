@@ -1,0 +1,115 @@
+// A scanned code read as the counter reads it, before any product search: a weight label for the
+// shop's "scale_prefix" (its kilogram and gram fields read only when all ASCII digits, else 0), a
+// packaging unit's barcode from the packaging cache in the device store, or neither (a plain code,
+// searched as a product barcode next).
+// Input: the prefix, a newline, the code; after a NUL byte the cached units as a JSON list. Units
+// of odd product ids have their product loaded (ids divisible by 3 without a barcode of its own).
+#include "fuzz_support.h"
+
+#include "core/json_reader.h"
+#include "models/product.h"
+#include "models/product_packaging.h"
+#include "services/packaging_cache_service.h"
+#include "services/scanned_code_resolver.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+
+ORDELO_FUZZ_INIT
+
+namespace {
+
+// A weight field: its number when every character is an ASCII digit, else 0.
+int digitsField(QStringView field)
+{
+    int value = 0;
+    for (const QChar c : field) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+void checkScale(const QString &code, const QString &prefix)
+{
+    const std::optional<ScannedCodeResolver::ScaleLabel> label = ScannedCodeResolver::parseScaleBarcode(code, prefix);
+    const bool fits = code.size() == 13 && !prefix.isEmpty() && prefix.size() <= 3 && code.startsWith(prefix);
+    fuzz::check(label.has_value() == fits, "a weight label is 13 characters after a prefix of 1 to 3", code);
+    if (!label)
+        return;
+    const qsizetype p = prefix.size();
+    fuzz::check(label->productBarcode == code.mid(p, 5), "a label's product is the 5 characters after the prefix");
+    const double weight
+        = digitsField(QStringView(code).mid(p + 5, 2)) + digitsField(QStringView(code).mid(p + 7, 3)) / 1000.0;
+    fuzz::check(label->weight == weight, "a label's weight is its digit fields, a field not all digits 0",
+        code + QStringLiteral(" -> ") + QString::number(label->weight));
+}
+
+void checkPackaging(const QString &code, const QList<ProductPackaging> &units, const QList<Product> &loaded)
+{
+    PackagingCacheService::PackagingMap map;
+    for (const ProductPackaging &unit : units)
+        map[unit.productId].append(unit);
+    PackagingCacheService::saveToStore(map);
+    const std::optional<ScannedCodeResolver::PackagingCode> found
+        = ScannedCodeResolver::parsePackagingBarcode(code, loaded);
+    const QString wanted = code.trimmed();
+    bool carried = false;
+    bool matches = false;
+    for (const ProductPackaging &unit : units) {
+        if (code.isEmpty() || !unit.barcode || unit.barcode->isEmpty() || *unit.barcode != wanted)
+            continue;
+        carried = true;
+        if (!found)
+            continue;
+        for (const Product &product : loaded) {
+            if (product.id != unit.productId || product.barcode.value_or(QString()) != found->productBarcode)
+                continue;
+            const double pieces = std::trunc(unit.quantityPerPackage);
+            if (pieces >= 1 && pieces <= std::numeric_limits<int>::max())
+                matches = matches || found->quantity == int(pieces);
+            else
+                matches = true; // a unit the cache should not hold: only its reading must be defined
+        }
+    }
+    if (!carried)
+        fuzz::check(!found, "a code no cached unit carries is a plain code", code);
+    if (found)
+        fuzz::check(matches, "a packaging code is a loaded product's unit of that barcode and quantity", code);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const fuzz::Split parts = fuzz::splitAtNul(fuzz::bytesOf(data, size));
+    const QString head = QString::fromUtf8(parts.head);
+    const qsizetype newline = head.indexOf(u'\n');
+    const QString prefix = newline < 0 ? QString() : head.left(newline);
+    const QString code = newline < 0 ? head : head.mid(newline + 1);
+    checkScale(code, prefix);
+
+    QList<ProductPackaging> units;
+    QList<Product> loaded;
+    for (const QJsonValue &element : QJsonDocument::fromJson(parts.tail).array()) {
+        try {
+            units.append(ProductPackaging::fromJson(element.toObject()));
+        } catch (const core::JsonError &) {
+            continue;
+        }
+        const qint64 id = units.last().productId;
+        if (id % 2 == 0 || std::any_of(loaded.begin(), loaded.end(), [id](const Product &p) { return p.id == id; }))
+            continue;
+        Product product;
+        product.id = id;
+        if (id % 3 != 0)
+            product.barcode = QStringLiteral("P") + QString::number(id);
+        loaded.append(product);
+    }
+    checkPackaging(code, units, loaded);
+    return 0;
+}
