@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const qint64 manualBefore = manualSatang(input.discounts, input.promotions);
     fuzz::check(manualSatang(result.discounts, input.promotions) == manualBefore, "the manual discounts stay");
-    const qint64 gross = numfmt::toSatang(input.grossTotal);
-    if (manualBefore <= gross)
-        fuzz::check(all <= gross, "the discounts never take the bill below zero",
-            QString::number(all) + QStringLiteral(" satang of ") + QString::number(gross));
+    const qint64 grossSatang = numfmt::toSatang(input.grossTotal);
+    if (manualBefore <= grossSatang)
+        fuzz::check(all <= grossSatang, "the discounts never take the bill below zero",
+            QString::number(all) + QStringLiteral(" satang of ") + QString::number(grossSatang));
     return 0;
 }

@@ -1,6 +1,7 @@
 // The records read from the server's answers. Any JSON object reads as the record or fails with
 // core::JsonError (nothing else escapes), and a record that reads is written and read back equal:
-// what a cache or a held bill stores of it comes back as it was. The first byte picks the family.
+// what a cache or a held bill stores of it comes back as it was (where toJson writes the record,
+// not a request body). The first byte picks the family.
 #include "fuzz_support.h"
 
 #include "core/json_reader.h"
@@ -36,7 +37,7 @@ ORDELO_FUZZ_INIT
 
 namespace {
 
-template <typename T> void roundTrip(const QJsonObject &json, const char *family)
+template <typename T> void roundTrip(const QJsonObject &json, const char *family, bool writtenWhole)
 {
     T record;
     try {
@@ -44,6 +45,8 @@ template <typename T> void roundTrip(const QJsonObject &json, const char *family
     } catch (const core::JsonError &) {
         return;
     }
+    if (!writtenWhole)
+        return; // its toJson is a request's body, not the record
     const QJsonObject written = record.toJson();
     T back;
     try {
@@ -77,14 +80,15 @@ void saleRoundTrip(const QJsonObject &json)
 
 using Reader = void (*)(const QJsonObject &);
 
-template <typename T, const char *Family> void family(const QJsonObject &json)
+template <typename T, const char *Family, bool WrittenWhole> void family(const QJsonObject &json)
 {
-    roundTrip<T>(json, Family);
+    roundTrip<T>(json, Family, WrittenWhole);
 }
 
-#define ORDELO_FAMILY(Type)                                                                                            \
+#define ORDELO_FAMILY_AS(Type, whole)                                                                                  \
     constexpr char k##Type[] = #Type;                                                                                  \
-    constexpr Reader read##Type = &family<Type, k##Type>;
+    constexpr Reader read##Type = &family<Type, k##Type, whole>;
+#define ORDELO_FAMILY(Type) ORDELO_FAMILY_AS(Type, true)
 
 ORDELO_FAMILY(Product)
 ORDELO_FAMILY(Customer)
@@ -100,15 +104,15 @@ ORDELO_FAMILY(ProductPackaging)
 ORDELO_FAMILY(PurchaseOrder)
 ORDELO_FAMILY(Quotation)
 ORDELO_FAMILY(Document)
-ORDELO_FAMILY(Counting)
+ORDELO_FAMILY_AS(Counting, false)
 ORDELO_FAMILY(StockTransfer)
 ORDELO_FAMILY(Booking)
 ORDELO_FAMILY(Expense)
-ORDELO_FAMILY(Requisition)
+ORDELO_FAMILY_AS(Requisition, false)
 ORDELO_FAMILY(ShiftReport)
 ORDELO_FAMILY(POSTerminal)
 ORDELO_FAMILY(ProductGroup)
-ORDELO_FAMILY(StockAdjustment)
+ORDELO_FAMILY_AS(StockAdjustment, false)
 
 const Reader kReaders[] = { &saleRoundTrip, readProduct, readCustomer, readPromotion, readPaymentMethod,
     readShopSettings, readShift, readUser, readCategory, readSupplier, readPricelist, readProductPackaging,

@@ -9,8 +9,9 @@
 #include "core/json_reader.h"
 #include "models/product.h"
 #include "models/product_packaging.h"
-#include "services/packaging_cache_service.h"
+#include "services/preference_store.h"
 #include "services/scanned_code_resolver.h"
+#include "services/storage_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,10 +52,16 @@ void checkScale(const QString &code, const QString &prefix)
 
 void checkPackaging(const QString &code, const QList<ProductPackaging> &units, const QList<Product> &loaded)
 {
-    PackagingCacheService::PackagingMap map;
-    for (const ProductPackaging &unit : units)
-        map[unit.productId].append(unit);
-    PackagingCacheService::saveToStore(map);
+    // The cache as the store keeps it: the units of each product under its id.
+    QJsonObject cache;
+    for (const ProductPackaging &unit : units) {
+        const QString id = QString::number(unit.productId);
+        QJsonArray list = cache.value(id).toArray();
+        list.append(unit.toJson());
+        cache.insert(id, list);
+    }
+    PreferenceStore::setValue(StorageService::Keys::productPackagingCache,
+        QString::fromUtf8(QJsonDocument(cache).toJson(QJsonDocument::Compact)));
     const std::optional<ScannedCodeResolver::PackagingCode> found
         = ScannedCodeResolver::parsePackagingBarcode(code, loaded);
     const QString wanted = code.trimmed();
