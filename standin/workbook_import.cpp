@@ -60,7 +60,7 @@ QHttpServerResponse uploadWorkbook(QSqlDatabase db, const RequestContext &contex
     QTemporaryFile copy;
     if (!copy.open() || copy.write(file->body) != file->body.size() || !copy.flush())
         return importRefusal(QStringLiteral("บันทึกไฟล์ไม่ได้"));
-    QList<QList<QStringList>> sheets;
+    QList<workbook::SheetRows> sheets;
     try {
         sheets = workbook::readSheets(copy.fileName());
     } catch (const workbook::ReadError &error) {
@@ -71,17 +71,17 @@ QHttpServerResponse uploadWorkbook(QSqlDatabase db, const RequestContext &contex
     qint64 imported = 0, updated = 0, failed = 0, total = 0;
     QJsonArray errors;
     for (qsizetype s = 0; s < sheets.size(); ++s) {
-        const QList<QStringList> &rows = sheets.at(s);
-        for (qsizetype r = 1; r < rows.size(); ++r) {
-            if (rows.at(r).join(QString()).trimmed().isEmpty())
+        for (const workbook::SheetRow &row : std::as_const(sheets.at(s).rows)) {
+            // Row 1 is the header row.
+            if (row.number <= 1 || row.isBlank())
                 continue;
             ++total;
             bool wasUpdate = false;
-            const QString problem = import.importRow(db, rows.at(r), &wasUpdate);
+            const QString problem = import.importRow(db, row.texts(int(import.columns.size())), &wasUpdate);
             if (!problem.isEmpty()) {
                 ++failed;
-                const QString where = sheets.size() > 1 ? QStringLiteral("ชีต %1 แถว %2").arg(s + 1).arg(r + 1)
-                                                        : QStringLiteral("แถว %1").arg(r + 1);
+                const QString where = sheets.size() > 1 ? QStringLiteral("ชีต %1 แถว %2").arg(s + 1).arg(row.number)
+                                                        : QStringLiteral("แถว %1").arg(row.number);
                 errors.append(QString(where + QStringLiteral(": ") + problem));
             } else if (wasUpdate) {
                 ++updated;

@@ -47,6 +47,21 @@ std::optional<qint64> shiftOfBody(const QJsonObject &body)
     return shift.toInteger();
 }
 
+// The stored recorded sale, when it is one that Sale::fromJson reads back. A damaged one is left
+// out: the record then counts as not yet recorded, and settling it by its key fetches the sale
+// again, so a damaged record never stops the next checkout.
+std::optional<QJsonObject> readableSale(const QJsonValue &stored)
+{
+    if (!stored.isObject())
+        return std::nullopt;
+    try {
+        (void)Sale::fromJson(stored.toObject());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return stored.toObject();
+}
+
 } // namespace
 
 bool PendingSale::matches(const Sale &recorded, const QDateTime &notBefore) const
@@ -154,7 +169,7 @@ PendingSale PendingSale::fromJson(const QJsonObject &json)
     pending.createdAt = datetime::parseIso(reader.requireString(QStringLiteral("created_at")));
     if (!pending.createdAt.isValid())
         throw core::JsonError(QStringLiteral("pending sale: \"created_at\" is not a time"));
-    pending.sale = reader.maybeObject(QStringLiteral("sale"));
+    pending.sale = readableSale(json.value(u"sale"));
     for (const QJsonValue &step : reader.maybeArray(QStringLiteral("done")).value_or(QJsonArray()))
         pending.done.append(step.toString());
     return pending;

@@ -52,7 +52,8 @@ struct PendingSale final
     static bool sameSale(const QJsonObject &a, const QJsonObject &b);
     bool isDone(const char *step) const { return done.contains(QLatin1String(step)); }
 
-    // Throws core::JsonError on a record that is not of this form.
+    // Throws core::JsonError on a record that is not of this form. A "sale" that Sale::fromJson
+    // refuses is read as absent: the record is then settled again by its key.
     static PendingSale fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 };

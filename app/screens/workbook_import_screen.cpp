@@ -14,6 +14,7 @@
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
+#include <QCoroFuture>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -25,12 +26,35 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 
 using productkit::card;
 using productkit::Kind;
 using productkit::text;
+
+namespace {
+
+// A workbook's rows as counted on a worker thread: the count, or why the file cannot be read.
+struct CountedWorkbook
+{
+    std::optional<int> rows;
+    QString failure;
+};
+
+CountedWorkbook countWorkbookRows(const QString &path)
+{
+    try {
+        return { workbook::countDataRows(path), {} };
+    } catch (const std::exception &error) {
+        return { std::nullopt, QString::fromUtf8(error.what()) };
+    } catch (...) {
+        return { std::nullopt, QStringLiteral("unknown error") };
+    }
+}
+
+} // namespace
 
 WorkbookImportScreen::WorkbookImportScreen(WorkbookImportProvider &import, Texts texts, QWidget *parent)
     : QWidget(parent)
@@ -304,25 +328,32 @@ void WorkbookImportScreen::chooseFile(const QString &path)
     m_filePath = path;
     m_fileName = QFileInfo(path).fileName();
     m_rows.reset();
-    validateFile(path);
+    run(validateFile(path));
 }
 
-void WorkbookImportScreen::validateFile(const QString &path)
+QCoro::Task<void> WorkbookImportScreen::validateFile(QString path)
 {
+    // A large workbook takes a while to read: it is read on a worker thread, and its count is
+    // taken only while this page is open and the file is still the latest one chosen.
+    const QPointer<WorkbookImportScreen> alive(this);
+    const quint64 pick = ++m_pick;
     m_checking = true;
     refresh();
-    try {
-        const int rows = workbook::countDataRows(path);
+    QFuture<CountedWorkbook> counting = QtConcurrent::run(countWorkbookRows, path);
+    const CountedWorkbook counted = co_await counting;
+    if (!alive || pick != m_pick)
+        co_return;
+    if (counted.rows) {
+        const int rows = *counted.rows;
         m_rows = rows;
         if (rows > m_texts.rowLimit)
             productkit::showSnack(this,
                 perNoun(QStringLiteral("ไฟล์มีจำนวน"), QStringLiteral(" ")) + QString::number(rows)
                     + QStringLiteral(" รายการ เกินกว่าที่กำหนด (%1)").arg(m_texts.rowLimit),
                 Kind::Warning, 5000);
-    } catch (const std::exception &error) {
-        const QString reason = QString::fromUtf8(error.what());
-        core::Logger { m_texts.objectName }.failure(QStringLiteral("Validate file error: ") + reason);
-        productkit::showSnack(this, QStringLiteral("ไม่สามารถอ่านไฟล์ Excel ได้: ") + reason, Kind::Error);
+    } else {
+        core::Logger { m_texts.objectName }.failure(QStringLiteral("Validate file error: ") + counted.failure);
+        productkit::showSnack(this, QStringLiteral("ไม่สามารถอ่านไฟล์ Excel ได้: ") + counted.failure, Kind::Error);
         clearSelectedFile();
     }
     m_checking = false;
@@ -367,6 +398,9 @@ void WorkbookImportScreen::saveFileToDownloads(const QByteArray &bytes, const QS
 
 void WorkbookImportScreen::clearSelectedFile()
 {
+    // A count still running belongs to the file forgotten here.
+    ++m_pick;
+    m_checking = false;
     m_filePath.reset();
     m_fileName.reset();
     m_rows.reset();

@@ -45,9 +45,10 @@ public:
     QPushButton *chooseButton() const { return m_choose; }
     QWidget *resultCard() const { return m_resultCard; }
 
-    // Takes a chosen workbook as the file dialog hands it over, and counts its rows.
+    // Takes a chosen workbook as the file dialog hands it over, and counts its rows on a worker
+    // thread (isChecking() until the count is in).
     void chooseFile(const QString &path);
-    void validateFile(const QString &path);
+    QCoro::Task<void> validateFile(QString path);
     QCoro::Task<void> uploadFile();
     QCoro::Task<void> downloadTemplate();
     void clearSelectedFile();
@@ -73,6 +74,7 @@ private:
     std::optional<QString> m_fileName;
     std::optional<int> m_rows;
     bool m_checking = false;
+    quint64 m_pick = 0; // the latest file chosen (or forgotten): only its count is taken
 
     PageScaffold *m_scaffold = nullptr;
     QPushButton *m_template = nullptr;

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace {
 
@@ -83,8 +84,8 @@ std::optional<QString> asText(const QJsonValue &value)
     return QString::fromUtf8(QJsonDocument::fromVariant(value.toVariant()).toJson(QJsonDocument::Compact));
 }
 
-// Members in the order the text holds them (a QJsonObject sorts its keys).
-QStringList memberOrder(const QByteArray &json)
+// The keys of the top object's members as the text writes them, repeats and all.
+QStringList memberKeysAsWritten(const QByteArray &json)
 {
     QStringList keys;
     int depth = 0;
@@ -121,6 +122,23 @@ QStringList memberOrder(const QByteArray &json)
     return keys;
 }
 
+// The object's members in the order the text holds them (a QJsonObject sorts its keys): each
+// key once, where it first appears, and only keys the object has; any the scan missed follow.
+QStringList memberOrder(const QByteArray &json, const QJsonObject &object)
+{
+    QStringList keys;
+    QSet<QString> named;
+    for (const QString &key : memberKeysAsWritten(json))
+        if (object.contains(key) && !named.contains(key)) {
+            named.insert(key);
+            keys << key;
+        }
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        if (!named.contains(it.key()))
+            keys << it.key();
+    return keys;
+}
+
 // One JSON value as text ("a" -> "\"a\"", null -> "null").
 QString importJsonText(const QJsonValue &value)
 {
@@ -146,7 +164,7 @@ QString configTextOf(App app, const MerchantQrImport::Fields &fields, const QByt
     if (app == App::Mungmee) {
         // The answer without "success", in its own order and with its own values.
         const QJsonObject body = QJsonDocument::fromJson(answer).object();
-        for (const QString &key : memberOrder(answer))
+        for (const QString &key : memberOrder(answer, body))
             if (key != u"success")
                 members.append({ key, body.value(key) });
         return objectText(members);
@@ -283,7 +301,7 @@ QCoro::Task<Reading> MerchantQrImport::read(App app, QByteArray image)
 
     Fields fields;
     if (app == App::Mungmee) {
-        for (const QString &key : memberOrder(answer.rawBody))
+        for (const QString &key : memberOrder(answer.rawBody, body))
             if (key != u"success")
                 fields.append({ key, asText(body.value(key)) });
     } else {
@@ -338,7 +356,7 @@ std::optional<MerchantQrImport::Fields> MerchantQrImport::storedFields(App app, 
         return std::nullopt;
     const QJsonObject object = document.object();
     Fields fields;
-    const QStringList keys = app == App::Mungmee ? memberOrder(bytes)
+    const QStringList keys = app == App::Mungmee ? memberOrder(bytes, object)
         : app == App::MaeManee
         ? QStringList { QStringLiteral("BILLER_ID"), QStringLiteral("SHOP_ID"), QStringLiteral("REFERENCE_ID") }
         : QStringList { QStringLiteral("BILLER_ID"), QStringLiteral("SHOP_ID"), QStringLiteral("REFERENCE_2"),

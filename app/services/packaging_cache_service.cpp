@@ -10,6 +10,8 @@
 
 #include <QJsonDocument>
 
+#include <cmath>
+
 namespace {
 
 const core::Logger kLog { QStringLiteral("PackagingCache") };
@@ -88,6 +90,15 @@ QCoro::Task<PackagingCacheService::PackagingMap> PackagingCacheService::loadPack
         const QList<ProductPackaging> units = co_await service->getAllPackagings();
         for (const ProductPackaging &unit : units) {
             QList<ProductPackaging> &list = map[unit.productId];
+            // A unit of no pieces (or a quantity that is no number) cannot be sold by its
+            // barcode: it stays out of the cache.
+            if (!std::isfinite(unit.quantityPerPackage) || unit.quantityPerPackage <= 0) {
+                kLog.line(core::mark::warning,
+                    QStringLiteral("ข้าม packaging ") + unit.name + QStringLiteral(" (id=") + QString::number(unit.id)
+                        + QStringLiteral("): quantity_per_package ไม่ถูกต้อง (") + QString::number(unit.quantityPerPackage)
+                        + u')');
+                continue;
+            }
             if (unit.isActive)
                 list.append(unit);
         }

@@ -28,8 +28,9 @@ std::optional<PendingSale> PendingSaleStore::load()
         if (!document.isObject())
             throw core::JsonError(QStringLiteral("pending sale: not a JSON object"));
         return PendingSale::fromJson(document.object());
-    } catch (const core::JsonError &error) {
-        kLog.failure(QStringLiteral("Unreadable pending sale: ") + error.message());
+    } catch (const std::exception &error) {
+        // Whatever a damaged record throws, it never stops the next checkout.
+        kLog.failure(QStringLiteral("Unreadable pending sale: ") + describeFailure(error));
     }
     return std::nullopt;
 }

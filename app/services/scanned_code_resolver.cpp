@@ -12,6 +12,7 @@
 #include "utils/number_format.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -97,6 +98,19 @@ bool addedToCart(ScanCounter &counter, qint64 productId, double before)
     return false;
 }
 
+// A weight label's kilogram or gram field: its value when it is all ASCII digits, else 0 (a sign,
+// a blank or another script's digits make no weight).
+int labelDigits(QStringView field)
+{
+    int value = 0;
+    for (const QChar c : field) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
 void unexpected(ScanCounter &counter, const QString &failure)
 {
     counter.clearMessages();
@@ -126,13 +140,8 @@ std::optional<ScannedCodeResolver::ScaleLabel> ScannedCodeResolver::parseScaleBa
     }
     ScaleLabel label;
     label.productBarcode = code.mid(p, 5);
-    bool ok = false;
-    int kilograms = code.mid(p + 5, 2).toInt(&ok);
-    if (!ok || kilograms < 0)
-        kilograms = 0;
-    int grams = code.mid(p + 7, 3).toInt(&ok);
-    if (!ok || grams < 0)
-        grams = 0;
+    const int kilograms = labelDigits(QStringView(code).mid(p + 5, 2));
+    const int grams = labelDigits(QStringView(code).mid(p + 7, 3));
     label.weight = kilograms + grams / 1000.0;
     kLog.given(QStringLiteral("🔍 Scale barcode parsed: prefix=") + prefix + QStringLiteral(", product=")
         + label.productBarcode + QStringLiteral(", weight=") + numfmt::formatShortest(label.weight)
@@ -153,7 +162,8 @@ std::optional<ScannedCodeResolver::PackagingCode> ScannedCodeResolver::parsePack
             kLog.given(QStringLiteral("🔍 Packaging barcode scanned: ") + unit->name + QStringLiteral(", product=")
                 + product.barcode.value_or(QString()) + QStringLiteral(", quantity=")
                 + numfmt::formatShortest(unit->quantityPerPackage));
-            return PackagingCode { product.barcode.value_or(QString()), int(std::trunc(unit->quantityPerPackage)) };
+            return PackagingCode { product.barcode.value_or(QString()), wholeQuantity(unit->quantityPerPackage),
+                unit->id };
         }
         kLog.given(
             QStringLiteral("❌ ไม่พบสินค้า product_id=") + QString::number(unit->productId) + QStringLiteral(" ใน cache"));
@@ -161,6 +171,31 @@ std::optional<ScannedCodeResolver::PackagingCode> ScannedCodeResolver::parsePack
         kLog.given(QStringLiteral("❌ Error parsing packaging barcode: ")
             + describeCurrentFailure(QStringLiteral("unknown error")));
     }
+    return std::nullopt;
+}
+
+qint64 ScannedCodeResolver::wholeQuantity(double quantityPerPackage)
+{
+    if (!std::isfinite(quantityPerPackage))
+        return 0;
+    // 2^62 keeps the conversion defined; no real package comes near it.
+    constexpr double kLimit = 4611686018427387904.0;
+    return qint64(std::trunc(std::clamp(quantityPerPackage, -kLimit, kLimit)));
+}
+
+std::optional<ProductPackaging> ScannedCodeResolver::packagingUnitFor(
+    const PackagingCode &code, const QList<ProductPackaging> &units)
+{
+    // By the id of the unit that was scanned: two units of the same whole quantity ("pack 6"
+    // and "pack 6 promo", 6 and 6.9 pieces) are different units at different prices.
+    if (code.packagingId) {
+        for (const ProductPackaging &unit : units)
+            if (unit.id == *code.packagingId)
+                return unit.isActive ? std::optional<ProductPackaging>(unit) : std::nullopt;
+    }
+    for (const ProductPackaging &unit : units)
+        if (unit.isActive && wholeQuantity(unit.quantityPerPackage) == code.quantity)
+            return unit;
     return std::nullopt;
 }
 
@@ -271,13 +306,7 @@ QCoro::Task<void> ScannedCodeResolver::_searchAndAddPackagingProduct(ScanCounter
                 QStringLiteral("❌ สินค้า \"") + product->name + QStringLiteral("\" ไม่มีการตั้งค่า packaging"));
             co_return;
         }
-        const ProductPackaging *unit = nullptr;
-        for (const ProductPackaging &u : units) {
-            if (u.isActive && qint64(std::trunc(u.quantityPerPackage)) == code.quantity) {
-                unit = &u;
-                break;
-            }
-        }
+        const std::optional<ProductPackaging> unit = packagingUnitFor(code, units);
         if (!unit)
             throw std::runtime_error(QString(QStringLiteral("ไม่พบ packaging ที่ใช้งานได้สำหรับ ")
                 + QString::number(code.quantity) + QStringLiteral(" ชิ้น"))
@@ -295,7 +324,7 @@ QCoro::Task<void> ScannedCodeResolver::_searchAndAddPackagingProduct(ScanCounter
         }
         counter.feedback(ScanFeedback::Success);
         counter.showSuccessMessage(QStringLiteral("✅ เพิ่ม: ") + product->name + QStringLiteral(" (") + unit->name
-            + QStringLiteral(" - ") + QString::number(code.quantity) + QStringLiteral(" ชิ้น)")
+            + QStringLiteral(" - ") + QString::number(wholeQuantity(unit->quantityPerPackage)) + QStringLiteral(" ชิ้น)")
             + (stock.count ? QStringLiteral(" | คงเหลือ: ") + *stock.count : QString()));
     } catch (...) {
         const QString failure = describeCurrentFailure(QStringLiteral("unknown error"));

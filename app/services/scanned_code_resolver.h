@@ -23,7 +23,8 @@ public:
     struct PackagingCode
     {
         QString productBarcode;
-        int quantity = 0; // units per package, whole
+        qint64 quantity = 0; // units per package, whole
+        std::optional<qint64> packagingId; // the unit that carries the barcode
     };
 
     ScannedCodeResolver() = delete;
@@ -36,6 +37,14 @@ public:
     // The stored "scale_prefix" (empty when missing).
     static QString storedScalePrefix();
     static std::optional<PackagingCode> parsePackagingBarcode(const QString &code, const QList<Product> &loaded);
+    // The unit of the server's list that a scanned packaging barcode stands for: the one that
+    // carries it, by its id, when it is active; only when that id is not in the list, the first
+    // active unit of the same whole quantity. None when neither is found.
+    static std::optional<ProductPackaging> packagingUnitFor(
+        const PackagingCode &code, const QList<ProductPackaging> &units);
+    // A unit's quantity per package as the whole number the messages show (toward zero, held
+    // inside the qint64 range; 0 when not finite).
+    static qint64 wholeQuantity(double quantityPerPackage);
 
     // Adds the weight to the first line of the product, or a new line of that weight.
     static void addScaleProductToCart(ScanCounter &counter, const Product &product, double weight);

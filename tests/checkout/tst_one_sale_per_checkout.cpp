@@ -51,6 +51,27 @@ void fill(CartProvider &cart)
     QVERIFY(authtest::runVoid(cart.recalculateCartImmediate(false)).value);
 }
 
+// A sale of three of product 1 for customer 1, using one right of their package 5, as written
+// at the tap.
+PendingSale pendingWithPackageUsage()
+{
+    SaleRequest request;
+    CartItem item;
+    item.productId = 1;
+    item.quantity = 3;
+    item.price = 12;
+    request.items = { item };
+    request.payments = { Payment { 1, u"เงินสด"_s, kTotal } };
+    request.total = kTotal;
+    request.receivedAmount = kTotal;
+    request.customerId = 1;
+    HeldBill snapshot;
+    snapshot.items = request.items;
+    snapshot.packageUsage = QJsonObject { { u"package_id"_s, 5 }, { u"customer_id"_s, 1 },
+        { u"usage_items"_s, QJsonArray { QJsonObject { { u"product_id"_s, 1 }, { u"qty"_s, 1 } } } } };
+    return PendingSale::make(request.toJson(), snapshot, {}, core::Clock::now());
+}
+
 void storeSettings()
 {
     StorageService::saveShopSettings({ ShopSettings(90, u"vat_rate"_s, {}, u"0"_s) });
@@ -272,21 +293,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, usageDone);
         // The sale is recorded and noted; the program stopped before (or after) using the rights.
-        SaleRequest request;
-        CartItem item;
-        item.productId = 1;
-        item.quantity = 3;
-        item.price = 12;
-        request.items = { item };
-        request.payments = { Payment { 1, u"เงินสด"_s, kTotal } };
-        request.total = kTotal;
-        request.receivedAmount = kTotal;
-        request.customerId = 1;
-        HeldBill snapshot;
-        snapshot.items = request.items;
-        snapshot.packageUsage = QJsonObject { { u"package_id"_s, 5 }, { u"customer_id"_s, 1 },
-            { u"usage_items"_s, QJsonArray { QJsonObject { { u"product_id"_s, 1 }, { u"qty"_s, 1 } } } } };
-        PendingSale pending = PendingSale::make(request.toJson(), snapshot, {}, core::Clock::now());
+        PendingSale pending = pendingWithPackageUsage();
         const auto sale = run(SaleService().recordSale(pending.body, pending.key));
         QVERIFY2(sale.value, qPrintable(sale.failureText()));
         pending.sale = PendingSale::saleRecord(*sale.value);
@@ -312,6 +319,48 @@ private Q_SLOTS:
         QCOMPARE(m_proxy->answeredCount("POST", "/api/customer-packages/5/use"), usageDone ? 0 : 1);
         QCOMPARE(m_proxy->answeredCount("POST", "/api/sales"), 1);
         QVERIFY(!PendingSaleStore::load());
+    }
+
+    // A stored recorded sale that no longer reads back (here "payments" is not a list) is
+    // dropped from the record: the next checkout settles it by its key like one never answered,
+    // runs the after-effects not yet done, and then goes through.
+    void aDamagedRecordedSale_isSettledAgain_andTheNextCheckoutGoesThrough_data()
+    {
+        QTest::addColumn<bool>("ignoreKey");
+        QTest::addColumn<QJsonValue>("damaged");
+        const QJsonObject notAList { { u"id"_s, 1 }, { u"payments"_s, u"x"_s } };
+        QTest::newRow("payments not a list") << false << QJsonValue(notAList);
+        QTest::newRow("payments not a list (key ignored)") << true << QJsonValue(notAList);
+        QTest::newRow("not an object") << false << QJsonValue(7);
+    }
+    void aDamagedRecordedSale_isSettledAgain_andTheNextCheckoutGoesThrough()
+    {
+        QFETCH(bool, ignoreKey);
+        QFETCH(QJsonValue, damaged);
+        m_shop->idempotentWrites().setIgnoreKeys(ignoreKey);
+        PendingSale pending = pendingWithPackageUsage();
+        const auto sale = run(SaleService().recordSale(pending.body, pending.key));
+        QVERIFY2(sale.value, qPrintable(sale.failureText()));
+        pending.done = { QString::fromLatin1(PendingSale::kCreditTopUp),
+            QString::fromLatin1(PendingSale::kCreditDeduction), QString::fromLatin1(PendingSale::kCustomerPackages) };
+        QJsonObject stored = pending.toJson();
+        stored.insert(u"sale"_s, damaged);
+        const PendingSale readBack = PendingSale::fromJson(stored);
+        QVERIFY(!readBack.isRecorded());
+        QCOMPARE(readBack.key, pending.key);
+        PendingSaleStore::save(readBack);
+        restart();
+
+        CartProvider next;
+        fill(next);
+        const auto checkout = run(next.completeSale(std::nullopt));
+        QVERIFY2(checkout.value && *checkout.value, qPrintable(next.errorMessage().value_or(checkout.failureText())));
+        QVERIFY(next.recoveredSale());
+        QCOMPARE(next.recoveredSale()->id, sale.value->id);
+        QCOMPARE(m_proxy->answeredCount("POST", "/api/customer-packages/5/use"), 1);
+        next.finishPendingSale();
+        QVERIFY(!PendingSaleStore::load());
+        QCOMPARE(salesRecorded(), 2);
     }
 
     void aRefundSentAgainAfterALostAnswer_isRecordedOnce()

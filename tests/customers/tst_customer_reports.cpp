@@ -397,13 +397,13 @@ private Q_SLOTS:
         QVERIFY(workbooktest::writeWorkbook(
             full, { customerSheet(3000), customerSheet(2000, 3001), workbooktest::Sheet { { u"name"_s } } }));
         screen->chooseFile(full);
-        QCOMPARE(screen->countedRows(), std::optional<int>(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->countedRows(), std::optional<int>(5000), kWait);
         QVERIFY(screen->uploadButton()->isEnabled());
         QVERIFY(!screen->findChild<QLabel *>(u"importRowWarning"_s)->isVisibleTo(screen));
         const QString over = m_world->stores.folder.filePath(u"over.xlsx"_s);
         QVERIFY(workbooktest::writeWorkbook(over, { customerSheet(5001) }));
         screen->chooseFile(over);
-        QCOMPARE(screen->countedRows(), std::optional<int>(5001));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->countedRows(), std::optional<int>(5001), kWait);
         QVERIFY(!screen->uploadButton()->isEnabled());
         QVERIFY(screen->findChild<QLabel *>(u"importRowWarning"_s)->isVisibleTo(screen));
         QCOMPARE(snackText(), u"ไฟล์มีจำนวนลูกค้า 5001 รายการ เกินกว่าที่กำหนด (5000)"_s);
@@ -417,7 +417,7 @@ private Q_SLOTS:
                   { QString(), u"0899990003"_s } },
                 { { u"name"_s, u"phone"_s }, { u"ชีตสอง"_s, u"0899990002"_s } } }));
         screen->chooseFile(good);
-        QCOMPARE(screen->countedRows(), std::optional<int>(4));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->countedRows(), std::optional<int>(4), kWait);
         CustomerProvider &customers = m_world->scope->get<CustomerProvider>();
         QSignalSpy reloaded(&customers, &CustomerProvider::changed);
         QTest::mouseClick(screen->uploadButton(), Qt::LeftButton);
@@ -452,6 +452,7 @@ private Q_SLOTS:
 
         // The file gone before the upload: the failure in the error box, the choice kept.
         screen->chooseFile(good);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isChecking(), kWait);
         QVERIFY(QFile::remove(good));
         QTest::mouseClick(screen->uploadButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!import.isUploading() && import.errorMessage(), kWait);
@@ -464,6 +465,29 @@ private Q_SLOTS:
         QVERIFY(!screen->resultCard()->isVisibleTo(screen));
         QVERIFY(!screen->findChild<QLabel *>(u"importErrorBox"_s)->isVisibleTo(screen));
         QVERIFY(!screen->chosenPath());
+    }
+
+    // A workbook whose references run past the sheet's limits is refused on the device, the
+    // choice cleared, and the server refuses it as it refuses any unreadable upload.
+    void aWorkbookPastTheSheetLimitsIsRefused()
+    {
+        signIn(u"manager"_s, u"manager1234"_s);
+        m_world->host->nav.pushNamed(u"/customer-import"_s);
+        CustomerImportScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(screen = m_world->host->page()->findChild<CustomerImportScreen *>(), kWait);
+        const QString file = m_world->stores.folder.filePath(u"huge.xlsx"_s);
+        QVERIFY(workbooktest::writeRawWorkbook(file,
+            R"(<row r="1"><c r="A1" t="inlineStr"><is><t>name</t></is></c></row>)"
+            R"(<row r="2000000000"><c r="A2000000000" t="inlineStr"><is><t>x</t></is></c></row>)"));
+        screen->chooseFile(file);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isChecking(), kWait);
+        QVERIFY(!screen->chosenPath());
+        QVERIFY2(snackText().startsWith(u"ไม่สามารถอ่านไฟล์ Excel ได้: เลขแถวเกิน 1048576"_s), qPrintable(snackText()));
+        QVERIFY(!screen->uploadButton()->isEnabled());
+
+        const auto upload = tasktest::run(CustomerImportService().uploadExcel(file));
+        QVERIFY(upload.failure);
+        QVERIFY2(upload.failureText().contains(u"เลขแถวเกิน 1048576"_s), qPrintable(upload.failureText()));
     }
 
     void aCashierCannotImport()

@@ -113,6 +113,29 @@ private Q_SLOTS:
         QCOMPARE(LabelBarcodeService::labelWeightKg(kg), read);
     }
 
+    // A kilogram or gram field counts only when it is all ASCII digits; a sign, a blank or
+    // another script's digits make that field 0.
+    void weightFieldsAreDigitsOnly_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("kg");
+        QTest::newRow("digits") << u"2012345012505"_s << 1.25;
+        QTest::newRow("sign and blank") << u"2012345+1 500"_s << 0.0;
+        QTest::newRow("blank before the grams") << u"201234501 505"_s << 1.0;
+        QTest::newRow("sign before the grams") << u"201234501+125"_s << 1.0;
+        QTest::newRow("minus kilograms") << u"2012345-10500"_s << 0.05;
+        QTest::newRow("Thai digits") << u"201234501๒๕๐5"_s << 1.0;
+    }
+    void weightFieldsAreDigitsOnly()
+    {
+        QFETCH(QString, code);
+        QFETCH(double, kg);
+        const auto label = ScannedCodeResolver::parseScaleBarcode(code, u"20"_s);
+        QVERIFY(label);
+        QCOMPARE(label->productBarcode, u"12345"_s);
+        QCOMPARE(qRound64(label->weight * 1000), qRound64(kg * 1000));
+    }
+
     void checkDigitsAndValidity()
     {
         QCOMPARE(EAN13Helper::calculateChecksum(u"215678901250"_s), 0);

@@ -47,6 +47,9 @@ private Q_SLOTS:
             << QByteArray(
                    R"({"success":true,"REFERENCE_2":"R2","MERCHANT_ID":null,"REFERENCE_1":"R1","BILL_NUMBER":null})")
             << true << u"{\"REFERENCE_2\":\"R2\",\"MERCHANT_ID\":null,\"REFERENCE_1\":\"R1\",\"BILL_NUMBER\":null}"_s;
+        // A key written twice is named once, with the value the object kept.
+        QTest::newRow("mungmee repeated key")
+            << int(App::Mungmee) << 200 << QByteArray(R"({"success":true,"a":1,"a":2})") << true << u"{\"a\":2}"_s;
         QTest::newRow("status 201 is not a reading")
             << int(App::MaeManee) << 201 << QByteArray(R"({"success":true})") << false
             << u"❌ เกิดข้อผิดพลาด: Exception: Server response error: 201\n\n💡 จะเปิด Manual Input ให้"_s;
@@ -112,6 +115,10 @@ private Q_SLOTS:
         QCOMPARE(fields->first(), (QPair<QString, std::optional<QString>> { u"BILLER_ID"_s, u"B"_s }));
         QCOMPARE(fields->at(2).second, std::nullopt);
         QVERIFY(!MerchantQrImport::storedFields(App::MaeManee, u"not json"_s));
+        const auto repeated = MerchantQrImport::storedFields(App::Mungmee, u"{\"a\":1,\"b\":3,\"a\":2}"_s);
+        QVERIFY(repeated);
+        QCOMPARE(repeated->size(), 2);
+        QCOMPARE(repeated->first(), (QPair<QString, std::optional<QString>> { u"a"_s, u"2"_s }));
     }
 };
 

@@ -352,7 +352,8 @@ private Q_SLOTS:
         QVERIFY(workbooktest::writeWorkbook(path, { workbooktest::productSheet(2) }));
         const auto sheets = workbook::readSheets(path);
         QCOMPARE(sheets.size(), 1);
-        QCOMPARE(sheets.at(0).at(2), (QStringList { u"สินค้า 2"_s, u"IMP000002"_s, u"12"_s }));
+        QCOMPARE(sheets.at(0).rows.at(2).number, 3);
+        QCOMPARE(sheets.at(0).rows.at(2).texts(3), (QStringList { u"สินค้า 2"_s, u"IMP000002"_s, u"12"_s }));
         // An old .xls file (not a ZIP) and a ZIP that is no workbook are refused.
         const QString xls = folder.filePath(u"old.xls"_s);
         QFile legacy(xls);
@@ -362,6 +363,46 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(workbook::ReadError, workbook::countDataRows(xls));
         QVERIFY_THROWS_EXCEPTION(workbook::ReadError, workbook::countDataRows(folder.filePath(u"missing.xlsx"_s)));
     }
+    // References are the file's own numbers: only A1-style ones inside A1:XFD1048576 are read,
+    // and nothing is sized by them (a lone cell in the last row counts every row above it
+    // without holding them).
+    void workbookReferencesWithinTheSheet_data()
+    {
+        QTest::addColumn<QByteArray>("sheetData");
+        QTest::addColumn<int>("rows"); // -1: refused
+        const QByteArray header = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>name</t></is></c></row>)";
+        QTest::newRow("last column XFD") << header + R"(<row r="2"><c r="XFD2"><v>1</v></c></row>)" << 1;
+        QTest::newRow("last row") << header + R"(<row r="1048576"><c r="A1048576"><v>1</v></c></row>)" << 1048575;
+        QTest::newRow("lower-case letters") << header + R"(<row r="3"><c r="b3"><v>1</v></c></row>)" << 2;
+        QTest::newRow("column past XFD") << header + R"(<row r="2"><c r="XFE2"><v>1</v></c></row>)" << -1;
+        QTest::newRow("ZZZZZZ1") << QByteArray(R"(<row r="1"><c r="ZZZZZZ1"><v>1</v></c></row>)") << -1;
+        QTest::newRow("seven letters") << QByteArray(R"(<row r="1"><c r="ZZZZZZZ1"><v>1</v></c></row>)") << -1;
+        QTest::newRow("Thai letters") << QByteArray(R"(<row r="1"><c r="กขค1"><v>1</v></c></row>)") << -1;
+        QTest::newRow("no letters") << QByteArray(R"(<row r="1"><c r="12"><v>1</v></c></row>)") << -1;
+        QTest::newRow("row 2000000000") << QByteArray(R"(<row r="2000000000"><c r="A1"><v>1</v></c></row>)") << -1;
+        QTest::newRow("row past the last") << QByteArray(R"(<row r="1048577"><c><v>1</v></c></row>)") << -1;
+        QTest::newRow("row 0") << QByteArray(R"(<row r="0"><c r="A1"><v>1</v></c></row>)") << -1;
+        QTest::newRow("signed row") << QByteArray(R"(<row r="+2"><c r="A2"><v>1</v></c></row>)") << -1;
+        QTest::newRow("cell row past the last")
+            << QByteArray(R"(<row r="1"><c r="A9999999999"><v>1</v></c></row>)") << -1;
+    }
+    void workbookReferencesWithinTheSheet()
+    {
+        QFETCH(QByteArray, sheetData);
+        QFETCH(int, rows);
+        testsupport::TempDataFolder folder;
+        const QString path = folder.filePath(u"raw.xlsx"_s);
+        QVERIFY(workbooktest::writeRawWorkbook(path, sheetData));
+        if (rows < 0) {
+            QVERIFY_THROWS_EXCEPTION(workbook::ReadError, workbook::countDataRows(path));
+            return;
+        }
+        QCOMPARE(workbook::countDataRows(path), rows);
+        const QList<workbook::SheetRows> sheets = workbook::readSheets(path);
+        QCOMPARE(sheets.at(0).rows.size(), 2);
+        QCOMPARE(sheets.at(0).rows.last().texts(2).size(), 2);
+    }
+
     void detailLookupInTheCache_data()
     {
         QTest::addColumn<QList<Product>>("cached");

@@ -486,7 +486,7 @@ private Q_SLOTS:
         const QString big = m_world->folder.filePath(u"big.xlsx"_s);
         QVERIFY(workbooktest::writeWorkbook(big, { workbooktest::productSheet(599), workbooktest::productSheet(599) }));
         screen->chooseFile(big);
-        QCOMPARE(screen->countedRows(), std::optional<int>(1198));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->countedRows(), std::optional<int>(1198), kWait);
         QVERIFY(!screen->uploadButton()->isEnabled());
         QVERIFY(screen->findChild<QLabel *>(u"importRowWarning"_s)->isVisibleTo(screen));
 
@@ -497,7 +497,7 @@ private Q_SLOTS:
         legacy.write("not a workbook");
         legacy.close();
         screen->chooseFile(old);
-        QVERIFY(!screen->chosenPath());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->chosenPath(), kWait);
         QVERIFY(m_world->snackText().startsWith(u"ไม่สามารถอ่านไฟล์ Excel ได้: "_s));
 
         // A new product, a known barcode and a row without a price.
@@ -508,7 +508,7 @@ private Q_SLOTS:
             { { { u"name"_s, u"barcode"_s, u"price"_s }, { u"ปากกา"_s, u"IMP-1"_s, u"12"_s },
                 { u"สินค้าเดิมชื่อใหม่"_s, known, u"8"_s }, { u"ยางลบ"_s, u"IMP-2"_s, QString() } } }));
         screen->chooseFile(good);
-        QCOMPARE(screen->countedRows(), std::optional<int>(3));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->countedRows(), std::optional<int>(3), kWait);
         QVERIFY(screen->uploadButton()->isEnabled());
         QTest::mouseClick(screen->uploadButton(), Qt::LeftButton);
         auto &import = m_world->scope.get<ProductImportProvider>();

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 namespace workbooktest {
 
@@ -40,6 +42,28 @@ inline bool writeWorkbook(const QString &path, const QList<Sheet> &sheets)
     writer.write(QJsonDocument(all).toJson(QJsonDocument::Compact));
     writer.closeWriteChannel();
     return writer.waitForFinished(60000) && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0;
+}
+
+// A workbook of one sheet whose XML is given as it stands, references and all: what no writer
+// makes but a file can hold. (Tests that call it link QuaZip.)
+inline bool writeRawWorkbook(const QString &path, const QByteArray &sheetData)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    const QList<std::pair<QString, QByteArray>> members {
+        { QStringLiteral("xl/workbook.xml"), QByteArray("<workbook><sheets><sheet name=\"1\"/></sheets></workbook>") },
+        { QStringLiteral("xl/worksheets/sheet1.xml"),
+            "<worksheet><sheetData>" + sheetData + "</sheetData></worksheet>" }
+    };
+    for (const auto &[name, bytes] : members) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || file.write(bytes) != bytes.size())
+            return false;
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
 }
 
 } // namespace workbooktest

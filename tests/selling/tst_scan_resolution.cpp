@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using scantest::RecordingCounter;
@@ -53,6 +55,14 @@ private:
     void scan(RecordingCounter &counter, const QString &code)
     {
         QVERIFY(run(ScannedCodeResolver::onBarcodeScanned(counter, code)).value);
+    }
+
+    // An active unit of product 1 on the server; the quantity as SQL ("1e999" is stored as infinity).
+    void addUnit(const QString &name, const QString &quantitySql, double price, const QString &barcode)
+    {
+        shopSql(u"INSERT INTO product_packagings (product_id, name, quantity_per_package, price_per_package, barcode,"
+                " is_active, created_at, updated_at) VALUES (1, '%1', %2, %3, '%4', 1, '2024-01-01T00:00:00',"
+                " '2024-01-01T00:00:00')"_s.arg(name, quantitySql, QString::number(price), barcode));
     }
 
     std::unique_ptr<storetest::StoreFixture> m_stores;
@@ -214,6 +224,79 @@ private Q_SLOTS:
         QCOMPARE(counter.cart().items().size(), 1);
         QCOMPARE(counter.lastMessage(), u"error:ราคาสินค้าไม่ถูกต้อง: "_s + negative.name + u" (-100.00) ไม่ได้เพิ่มลงตะกร้า"_s);
         QCOMPARE(counter.feedbacks.last(), ScanFeedback::Failure);
+    }
+
+    // A packaging barcode sells the unit that carries it, at its price, even beside another unit
+    // of the same whole quantity; only a unit the server no longer lists falls back to the first
+    // active unit of its whole quantity.
+    void aPackagingBarcodeSellsItsOwnUnit_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message"); // %1: product 1's name
+        QTest::addColumn<double>("price"); // of the line added; -1: none
+        QTest::newRow("pack 6") << u"8850000000607"_s << u"success:✅ เพิ่ม: %1 (แพ็ค 6 - 6 ชิ้น)"_s << 90.0;
+        QTest::newRow("pack 6 promo") << u"PACK6PROMO"_s << u"success:✅ เพิ่ม: %1 (pack 6 promo - 6 ชิ้น)"_s << 84.0;
+        QTest::newRow("6.9 pieces") << u"PACK69"_s << u"success:✅ เพิ่ม: %1 (แพ็ค 6.9 - 6 ชิ้น)"_s << 100.0;
+        QTest::newRow("3,000,000,000 pieces")
+            << u"PALLET"_s << u"success:✅ เพิ่ม: %1 (พาเลท - 3000000000 ชิ้น)"_s << 1000.0;
+        QTest::newRow("unit gone from the server, same quantity")
+            << u"GONE6"_s << u"success:✅ เพิ่ม: %1 (แพ็ค 6 - 6 ชิ้น)"_s << 90.0;
+        QTest::newRow("unit gone from the server, no such quantity")
+            << u"GONE7"_s << u"error:❌ เกิดข้อผิดพลาด: ไม่พบ packaging ที่ใช้งานได้สำหรับ 7 ชิ้น"_s << -1.0;
+        QTest::newRow("unit switched off since the cache loaded")
+            << u"OFF6"_s << u"error:❌ เกิดข้อผิดพลาด: ไม่พบ packaging ที่ใช้งานได้สำหรับ 6 ชิ้น"_s << -1.0;
+    }
+    void aPackagingBarcodeSellsItsOwnUnit()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(double, price);
+        addUnit(u"pack 6 promo"_s, u"6"_s, 84, u"PACK6PROMO"_s);
+        addUnit(u"แพ็ค 6.9"_s, u"6.9"_s, 100, u"PACK69"_s);
+        addUnit(u"พาเลท"_s, u"3000000000"_s, 1000, u"PALLET"_s);
+        addUnit(u"แพ็ค 6 ชั่วคราว"_s, u"6"_s, 70, u"OFF6"_s);
+        run(PackagingCacheService().loadPackagings());
+        shopSql(u"UPDATE product_packagings SET is_active = 0 WHERE barcode = 'OFF6'"_s);
+        for (const auto &[id, quantity, barcode] :
+            { std::tuple { 90001, 6.0, u"GONE6"_s }, { 90002, 7.0, u"GONE7"_s } }) {
+            ProductPackaging gone;
+            gone.id = id;
+            gone.productId = 1;
+            gone.name = u"เลิกแล้ว"_s;
+            gone.quantityPerPackage = quantity;
+            gone.pricePerPackage = 50;
+            gone.barcode = barcode;
+            gone.createdAt = gone.updatedAt = QDateTime::currentDateTimeUtc();
+            PackagingCacheService().addPackagingToCache(1, gone);
+        }
+        RecordingCounter counter;
+        run(counter.products().loadProducts());
+        scan(counter, code);
+        const QString expected = QString(message).replace(u"%1"_s, counter.products().products().first().name);
+        QVERIFY2(counter.lastMessage().startsWith(expected), qPrintable(counter.lastMessage()));
+        if (price < 0) {
+            QVERIFY(counter.cart().items().isEmpty());
+            return;
+        }
+        QCOMPARE(counter.cart().items().size(), 1);
+        QCOMPARE(counter.cart().items().first().price, price);
+    }
+
+    // A unit of no pieces, fewer than none or a quantity that is no number stays out of the cache
+    // when it loads; the others of its product stay in.
+    void unitsOfNoPiecesStayOutOfTheCache()
+    {
+        addUnit(u"ว่าง"_s, u"0"_s, 10, u"NONE0"_s);
+        addUnit(u"ติดลบ"_s, u"-2"_s, 10, u"MINUS2"_s);
+        addUnit(u"ไม่จำกัด"_s, u"1e999"_s, 10, u"INF"_s);
+        const auto map = run(PackagingCacheService().loadPackagings()).value;
+        QVERIFY(map);
+        QStringList names;
+        for (const ProductPackaging &unit : map->value(1))
+            names << unit.name;
+        QCOMPARE(names, (QStringList { u"แพ็ค 6"_s, u"ลัง 24"_s }));
+        for (const QString &code : { u"NONE0"_s, u"MINUS2"_s, u"INF"_s })
+            QVERIFY(!PackagingCacheService().findByBarcode(code));
     }
 
     void aPackagingCodeWhoseProductIsNotLoadedNeverBecomesAProduct()
