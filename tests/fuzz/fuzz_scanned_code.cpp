@@ -1,9 +1,10 @@
 // A scanned code read as the counter reads it, before any product search: a weight label for the
 // shop's "scale_prefix" (its kilogram and gram fields read only when all ASCII digits, else 0), a
-// packaging unit's barcode from the packaging cache in the device store, or neither (a plain code,
-// searched as a product barcode next).
-// Input: the prefix, a newline, the code; after a NUL byte the cached units as a JSON list. Units
-// of odd product ids have their product loaded (ids divisible by 3 without a barcode of its own).
+// packaging unit's barcode from the packaging cache in the device store (resolved to the unit that
+// carries it), or neither (a plain code, searched as a product barcode next).
+// Input (as tests/fuzz/regressions/README.md says): a text is a code read with the prefix "20";
+// a JSON object {"code": ..., "units": [...], "prefix": ...} is a scan with those units cached.
+// Units of odd product ids have their product loaded (ids divisible by 3 without a barcode).
 #include "fuzz_support.h"
 
 #include "core/json_reader.h"
@@ -17,7 +18,6 @@
 #include <QJsonDocument>
 
 #include <cmath>
-#include <limits>
 
 ORDELO_FUZZ_INIT
 
@@ -50,7 +50,7 @@ void checkScale(const QString &code, const QString &prefix)
         code + QStringLiteral(" -> ") + QString::number(label->weight));
 }
 
-void checkPackaging(const QString &code, const QList<ProductPackaging> &units, const QList<Product> &loaded)
+void storeCache(const QList<ProductPackaging> &units)
 {
     // The cache as the store keeps it: the units of each product under its id.
     QJsonObject cache;
@@ -62,6 +62,11 @@ void checkPackaging(const QString &code, const QList<ProductPackaging> &units, c
     }
     PreferenceStore::setValue(StorageService::Keys::productPackagingCache,
         QString::fromUtf8(QJsonDocument(cache).toJson(QJsonDocument::Compact)));
+}
+
+void checkPackaging(const QString &code, const QList<ProductPackaging> &units, const QList<Product> &loaded)
+{
+    storeCache(units);
     const std::optional<ScannedCodeResolver::PackagingCode> found
         = ScannedCodeResolver::parsePackagingBarcode(code, loaded);
     const QString wanted = code.trimmed();
@@ -71,38 +76,45 @@ void checkPackaging(const QString &code, const QList<ProductPackaging> &units, c
         if (code.isEmpty() || !unit.barcode || unit.barcode->isEmpty() || *unit.barcode != wanted)
             continue;
         carried = true;
-        if (!found)
+        if (!found || found->packagingId != unit.id)
             continue;
-        for (const Product &product : loaded) {
-            if (product.id != unit.productId || product.barcode.value_or(QString()) != found->productBarcode)
-                continue;
-            const double pieces = std::trunc(unit.quantityPerPackage);
-            if (pieces >= 1 && pieces <= std::numeric_limits<int>::max())
-                matches = matches || found->quantity == int(pieces);
-            else
-                matches = true; // a unit the cache should not hold: only its reading must be defined
-        }
+        for (const Product &product : loaded)
+            matches = matches
+                || (product.id == unit.productId && product.barcode.value_or(QString()) == found->productBarcode
+                    && found->quantity == ScannedCodeResolver::wholeQuantity(unit.quantityPerPackage));
     }
     if (!carried)
         fuzz::check(!found, "a code no cached unit carries is a plain code", code);
-    if (found)
-        fuzz::check(matches, "a packaging code is a loaded product's unit of that barcode and quantity", code);
+    if (!found)
+        return;
+    fuzz::check(matches, "a packaging code is the unit that carries the barcode, with its product and quantity", code);
+    // The unit sold is the one scanned, even beside another of the same whole quantity.
+    const std::optional<ProductPackaging> sold = ScannedCodeResolver::packagingUnitFor(*found, units);
+    const auto sameId = [&](const ProductPackaging &unit) { return unit.id == *found->packagingId; };
+    for (const ProductPackaging &unit : units)
+        if (sameId(unit) && unit.isActive && std::count_if(units.begin(), units.end(), sameId) == 1)
+            fuzz::check(sold && sold->id == unit.id && sold->productId == unit.productId, "the scanned unit is sold",
+                code + QStringLiteral(" -> ") + (sold ? sold->name : QStringLiteral("none")));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const fuzz::Split parts = fuzz::splitAtNul(fuzz::bytesOf(data, size));
-    const QString head = QString::fromUtf8(parts.head);
-    const qsizetype newline = head.indexOf(u'\n');
-    const QString prefix = newline < 0 ? QString() : head.left(newline);
-    const QString code = newline < 0 ? head : head.mid(newline + 1);
-    checkScale(code, prefix);
-
+    const QByteArray input = fuzz::bytesOf(data, size);
+    const QJsonDocument document = QJsonDocument::fromJson(input);
+    if (!document.isObject()) {
+        const QString code = QString::fromUtf8(input).trimmed();
+        checkScale(code, QStringLiteral("20"));
+        checkPackaging(code, {}, {});
+        return 0;
+    }
+    const QJsonObject scan = document.object();
+    const QString code = scan.value(u"code").toString();
+    checkScale(code, scan.value(u"prefix").toString(QStringLiteral("20")));
     QList<ProductPackaging> units;
     QList<Product> loaded;
-    for (const QJsonValue &element : QJsonDocument::fromJson(parts.tail).array()) {
+    for (const QJsonValue &element : scan.value(u"units").toArray()) {
         try {
             units.append(ProductPackaging::fromJson(element.toObject()));
         } catch (const core::JsonError &) {
