@@ -1,7 +1,7 @@
 // The automatic promotions over a cart: {"items": [...], "discounts": [...], "promotions": [...],
 // "now": "...", "gross_total": n} as the cart and the promotion cache hold them. Every discount
-// line a pass makes is a finite amount of at least 0, the manual lines stay, and where the manual
-// lines leave the bill above zero the pass never takes it below zero.
+// line a pass makes is a finite amount of at least 0, the manual lines stay, and where the lines
+// it does not make leave the bill above zero the pass never takes it below zero.
 #include "fuzz_support.h"
 
 #include "core/json_reader.h"
@@ -30,11 +30,29 @@ template <typename T> QList<T> readable(const QJsonValue &list)
     return out;
 }
 
-qint64 manualSatang(const QList<Discount> &discounts, const QList<Promotion> &promotions)
+// The types of the promotions the engine works out; a line of another type (or of none) is one
+// it must leave as it is.
+bool isAutomaticType(const std::optional<qint64> &type)
+{
+    return type && (*type == 2 || *type == 3 || *type == 4 || *type == 6 || *type == 7);
+}
+
+// The satang of the lines the cashier gave (no promotion, no type), and of every line not
+// automatic.
+qint64 manualSatang(const QList<Discount> &discounts)
 {
     qint64 total = 0;
     for (const Discount &discount : discounts)
-        if (!AutoPromotionEngine::typeOf(discount, promotions))
+        if (discount.promotionId == 0 && !discount.promotionType)
+            total += numfmt::toSatang(discount.amount);
+    return total;
+}
+
+qint64 otherSatang(const QList<Discount> &discounts)
+{
+    qint64 total = 0;
+    for (const Discount &discount : discounts)
+        if (!isAutomaticType(discount.promotionType))
             total += numfmt::toSatang(discount.amount);
     return total;
 }
@@ -64,15 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qint64 all = 0;
     for (const Discount &discount : result.discounts) {
         fuzz::check(std::isfinite(discount.amount), "a discount is a finite amount");
-        if (AutoPromotionEngine::typeOf(discount, input.promotions))
+        if (isAutomaticType(discount.promotionType))
             fuzz::check(discount.amount >= 0, "an automatic discount is at least 0",
                 QString::number(discount.amount) + u' ' + discount.description);
         all += numfmt::toSatang(discount.amount);
     }
-    const qint64 manualBefore = manualSatang(input.discounts, input.promotions);
-    fuzz::check(manualSatang(result.discounts, input.promotions) == manualBefore, "the manual discounts stay");
+    fuzz::check(manualSatang(result.discounts) == manualSatang(input.discounts), "the manual discounts stay");
     const qint64 grossSatang = numfmt::toSatang(input.grossTotal);
-    if (manualBefore <= grossSatang)
+    // With no promotion cached no pass runs: the lines stay as they came.
+    if (!input.promotions.isEmpty() && otherSatang(result.discounts) <= grossSatang)
         fuzz::check(all <= grossSatang, "the discounts never take the bill below zero",
             QString::number(all) + QStringLiteral(" satang of ") + QString::number(grossSatang));
     return 0;

@@ -1,7 +1,8 @@
 // The records read from the server's answers. Any JSON object reads as the record or fails with
 // core::JsonError (nothing else escapes), and a record that reads is written and read back equal:
-// what a cache or a held bill stores of it comes back as it was (where toJson writes the record,
-// not a request body). The first byte picks the family.
+// what a cache or a held bill stores of it comes back as it was (where toJson writes only a part,
+// that part comes back as written; a request body is not read back). The first byte picks the
+// family.
 #include "fuzz_support.h"
 
 #include "core/json_reader.h"
@@ -37,7 +38,11 @@ ORDELO_FUZZ_INIT
 
 namespace {
 
-template <typename T> void roundTrip(const QJsonObject &json, const char *family, bool writtenWhole)
+// What a family's toJson writes: the whole record, a part of it (the written part then reads back
+// as written), or a request's body that is not read back at all.
+enum class Written { Whole, Part, Body };
+
+template <typename T> void roundTrip(const QJsonObject &json, const char *family, Written form)
 {
     T record;
     try {
@@ -45,8 +50,8 @@ template <typename T> void roundTrip(const QJsonObject &json, const char *family
     } catch (const core::JsonError &) {
         return;
     }
-    if (!writtenWhole)
-        return; // its toJson is a request's body, not the record
+    if (form == Written::Body)
+        return;
     const QJsonObject written = record.toJson();
     T back;
     try {
@@ -55,7 +60,8 @@ template <typename T> void roundTrip(const QJsonObject &json, const char *family
         fuzz::fail(family, QStringLiteral("a written record does not read back: ") + error.message());
     }
     if constexpr (std::equality_comparable<T>)
-        fuzz::check(back == record, family, QString::fromUtf8(QJsonDocument(written).toJson(QJsonDocument::Compact)));
+        fuzz::check(form == Written::Part || back == record, family,
+            QString::fromUtf8(QJsonDocument(written).toJson(QJsonDocument::Compact)));
     fuzz::check(back.toJson() == written, family, QString::fromUtf8(QJsonDocument(written).toJson()));
 }
 
@@ -80,15 +86,15 @@ void saleRoundTrip(const QJsonObject &json)
 
 using Reader = void (*)(const QJsonObject &);
 
-template <typename T, const char *Family, bool WrittenWhole> void family(const QJsonObject &json)
+template <typename T, const char *Family, Written Form> void family(const QJsonObject &json)
 {
-    roundTrip<T>(json, Family, WrittenWhole);
+    roundTrip<T>(json, Family, Form);
 }
 
 #define ORDELO_FAMILY_AS(Type, whole)                                                                                  \
     constexpr char k##Type[] = #Type;                                                                                  \
     constexpr Reader read##Type = &family<Type, k##Type, whole>;
-#define ORDELO_FAMILY(Type) ORDELO_FAMILY_AS(Type, true)
+#define ORDELO_FAMILY(Type) ORDELO_FAMILY_AS(Type, Written::Whole)
 
 ORDELO_FAMILY(Product)
 ORDELO_FAMILY(Customer)
@@ -99,20 +105,20 @@ ORDELO_FAMILY(Shift)
 ORDELO_FAMILY(User)
 ORDELO_FAMILY(Category)
 ORDELO_FAMILY(Supplier)
-ORDELO_FAMILY(Pricelist)
+ORDELO_FAMILY_AS(Pricelist, Written::Part)
 ORDELO_FAMILY(ProductPackaging)
-ORDELO_FAMILY(PurchaseOrder)
-ORDELO_FAMILY(Quotation)
+ORDELO_FAMILY_AS(PurchaseOrder, Written::Part)
+ORDELO_FAMILY_AS(Quotation, Written::Part)
 ORDELO_FAMILY(Document)
-ORDELO_FAMILY_AS(Counting, false)
+ORDELO_FAMILY_AS(Counting, Written::Body)
 ORDELO_FAMILY(StockTransfer)
 ORDELO_FAMILY(Booking)
 ORDELO_FAMILY(Expense)
-ORDELO_FAMILY_AS(Requisition, false)
+ORDELO_FAMILY_AS(Requisition, Written::Body)
 ORDELO_FAMILY(ShiftReport)
 ORDELO_FAMILY(POSTerminal)
 ORDELO_FAMILY(ProductGroup)
-ORDELO_FAMILY_AS(StockAdjustment, false)
+ORDELO_FAMILY_AS(StockAdjustment, Written::Body)
 
 const Reader kReaders[] = { &saleRoundTrip, readProduct, readCustomer, readPromotion, readPaymentMethod,
     readShopSettings, readShift, readUser, readCategory, readSupplier, readPricelist, readProductPackaging,
