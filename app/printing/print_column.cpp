@@ -153,8 +153,12 @@ void Column::addPiece(const QString &what, double height, Paint paint)
 
 void Column::addPiecesOf(const Column &child, QPointF at)
 {
-    for (const auto &[what, paint] : child.m_pieces)
-        m_pieces.emplace_back(what, [paint, at](QPainter &painter, QPointF origin) { paint(painter, at + origin); });
+    // Not a structured binding: clang 14 (the fuzz build) cannot capture one in a lambda.
+    for (const auto &piece : child.m_pieces) {
+        const auto &paint = piece.second;
+        m_pieces.emplace_back(
+            piece.first, [paint, at](QPainter &painter, QPointF origin) { paint(painter, at + origin); });
+    }
 }
 
 void Column::gap(double height)

@@ -341,8 +341,8 @@ QList<PointRedemptionState::UsageRow> PointRedemptionState::usageRows() const
                 break;
             }
         }
-        const auto line = std::find_if(
-            lines.cbegin(), lines.cend(), [productId](const CartItem &l) { return l.productId == productId; });
+        const auto line = std::find_if(lines.cbegin(), lines.cend(),
+            [productId = productId](const CartItem &l) { return l.productId == productId; });
         row.inCart = line != lines.cend() ? line->quantity : 0;
         rows.append(row);
     }
@@ -407,8 +407,8 @@ bool PointRedemptionState::confirmPackageUsage()
         if (!(qty > 0))
             continue;
         const QList<CartItem> &lines = m_cart.items();
-        const auto line = std::find_if(
-            lines.cbegin(), lines.cend(), [productId](const CartItem &l) { return l.productId == productId; });
+        const auto line = std::find_if(lines.cbegin(), lines.cend(),
+            [productId = productId](const CartItem &l) { return l.productId == productId; });
         if (line == lines.cend()) {
             // The lines before it stay, as a cashier would see them; no rights are kept.
             m_cart.replaceDiscounts({}, added);
