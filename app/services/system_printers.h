@@ -23,6 +23,9 @@ public:
     // One job named `jobName` on the printer of exactly that name, without a dialog; true when the
     // printer accepted it.
     virtual bool print(const QString &printerName, const QString &jobName, const PagePainter &pages) = 0;
+    // True when the printers apply one page size to a whole job (CUPS sends the job's last page
+    // size as its paper), so a document of pages of differing sizes must be sent as one page.
+    virtual bool onePageSizePerJob() const { return false; }
 
     static void install(std::shared_ptr<SystemPrinters> printers);
     static std::shared_ptr<SystemPrinters> installed();

@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QPainter>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -31,40 +32,84 @@ QImage WindowsPrinterService::_decodeImage(const QByteArray &png)
     return picture;
 }
 
-QList<QSizeF> WindowsPrinterService::pageSizesMm(
-    const QList<QImage> &strips, const PrintSettings &settings, int feedLines)
+QList<WindowsPrinterService::ReceiptPage> WindowsPrinterService::receiptPages(
+    const QList<QImage> &strips, const PrintSettings &settings, int feedLines, PageShape shape)
 {
     const double dpi = settings.dpi > 0 ? double(settings.dpi) : double(PrintSettings::kHigherDpi);
-    QList<QSizeF> sizes;
+    const double feedMm = feedLines > 0 ? feedLines * kFeedLineMm : 0;
+    QList<ReceiptPage> pages;
+    if (shape == PageShape::pagePerStrip) {
+        for (qsizetype i = 0; i < strips.size(); ++i) {
+            const QSizeF size(
+                strips.at(i).width() / dpi * kPrinterMmPerInch, strips.at(i).height() / dpi * kPrinterMmPerInch);
+            pages.append(ReceiptPage { size, { i }, { QRectF(QPointF(0, 0), size) } });
+        }
+        if (feedMm > 0)
+            pages.append(ReceiptPage { QSizeF(settings.paperWidthMm, feedMm), {}, {} });
+        return pages;
+    }
+    ReceiptPage page;
+    double width = settings.paperWidthMm;
     for (const QImage &strip : strips)
-        sizes.append(QSizeF(strip.width() / dpi * kPrinterMmPerInch, strip.height() / dpi * kPrinterMmPerInch));
-    if (feedLines > 0)
-        sizes.append(QSizeF(settings.paperWidthMm, feedLines * kFeedLineMm));
+        width = std::max(width, strip.width() / dpi * kPrinterMmPerInch);
+    double top = 0;
+    for (qsizetype i = 0; i < strips.size(); ++i) {
+        const QSizeF size(
+            strips.at(i).width() / dpi * kPrinterMmPerInch, strips.at(i).height() / dpi * kPrinterMmPerInch);
+        page.strips.append(i);
+        page.placesMm.append(QRectF(QPointF((width - size.width()) / 2, top), size));
+        top += size.height();
+    }
+    if (top + feedMm <= 0)
+        return pages;
+    page.sizeMm = QSizeF(width, top + feedMm);
+    pages.append(page);
+    return pages;
+}
+
+QList<QSizeF> WindowsPrinterService::pageSizesMm(
+    const QList<QImage> &strips, const PrintSettings &settings, int feedLines, PageShape shape)
+{
+    QList<QSizeF> sizes;
+    for (const ReceiptPage &page : receiptPages(strips, settings, feedLines, shape))
+        sizes.append(page.sizeMm);
     return sizes;
 }
 
 SystemPrinters::PagePainter WindowsPrinterService::_buildReceiptPdf(
-    const QList<QByteArray> &strips, const PrintSettings &settings, int feedLines)
+    const QList<QByteArray> &strips, const PrintSettings &settings, int feedLines, PageShape shape)
 {
     QList<QImage> pictures;
     for (const QByteArray &strip : strips)
         pictures.append(_decodeImage(strip));
-    const QList<QSizeF> sizes = pageSizesMm(pictures, settings, feedLines);
-    return [pictures, sizes](QPagedPaintDevice &device) {
-        if (sizes.isEmpty())
+    const QList<ReceiptPage> pages = receiptPages(pictures, settings, feedLines, shape);
+    return [pictures, pages](QPagedPaintDevice &device) {
+        if (pages.isEmpty())
             return true;
-        if (!device.setPageLayout(printerPageOf(sizes.constFirst())))
+        if (!device.setPageLayout(printerPageOf(pages.constFirst().sizeMm)))
             return false;
         QPainter painter;
         if (!painter.begin(&device))
             return false;
-        for (qsizetype page = 0; page < sizes.size(); ++page) {
-            if (page > 0 && (!device.setPageLayout(printerPageOf(sizes.at(page))) || !device.newPage()))
+        for (qsizetype index = 0; index < pages.size(); ++index) {
+            const ReceiptPage &page = pages.at(index);
+            if (index > 0 && (!device.setPageLayout(printerPageOf(page.sizeMm)) || !device.newPage()))
                 return false;
-            if (page < pictures.size()) {
-                // The strip fills the page exactly, whatever the device's own resolution.
-                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-                painter.drawImage(QRect(0, 0, device.width(), device.height()), pictures.at(page));
+            // Millimetres to the device's own dots. A lone strip fills its page exactly; strips
+            // stacked on one long page keep their own size at the device's resolution, as the
+            // page's size is kept in whole points and would stretch a long receipt by dots.
+            const bool fills
+                = page.strips.size() == 1 && page.placesMm.constFirst() == QRectF(QPointF(0, 0), page.sizeMm);
+            const double xScale
+                = fills ? device.width() / page.sizeMm.width() : device.logicalDpiX() / kPrinterMmPerInch;
+            const double yScale
+                = fills ? device.height() / page.sizeMm.height() : device.logicalDpiY() / kPrinterMmPerInch;
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            for (qsizetype i = 0; i < page.strips.size(); ++i) {
+                const QRectF place = page.placesMm.at(i);
+                painter.drawImage(
+                    QRectF(place.x() * xScale, place.y() * yScale, place.width() * xScale, place.height() * yScale),
+                    pictures.at(page.strips.at(i)));
             }
         }
         return painter.end();
@@ -75,10 +120,12 @@ bool WindowsPrinterService::printReceiptImage(
     const QString &printerName, const QList<QByteArray> &strips, const PrintSettings &settings, int feedLines)
 {
     try {
-        const SystemPrinters::PagePainter document = _buildReceiptPdf(strips, settings, feedLines);
+        const std::shared_ptr<SystemPrinters> printers = SystemPrinters::installed();
+        const PageShape shape
+            = printers && printers->onePageSizePerJob() ? PageShape::oneLongPage : PageShape::pagePerStrip;
+        const SystemPrinters::PagePainter document = _buildReceiptPdf(strips, settings, feedLines, shape);
         if (!listPrinters().contains(printerName))
             throw std::runtime_error(QStringLiteral("Printer \"%1\" not found").arg(printerName).toStdString());
-        const std::shared_ptr<SystemPrinters> printers = SystemPrinters::installed();
         const QString jobName = QStringLiteral("Receipt_") + QString::number(core::Clock::nowMsecsSinceEpoch());
         const bool printed = printers && printers->print(printerName, jobName, document);
         if (printed)

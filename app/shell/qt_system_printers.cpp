@@ -19,6 +19,15 @@ QString QtSystemPrinters::defaultPrinterName() const
     return QPrinterInfo::defaultPrinterName();
 }
 
+bool QtSystemPrinters::onePageSizePerJob() const
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+
 bool QtSystemPrinters::print(const QString &printerName, const QString &jobName, const PagePainter &pages)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);

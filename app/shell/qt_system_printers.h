@@ -14,6 +14,8 @@ public:
     QStringList printerNames() const override;
     QString defaultPrinterName() const override;
     bool print(const QString &printerName, const QString &jobName, const PagePainter &pages) override;
+    // CUPS takes one paper size for the whole job; the Windows spooler keeps each page's own.
+    bool onePageSizePerJob() const override;
 
     // Runs one job on a printer set up by the caller: its document name, the whole page without
     // the printer's margins, the pages. True when every page was painted and the job closed.

@@ -297,6 +297,20 @@ private Q_SLOTS:
         QVERIFY(std::abs(pages.at(0).height() - 50.8) < 0.05);
         QCOMPARE(pages.at(1), QSizeF(80, 10));
         QCOMPARE(WindowsPrinterService::pageSizesMm({ strip }, settings, 0).size(), 1);
+        // For printers that take one page size per job: one page of the paper's width and the
+        // receipt's length, each strip at its own size, centred across the paper.
+        QImage shorter(749, 300, QImage::Format_RGB32);
+        const auto longPage = WindowsPrinterService::PageShape::oneLongPage;
+        const QList<WindowsPrinterService::ReceiptPage> one
+            = WindowsPrinterService::receiptPages({ strip, shorter }, settings, 2, longPage);
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(one.at(0).sizeMm.width(), 80.0);
+        QVERIFY(std::abs(one.at(0).sizeMm.height() - (50.8 + 30.48 + 10)) < 0.01);
+        QCOMPARE(one.at(0).strips, (QList<qsizetype> { 0, 1 }));
+        QVERIFY(std::abs(one.at(0).placesMm.at(1).left() - (80 - 749 / 250.0 * 25.4) / 2) < 0.001);
+        QVERIFY(std::abs(one.at(0).placesMm.at(1).top() - 50.8) < 0.01);
+        QVERIFY(std::abs(one.at(0).placesMm.at(1).height() - 30.48) < 0.01);
+        QVERIFY(WindowsPrinterService::receiptPages({}, settings, 0, longPage).isEmpty());
         // A strip that is not a picture fails the print, without a job.
         auto printers = std::make_shared<RecordingPrinters>(QStringList { u"P"_s });
         SystemPrinters::install(printers);

@@ -3,8 +3,9 @@
 // ESC/POS layer sends them over TCP to the stand-in's network printer, which writes each job as
 // PNG. The drawer pulse comes before the first raster, each raster has its strip's size, and in
 // café mode the order ticket is a job of its own before the receipt. The same receipt also goes
-// through Qt Print Support: into a PDF file, one page per strip and a feed page, and to a CUPS
-// PDF printer of a scheduler the test starts for itself.
+// through Qt Print Support: into a PDF file, one page per strip and a feed page, and, as one page
+// of the receipt's full length (CUPS takes one paper size per job), to a CUPS PDF printer of a
+// scheduler the test starts for itself.
 #include "../api/api_test_support.h"
 #include "../common/printed_pictures.h"
 #include "../common/sample_receipt.h"
@@ -30,12 +31,78 @@
 #include <QPrinterInfo>
 #include <QTest>
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using printedpictures::outputFolder;
 using printedpictures::png;
 using printedpictures::sizesOf;
 
 namespace {
+
+constexpr double kPointsPerMm = 72 / 25.4;
+
+// The strips' full length plus the feed, in millimetres, at the operating-system path's 250 dpi.
+double longPageHeightMm(const QList<QByteArray> &strips, int feedLines)
+{
+    double dots = 0;
+    for (const QByteArray &strip : strips)
+        dots += QImage::fromData(strip, "PNG").height();
+    return dots / 250.0 * 25.4 + feedLines * 5;
+}
+
+// How many of the strip's dots differ from the picture's with the strip's corner at (left, top).
+qint64 differingDots(const QImage &strip, const QImage &picture, int left, int top)
+{
+    qint64 differing = 0;
+    for (int y = 0; y < strip.height(); ++y) {
+        const int row = top + y;
+        if (row < 0 || row >= picture.height()) {
+            differing += strip.width();
+            continue;
+        }
+        const uchar *theirs = picture.constScanLine(row);
+        const uchar *ours = strip.constScanLine(y);
+        for (int x = 0; x < strip.width(); ++x) {
+            const int column = left + x;
+            differing += column < 0 || column >= picture.width() || std::abs(int(ours[x]) - int(theirs[column])) > 128;
+        }
+    }
+    return differing;
+}
+
+// The receipt as one page of 80 mm paper: its size, and the strips on it at their own size
+// (rendered back at 250 dpi, each strip's dots are where they were drawn, nothing squashed).
+void checkOneLongPage(const QString &file, const QList<QByteArray> &strips, int feedLines, const QString &picture)
+{
+    QPdfDocument document;
+    QCOMPARE(document.load(file), QPdfDocument::Error::None);
+    QCOMPARE(document.pageCount(), 1);
+    const QSizeF page = document.pagePointSize(0);
+    QVERIFY2(std::abs(page.width() - 80 * kPointsPerMm) < 1, qPrintable(QString::number(page.width())));
+    const double height = longPageHeightMm(strips, feedLines) * kPointsPerMm;
+    QVERIFY2(std::abs(page.height() - height) < 1, qPrintable(QString::number(page.height())));
+    const QImage rendered = document.render(0, (page * 250 / 72).toSize()).convertToFormat(QImage::Format_Grayscale8);
+    QVERIFY(!rendered.isNull());
+    QVERIFY(rendered.save(outputFolder() + u'/' + picture));
+    int top = 0;
+    for (const QByteArray &bytes : strips) {
+        const QImage strip = QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_Grayscale8);
+        const int left = (rendered.width() - strip.width()) / 2;
+        // The page rendered back is a whole number of dots, a fraction off its size in points, so
+        // a strip may land a dot off its place: it is compared where it fits best within one
+        // dot. A squashed or stretched strip fits nowhere.
+        qint64 least = std::numeric_limits<qint64>::max();
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx)
+                least = std::min(least, differingDots(strip, rendered, left + dx, top + dy));
+        }
+        QVERIFY2(least * 50 < qint64(strip.width()) * strip.height(),
+            qPrintable(QString::number(least) + u" dots differ"_s));
+        top += strip.height();
+    }
+}
 
 } // namespace
 
@@ -145,6 +212,30 @@ private Q_SLOTS:
         QVERIFY(first.save(outputFolder() + u"/receipt-pdf-page-1.png"_s));
     }
 
+    void aCupsJobCarriesOneLongPage()
+    {
+        // The job's last page size is the paper CUPS is told of: here the only page, as long as
+        // the receipt and as wide as the paper.
+        const PrintSettings settings = PrintSettings().copyWithHigherDpi();
+        const QList<QByteArray> strips = ReceiptRendererService::cutIntoStrips(
+            ReceiptRendererService::drawReceipt(m_sale, settings, samplereceipt::logo()), settings.maxImageHeight);
+        QVERIFY(strips.size() > 1);
+        const QString file = outputFolder() + u"/receipt-one-page.pdf"_s;
+        QFile::remove(file);
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(file);
+        QVERIFY(QtSystemPrinters::paintJob(pdf, u"Receipt_1"_s,
+            WindowsPrinterService::_buildReceiptPdf(
+                strips, settings, 2, WindowsPrinterService::PageShape::oneLongPage)));
+        const QSizeF paper = pdf.pageLayout().fullRect(QPageLayout::Millimeter).size();
+        QVERIFY2(std::abs(paper.width() - 80) < 0.2, qPrintable(QString::number(paper.width())));
+        QVERIFY2(
+            std::abs(paper.height() - longPageHeightMm(strips, 2)) < 0.2, qPrintable(QString::number(paper.height())));
+        checkOneLongPage(file, strips, 2, u"receipt-one-page.png"_s);
+        QVERIFY(QtSystemPrinters().onePageSizePerJob());
+    }
+
     void aReceiptOnACupsPdfPrinter()
     {
         QVERIFY2(m_cupsStarted, qPrintable(m_cups.errorString()));
@@ -156,8 +247,8 @@ private Q_SLOTS:
             ReceiptRendererService::drawReceipt(m_sale, settings, samplereceipt::logo()), settings.maxImageHeight);
         QVERIFY(WindowsPrinterService::printReceiptImage(m_cups.printerName(), strips, settings, 2));
 
-        // The scheduler runs the job through the printer; a page per strip and the feed page
-        // come out as a PDF.
+        // The scheduler runs the job through the printer; the receipt comes out as one page of
+        // its full length on 80 mm paper, the strips at their own size.
         int pages = -1;
         const bool printed = testsupport::waitFor([&] {
             const QStringList files = m_cups.outputFiles();
@@ -165,13 +256,10 @@ private Q_SLOTS:
             pages = files.size() == 1 && document.load(files.constFirst()) == QPdfDocument::Error::None
                 ? document.pageCount()
                 : -1;
-            return pages == strips.size() + 1;
+            return pages == 1;
         });
         QVERIFY2(printed, qPrintable(QString::number(pages) + u" pages; "_s + m_cups.log()));
-        QPdfDocument document;
-        QCOMPARE(document.load(m_cups.outputFiles().constFirst()), QPdfDocument::Error::None);
-        const QImage first = document.render(0, (document.pagePointSize(0) * 1.5).toSize());
-        QVERIFY(first.save(outputFolder() + u"/receipt-cups-page-1.png"_s));
+        checkOneLongPage(m_cups.outputFiles().constFirst(), strips, 2, u"receipt-cups-page-1.png"_s);
     }
 
 private:
