@@ -41,6 +41,9 @@ struct Column
     QString expression = {};
     // For a stored integer id column: the table whose "id" a written value must exist in.
     QString referencesTable = {};
+    // What a create that leaves a required column out (or sends it null) stores instead: the
+    // value of this SQL expression, when it gives one. Written in code at registration.
+    QString fallbackExpression = {};
 
     bool isComputed() const { return !expression.isEmpty(); }
     bool isWritable() const { return !isComputed() && !flags.testFlag(ColumnFlag::ReadOnly); }

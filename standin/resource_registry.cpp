@@ -269,6 +269,17 @@ QHttpServerResponse ResourceRegistry::handleOne(const ResourceDef &def, const Re
     return JsonReply::success(*record);
 }
 
+QVariant ResourceRegistry::fallbackOf(const Column &column) const
+{
+    if (column.fallbackExpression.isEmpty())
+        return {};
+    QSqlDatabase db = database();
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query, QStringLiteral("SELECT ") + column.fallbackExpression, {}) || !query.next())
+        return {};
+    return query.value(0);
+}
+
 ResourceRegistry::Validated ResourceRegistry::validate(
     const ResourceDef &def, const QJsonObject &body, std::optional<qint64> id) const
 {
@@ -279,11 +290,16 @@ ResourceRegistry::Validated ResourceRegistry::validate(
             continue;
         const bool present = body.contains(column.name);
         const bool required = column.flags.testFlag(ColumnFlag::Required);
-        if (!present) {
-            if (creating && required)
+        if (creating && required && (!present || body.value(column.name).isNull())) {
+            const QVariant fallback = fallbackOf(column);
+            if (fallback.isNull())
                 result.errors[column.name].append(QStringLiteral("ต้องระบุ ") + column.name);
+            else
+                result.values.append({ column.name, fallback });
             continue;
         }
+        if (!present)
+            continue;
         QString error;
         std::optional<QVariant> value = ResourceSql::fromJson(column, body.value(column.name), &error);
         if (!value) {

@@ -61,6 +61,8 @@ private:
     };
 
     Validated validate(const ResourceDef &def, const QJsonObject &body, std::optional<qint64> id) const;
+    // The value a create stores for a required column it was not given; null when there is none.
+    QVariant fallbackOf(const Column &column) const;
     // Adds the filters and search of a list request; answers a 400 when a filter value does not parse.
     std::optional<QHttpServerResponse> buildWhere(
         const ResourceDef &def, const RequestContext &context, SqlWhere *where) const;

@@ -179,7 +179,10 @@ ResourceDef ShopResources::products()
         { QStringLiteral("min_stock"), ColumnType::Integer },
         { QStringLiteral("max_stock"), ColumnType::Integer },
         { QStringLiteral("use_tax"), ColumnType::Bool },
-        { QStringLiteral("category_id"), ColumnType::Integer, F::Required, {}, QStringLiteral("categories") },
+        // A product sent without a category (null) is filed in the shop's first category, as every
+        // product belongs to one.
+        { QStringLiteral("category_id"), ColumnType::Integer, F::Required, {}, QStringLiteral("categories"),
+            QStringLiteral("(SELECT MIN(id) FROM categories)") },
         { QStringLiteral("category_name"), ColumnType::Text, F::ReadOnly,
             QStringLiteral("SELECT categories.name FROM categories WHERE categories.id = products.category_id") },
         { QStringLiteral("user_id"), ColumnType::Integer, F::ReadOnly },

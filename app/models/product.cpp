@@ -104,7 +104,8 @@ QJsonObject Product::toCreateJson() const
     QJsonObject json {
         { QStringLiteral("name"), name },
         { QStringLiteral("price"), price },
-        { QStringLiteral("category_id"), categoryId },
+        // No category (0 is no category's id) goes as null, which the server files in its own.
+        { QStringLiteral("category_id"), categoryId > 0 ? QJsonValue(categoryId) : QJsonValue(QJsonValue::Null) },
         { QStringLiteral("product_type"), productType },
         { QStringLiteral("is_weight"), isWeight },
         { QStringLiteral("is_serial"), isSerial },

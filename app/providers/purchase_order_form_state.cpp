@@ -140,6 +140,13 @@ PurchaseOrderFormState::Scan PurchaseOrderFormState::scan(const QString &code)
         return scan;
     const std::optional<Product> product = productForCode(products(), scan.code);
     if (!product) {
+        // A carton's or pack's code belongs to its product already: a new product of that code
+        // would give two records one barcode.
+        if (const std::optional<ProductPackaging> unit = PackagingCacheService().findByBarcode(scan.code)) {
+            scan.kind = Scan::Kind::packagingCode;
+            scan.message = packagingCodeText(*unit, products());
+            return scan;
+        }
         scan.kind = Scan::Kind::unknown;
         return scan;
     }
@@ -160,6 +167,21 @@ PurchaseOrderFormState::Scan PurchaseOrderFormState::scan(const QString &code)
     scan.kind = Scan::Kind::added;
     scan.message = QStringLiteral("เพิ่มสินค้า: ") + product->name;
     return scan;
+}
+
+QString PurchaseOrderFormState::packagingCodeText(const ProductPackaging &unit, const QList<Product> &catalogue)
+{
+    QString product = unit.productName.value_or(QString());
+    for (const Product &known : catalogue) {
+        if (known.id == unit.productId) {
+            product = known.name;
+            break;
+        }
+    }
+    if (product.isEmpty())
+        product = QStringLiteral("รหัส ") + QString::number(unit.productId);
+    return QStringLiteral("บาร์โค้ดนี้เป็นของหน่วย \"") + unit.name + QStringLiteral("\" ของสินค้า \"") + product
+        + QStringLiteral("\" จึงไม่เพิ่มเป็นสินค้าใหม่");
 }
 
 QCoro::Task<PurchaseOrderFormState::LookUp> PurchaseOrderFormState::lookUp(QString code)
@@ -217,8 +239,11 @@ QCoro::Task<PurchaseOrderFormState::Outcome> PurchaseOrderFormState::createScann
             reasons.append(messages);
         outcome.message = QStringLiteral("ไม่สามารถบันทึกสินค้าลงฐานข้อมูล: ") + refused.errorMessage()
             + (reasons.isEmpty() ? QString() : QStringLiteral(" (") + reasons.join(QStringLiteral(", ")) + u')');
+        outcome.refused = true;
+        outcome.fieldErrors = refused.fieldErrors();
     } catch (...) {
         outcome.message = QStringLiteral("ไม่สามารถบันทึกสินค้าลงฐานข้อมูล: ") + describeCurrentFailure();
+        outcome.refused = true;
     }
     co_return outcome;
 }

@@ -22,6 +22,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <optional>
 
@@ -45,10 +46,12 @@ public:
     };
 
     // What a scanned code came to: nothing (a blank code, or no order to add to), a new line or
-    // one more of a line's product (with the snack bar's text), or a code the catalogue lacks.
+    // one more of a line's product (with the snack bar's text), a packaging unit's code (never a
+    // new product: the text names the product and unit that carry it), or a code the catalogue
+    // lacks.
     struct Scan
     {
-        enum class Kind { ignored, added, increased, unknown };
+        enum class Kind { ignored, added, increased, packagingCode, unknown };
         Kind kind = Kind::ignored;
         QString code; // trimmed
         QString message;
@@ -65,6 +68,10 @@ public:
     {
         bool ok = false;
         QString message;
+        // Nothing was made: the server refused the product (with its words per field) or could
+        // not be asked, so the same fields can be sent again.
+        bool refused = false;
+        QMap<QString, QStringList> fieldErrors;
     };
     // What the line editor opens with.
     struct LineInput
@@ -100,6 +107,9 @@ public:
     // with that barcode whatever its type.
     static std::optional<Product> productForCode(const QList<Product> &products, const QString &code);
     Scan scan(const QString &code);
+    // What the form says of a packaging unit's code: the unit and the product (by the catalogue's
+    // name) that carry it.
+    static QString packagingCodeText(const ProductPackaging &unit, const QList<Product> &catalogue);
     // Asks the outside barcode database; never fails.
     QCoro::Task<LookUp> lookUp(QString code);
     QList<Category> categoryChoices() const;

@@ -173,27 +173,50 @@ private Q_SLOTS:
         QCOMPARE(create->priceField()->value(), u"25.5"_s);
         create->costField()->setText(u"18"_s);
         create->quantityField()->setText(u"6"_s);
-        // Without a category the shop refuses the product: told in red, no line added.
+        // Another till files the code first: the shop refuses this one, and the dialog stays open
+        // with everything typed; no line is added.
+        QVERIFY(cell(u"INSERT INTO products (name, barcode, category_id, created_at, updated_at)"
+                     " VALUES ('elsewhere', ?, 1, '2026-12-01 09:00:00', '2026-12-01 09:00:00') RETURNING id"_s,
+            { outsideCode })
+                    .isValid());
         QTest::mouseClick(create->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<purchasing::AddProductDialog>(program.window), kWait);
-        QTRY_VERIFY(program.snackText().startsWith(u"ไม่สามารถบันทึกสินค้าลงฐานข้อมูล: "_s));
+        QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"เกิดข้อผิดพลาด: ไม่สามารถบันทึกสินค้าลงฐานข้อมูล: "_s), kWait);
+        QCOMPARE(shownDialog<purchasing::AddProductDialog>(program.window), create);
+        QCOMPARE(create->nameField()->value(), u"Green Tea 500ml"_s);
+        QCOMPARE(create->costField()->value(), u"18"_s);
+        QCOMPARE(create->quantityField()->value(), u"6"_s);
+        QCOMPARE(create->categoryField()->comboBox()->currentIndex(), 0);
+        QVERIFY(create->saveButton()->isEnabled());
         QCOMPARE(form->lineCards().size(), 1);
-        QVERIFY(!cell(u"SELECT id FROM products WHERE barcode = ?"_s, { outsideCode }).isValid());
-        scan(form, outsideCode);
-        QTRY_VERIFY_WITH_TIMEOUT((create = shownDialog<purchasing::AddProductDialog>(program.window)), kWait);
-        QVERIFY(create->categoryField()->comboBox()->count() > 1);
-        create->categoryField()->comboBox()->setCurrentIndex(1);
-        create->costField()->setText(u"18"_s);
-        create->quantityField()->setText(u"6"_s);
+        cell(u"DELETE FROM products WHERE barcode = ?"_s, { outsideCode });
+        // Sent again with the category left on "ไม่ระบุ": the shop takes it into its own category.
         QTest::mouseClick(create->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<purchasing::AddProductDialog>(program.window), kWait);
         QTRY_COMPARE(program.snackText(), u"เพิ่มสินค้า \"Green Tea 500ml\" สำเร็จ"_s);
+        QCOMPARE(cell(u"SELECT category_id FROM products WHERE barcode = ?"_s, { outsideCode }),
+            cell(u"SELECT MIN(id) FROM categories"_s));
         const qint64 tea = cell(u"SELECT id FROM products WHERE barcode = ?"_s, { outsideCode }).toLongLong();
         QVERIFY(tea > 0);
         QTRY_COMPARE(form->lineCards().size(), 2);
         // Scanned again, the new product is found on the device.
         scan(form, outsideCode);
         QTRY_COMPARE(program.snackText(), u"เพิ่มจำนวน Green Tea 500ml → 7"_s);
+        // A pack's code belongs to its product already: never offered as a new product.
+        const QString packCode = cell(u"SELECT barcode FROM product_packagings WHERE barcode IS NOT NULL"
+                                      " AND barcode <> '' AND is_active = 1 ORDER BY id"_s)
+                                     .toString();
+        QVERIFY(!packCode.isEmpty());
+        const QString packName
+            = cell(u"SELECT name FROM product_packagings WHERE barcode = ?"_s, { packCode }).toString();
+        const QString packProduct = cell(u"SELECT p.name FROM product_packagings pk JOIN products p ON p.id ="
+                                         " pk.product_id WHERE pk.barcode = ?"_s,
+            { packCode })
+                                        .toString();
+        scan(form, packCode);
+        QTRY_COMPARE(program.snackText(),
+            u"บาร์โค้ดนี้เป็นของหน่วย \""_s + packName + u"\" ของสินค้า \""_s + packProduct + u"\" จึงไม่เพิ่มเป็นสินค้าใหม่"_s);
+        QVERIFY(!shownDialog<purchasing::AddProductDialog>(program.window));
+        QCOMPARE(form->lineCards().size(), 2);
 
         // A product picked from the catalogue, then taken off again with its red cross.
         QTest::mouseClick(form->addButton(), Qt::LeftButton);

@@ -18,6 +18,7 @@
 #include "screens/purchasing/purchase_order_line_dialogs.h"
 #include "screens/requisitions/choice_dialog.h"
 #include "screens/settings/toggle_switch.h"
+#include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/barcode_keyboard_widget.h"
 #include "widgets/busy_indicator.h"
@@ -332,6 +333,9 @@ QCoro::Task<void> PurchaseOrderFormScreen::_handleBarcodeScanned(QString code)
     switch (scan.kind) {
     case Kind::ignored:
         co_return;
+    case Kind::packagingCode:
+        orderFormSnack(this, scan.message, core::SnackBarHost::Kind::Warning, 4000);
+        co_return;
     case Kind::unknown:
         co_await _searchProductFromAPI(scan.code);
         co_return;
@@ -376,6 +380,9 @@ QCoro::Task<void> PurchaseOrderFormScreen::_deliverNewProduct(
     if (outcome.ok) {
         self->_scrollToBottom();
         orderFormSnack(self, outcome.message, core::SnackBarHost::Kind::Success, 2000);
+    } else if (outcome.refused) {
+        // Nothing was made: the dialog stays open with everything typed and says why.
+        throw ValidationException(outcome.message, outcome.fieldErrors);
     } else {
         orderFormSnack(self, outcome.message, core::SnackBarHost::Kind::Error, 5000);
     }

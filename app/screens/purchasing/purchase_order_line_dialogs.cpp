@@ -300,14 +300,23 @@ QCoro::Task<void> AddProductDialog::saveProduct()
     const double quantity = purchaseorderlines::newProductQuantity(m_quantity->value());
     showSaving(true);
     QString failure;
+    QStringList categoryRefusal;
     try {
         co_await m_deliver(product, quantity);
+    } catch (const ValidationException &refused) {
+        failure = refused.errorMessage();
+        categoryRefusal = refused.fieldErrors().value(QStringLiteral("category_id"));
     } catch (...) {
         failure = describeCurrentFailure();
     }
     if (!alive)
         co_return;
     showSaving(false);
+    // The shop's server files every product in one of its categories: a refusal of the category
+    // is told at the category field, where the choice is made again.
+    if (!categoryRefusal.isEmpty())
+        m_category->setErrorText(
+            category.isValid() ? categoryRefusal.join(QStringLiteral(", ")) : QStringLiteral("กรุณาเลือกหมวดหมู่"));
     if (failure.isEmpty()) {
         accept();
         co_return;
