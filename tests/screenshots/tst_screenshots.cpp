@@ -1,7 +1,8 @@
 // Pictures of every screen built so far, from the program's own start-up (theme, fonts and
-// labels as the program sets them), at 1366 × 768 and 1920 × 1080, in Thai and in English, saved
+// labels as the program sets them), at 1280 × 720 and 1366 × 768, in Thai and in English, saved
 // under build/screenshots/ for review. Each picture's layout is checked: nothing lies partly
-// outside the widget holding it, no control covers another, every control is tall enough to tap.
+// outside the widget holding it, no control covers another, every control is tall enough to tap,
+// no label or button cuts its text.
 #include "../common/layout_faults.h"
 #include "../common/standin_session.h"
 #include "../login/login_test_support.h"
@@ -241,6 +242,7 @@
 #include "shift_report_routes.h"
 #include "shop_settings_routes.h"
 #include "standin_server.h"
+#include "theme/dialog_look.h"
 #include "widgets/app_drawer.h"
 #include "widgets/customer_selection_dialog.h"
 #include "widgets/dialogs/api_config_dialog.h"
@@ -296,7 +298,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<QSize> kSizes { QSize(1366, 768), QSize(1920, 1080) };
+// The two smallest screens a shop counter has.
+const QList<QSize> kSizes { QSize(1280, 720), QSize(1366, 768) };
 
 QString shotFolder()
 {
@@ -527,6 +530,36 @@ private:
         generated->tabs()->setCurrentIndex(1);
         shoot(program, u"product_group_edit_variants"_s);
         program.nav().pop();
+    }
+
+    // A list scrolled to its end under its floating add button `fab`: no control or chip of its
+    // cards stays under the button (the list keeps room below its last card), then the picture.
+    void shootListEnd(Program &program, const QString &name, const QString &fab)
+    {
+        QWidget *page = program.page();
+        QWidget *button = page->findChild<QWidget *>(fab);
+        QVERIFY2(button && button->isVisible(), qPrintable(fab));
+        for (QSize size : kSizes) {
+            program.window.resize(size);
+            settle();
+            for (QScrollArea *area : page->findChildren<QScrollArea *>())
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            settle();
+            const QRect under(button->mapTo(&program.window, QPoint(0, 0)), button->size());
+            for (QWidget *w : page->findChildren<QWidget *>()) {
+                const bool chip = qobject_cast<QLabel *>(w) && w->property("variant").toString() == u"chip";
+                if (w == button || !w->isVisible() || !(layoutcheck::isControl(w) || chip))
+                    continue;
+                const QRect shown = layoutcheck::visibleRect(w, &program.window);
+                if (shown.intersects(under))
+                    m_faults << QStringLiteral("%1 at %2x%3: the add button covers %4")
+                                    .arg(name)
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(layoutcheck::describe(w));
+            }
+        }
+        shoot(program, name);
     }
 
     // A page pushed on the program's navigator, shot, and popped again.
@@ -1770,6 +1803,7 @@ private Q_SLOTS:
                 && !promotions.promotions().isEmpty(),
             30000);
         shoot(program, u"promotions"_s);
+        shootListEnd(program, u"promotions_end"_s, u"promotionCreateButton"_s);
 
         const auto openForm = [&](std::optional<Promotion> promotion) {
             auto *form = new PromotionFormScreen(program.scope(), promotion);
@@ -2923,6 +2957,7 @@ private Q_SLOTS:
                 && !orders->state().suppliers().isEmpty(),
             30000);
         shoot(program, u"purchase_order_list"_s);
+        shootListEnd(program, u"purchase_order_list_end"_s, u"purchaseOrderAddButton"_s);
         PurchaseOrderListState::Filters drafts;
         drafts.status = u"draft"_s;
         drafts.supplierId = orders->state().suppliers().constFirst().id;
@@ -2934,8 +2969,17 @@ private Q_SLOTS:
         QTest::mouseClick(orders->filterButton(), Qt::LeftButton);
         PurchaseOrderFilterDialog *filter = nullptr;
         QTRY_VERIFY((filter = program.window.findChild<PurchaseOrderFilterDialog *>()) && filter->isVisible());
+        // The window behind an open dialog lies under the theme's backdrop, and the dialog has its
+        // frame and title.
+        QWidget *backdrop = program.window.findChild<QWidget *>(QString::fromLatin1(DialogLook::kBackdropName));
+        QVERIFY(backdrop && backdrop->isVisible() && backdrop->geometry() == program.window.rect());
+        QVERIFY(!filter->windowTitle().isEmpty());
+        QCOMPARE(filter->contentsMargins(), QMargins(1, 1, 1, 1) * AppTheme::kDialogBorder);
+        program.window.grab().save(
+            QStringLiteral("%1/purchase_order_filter_over_list-%2.png").arg(shotFolder(), m_language));
         shootDialog(filter, u"purchase_order_filter"_s);
         QTRY_VERIFY(!filter->isVisible());
+        QTRY_VERIFY(!backdrop->isVisible());
         reportFaults();
     }
 
