@@ -46,6 +46,9 @@ Navigator::Navigator(QStackedWidget *stack, QObject *parent)
         m_ownsStack = true;
     }
     m_stack->setProperty(kNavigatorProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+    // The shield watches presses from now on, so the first click that changes a page is seen.
+    if (QCoreApplication::instance())
+        ClickShield::instance();
 }
 
 Navigator::~Navigator()
