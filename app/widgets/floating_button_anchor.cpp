@@ -35,6 +35,21 @@ void keepRoomBelow(QScrollArea *area, int room)
     content->setProperty(kRoomProperty, room);
 }
 
+// Gives the scrolling lists under the button `button` floats over room below their last row, so a
+// list's last card can scroll up clear of the button and the button never covers its menu or
+// status chip for good.
+void keepListsClear(const QWidget *button, QWidget *over)
+{
+    const int room = button->height() + 2 * AppTheme::kGapLarge;
+    QList<QScrollArea *> areas = over->findChildren<QScrollArea *>();
+    if (auto *self = qobject_cast<QScrollArea *>(over))
+        areas.prepend(self);
+    for (QScrollArea *area : std::as_const(areas)) {
+        if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !insideScrolledContent(area, over))
+            keepRoomBelow(area, room);
+    }
+}
+
 } // namespace
 
 FloatingButtonAnchor *FloatingButtonAnchor::attach(QWidget *button, QWidget *over)
@@ -60,21 +75,7 @@ void FloatingButtonAnchor::place()
     m_button->move(
         corner.x() - m_button->width() - AppTheme::kGapLarge, corner.y() - m_button->height() - AppTheme::kGapLarge);
     m_button->raise();
-    keepListsClear();
-}
-
-void FloatingButtonAnchor::keepListsClear()
-{
-    // A list's last card can scroll up clear of the button, so the button never covers its menu or
-    // status chip for good.
-    const int room = m_button->height() + 2 * AppTheme::kGapLarge;
-    QList<QScrollArea *> areas = m_over->findChildren<QScrollArea *>();
-    if (auto *self = qobject_cast<QScrollArea *>(m_over.data()))
-        areas.prepend(self);
-    for (QScrollArea *area : std::as_const(areas)) {
-        if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !insideScrolledContent(area, m_over))
-            keepRoomBelow(area, room);
-    }
+    keepListsClear(m_button, m_over);
 }
 
 bool FloatingButtonAnchor::eventFilter(QObject *watched, QEvent *event)

@@ -25,7 +25,6 @@ protected:
 
 private:
     FloatingButtonAnchor(QWidget *button, QWidget *over);
-    void keepListsClear();
 
     QPointer<QWidget> m_button;
     QPointer<QWidget> m_over;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -412,26 +413,49 @@ void TestCoreUi::navigationFromPageButton()
     QCOMPARE(stack.currentWidget(), nav.currentPage());
 }
 
+namespace {
+
+// A double-click interval long enough that a loaded machine's delays never make a test's double
+// click two clicks; the input's timestamps, not the clock, say how far apart two presses are.
+struct LongDoubleClickInterval
+{
+    LongDoubleClickInterval() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(10000); }
+    ~LongDoubleClickInterval() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_was); }
+    Q_DISABLE_COPY_MOVE(LongDoubleClickInterval)
+
+    const int m_was = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+};
+
+// The next click comes `after` ms after the last one in the input's time (a click of QTest
+// otherwise comes 500 ms after the one before, so that it never makes a double click).
+void nextClickAfter(int after)
+{
+    QTest::lastMouseTimestamp += after - QTest::mouseDoubleClickInterval;
+}
+
+} // namespace
+
 // A click that opens a page, then a second click: at the same place within the double-click
 // interval it is the double click's second half and presses nothing; elsewhere, or later, it is a
 // click of its own.
 void TestCoreUi::repeatedClickStaysOffTheNewPage_data()
 {
     QTest::addColumn<bool>("samePlace");
-    QTest::addColumn<bool>("afterTheInterval");
+    QTest::addColumn<int>("after");
     QTest::addColumn<int>("pressed");
 
-    QTest::newRow("repeat at once") << true << false << 0;
-    QTest::newRow("elsewhere at once") << false << false << 1;
-    QTest::newRow("same place later") << true << true << 1;
+    QTest::newRow("repeat at once") << true << 50 << 0;
+    QTest::newRow("elsewhere at once") << false << 50 << 1;
+    QTest::newRow("same place later") << true << 10001 << 1;
 }
 
 void TestCoreUi::repeatedClickStaysOffTheNewPage()
 {
     QFETCH(bool, samePlace);
-    QFETCH(bool, afterTheInterval);
+    QFETCH(int, after);
     QFETCH(int, pressed);
 
+    const LongDoubleClickInterval interval;
     QStackedWidget stack;
     stack.resize(300, 200);
     Navigator nav(&stack);
@@ -450,16 +474,16 @@ void TestCoreUi::repeatedClickStaysOffTheNewPage()
     QSignalSpy otherPressed(other, &QPushButton::clicked);
 
     QTest::mouseClick(stack.windowHandle(), Qt::LeftButton, {}, stack.rect().center());
-    QTRY_COMPARE(nav.currentPage(), detail);
+    QCOMPARE(nav.currentPage(), detail);
     QVERIFY(core::ClickShield::instance().isArmed());
-    if (afterTheInterval)
-        QTRY_VERIFY(!core::ClickShield::instance().isArmed());
     const QPoint second = samePlace ? stack.rect().center() : other->geometry().center();
+    nextClickAfter(after);
     QTest::mouseClick(stack.windowHandle(), Qt::LeftButton, {}, second);
     QCOMPARE(removed.size() + otherPressed.size(), pressed);
 
-    // Whatever the second click met, the next one is a click of its own.
-    QTRY_VERIFY(!core::ClickShield::instance().isArmed());
+    // Whatever the second click met, the watch is over: the next one is a click of its own.
+    QVERIFY(!core::ClickShield::instance().isArmed());
+    nextClickAfter(50);
     QTest::mouseClick(stack.windowHandle(), Qt::LeftButton, {}, stack.rect().center());
     QCOMPARE(removed.size() + otherPressed.size(), pressed + 1);
 }
@@ -468,6 +492,7 @@ void TestCoreUi::repeatedClickStaysOffTheNewPage()
 // page that was behind the dialog.
 void TestCoreUi::repeatedClickStaysOffThePageBehindADialog()
 {
+    const LongDoubleClickInterval interval;
     QWidget window;
     window.resize(300, 200);
     auto *behind = new QPushButton(u"delete"_s, &window);
@@ -484,14 +509,14 @@ void TestCoreUi::repeatedClickStaysOffThePageBehindADialog()
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     dialog->move(window.mapToGlobal(QPoint(20, 20)));
     QTRY_VERIFY(window.rect().contains(window.mapFromGlobal(ok->mapToGlobal(ok->rect().center()))));
-    QTRY_VERIFY(!core::ClickShield::instance().isArmed());
     const QPoint where = ok->mapToGlobal(ok->rect().center());
 
     QTest::mouseClick(ok, Qt::LeftButton);
     QTRY_VERIFY(!dialog->isVisible());
+    nextClickAfter(50);
     QTest::mouseClick(behind, Qt::LeftButton, {}, behind->mapFromGlobal(where));
     QCOMPARE(pressed.size(), 0);
-    QTRY_VERIFY(!core::ClickShield::instance().isArmed());
+    nextClickAfter(50);
     QTest::mouseClick(behind, Qt::LeftButton, {}, behind->mapFromGlobal(where));
     QCOMPARE(pressed.size(), 1);
 }

@@ -250,6 +250,7 @@
 #include "widgets/dialogs/counting_comparison_dialog.h"
 #include "widgets/dialogs/counting_quantity_dialog.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
+#include "widgets/dialogs/debt_payment_dialog.h"
 #include "widgets/dialogs/document_selection_dialog.h"
 #include "widgets/dialogs/front_qr_code_dialog.h"
 #include "widgets/dialogs/local_mode_dialog.h"
@@ -1041,6 +1042,17 @@ private Q_SLOTS:
         QVERIFY(checkout->state().editAmount(u"500"_s));
         QCOMPARE(checkout->state().amountText(), u"70.00"_s);
         shoot(program, u"checkout_pay_later_capped"_s);
+        // Paying later: the chosen customer's box with the phone, the credit limit and the debt.
+        Customer debtor;
+        debtor.id = 1;
+        debtor.name = u"สมชาย ใจดี"_s;
+        debtor.phone = u"0812345678"_s;
+        debtor.maxDebt = 50000;
+        debtor.creditBalance = -1250.5;
+        auto *payLater = new DebtPaymentDialog(70, debtor, &program.window);
+        payLater->setAttribute(Qt::WA_DeleteOnClose);
+        payLater->open();
+        shootDialog(payLater, u"dialog_pay_later"_s);
         // Waiting for a QR payment: the rest by PromptPay, its QR turned to the customer.
         for (const PaymentMethod &method : cart.paymentMethods()) {
             if (CheckoutState::isPromptPayMethod(method.name))

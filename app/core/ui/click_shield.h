@@ -1,9 +1,9 @@
 #pragma once
 // Keeps the second click of a double click off whatever took the first click's place. When a
 // click changes what is shown under the pointer (a page pushed or uncovered, a dialog opened or
-// closed), a press that repeats it (the same place, within the double-click interval) is swallowed
-// with everything up to its release; any other press passes and ends the watch. One for the
-// application, made on first use and watching the application's mouse presses from then on.
+// closed), a press that repeats it (the same place, within the double-click interval of the
+// input's own timestamps) is swallowed with everything up to its release; any other press passes and ends the watch.
+// One for the application, made on first use and watching the application's mouse presses from then on.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
@@ -33,7 +33,7 @@ protected:
 private:
     ClickShield();
 
-    bool isRepeat(QWidget *receiver, const QPoint &globalPos) const;
+    bool isRepeat(QWidget *receiver, const QPoint &globalPos, quint64 stamp) const;
 
     QPoint m_pressAt;
     quint64 m_pressStamp = 0;

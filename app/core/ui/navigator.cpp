@@ -430,9 +430,14 @@ bool ClickShield::isArmed() const
         && m_pressTime.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
-bool ClickShield::isRepeat(QWidget *receiver, const QPoint &globalPos) const
+bool ClickShield::isRepeat(QWidget *receiver, const QPoint &globalPos, quint64 stamp) const
 {
     if (!isArmed() || (receiver != m_area && !m_area->isAncestorOf(receiver)))
+        return false;
+    // The press's own time decides, as it does for a double click: two presses far apart in the
+    // input's time are two clicks, however late the program sees them.
+    const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    if (stamp < m_pressStamp || stamp - m_pressStamp > interval)
         return false;
     return (globalPos - m_pressAt).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
 }
@@ -455,7 +460,7 @@ bool ClickShield::eventFilter(QObject *watched, QEvent *event)
         // A press passed on to the widget's parents is the same press, not its repeat.
         if (m_pressTime.isValid() && mouse->timestamp() == m_pressStamp && at == m_pressAt)
             break;
-        if (isRepeat(widget, at)) {
+        if (isRepeat(widget, at, mouse->timestamp())) {
             m_swallowing = true;
             m_area.clear();
             return true;
