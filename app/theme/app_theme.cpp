@@ -228,6 +228,8 @@ QFrame[variant="badge"][tone="local"] { background: @localMode; }
 QFrame[variant="badge"][tone="warning"] { background: @warning; }
 QFrame[variant="badge"][tone="purple"] { background: @accentPurple; }
 QFrame[variant="badge"] QLabel { color: @onPrimary; background: transparent; font-weight: 600; }
+/* A count in a small round dot over a bar button's corner: no padding, so its digit fits. */
+QLabel[variant="countDot"] { background: @primary; color: @onPrimary; border-radius: 8px; padding: 0px; font-weight: 700; }
 QLabel[variant="avatar"] { background: @textSecondary; color: @onPrimary; font-weight: 700; }
 QLabel[variant="avatar"][tone="success"] { background: @success; }
 QLabel[variant="avatar"][tone="primary"] { background: @primary; }
@@ -608,7 +610,7 @@ class DialogBackdrop final : public QWidget
 public:
     static void cover(QWidget *window, QDialog *dialog)
     {
-        auto *backdrop = window->findChild<DialogBackdrop *>(QString(), Qt::FindDirectChildrenOnly);
+        DialogBackdrop *backdrop = of(window);
         if (!backdrop)
             backdrop = new DialogBackdrop(window);
         backdrop->hold(dialog);
@@ -616,7 +618,7 @@ public:
 
     static void uncover(QWidget *window, QDialog *dialog)
     {
-        if (auto *backdrop = window->findChild<DialogBackdrop *>(QString(), Qt::FindDirectChildrenOnly))
+        if (DialogBackdrop *backdrop = of(window))
             backdrop->release(dialog);
     }
 
@@ -635,6 +637,14 @@ protected:
     }
 
 private:
+    // The window's backdrop, if it has one (the class has no meta-object of its own, so it is
+    // found by its name and its C++ type, not by findChild's cast).
+    static DialogBackdrop *of(QWidget *window)
+    {
+        return dynamic_cast<DialogBackdrop *>(
+            window->findChild<QWidget *>(QString::fromLatin1(DialogLook::kBackdropName), Qt::FindDirectChildrenOnly));
+    }
+
     explicit DialogBackdrop(QWidget *window)
         : QWidget(window)
     {
