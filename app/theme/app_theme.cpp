@@ -229,7 +229,7 @@ QFrame[variant="badge"][tone="warning"] { background: @warning; }
 QFrame[variant="badge"][tone="purple"] { background: @accentPurple; }
 QFrame[variant="badge"] QLabel { color: @onPrimary; background: transparent; font-weight: 600; }
 /* A count in a small round dot over a bar button's corner: no padding, so its digit fits. */
-QLabel[variant="countDot"] { background: @primary; color: @onPrimary; border-radius: 8px; padding: 0px; font-weight: 700; }
+QLabel[variant="countDot"] { background: @danger; color: @onPrimary; border-radius: 8px; padding: 0px; font-weight: 700; }
 QLabel[variant="avatar"] { background: @textSecondary; color: @onPrimary; font-weight: 700; }
 QLabel[variant="avatar"][tone="success"] { background: @success; }
 QLabel[variant="avatar"][tone="primary"] { background: @primary; }
