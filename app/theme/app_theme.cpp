@@ -713,10 +713,9 @@ bool DialogLook::eventFilter(QObject *watched, QEvent *event)
             DialogBackdrop::uncover(owner, dialog);
         return QObject::eventFilter(watched, event);
     }
-    // The sheet's border is drawn at the dialog's edge: what the dialog lays out stays inside it.
-    if (dialog->contentsMargins().isNull())
-        dialog->setContentsMargins(
-            AppTheme::kDialogBorder, AppTheme::kDialogBorder, AppTheme::kDialogBorder, AppTheme::kDialogBorder);
+    // The sheet's border is drawn at the dialog's edge, over its layout's margin; the dialog's
+    // contents margins stay as they are, since a dialog that sizes itself from its layout's size
+    // hint would come out short by the frame.
     if (dialog->windowTitle().isEmpty())
         dialog->setWindowTitle(dialogHeadingOf(dialog));
     if (owner && dialog->windowModality() != Qt::NonModal)

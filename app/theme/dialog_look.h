@@ -2,7 +2,7 @@
 // Every dialog's frame, title and backdrop, the same for all of them, so none draws its own:
 // a dialog is a window of its own, and where no window manager frames it (a shop's kiosk screen)
 // it would stand borderless on the page. Each dialog gets the theme's frame (the sheet's border,
-// kept clear of what the dialog lays out), a window title taken from its heading when it set none,
+// drawn over its layout's margin), a window title taken from its heading when it set none,
 // and, while a modal dialog is open, the theme's scrim over the window it belongs to. Installed by
 // AppTheme::apply; owned by the application.
 #include <QObject>
