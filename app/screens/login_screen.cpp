@@ -188,7 +188,13 @@ void LoginScreen::buildUi()
     auto *centre = new QVBoxLayout(content);
     centre->setContentsMargins(24, 24, 24, 24);
     centre->addStretch();
-    centre->addWidget(card, 0, Qt::AlignHCenter);
+    // Centred between stretches, not by the layout's alignment: an aligned card is given its
+    // size hint's height, and an error line that wraps to a second line would be cut.
+    auto *middle = new QHBoxLayout;
+    middle->addStretch();
+    middle->addWidget(card);
+    middle->addStretch();
+    centre->addLayout(middle);
     centre->addStretch();
 
     auto *scroll = new QScrollArea;

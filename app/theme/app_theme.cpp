@@ -2,12 +2,17 @@
 
 #include "theme/app_fonts.h"
 #include "theme/app_style.h"
+#include "theme/dialog_look.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
@@ -31,7 +36,7 @@ QString px(int value)
 // The rules by kind of widget. "@name" stands for a colour or a size, filled in below.
 const char *const kSheet = R"(
 QMainWindow { background: @background; }
-QDialog { background: @surface; }
+QDialog { background: @surface; border: @dialogBorder solid @border; }
 QDialog QLabel { background: transparent; }
 
 /* Title bars */
@@ -223,6 +228,8 @@ QFrame[variant="badge"][tone="local"] { background: @localMode; }
 QFrame[variant="badge"][tone="warning"] { background: @warning; }
 QFrame[variant="badge"][tone="purple"] { background: @accentPurple; }
 QFrame[variant="badge"] QLabel { color: @onPrimary; background: transparent; font-weight: 600; }
+/* A count in a small round dot over a bar button's corner: no padding, so its digit fits. */
+QLabel[variant="countDot"] { background: @danger; color: @onPrimary; border-radius: 8px; padding: 0px; font-weight: 700; }
 QLabel[variant="avatar"] { background: @textSecondary; color: @onPrimary; font-weight: 700; }
 QLabel[variant="avatar"][tone="success"] { background: @success; }
 QLabel[variant="avatar"][tone="primary"] { background: @primary; }
@@ -466,6 +473,7 @@ QString buildStyleSheet()
         { "@tooltip", hex(AppTheme::kTooltip) },
         { "@controlRadius", px(AppTheme::kControlRadius) },
         { "@cardRadius", px(AppTheme::kCardRadius) },
+        { "@dialogBorder", px(AppTheme::kDialogBorder) },
         { "@panelRadius", px(AppTheme::kPanelRadius) },
         // Heights inside padding and border: a 44 px control with 8 + 8 (buttons) or 7 + 7
         // (entries: padding 6, border 1) around its contents.
@@ -541,6 +549,7 @@ void AppTheme::apply(QApplication &app)
     const Theme theme = lightTheme();
     QApplication::setPalette(theme.palette);
     app.setStyleSheet(theme.styleSheet);
+    DialogLook::install(app);
 }
 
 void AppTheme::setVariant(QWidget *widget, const QString &variant, const QString &tone)
@@ -589,4 +598,127 @@ void AppTheme::repolish(QWidget *widget)
     style->unpolish(widget);
     style->polish(widget);
     widget->update();
+}
+
+// DialogLook (theme/dialog_look.h), installed by apply().
+namespace {
+
+// The scrim over a window while any of its modal dialogs is open; it follows the window's size
+// and goes when the last of them closes.
+class DialogBackdrop final : public QWidget
+{
+public:
+    static void cover(QWidget *window, QDialog *dialog)
+    {
+        DialogBackdrop *backdrop = of(window);
+        if (!backdrop)
+            backdrop = new DialogBackdrop(window);
+        backdrop->hold(dialog);
+    }
+
+    static void uncover(QWidget *window, QDialog *dialog)
+    {
+        if (DialogBackdrop *backdrop = of(window))
+            backdrop->release(dialog);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgba(AppTheme::kScrim));
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    // The window's backdrop, if it has one (the class has no meta-object of its own, so it is
+    // found by its name and its C++ type, not by findChild's cast).
+    static DialogBackdrop *of(QWidget *window)
+    {
+        return dynamic_cast<DialogBackdrop *>(
+            window->findChild<QWidget *>(QString::fromLatin1(DialogLook::kBackdropName), Qt::FindDirectChildrenOnly));
+    }
+
+    explicit DialogBackdrop(QWidget *window)
+        : QWidget(window)
+    {
+        setObjectName(QString::fromLatin1(DialogLook::kBackdropName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        window->installEventFilter(this);
+    }
+
+    void hold(QDialog *dialog)
+    {
+        if (std::find(m_dialogs.cbegin(), m_dialogs.cend(), dialog) == m_dialogs.cend()) {
+            m_dialogs.append(dialog);
+            connect(dialog, &QObject::destroyed, this, [this] { release(nullptr); });
+        }
+        setGeometry(parentWidget()->rect());
+        show();
+        raise();
+    }
+
+    void release(QDialog *dialog)
+    {
+        m_dialogs.removeIf([dialog](const QPointer<QDialog> &held) { return !held || held == dialog; });
+        if (m_dialogs.isEmpty())
+            hide();
+    }
+
+    QList<QPointer<QDialog>> m_dialogs;
+};
+
+// The heading a dialog shows at its top, for its window title.
+QString dialogHeadingOf(const QDialog *dialog)
+{
+    static const QStringList kTitleVariants { QStringLiteral("title"), QStringLiteral("dialogTitle"),
+        QStringLiteral("bandTitle"), QStringLiteral("headline") };
+    for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (kTitleVariants.contains(label->property("variant").toString()) && !label->text().isEmpty())
+            return label->text();
+    }
+    return {};
+}
+
+} // namespace
+
+void DialogLook::install(QApplication &app)
+{
+    if (!app.findChild<DialogLook *>(QString(), Qt::FindDirectChildrenOnly))
+        app.installEventFilter(new DialogLook(&app));
+}
+
+DialogLook::DialogLook(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool DialogLook::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide)
+        return QObject::eventFilter(watched, event);
+    auto *dialog = qobject_cast<QDialog *>(watched);
+    if (!dialog || !dialog->isWindow())
+        return QObject::eventFilter(watched, event);
+    QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (type == QEvent::Hide) {
+        if (owner)
+            DialogBackdrop::uncover(owner, dialog);
+        return QObject::eventFilter(watched, event);
+    }
+    // The sheet's border is drawn at the dialog's edge, over its layout's margin; the dialog's
+    // contents margins stay as they are, since a dialog that sizes itself from its layout's size
+    // hint would come out short by the frame.
+    if (dialog->windowTitle().isEmpty())
+        dialog->setWindowTitle(dialogHeadingOf(dialog));
+    if (owner && dialog->windowModality() != Qt::NonModal)
+        DialogBackdrop::cover(owner, dialog);
+    return QObject::eventFilter(watched, event);
 }

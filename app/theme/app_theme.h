@@ -121,6 +121,7 @@ public:
     // Sizes.
     static constexpr int kControlRadius = 8; // buttons and input fields
     static constexpr int kCardRadius = 12; // cards and dialogs
+    static constexpr int kDialogBorder = 1; // the frame round a dialog's window
     static constexpr int kPanelRadius = 16; // the full-screen menu and the connection-error cards
     static constexpr int kControlHeight = 44; // buttons, entries, drop-downs
     static constexpr int kProminentButtonHeight = 50; // the one main button of a sign-in card

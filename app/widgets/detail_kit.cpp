@@ -3,8 +3,11 @@
 #include "icons/custom_icons.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/elided_label.h"
 
 #include <QDialog>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -176,3 +179,60 @@ void showCentred(QDialog *dialog)
 }
 
 } // namespace detailkit
+
+// ElidedLabel (widgets/elided_label.h), the kit's label for a figure in a narrow column.
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
+    : QLabel(parent)
+    , m_full(text)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    fit();
+}
+
+void ElidedLabel::setFullText(const QString &text)
+{
+    if (text == m_full)
+        return;
+    m_full = text;
+    fit();
+    updateGeometry();
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QMargins m = contentsMargins();
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(QStringLiteral("…")) + m.left() + m.right() + 2 * margin(),
+        QLabel::minimumSizeHint().height());
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    const QFontMetrics metrics(font());
+    return QSize(
+        metrics.horizontalAdvance(m_full) + m.left() + m.right() + 2 * margin() + 1, QLabel::sizeHint().height());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    fit();
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fit();
+}
+
+void ElidedLabel::fit()
+{
+    const int room = contentsRect().width() - 2 * margin();
+    const QString shown = QFontMetrics(font()).elidedText(m_full, Qt::ElideRight, std::max(0, room));
+    if (shown != text())
+        QLabel::setText(shown);
+    setToolTip(shown == m_full ? QString() : m_full);
+}

@@ -3,7 +3,54 @@
 #include "theme/app_theme.h"
 
 #include <QEvent>
+#include <QScrollArea>
 #include <QWidget>
+
+namespace {
+
+constexpr const char *kRoomProperty = "_floatingButtonRoom";
+
+// Whether `area` is content of another scroll area (a row of chips inside a scrolling card column).
+bool insideScrolledContent(const QWidget *area, const QWidget *over)
+{
+    for (const QWidget *p = area->parentWidget(); p && p != over; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea *>(p))
+            return true;
+    }
+    return false;
+}
+
+// Gives the content of `area` `room` pixels below its last row (replacing the room given before).
+void keepRoomBelow(QScrollArea *area, int room)
+{
+    QWidget *content = area->widget();
+    if (!content)
+        return;
+    const int given = content->property(kRoomProperty).toInt();
+    if (given == room)
+        return;
+    QMargins margins = content->contentsMargins();
+    margins.setBottom(margins.bottom() - given + room);
+    content->setContentsMargins(margins);
+    content->setProperty(kRoomProperty, room);
+}
+
+// Gives the scrolling lists under the button `button` floats over room below their last row, so a
+// list's last card can scroll up clear of the button and the button never covers its menu or
+// status chip for good.
+void keepListsClear(const QWidget *button, QWidget *over)
+{
+    const int room = button->height() + 2 * AppTheme::kGapLarge;
+    QList<QScrollArea *> areas = over->findChildren<QScrollArea *>();
+    if (auto *self = qobject_cast<QScrollArea *>(over))
+        areas.prepend(self);
+    for (QScrollArea *area : std::as_const(areas)) {
+        if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !insideScrolledContent(area, over))
+            keepRoomBelow(area, room);
+    }
+}
+
+} // namespace
 
 FloatingButtonAnchor *FloatingButtonAnchor::attach(QWidget *button, QWidget *over)
 {
@@ -28,6 +75,7 @@ void FloatingButtonAnchor::place()
     m_button->move(
         corner.x() - m_button->width() - AppTheme::kGapLarge, corner.y() - m_button->height() - AppTheme::kGapLarge);
     m_button->raise();
+    keepListsClear(m_button, m_over);
 }
 
 bool FloatingButtonAnchor::eventFilter(QObject *watched, QEvent *event)

@@ -410,11 +410,21 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(printedJobs().size(), 1, 20000);
     }
 
-    // On a 1024 x 768 counter the amount to pay stays in sight under the QR, with no scrolling.
+    // On a low counter screen the amount to pay stays in sight, with no scrolling, and the QR keeps
+    // a side a phone reads (it once shrank to ~70 px on a 1366 x 768 screen).
+    void theAmountFitsALowWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
     void theAmountFitsALowWindow()
     {
+        QFETCH(QSize, window);
         setShopSettings({ { u"front_qr_payment"_s, u"enabled"_s }, { u"promptpay_config"_s, kPromptPayConfig } });
-        m_host = std::make_unique<screentest::ScreenHost>(QSize(1024, 768));
+        m_host = std::make_unique<screentest::ScreenHost>(window);
         m_host->show(new QLabel(u"counter"_s), u"/pos"_s);
         QPointer<FrontQRCodeDialog> dialog = FrontQRCodeDialog::open(m_host->page(), *m_scope, 1500);
         QTRY_VERIFY(dialog->isVisible());
@@ -422,10 +432,11 @@ private Q_SLOTS:
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->widget()->height() > 0);
         QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
-        QVERIFY(dialog->qrView()->width() >= 160);
+        QVERIFY2(dialog->qrView()->width() >= 250, qPrintable(QString::number(dialog->qrView()->width())));
         const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
         QDir().mkpath(dir);
-        dialog->grab().save(dir + u"/front-qr-dialog-768.png"_s);
+        dialog->grab().save(
+            dir + QStringLiteral("/front-qr-dialog-%1x%2.png").arg(window.width()).arg(window.height()));
         dialog->reject();
         QTRY_VERIFY(!dialog);
     }

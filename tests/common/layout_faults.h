@@ -1,8 +1,9 @@
 #pragma once
 // Faults of a laid-out window that a person would see: a widget that lies partly outside the
-// widget that holds it (cut off, or off the window), a control drawn over another control, and a
-// control too small to tap. Content that scrolls under a floating button is the design and not
-// a fault; the snack bar floats by design too.
+// widget that holds it (cut off, or off the window), a control drawn over another control, a
+// control too small to tap, and a label or button too small for its text (cut, not elided: an
+// elided text is shortened to fit, so it never reads as too wide). Content that scrolls under a floating button is the
+// design and not a fault; the snack bar floats by design too.
 #include "core/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
@@ -10,7 +11,9 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 
@@ -72,6 +75,39 @@ inline bool isFloatingByDesign(const QWidget *w, const QWidget *root)
     return false;
 }
 
+// The fault of a label or push button whose text does not fit it, if any: a line wider than the
+// label or button, or wrapped lines taller than the label.
+inline QString cutText(const QWidget *w)
+{
+    constexpr int kSlack = 1; // rounding of fractional text widths
+    if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        if (label->text().isEmpty() || label->textFormat() == Qt::RichText || label->height() <= 0)
+            return {};
+        if (label->wordWrap()) {
+            const int need = label->heightForWidth(label->width());
+            if (need > label->height() + kSlack)
+                return QStringLiteral("%1 \"%2\" needs %3 px of height, has %4")
+                    .arg(describe(w), label->text().left(40))
+                    .arg(need)
+                    .arg(label->height());
+            return {};
+        }
+        const int need = label->minimumSizeHint().width();
+        if (need > label->width() + kSlack)
+            return QStringLiteral("%1 \"%2\" needs %3 px, has %4")
+                .arg(describe(w), label->text().left(40))
+                .arg(need)
+                .arg(label->width());
+        return {};
+    }
+    if (const auto *button = qobject_cast<const QPushButton *>(w); button && !button->text().isEmpty()) {
+        const int need = button->sizeHint().width();
+        if (need > button->width() + kSlack)
+            return QStringLiteral("%1 needs %2 px, has %3").arg(describe(w)).arg(need).arg(button->width());
+    }
+    return {};
+}
+
 // Every fault under `root` (its visible descendants), one line each.
 inline QStringList faults(const QWidget *root)
 {
@@ -95,6 +131,8 @@ inline QStringList faults(const QWidget *root)
                        .arg(parent->height());
         if (isControl(w) && !insideControl(w, root) && !visibleRect(w, root).isEmpty())
             controls << w;
+        if (const QString cut = cutText(w); !cut.isEmpty() && !visibleRect(w, root).isEmpty())
+            out << cut + QStringLiteral(" (its text is cut)");
     }
     for (const QWidget *w : std::as_const(controls)) {
         if (w->height() < AppTheme::kTouchTarget)

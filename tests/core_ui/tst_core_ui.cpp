@@ -1,6 +1,7 @@
 // The widget half of the thin framework: the page stack, the guard base, the snack bar and the
 // dialog frame.
 #include "core/coro.h"
+#include "core/ui/click_shield.h"
 #include "core/ui/dialog_end.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/guard_widget.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -136,6 +138,9 @@ private Q_SLOTS:
     void navigationFromPageButton_data();
     void navigationFromPageButton();
     void navigatorOfPage();
+    void repeatedClickStaysOffTheNewPage_data();
+    void repeatedClickStaysOffTheNewPage();
+    void repeatedClickStaysOffThePageBehindADialog();
     void guardSwapsWhatItShows();
     void afterFrameRunsLaterAndOnlyWithContext();
     void dialogEndEndsOnFinishOrDestruction_data();
@@ -406,6 +411,114 @@ void TestCoreUi::navigationFromPageButton()
     QVERIFY(nav.currentPage() != page.data());
     QTRY_VERIFY(page.isNull());
     QCOMPARE(stack.currentWidget(), nav.currentPage());
+}
+
+namespace {
+
+// A double-click interval long enough that a loaded machine's delays never make a test's double
+// click two clicks; the input's timestamps, not the clock, say how far apart two presses are.
+struct LongDoubleClickInterval
+{
+    LongDoubleClickInterval() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(10000); }
+    ~LongDoubleClickInterval() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_was); }
+    Q_DISABLE_COPY_MOVE(LongDoubleClickInterval)
+
+    const int m_was = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+};
+
+// The next click comes `after` ms after the last one in the input's time (a click of QTest
+// otherwise comes 500 ms after the one before, so that it never makes a double click).
+void nextClickAfter(int after)
+{
+    QTest::lastMouseTimestamp += after - QTest::mouseDoubleClickInterval;
+}
+
+} // namespace
+
+// A click that opens a page, then a second click: at the same place within the double-click
+// interval it is the double click's second half and presses nothing; elsewhere, or later, it is a
+// click of its own.
+void TestCoreUi::repeatedClickStaysOffTheNewPage_data()
+{
+    QTest::addColumn<bool>("samePlace");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("pressed");
+
+    QTest::newRow("repeat at once") << true << 50 << 0;
+    QTest::newRow("elsewhere at once") << false << 50 << 1;
+    QTest::newRow("same place later") << true << 10001 << 1;
+}
+
+void TestCoreUi::repeatedClickStaysOffTheNewPage()
+{
+    QFETCH(bool, samePlace);
+    QFETCH(int, after);
+    QFETCH(int, pressed);
+
+    const LongDoubleClickInterval interval;
+    QStackedWidget stack;
+    stack.resize(300, 200);
+    Navigator nav(&stack);
+    auto *open = new QPushButton(u"open"_s);
+    auto *detail = new QWidget;
+    auto *remove = new QPushButton(u"delete"_s, detail);
+    remove->setGeometry(100, 50, 100, 100); // under the middle, where the first click was
+    auto *other = new QPushButton(u"other"_s, detail);
+    other->setGeometry(0, 0, 60, 40);
+    nav.setRouteGenerator([&](const RouteSettings &s) -> RoutePage { return s.name == u"/list" ? open : detail; });
+    nav.pushNamed(u"/list"_s);
+    stack.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stack));
+    connect(open, &QPushButton::clicked, &nav, [&nav] { nav.pushNamed(u"/detail"_s); });
+    QSignalSpy removed(remove, &QPushButton::clicked);
+    QSignalSpy otherPressed(other, &QPushButton::clicked);
+
+    QTest::mouseClick(stack.windowHandle(), Qt::LeftButton, {}, stack.rect().center());
+    QCOMPARE(nav.currentPage(), detail);
+    QVERIFY(core::ClickShield::instance().isArmed());
+    const QPoint second = samePlace ? stack.rect().center() : other->geometry().center();
+    nextClickAfter(after);
+    QTest::mouseClick(stack.windowHandle(), Qt::LeftButton, {}, second);
+    QCOMPARE(removed.size() + otherPressed.size(), pressed);
+
+    // Whatever the second click met, the watch is over: the next one is a click of its own.
+    QVERIFY(!core::ClickShield::instance().isArmed());
+    nextClickAfter(50);
+    QTest::mouseClick(stack.windowHandle(), Qt::LeftButton, {}, stack.rect().center());
+    QCOMPARE(removed.size() + otherPressed.size(), pressed + 1);
+}
+
+// A dialog's button that closes it: the second half of a double click on it does not press the
+// page that was behind the dialog.
+void TestCoreUi::repeatedClickStaysOffThePageBehindADialog()
+{
+    const LongDoubleClickInterval interval;
+    QWidget window;
+    window.resize(300, 200);
+    auto *behind = new QPushButton(u"delete"_s, &window);
+    behind->setGeometry(window.rect());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy pressed(behind, &QPushButton::clicked);
+
+    auto *dialog = new QDialog(&window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *ok = new QPushButton(u"OK"_s, dialog);
+    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->move(window.mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(window.rect().contains(window.mapFromGlobal(ok->mapToGlobal(ok->rect().center()))));
+    const QPoint where = ok->mapToGlobal(ok->rect().center());
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_VERIFY(!dialog->isVisible());
+    nextClickAfter(50);
+    QTest::mouseClick(behind, Qt::LeftButton, {}, behind->mapFromGlobal(where));
+    QCOMPARE(pressed.size(), 0);
+    nextClickAfter(50);
+    QTest::mouseClick(behind, Qt::LeftButton, {}, behind->mapFromGlobal(where));
+    QCOMPARE(pressed.size(), 1);
 }
 
 void TestCoreUi::navigatorOfPage()

@@ -1,7 +1,8 @@
 // Pictures of every screen built so far, from the program's own start-up (theme, fonts and
-// labels as the program sets them), at 1366 × 768 and 1920 × 1080, in Thai and in English, saved
+// labels as the program sets them), at 1280 × 720 and 1366 × 768, in Thai and in English, saved
 // under build/screenshots/ for review. Each picture's layout is checked: nothing lies partly
-// outside the widget holding it, no control covers another, every control is tall enough to tap.
+// outside the widget holding it, no control covers another, every control is tall enough to tap,
+// no label or button cuts its text.
 #include "../common/layout_faults.h"
 #include "../common/standin_session.h"
 #include "../login/login_test_support.h"
@@ -241,6 +242,7 @@
 #include "shift_report_routes.h"
 #include "shop_settings_routes.h"
 #include "standin_server.h"
+#include "theme/dialog_look.h"
 #include "widgets/app_drawer.h"
 #include "widgets/customer_selection_dialog.h"
 #include "widgets/dialogs/api_config_dialog.h"
@@ -248,6 +250,7 @@
 #include "widgets/dialogs/counting_comparison_dialog.h"
 #include "widgets/dialogs/counting_quantity_dialog.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
+#include "widgets/dialogs/debt_payment_dialog.h"
 #include "widgets/dialogs/document_selection_dialog.h"
 #include "widgets/dialogs/front_qr_code_dialog.h"
 #include "widgets/dialogs/local_mode_dialog.h"
@@ -296,7 +299,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<QSize> kSizes { QSize(1366, 768), QSize(1920, 1080) };
+// The two smallest screens a shop counter has.
+const QList<QSize> kSizes { QSize(1280, 720), QSize(1366, 768) };
 
 QString shotFolder()
 {
@@ -527,6 +531,36 @@ private:
         generated->tabs()->setCurrentIndex(1);
         shoot(program, u"product_group_edit_variants"_s);
         program.nav().pop();
+    }
+
+    // A list scrolled to its end under its floating add button `fab`: no control or chip of its
+    // cards stays under the button (the list keeps room below its last card), then the picture.
+    void shootListEnd(Program &program, const QString &name, const QString &fab)
+    {
+        QWidget *page = program.page();
+        QWidget *button = page->findChild<QWidget *>(fab);
+        QVERIFY2(button && button->isVisible(), qPrintable(fab));
+        for (QSize size : kSizes) {
+            program.window.resize(size);
+            settle();
+            for (QScrollArea *area : page->findChildren<QScrollArea *>())
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            settle();
+            const QRect under(button->mapTo(&program.window, QPoint(0, 0)), button->size());
+            for (QWidget *w : page->findChildren<QWidget *>()) {
+                const bool chip = qobject_cast<QLabel *>(w) && w->property("variant").toString() == u"chip";
+                if (w == button || !w->isVisible() || !(layoutcheck::isControl(w) || chip))
+                    continue;
+                const QRect shown = layoutcheck::visibleRect(w, &program.window);
+                if (shown.intersects(under))
+                    m_faults << QStringLiteral("%1 at %2x%3: the add button covers %4")
+                                    .arg(name)
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(layoutcheck::describe(w));
+            }
+        }
+        shoot(program, name);
     }
 
     // A page pushed on the program's navigator, shot, and popped again.
@@ -1008,6 +1042,17 @@ private Q_SLOTS:
         QVERIFY(checkout->state().editAmount(u"500"_s));
         QCOMPARE(checkout->state().amountText(), u"70.00"_s);
         shoot(program, u"checkout_pay_later_capped"_s);
+        // Paying later: the chosen customer's box with the phone, the credit limit and the debt.
+        Customer debtor;
+        debtor.id = 1;
+        debtor.name = u"สมชาย ใจดี"_s;
+        debtor.phone = u"0812345678"_s;
+        debtor.maxDebt = 50000;
+        debtor.creditBalance = -1250.5;
+        auto *payLater = new DebtPaymentDialog(70, debtor, &program.window);
+        payLater->setAttribute(Qt::WA_DeleteOnClose);
+        payLater->open();
+        shootDialog(payLater, u"dialog_pay_later"_s);
         // Waiting for a QR payment: the rest by PromptPay, its QR turned to the customer.
         for (const PaymentMethod &method : cart.paymentMethods()) {
             if (CheckoutState::isPromptPayMethod(method.name))
@@ -1774,6 +1819,7 @@ private Q_SLOTS:
                 && !promotions.promotions().isEmpty(),
             30000);
         shoot(program, u"promotions"_s);
+        shootListEnd(program, u"promotions_end"_s, u"promotionCreateButton"_s);
 
         const auto openForm = [&](std::optional<Promotion> promotion) {
             auto *form = new PromotionFormScreen(program.scope(), promotion);
@@ -2931,6 +2977,7 @@ private Q_SLOTS:
                 && !orders->state().suppliers().isEmpty(),
             30000);
         shoot(program, u"purchase_order_list"_s);
+        shootListEnd(program, u"purchase_order_list_end"_s, u"purchaseOrderAddButton"_s);
         PurchaseOrderListState::Filters drafts;
         drafts.status = u"draft"_s;
         drafts.supplierId = orders->state().suppliers().constFirst().id;
@@ -2942,8 +2989,16 @@ private Q_SLOTS:
         QTest::mouseClick(orders->filterButton(), Qt::LeftButton);
         PurchaseOrderFilterDialog *filter = nullptr;
         QTRY_VERIFY((filter = program.window.findChild<PurchaseOrderFilterDialog *>()) && filter->isVisible());
+        // The window behind an open dialog lies under the theme's backdrop, and the dialog has a
+        // title (its frame shows in the picture).
+        QWidget *backdrop = program.window.findChild<QWidget *>(QString::fromLatin1(DialogLook::kBackdropName));
+        QVERIFY(backdrop && backdrop->isVisible() && backdrop->geometry() == program.window.rect());
+        QVERIFY(!filter->windowTitle().isEmpty());
+        program.window.grab().save(
+            QStringLiteral("%1/purchase_order_filter_over_list-%2.png").arg(shotFolder(), m_language));
         shootDialog(filter, u"purchase_order_filter"_s);
         QTRY_VERIFY(!filter->isVisible());
+        QTRY_VERIFY(!backdrop->isVisible());
         reportFaults();
     }
 

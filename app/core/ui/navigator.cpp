@@ -1,10 +1,17 @@
 #include "core/ui/navigator.h"
 
 #include "core/console_log.h"
+#include "core/ui/click_shield.h"
 
+#include <QApplication>
 #include <QCoro/QCoroSignal>
+#include <QDialog>
+#include <QEvent>
+#include <QMouseEvent>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QTimer>
+#include <QWidget>
 
 #include <utility>
 
@@ -39,6 +46,9 @@ Navigator::Navigator(QStackedWidget *stack, QObject *parent)
         m_ownsStack = true;
     }
     m_stack->setProperty(kNavigatorProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+    // The shield watches presses from now on, so the first click that changes a page is seen.
+    if (QCoreApplication::instance())
+        ClickShield::instance();
 }
 
 Navigator::~Navigator()
@@ -343,8 +353,13 @@ void Navigator::release(Entry &entry, const QVariant &result)
 
 void Navigator::showTop()
 {
-    if (QWidget *page = currentPage(); page && m_stack)
+    if (QWidget *page = currentPage(); page && m_stack) {
+        const bool changed = m_stack->currentWidget() != page;
         m_stack->setCurrentWidget(page);
+        // The click that changed the page must not press the new page with its second half.
+        if (changed && m_stack->isVisible())
+            ClickShield::instance().arm(m_stack);
+    }
 }
 
 void Navigator::purgeDeadPages()
@@ -386,6 +401,98 @@ QCoro::Task<std::optional<QVariant>> openPage(QWidget *from, QWidget *page, Rout
     if (!alive)
         co_return std::nullopt;
     co_return result;
+}
+
+// ClickShield (core/ui/click_shield.h) lives here, beside the navigator that arms it.
+ClickShield &ClickShield::instance()
+{
+    static ClickShield *shield = new ClickShield;
+    return *shield;
+}
+
+ClickShield::ClickShield()
+    : QObject(QCoreApplication::instance())
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void ClickShield::arm(QWidget *area)
+{
+    if (!area || !m_pressTime.isValid()
+        || m_pressTime.elapsed() > QGuiApplication::styleHints()->mouseDoubleClickInterval())
+        return;
+    m_area = area;
+}
+
+bool ClickShield::isArmed() const
+{
+    return m_area && m_pressTime.isValid()
+        && m_pressTime.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+bool ClickShield::isRepeat(QWidget *receiver, const QPoint &globalPos, quint64 stamp) const
+{
+    if (!isArmed() || (receiver != m_area && !m_area->isAncestorOf(receiver)))
+        return false;
+    // The press's own time decides, as it does for a double click: two presses far apart in the
+    // input's time are two clicks, however late the program sees them.
+    const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    if (stamp < m_pressStamp || stamp - m_pressStamp > interval)
+        return false;
+    return (globalPos - m_pressAt).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
+}
+
+bool ClickShield::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint at = mouse->globalPosition().toPoint();
+        // The double-click event of a swallowed press goes with it; a new press means the
+        // swallowed one's release never came.
+        if (m_swallowing && event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        m_swallowing = false;
+        // A press passed on to the widget's parents is the same press, not its repeat.
+        if (m_pressTime.isValid() && mouse->timestamp() == m_pressStamp && at == m_pressAt)
+            break;
+        if (isRepeat(widget, at, mouse->timestamp())) {
+            m_swallowing = true;
+            m_area.clear();
+            return true;
+        }
+        m_area.clear();
+        m_pressAt = at;
+        m_pressStamp = mouse->timestamp();
+        m_pressTime.start();
+        break;
+    }
+    case QEvent::MouseMove:
+        if (m_swallowing)
+            return true;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_swallowing) {
+            m_swallowing = static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
+            return true;
+        }
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        // A dialog that opened or closed under the pointer: its own buttons, or what it uncovered.
+        if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isWindow()) {
+            QWidget *parent = dialog->parentWidget();
+            arm(event->type() == QEvent::Show ? dialog : (parent ? parent->window() : nullptr));
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace core

@@ -34,6 +34,8 @@ void show(QWidget *parent, const Booking &booking, const QString &timeText)
     dialog->setObjectName(QStringLiteral("bookingDetailsDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("การจอง #") + booking.bookingNumber);
+    // Wide enough that a booking's time reads on one line.
+    dialog->setMinimumWidth(360);
     auto *column = new QVBoxLayout(dialog);
     column->addWidget(detailkit::plain(QStringLiteral("การจอง #") + booking.bookingNumber, QString(), dialog));
     auto *rows = new QGridLayout;

@@ -41,6 +41,7 @@ const QString kOwner = QStringLiteral("ProductPinManagementScreen");
 constexpr int kCellSpacing = 8;
 constexpr double kCellAspect = 1.2; // cells are this many times as wide as tall
 constexpr int kPinIconPx = 18;
+constexpr int kPinBadgeHeight = 20;
 enum PinRole { PinRecordRole = Qt::UserRole + 1 };
 
 struct CardLook
@@ -64,9 +65,11 @@ CardLook lookOf(PinManagementState::CardKind kind)
     return { AppTheme::kPrimaryTint, AppTheme::kPrimary, QStringLiteral("push_pin"), true };
 }
 
-// `text` in at most two lines of `width`, the second cut with an ellipsis.
-QStringList twoLines(const QString &text, const QFont &font, int width)
+// `text` in at most `most` (one or two) lines of `width`, the last cut with an ellipsis.
+QStringList nameLines(const QString &text, const QFont &font, int width, int most)
 {
+    if (most < 2)
+        return { QFontMetrics(font).elidedText(text, Qt::ElideRight, width) };
     QTextLayout layout(text, font);
     layout.beginLayout();
     QStringList lines;
@@ -115,7 +118,7 @@ public:
         small.setBold(true);
         const QString number = QStringLiteral("#") + QString::number(pin.id);
         const QFontMetrics smallMetrics(small);
-        const QRect badge(area.left(), area.top(), smallMetrics.horizontalAdvance(number) + 12, 20);
+        const QRect badge(area.left(), area.top(), smallMetrics.horizontalAdvance(number) + 12, kPinBadgeHeight);
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(look.badge));
         painter->drawRoundedRect(badge, 10, 10);
@@ -138,15 +141,18 @@ public:
             const QFontMetrics boldMetrics(bold);
             painter->setFont(bold);
             painter->setPen(QColor(AppTheme::kText));
+            QFont price = option.font;
+            price.setPixelSize(AppTheme::kSmallPx);
+            // The price keeps its line: a name gets a second line only where both fit above it.
+            const int priceHeight = pin.productPrice ? QFontMetrics(price).height() : 0;
+            const int most = rest.height() - priceHeight >= 2 * boldMetrics.height() ? 2 : 1;
             int top = rest.top();
-            for (const QString &line : twoLines(pin.productName.value_or(QString()), bold, rest.width())) {
+            for (const QString &line : nameLines(pin.productName.value_or(QString()), bold, rest.width(), most)) {
                 painter->drawText(
                     QRect(rest.left(), top, rest.width(), boldMetrics.height()), Qt::AlignLeft | Qt::AlignTop, line);
                 top += boldMetrics.height();
             }
             if (pin.productPrice) {
-                QFont price = option.font;
-                price.setPixelSize(AppTheme::kSmallPx);
                 painter->setFont(price);
                 painter->setPen(QColor(look.badge));
                 painter->drawText(QRect(rest.left(), top, rest.width(), rest.bottom() - top),
@@ -281,7 +287,14 @@ void ProductPinManagementScreen::layOutGrid()
     const int width = std::max(kCellSpacing * 4, free / m_columns);
     if (m_grid->gridSize().width() == width)
         return;
-    const QSize cell(width, int(width / kCellAspect));
+    // Tall enough for the badge, a two-line name and the price under it, whatever the width.
+    QFont bold = m_grid->font();
+    bold.setBold(true);
+    QFont small = m_grid->font();
+    small.setPixelSize(AppTheme::kSmallPx);
+    const int content = kPinBadgeHeight + AppTheme::kGapSmall + 2 * QFontMetrics(bold).height()
+        + QFontMetrics(small).height() + 2 * AppTheme::kGap + kCellSpacing + 6;
+    const QSize cell(width, std::max(int(width / kCellAspect), content));
     static_cast<PinCardDelegate *>(m_grid->itemDelegate())->setCell(cell - QSize(kCellSpacing, kCellSpacing));
     m_grid->setGridSize(cell);
 }

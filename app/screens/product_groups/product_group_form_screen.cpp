@@ -258,9 +258,14 @@ void ProductGroupFormScreen::rebuildCards()
         none->setObjectName(QStringLiteral("noAttributeCard"));
         auto *column = qobject_cast<QVBoxLayout *>(none->layout());
         column->addWidget(productkit::bigIcon(QStringLiteral("layers"), AppTheme::kTextHint, none, 40));
-        column->addWidget(detailkit::plain(QStringLiteral("ยังไม่มีคุณสมบัติที่เลือก"), QString(), none), 0, Qt::AlignHCenter);
-        column->addWidget(detailkit::plain(QStringLiteral("กดปุ่มด้านล่างเพื่อเพิ่มคุณสมบัติ"), QStringLiteral("muted"), none), 0,
-            Qt::AlignHCenter);
+        // Centred inside their full-width rows: a wrapping label placed by the layout's alignment
+        // gets its width guessed and its second line cut.
+        for (const auto &[text, variant] : { std::pair { QStringLiteral("ยังไม่มีคุณสมบัติที่เลือก"), QString() },
+                 std::pair { QStringLiteral("กดปุ่มด้านล่างเพื่อเพิ่มคุณสมบัติ"), QStringLiteral("muted") } }) {
+            QLabel *line = detailkit::plain(text, variant, none);
+            line->setAlignment(Qt::AlignHCenter);
+            column->addWidget(line);
+        }
         m_cards->addWidget(none);
     }
     for (qsizetype i = 0; i < m_state.cards().size(); ++i)

@@ -85,8 +85,10 @@ public:
         const QRect nameRect(card.left() + pad, picture.bottom() + pad, card.width() - 2 * pad,
             std::max(0, card.bottom() - pad - priceHeight - picture.bottom() - pad));
         const QString name = index.data(Qt::DisplayRole).toString();
-        // Three lines at most, the last cut with an ellipsis.
-        QString shown = fm.elidedText(name, Qt::ElideRight, nameRect.width() * 3 - fm.averageCharWidth());
+        // Three lines at most, and no more than the room above the price holds; the last cut with
+        // an ellipsis, so a long name never runs into the price.
+        const int lines = std::clamp(nameRect.height() / std::max(1, fm.height()), 1, 3);
+        const QString shown = fm.elidedText(name, Qt::ElideRight, nameRect.width() * lines - fm.averageCharWidth());
         p->drawText(nameRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
 
         QFont priceFont = option.font;

@@ -43,7 +43,7 @@ ShiftListScreen::ShiftListScreen(core::AppScope &scope, QWidget *parent)
     listpage::addMenus(scaffold, this);
     m_filterButton = listpage::addBarButton(scaffold, QStringLiteral("filter_list"), QStringLiteral("กรองข้อมูล"),
         QStringLiteral("shiftFilterButton"), this, [this] { core::runDetached(openFilters(), kOwner); });
-    m_badge = detailkit::line(QString(), QStringLiteral("badge"), m_filterButton);
+    m_badge = detailkit::line(QString(), QStringLiteral("countDot"), m_filterButton);
     m_badge->setObjectName(QStringLiteral("shiftFilterBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFixedSize(16, 16);

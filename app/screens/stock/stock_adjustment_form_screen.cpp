@@ -15,6 +15,7 @@
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "widgets/detail_kit.h"
+#include "widgets/elided_label.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 
@@ -30,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +59,25 @@ QLabel *adjustmentCell(const QString &text, QRgb color, bool bold, QWidget *pare
     QLabel *cell = bold ? detailkit::strong(text, color, parent) : detailkit::line(text, QString(), parent);
     if (!bold)
         cell->setStyleSheet(QString());
+    cell->setAlignment(Qt::AlignCenter);
+    cell->setFixedWidth(96);
+    return cell;
+}
+
+// A line's quantity in its column: as wide as the column's heading, cut with an ellipsis (the whole
+// figure in its tooltip) when it is longer, so one huge count never widens a line.
+constexpr int kHeaderBandLeast = 96; // the document details' band, at least and at most
+constexpr int kHeaderBandMost = 200;
+
+QLabel *adjustmentValue(const QString &text, QRgb color, bool bold, QWidget *parent)
+{
+    auto *cell = new ElidedLabel(text, parent);
+    if (bold) {
+        QFont font = cell->font();
+        font.setWeight(QFont::DemiBold);
+        cell->setFont(font);
+    }
+    AppTheme::setTextColor(cell, QColor::fromRgba(color));
     cell->setAlignment(Qt::AlignCenter);
     cell->setFixedWidth(96);
     return cell;
@@ -179,7 +201,7 @@ QWidget *StockAdjustmentFormScreen::buildHeader(QWidget *parent)
     auto *scroll = new QScrollArea(header);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setMaximumHeight(200);
+    scroll->setMaximumHeight(kHeaderBandMost);
     m_headerBody = scroll;
     auto *fields = new QWidget(scroll);
     auto *fieldColumn = new QVBoxLayout(fields);
@@ -245,6 +267,14 @@ void StockAdjustmentFormScreen::showEvent(QShowEvent *event)
         QTimer::singleShot(0, this, [this] { core::runDetached(m_state->open(), kFormOwner); });
     }
     focusScanner();
+}
+
+void StockAdjustmentFormScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The document's details scroll in a band of a sixth of the page at most, so a short screen
+    // still shows several counted lines under them.
+    m_headerBody->setMaximumHeight(std::clamp(height() / 6, kHeaderBandLeast, kHeaderBandMost));
 }
 
 void StockAdjustmentFormScreen::focusScanner()
@@ -335,11 +365,11 @@ QFrame *StockAdjustmentFormScreen::lineCard(int index, const StockAdjustmentItem
     const bool weighed = m_state->isWeight(line);
     auto *cells = new QHBoxLayout;
     cells->addStretch(1);
-    QLabel *system = adjustmentCell(
+    QLabel *system = adjustmentValue(
         StockAdjustmentFormState::quantityText(line.systemQuantity, weighed), AppTheme::kTextSecondary, false, card);
     system->setObjectName(QStringLiteral("adjustmentLineSystem"));
     cells->addWidget(system);
-    QLabel *counted = adjustmentCell(
+    QLabel *counted = adjustmentValue(
         StockAdjustmentFormState::quantityText(line.countedQuantity, weighed), AppTheme::kSuccess, true, card);
     counted->setObjectName(QStringLiteral("adjustmentLineCounted"));
     cells->addWidget(counted);
@@ -347,7 +377,7 @@ QFrame *StockAdjustmentFormScreen::lineCard(int index, const StockAdjustmentItem
         : line.difference < 0             ? AppTheme::kDanger
                                           : AppTheme::kTextHint;
     QLabel *difference
-        = adjustmentCell(StockAdjustmentFormState::differenceText(line.difference, weighed), tone, true, card);
+        = adjustmentValue(StockAdjustmentFormState::differenceText(line.difference, weighed), tone, true, card);
     difference->setObjectName(QStringLiteral("adjustmentLineDifference"));
     cells->addWidget(difference);
     const bool editable = !m_state->isConfirmed();

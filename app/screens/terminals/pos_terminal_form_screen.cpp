@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
+#include "core/ui/navigator.h"
 #include "providers/pos_terminal_provider.h"
 #include "providers/stock_location_provider.h"
 #include "providers/terminal_form_state.h"

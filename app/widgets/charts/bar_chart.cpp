@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kTopRoom = 12;
+constexpr int kBarLabelGap = 8; // between two upright labels under the bars
 constexpr int kRightRoom = 8;
 
 } // namespace
@@ -152,8 +153,19 @@ void BarChart::paintEvent(QPaintEvent *event)
 
     if (m_groups.isEmpty())
         return;
-    const auto [first, last] = groupsIn(event->rect().adjusted(-int(slotWidth()), 0, int(slotWidth()), 0));
     const double slot = slotWidth();
+    // Upright labels wider than their slot: every n-th one, whole, so none overlaps its neighbour
+    // or is cut to a few letters.
+    qsizetype labelEvery = 1;
+    if (m_options.labelAngle == 0 && slot > 0) {
+        int widest = 0;
+        for (const Group &g : m_groups)
+            widest = std::max(widest, painter.fontMetrics().horizontalAdvance(g.label));
+        labelEvery = std::max<qsizetype>(1, qsizetype(std::ceil((widest + kBarLabelGap) / slot)));
+    }
+    const double labelWidth = slot * double(labelEvery);
+    const auto [first, last]
+        = groupsIn(event->rect().adjusted(-int(std::ceil(labelWidth)), 0, int(std::ceil(labelWidth)), 0));
     for (qsizetype group = first; group <= last; ++group) {
         const Group &g = m_groups.at(group);
         for (qsizetype bar = 0; bar < g.values.size(); ++bar) {
@@ -180,9 +192,10 @@ void BarChart::paintEvent(QPaintEvent *event)
         const double centre = plot.left() + slot * (double(group) + 0.5);
         painter.setPen(QColor(AppTheme::kTextSecondary));
         if (m_options.labelAngle == 0) {
-            const QString text = painter.fontMetrics().elidedText(g.label, Qt::ElideRight, int(std::max(slot, 24.0)));
-            painter.drawText(QRectF(centre - slot / 2, plot.bottom() + 4, slot, m_options.bottomBand - 4),
-                Qt::AlignHCenter | Qt::AlignTop, text);
+            if (group % labelEvery != 0)
+                continue;
+            painter.drawText(QRectF(centre - labelWidth / 2, plot.bottom() + 4, labelWidth, m_options.bottomBand - 4),
+                Qt::AlignHCenter | Qt::AlignTop, g.label);
         } else {
             painter.save();
             painter.translate(centre, plot.bottom() + 8 + painter.fontMetrics().height() / 2.0);

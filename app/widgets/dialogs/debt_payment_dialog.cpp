@@ -101,7 +101,10 @@ DebtPaymentDialog::DebtPaymentDialog(double amount, std::optional<Customer> cust
             m_note->setPlainText(m_note->toPlainText().left(500));
     });
     layout->addWidget(m_note);
-    m_details = detailkit::line(QString(), QStringLiteral("info"), this);
+    // The chosen customer's box: a panel of its own, with room round its lines, so its Thai marks
+    // are not cut against the buttons under it.
+    m_details = detailkit::line(QString(), QString(), this);
+    AppTheme::setVariant(m_details, QStringLiteral("panel"), QStringLiteral("info"));
     m_details->setObjectName(QStringLiteral("debtCustomerDetails"));
     layout->addWidget(m_details);
 

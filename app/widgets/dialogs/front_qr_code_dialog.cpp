@@ -21,7 +21,9 @@
 
 namespace {
 
-constexpr int kSmallestQrSide = 160; // still scanned from a phone at the counter
+constexpr int kSmallestQrSide = 250; // its code still scanned from a phone at the counter
+constexpr int kWideCardWidth = 900; // the card with the amount beside the QR
+constexpr const char *kQrAndAmount = "frontQrAndAmount";
 
 QLabel *plainLabel(const QString &text, const QString &name, QWidget *parent)
 {
@@ -82,6 +84,8 @@ FrontQRCodeDialog::FrontQRCodeDialog(double amount, core::AppScope &scope, QWidg
     auto *scroll = new QScrollArea(m_card);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The body takes the card's width; only a window too low for it scrolls, up and down.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget(scroll);
     scroll->setWidget(body);
     auto *bodyLayout = new QVBoxLayout(body);
@@ -96,8 +100,12 @@ FrontQRCodeDialog::FrontQRCodeDialog(double amount, core::AppScope &scope, QWidg
     m_qr = UniversalQRCode::forSettings(amount, settings, &beam, qrBox);
     m_qr->setFixedSize(side, side);
     qrLayout->addWidget(m_qr, 0, Qt::AlignCenter);
-    bodyLayout->addWidget(qrBox);
-    bodyLayout->addSpacing(24);
+    // The QR over the amount; on a low window the amount goes beside it (see fitQrToHeight).
+    auto *pair = new QBoxLayout(QBoxLayout::TopToBottom);
+    pair->setObjectName(QString::fromLatin1(kQrAndAmount));
+    pair->setSpacing(24);
+    pair->addWidget(qrBox);
+    bodyLayout->addLayout(pair);
 
     auto *amountBox = new QFrame(body);
     amountBox->setObjectName(QStringLiteral("frontQrAmountBox"));
@@ -109,7 +117,7 @@ FrontQRCodeDialog::FrontQRCodeDialog(double amount, core::AppScope &scope, QWidg
     m_amountLabel = plainLabel(FrontQrSlip::amountText(amount), QStringLiteral("frontQrAmount"), amountBox);
     m_amountLabel->setAlignment(Qt::AlignCenter);
     amountLayout->addWidget(m_amountLabel);
-    bodyLayout->addWidget(amountBox);
+    pair->addWidget(amountBox);
 
     m_lineWait = new QWidget(body);
     auto *lineLayout = new QHBoxLayout(m_lineWait);
@@ -172,10 +180,25 @@ void FrontQRCodeDialog::fitQrToHeight()
     auto *scroll = m_card->findChild<QScrollArea *>();
     if (!scroll || !scroll->widget())
         return;
-    const int overflow = scroll->widget()->sizeHint().height() - scroll->viewport()->height();
-    if (overflow <= 0)
+    const auto overflow = [scroll] { return scroll->widget()->sizeHint().height() - scroll->viewport()->height(); };
+    if (overflow() <= 0)
         return;
-    const int fitted = std::max(kSmallestQrSide, m_qr->width() - overflow);
+    // Shrunk under the amount, the code would be too small for a phone (a 768 px window left it
+    // ~70 px): on a low window the amount goes beside the QR, on a wider card, and the QR keeps
+    // its side.
+    auto *pair = m_card->findChild<QBoxLayout *>(QString::fromLatin1(kQrAndAmount));
+    if (pair && m_qr->width() - overflow() < kSmallestQrSide && parentWidget()) {
+        pair->setDirection(QBoxLayout::LeftToRight);
+        m_card->setFixedWidth(std::min(kWideCardWidth, int(parentWidget()->window()->width() * 0.8)));
+        m_card->setMaximumHeight(int(height() * 0.85));
+        layout()->activate();
+        m_card->layout()->activate();
+        scroll->widget()->layout()->activate();
+    }
+    const int over = overflow();
+    if (over <= 0)
+        return;
+    const int fitted = std::max(kSmallestQrSide, m_qr->width() - over);
     m_qr->setFixedSize(fitted, fitted);
 }
 
