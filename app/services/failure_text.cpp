@@ -5,7 +5,6 @@
 #include "core/platform_messenger.h"
 #include "services/api_exceptions.h"
 #include "services/api_failure.h"
-#include "services/store_error.h"
 #include "utils/app_translations.h"
 
 #include <QJsonValue>
@@ -100,6 +99,10 @@ QString describeApiFailure(const ApiFailure &failure)
         const std::optional<int> status = failure.statusCode();
         const QString lead
             = status ? statusLead(*status) : AppTranslations::text(QStringLiteral("failure_unreadable_answer"));
+        // A refusal (4xx) explains itself; a server error's body (a proxy's page, a stack
+        // trace, a maintenance notice) is not the failure's text.
+        if (!status || *status >= 500)
+            return lead;
         return withOutsideWords(lead, serverWords(failure));
     }
     case Kind::Unknown:
@@ -116,14 +119,10 @@ QString describeFailure(const std::exception &e)
         return describeApiFailure(*api);
     if (dynamic_cast<const core::JsonError *>(&e))
         return AppTranslations::text(QStringLiteral("failure_unreadable_answer"));
-    if (const auto *platform = dynamic_cast<const core::PlatformException *>(&e))
-        return withOutsideWords(AppTranslations::text(QStringLiteral("failure_device")), platform->message());
     if (dynamic_cast<const core::ChannelTimeout *>(&e))
         return AppTranslations::text(QStringLiteral("failure_device_timeout"));
     if (dynamic_cast<const core::MissingPluginException *>(&e))
         return AppTranslations::text(QStringLiteral("failure_device_unsupported"));
-    if (const auto *store = dynamic_cast<const StoreError *>(&e))
-        return leadOrThai(AppTranslations::text(QStringLiteral("failure_local_store")), store->message());
     // The program's own plain failures carry their message; the standard library's carry only
     // their type's name ("std::bad_alloc"), which nobody should read.
     const QString text = QString::fromUtf8(e.what()).trimmed();

@@ -1,9 +1,10 @@
 #pragma once
 // The one way a failure becomes the text a person reads: an AppError's message as it is (the
 // texts the program gives its failures); a request's failure by its kind, in the current
-// language, with the server's own words when it sent readable ones; a device's, a local
-// store's or an unreadable answer's failure by its kind. Never a type name or a raw dump.
-// Console lines use the same texts.
+// language, with the words of a refusal the server sent when they are readable; a device's
+// time-out or missing support and an unreadable answer by their kind; a device's or the local
+// store's own failure by its words (they say what went wrong: "disk full", "keychain locked").
+// Never a type name or a raw dump. Console lines use the same texts.
 #include <QString>
 #include <exception>
 

@@ -16,10 +16,8 @@ constexpr AppTranslationEntry kOwnThai[] = {
     { u"failure_refused", u"เซิร์ฟเวอร์ปฏิเสธคำขอ ({status})" },
     { u"failure_server", u"เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ ({status})" },
     { u"failure_unreadable_answer", u"ข้อมูลที่ได้รับจากเซิร์ฟเวอร์ไม่ถูกต้อง" },
-    { u"failure_device", u"อุปกรณ์ตอบกลับข้อผิดพลาด" },
     { u"failure_device_timeout", u"อุปกรณ์ไม่ตอบสนองภายในเวลาที่กำหนด" },
     { u"failure_device_unsupported", u"เครื่องนี้ไม่รองรับการทำงานนี้" },
-    { u"failure_local_store", u"ไม่สามารถอ่านหรือบันทึกข้อมูลในเครื่องได้" },
     { u"failure_unexpected", u"เกิดข้อผิดพลาดที่ไม่คาดคิด กรุณาลองใหม่" },
 };
 
@@ -34,10 +32,8 @@ constexpr AppTranslationEntry kOwnEnglish[] = {
     { u"failure_refused", u"The server refused the request ({status})" },
     { u"failure_server", u"The server failed ({status})" },
     { u"failure_unreadable_answer", u"The server's answer could not be read." },
-    { u"failure_device", u"The device answered with an error." },
     { u"failure_device_timeout", u"The device did not answer in time." },
     { u"failure_device_unsupported", u"This machine does not support this." },
-    { u"failure_local_store", u"The data on this machine could not be read or saved." },
     { u"failure_unexpected", u"Something unexpected went wrong. Please try again." },
 };
 

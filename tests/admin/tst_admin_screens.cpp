@@ -281,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(last);
         last->findChild<QLineEdit *>(u"resetPhraseInput"_s)->setText(admintest::resetPhrase());
         QTest::mouseClick(last->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(snackText(), u"❌ ล้างข้อมูลล้มเหลว: เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (500): boom"_s);
+        QTRY_COMPARE(snackText(), u"❌ ล้างข้อมูลล้มเหลว: เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (500)"_s);
         QVERIFY(!page->isResetBusy());
         QVERIFY(page->resetButton()->isEnabled());
         QCOMPARE(m_scripted->lastRequest().jsonObject().value(u"confirm_token"_s).toString(), admintest::resetPhrase());
@@ -556,7 +556,7 @@ private Q_SLOTS:
         LocalModeDialog *console = openConsole();
         QTest::mouseClick(console->clearCacheButton(), Qt::LeftButton);
         QVERIFY(answer(u"confirmClearCacheDialog"_s, true));
-        QTRY_COMPARE(snackText(), u"Error clearing cache: ไม่สามารถอ่านหรือบันทึกข้อมูลในเครื่องได้"_s);
+        QTRY_COMPARE(snackText(), u"Error clearing cache: disk full"_s);
         QVERIFY(console->isVisible());
         QVERIFY(!console->isClearing());
         QVERIFY(console->clearCacheButton()->isEnabled());

@@ -10,6 +10,7 @@
 #include "scripted_http_server.h"
 #include "services/api_exceptions.h"
 #include "services/secure_store.h"
+#include "services/store_error.h"
 #include "temp_data_folder.h"
 
 #include <QJsonDocument>
@@ -493,8 +494,14 @@ private Q_SLOTS:
         QTest::newRow("client's refusal in Thai shown as it is") << std::make_exception_ptr(
             ApiFailure::refused(ApiFailure::Refusal::AnswerTooLarge, QStringLiteral("ข้อมูลที่ได้รับใหญ่เกินกำหนด"), request))
                                                                  << QString() << QStringLiteral("ข้อมูลที่ได้รับใหญ่เกินกำหนด");
-        QTest::newRow("500 with English words") << answered(500, js("{'message':'boom'}")) << QString()
-                                                << QStringLiteral("เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (500): boom");
+        // A server error's body is not the failure's text; a refusal's words are.
+        QTest::newRow("500 with English words")
+            << answered(500, js("{'message':'boom'}")) << QString() << QStringLiteral("เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (500)");
+        QTest::newRow("503 with Thai words") << answered(503, js("{'message':'ปิดปรับปรุง'}")) << QString()
+                                             << QStringLiteral("เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (503)");
+        // The local store's and a device's own failures say what went wrong.
+        QTest::newRow("local store") << kept(StoreError(QStringLiteral("disk full"))) << QString()
+                                     << QStringLiteral("disk full");
         QTest::newRow("500 without a body")
             << answered(500, QByteArray()) << QString() << QStringLiteral("เกิดข้อผิดพลาดจากเซิร์ฟเวอร์ (500)");
         QTest::newRow("409 with Thai words alone") << answered(409, js("{'success':false,'message':'สินค้าคงเหลือไม่พอ'}"))
