@@ -5,7 +5,7 @@
 #include "providers/beam_qr_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/settings/settings_picture_view.h"
-#include "services/api_exceptions.h"
+#include "screens/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/image_url_helper.h"
 #include "utils/number_format.h"
@@ -611,7 +611,8 @@ void CustomerDisplayScreen::_fillPromptPay()
         layout->addWidget(right, 60);
         _showContent(m_qrPage);
     } catch (const std::exception &error) {
-        _showError(QStringLiteral("เกิดข้อผิดพลาดในการสร้าง QR Code\n") + describeFailure(error));
+        _showError(
+            QStringLiteral("เกิดข้อผิดพลาดในการสร้าง QR Code\n") + userdisplay::failureText(std::current_exception()));
     }
 }
 

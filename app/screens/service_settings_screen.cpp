@@ -8,7 +8,7 @@
 #include "icons/custom_icons.h"
 #include "providers/translation_provider.h"
 #include "providers/working_hours.h"
-#include "services/api_exceptions.h"
+#include "screens/user_display.h"
 #include "theme/app_theme.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/loading_page.h"
@@ -325,7 +325,7 @@ QCoro::Task<void> ServiceSettingsScreen::_saveResourceWorkingHours()
     try {
         saved = co_await settings->updateSetting(WorkingHours::kSettingName, text);
     } catch (const std::exception &e) {
-        failure = describeFailure(e);
+        failure = userdisplay::failureText(std::current_exception());
     }
     if (!alive)
         co_return;

@@ -34,7 +34,7 @@ QLabel *makeChip(const QString &text, const QString &tone, QWidget *parent);
 // Nobody without a signed-in user; an administrator on everyone; a manager only on cashiers.
 bool canPerformAction(const std::optional<User> &signedIn, const User &target);
 
-// The message of a caught failure: an AppError's text, another exception's what().
+// The text a person reads for a caught failure (never a type name or a raw dump).
 QString failureText(const std::exception_ptr &failure);
 
 } // namespace userdisplay

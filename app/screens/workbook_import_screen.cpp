@@ -6,7 +6,6 @@
 #include "providers/workbook_import_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/user_display.h"
-#include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/download_files.h"
 #include "utils/number_format.h"

@@ -10,7 +10,7 @@
 #include "providers/payment_method_provider.h"
 #include "screens/expenses/expense_look.h"
 #include "screens/products/product_screen_kit.h"
-#include "services/api_exceptions.h"
+#include "screens/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "widgets/barcode_keyboard_widget.h"
@@ -332,7 +332,8 @@ QCoro::Task<void> ExpenseFormScreen::pickImage()
     } catch (const std::exception &failure) {
         if (alive)
             if (core::SnackBarHost *bar = core::SnackBarHost::of(this))
-                bar->show(QStringLiteral("เกิดข้อผิดพลาดในการเลือกรูปภาพ: ") + describeFailure(failure),
+                bar->show(
+                    QStringLiteral("เกิดข้อผิดพลาดในการเลือกรูปภาพ: ") + userdisplay::failureText(std::current_exception()),
                     core::SnackBarHost::Kind::Error);
         co_return;
     }

@@ -7,7 +7,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "providers/product_provider.h"
 #include "providers/scanned_product_creation.h"
-#include "services/api_exceptions.h"
+#include "screens/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
@@ -157,7 +157,7 @@ QCoro::Task<void> AutoProductCreationDialog::createProduct()
         m_created = created;
         accept();
     } catch (const std::exception &e) {
-        const QString failure = describeFailure(e);
+        const QString failure = userdisplay::failureText(std::current_exception());
         kLog.given(QStringLiteral("❌ Failed to create product: ") + failure);
         if (!self)
             co_return;
