@@ -246,6 +246,10 @@ QDateEdit:focus, QTimeEdit:focus, QDateTimeEdit:focus { border: 2px solid @prima
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled,
 QComboBox:disabled { background: @surfaceMuted; color: @hint; border-color: @divider; }
 QLineEdit[readOnly="true"] { background: @surfaceMuted; }
+/* An entry that only takes a scanner's keystrokes: it holds the focus and takes no room. */
+QLineEdit[variant="scanSink"], QLineEdit[variant="scanSink"]:focus {
+  min-height: 0px; max-height: 0px; border: none; padding: 0px; background: transparent;
+}
 QLineEdit[error="true"], QTextEdit[error="true"], QPlainTextEdit[error="true"], QSpinBox[error="true"],
 QDoubleSpinBox[error="true"], QComboBox[error="true"], QDateEdit[error="true"] { border: 1px solid @error; }
 QLineEdit[error="true"]:focus, QTextEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus,

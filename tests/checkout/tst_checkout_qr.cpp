@@ -45,6 +45,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The side of the code drawn in a QR picture: the box round its dark modules, in the picture's
+// middle band (above it the banner, below it the account and amount lines).
+int drawnCodeSide(const QImage &picture)
+{
+    QRect dark;
+    for (int y = picture.height() / 4; y < picture.height() * 4 / 5; ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 96)
+                dark |= QRect(x, y, 1, 1);
+    return std::min(dark.width(), dark.height());
+}
+
 qint64 salesCount(standin::StandinServer &shop)
 {
     QSqlQuery query(shop.database());
@@ -432,7 +444,11 @@ private Q_SLOTS:
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->widget()->height() > 0);
         QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
-        QVERIFY2(dialog->qrView()->width() >= 250, qPrintable(QString::number(dialog->qrView()->width())));
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible()); // no bar with nothing to scroll
+        // The code itself, not only its picture, keeps a side a phone reads: 250 px on a 768 px
+        // window, seven pixels to a module on a lower one.
+        const int side = drawnCodeSide(dialog->qrView()->grab().toImage());
+        QVERIFY2(side >= (window.height() >= 768 ? 250 : 7 * 33), qPrintable(QString::number(side)));
         const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
         QDir().mkpath(dir);
         dialog->grab().save(

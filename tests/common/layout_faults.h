@@ -2,7 +2,9 @@
 // Faults of a laid-out window that a person would see: a widget that lies partly outside the
 // widget that holds it (cut off, or off the window), a control drawn over another control, a
 // control too small to tap, and a label or button too small for its text (cut, not elided: an
-// elided text is shortened to fit, so it never reads as too wide). Content that scrolls under a floating button is the
+// elided text is shortened to fit, so it never reads as too wide; a text below a scroll area's fold counts
+// too), a table column that cuts a cell with no tooltip to read it whole, and a scroll bar with nothing
+// to scroll. Content that scrolls under a floating button is the
 // design and not a fault; the snack bar floats by design too.
 #include "core/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
@@ -14,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTableView>
 #include <QWidget>
 
 namespace layoutcheck {
@@ -67,6 +71,23 @@ inline QRect visibleRect(const QWidget *w, const QWidget *root)
     return area;
 }
 
+// Whether any of `w` can be seen or scrolled to: cut by every widget that holds it, except that a
+// scroll area's content is not cut by its viewport (what lies below the fold is reached by
+// scrolling), only the scroll area itself by what holds it.
+inline bool reachable(const QWidget *w, const QWidget *root)
+{
+    QRect area(QPoint(0, 0), w->size());
+    const QWidget *child = w;
+    for (const QWidget *p = w->parentWidget(); p && child != root; child = p, p = p->parentWidget()) {
+        area.translate(child->pos());
+        const auto *scroll = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+        area = scroll && scroll->viewport() == p ? (area.isEmpty() ? QRect() : p->rect()) : area & p->rect();
+        if (area.isEmpty())
+            return false;
+    }
+    return !area.isEmpty();
+}
+
 inline bool isFloatingByDesign(const QWidget *w, const QWidget *root)
 {
     for (const QWidget *p = w; p && p != root; p = p->parentWidget())
@@ -92,6 +113,15 @@ inline QString cutText(const QWidget *w)
                     .arg(label->height());
             return {};
         }
+        // A left-aligned line starts at the label's edge: a first letter whose ink reaches left
+        // of where its pen starts (Thai "ว") is cut there.
+        const int start = label->contentsRect().left() + label->margin() + std::max(0, label->indent());
+        const int inkLeft = label->fontMetrics().tightBoundingRect(label->text().section(u'\n', 0, 0)).left();
+        if ((label->alignment() & Qt::AlignHorizontal_Mask & (Qt::AlignLeft | Qt::AlignLeading))
+            && label->pixmap().isNull() && start + inkLeft < -kSlack)
+            return QStringLiteral("%1 \"%2\" draws its first letter %3 px left of its edge")
+                .arg(describe(w), label->text().left(40))
+                .arg(-(start + inkLeft));
         const int need = label->minimumSizeHint().width();
         if (need > label->width() + kSlack)
             return QStringLiteral("%1 \"%2\" needs %3 px, has %4")
@@ -106,6 +136,42 @@ inline QString cutText(const QWidget *w)
             return QStringLiteral("%1 needs %2 px, has %3").arg(describe(w)).arg(need).arg(button->width());
     }
     return {};
+}
+
+// The faults of a table whose column cuts a cell's text with no tooltip to read it whole, and of
+// a scroll bar shown with nothing to scroll.
+inline QStringList scrollFaults(const QWidget *w)
+{
+    QStringList out;
+    if (const auto *bar = qobject_cast<const QScrollBar *>(w); bar && bar->maximum() <= bar->minimum())
+        out << QStringLiteral("%1 of %2 is shown with nothing to scroll")
+                   .arg(describe(w), bar->parentWidget() ? describe(bar->parentWidget()) : QString());
+    const auto *table = qobject_cast<const QTableView *>(w);
+    if (!table || !table->model())
+        return out;
+    constexpr int kRowsLooked = 200;
+    const QAbstractItemModel *model = table->model();
+    for (int c = 0; c < model->columnCount(table->rootIndex()); ++c) {
+        if (table->isColumnHidden(c))
+            continue;
+        for (int r = 0; r < std::min(kRowsLooked, model->rowCount(table->rootIndex())); ++r) {
+            const QModelIndex index = model->index(r, c, table->rootIndex());
+            if (table->isRowHidden(r) || table->indexWidget(index)
+                || !model->data(index, Qt::ToolTipRole).toString().isEmpty())
+                continue;
+            const int need = table->sizeHintForIndex(index).width();
+            if (need > table->columnWidth(c) + 1) {
+                out << QStringLiteral("%1 column %2 cuts \"%3\": needs %4 px, has %5, and no tooltip shows it")
+                           .arg(describe(w))
+                           .arg(c)
+                           .arg(model->data(index).toString().left(30))
+                           .arg(need)
+                           .arg(table->columnWidth(c));
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 // Every fault under `root` (its visible descendants), one line each.
@@ -131,7 +197,10 @@ inline QStringList faults(const QWidget *root)
                        .arg(parent->height());
         if (isControl(w) && !insideControl(w, root) && !visibleRect(w, root).isEmpty())
             controls << w;
-        if (const QString cut = cutText(w); !cut.isEmpty() && !visibleRect(w, root).isEmpty())
+        if (reachable(w, root))
+            out << scrollFaults(w);
+        // A text below a scroll area's fold is checked too: one scroll shows it.
+        if (const QString cut = cutText(w); !cut.isEmpty() && reachable(w, root))
             out << cut + QStringLiteral(" (its text is cut)");
     }
     for (const QWidget *w : std::as_const(controls)) {

@@ -1062,7 +1062,30 @@ private Q_SLOTS:
         QVERIFY(tasktest::run(checkout->state().addPayment()).done);
         QCOMPARE(cart.payments().size(), 2);
         shoot(program, u"checkout_qr_waiting"_s);
-        shootDialog(FrontQRCodeDialog::open(checkout, program.scope(), 70), u"dialog_front_qr"_s);
+        // The QR a phone scans, of the shop's own PromptPay id, over the window at each size: the
+        // card fits without a scroll bar and the code keeps a side a phone reads.
+        const auto promptPay = tasktest::run(program.scope().get<SettingsProvider>().updateSetting(
+            u"promptpay_config"_s, u"{\"type\":\"phone\",\"value\":\"0812345678\"}"_s));
+        QCOMPARE(promptPay.value, std::optional<bool>(true));
+        for (const QSize &size : kSizes) {
+            program.window.resize(size);
+            settle();
+            FrontQRCodeDialog *front = FrontQRCodeDialog::open(checkout, program.scope(), 70);
+            QTRY_VERIFY(front->isVisible());
+            settle();
+            const int side = std::min(front->qrView()->width(), front->qrView()->height());
+            if (side < 250)
+                m_faults << QStringLiteral("dialog_front_qr at %1x%2: the QR is %3 px, too small to scan")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(side);
+            const QString name
+                = QStringLiteral("dialog_front_qr-%1-%2x%3").arg(m_language).arg(size.width()).arg(size.height());
+            front->grab().save(QStringLiteral("%1/%2.png").arg(shotFolder(), name));
+            for (const QString &fault : layoutcheck::faults(front))
+                m_faults << name + u": "_s + fault;
+            front->close();
+        }
         Customer member;
         member.id = 1;
         member.name = u"สมชาย ใจดี"_s;

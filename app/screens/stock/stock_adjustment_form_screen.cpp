@@ -116,11 +116,13 @@ StockAdjustmentFormScreen::StockAdjustmentFormScreen(
     column->addWidget(buildHeader(content));
     m_scanner = new QLineEdit(content);
     m_scanner->setObjectName(QStringLiteral("adjustmentScanner"));
+    // Out of the column and of no size: the theme's entry height would otherwise open a band of
+    // empty room above the count lines.
+    AppTheme::setVariant(m_scanner, QStringLiteral("scanSink"));
     m_scanner->setFixedSize(0, 0);
     m_scanner->setFrame(false);
     connect(m_scanner, &QLineEdit::returnPressed, this,
         [this] { core::runDetached(handleScan(m_scanner->text()), kFormOwner); });
-    column->addWidget(m_scanner);
 
     m_linePages = new QStackedWidget(content);
     auto *empty = new QWidget(m_linePages);

@@ -23,6 +23,17 @@ namespace {
 
 constexpr int kSmallestQrSide = 250; // its code still scanned from a phone at the counter
 constexpr int kWideCardWidth = 900; // the card with the amount beside the QR
+constexpr int kCodeModules = 33; // a payment code's side in modules
+constexpr int kQrModules = kCodeModules + 8; // with its quiet zone
+constexpr int kLowWindowQrWidth = 8 * kQrModules + 16; // eight pixels to a module, and a little room
+
+// The code is drawn in the QR picture's middle band (58 % of its height), in whole pixels per
+// module: a picture this high keeps the code a phone reads from the counter.
+int tallQrHeight()
+{
+    constexpr int perModule = (kSmallestQrSide + kCodeModules - 1) / kCodeModules;
+    return perModule * kQrModules * 100 / 58 + 1;
+}
 constexpr const char *kQrAndAmount = "frontQrAndAmount";
 
 QLabel *plainLabel(const QString &text, const QString &name, QWidget *parent)
@@ -98,7 +109,7 @@ FrontQRCodeDialog::FrontQRCodeDialog(double amount, core::AppScope &scope, QWidg
     qrLayout->setContentsMargins(16, 16, 16, 16);
     const int side = FrontQrSlip::qrSide(screen.width());
     m_qr = UniversalQRCode::forSettings(amount, settings, &beam, qrBox);
-    m_qr->setFixedSize(side, side);
+    m_qr->setFixedSize(side, tallQrHeight());
     qrLayout->addWidget(m_qr, 0, Qt::AlignCenter);
     // The QR over the amount; on a low window the amount goes beside it (see fitQrToHeight).
     auto *pair = new QBoxLayout(QBoxLayout::TopToBottom);
@@ -117,7 +128,12 @@ FrontQRCodeDialog::FrontQRCodeDialog(double amount, core::AppScope &scope, QWidg
     m_amountLabel = plainLabel(FrontQrSlip::amountText(amount), QStringLiteral("frontQrAmount"), amountBox);
     m_amountLabel->setAlignment(Qt::AlignCenter);
     amountLayout->addWidget(m_amountLabel);
-    pair->addWidget(amountBox);
+    // The amount's column: on a low window the close button joins it there, beside the QR.
+    auto *aside = new QVBoxLayout;
+    aside->setObjectName(QStringLiteral("frontQrAside"));
+    aside->setSpacing(AppTheme::kGapLarge);
+    aside->addWidget(amountBox, 1);
+    pair->addLayout(aside, 1);
 
     m_lineWait = new QWidget(body);
     auto *lineLayout = new QHBoxLayout(m_lineWait);
@@ -132,6 +148,7 @@ FrontQRCodeDialog::FrontQRCodeDialog(double amount, core::AppScope &scope, QWidg
     cardLayout->addWidget(scroll, 1);
 
     auto *footer = new QHBoxLayout();
+    footer->setObjectName(QStringLiteral("frontQrFooter"));
     footer->setContentsMargins(32, 0, 32, 24);
     m_close = new QPushButton(QIcon(CustomIcons::materialIcon(QStringLiteral("close"), 20, QColor(AppTheme::kPrimary))),
         QStringLiteral("ปิด"), m_card);
@@ -175,31 +192,60 @@ void FrontQRCodeDialog::mousePressEvent(QMouseEvent *event)
 
 void FrontQRCodeDialog::fitQrToHeight()
 {
-    // A low window (768 px) cannot hold the full-size QR and the amount under it: the QR gives
-    // way, so the amount to pay stays in sight without scrolling.
     auto *scroll = m_card->findChild<QScrollArea *>();
     if (!scroll || !scroll->widget())
         return;
-    const auto overflow = [scroll] { return scroll->widget()->sizeHint().height() - scroll->viewport()->height(); };
-    if (overflow() <= 0)
-        return;
-    // Shrunk under the amount, the code would be too small for a phone (a 768 px window left it
-    // ~70 px): on a low window the amount goes beside the QR, on a wider card, and the QR keeps
-    // its side.
-    auto *pair = m_card->findChild<QBoxLayout *>(QString::fromLatin1(kQrAndAmount));
-    if (pair && m_qr->width() - overflow() < kSmallestQrSide && parentWidget()) {
-        pair->setDirection(QBoxLayout::LeftToRight);
-        m_card->setFixedWidth(std::min(kWideCardWidth, int(parentWidget()->window()->width() * 0.8)));
-        m_card->setMaximumHeight(int(height() * 0.85));
+    QWidget *body = scroll->widget();
+    const auto settleLayouts = [this, body] {
         layout()->activate();
         m_card->layout()->activate();
-        scroll->widget()->layout()->activate();
+        body->layout()->activate();
+    };
+    // The room the card leaves its body (header and footer taken off its highest), and what the
+    // body needs of it.
+    const auto room = [this, scroll] {
+        return m_card->maximumHeight() - (m_card->sizeHint().height() - scroll->sizeHint().height());
+    };
+    const auto overflow = [body, &room] { return body->sizeHint().height() - room(); };
+    const int tallEnough = tallQrHeight();
+    auto *pair = m_card->findChild<QBoxLayout *>(QString::fromLatin1(kQrAndAmount));
+    if (overflow() > 0 && pair && parentWidget()) {
+        // A low window (768 px) cannot hold the code at that size with the amount under it: the
+        // amount goes beside the QR, on a wider card as high as the window allows, and the QR
+        // takes the card's height (never less than it is wide).
+        pair->setDirection(QBoxLayout::LeftToRight);
+        compactForLowWindow(body);
+        m_card->setFixedWidth(std::min(kWideCardWidth, int(parentWidget()->window()->width() * 0.8)));
+        m_card->setMaximumHeight(height() - 2 * AppTheme::kGap);
+        settleLayouts();
+        const int fill = m_qr->maximumHeight() - overflow();
+        m_qr->setFixedHeight(std::max(m_qr->width(), std::min(fill, tallEnough)));
     }
-    const int over = overflow();
-    if (over <= 0)
-        return;
-    const int fitted = std::max(kSmallestQrSide, m_qr->width() - over);
-    m_qr->setFixedSize(fitted, fitted);
+    settleLayouts();
+    // The body's whole height when the card has room for it, so its scroll bar shows only when
+    // something really lies below.
+    scroll->setMinimumHeight(std::min(body->sizeHint().height(), room()));
+    settleLayouts();
+}
+
+void FrontQRCodeDialog::compactForLowWindow(QWidget *body)
+{
+    // Every pixel of height goes to the code: narrower margins, and the close button under the
+    // amount instead of in a footer of its own.
+    m_card->findChild<QWidget *>(QStringLiteral("frontQrHeader"))
+        ->layout()
+        ->setContentsMargins(AppTheme::kGapXLarge, AppTheme::kGapMedium, AppTheme::kGapXLarge, AppTheme::kGapMedium);
+    body->layout()->setContentsMargins(
+        AppTheme::kGapXLarge, AppTheme::kGapLarge, AppTheme::kGapXLarge, AppTheme::kGapLarge);
+    m_card->findChild<QFrame *>(QStringLiteral("frontQrBox"))
+        ->layout()
+        ->setContentsMargins(AppTheme::kGap, AppTheme::kGap, AppTheme::kGap, AppTheme::kGap);
+    if (auto *footer = m_card->findChild<QHBoxLayout *>(QStringLiteral("frontQrFooter")))
+        footer->setContentsMargins(0, 0, 0, 0);
+    if (auto *aside = m_card->findChild<QVBoxLayout *>(QStringLiteral("frontQrAside")))
+        aside->addWidget(m_close);
+    // A whole module more per pixel needs the width too.
+    m_qr->setFixedWidth(kLowWindowQrWidth);
 }
 
 void FrontQRCodeDialog::showEvent(QShowEvent *event)

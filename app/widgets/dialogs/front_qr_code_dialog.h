@@ -45,6 +45,7 @@ protected:
 private:
     void refreshLineWait();
     void fitQrToHeight();
+    void compactForLowWindow(QWidget *body);
 
     double m_amount;
     QPointer<LineNotificationProvider> m_line;
