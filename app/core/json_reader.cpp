@@ -17,10 +17,19 @@ JsonReader::JsonReader(QJsonObject object, QString context)
 {
 }
 
+std::optional<QJsonValue> JsonReader::present(const QString &key) const
+{
+    // One look-up per read: a record of a large answer reads a dozen members, each of which
+    // used to be found three times over.
+    const auto it = m_object.constFind(key);
+    if (it == m_object.constEnd() || it->isNull() || it->isUndefined())
+        return std::nullopt;
+    return QJsonValue(*it);
+}
+
 bool JsonReader::has(const QString &key) const
 {
-    const auto it = m_object.constFind(key);
-    return it != m_object.constEnd() && !it->isNull() && !it->isUndefined();
+    return present(key).has_value();
 }
 
 void JsonReader::fail(const QString &key, const QString &what) const
@@ -31,9 +40,10 @@ void JsonReader::fail(const QString &key, const QString &what) const
 
 QJsonValue JsonReader::valueOrFail(const QString &key) const
 {
-    if (!has(key))
+    std::optional<QJsonValue> value = present(key);
+    if (!value)
         fail(key, QStringLiteral("missing"));
-    return m_object.value(key);
+    return *std::move(value);
 }
 
 std::optional<qint64> JsonReader::toInteger(const QJsonValue &v)
@@ -77,92 +87,118 @@ std::optional<bool> JsonReader::toBoolLenient(const QJsonValue &v)
     return std::nullopt;
 }
 
-qint64 JsonReader::requireInt(const QString &key) const
+qint64 JsonReader::intOf(const QString &key, const QJsonValue &v) const
 {
-    const auto n = toInteger(valueOrFail(key));
+    const auto n = toInteger(v);
     if (!n)
         fail(key, QStringLiteral("not an integer"));
     return *n;
 }
 
-double JsonReader::requireDouble(const QString &key) const
+double JsonReader::doubleOf(const QString &key, const QJsonValue &v) const
 {
-    const QJsonValue v = valueOrFail(key);
     if (!v.isDouble())
         fail(key, QStringLiteral("not a number"));
     return v.toDouble();
 }
 
-QString JsonReader::requireString(const QString &key) const
+QString JsonReader::stringOf(const QString &key, const QJsonValue &v) const
 {
-    const QJsonValue v = valueOrFail(key);
     if (!v.isString())
         fail(key, QStringLiteral("not a text"));
     return v.toString();
 }
 
-bool JsonReader::requireBool(const QString &key) const
+bool JsonReader::boolOf(const QString &key, const QJsonValue &v) const
 {
-    const QJsonValue v = valueOrFail(key);
     if (!v.isBool())
         fail(key, QStringLiteral("not a flag"));
     return v.toBool();
 }
 
-QJsonObject JsonReader::requireObject(const QString &key) const
+QJsonObject JsonReader::objectOf(const QString &key, const QJsonValue &v) const
 {
-    const QJsonValue v = valueOrFail(key);
     if (!v.isObject())
         fail(key, QStringLiteral("not an object"));
     return v.toObject();
 }
 
-QJsonArray JsonReader::requireArray(const QString &key) const
+QJsonArray JsonReader::arrayOf(const QString &key, const QJsonValue &v) const
 {
-    const QJsonValue v = valueOrFail(key);
     if (!v.isArray())
         fail(key, QStringLiteral("not a list"));
     return v.toArray();
 }
 
+qint64 JsonReader::requireInt(const QString &key) const
+{
+    return intOf(key, valueOrFail(key));
+}
+double JsonReader::requireDouble(const QString &key) const
+{
+    return doubleOf(key, valueOrFail(key));
+}
+QString JsonReader::requireString(const QString &key) const
+{
+    return stringOf(key, valueOrFail(key));
+}
+bool JsonReader::requireBool(const QString &key) const
+{
+    return boolOf(key, valueOrFail(key));
+}
+QJsonObject JsonReader::requireObject(const QString &key) const
+{
+    return objectOf(key, valueOrFail(key));
+}
+QJsonArray JsonReader::requireArray(const QString &key) const
+{
+    return arrayOf(key, valueOrFail(key));
+}
+
 std::optional<qint64> JsonReader::maybeInt(const QString &key) const
 {
-    return has(key) ? std::optional<qint64>(requireInt(key)) : std::nullopt;
+    const auto v = present(key);
+    return v ? std::optional<qint64>(intOf(key, *v)) : std::nullopt;
 }
 std::optional<double> JsonReader::maybeDouble(const QString &key) const
 {
-    return has(key) ? std::optional<double>(requireDouble(key)) : std::nullopt;
+    const auto v = present(key);
+    return v ? std::optional<double>(doubleOf(key, *v)) : std::nullopt;
 }
 std::optional<QString> JsonReader::maybeString(const QString &key) const
 {
-    return has(key) ? std::optional<QString>(requireString(key)) : std::nullopt;
+    const auto v = present(key);
+    return v ? std::optional<QString>(stringOf(key, *v)) : std::nullopt;
 }
 std::optional<bool> JsonReader::maybeBool(const QString &key) const
 {
-    return has(key) ? std::optional<bool>(requireBool(key)) : std::nullopt;
+    const auto v = present(key);
+    return v ? std::optional<bool>(boolOf(key, *v)) : std::nullopt;
 }
 std::optional<QJsonObject> JsonReader::maybeObject(const QString &key) const
 {
-    return has(key) ? std::optional<QJsonObject>(requireObject(key)) : std::nullopt;
+    const auto v = present(key);
+    return v ? std::optional<QJsonObject>(objectOf(key, *v)) : std::nullopt;
 }
 std::optional<QJsonArray> JsonReader::maybeArray(const QString &key) const
 {
-    return has(key) ? std::optional<QJsonArray>(requireArray(key)) : std::nullopt;
+    const auto v = present(key);
+    return v ? std::optional<QJsonArray>(arrayOf(key, *v)) : std::nullopt;
 }
 
 std::optional<qint64> JsonReader::maybeIntOf(std::initializer_list<QString> keys) const
 {
     for (const QString &key : keys)
-        if (has(key))
-            return requireInt(key);
+        if (const auto v = present(key))
+            return intOf(key, *v);
     return std::nullopt;
 }
 
 std::optional<bool> JsonReader::maybeBoolOf(std::initializer_list<QString> keys) const
 {
     for (const QString &key : keys)
-        if (has(key))
-            return requireBool(key);
+        if (const auto v = present(key))
+            return boolOf(key, *v);
     return std::nullopt;
 }
 

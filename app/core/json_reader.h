@@ -67,7 +67,16 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &key, const QString &what) const;
+    // The member when it is there and not null.
+    std::optional<QJsonValue> present(const QString &key) const;
     QJsonValue valueOrFail(const QString &key) const;
+    // A present member of the asked kind, or JsonError naming the key.
+    qint64 intOf(const QString &key, const QJsonValue &v) const;
+    double doubleOf(const QString &key, const QJsonValue &v) const;
+    QString stringOf(const QString &key, const QJsonValue &v) const;
+    bool boolOf(const QString &key, const QJsonValue &v) const;
+    QJsonObject objectOf(const QString &key, const QJsonValue &v) const;
+    QJsonArray arrayOf(const QString &key, const QJsonValue &v) const;
 
     QJsonObject m_object;
     QString m_context;

@@ -6,6 +6,7 @@
 #include "services/base_api_service.h"
 #include "utils/qr_tlv_parser.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -124,19 +125,28 @@ QStringList memberKeysAsWritten(const QByteArray &json)
 
 // The object's members in the order the text holds them (a QJsonObject sorts its keys): each
 // key once, where it first appears, and only keys the object has; any the scan missed follow.
-QStringList memberOrder(const QByteArray &json, const QJsonObject &object)
+// The values come from walking the object, never from looking a key up in it: Qt's object can
+// hold a key (one with replacement characters, say) that its own look-up does not find, and
+// such a member would lose its value.
+using Members = QList<QPair<QString, QJsonValue>>;
+Members membersInOrder(const QByteArray &json, const QJsonObject &object)
 {
-    QStringList keys;
+    QHash<QString, QJsonValue> values;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    Members members;
     QSet<QString> named;
-    for (const QString &key : memberKeysAsWritten(json))
-        if (object.contains(key) && !named.contains(key)) {
+    for (const QString &key : memberKeysAsWritten(json)) {
+        const auto value = values.constFind(key);
+        if (value != values.constEnd() && !named.contains(key)) {
             named.insert(key);
-            keys << key;
+            members.append({ key, *value });
         }
+    }
     for (auto it = object.constBegin(); it != object.constEnd(); ++it)
         if (!named.contains(it.key()))
-            keys << it.key();
-    return keys;
+            members.append({ it.key(), it.value() });
+    return members;
 }
 
 // One JSON value as text ("a" -> "\"a\"", null -> "null").
@@ -147,7 +157,7 @@ QString importJsonText(const QJsonValue &value)
 }
 
 // A JSON object written member by member, so the members keep the given order.
-QString objectText(const QList<QPair<QString, QJsonValue>> &members)
+QString objectText(const Members &members)
 {
     QString text = QStringLiteral("{");
     for (qsizetype i = 0; i < members.size(); ++i) {
@@ -160,13 +170,12 @@ QString objectText(const QList<QPair<QString, QJsonValue>> &members)
 
 QString configTextOf(App app, const MerchantQrImport::Fields &fields, const QByteArray &answer)
 {
-    QList<QPair<QString, QJsonValue>> members;
+    Members members;
     if (app == App::Mungmee) {
         // The answer without "success", in its own order and with its own values.
-        const QJsonObject body = QJsonDocument::fromJson(answer).object();
-        for (const QString &key : memberOrder(answer, body))
-            if (key != u"success")
-                members.append({ key, body.value(key) });
+        for (const auto &member : membersInOrder(answer, QJsonDocument::fromJson(answer).object()))
+            if (member.first != u"success")
+                members.append(member);
         return objectText(members);
     }
     const QStringList keys = app == App::MaeManee
@@ -301,9 +310,9 @@ QCoro::Task<Reading> MerchantQrImport::read(App app, QByteArray image)
 
     Fields fields;
     if (app == App::Mungmee) {
-        for (const QString &key : memberOrder(answer.rawBody, body))
+        for (const auto &[key, value] : membersInOrder(answer.rawBody, body))
             if (key != u"success")
-                fields.append({ key, asText(body.value(key)) });
+                fields.append({ key, asText(value) });
     } else {
         for (const QString &key : keptFields(app)) {
             const QJsonValue value = body.value(key);
@@ -356,8 +365,12 @@ std::optional<MerchantQrImport::Fields> MerchantQrImport::storedFields(App app, 
         return std::nullopt;
     const QJsonObject object = document.object();
     Fields fields;
-    const QStringList keys = app == App::Mungmee ? memberOrder(bytes, object)
-        : app == App::MaeManee
+    if (app == App::Mungmee) {
+        for (const auto &[key, value] : membersInOrder(bytes, object))
+            fields.append({ key, asText(value) });
+        return fields;
+    }
+    const QStringList keys = app == App::MaeManee
         ? QStringList { QStringLiteral("BILLER_ID"), QStringLiteral("SHOP_ID"), QStringLiteral("REFERENCE_ID") }
         : QStringList { QStringLiteral("BILLER_ID"), QStringLiteral("SHOP_ID"), QStringLiteral("REFERENCE_2"),
               QStringLiteral("MERCHANT_NAME"), QStringLiteral("TEMPLATE") };

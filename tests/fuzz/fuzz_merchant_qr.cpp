@@ -7,6 +7,7 @@
 #include "services/merchant_qr_import.h"
 #include "utils/qr_tlv_parser.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -24,12 +25,17 @@ void checkStored(App app, const QString &text)
     fuzz::check(fields.has_value() == document.isObject(), "a configuration is read exactly when it is an object");
     if (!fields)
         return;
-    const QJsonObject object = document.object();
+    // The members as walking the object gives them: Qt's own look-up misses some long keys of
+    // replacement characters that the object holds.
+    QHash<QString, QJsonValue> object;
+    const QJsonObject parsed = document.object();
+    for (auto it = parsed.constBegin(); it != parsed.constEnd(); ++it)
+        object.insert(it.key(), it.value());
     QSet<QString> named;
     for (const auto &[key, value] : *fields) {
         fuzz::check(!named.contains(key), "a field is named once", key);
         named.insert(key);
-        const QJsonValue member = object.value(key);
+        const QJsonValue member = object.value(key, QJsonValue::Undefined);
         if (member.isString())
             fuzz::check(value == member.toString(), "a text field holds the member's text", key);
         else if (member.isNull() || member.isUndefined())

@@ -119,6 +119,16 @@ private Q_SLOTS:
         QVERIFY(repeated);
         QCOMPARE(repeated->size(), 2);
         QCOMPARE(repeated->first(), (QPair<QString, std::optional<QString>> { u"a"_s, u"2"_s }));
+        // A long key of replacement characters, which Qt's object holds but cannot look up, keeps
+        // its value.
+        const QString oddKey = u"su"_s + QString(14, QChar::ReplacementCharacter) + u"\u00c3"_s
+            + QString(14, QChar::ReplacementCharacter) + u"cs"_s;
+        const auto odd = MerchantQrImport::storedFields(App::Mungmee,
+            QString::fromUtf8(QByteArrayLiteral("{\"b\":1,\"su") + QByteArray(14, '\x83') + "\xc3\x83"
+                + QByteArray(14, '\x83') + "cs\":\"v\"}"));
+        QVERIFY(odd);
+        QCOMPARE(odd->size(), 2);
+        QCOMPARE(odd->at(1), (QPair<QString, std::optional<QString>> { oddKey, u"v"_s }));
     }
 };
 
