@@ -13,12 +13,14 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -27,6 +29,9 @@ namespace {
 
 constexpr double kPdfDeviceDpi = 72;
 constexpr double kPdfDeviceMmPerInch = 25.4;
+// How far before its run's end a glyph starts at the latest, in points: invisible, and more than
+// the precision a reader reads positions with.
+constexpr double kPdfRunEndGap = 0.01;
 
 // The font files loaded into Qt that the text setting must know too, and a count of changes.
 struct PdfFontFiles final
@@ -165,19 +170,49 @@ PangoFontDescription *pdfFontDescription(const QFont &font)
     return description;
 }
 
-// Draws one laid-out line at the current point (its baseline's start), handing cairo each run's
-// text with its glyphs in one cluster per word and per blank. Pango's own drawing maps each
-// glyph to its character, so a Thai mark is a glyph of no width of its own; text extraction
-// (pdftotext) places such a glyph by position and splits it off its letter or drops it. A word
-// of several glyphs as one cluster is written as one span of its text instead (ActualText),
-// which reads back as typed; a word of one glyph and one character keeps the plain mapping.
-void showPdfLine(cairo_t *cr, PangoLayoutLine *line, const QByteArray &text)
+// The width of a laid-out line: the sum of its glyphs' advances.
+double pdfLineWidth(PangoLayoutLine *line)
+{
+    double width = 0;
+    for (GSList *node = line->runs; node; node = node->next) {
+        const PangoGlyphString *shaped = static_cast<PangoGlyphItem *>(node->data)->glyphs;
+        for (int i = 0; i < shaped->num_glyphs; ++i)
+            width += double(shaped->glyphs[i].geometry.width) / PANGO_SCALE;
+    }
+    return width;
+}
+
+// Draws one laid-out line at the current point (its baseline's start), fitted into `width`
+// points (the run's width as Qt laid it out), handing cairo each word with the blanks after it
+// as one cluster. What the readers of the PDF's text (poppler's pdftotext, PDFium in QtPdf and
+// Chrome) need of it:
+// - A glyph cairo maps alone keeps only the character the font's own map gives it, and a Thai
+//   mark is a glyph of no width that readers place by position: copied text splits marks off
+//   their letters or reorders them. A word of several glyphs as one cluster is written as one
+//   marked span of its text (ActualText), which reads back as typed. The blanks after it belong
+//   to it, or PDFium may drop the blank after a word that ends in a mark.
+// - Marks the font raises or lowers become text objects of their own, and PDFium orders a
+//   line's text objects by where they start: a span whose mark starts past the next run's first
+//   glyph is read twice, once on each side of it. So the glyphs are fitted into the run's own
+//   width and none starts at or past its end.
+// - PDFium gives the span's text the box of the span's first text object (what search and
+//   selection show), poppler spreads it from the first glyph's start to the last glyph's end.
+//   So a word's glyphs on the baseline come first, as one text object over the whole word, then
+//   its raised and lowered marks, then a blank glyph (no ink) that ends where the word ends.
+void showPdfLine(cairo_t *cr, PangoLayoutLine *line, const QByteArray &text, double width)
 {
     double x = 0;
     double y = 0;
     cairo_get_current_point(cr, &x, &y);
+    const double drawn = pdfLineWidth(line);
+    // A width far off Pango's own means the two chose different faces: keep Pango's spacing.
+    const double scale = drawn > 0 && width > 0 && std::abs(width / drawn - 1) < 0.1 ? width / drawn : 1.0;
+    const double last = x + std::max(width > 0 ? width : drawn * scale, 0.0) - kPdfRunEndGap;
+    const double origin = x;
     std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_glyph_t> raised;
     std::vector<cairo_text_cluster_t> clusters;
+    double pen = 0; // Pango's advance from the line's start
     for (GSList *node = line->runs; node; node = node->next) {
         auto *run = static_cast<PangoGlyphItem *>(node->data);
         const PangoGlyphString *shaped = run->glyphs;
@@ -185,50 +220,63 @@ void showPdfLine(cairo_t *cr, PangoLayoutLine *line, const QByteArray &text)
         const int length = run->item->length;
         // A right-to-left run lists its glyphs in visual order: Pango maps those itself.
         if (run->item->analysis.level % 2 != 0) {
-            cairo_move_to(cr, x, y);
+            cairo_move_to(cr, origin + pen * scale, y);
             pango_cairo_show_glyph_item(cr, text.constData(), run);
             for (int i = 0; i < shaped->num_glyphs; ++i)
-                x += double(shaped->glyphs[i].geometry.width) / PANGO_SCALE;
+                pen += double(shaped->glyphs[i].geometry.width) / PANGO_SCALE;
             continue;
         }
         glyphs.clear();
         clusters.clear();
-        double penX = x;
+        cairo_scaled_font_t *font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+        cairo_set_scaled_font(cr, font);
+        hb_codepoint_t blankGlyph = 0;
+        double blankAdvance = 0;
+        if (hb_font_get_nominal_glyph(pango_font_get_hb_font(run->item->analysis.font), ' ', &blankGlyph)) {
+            cairo_glyph_t blank { blankGlyph, 0, 0 };
+            cairo_text_extents_t extents;
+            cairo_scaled_font_glyph_extents(font, &blank, 1, &extents);
+            blankAdvance = extents.x_advance;
+        }
         int glyph = 0;
         int start = 0;
         int position = 0;
-        int blank = -1;
+        bool afterBlank = false;
         while (position <= length) {
-            const int isBlank = position < length
-                ? int(g_unichar_isspace(g_utf8_get_char(runText + position)))
-                : -1;
-            if (position == length || (blank >= 0 && isBlank != blank)) {
+            const bool isBlank = position < length && g_unichar_isspace(g_utf8_get_char(runText + position));
+            if (position == length || (afterBlank && !isBlank)) {
                 // The segment [start, position) takes the glyphs whose cluster starts in it.
-                int count = 0;
+                const std::size_t first = glyphs.size();
+                raised.clear();
                 while (glyph < shaped->num_glyphs && shaped->log_clusters[glyph] < position) {
                     const PangoGlyphInfo &info = shaped->glyphs[glyph];
                     if (info.glyph != PANGO_GLYPH_EMPTY && (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0) {
-                        glyphs.push_back(cairo_glyph_t { info.glyph,
-                            penX + double(info.geometry.x_offset) / PANGO_SCALE,
-                            y + double(info.geometry.y_offset) / PANGO_SCALE });
-                        ++count;
+                        const double at = origin + pen * scale + double(info.geometry.x_offset) / PANGO_SCALE;
+                        const cairo_glyph_t placed { info.glyph, std::min(at, last),
+                            y + double(info.geometry.y_offset) / PANGO_SCALE };
+                        (info.geometry.y_offset == 0 ? glyphs : raised).push_back(placed);
                     }
-                    penX += double(info.geometry.width) / PANGO_SCALE;
+                    pen += double(info.geometry.width) / PANGO_SCALE;
                     ++glyph;
                 }
+                if (!raised.empty()) {
+                    glyphs.insert(glyphs.end(), raised.cbegin(), raised.cend());
+                    if (blankGlyph != 0) {
+                        const double end = std::min(origin + pen * scale, last + kPdfRunEndGap);
+                        glyphs.push_back(cairo_glyph_t { blankGlyph, end - blankAdvance, y });
+                    }
+                }
                 if (position > start)
-                    clusters.push_back(cairo_text_cluster_t { position - start, count });
+                    clusters.push_back(cairo_text_cluster_t { position - start, int(glyphs.size() - first) });
                 start = position;
                 if (position == length)
                     break;
             }
-            blank = isBlank;
+            afterBlank = isBlank;
             position = int(g_utf8_next_char(runText + position) - runText);
         }
-        cairo_set_scaled_font(cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font)));
         cairo_show_text_glyphs(cr, runText, length, glyphs.data(), int(glyphs.size()), clusters.data(),
             int(clusters.size()), cairo_text_cluster_flags_t(0));
-        x = penX;
     }
 }
 
@@ -363,7 +411,7 @@ public:
         pango_layout_set_text(layout, text.constData(), int(text.size()));
         cairo_move_to(m_cr, origin.x(), origin.y());
         // A line is drawn with its baseline's start at the current point, as Qt places a run.
-        showPdfLine(m_cr, pango_layout_get_line_readonly(layout, 0), text);
+        showPdfLine(m_cr, pango_layout_get_line_readonly(layout, 0), text, item.width());
         g_object_unref(layout);
         cairo_restore(m_cr);
     }

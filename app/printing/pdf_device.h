@@ -2,9 +2,9 @@
 // The paged surface the A4 and dot-matrix documents are drawn on: a QPainter device whose pages
 // cairo writes as PDF and whose texts Pango sets (HarfBuzz shaping, as Qt's), handing cairo each
 // word's characters with its glyphs as one cluster. The PDF's text therefore reads back exactly as
-// drawn: Thai marks moved by the font and sara am split into two glyphs keep their characters and
-// stay with their letters, which Qt's own PDF writer loses (its font subset maps a glyph back only
-// through the font's character map).
+// drawn, in pdftotext and in QtPdf alike: Thai marks moved by the font and sara am split into two
+// glyphs keep their characters and stay with their letters, which Qt's own PDF writer loses (its
+// font subset maps a glyph back only through the font's character map).
 // The unit is the point, 72 to the inch. Owned by one document generation; one thread at a time.
 #include <QByteArray>
 #include <QPaintDevice>
