@@ -2,8 +2,7 @@
 
 #include "printing/a4_page_flow.h"
 #include "printing/pdf_canvas.h"
-
-#include <QPdfWriter>
+#include "printing/pdf_device.h"
 
 namespace {
 
@@ -223,7 +222,7 @@ private:
 QByteArray a4document::render(const A4Document &document)
 {
     return renderA4Pdf(
-        document.title, document.style.families, [&document](PdfCanvas &canvas, QPainter &painter, QPdfWriter &writer) {
+        document.title, document.style.families, [&document](PdfCanvas &canvas, QPainter &painter, PdfDevice &writer) {
             FrameLayout layout(document, canvas, painter);
             A4PageFlow flow;
             flow.header = [&layout](int page, int pages) { return layout.header(page, pages); };

@@ -1,8 +1,7 @@
 #include "printing/a4_page_flow.h"
 
 #include "printing/pdf_canvas.h"
-
-#include <QPdfWriter>
+#include "printing/pdf_device.h"
 
 #include <stdexcept>
 
@@ -29,7 +28,7 @@ QList<QList<int>> A4PageFlow::paginate(PdfCanvas &canvas) const
     return pages;
 }
 
-void A4PageFlow::draw(PdfCanvas &canvas, QPdfWriter &writer, const QList<QList<int>> &pages) const
+void A4PageFlow::draw(PdfCanvas &canvas, PdfDevice &writer, const QList<QList<int>> &pages) const
 {
     canvas.setDrawing(false);
     const double footerHeight = footer(0);

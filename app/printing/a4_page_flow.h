@@ -8,7 +8,7 @@
 #include <functional>
 
 class PdfCanvas;
-class QPdfWriter;
+class PdfDevice;
 
 struct A4PageFlow final
 {
@@ -29,5 +29,5 @@ struct A4PageFlow final
     // The rows of each page, by index; at least one page. Throws std::runtime_error for an
     // oversized row when refused.
     QList<QList<int>> paginate(PdfCanvas &canvas) const;
-    void draw(PdfCanvas &canvas, QPdfWriter &writer, const QList<QList<int>> &pages) const;
+    void draw(PdfCanvas &canvas, PdfDevice &writer, const QList<QList<int>> &pages) const;
 };

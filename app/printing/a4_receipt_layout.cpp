@@ -2,10 +2,9 @@
 
 #include "printing/a4_page_flow.h"
 #include "printing/pdf_canvas.h"
+#include "printing/pdf_device.h"
 #include "utils/number_format.h"
 #include "utils/thai_baht_text.h"
-
-#include <QPdfWriter>
 
 #include <cmath>
 #include <stdexcept>
@@ -346,7 +345,7 @@ private:
 QByteArray a4receipt::render(const A4ReceiptData &data)
 {
     return renderA4Pdf(
-        data.title, data.style.families, [&data](PdfCanvas &canvas, QPainter &painter, QPdfWriter &writer) {
+        data.title, data.style.families, [&data](PdfCanvas &canvas, QPainter &painter, PdfDevice &writer) {
             Layout layout(data, canvas, painter);
             const A4PageFlow flow = layout.flow();
             flow.draw(canvas, writer, flow.paginate(canvas));

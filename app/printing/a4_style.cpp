@@ -1,6 +1,7 @@
 #include "printing/a4_style.h"
 
 #include "core/console_log.h"
+#include "printing/pdf_device.h"
 #include "services/api_transport.h"
 #include "utils/number_format.h"
 
@@ -32,6 +33,7 @@ QString familyOfFile(const QString &path)
     if (families.isEmpty())
         return QString();
     loaded.insert(path, families.constFirst());
+    PdfDevice::addFontFile(path);
     return families.constFirst();
 }
 

@@ -2,6 +2,7 @@
 
 #include "printing/a4_style.h"
 #include "printing/pdf_canvas.h"
+#include "printing/pdf_device.h"
 #include "utils/number_format.h"
 #include "utils/thai_baht_text.h"
 
@@ -9,7 +10,6 @@
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include <cmath>
 #include <memory>
@@ -336,7 +336,7 @@ private:
     QList<TableColumn> m_columns;
 };
 
-// A PDF without pages, as QPdfWriter always starts one.
+// A PDF without pages, as the PDF device always starts one.
 QByteArray emptyPdf()
 {
     QByteArray pdf = "%PDF-1.4\n";
@@ -398,14 +398,10 @@ QList<DotMatrixPage> dotmatrix::layOut(const DotMatrixData &data, QPaintDevice *
     if (count == 0)
         return {};
     checkTotalInWords(data);
-    std::unique_ptr<QBuffer> scratch;
-    std::unique_ptr<QPdfWriter> writer;
+    std::unique_ptr<PdfDevice> scratch;
     if (!device) {
-        scratch = std::make_unique<QBuffer>();
-        scratch->open(QIODevice::WriteOnly);
-        writer = std::make_unique<QPdfWriter>(scratch.get());
-        writer->setResolution(72);
-        device = writer.get();
+        scratch = std::make_unique<PdfDevice>(QPageSize(QPageSize::A4).size(QPageSize::Point), QString(), QString());
+        device = scratch.get();
     }
     const Metrics metrics(device, data.families);
     const Layout layout(data, metrics);
@@ -431,7 +427,7 @@ QByteArray dotmatrix::render(const DotMatrixData &data)
         return emptyPdf();
     checkTotalInWords(data);
     return renderA4Pdf(
-        QStringLiteral("Dot Matrix"), data.families, [&](PdfCanvas &, QPainter &painter, QPdfWriter &writer) {
+        QStringLiteral("Dot Matrix"), data.families, [&](PdfCanvas &, QPainter &painter, PdfDevice &writer) {
             const QList<DotMatrixPage> pages = layOut(data, painter.device());
             const Metrics metrics(painter.device(), data.families);
             for (qsizetype i = 0; i < pages.size(); ++i) {

@@ -1,10 +1,10 @@
 #include "printing/payment_receipt_layout.h"
 
 #include "printing/pdf_canvas.h"
+#include "printing/pdf_device.h"
 #include "services/receipt_pdf_service.h"
 
 #include <QDateTime>
-#include <QPdfWriter>
 
 #include <cmath>
 #include <stdexcept>
@@ -196,7 +196,7 @@ public:
         return least;
     }
 
-    void draw(QPdfWriter &writer)
+    void draw(PdfDevice &writer)
     {
         m_canvas.setDrawing(false);
         const double endHeight = end(0);
@@ -303,5 +303,5 @@ void paymentreceipt::readRecord(const QJsonObject &payment, PaymentReceiptData &
 QByteArray paymentreceipt::render(const PaymentReceiptData &data)
 {
     return renderA4Pdf(QStringLiteral("ใบเสร็จรับเงิน ") + data.number, data.style.families,
-        [&data](PdfCanvas &canvas, QPainter &, QPdfWriter &writer) { Layout(data, canvas).draw(writer); });
+        [&data](PdfCanvas &canvas, QPainter &, PdfDevice &writer) { Layout(data, canvas).draw(writer); });
 }

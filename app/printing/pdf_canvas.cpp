@@ -1,11 +1,11 @@
 #include "printing/pdf_canvas.h"
 
+#include "printing/pdf_device.h"
+
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainterPath>
-#include <QPdfWriter>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -143,23 +143,15 @@ double drawSpans(PdfCanvas &canvas, QPainter &painter, const QPointF &origin, do
 }
 
 QByteArray renderA4Pdf(const QString &title, const QStringList &families,
-    const std::function<void(PdfCanvas &canvas, QPainter &painter, QPdfWriter &writer)> &draw)
+    const std::function<void(PdfCanvas &canvas, QPainter &painter, PdfDevice &writer)> &draw)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setResolution(72);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Ordelo"));
+    PdfDevice device(QPageSize(QPageSize::A4).size(QPageSize::Point), title, QStringLiteral("Ordelo"));
     QPainter painter;
-    if (!painter.begin(&writer))
+    if (!painter.begin(&device))
         throw std::runtime_error("the PDF document could not be started");
     PdfCanvas canvas(painter, families);
-    draw(canvas, painter, writer);
+    draw(canvas, painter, device);
     if (!painter.end())
         throw std::runtime_error("the PDF document could not be written");
-    return bytes;
+    return device.finish();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The drawing surface of the A4 documents: a painter on a PDF writer whose unit is the point,
+// The drawing surface of the A4 documents: a painter on a PDF device whose unit is the point,
 // with the document's one font face and helpers for the boxes, rules, texts and pictures the
 // documents are made of. In measuring mode nothing is drawn, so a layout can run once to find
 // its heights (and the page count) and again to draw with the same code. Owned by one document
@@ -16,7 +16,7 @@
 
 #include <functional>
 
-class QPdfWriter;
+class PdfDevice;
 
 class PdfCanvas final
 {
@@ -64,7 +64,7 @@ double drawSpans(PdfCanvas &canvas, QPainter &painter, const QPointF &origin, do
     Qt::Alignment alignment = Qt::AlignLeft);
 
 // An A4 portrait PDF without page margins whose unit is the point: `draw` paints its pages (turning
-// them with the writer's newPage) on a canvas of the families. The document's bytes; throws
+// them with the device's newPage) on a canvas of the families. The document's bytes; throws
 // std::runtime_error when the document cannot be written.
 QByteArray renderA4Pdf(const QString &title, const QStringList &families,
-    const std::function<void(PdfCanvas &canvas, QPainter &painter, QPdfWriter &writer)> &draw);
+    const std::function<void(PdfCanvas &canvas, QPainter &painter, PdfDevice &writer)> &draw);

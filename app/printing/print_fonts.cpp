@@ -1,5 +1,6 @@
 #include "printing/print_fonts.h"
 
+#include "printing/pdf_device.h"
 #include "utils/font_files.h"
 
 #include <QHash>
@@ -25,6 +26,8 @@ QStringList PrintFonts::bundledFiles()
 void PrintFonts::load(const QString &assetRoot)
 {
     FontFiles::loadOnce(assetRoot, bundledFiles());
+    for (const QString &file : bundledFiles())
+        PdfDevice::addFontFile(assetRoot + u'/' + file);
 }
 
 QStringList PrintFonts::familiesFor(const QString &settingsFamily)

@@ -1,10 +1,10 @@
 #pragma once
-// Checking the Thai marks of a PDF's text on the rendered page. A PDF reader's text extraction
-// loses or scrambles the tone marks and the vowels above and below the letters, so
-// they are checked where they show: the text is found on the page by its letters, that part of
-// the page is drawn to a picture, and its separate ink parts (each letter, each mark and vowel
-// sign is one) are counted against the same text drawn in the same face. A mark missing from
-// the page leaves one part fewer.
+// Checking the Thai marks of a PDF's text on the rendered page. The text a reader extracts says
+// which characters the document claims, not which glyphs reach the page, so the tone marks and
+// the vowels above and below the letters are checked where they show: the text is found on the
+// page by its letters, that part of the page is drawn to a picture, and its separate ink parts
+// (each letter, each mark and vowel sign is one) are counted against the same text drawn in the
+// same face. A mark missing from the page leaves one part fewer.
 #include <QFont>
 #include <QImage>
 #include <QPainter>

@@ -4,10 +4,11 @@
 
 namespace pdftext {
 
-// Text as it can be compared with what a PDF reader extracts. The reader gives Thai base letters
-// in order but loses or scrambles the marks above and below them (tone marks come back as "?",
-// "#" or "&" and vowels move past the next letter), and breaks lines where the layout wrapped.
-// So both sides are compared without marks, blanks and those stand-ins.
+// Text as it can be compared with what a PDF reader extracts, for the tests of a document's
+// content and layout: the reader breaks lines where the layout wrapped, and PDFs of other writers
+// lose or scramble the marks above and below the letters (tone marks as "?", "#" or "&", vowels
+// moved past the next letter). So both sides are compared without marks, blanks and those
+// stand-ins; tst_pdf_text checks the documents' text with its marks.
 inline QString comparable(const QString &text)
 {
     QString out;
