@@ -197,7 +197,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((detail = qobject_cast<PricelistDetailScreen *>(program.page()))
                 && detail->state().face() == PricelistDetailState::Face::shown && detail->state().pricelist().prices,
             15000);
-        QCOMPARE(textOf(detail, u"pricelistPriceCount"_s),
+        // The view follows its state on the next turn of the event loop.
+        QTRY_COMPARE(textOf(detail, u"pricelistPriceCount"_s),
             u"มีสินค้า "_s + QString::number(priceCount) + u" รายการในรายการราคานี้"_s);
         int rows = 0;
         for (QWidget *row : detail->findChildren<QWidget *>(u"pricelistPriceRow"_s))
