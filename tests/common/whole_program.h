@@ -95,7 +95,10 @@ inline void logIn(Program &program, const QString &user, const QString &password
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("login_signin_button")), Qt::LeftButton);
     AuthProvider &auth = program.scope().get<AuthProvider>();
     QTRY_VERIFY_WITH_TIMEOUT(auth.isAuthenticated() && !auth.isLoading(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(program.route() != QStringLiteral("/login") && !program.route().isEmpty(), 30000);
+    // "/" only passes a signed-in user on to "/pos": a page opened over it goes with it.
+    QTRY_VERIFY_WITH_TIMEOUT(program.route() != QStringLiteral("/login") && program.route() != QStringLiteral("/")
+            && !program.route().isEmpty(),
+        30000);
 }
 
 } // namespace programtest

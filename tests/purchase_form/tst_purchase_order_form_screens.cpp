@@ -274,7 +274,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(opened.saved->has_value(), kWait);
-        QVERIFY(**opened.saved);
+        QVERIFY2(**opened.saved, qPrintable(program.snackText()));
         QTRY_COMPARE(program.snackText(), u"สร้างใบสั่งซื้อสำเร็จ"_s);
         QCOMPARE(cell(u"SELECT COUNT(*) FROM purchase_orders"_s).toLongLong(), ordersBefore + 1);
         const qint64 order = cell(u"SELECT MAX(id) FROM purchase_orders"_s).toLongLong();
