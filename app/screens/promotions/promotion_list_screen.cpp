@@ -211,6 +211,7 @@ QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
     column->addLayout(top);
     auto *divider = new QFrame(card);
     divider->setFrameShape(QFrame::HLine);
+    AppTheme::setVariant(divider, QStringLiteral("divider"));
     column->addWidget(divider);
     column->addWidget(productkit::text(QStringLiteral("📅 ") + promolist::dateRange(promotion), QString(), card));
     if (promotion.createdByUsername && !promotion.createdByUsername->isEmpty())
