@@ -62,7 +62,9 @@ QStringList headerDays(QCalendarWidget *calendar)
 {
     const auto *view = calendar->findChild<QTableView *>(u"qt_calendar_calendarview"_s);
     QStringList days;
-    for (int column = 1; column < view->model()->columnCount(); ++column)
+    // The week-number column, when the calendar shows one, comes before the days.
+    const int first = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+    for (int column = first; column < view->model()->columnCount(); ++column)
         days << view->model()->index(0, column).data().toString();
     return days;
 }
