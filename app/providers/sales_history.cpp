@@ -10,7 +10,6 @@ namespace saleshistory {
 namespace {
 
 const QLocale kThai(QLocale::Thai, QLocale::Thailand);
-const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
 } // namespace
 
@@ -123,7 +122,8 @@ double netCollected(const Sale &sale)
 
 QString detailTimeText(const QDateTime &time)
 {
-    return kEnglish.toString(time, QStringLiteral("MMM dd, yyyy 'at' HH:mm"));
+    // The default locale follows the program's language, so a Thai screen names the month in Thai.
+    return QLocale().toString(time, QStringLiteral("MMM dd, yyyy 'at' HH:mm"));
 }
 
 } // namespace saleshistory

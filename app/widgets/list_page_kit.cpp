@@ -105,6 +105,17 @@ QPushButton *makeAddButton(QWidget *page, const QString &iconName, const QString
     return button;
 }
 
+void extendAddButton(QPushButton *button, const QString &text)
+{
+    button->setText(text);
+    AppTheme::setVariant(button, QStringLiteral("fabExtended"));
+    button->setMinimumWidth(0);
+    button->setMaximumWidth(QWIDGETSIZE_MAX);
+    // Measured once the theme has been applied, or the text is cut.
+    button->ensurePolished();
+    button->setFixedWidth(button->sizeHint().width() + AppTheme::kGapLarge);
+}
+
 QToolButton *makeEditDeleteMenu(QWidget *card, const QString &objectName, const QString &editName,
     const QString &deleteName, QObject *context, std::function<void()> onEdit, std::function<void()> onDelete)
 {

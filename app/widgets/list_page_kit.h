@@ -53,6 +53,10 @@ Menus addMenus(PageScaffold *scaffold, QWidget *page);
 // The round add button of a list page (a child of `page`; the page anchors it).
 QPushButton *makeAddButton(QWidget *page, const QString &iconName, const QString &toolTip, const QString &objectName);
 
+// Turns such a button into an extended one showing `text` beside its icon: as wide as both in the
+// theme's font and padding, so the text is never cut by the round button's fixed size.
+void extendAddButton(QPushButton *button, const QString &text);
+
 // A card's "more" button with the menu "แก้ไข" and a red "ลบ" (items named `editName` and
 // `deleteName`); each runs its action in `context`.
 QToolButton *makeEditDeleteMenu(QWidget *card, const QString &objectName, const QString &editName,

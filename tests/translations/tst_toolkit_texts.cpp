@@ -1,6 +1,7 @@
 // Qt's own dialog texts and the calendars follow the program's language: Thai texts for the
 // standard buttons, the file dialog and the fields' context menu while Thai is on, Qt's English
 // again when English is chosen; calendars with Thai month and day names.
+#include "providers/sales_history.h"
 #include "utils/qt_own_texts.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
@@ -62,7 +63,9 @@ QStringList headerDays(QCalendarWidget *calendar)
 {
     const auto *view = calendar->findChild<QTableView *>(u"qt_calendar_calendarview"_s);
     QStringList days;
-    for (int column = 1; column < view->model()->columnCount(); ++column)
+    // The week-number column, when the calendar shows one, comes before the days.
+    const int first = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+    for (int column = first; column < view->model()->columnCount(); ++column)
         days << view->model()->index(0, column).data().toString();
     return days;
 }
@@ -148,6 +151,16 @@ private slots:
         QCOMPARE(QLocale().toString(QTime(14, 5), QLocale::ShortFormat), u"14:05"_s);
         QtOwnTexts::apply(u"en"_s);
         QCOMPARE(QLocale().language(), QLocale::English);
+    }
+
+    // The sale detail's time takes its month name from the default locale, so from the language.
+    void saleDetailTimeNamesTheMonthInTheLanguage()
+    {
+        const QDateTime time(QDate(2026, 12, 17), QTime(10, 54));
+        QtOwnTexts::apply(u"th"_s);
+        QCOMPARE(saleshistory::detailTimeText(time), u"ธ.ค. 17, 2026 at 10:54"_s);
+        QtOwnTexts::apply(u"en"_s);
+        QCOMPARE(saleshistory::detailTimeText(time), u"Dec 17, 2026 at 10:54"_s);
     }
 
     // With no language holder the program is Thai, so the pickers' calendars are too.

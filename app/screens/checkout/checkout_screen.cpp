@@ -116,8 +116,11 @@ CheckoutScreen::CheckoutScreen(core::AppScope &scope, QWidget *parent)
     buildLayout();
     connect(m_state, &CheckoutState::changed, this, &CheckoutScreen::refresh);
     const auto showMessage = [this](const QString &text, CheckoutState::MessageKind kind, int durationMs) {
-        if (auto *host = core::SnackBarHost::of(this))
+        if (auto *host = core::SnackBarHost::of(this)) {
+            // A notice about the amount must leave the confirm button in sight and in reach.
+            host->keepClearOf(m_confirm);
             host->show(text, kindOf(kind), durationMs);
+        }
     };
     connect(m_state, &CheckoutState::message, this, showMessage);
     connect(m_qrFlows, &CheckoutQrFlows::message, this, showMessage);

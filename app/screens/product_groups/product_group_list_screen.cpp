@@ -18,7 +18,7 @@ ProductGroupListScreen::ProductGroupListScreen(core::AppScope &scope, QWidget *p
     scaffold->bodyLayout()->addWidget(m_list, 1);
     m_create = listpage::makeAddButton(
         this, QStringLiteral("add"), QStringLiteral("สร้างกลุ่มสินค้า"), QStringLiteral("groupListCreateButton"));
-    m_create->setText(QStringLiteral("สร้างกลุ่มสินค้า"));
+    listpage::extendAddButton(m_create, QStringLiteral("สร้างกลุ่มสินค้า"));
     FloatingButtonAnchor::attach(m_create, m_list);
     connect(m_create, &QPushButton::clicked, this,
         [this] { core::runDetached(m_list->navigateToCreate(), QStringLiteral("ProductGroupListScreen")); });

@@ -171,6 +171,8 @@ QFrame *rule(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
+    // The theme's hairline: a plain sunken frame line draws near-black across the card.
+    AppTheme::setVariant(line, QStringLiteral("divider"));
     return line;
 }
 

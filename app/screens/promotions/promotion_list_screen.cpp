@@ -117,14 +117,7 @@ PromotionListScreen::PromotionListScreen(core::AppScope &scope, QWidget *parent)
 
     m_create = listpage::makeAddButton(this, QStringLiteral("add"),
         TranslationExtension::tr(QStringLiteral("create_promotion")), QStringLiteral("promotionCreateButton"));
-    m_create->setText(TranslationExtension::tr(QStringLiteral("create_promotion")));
-    // An extended button: as wide as its icon and text in the theme's font and padding (measured
-    // once the theme has been applied, or the text is cut).
-    AppTheme::setVariant(m_create, QStringLiteral("fabExtended"));
-    m_create->setMinimumWidth(0);
-    m_create->setMaximumWidth(QWIDGETSIZE_MAX);
-    m_create->ensurePolished();
-    m_create->setFixedWidth(m_create->sizeHint().width() + AppTheme::kGapLarge);
+    listpage::extendAddButton(m_create, TranslationExtension::tr(QStringLiteral("create_promotion")));
     FloatingButtonAnchor::attach(m_create, m_pages);
     connect(m_create, &QPushButton::clicked, this, [this] { core::runDetached(navigateToForm(std::nullopt), kOwner); });
 
@@ -218,6 +211,7 @@ QWidget *PromotionListScreen::buildCard(const Promotion &promotion)
     column->addLayout(top);
     auto *divider = new QFrame(card);
     divider->setFrameShape(QFrame::HLine);
+    AppTheme::setVariant(divider, QStringLiteral("divider"));
     column->addWidget(divider);
     column->addWidget(productkit::text(QStringLiteral("📅 ") + promolist::dateRange(promotion), QString(), card));
     if (promotion.createdByUsername && !promotion.createdByUsername->isEmpty())

@@ -274,9 +274,18 @@ void StockAdjustmentFormScreen::showEvent(QShowEvent *event)
 void StockAdjustmentFormScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The document's details scroll in a band of a sixth of the page at most, so a short screen
-    // still shows several counted lines under them.
-    m_headerBody->setMaximumHeight(std::clamp(height() / 6, kHeaderBandLeast, kHeaderBandMost));
+    fitHeaderBand();
+}
+
+void StockAdjustmentFormScreen::fitHeaderBand()
+{
+    // Once lines are counted the document's details scroll in a band of a sixth of the page at
+    // most, so a short screen still shows several of them; before the first line the page holds
+    // nothing else, and the details (the note among them) show whole.
+    const StockAdjustment *shown = m_state->adjustment();
+    const bool counting = shown && !shown->items.isEmpty();
+    m_headerBody->setMaximumHeight(
+        counting ? std::clamp(height() / 6, kHeaderBandLeast, kHeaderBandMost) : kHeaderBandMost);
 }
 
 void StockAdjustmentFormScreen::focusScanner()
@@ -352,6 +361,7 @@ void StockAdjustmentFormScreen::rebuildLines()
     for (qsizetype i = 0; i < shown->items.size(); ++i)
         m_lineColumn->addWidget(lineCard(int(i), shown->items.at(i)));
     m_lineColumn->addStretch(1);
+    fitHeaderBand();
 }
 
 QFrame *StockAdjustmentFormScreen::lineCard(int index, const StockAdjustmentItem &line)

@@ -58,6 +58,7 @@ private:
     void refresh();
     void rebuildLocations();
     void rebuildLines();
+    void fitHeaderBand();
     QFrame *lineCard(int index, const StockAdjustmentItem &line);
     QWidget *buildHeader(QWidget *parent);
     QCoro::Task<void> handleScan(QString code);

@@ -174,7 +174,8 @@ QWidget *POSTerminalListScreen::buildCard(const POSTerminal &terminal, QWidget *
     QLabel *badge = productkit::makeTag(terminal.isActive() ? QStringLiteral("ใช้งาน") : QStringLiteral("ปิดใช้งาน"),
         terminal.isActive() ? QStringLiteral("success") : QStringLiteral("error"), card.card);
     badge->setObjectName(QStringLiteral("terminalStatus"));
-    card.row->addWidget(badge);
+    // Centred on the row, as a chip: stretched to the card's height it reads as a button.
+    card.row->addWidget(badge, 0, Qt::AlignVCenter);
     card.row->addWidget(listpage::makeEditDeleteMenu(
         card.card, QStringLiteral("terminalMenu_%1").arg(id), QStringLiteral("terminalEditItem"),
         QStringLiteral("terminalDeleteItem"), this, [this, terminal] { run(openForm(terminal)); },

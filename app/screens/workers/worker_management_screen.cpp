@@ -241,7 +241,8 @@ QWidget *WorkerManagementScreen::buildCard(const Worker &worker, QWidget *parent
     QLabel *badge = productkit::makeTag(worker.isActive ? QStringLiteral("✅ ใช้งานอยู่") : QStringLiteral("❌ ปิดใช้งาน"),
         worker.isActive ? QStringLiteral("success") : QStringLiteral("neutral"), card);
     badge->setObjectName(QStringLiteral("workerStatus"));
-    row.row->addWidget(badge);
+    // Centred on the row, as a chip: stretched to the card's height it reads as a button.
+    row.row->addWidget(badge, 0, Qt::AlignVCenter);
     if (canManage())
         row.row->addWidget(listpage::makeEditDeleteMenu(
             card, QStringLiteral("workerMenu_%1").arg(worker.id), QStringLiteral("workerEditItem"),

@@ -1,11 +1,14 @@
 #include "widgets/dialogs/date_picker_dialog.h"
 
+#include "icons/custom_icons.h"
+#include "theme/app_theme.h"
 #include "utils/app_translations.h"
 #include "utils/qt_own_texts.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -45,6 +48,17 @@ QCalendarWidget *CalendarDialog::makeCalendar(const QString &objectName, QDate f
     calendar->setFirstDayOfWeek(Qt::Sunday);
     calendar->setDateRange(first, last);
     calendar->setGridVisible(false);
+    // No ISO week numbers down the side: a shop reads dates by day and month, and the column only
+    // narrows the days.
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // The month arrows in the theme's own icons, white on the blue navigation bar, instead of the
+    // platform's green ones.
+    const QColor onBar = QColor::fromRgba(AppTheme::kOnPrimary);
+    for (const auto &[name, icon] : { std::pair { "qt_calendar_prevmonth", "chevron_left" },
+             std::pair { "qt_calendar_nextmonth", "chevron_right" } }) {
+        if (auto *arrow = calendar->findChild<QToolButton *>(QLatin1String(name)))
+            arrow->setIcon(CustomIcons::materialIcon(QLatin1String(icon), AppTheme::kIconSize, onBar));
+    }
     return calendar;
 }
 
