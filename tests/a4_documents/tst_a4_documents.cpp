@@ -5,6 +5,7 @@
 #include "../api/api_test_support.h"
 #include "../common/pdf_marks.h"
 #include "../common/pdf_text.h"
+#include "../common/sale_lines.h"
 #include "models/a4_receipt_config.h"
 #include "printing/a4_receipt_layout.h"
 #include "printing/payment_receipt_layout.h"
@@ -85,16 +86,6 @@ void saveFirstPage(const ReadBack &document, const QString &name)
     const QString folder = QStringLiteral(ORDELO_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     document.firstPage.save(folder + u"/pdf_"_s + name + u".png"_s);
-}
-
-CartItem line(qint64 productId, const QString &name, double price, double quantity)
-{
-    CartItem item;
-    item.productId = productId;
-    item.productName = name;
-    item.price = price;
-    item.quantity = quantity;
-    return item;
 }
 
 Sale saleOf(QList<CartItem> items)
@@ -227,7 +218,7 @@ private Q_SLOTS:
         QFETCH(bool, invoice);
         QFETCH(QString, given);
         QFETCH(QString, title);
-        Sale sale = saleOf({ line(1, u"กาแฟเย็น"_s, 45, 2) });
+        Sale sale = saleOf({ salelines::line(1, u"กาแฟเย็น"_s, 45, 2) });
         sale.isRefund = refund;
         sale.payments = { Payment { 1, u"เงินสด"_s, 90 } };
         ReceiptPdfService::ReceiptOptions options;
@@ -246,10 +237,10 @@ private Q_SLOTS:
 
     void receiptLinesAndTotals()
     {
-        CartItem weighed = line(1, u"หมูสามชั้น"_s, 80, 1.25);
+        CartItem weighed = salelines::line(1, u"หมูสามชั้น"_s, 80, 1.25);
         weighed.isWeight = true;
-        CartItem pieces = line(2, u"น้ำปลาตราปลาหมึก"_s, 1250.5, 3);
-        CartItem pack = line(3, u"น้ำดื่ม"_s, 60, 2);
+        CartItem pieces = salelines::line(2, u"น้ำปลาตราปลาหมึก"_s, 1250.5, 3);
+        CartItem pack = salelines::line(3, u"น้ำดื่ม"_s, 60, 2);
         pack.packagingId = 7;
         pack.packagingName = u"แพ็ค 6 ขวด"_s;
         Sale sale = saleOf({ weighed, pieces, pack });
@@ -282,8 +273,8 @@ private Q_SLOTS:
 
     void receiptEdgeValues()
     {
-        QCOMPARE(a4receipt::quantityText(line(1, u"a"_s, 1, 2.5)), u"3"_s);
-        QCOMPARE(a4receipt::quantityText(line(1, u"a"_s, 1, 2.4)), u"2"_s);
+        QCOMPARE(a4receipt::quantityText(salelines::line(1, u"a"_s, 1, 2.5)), u"3"_s);
+        QCOMPARE(a4receipt::quantityText(salelines::line(1, u"a"_s, 1, 2.4)), u"2"_s);
         QCOMPARE(a4receipt::vatLabel(7.5), u"ภาษีมูลค่าเพิ่ม 8%:"_s);
         QCOMPARE(a4receipt::vatLabel(7), u"ภาษีมูลค่าเพิ่ม 7%:"_s);
 
@@ -304,7 +295,7 @@ private Q_SLOTS:
     {
         QList<CartItem> items;
         for (int i = 1; i <= 60; ++i)
-            items << line(i, u"สินค้าทดสอบ SKU%1X"_s.arg(i), 10 + i, 1);
+            items << salelines::line(i, u"สินค้าทดสอบ SKU%1X"_s.arg(i), 10 + i, 1);
         const Sale sale = saleOf(items);
         const ReadBack document = readBack(receipt(sale));
         QVERIFY2(document.pages.size() >= 2, qPrintable(QString::number(document.pages.size())));
@@ -345,7 +336,7 @@ private Q_SLOTS:
         config.fontFamily = font;
         config.showColumnBarcode = false;
         const QString name = u"น้ำดื่มที่ปู่ชอบ"_s;
-        const QByteArray pdf = receipt(saleOf({ line(1, name, 12, 1) }), {}, config);
+        const QByteArray pdf = receipt(saleOf({ salelines::line(1, name, 12, 1) }), {}, config);
         QVERIFY(pdf.contains(embedded));
         LoadedPdf document(pdf);
         QCOMPARE(document.status(), QPdfDocument::Status::Ready);
@@ -361,7 +352,7 @@ private Q_SLOTS:
         saveFirstPage(readBack(pdf), u"receipt_face_"_s + font);
 
         // A page that lost one tone mark ("ที่" printed as "ที") fails the check.
-        LoadedPdf lostDocument(receipt(saleOf({ line(1, u"น้ำดื่มทีปู่ชอบ"_s, 12, 1) }), {}, config));
+        LoadedPdf lostDocument(receipt(saleOf({ salelines::line(1, u"น้ำดื่มทีปู่ชอบ"_s, 12, 1) }), {}, config));
         const pdfmarks::Count lostParts = pdfmarks::count(lostDocument, 0, name, face, 9);
         QVERIFY2(lostParts.problem.isEmpty(), qPrintable(lostParts.problem));
         QCOMPARE(lostParts.onPage, parts.drawn - 1);
@@ -370,7 +361,7 @@ private Q_SLOTS:
     void receiptFailures()
     {
         core::ConsoleLog::setSink(&keepLine);
-        const Sale sale = saleOf({ line(1, u"กาแฟ"_s, 45, 1) });
+        const Sale sale = saleOf({ salelines::line(1, u"กาแฟ"_s, 45, 1) });
         // A face outside the four Thai ones prints in NotoSansThai with a warning.
         A4ReceiptConfig mitr;
         mitr.fontFamily = u"Mitr"_s;

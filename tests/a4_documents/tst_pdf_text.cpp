@@ -4,6 +4,8 @@
 // marks and sara am included ("เลขที่บิล", never "เลขทีบิล"; "น้ำดื่ม", never "นําดืม"), once
 // each and in the order drawn, in every face the documents accept.
 #include "../api/api_test_support.h"
+#include "../common/pdf_pages.h"
+#include "../common/sale_lines.h"
 #include "models/purchase_order.h"
 #include "models/sale.h"
 #include "services/dot_matrix_pdf_service.h"
@@ -11,9 +13,6 @@
 #include "services/receipt_pdf_service.h"
 #include "temp_data_folder.h"
 
-#include <QBuffer>
-#include <QPdfDocument>
-#include <QPdfSelection>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -54,16 +53,7 @@ QString popplerText(const QByteArray &pdf)
 // QtPdf's text of every page, one after the other; empty when the document does not load.
 QString pdfiumText(const QByteArray &pdf)
 {
-    QBuffer bytes;
-    bytes.setData(pdf);
-    bytes.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&bytes);
-    QStringList pages;
-    for (int page = 0; page < document.pageCount(); ++page)
-        pages << document.getAllText(page).text();
-    document.close();
-    return blanksMadeOne(pages.join(u' '));
+    return blanksMadeOne(pdftext::pagesOfBytes(pdf).join(u' '));
 }
 
 // Empty when each word stands in the text exactly once, in the order given; else what is wrong.
@@ -82,16 +72,6 @@ QString wordsOnceInOrder(const QString &text, const QStringList &words)
     return QString();
 }
 
-CartItem saleLine(qint64 productId, const QString &name, double price, double quantity)
-{
-    CartItem item;
-    item.productId = productId;
-    item.productName = name;
-    item.price = price;
-    item.quantity = quantity;
-    return item;
-}
-
 // The item names: sara am, tone marks moved over upper vowels and tall letters, two words.
 const QStringList kItemNames { u"น้ำดื่ม"_s, u"ปั๊มลม สีฟ้า"_s, u"ปี่ไม้ไผ่"_s, u"ขนมกำไร"_s };
 
@@ -101,7 +81,7 @@ Sale sampleSale()
     sale.billNumber = u"INV-2026-0042"_s;
     double total = 0;
     for (qsizetype i = 0; i < kItemNames.size(); ++i) {
-        sale.items << saleLine(i + 1, kItemNames.at(i), 7, 12);
+        sale.items << salelines::line(i + 1, kItemNames.at(i), 7, 12);
         total += 7 * 12;
     }
     sale.subtotal = sale.total = total;

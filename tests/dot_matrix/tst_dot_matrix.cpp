@@ -4,6 +4,7 @@
 // PDF bytes.
 #include "../api/api_test_support.h"
 #include "../common/pdf_text.h"
+#include "../common/sale_lines.h"
 #include "core/json_reader.h"
 #include "models/dot_matrix_config.h"
 #include "printing/a4_style.h"
@@ -32,22 +33,12 @@ QString assetRoot()
 const QStringList kFreshDiffers { u"footerY"_s, u"subtotalX"_s, u"discountX"_s, u"taxX"_s, u"vatRateX"_s,
     u"grandTotalX"_s, u"grandTotalThaiX"_s };
 
-CartItem line(qint64 productId, const QString &name, double price, double quantity)
-{
-    CartItem item;
-    item.productId = productId;
-    item.productName = name;
-    item.price = price;
-    item.quantity = quantity;
-    return item;
-}
-
 Sale saleOf(int count)
 {
     Sale sale;
     sale.billNumber = u"S-0042"_s;
     for (int i = 1; i <= count; ++i)
-        sale.items << line(i, u"สินค้า %1"_s.arg(i), 10, 1);
+        sale.items << salelines::line(i, u"สินค้า %1"_s.arg(i), 10, 1);
     sale.subtotal = 10.0 * count;
     sale.total = sale.subtotal;
     sale.createdAt = QDateTime(QDate(2026, 12, 15), QTime(14, 30));
@@ -314,9 +305,9 @@ private slots:
     void itemTable()
     {
         Sale sale = saleOf(0);
-        CartItem weighed = line(7, u"หมูสับ"_s, 120, 1.5);
+        CartItem weighed = salelines::line(7, u"หมูสับ"_s, 120, 1.5);
         weighed.isWeight = true;
-        sale.items = { weighed, line(8, u"น้ำปลา"_s, 25.5, 2), line(9, u"ไม่มีในเครื่อง"_s, 1, 2.5) };
+        sale.items = { weighed, salelines::line(8, u"น้ำปลา"_s, 25.5, 2), salelines::line(9, u"ไม่มีในเครื่อง"_s, 1, 2.5) };
         DotMatrixData data = dataOf(sale, DotMatrixConfig { .showLabels = true });
         data.barcodes = { { 7, u"2100007000000"_s } };
         DotMatrixPage page = dotmatrix::layOut(data).constFirst();
@@ -347,7 +338,7 @@ private slots:
         QVERIFY(!present(page, u"cell.no"_s));
 
         // A product name wider than its cell wraps, and the row grows to it.
-        sale.items = { line(1, QString(u"ข้าวหอม "_s).repeated(12), 1, 1), line(2, u"b"_s, 1, 1) };
+        sale.items = { salelines::line(1, QString(u"ข้าวหอม "_s).repeated(12), 1, 1), salelines::line(2, u"b"_s, 1, 1) };
         data = dataOf(sale);
         page = dotmatrix::layOut(data).constFirst();
         const QList<DotMatrixItem> names = itemsOf(page, u"cell.product"_s);
