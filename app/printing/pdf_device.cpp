@@ -33,18 +33,42 @@ constexpr double kPdfDeviceMmPerInch = 25.4;
 // the precision a reader reads positions with.
 constexpr double kPdfRunEndGap = 0.01;
 
-// The font files loaded into Qt that the text setting must know too, and a count of changes.
+// The font files loaded into Qt that the text setting must know too, a count of changes, and the
+// font configuration made of them. The configuration is made once per change and shared by every
+// thread's font map (fontconfig's configurations are reference-counted and safe to read from
+// several threads): loading the system's fonts again for each worker thread cost time, and a
+// configuration only a font map held was lost when cairo's font caches kept that map to the end.
 struct PdfFontFiles final
 {
     QMutex lock;
     QStringList files;
     std::atomic<int> generation { 0 };
+    FcConfig *config = nullptr;
+    int configGeneration = -1;
 };
 
 PdfFontFiles &pdfFontFiles()
 {
     static PdfFontFiles files;
     return files;
+}
+
+// The shared configuration of `generation`, with a reference for the caller.
+FcConfig *pdfFontConfig(int generation)
+{
+    PdfFontFiles &registry = pdfFontFiles();
+    const QMutexLocker locker(&registry.lock);
+    if (!registry.config || registry.configGeneration != generation) {
+        FcConfig *config = FcInitLoadConfigAndFonts();
+        for (const QString &file : std::as_const(registry.files))
+            FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8 *>(QFile::encodeName(file).constData()));
+        if (registry.config)
+            FcConfigDestroy(registry.config);
+        registry.config = config;
+        registry.configGeneration = generation;
+    }
+    FcConfigReference(registry.config);
+    return registry.config;
 }
 
 // Pango's font maps are not shared between threads: each thread keeps its own, made again when
@@ -66,18 +90,10 @@ struct PdfThreadFontMap final
 PangoFontMap *pdfThreadFontMap()
 {
     thread_local PdfThreadFontMap slot;
-    PdfFontFiles &registry = pdfFontFiles();
-    const int generation = registry.generation.load();
+    const int generation = pdfFontFiles().generation.load();
     if (slot.map && slot.generation == generation)
         return slot.map;
-    QStringList files;
-    {
-        const QMutexLocker locker(&registry.lock);
-        files = registry.files;
-    }
-    FcConfig *config = FcInitLoadConfigAndFonts();
-    for (const QString &file : files)
-        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8 *>(QFile::encodeName(file).constData()));
+    FcConfig *config = pdfFontConfig(generation);
     PangoFontMap *map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
     FcConfigDestroy(config);
