@@ -116,12 +116,7 @@ QCoro::Task<ApiResponse> BaseApiService::del(
 QCoro::Task<ApiResponse> BaseApiService::upload(
     QString path, QList<MultipartField> parts, QString method, RequestOptions options) const
 {
-    ApiCall call;
-    call.method = std::move(method);
-    call.path = std::move(path);
-    call.multipart = std::move(parts);
-    call.options = std::move(options);
-    return start(std::move(call));
+    return upload(std::move(path), MultipartBody::of(parts), std::move(method), std::move(options));
 }
 
 QCoro::Task<ApiResponse> BaseApiService::upload(
