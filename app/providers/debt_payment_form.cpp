@@ -2,6 +2,7 @@
 
 #include "providers/customer_search.h"
 #include "services/customer_service.h"
+#include "services/failure_text.h"
 #include "utils/date_time.h"
 
 DebtPaymentForm::DebtPaymentForm(double amount, std::optional<Customer> customer, const QDateTime &now)
@@ -67,9 +68,15 @@ std::optional<QJsonObject> DebtPaymentForm::result(const QString &purchaseOrder,
         { QStringLiteral("sale_note2"), trimmedOrNull(note) } };
 }
 
-QCoro::Task<QList<Customer>> DebtPaymentForm::fetchCustomers()
+QCoro::Task<DebtPaymentForm::FetchedCustomers> DebtPaymentForm::fetchCustomers()
 {
-    const CustomerService service;
-    const PaginationResponse<Customer> page = co_await service.getCustomers(1, 1000);
-    co_return page.data();
+    FetchedCustomers fetched;
+    try {
+        const CustomerService service;
+        const PaginationResponse<Customer> page = co_await service.getCustomers(1, 1000);
+        fetched.customers = page.data();
+    } catch (const std::exception &failure) {
+        fetched.failure = describeFailure(failure);
+    }
+    co_return fetched;
 }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QString>
 #include <optional>
 
 class DebtPaymentForm final
@@ -16,9 +17,14 @@ class DebtPaymentForm final
 public:
     DebtPaymentForm(double amount, std::optional<Customer> customer, const QDateTime &now);
 
-    // The customers the dialog offers: the first 1,000 of the shop's list. Throws what the request
-    // throws; it touches no form, so the dialog may go while it runs.
-    static QCoro::Task<QList<Customer>> fetchCustomers();
+    // The customers the dialog offers: the first 1,000 of the shop's list, or the failure's text
+    // for the user. It touches no form, so the dialog may go while it runs.
+    struct FetchedCustomers
+    {
+        QList<Customer> customers;
+        std::optional<QString> failure;
+    };
+    static QCoro::Task<FetchedCustomers> fetchCustomers();
 
     double amount() const { return m_amount; }
     const std::optional<Customer> &selectedCustomer() const { return m_selected; }

@@ -18,7 +18,6 @@
 #include "screens/purchasing/purchase_order_line_dialogs.h"
 #include "screens/requisitions/choice_dialog.h"
 #include "screens/settings/toggle_switch.h"
-#include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/barcode_keyboard_widget.h"
 #include "widgets/busy_indicator.h"
@@ -368,24 +367,23 @@ QCoro::Task<void> PurchaseOrderFormScreen::_showAddProductDialog(
         new purchasing::AddProductDialog(code, lookedUp, m_state.categoryChoices(), deliver, this));
 }
 
-QCoro::Task<void> PurchaseOrderFormScreen::_deliverNewProduct(
+QCoro::Task<PurchaseOrderFormState::Outcome> PurchaseOrderFormScreen::_deliverNewProduct(
     QPointer<PurchaseOrderFormScreen> self, Product product, double quantity)
 {
     if (!self)
-        co_return;
+        co_return PurchaseOrderFormState::Outcome();
     const PurchaseOrderFormState::Outcome outcome
         = co_await self->m_state.createScannedProduct(std::move(product), quantity);
     if (!self)
-        co_return;
+        co_return outcome;
     if (outcome.ok) {
         self->_scrollToBottom();
         orderFormSnack(self, outcome.message, core::SnackBarHost::Kind::Success, 2000);
-    } else if (outcome.refused) {
-        // Nothing was made: the dialog stays open with everything typed and says why.
-        throw ValidationException(outcome.message, outcome.fieldErrors);
-    } else {
+    } else if (!outcome.refused) {
         orderFormSnack(self, outcome.message, core::SnackBarHost::Kind::Error, 5000);
     }
+    // A refused product keeps the dialog open with everything typed; the dialog says why.
+    co_return outcome;
 }
 
 QCoro::Task<void> PurchaseOrderFormScreen::_addProduct()

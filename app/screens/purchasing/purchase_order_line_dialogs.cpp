@@ -5,7 +5,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "screens/stock/stock_look.h"
-#include "services/api_exceptions.h"
+#include "screens/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"
@@ -302,12 +302,13 @@ QCoro::Task<void> AddProductDialog::saveProduct()
     QString failure;
     QStringList categoryRefusal;
     try {
-        co_await m_deliver(product, quantity);
-    } catch (const ValidationException &refused) {
-        failure = refused.errorMessage();
-        categoryRefusal = refused.fieldErrors().value(QStringLiteral("category_id"));
+        const PurchaseOrderFormState::Outcome outcome = co_await m_deliver(product, quantity);
+        if (outcome.refused) {
+            failure = outcome.message;
+            categoryRefusal = outcome.fieldErrors.value(QStringLiteral("category_id"));
+        }
     } catch (...) {
-        failure = describeCurrentFailure();
+        failure = userdisplay::failureText(std::current_exception());
     }
     if (!alive)
         co_return;

@@ -7,6 +7,7 @@
 #include "core/ui/dialog_answer.h"
 #include "models/category.h"
 #include "models/product.h"
+#include "providers/purchase_order_form_state.h"
 #include "providers/purchase_order_line_state.h"
 
 #include <QCoroTask>
@@ -83,8 +84,8 @@ class AddProductDialog final : public core::AnswerDialog
 
 public:
     // Takes the new record and the quantity ordered, and finishes once the form is done with
-    // them; a failure it lets through keeps the dialog open.
-    using Deliver = std::function<QCoro::Task<void>(Product product, double quantity)>;
+    // them; a refused product (or a failure let through) keeps the dialog open.
+    using Deliver = std::function<QCoro::Task<PurchaseOrderFormState::Outcome>(Product product, double quantity)>;
     using Answer = bool;
 
     AddProductDialog(const QString &code, const std::optional<purchaseorderlines::LookedUp> &lookedUp,

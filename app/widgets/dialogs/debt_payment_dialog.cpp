@@ -5,7 +5,6 @@
 #include "core/ui/dialog_end.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
-#include "services/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/detail_kit.h"
@@ -133,16 +132,14 @@ QCoro::Task<void> DebtPaymentDialog::loadCustomers()
 {
     auto alive = core::aliveGuard(this);
     m_customers->setEnabled(false);
-    try {
-        QList<Customer> customers = co_await DebtPaymentForm::fetchCustomers();
-        if (!alive)
-            co_return;
-        m_form.setLoadedCustomers(std::move(customers), core::Clock::now());
-    } catch (const std::exception &failure) {
-        if (!alive)
-            co_return;
+    DebtPaymentForm::FetchedCustomers fetched = co_await DebtPaymentForm::fetchCustomers();
+    if (!alive)
+        co_return;
+    if (fetched.failure) {
         if (auto *host = core::SnackBarHost::of(parentWidget() ? parentWidget() : this))
-            host->show(QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: ") + describeFailure(failure));
+            host->show(QStringLiteral("ไม่สามารถโหลดข้อมูลลูกค้า: ") + *fetched.failure);
+    } else {
+        m_form.setLoadedCustomers(std::move(fetched.customers), core::Clock::now());
     }
     m_customers->setEnabled(true);
     rebuildChoices();
