@@ -1,8 +1,8 @@
 // The stock report of two locations of 50,000 lines each: a new keyword filtering every location's
 // lines with the filtered totals (the holder loaded once from a local server over a real socket),
-// and the answer's "data" read into records with each line's diagnostic console block written to
-// a file, beside a bare parse of the same answer; and the window's longest wait while the report
-// of every location loads from a local server (a child process).
+// and the answer's "data" read into records with each line's diagnostic console block written by
+// the program's console to a file, beside a bare parse of the same answer; and the window's
+// longest wait while the report of every location loads from a local server (a child process).
 #include "answer_server.h"
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,7 +24,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -86,14 +89,6 @@ QCoro::Task<void> loadEveryLocation(StockReportProvider *holder, bool *finished)
     *finished = true;
 }
 
-QFile *g_consoleFile = nullptr;
-
-void writeToConsoleFile(const QString &line)
-{
-    if (g_consoleFile)
-        g_consoleFile->write(line.toUtf8() + '\n');
-}
-
 void BM_StockReportFilter(benchmark::State &state)
 {
     const QByteArray body = QJsonDocument(
@@ -138,15 +133,18 @@ void BM_StockReportRead(benchmark::State &state)
         state.SkipWithError("no log file");
         return;
     }
-    // The console lines land in a file, written as its buffer fills.
-    g_consoleFile = &log;
-    core::ConsoleLog::setSink(&writeToConsoleFile);
+    // The program's console (stderr) goes to a file, as when its lines are kept in a log.
+    std::fflush(stderr);
+    const int console = ::dup(STDERR_FILENO);
+    ::dup2(log.handle(), STDERR_FILENO);
+    core::ConsoleLog::setSink(nullptr);
     for (auto _ : state)
         benchmark::DoNotOptimize(AllStockLocationReport::fromJson(data));
-    log.flush();
-    state.counters["log_mb"] = double(log.size()) / (1024.0 * 1024.0);
+    std::fflush(stderr);
     core::ConsoleLog::setSink([](const QString &) {});
-    g_consoleFile = nullptr;
+    ::dup2(console, STDERR_FILENO);
+    ::close(console);
+    state.counters["log_mb"] = double(QFileInfo(log).size()) / (1024.0 * 1024.0) / double(state.iterations());
 }
 
 QByteArray allLocationsAnswer()

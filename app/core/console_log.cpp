@@ -1,5 +1,7 @@
 #include "core/console_log.h"
 
+#include <QByteArray>
+
 #include <atomic>
 #include <cstdio>
 
@@ -8,7 +10,43 @@ namespace core {
 namespace {
 std::atomic<ConsoleLog::Sink> g_sink { nullptr };
 
-const QString kDetailIndent = QStringLiteral("   ");
+const QString kDetailIndent = QString::fromLatin1(Logger::detailIndent);
+
+// A batch writes once its lines pass this many bytes, so a long one holds little in memory and
+// its lines still arrive while it runs.
+constexpr qsizetype kBatchFlushBytes = 64 * 1024;
+
+// This thread's open batches and the lines they hold, each ended by a newline.
+struct BatchOfThread
+{
+    int depth = 0;
+    QByteArray text;
+};
+thread_local BatchOfThread t_batch;
+
+// One write of whole lines to stderr, so lines of threads writing at once never mix.
+void writeToStderr(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return;
+    std::fwrite(text.data(), 1, size_t(text.size()), stderr);
+    std::fflush(stderr);
+}
+
+void flushBatch()
+{
+    writeToStderr(t_batch.text);
+    t_batch.text.resize(0); // keeps its room for the next lines
+}
+
+void appendToBatch(QByteArrayView utf8Line)
+{
+    if (t_batch.text.capacity() < kBatchFlushBytes)
+        t_batch.text.reserve(2 * kBatchFlushBytes);
+    t_batch.text.append(utf8Line).append('\n');
+    if (t_batch.text.size() >= kBatchFlushBytes)
+        flushBatch();
+}
 
 QString withMarker(const QString &marker, const QString &text)
 {
@@ -71,15 +109,51 @@ void Logger::detail(const QString &text) const
     ConsoleLog::write(kDetailIndent + text);
 }
 
+void Logger::lines(std::span<const QByteArrayView> utf8Lines) const
+{
+    ConsoleLog::write(utf8Lines);
+}
+
 void ConsoleLog::write(const QString &line)
 {
     if (auto sink = g_sink.load()) {
         sink(line);
         return;
     }
-    const QByteArray bytes = line.toUtf8();
-    std::fprintf(stderr, "%s\n", bytes.constData());
-    std::fflush(stderr);
+    if (t_batch.depth > 0) {
+        appendToBatch(line.toUtf8());
+        return;
+    }
+    writeToStderr(QByteArray(line.toUtf8() + '\n'));
+}
+
+void ConsoleLog::write(std::span<const QByteArrayView> utf8Lines)
+{
+    if (auto sink = g_sink.load()) {
+        for (const QByteArrayView line : utf8Lines)
+            sink(QString::fromUtf8(line));
+        return;
+    }
+    if (t_batch.depth > 0) {
+        for (const QByteArrayView line : utf8Lines)
+            appendToBatch(line);
+        return;
+    }
+    QByteArray text;
+    for (const QByteArrayView line : utf8Lines)
+        text.append(line).append('\n');
+    writeToStderr(text);
+}
+
+ConsoleBatch::ConsoleBatch()
+{
+    ++t_batch.depth;
+}
+
+ConsoleBatch::~ConsoleBatch()
+{
+    if (--t_batch.depth == 0)
+        flushBatch();
 }
 
 void ConsoleLog::setSink(Sink sink)

@@ -1,7 +1,9 @@
 #pragma once
 // Console lines of the whole program: a marker emoji, the writer's class name in brackets and the
 // message. There are no levels. Callers must never pass a secret (token, password, codes, keys).
+#include <QByteArrayView>
 #include <QString>
+#include <span>
 
 namespace core {
 
@@ -69,6 +71,12 @@ public:
     void detail(const QString &marker, const QString &text) const;
     void detail(const QString &text) const;
 
+    // Lines already made as UTF-8, written exactly as given (a continuation begins with
+    // detailIndent), all in one write: for a record that logs a block of lines for each record
+    // of a large answer.
+    void lines(std::span<const QByteArrayView> utf8Lines) const;
+    static constexpr QByteArrayView detailIndent { "   " };
+
 private:
     QString lineText(const QString &marker, const QString &message) const;
     QString namedText(const QString &marker, const QString &message) const;
@@ -86,6 +94,20 @@ public:
 private:
     friend class Logger;
     static void write(const QString &line);
+    static void write(std::span<const QByteArrayView> utf8Lines);
+};
+
+// While one lives, the console lines its thread writes to stderr are gathered and written in a
+// few large writes (as its buffer fills, and when it goes), in their order: reading a list of
+// 100,000 records that each log a block of lines would otherwise spend more on one write per line
+// than on the reading. A sink still gets each line at once. Nests; lives on the stack.
+class ConsoleBatch final
+{
+public:
+    ConsoleBatch();
+    ~ConsoleBatch();
+    ConsoleBatch(const ConsoleBatch &) = delete;
+    ConsoleBatch &operator=(const ConsoleBatch &) = delete;
 };
 
 } // namespace core

@@ -219,6 +219,19 @@ bool JsonReader::optBool(const QString &key, bool fallback) const
     return maybeBool(key).value_or(fallback);
 }
 
+qint64 JsonReader::optInt(const QString &key, const QJsonValue &member, qint64 fallback) const
+{
+    return member.isNull() || member.isUndefined() ? fallback : intOf(key, member);
+}
+double JsonReader::optDouble(const QString &key, const QJsonValue &member, double fallback) const
+{
+    return member.isNull() || member.isUndefined() ? fallback : doubleOf(key, member);
+}
+QString JsonReader::optString(const QString &key, const QJsonValue &member, const QString &fallback) const
+{
+    return member.isNull() || member.isUndefined() ? fallback : stringOf(key, member);
+}
+
 qint64 JsonReader::lenientInt(const QString &key, qint64 fallback) const
 {
     const auto d = toNumberLenient(m_object.value(key));

@@ -44,6 +44,11 @@ public:
     double optDouble(const QString &key, double fallback = 0.0) const;
     QString optString(const QString &key, const QString &fallback = {}) const;
     bool optBool(const QString &key, bool fallback = false) const;
+    // The same of a member the caller found itself, walking the object once (a record of a large
+    // answer): undefined or null -> fallback.
+    qint64 optInt(const QString &key, const QJsonValue &member, qint64 fallback) const;
+    double optDouble(const QString &key, const QJsonValue &member, double fallback) const;
+    QString optString(const QString &key, const QJsonValue &member, const QString &fallback) const;
     std::optional<qint64> maybeInt(const QString &key) const;
     std::optional<double> maybeDouble(const QString &key) const;
     std::optional<QString> maybeString(const QString &key) const;

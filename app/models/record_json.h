@@ -2,6 +2,7 @@
 // Small JSON helpers shared by the records of the session and of its after-login caches: optional
 // values written as null, and ISO-8601 date-times read strictly and written back in the form they
 // came in (an instant read with a zone is written in UTC with "Z", a local time without a zone).
+#include "core/console_log.h"
 #include "core/json_reader.h"
 
 #include <QDateTime>
@@ -45,12 +46,14 @@ QJsonObject overlay(QJsonObject base, const QJsonObject &fields);
 QJsonObject withoutKeys(QJsonObject json, std::initializer_list<QString> keys);
 
 // A JSON list of objects read element by element with T::fromJson; anything but a list, or an
-// element that is not an object, throws core::JsonError naming `what`.
+// element that is not an object, throws core::JsonError naming `what`. The console lines the
+// records write while they are read go out together (a large answer's records may each log).
 template <class T> QList<T> listOf(const QJsonValue &value, const QString &what)
 {
     if (!value.isArray())
         throw core::JsonError(QStringLiteral("JSON field \"%1\": not a list").arg(what));
     QList<T> records;
+    const core::ConsoleBatch batch;
     const QJsonArray items = value.toArray();
     records.reserve(items.size());
     for (const QJsonValue &item : items) {

@@ -2,10 +2,9 @@
 
 #include "core/console_log.h"
 #include "core/json_reader.h"
+#include "core/json_text.h"
 #include "models/record_json.h"
 #include "utils/date_time.h"
-
-#include <QJsonDocument>
 
 namespace {
 
@@ -16,60 +15,187 @@ QString locationFlag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QString kindName(const QJsonValue &value)
+QByteArrayView kindName(QJsonValue::Type type)
 {
-    switch (value.type()) {
+    switch (type) {
     case QJsonValue::Double:
-        return QStringLiteral("number");
+        return "number";
     case QJsonValue::String:
-        return QStringLiteral("String");
+        return "String";
     case QJsonValue::Bool:
-        return QStringLiteral("bool");
+        return "bool";
     case QJsonValue::Null:
     case QJsonValue::Undefined:
-        return QStringLiteral("Null");
+        return "Null";
     default:
-        return QStringLiteral("other");
+        return "other";
     }
 }
 
-QString raw(const QJsonObject &json, const QString &key)
+// The members a stock line reads or logs, each found once by walking its map: a report of
+// 100,000 lines reads and logs every line, and finding each member anew cost more than parsing.
+namespace member {
+enum Member {
+    productId,
+    productName,
+    productBarcode,
+    isWeight,
+    price,
+    cost,
+    currentQuantity,
+    minStock,
+    maxStock,
+    stockStatus,
+    lastUpdated,
+    quantity,
+    stock,
+    count
+};
+}
+using member::Member;
+
+const QString kMemberKeys[member::count] = { QStringLiteral("product_id"), QStringLiteral("product_name"),
+    QStringLiteral("product_barcode"), QStringLiteral("is_weight"), QStringLiteral("price"), QStringLiteral("cost"),
+    QStringLiteral("current_quantity"), QStringLiteral("min_stock"), QStringLiteral("max_stock"),
+    QStringLiteral("stock_status"), QStringLiteral("last_updated"), QStringLiteral("quantity"),
+    QStringLiteral("stock") };
+
+int memberOf(const QString &key)
 {
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull())
-        return QStringLiteral("null");
-    if (value.isString())
-        return value.toString();
-    return QString::fromUtf8(QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    for (int index = 0; index < member::count; ++index)
+        if (key == kMemberKeys[index])
+            return index;
+    return member::count;
 }
 
-// A value of the map as its compact text `mapText` writes it, taken from that text rather than
-// written again: a report of 100,000 lines logs every line, and writing each value anew cost as
-// much as reading the answer. Falls back to raw() for what the text cannot give plainly.
-QString rawIn(QStringView mapText, const QJsonObject &json, const QString &key)
+// A member of a stock line as the walk found it, read out of the object once for all its uses
+// (a value taken from the object whole is a copy of its own, a text made twice).
+struct WalkedMember
 {
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull())
-        return QStringLiteral("null");
-    if (value.isString())
-        return value.toString();
-    if (value.isBool())
-        return locationFlag(value.toBool());
-    if (!value.isDouble())
-        return raw(json, key);
-    // A key in a compact object follows "{" or ","; a quote inside a text value is escaped, so
-    // the key's quoted form with its colon cannot start inside one.
-    const QString keyText = u'"' + key + QStringLiteral("\":");
-    for (qsizetype at = mapText.indexOf(keyText); at > 0; at = mapText.indexOf(keyText, at + 1)) {
-        if (mapText.at(at - 1) != u'{' && mapText.at(at - 1) != u',')
-            continue;
-        const qsizetype start = at + keyText.size();
-        qsizetype end = start;
-        while (end < mapText.size() && mapText.at(end) != u',' && mapText.at(end) != u'}')
-            ++end;
-        return mapText.mid(start, end - start).toString();
+    QJsonValue::Type type = QJsonValue::Undefined;
+    double number = 0;
+    bool flag = false;
+    QString text;
+    qsizetype textFrom = 0; // where its text lies in the map's text
+    qsizetype textTo = 0;
+
+    // The member as a value for a strict read; only its kind when it is a list or an object,
+    // which every read refuses.
+    QJsonValue value() const
+    {
+        switch (type) {
+        case QJsonValue::Double:
+            return number;
+        case QJsonValue::Bool:
+            return flag;
+        case QJsonValue::String:
+            return text;
+        default:
+            return QJsonValue(type);
+        }
     }
-    return raw(json, key);
+};
+
+// One walk over a stock line's map: its compact text, and each member the line reads or logs.
+struct WalkedLine
+{
+    WalkedMember members[member::count];
+
+    WalkedLine(const QJsonObject &json, QByteArray &mapText)
+    {
+        mapText.append('{');
+        for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
+            if (it != json.constBegin())
+                mapText.append(',');
+            const QString key = it.key();
+            core::jsontext::appendString(mapText, key);
+            mapText.append(':');
+            take(mapText, it.value(), memberOf(key));
+        }
+        mapText.append('}');
+    }
+
+    // One member's value: its text into the map's, and kept when the line reads or logs it.
+    void take(QByteArray &mapText, QJsonValueConstRef value, int member)
+    {
+        WalkedMember unread;
+        WalkedMember &found = member < member::count ? members[member] : unread;
+        found.type = value.type();
+        found.textFrom = mapText.size();
+        switch (found.type) {
+        case QJsonValue::String:
+            found.text = value.toString();
+            core::jsontext::appendString(mapText, found.text);
+            break;
+        case QJsonValue::Double:
+            found.number = value.toDouble();
+            core::jsontext::appendNumber(mapText, found.number, value.toInteger());
+            break;
+        case QJsonValue::Bool:
+            found.flag = value.toBool();
+            mapText.append(found.flag ? "true" : "false");
+            break;
+        default:
+            core::jsontext::appendValue(mapText, QJsonValue(value));
+            break;
+        }
+        found.textTo = mapText.size();
+    }
+
+    // A member's raw value as the block shows it: a text as it is, anything else as the map's
+    // text writes it, "null" when absent.
+    void appendRaw(QByteArray &out, Member member, const QByteArray &mapText) const
+    {
+        const WalkedMember &found = members[member];
+        if (found.type == QJsonValue::Undefined || found.type == QJsonValue::Null)
+            out.append("null");
+        else if (found.type == QJsonValue::String)
+            core::jsontext::appendUtf8(out, found.text);
+        else
+            out.append(QByteArrayView(mapText).sliced(found.textFrom, found.textTo - found.textFrom));
+    }
+};
+
+// Writes the line's diagnostic block in one console write. The buffers are the thread's own,
+// kept from line to line.
+void logStockLine(const WalkedLine &line, const QByteArray &mapText)
+{
+    thread_local QByteArray block;
+    block.resize(0);
+    qsizetype ends[7];
+    int count = 0;
+    const auto endLine = [&] { ends[count++] = block.size(); };
+    const auto startDetail = [&](QByteArrayView label) { block.append(core::Logger::detailIndent).append(label); };
+    block.append("🐞 DEBUG StockLocationProduct.fromJson:");
+    endLine();
+    startDetail({});
+    block.append(mapText);
+    endLine();
+    startDetail("product_name: ");
+    line.appendRaw(block, member::productName, mapText);
+    endLine();
+    startDetail("current_quantity: ");
+    line.appendRaw(block, member::currentQuantity, mapText);
+    block.append(" (");
+    block.append(kindName(line.members[member::currentQuantity].type));
+    block.append(')');
+    endLine();
+    startDetail("quantity: ");
+    line.appendRaw(block, member::quantity, mapText);
+    endLine();
+    startDetail("stock: ");
+    line.appendRaw(block, member::stock, mapText);
+    endLine();
+    startDetail("is_weight: ");
+    line.appendRaw(block, member::isWeight, mapText);
+    endLine();
+    QByteArrayView lines[7];
+    qsizetype from = 0;
+    for (int i = 0; i < count; ++i) {
+        lines[i] = QByteArrayView(block).sliced(from, ends[i] - from);
+        from = ends[i];
+    }
+    kLog.lines(std::span<const QByteArrayView>(lines, count));
 }
 
 } // namespace
@@ -150,32 +276,35 @@ std::optional<bool> isActiveOf(StockLocationFilter filter)
 
 StockLocationProduct StockLocationProduct::fromJson(const QJsonObject &json)
 {
-    const QString mapText = QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
-    kLog.given(QStringLiteral("🐞 DEBUG StockLocationProduct.fromJson:"));
-    kLog.detail(mapText);
-    kLog.detail(QStringLiteral("product_name: ") + rawIn(mapText, json, QStringLiteral("product_name")));
-    kLog.detail(QStringLiteral("current_quantity: ") + rawIn(mapText, json, QStringLiteral("current_quantity"))
-        + QStringLiteral(" (") + kindName(json.value(u"current_quantity")) + u')');
-    kLog.detail(QStringLiteral("quantity: ") + rawIn(mapText, json, QStringLiteral("quantity")));
-    kLog.detail(QStringLiteral("stock: ") + rawIn(mapText, json, QStringLiteral("stock")));
-    kLog.detail(QStringLiteral("is_weight: ") + rawIn(mapText, json, QStringLiteral("is_weight")));
+    thread_local QByteArray mapText;
+    mapText.resize(0);
+    const WalkedLine walked(json, mapText);
+    logStockLine(walked, mapText);
 
     const core::JsonReader reader(json, QStringLiteral("stock_location_product"));
+    const auto integer = [&](Member m) { return reader.optInt(kMemberKeys[m], walked.members[m].value(), 0); };
+    const auto number = [&](Member m) { return reader.optDouble(kMemberKeys[m], walked.members[m].value(), 0.0); };
+    const auto text = [&](Member m, const QString &fallback = {}) {
+        const WalkedMember &found = walked.members[m];
+        return found.type == QJsonValue::String ? found.text
+                                                : reader.optString(kMemberKeys[m], found.value(), fallback);
+    };
     StockLocationProduct line;
-    line.productId = reader.optInt(QStringLiteral("product_id"));
-    line.productName = reader.optString(QStringLiteral("product_name"));
-    line.barcode = reader.optString(QStringLiteral("product_barcode"));
-    const QJsonValue weight = json.value(u"is_weight");
-    line.isWeight = (weight.isBool() && weight.toBool()) || (weight.isDouble() && weight.toDouble() == 1.0);
-    line.price = reader.optDouble(QStringLiteral("price"));
-    line.cost = reader.optDouble(QStringLiteral("cost"));
-    line.currentQuantity = reader.optDouble(QStringLiteral("current_quantity"));
-    line.minStock = reader.optInt(QStringLiteral("min_stock"));
-    line.maxStock = reader.optInt(QStringLiteral("max_stock"));
-    line.stockStatus = reader.optString(QStringLiteral("stock_status"), QStringLiteral("normal"));
-    const QJsonValue updated = json.value(u"last_updated");
-    if (updated.isString()) {
-        const QDateTime time = datetime::parseIso(updated.toString());
+    line.productId = integer(member::productId);
+    line.productName = text(member::productName);
+    line.barcode = text(member::productBarcode);
+    const WalkedMember &weight = walked.members[member::isWeight];
+    line.isWeight = (weight.type == QJsonValue::Bool && weight.flag)
+        || (weight.type == QJsonValue::Double && weight.number == 1.0);
+    line.price = number(member::price);
+    line.cost = number(member::cost);
+    line.currentQuantity = number(member::currentQuantity);
+    line.minStock = integer(member::minStock);
+    line.maxStock = integer(member::maxStock);
+    line.stockStatus = text(member::stockStatus, QStringLiteral("normal"));
+    const WalkedMember &updated = walked.members[member::lastUpdated];
+    if (updated.type == QJsonValue::String) {
+        const QDateTime time = datetime::parseIso(updated.text);
         if (time.isValid())
             line.lastUpdated = time;
     }

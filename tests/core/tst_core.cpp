@@ -5,12 +5,17 @@
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/json_reader.h"
+#include "core/json_text.h"
 
 #include <QCoroTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
+#include <cstdio>
 #include <limits>
+#include <unistd.h>
 
 using core::JsonReader;
 
@@ -26,6 +31,36 @@ QJsonObject parse(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
 }
+
+// What the process writes to stderr while one lives, read back from a file.
+class StderrToFile final
+{
+public:
+    StderrToFile()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrToFile()
+    {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+    QByteArray written()
+    {
+        std::fflush(stderr);
+        QFile again(m_file.fileName());
+        again.open(QIODevice::ReadOnly);
+        return again.readAll();
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 
 QCoro::Task<int> failingLater()
 {
@@ -271,6 +306,80 @@ private Q_SLOTS:
             g_lines.clear();
             c.write(log);
             QCOMPARE(g_lines, QStringList { c.expected });
+        }
+    }
+
+    // Lines made as UTF-8 reach a sink one by one, as the other forms do; to stderr they go in one
+    // write, and a batch holds every line of its thread until it ends, in order.
+    void consoleLinesAndBatches()
+    {
+        core::ConsoleLog::setSink(&captureLine);
+        const core::Logger log { QStringLiteral("StockLocationProduct") };
+        const QByteArrayView block[] = { "🐞 DEBUG header:", "   {\"a\":1}", "   name: ก\nข" };
+        log.lines(block);
+        QCOMPARE(g_lines,
+            (QStringList {
+                QStringLiteral("🐞 DEBUG header:"), QStringLiteral("   {\"a\":1}"), QStringLiteral("   name: ก\nข") }));
+
+        core::ConsoleLog::setSink(nullptr);
+        StderrToFile console;
+        {
+            const core::ConsoleBatch outer;
+            log.success(QStringLiteral("first"));
+            {
+                const core::ConsoleBatch inner;
+                log.lines(block);
+            }
+            log.detail(QStringLiteral("last"));
+            QCOMPARE(console.written(), QByteArray());
+        }
+        QCOMPARE(console.written(),
+            QByteArray("✅ [StockLocationProduct] first\n🐞 DEBUG header:\n   {\"a\":1}\n   name: ก\nข\n   last\n"));
+
+        // A long batch writes as it goes, whole lines only.
+        {
+            const core::ConsoleBatch batch;
+            for (int i = 0; i < 5000; ++i)
+                log.detail(QStringLiteral("line %1 ").arg(i) + QString(20, u'ค'));
+            const QByteArray early = console.written();
+            QVERIFY(early.size() > 100);
+            QVERIFY(early.endsWith('\n'));
+        }
+        const QList<QByteArray> lines = console.written().split('\n');
+        // Six lines of the first batch (one holds a line break), then the long one's, then nothing.
+        QCOMPARE(lines.size(), 6 + 5000 + 1);
+        QCOMPARE(lines.at(6 + 4999), QByteArray("   line 4999 ") + QString(20, u'ค').toUtf8());
+    }
+
+    // The compact text of a value parses back to the same value; its escapes and numbers are
+    // those of JSON, large integers exact.
+    void compactJsonText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray escapes("[\"a\\\"b\\\\c\\n\\t\\u0001/\"]");
+        QTest::newRow("escapes") << escapes << escapes;
+        QTest::newRow("thai and emoji") << QByteArray("[\"น้ำ 🐞\"]") << QByteArray("[\"น้ำ 🐞\"]");
+        QTest::newRow("lone surrogate") << QByteArray("[\"a\\ud800b\"]")
+                                        << QByteArray("[\"a\xef\xbf\xbd"
+                                                      "b\"]");
+        QTest::newRow("numbers") << QByteArray("[12, -0.25, 1e21, 2.0, 0.1, 9007199254740993, -3]")
+                                 << QByteArray("[12,-0.25,1e+21,2,0.1,9007199254740993,-3]");
+        QTest::newRow("nested in order") << QByteArray(R"({"b": [true, null, {}], "a": {"x": false}})")
+                                         << QByteArray(R"({"a":{"x":false},"b":[true,null,{}]})");
+    }
+    void compactJsonText()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, text);
+        const QJsonDocument document = QJsonDocument::fromJson(json);
+        const QJsonValue value = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+        QByteArray out("prefix ");
+        core::jsontext::appendValue(out, value);
+        QCOMPARE(out, "prefix " + text);
+        if (!json.contains("\\ud800")) {
+            const QJsonDocument back = QJsonDocument::fromJson(out.sliced(7));
+            QCOMPARE(back.isArray() ? QJsonValue(back.array()) : QJsonValue(back.object()), value);
         }
     }
 

@@ -208,6 +208,43 @@ private Q_SLOTS:
         const StockLocationProduct line = StockLocationProduct::fromJson(parse(R"({"last_updated": "soon"})"));
         QVERIFY(!line.lastUpdated);
         QCOMPARE(line.stockStatus, QStringLiteral("normal"));
+
+        const StockLocationProduct full = StockLocationProduct::fromJson(parse(
+            R"({"product_id": 7.0, "product_name": "น้ำ ใส", "product_barcode": "885", "is_weight": true,
+                "price": 12, "cost": 6.5, "current_quantity": -1.25, "min_stock": 2, "max_stock": 9,
+                "stock_status": "low_stock", "last_updated": "2026-01-01T08:00:00.000Z", "note": [1]})"));
+        QCOMPARE(full.productId, 7);
+        QCOMPARE(full.productName, QStringLiteral("น้ำ ใส"));
+        QCOMPARE(full.barcode, QStringLiteral("885"));
+        QVERIFY(full.isWeight);
+        QCOMPARE(full.price, 12.0);
+        QCOMPARE(full.cost, 6.5);
+        QCOMPARE(full.currentQuantity, -1.25);
+        QCOMPARE(full.minStock, 2);
+        QCOMPARE(full.maxStock, 9);
+        QCOMPARE(full.stockStatus, QStringLiteral("low_stock"));
+        QCOMPARE(full.lastUpdated, QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC));
+        const StockLocationProduct nulls = StockLocationProduct::fromJson(
+            parse(R"({"product_id": null, "product_name": null, "price": null, "stock_status": null})"));
+        QCOMPARE(nulls.productId, 0);
+        QCOMPARE(nulls.productName, QString());
+        QCOMPARE(nulls.stockStatus, QStringLiteral("normal"));
+        const struct
+        {
+            const char *json;
+            const char *field;
+        } wrongKinds[] = { { R"({"product_id": 1.5})", "product_id" }, { R"({"product_id": "1"})", "product_id" },
+            { R"({"product_name": 5})", "product_name" }, { R"({"price": "12"})", "price" },
+            { R"({"max_stock": [1]})", "max_stock" }, { R"({"stock_status": {"a": 1}})", "stock_status" } };
+        for (const auto &wrong : wrongKinds) {
+            try {
+                StockLocationProduct::fromJson(parse(wrong.json));
+                QFAIL(wrong.json);
+            } catch (const core::JsonError &error) {
+                QVERIFY2(error.message().contains(u"stock_location_product." + QString::fromLatin1(wrong.field)),
+                    qPrintable(error.message()));
+            }
+        }
     }
 
     // Each line read writes its diagnostic block: the whole map, then the raw values as the map
