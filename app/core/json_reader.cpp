@@ -204,15 +204,15 @@ std::optional<bool> JsonReader::maybeBoolOf(std::initializer_list<QString> keys)
 
 qint64 JsonReader::optInt(const QString &key, qint64 fallback) const
 {
-    return maybeInt(key).value_or(fallback);
+    return optInt(key, m_object.value(key), fallback);
 }
 double JsonReader::optDouble(const QString &key, double fallback) const
 {
-    return maybeDouble(key).value_or(fallback);
+    return optDouble(key, m_object.value(key), fallback);
 }
 QString JsonReader::optString(const QString &key, const QString &fallback) const
 {
-    return maybeString(key).value_or(fallback);
+    return optString(key, m_object.value(key), fallback);
 }
 bool JsonReader::optBool(const QString &key, bool fallback) const
 {

@@ -1,7 +1,6 @@
 #include "core/json_text.h"
 
 #include <QJsonArray>
-#include <QJsonObject>
 
 #include <charconv>
 #include <cmath>
@@ -148,19 +147,10 @@ void appendValue(QByteArray &out, const QJsonValue &value)
         out.append(']');
         return;
     }
-    case QJsonValue::Object: {
-        out.append('{');
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (it != object.begin())
-                out.append(',');
-            appendString(out, it.key());
-            out.append(':');
-            appendValue(out, it.value());
-        }
-        out.append('}');
+    case QJsonValue::Object:
+        appendObject(out, value.toObject(),
+            [&out](const QString &, QJsonValueConstRef member) { appendValue(out, QJsonValue(member)); });
         return;
-    }
     case QJsonValue::Null:
     case QJsonValue::Undefined:
         break;

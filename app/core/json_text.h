@@ -5,6 +5,7 @@
 // the answer did. The text parses back to the same value; its spelling of numbers is the
 // shortest that does.
 #include <QByteArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QStringView>
 
@@ -22,5 +23,22 @@ void appendNumber(QByteArray &out, double value, qint64 whole);
 
 // Any value; members of an object in the object's order.
 void appendValue(QByteArray &out, const QJsonValue &value);
+
+// An object, its members in order: each key written here, each value by
+// `writeValue(key, QJsonValueConstRef value)`, for a caller that keeps something of the members as
+// they are written.
+template <class WriteValue> void appendObject(QByteArray &out, const QJsonObject &object, WriteValue &&writeValue)
+{
+    out.append('{');
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (it != object.constBegin())
+            out.append(',');
+        const QString key = it.key();
+        appendString(out, key);
+        out.append(':');
+        writeValue(key, it.value());
+    }
+    out.append('}');
+}
 
 } // namespace core::jsontext

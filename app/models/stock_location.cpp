@@ -103,16 +103,8 @@ struct WalkedLine
 
     WalkedLine(const QJsonObject &json, QByteArray &mapText)
     {
-        mapText.append('{');
-        for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
-            if (it != json.constBegin())
-                mapText.append(',');
-            const QString key = it.key();
-            core::jsontext::appendString(mapText, key);
-            mapText.append(':');
-            take(mapText, it.value(), memberOf(key));
-        }
-        mapText.append('}');
+        core::jsontext::appendObject(mapText, json,
+            [this, &mapText](const QString &key, QJsonValueConstRef value) { take(mapText, value, memberOf(key)); });
     }
 
     // One member's value: its text into the map's, and kept when the line reads or logs it.
