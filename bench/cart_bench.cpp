@@ -3,13 +3,13 @@
 // scanned barcode found in the catalogue and added as a new line to a full cart by a price list
 // (the pause that follows is not counted: its timer only restarts).
 #include "core/console_log.h"
-#include "models/promotion.h"
-#include "models/shop_settings.h"
-#include "providers/cart_provider.h"
-#include "providers/stock_quantity_provider.h"
-#include "services/local_database.h"
-#include "services/product_catalogue.h"
-#include "services/storage_service.h"
+#include "models/promotions/promotion.h"
+#include "models/settings/shop_settings.h"
+#include "providers/selling/cart_provider.h"
+#include "providers/stock/stock_quantity_provider.h"
+#include "services/products/product_catalogue.h"
+#include "services/storage/local_database.h"
+#include "services/storage/storage_service.h"
 #include "store_bench_main.h"
 
 #include <QCoreApplication>

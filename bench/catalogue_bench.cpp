@@ -2,10 +2,10 @@
 // barcode index (against reading and parsing the same bytes, nothing else), a barcode look-up, a
 // three-letter search of the grid, and one edited product written into the cache.
 #include "core/console_log.h"
-#include "providers/product_provider.h"
-#include "services/local_database.h"
-#include "services/product_cache_store.h"
-#include "services/storage_service.h"
+#include "providers/products/product_provider.h"
+#include "services/products/product_cache_store.h"
+#include "services/storage/local_database.h"
+#include "services/storage/storage_service.h"
 #include "store_bench_main.h"
 
 #include <QCoreApplication>

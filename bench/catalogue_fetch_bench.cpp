@@ -5,8 +5,8 @@
 #include "answer_server.h"
 #include "config/local_mode_config.h"
 #include "product_answers.h"
-#include "providers/product_provider.h"
-#include "services/storage_service.h"
+#include "providers/products/product_provider.h"
+#include "services/storage/storage_service.h"
 #include "store_bench_main.h"
 #include "ui_stall.h"
 

@@ -1,8 +1,8 @@
 // The record a checkout writes between the tap and the post: a 100-line sale with its body, its
 // cart and its key, sealed into the encrypted store in one write.
-#include "models/pending_sale.h"
-#include "models/sale_request.h"
-#include "services/pending_sale_store.h"
+#include "models/selling/pending_sale.h"
+#include "models/selling/sale_request.h"
+#include "services/selling/pending_sale_store.h"
 #include "store_bench_main.h"
 
 #include <QDateTime>

@@ -6,8 +6,8 @@
 #include "core/console_log.h"
 #include "printing/a4_style.h"
 #include "printing/print_fonts.h"
-#include "services/delivery_note_pdf_service.h"
-#include "services/receipt_renderer_service.h"
+#include "services/counting/delivery_note_pdf_service.h"
+#include "services/printing/receipt_renderer_service.h"
 #include "ui_stall.h"
 
 #include <QCoroTask>

@@ -2,9 +2,9 @@
 // from its bytes and filled into the preview table's model, as the preview page does with the
 // server's answer; the rows a first screen of the table shows are read from the model.
 #include "bench_main.h"
-#include "models/product_group.h"
-#include "models/variant_preview_model.h"
-#include "providers/variant_preview_state.h"
+#include "models/product_groups/product_group.h"
+#include "models/product_groups/variant_preview_model.h"
+#include "providers/product_groups/variant_preview_state.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 // (every product but the product to sell and the package's 50 rows) worked out and filled into
 // its list model, and the lines of a first screen of the list read from it.
 #include "bench_main.h"
-#include "models/promotion_picker_model.h"
-#include "providers/promotion_form_state.h"
+#include "models/promotions/promotion_picker_model.h"
+#include "providers/promotions/promotion_form_state.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // writes its workbook.
 #include "answer_server.h"
 #include "config/local_mode_config.h"
-#include "providers/sales_report_state.h"
-#include "services/base_api_service.h"
-#include "services/database_management_service.h"
+#include "providers/reports/sales_report_state.h"
+#include "services/api/base_api_service.h"
+#include "services/settings/database_management_service.h"
 #include "store_bench_main.h"
 #include "ui_stall.h"
 #include "utils/report_workbooks.h"

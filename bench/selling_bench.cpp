@@ -2,11 +2,11 @@
 // the line in the cart model (the code's checks, the weight-label and packaging tests, the
 // catalogue's barcode index and the cart change); the 100 ms end-of-code pause and the cart's
 // 300 ms recalculation pause are not part of it.
-#include "models/shop_settings.h"
-#include "providers/cart_provider.h"
-#include "providers/product_provider.h"
-#include "services/scanned_code_resolver.h"
-#include "services/storage_service.h"
+#include "models/settings/shop_settings.h"
+#include "providers/products/product_provider.h"
+#include "providers/selling/cart_provider.h"
+#include "services/selling/scanned_code_resolver.h"
+#include "services/storage/storage_service.h"
 #include "store_bench_main.h"
 #include "utils/barcode_keyboard_listener.h"
 

@@ -1,9 +1,9 @@
 // The counter's stock on hand with a large location: a 30-line sale deducted from a cache of
 // 100,000 products, the encrypted store's write of the whole map included.
 #include "core/console_log.h"
-#include "providers/stock_quantity_provider.h"
-#include "services/local_database.h"
-#include "services/secure_store.h"
+#include "providers/stock/stock_quantity_provider.h"
+#include "services/storage/local_database.h"
+#include "services/storage/secure_store.h"
 #include "store_bench_main.h"
 
 #include <QCoreApplication>

@@ -6,9 +6,9 @@
 #include "answer_server.h"
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
-#include "models/stock_location_report.h"
-#include "providers/stock_report_provider.h"
-#include "services/base_api_service.h"
+#include "models/stock/stock_location_report.h"
+#include "providers/stock/stock_report_provider.h"
+#include "services/api/base_api_service.h"
 #include "store_bench_main.h"
 #include "ui_stall.h"
 

@@ -1,9 +1,9 @@
 // The device cache with a large catalogue: saving and loading 100,000 products, and the cost of a
 // small preference written next to that cache (it must not grow with the catalogue).
 #include "core/console_log.h"
-#include "services/local_database.h"
-#include "services/preference_store.h"
-#include "services/storage_service.h"
+#include "services/storage/local_database.h"
+#include "services/storage/preference_store.h"
+#include "services/storage/storage_service.h"
 #include "store_bench_main.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // The shared entry of the benchmarks that use the device stores: the stores live in a throw-away
 // home folder, the console is quiet, and the stores' process-wide state is dropped at the end.
 #include "core/console_log.h"
-#include "services/local_database.h"
-#include "services/secure_store.h"
+#include "services/storage/local_database.h"
+#include "services/storage/secure_store.h"
 
 #include <QCoreApplication>
 #include <QFile>

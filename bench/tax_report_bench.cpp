@@ -6,8 +6,8 @@
 #include "answer_server.h"
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
-#include "providers/tax_report_state.h"
-#include "services/base_api_service.h"
+#include "providers/reports/tax_report_state.h"
+#include "services/api/base_api_service.h"
 #include "store_bench_main.h"
 #include "ui_stall.h"
 

@@ -1,7 +1,7 @@
 #include "database_routes.h"
 #include "shop_day.h"
 
-#include "../app/services/database_reset_phrase.h"
+#include "../app/services/settings/database_reset_phrase.h"
 #include "json_reply.h"
 #include "multipart_form.h"
 #include "resource_sql.h"

@@ -2,9 +2,9 @@
 
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
-#include "services/api_exceptions.h"
-#include "services/secure_store.h"
-#include "services/store_error.h"
+#include "services/api/api_exceptions.h"
+#include "services/storage/secure_store.h"
+#include "services/storage/store_error.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

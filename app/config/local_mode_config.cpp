@@ -2,10 +2,10 @@
 
 #include "core/console_log.h"
 #include "core/json_reader.h"
-#include "services/api_exceptions.h"
-#include "services/preference_store.h"
-#include "services/storage_service.h"
-#include "services/store_error.h"
+#include "services/api/api_exceptions.h"
+#include "services/storage/preference_store.h"
+#include "services/storage/storage_service.h"
+#include "services/storage/store_error.h"
 
 #include <QJsonDocument>
 #include <QUrl>

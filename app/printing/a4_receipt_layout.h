@@ -4,8 +4,8 @@
 // (totals, amount in words, grand total, received and change, signatures, closing box) repeat on
 // every page, and the item rows flow between them, never split. Laid out twice: once to count the
 // pages, once to draw. Used by ReceiptPdfService, which gathers what it needs first.
-#include "models/a4_receipt_config.h"
-#include "models/sale.h"
+#include "models/sales/sale.h"
+#include "models/settings/a4_receipt_config.h"
 #include "printing/a4_style.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "core/console_log.h"
 #include "printing/pdf_device.h"
-#include "services/api_transport.h"
+#include "services/api/api_transport.h"
 #include "utils/number_format.h"
 
 #include <QDir>

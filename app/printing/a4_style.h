@@ -3,7 +3,7 @@
 // face loaded from the asset bundle, the logo (a web address or a local file) and the number and
 // date forms. Made anew for each document; a failure to derive the colours or to load the
 // fallback face fails the document.
-#include "models/a4_receipt_config.h"
+#include "models/settings/a4_receipt_config.h"
 #include "printing/pdf_canvas.h"
 
 #include <QColor>

@@ -4,8 +4,8 @@
 // column titles and a rule under them). Laid out first as a list of placed items per page, which
 // the PDF then draws one to one; measured with the same fonts and device as it is drawn. Used by
 // DotMatrixPdfService, which gathers the fonts, products and time first.
-#include "models/dot_matrix_config.h"
-#include "models/sale.h"
+#include "models/dotmatrix/dot_matrix_config.h"
+#include "models/sales/sale.h"
 
 #include <QByteArray>
 #include <QDateTime>

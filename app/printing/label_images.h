@@ -5,7 +5,7 @@
 // and the barcode drawing they share (EAN-13, EAN-8 or Code 128 by the text, from zint's modules,
 // stretched to the given box; the text itself where the symbol cannot be made). Used by
 // LabelBarcodeService; stateless.
-#include "models/label_printer_settings.h"
+#include "models/labels/label_printer_settings.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -2,7 +2,7 @@
 // The TSPL command texts of the product, packaging, serial-number, weighed-item and test labels: the label stock's size
 // and gap, then one block of TEXT and BARCODE lines per column, then "PRINT 1". Each line ends with a line feed. Texts
 // enter the commands as they are. Used by LabelBarcodeService; stateless.
-#include "models/label_printer_settings.h"
+#include "models/labels/label_printer_settings.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 // The printed order ticket of café mode, printed before the receipt for the kitchen or counter:
 // the queue number large, then each item with its note and quantity, then the date. Fixed text
 // sizes in the default faces; only the paper width and resolution come from the settings.
-#include "models/print_settings.h"
-#include "models/receipt_item.h"
+#include "models/settings/print_settings.h"
+#include "models/shared/receipt_item.h"
 #include "printing/print_column.h"
 
 #include <QList>

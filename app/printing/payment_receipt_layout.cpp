@@ -2,7 +2,7 @@
 
 #include "printing/pdf_canvas.h"
 #include "printing/pdf_device.h"
-#include "services/receipt_pdf_service.h"
+#include "services/printing/receipt_pdf_service.h"
 
 #include <QDateTime>
 

@@ -4,7 +4,7 @@
 // paid, the two signatures and the closing line. Bills that do not fit on the first page
 // continue on further pages under a repeated table heading; the total and the signatures come
 // once, after the last bill. Used by ReceiptPdfService.
-#include "models/a4_receipt_config.h"
+#include "models/settings/a4_receipt_config.h"
 #include "printing/a4_receipt_layout.h"
 #include "printing/a4_style.h"
 

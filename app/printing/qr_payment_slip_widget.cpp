@@ -2,8 +2,8 @@
 
 #include "printing/qr_content_picture.h"
 #include "printing/qr_slip_layout.h"
-#include "providers/settings_provider.h"
-#include "services/receipt_renderer_service.h"
+#include "providers/settings/settings_provider.h"
+#include "services/printing/receipt_renderer_service.h"
 
 #include <QPainter>
 

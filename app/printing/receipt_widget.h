@@ -2,8 +2,8 @@
 // The printed view of one sale's receipt for a thermal roll: one column of black text on white
 // at the printer's dots, styled by the print settings. Built offscreen by ReceiptRendererService,
 // which paints it and cuts the picture into strips.
-#include "models/print_settings.h"
-#include "models/receipt_content.h"
+#include "models/settings/print_settings.h"
+#include "models/shared/receipt_content.h"
 #include "printing/print_column.h"
 
 #include <QImage>

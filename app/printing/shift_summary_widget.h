@@ -3,7 +3,7 @@
 // worked it, the payments by method and the cash count with its discrepancy, black on white at the
 // printer's dots (the difference too, in bold with its sign). It takes every figure
 // ready-made (ShiftSummary); ReceiptRendererService lays it out offscreen and cuts the strips.
-#include "models/print_settings.h"
+#include "models/settings/print_settings.h"
 #include "printing/print_column.h"
 
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
 #include "icons/custom_icons.h"
-#include "services/secure_store.h"
+#include "services/storage/secure_store.h"
 #include "shell/customer_display_app.h"
 #include "shell/display_window_host.h"
 #include "shell/my_app.h"

@@ -1,9 +1,9 @@
 #include "shell/customer_display_app.h"
 
-#include "providers/beam_qr_provider.h"
-#include "providers/customer_display_state.h"
-#include "providers/settings_provider.h"
-#include "screens/customer_display_screen.h"
+#include "providers/checkout/beam_qr_provider.h"
+#include "providers/selling/customer_display_state.h"
+#include "providers/settings/settings_provider.h"
+#include "screens/selling/customer_display_screen.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The operating system's printers through Qt Print Support (CUPS on Linux, the spooler on
 // Windows), installed for the core's SystemPrinters by the program at start-up.
-#include "services/system_printers.h"
+#include "services/printing/system_printers.h"
 
 class QPrinter;
 

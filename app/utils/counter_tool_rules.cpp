@@ -1,6 +1,6 @@
 #include "utils/counter_tool_rules.h"
 
-#include "providers/cart_provider.h"
+#include "providers/selling/cart_provider.h"
 #include "utils/number_format.h"
 
 #include <cmath>

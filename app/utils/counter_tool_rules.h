@@ -2,8 +2,8 @@
 // The decisions behind the counter's tool column and its dialogs, kept apart from the widgets so
 // they can be checked alone: the manual discount's entry rules, the drawer reason, the worker
 // search, the serial-number lines and their count, and the preview lines of a held bill.
-#include "models/held_bill.h"
-#include "models/worker.h"
+#include "models/selling/held_bill.h"
+#include "models/workers/worker.h"
 
 #include <QList>
 #include <QString>

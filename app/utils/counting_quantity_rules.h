@@ -2,7 +2,7 @@
 // The rules of the counting quantity dialog's fields: what a field keeps of what is typed, how
 // it reads, what plus and minus write, the text a field starts with and the dialog's base-unit
 // total. Stateless.
-#include "models/product_packaging.h"
+#include "models/products/product_packaging.h"
 
 #include <QList>
 #include <QMap>

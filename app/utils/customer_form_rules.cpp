@@ -1,6 +1,6 @@
 #include "utils/customer_form_rules.h"
 
-#include "providers/translation_provider.h"
+#include "providers/shared/translation_provider.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 

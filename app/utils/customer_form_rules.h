@@ -2,7 +2,7 @@
 // The checks and the record of the customer form: each field's rule (a message for a refused
 // entry, none for an accepted one), the Customer built from the entries, and the texts the form
 // starts with. Server field messages are the form's own concern.
-#include "models/customer.h"
+#include "models/customers/customer.h"
 
 #include <QDate>
 #include <QJsonObject>

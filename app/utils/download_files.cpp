@@ -1,7 +1,7 @@
 #include "utils/download_files.h"
 
-#include "services/api_exceptions.h"
-#include "services/database_management_service.h"
+#include "services/api/api_exceptions.h"
+#include "services/settings/database_management_service.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 // What the product and packaging label dialogs decide: the check of the label count typed (digits
 // only reach the field), the record lines they show and the messages after a print. Stateless.
-#include "models/product.h"
-#include "models/product_packaging.h"
+#include "models/products/product.h"
+#include "models/products/product_packaging.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // The rules of the label printer settings page that are not layout: the checks its save runs on
 // the fields and the record the page builds from them for a test print or a save. Used by
 // LabelPrinterSettingsScreen.
-#include "models/label_printer_settings.h"
+#include "models/labels/label_printer_settings.h"
 
 #include <QString>
 #include <optional>

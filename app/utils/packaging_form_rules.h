@@ -3,7 +3,7 @@
 // widgets: the unit dialog's field checks and its decimal filter, the unit a save builds, the
 // texts of a unit's row, and the pending list of a product that is not saved yet (units there
 // all carry id 0, so they are told apart by their place in the list).
-#include "models/product_packaging.h"
+#include "models/products/product_packaging.h"
 
 #include <QDateTime>
 #include <QList>

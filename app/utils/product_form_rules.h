@@ -2,8 +2,8 @@
 // The rules of the product and category forms, kept apart from their widgets: each field's check
 // (a message for a value it refuses, none for one it accepts), the product record a save sends,
 // the text form of amounts in the fields, and when the cached price lists must be fetched again.
-#include "models/pricelist.h"
-#include "models/product.h"
+#include "models/pricelists/pricelist.h"
+#include "models/products/product.h"
 
 #include <QDateTime>
 #include <QJsonObject>

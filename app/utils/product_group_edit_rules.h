@@ -3,7 +3,7 @@
 // of a save and the map of changed keys sent as the update ("name", "description", "base_price",
 // "category_id", only those that changed, in that order). The base price counts as changed when
 // it differs by one satang or more, compared in whole satang, so 100.00 -> 100.01 is saved.
-#include "models/product_group.h"
+#include "models/product_groups/product_group.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 // What the product list's group tab decides: which groups pass its status filter, what stands in
 // for an empty list, the lines of a group's row, the actions of its menu, and the texts of the
 // questions before switching a group on or off or deleting it.
-#include "models/product_group.h"
+#include "models/product_groups/product_group.h"
 
 #include <QList>
 #include <QString>

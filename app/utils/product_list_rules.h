@@ -1,7 +1,7 @@
 #pragma once
 // The decisions of the back-office product list, apart from its widgets: the status filter, the
 // selection kept across pages, the select-all header, the rows' texts and the bulk answer's text.
-#include "models/product.h"
+#include "models/products/product.h"
 
 #include <QJsonObject>
 #include <QList>

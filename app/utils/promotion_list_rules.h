@@ -2,7 +2,7 @@
 // What the promotion list decides about its cards and questions: the type's label (type 8 has
 // none of its own), the status tag's tone, the dates line, and the texts of the status switch
 // and the delete with their outcomes.
-#include "models/promotion.h"
+#include "models/promotions/promotion.h"
 
 #include <QString>
 

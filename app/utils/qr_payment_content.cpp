@@ -1,7 +1,7 @@
 #include "utils/qr_payment_content.h"
 
-#include "providers/beam_qr_provider.h"
-#include "providers/settings_provider.h"
+#include "providers/checkout/beam_qr_provider.h"
+#include "providers/settings/settings_provider.h"
 #include "utils/kshop_qr_generator.h"
 #include "utils/maemanee_qr_generator.h"
 #include "utils/mungmee_qr_generator.h"

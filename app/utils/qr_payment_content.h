@@ -4,9 +4,9 @@
 // state. A pure decision over the shop's configurations, so the screens only draw it. No
 // configuration of another merchant is ever substituted for a missing one.
 #include "config/kshop_fixed_fields.h"
-#include "models/kshop_config.h"
-#include "models/maemanee_config.h"
-#include "models/mungmee_config.h"
+#include "models/settings/kshop_config.h"
+#include "models/settings/maemanee_config.h"
+#include "models/settings/mungmee_config.h"
 #include "utils/qr_code_image.h"
 
 #include <QString>

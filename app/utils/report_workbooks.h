@@ -2,11 +2,11 @@
 // The device-made workbooks of the cost and profit and the purchase expense reports: a title,
 // the shop's name and the period merged over the sheet's columns, the headings in row 5, one row
 // per group from row 6, an empty row and the totals. Every cell is text, formatted here.
-#include "models/cost_profit_report.h"
-#include "models/payment_method_report.h"
-#include "models/pos_terminal_sales_report.h"
-#include "models/purchase_expense_report.h"
-#include "models/sales_report.h"
+#include "models/reports/cost_profit_report.h"
+#include "models/reports/payment_method_report.h"
+#include "models/reports/pos_terminal_sales_report.h"
+#include "models/reports/purchase_expense_report.h"
+#include "models/reports/sales_report.h"
 #include "utils/workbook_writer.h"
 
 #include <QDate>

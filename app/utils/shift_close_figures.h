@@ -3,7 +3,7 @@
 // (any of them may be missing) and the shift itself: what the drawer should hold and how the
 // counted cash compares. The close screen and the close report to Telegram both read them, so the
 // two never disagree.
-#include "models/shift.h"
+#include "models/shifts/shift.h"
 
 #include <QJsonObject>
 #include <QString>

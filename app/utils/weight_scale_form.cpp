@@ -1,6 +1,6 @@
 #include "utils/weight_scale_form.h"
 
-#include "services/weight_scale_service.h"
+#include "services/devices/weight_scale_service.h"
 #include "utils/number_format.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // page with who is logged in, on which terminal and shift, the menu sections with the entries
 // the role may open, the API configuration and logout. Owned by the page it covers; hidden until
 // the screen opens it.
-#include "models/menu_item.h"
+#include "models/shared/menu_item.h"
 
 #include <QPointer>
 #include <QWidget>

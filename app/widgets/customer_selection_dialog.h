@@ -2,7 +2,7 @@
 // The counter's dialog for choosing the sale's member customer: the newest customers at first, a
 // name-or-phone search with further pages on scrolling, and a way to the customer list to add
 // one. Choosing sets the customer and its price list on the cart (CustomerSelection decides).
-#include "providers/customer_selection.h"
+#include "providers/selling/customer_selection.h"
 
 #include <QCoroTask>
 #include <QDialog>

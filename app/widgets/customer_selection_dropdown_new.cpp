@@ -2,7 +2,7 @@
 
 #include "core/app_scope.h"
 #include "icons/custom_icons.h"
-#include "providers/cart_provider.h"
+#include "providers/selling/cart_provider.h"
 #include "theme/app_theme.h"
 #include "widgets/customer_selection_dialog.h"
 

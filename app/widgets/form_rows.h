@@ -2,7 +2,7 @@
 // Rows the back-office form pages are built from: a labelled field tied to the form's server
 // messages, the heading card's icon and titles, a row with an on/off switch, the save button's
 // busy face and what a save tells when it ends. Each piece is owned by the page it is added to.
-#include "providers/form_page.h"
+#include "providers/shared/form_page.h"
 #include "widgets/form_field.h"
 
 #include <QString>

@@ -4,8 +4,8 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "providers/menu_section_memory.h"
-#include "providers/translation_provider.h"
+#include "providers/shared/menu_section_memory.h"
+#include "providers/shared/translation_provider.h"
 #include "theme/app_theme.h"
 
 #include <QAbstractButton>

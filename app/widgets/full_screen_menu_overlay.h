@@ -3,7 +3,7 @@
 // menu sections and, as a grid of large pictures, the entries of the selected section that the
 // user's role may open. Choosing an entry closes it and replaces the current route; it also
 // logs out. Owned by the window it covers; deletes itself when it closes.
-#include "models/menu_item.h"
+#include "models/shared/menu_item.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "core/ui/dialog_end.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "providers/paged_list.h"
+#include "providers/shared/paged_list.h"
 #include "theme/app_theme.h"
 #include "widgets/app_drawer.h"
 #include "widgets/busy_indicator.h"
@@ -469,7 +469,7 @@ QCoro::Task<bool> askPlain(QWidget *window, PlainQuestion question, PlainQuestio
     co_return answer == QDialog::Accepted;
 }
 
-QProgressBar *makeBusyBar(QWidget *parent, const QString &objectName)
+QWidget *makeBusyBar(QWidget *parent, const QString &objectName)
 {
     auto *progress = new QProgressBar(parent);
     progress->setObjectName(objectName);

@@ -27,7 +27,6 @@ class QLabel;
 class QLineEdit;
 class QPixmap;
 class QObject;
-class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -203,7 +202,7 @@ struct PlainQuestionNames
 QCoro::Task<bool> askPlain(QWidget *window, PlainQuestion question, PlainQuestionNames names);
 
 // An endless bar without text, 160 pixels wide, named `objectName`: a list's loading face.
-QProgressBar *makeBusyBar(QWidget *parent, const QString &objectName);
+QWidget *makeBusyBar(QWidget *parent, const QString &objectName);
 // A label in the "empty" look, named `objectName`: what a list shows without rows.
 QLabel *makeEmptyText(const QString &text, const QString &objectName, QWidget *parent);
 // Adds `widget` to `layout` centred between two stretches, alone in an emptied list's column.

@@ -2,9 +2,9 @@
 
 #include "core/console_log.h"
 #include "icons/custom_icons.h"
-#include "providers/device_data.h"
-#include "services/api_exceptions.h"
-#include "services/store_error.h"
+#include "providers/login/device_data.h"
+#include "services/api/api_exceptions.h"
+#include "services/storage/store_error.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>

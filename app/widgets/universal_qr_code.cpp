@@ -1,8 +1,8 @@
 #include "widgets/universal_qr_code.h"
 
 #include "printing/qr_content_picture.h"
-#include "providers/beam_qr_provider.h"
-#include "providers/settings_provider.h"
+#include "providers/checkout/beam_qr_provider.h"
+#include "providers/settings/settings_provider.h"
 #include "theme/app_theme.h"
 
 #include <QPainter>

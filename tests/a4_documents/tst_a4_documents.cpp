@@ -6,11 +6,11 @@
 #include "../common/pdf_marks.h"
 #include "../common/pdf_text.h"
 #include "../common/sale_lines.h"
-#include "models/a4_receipt_config.h"
+#include "models/settings/a4_receipt_config.h"
 #include "printing/a4_receipt_layout.h"
 #include "printing/payment_receipt_layout.h"
-#include "services/receipt_pdf_service.h"
-#include "services/storage_service.h"
+#include "services/printing/receipt_pdf_service.h"
+#include "services/storage/storage_service.h"
 #include "temp_data_folder.h"
 
 #include <QBuffer>

@@ -6,10 +6,10 @@
 #include "../common/pdf_pages.h"
 #include "../common/pdf_text.h"
 #include "core/json_reader.h"
-#include "models/purchase_order.h"
+#include "models/purchasing/purchase_order.h"
 #include "printing/a4_style.h"
-#include "services/delivery_note_pdf_service.h"
-#include "services/purchase_order_pdf_service.h"
+#include "services/counting/delivery_note_pdf_service.h"
+#include "services/purchasing/purchase_order_pdf_service.h"
 
 #include <QDir>
 #include <QJsonArray>

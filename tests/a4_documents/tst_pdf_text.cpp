@@ -6,11 +6,11 @@
 #include "../api/api_test_support.h"
 #include "../common/pdf_pages.h"
 #include "../common/sale_lines.h"
-#include "models/purchase_order.h"
-#include "models/sale.h"
-#include "services/dot_matrix_pdf_service.h"
-#include "services/purchase_order_pdf_service.h"
-#include "services/receipt_pdf_service.h"
+#include "models/purchasing/purchase_order.h"
+#include "models/sales/sale.h"
+#include "services/dotmatrix/dot_matrix_pdf_service.h"
+#include "services/printing/receipt_pdf_service.h"
+#include "services/purchasing/purchase_order_pdf_service.h"
 #include "temp_data_folder.h"
 
 #include <QProcess>

@@ -10,9 +10,9 @@
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
 #include "scripted_http_server.h"
-#include "services/base_api_service.h"
-#include "services/database_management_service.h"
-#include "services/database_reset_phrase.h"
+#include "services/api/base_api_service.h"
+#include "services/settings/database_management_service.h"
+#include "services/settings/database_reset_phrase.h"
 #include "standin_client.h"
 #include "standin_server.h"
 

@@ -3,9 +3,9 @@
 // the test's event loop, console-line capture and a recorder of the two bus events.
 #include "core/console_log.h"
 #include "core/event_bus.h"
-#include "models/app_events.h"
-#include "services/api_failure.h"
-#include "services/base_api_service.h"
+#include "models/shared/app_events.h"
+#include "services/api/api_failure.h"
+#include "services/api/base_api_service.h"
 #include "wait_for.h"
 
 #include <QCoroTask>

@@ -8,8 +8,8 @@
 #include "core/clock.h"
 #include "core/json_reader.h"
 #include "scripted_http_server.h"
-#include "services/secure_store.h"
-#include "services/store_error.h"
+#include "services/storage/secure_store.h"
+#include "services/storage/store_error.h"
 #include "temp_data_folder.h"
 
 #include <QElapsedTimer>

@@ -6,13 +6,13 @@
 
 #include "config/local_mode_config.h"
 #include "scripted_http_server.h"
-#include "services/api_exceptions.h"
-#include "services/auth_service.h"
-#include "services/product_service.h"
-#include "services/promotion_service.h"
-#include "services/public_json_call.h"
-#include "services/user_service.h"
-#include "services/worker_service.h"
+#include "services/api/api_exceptions.h"
+#include "services/api/public_json_call.h"
+#include "services/login/auth_service.h"
+#include "services/products/product_service.h"
+#include "services/promotions/promotion_service.h"
+#include "services/users/user_service.h"
+#include "services/workers/worker_service.h"
 #include "temp_data_folder.h"
 
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 
 #include "config/local_mode_config.h"
 #include "scripted_http_server.h"
-#include "services/api_exceptions.h"
+#include "services/api/api_exceptions.h"
 #include "temp_data_folder.h"
 
 #include <QTest>

@@ -7,11 +7,11 @@
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
-#include "services/keyed_write_servers.h"
-#include "services/local_database.h"
-#include "services/pending_write_store.h"
-#include "services/preference_store.h"
-#include "services/secure_store.h"
+#include "services/api/keyed_write_servers.h"
+#include "services/storage/local_database.h"
+#include "services/storage/pending_write_store.h"
+#include "services/storage/preference_store.h"
+#include "services/storage/secure_store.h"
 #include "temp_data_folder.h"
 
 #include <QCoroTask>

@@ -2,12 +2,12 @@
 // directory's shop answer, the worker's two key spellings, the packaging barcode cleaning, the
 // three answer forms of a location's stock, and the role rule.
 #include "core/json_reader.h"
-#include "models/product_packaging.h"
-#include "models/shop_info.h"
-#include "models/user.h"
-#include "models/worker.h"
-#include "providers/auth_provider.h"
-#include "services/stock_location_service.h"
+#include "models/login/shop_info.h"
+#include "models/products/product_packaging.h"
+#include "models/users/user.h"
+#include "models/workers/worker.h"
+#include "providers/login/auth_provider.h"
+#include "services/stock/stock_location_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 // The booking and resource records read from the server's JSON (lenient and strict keys), the
 // bodies of a change, the hours a timed use is billed as, and the times a booking may start on.
 #include "../api/api_test_support.h"
-#include "models/booking.h"
-#include "models/resource.h"
-#include "models/resource_time_steps.h"
-#include "services/booking_service.h"
+#include "models/bookings/booking.h"
+#include "models/bookings/resource.h"
+#include "models/bookings/resource_time_steps.h"
+#include "services/bookings/booking_service.h"
 
 #include <QJsonDocument>
 #include <QtTest>

@@ -8,11 +8,11 @@
 #include "../common/standin_session.h"
 #include "answers_out_of_order.h"
 #include "forwarding_proxy.h"
-#include "providers/booking_provider.h"
-#include "providers/resource_monthly_schedule_state.h"
-#include "providers/resource_provider.h"
-#include "services/auth_service.h"
-#include "services/database_management_service.h"
+#include "providers/bookings/booking_provider.h"
+#include "providers/bookings/resource_monthly_schedule_state.h"
+#include "providers/bookings/resource_provider.h"
+#include "services/login/auth_service.h"
+#include "services/settings/database_management_service.h"
 #include "standin_server.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The month schedule's geometry (week rows, the day of each cell, a day's entries where they lie,
 // bookings placed by their local start day) and which month and resource a load leaves shown.
-#include "models/resource_month.h"
-#include "providers/resource_monthly_schedule_state.h"
+#include "models/bookings/resource_month.h"
+#include "providers/bookings/resource_monthly_schedule_state.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // The day timeline's geometry (slots, a booking's box in local time, cut at the grid's edges)
 // and which load's answer it keeps.
-#include "models/resource_timeline.h"
+#include "models/bookings/resource_timeline.h"
 
 #include <QtTest>
 

@@ -2,8 +2,8 @@
 // strictly within its period, its weekday and time filter, the newest), each type's amounts and
 // descriptions and hints, the recognition of the pass's own lines by their promotion, and the
 // cap that keeps the total from going below zero.
-#include "models/promotion.h"
-#include "services/auto_promotion_engine.h"
+#include "models/promotions/promotion.h"
+#include "services/selling/auto_promotion_engine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

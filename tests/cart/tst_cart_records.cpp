@@ -2,10 +2,10 @@
 // device's VAT calculation with the server reply's checks.
 #include "core/clock.h"
 #include "core/json_reader.h"
-#include "models/cart_calculation.h"
-#include "models/held_bill.h"
-#include "models/sale.h"
-#include "models/shop_settings.h"
+#include "models/sales/sale.h"
+#include "models/selling/cart_calculation.h"
+#include "models/selling/held_bill.h"
+#include "models/settings/shop_settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

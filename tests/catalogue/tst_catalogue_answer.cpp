@@ -3,9 +3,9 @@
 // cache rows that read back to the same products and keep none of the answer's other keys; and
 // every answer in another shape left to the usual parse.
 #include "core/json_reader.h"
-#include "models/product.h"
-#include "models/product_answer_reader.h"
-#include "models/product_row_reader.h"
+#include "models/products/product.h"
+#include "models/products/product_answer_reader.h"
+#include "models/products/product_row_reader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

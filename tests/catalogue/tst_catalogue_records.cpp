@@ -2,9 +2,9 @@
 // price-list prices and packaging units, the cache form read back, the create and update bodies,
 // the packaging unit's own bodies, categories and a product's stock answer.
 #include "core/json_reader.h"
-#include "models/category.h"
-#include "models/product.h"
-#include "models/product_stock_level.h"
+#include "models/products/category.h"
+#include "models/products/product.h"
+#include "models/products/product_stock_level.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

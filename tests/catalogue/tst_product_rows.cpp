@@ -2,8 +2,8 @@
 // QJsonDocument and Product::fromJson, the writer's own rows by the quick path, anything unusual
 // by the full one; repeated names share one copy.
 #include "core/json_reader.h"
-#include "models/product.h"
-#include "models/product_row_reader.h"
+#include "models/products/product.h"
+#include "models/products/product_row_reader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -10,9 +10,9 @@
 #include "../shift/shift_test_support.h"
 
 #include "dubious_log_routes.h"
-#include "providers/cctv_viewer_state.h"
-#include "providers/dubious_log_provider.h"
-#include "providers/settings_provider.h"
+#include "providers/cctv/cctv_viewer_state.h"
+#include "providers/cctv/dubious_log_provider.h"
+#include "providers/settings/settings_provider.h"
 #include "rtsp_camera.h"
 #include "screens/cctv/cctv_viewer_screen.h"
 #include "shift_report_routes.h"

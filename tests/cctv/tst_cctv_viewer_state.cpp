@@ -6,10 +6,10 @@
 // in every console line and text.
 #include "../shift/shift_test_support.h"
 
-#include "models/shop_settings.h"
-#include "providers/cctv_viewer_state.h"
-#include "providers/dubious_log_provider.h"
-#include "providers/settings_provider.h"
+#include "models/settings/shop_settings.h"
+#include "providers/cctv/cctv_viewer_state.h"
+#include "providers/cctv/dubious_log_provider.h"
+#include "providers/settings/settings_provider.h"
 #include "utils/stored_value_masker.h"
 #include "wait_for.h"
 

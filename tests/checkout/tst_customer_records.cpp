@@ -2,9 +2,9 @@
 // strict kinds, the round trip a held bill relies on, the create body and package activity.
 #include "core/clock.h"
 #include "core/json_reader.h"
-#include "models/customer.h"
-#include "models/customer_package.h"
-#include "models/sale_request.h"
+#include "models/customers/customer.h"
+#include "models/customers/customer_package.h"
+#include "models/selling/sale_request.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,11 +4,11 @@
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
 #include "scripted_http_server.h"
-#include "services/api_exceptions.h"
-#include "services/auth_service.h"
-#include "services/customer_package_service.h"
-#include "services/customer_service.h"
-#include "services/sale_service.h"
+#include "services/api/api_exceptions.h"
+#include "services/customers/customer_package_service.h"
+#include "services/customers/customer_service.h"
+#include "services/login/auth_service.h"
+#include "services/sales/sale_service.h"
 #include "standin_server.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // The pay-later form: the due date from the customer's payment term, the days text, the
 // customers offered for a search, and the result map's trimmed notes.
 #include "core/clock.h"
-#include "providers/debt_payment_form.h"
+#include "providers/checkout/debt_payment_form.h"
 
 #include <QTest>
 

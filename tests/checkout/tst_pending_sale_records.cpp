@@ -3,8 +3,8 @@
 // where the sale says, with the same total and lines in any order; an identical sale sold before
 // it, or one without a time, is never taken for it. And the record's form read back whole.
 #include "core/json_reader.h"
-#include "models/pending_sale.h"
-#include "models/sale_request.h"
+#include "models/selling/pending_sale.h"
+#include "models/selling/sale_request.h"
 
 #include <QTest>
 

@@ -4,13 +4,13 @@
 // sale's own customer only, and one post per checkout.
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
-#include "providers/cart_provider.h"
-#include "providers/settings_provider.h"
-#include "providers/stock_quantity_provider.h"
+#include "providers/selling/cart_provider.h"
+#include "providers/settings/settings_provider.h"
+#include "providers/stock/stock_quantity_provider.h"
 #include "scripted_http_server.h"
-#include "services/auth_service.h"
-#include "services/storage_service.h"
-#include "services/telegram_service.h"
+#include "services/login/auth_service.h"
+#include "services/settings/telegram_service.h"
+#include "services/storage/storage_service.h"
 #include "standin_server.h"
 
 #include <QJsonArray>

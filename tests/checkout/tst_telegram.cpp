@@ -3,7 +3,7 @@
 // in false after the time-out. Real requests go to the stand-in Bot API or a scripted server.
 #include "../auth/auth_test_support.h"
 #include "scripted_http_server.h"
-#include "services/telegram_service.h"
+#include "services/settings/telegram_service.h"
 #include "standin_server.h"
 
 #include <QJsonDocument>

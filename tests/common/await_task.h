@@ -2,7 +2,7 @@
 // Test-side finishing of a coroutine: runs the task to its end while events are processed and
 // hands back its value, or the text of the failure it ended with.
 #include "core/coro.h"
-#include "services/api_exceptions.h"
+#include "services/api/api_exceptions.h"
 #include "wait_for.h"
 
 #include <QCoroTask>

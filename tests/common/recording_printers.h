@@ -1,7 +1,7 @@
 #pragma once
 // The operating system's printers for tests: the names given, and each job painted into a PDF
 // (the last one kept) so its pages can be measured.
-#include "services/system_printers.h"
+#include "services/printing/system_printers.h"
 
 #include <QBuffer>
 #include <QPdfWriter>

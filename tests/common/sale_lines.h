@@ -1,7 +1,7 @@
 #pragma once
 // A sale's line of the printed documents' tests: a product by id and name, its unit price and
 // quantity, every other field at its default.
-#include "models/sale.h"
+#include "models/sales/sale.h"
 
 namespace salelines {
 

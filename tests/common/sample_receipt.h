@@ -2,7 +2,7 @@
 // A sample sale's receipt for the printing tests and benchmarks: a café shop with a logo, Thai
 // item names, a weighed line, a unit, a note and serial numbers, a discount, VAT, two payments,
 // change and points.
-#include "models/receipt_content.h"
+#include "models/shared/receipt_content.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,8 +4,8 @@
 #include "../login/login_test_support.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
-#include "providers/auth_provider.h"
-#include "screens/login_screen.h"
+#include "providers/login/auth_provider.h"
+#include "screens/login/login_screen.h"
 #include "shell/my_app.h"
 
 #include <QCoreApplication>

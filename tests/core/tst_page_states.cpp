@@ -2,9 +2,9 @@
 // faces it shows, and that only the latest request's answer or failure is taken, however the
 // answers are ordered) and the form page's opening and saving.
 #include "core/coro.h"
-#include "providers/form_page.h"
-#include "providers/paged_list.h"
-#include "services/api_exceptions.h"
+#include "providers/shared/form_page.h"
+#include "providers/shared/paged_list.h"
+#include "services/api/api_exceptions.h"
 
 #include <QCoroSignal>
 #include <QTest>

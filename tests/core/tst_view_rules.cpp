@@ -1,13 +1,13 @@
 // The rules the screens' state objects hold, checked without a window, a server or a wait: the
 // login entries and the staff console's taps, the shop sign-up's entries, the fields of a product
 // created for a scanned code, the device's product search and the default terminal a user keeps.
-#include "models/pos_terminal.h"
-#include "providers/auth_provider.h"
-#include "providers/login_state.h"
-#include "providers/pos_terminal_provider.h"
-#include "providers/scanned_product_creation.h"
-#include "providers/shop_sign_up.h"
-#include "providers/stored_product_search.h"
+#include "models/terminals/pos_terminal.h"
+#include "providers/login/auth_provider.h"
+#include "providers/login/login_state.h"
+#include "providers/login/shop_sign_up.h"
+#include "providers/selling/scanned_product_creation.h"
+#include "providers/selling/stored_product_search.h"
+#include "providers/terminals/pos_terminal_provider.h"
 
 #include <QTest>
 #include <limits>

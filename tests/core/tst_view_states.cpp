@@ -1,11 +1,11 @@
 // The rules the back-office pages' state objects keep, without a window or a server: where an
 // uploaded logo lies, which operating-system printer is chosen, when a Bluetooth scan may run,
 // the database wipe's typed phrase, and the VAT of the A4 page's sample sale.
-#include "providers/a4_receipt_settings_state.h"
-#include "providers/database_management_state.h"
-#include "providers/printer_channel_state.h"
-#include "providers/settings_page_state.h"
-#include "providers/system_printer_choice.h"
+#include "providers/settings/a4_receipt_settings_state.h"
+#include "providers/settings/database_management_state.h"
+#include "providers/settings/printer_channel_state.h"
+#include "providers/settings/settings_page_state.h"
+#include "providers/settings/system_printer_choice.h"
 
 #include <QJsonObject>
 #include <QTest>

@@ -5,17 +5,17 @@
 
 #include "core/clock.h"
 #include "core/json_reader.h"
-#include "models/pricelist.h"
-#include "models/product_group_stock_report.h"
-#include "models/product_note.h"
-#include "models/product_pin.h"
-#include "models/stock_location.h"
-#include "models/stock_location_report.h"
-#include "providers/stock_quantity_provider.h"
-#include "services/cache_age.h"
-#include "services/secure_store.h"
-#include "services/stock_location_service.h"
-#include "services/storage_service.h"
+#include "models/notes/product_note.h"
+#include "models/pins/product_pin.h"
+#include "models/pricelists/pricelist.h"
+#include "models/stock/product_group_stock_report.h"
+#include "models/stock/stock_location.h"
+#include "models/stock/stock_location_report.h"
+#include "providers/stock/stock_quantity_provider.h"
+#include "services/stock/stock_location_service.h"
+#include "services/storage/cache_age.h"
+#include "services/storage/secure_store.h"
+#include "services/storage/storage_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

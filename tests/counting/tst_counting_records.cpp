@@ -3,12 +3,12 @@
 #include "../support/temp_data_folder.h"
 #include "core/clock.h"
 #include "core/json_reader.h"
-#include "models/counting.h"
-#include "models/counting_cache.h"
-#include "providers/counting_comparison.h"
-#include "services/local_database.h"
-#include "services/preference_store.h"
-#include "services/storage_service.h"
+#include "models/counting/counting.h"
+#include "models/counting/counting_cache.h"
+#include "providers/counting/counting_comparison.h"
+#include "services/storage/local_database.h"
+#include "services/storage/preference_store.h"
+#include "services/storage/storage_service.h"
 #include "utils/counting_quantity_rules.h"
 
 #include <QJsonArray>

@@ -6,12 +6,12 @@
 #include "../api/api_test_support.h"
 #include "../support/temp_data_folder.h"
 #include "core/coalescing_worker.h"
-#include "models/counting_cache.h"
-#include "providers/counting_provider.h"
-#include "services/local_database.h"
-#include "services/preference_store.h"
-#include "services/storage_service.h"
-#include "services/store_error.h"
+#include "models/counting/counting_cache.h"
+#include "providers/counting/counting_provider.h"
+#include "services/storage/local_database.h"
+#include "services/storage/preference_store.h"
+#include "services/storage/storage_service.h"
+#include "services/storage/store_error.h"
 
 #include <QJsonArray>
 #include <QMutex>

@@ -2,10 +2,10 @@
 // what was emptied), the newest customers the counter's choice starts with, how a package report
 // row and the report's filters read, and the customer import's strict tally.
 #include "core/json_reader.h"
-#include "models/customer.h"
-#include "models/import_result.h"
-#include "providers/customer_package_report_state.h"
-#include "providers/customer_selection.h"
+#include "models/customers/customer.h"
+#include "models/shared/import_result.h"
+#include "providers/customers/customer_package_report_state.h"
+#include "providers/selling/customer_selection.h"
 #include "utils/customer_form_rules.h"
 
 #include <QJsonArray>

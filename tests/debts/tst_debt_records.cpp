@@ -4,13 +4,13 @@
 // the documents' file names, and the pay-later form keeping a due date picked early.
 #include "core/clock.h"
 #include "core/json_reader.h"
-#include "providers/debt_documents.h"
-#include "providers/debt_payment_form.h"
-#include "providers/debt_records.h"
-#include "providers/quotation_documents.h"
-#include "providers/sale_reprint.h"
-#include "services/api_exceptions.h"
-#include "services/sale_service.h"
+#include "providers/checkout/debt_payment_form.h"
+#include "providers/debts/debt_documents.h"
+#include "providers/debts/debt_records.h"
+#include "providers/quotations/quotation_documents.h"
+#include "providers/sales/sale_reprint.h"
+#include "services/api/api_exceptions.h"
+#include "services/sales/sale_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

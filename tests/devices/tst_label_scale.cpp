@@ -5,8 +5,8 @@
 
 #include "../common/scale_receiver.h"
 #include "label_scale_receiver.h"
-#include "services/label_scale_upload.h"
-#include "services/scale_service.h"
+#include "services/products/label_scale_upload.h"
+#include "services/products/scale_service.h"
 
 #include <QFile>
 #include <QTemporaryDir>

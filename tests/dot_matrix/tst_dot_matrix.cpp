@@ -6,11 +6,11 @@
 #include "../common/pdf_text.h"
 #include "../common/sale_lines.h"
 #include "core/json_reader.h"
-#include "models/dot_matrix_config.h"
+#include "models/dotmatrix/dot_matrix_config.h"
 #include "printing/a4_style.h"
 #include "printing/dot_matrix_layout.h"
-#include "services/dot_matrix_pdf_service.h"
-#include "services/storage_service.h"
+#include "services/dotmatrix/dot_matrix_pdf_service.h"
+#include "services/storage/storage_service.h"
 #include "temp_data_folder.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // The decisions of the dot-matrix settings page without a window or a server: where a drop puts
 // a box (offsets from its group's origin, to the nearest hundredth, no bounds), the boxes' page
 // positions, the Manual tab's field rules and the picture opacity's steps.
-#include "providers/dot_matrix_settings_state.h"
+#include "providers/dotmatrix/dot_matrix_settings_state.h"
 
 #include <QJsonDocument>
 #include <QtTest>

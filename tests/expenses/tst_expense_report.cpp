@@ -4,8 +4,8 @@
 #include "../api/api_test_support.h"
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
-#include "providers/expense_provider.h"
-#include "providers/expense_report_state.h"
+#include "providers/expenses/expense_provider.h"
+#include "providers/expenses/expense_report_state.h"
 #include "scripted_http_server.h"
 #include "temp_data_folder.h"
 

@@ -6,7 +6,7 @@
 #include "../common/screen_host.h"
 #include "../common/standin_session.h"
 #include "../common/whole_program.h"
-#include "providers/expense_provider.h"
+#include "providers/expenses/expense_provider.h"
 #include "screens/expenses/expense_detail_screen.h"
 #include "screens/expenses/expense_form_screen.h"
 #include "screens/expenses/expense_list_screen.h"

@@ -5,9 +5,9 @@
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
 #include "../support/wait_for.h"
-#include "providers/expense_provider.h"
-#include "services/auth_service.h"
-#include "services/database_management_service.h"
+#include "providers/expenses/expense_provider.h"
+#include "services/login/auth_service.h"
+#include "services/settings/database_management_service.h"
 #include "standin_server.h"
 
 #include <QNetworkAccessManager>

@@ -3,7 +3,7 @@
 // back the same, its lines, payments, discounts, customer and package rights kept.
 #include "fuzz_support.h"
 
-#include "models/held_bill.h"
+#include "models/selling/held_bill.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

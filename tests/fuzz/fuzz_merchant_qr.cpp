@@ -4,7 +4,7 @@
 // typed Mae Manee payload is taken exactly when its three ids are there, kept as their JSON.
 #include "fuzz_support.h"
 
-#include "services/merchant_qr_import.h"
+#include "services/settings/merchant_qr_import.h"
 #include "utils/qr_tlv_parser.h"
 
 #include <QHash>

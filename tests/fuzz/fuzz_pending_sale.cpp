@@ -5,8 +5,8 @@
 #include "fuzz_support.h"
 
 #include "core/json_reader.h"
-#include "models/pending_sale.h"
-#include "models/sale.h"
+#include "models/sales/sale.h"
+#include "models/selling/pending_sale.h"
 
 #include <QJsonDocument>
 

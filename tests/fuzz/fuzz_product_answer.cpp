@@ -5,9 +5,9 @@
 #include "fuzz_support.h"
 
 #include "core/json_reader.h"
-#include "models/product.h"
-#include "models/product_answer_reader.h"
-#include "models/product_row_reader.h"
+#include "models/products/product.h"
+#include "models/products/product_answer_reader.h"
+#include "models/products/product_row_reader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -5,8 +5,8 @@
 #include "fuzz_support.h"
 
 #include "core/json_reader.h"
-#include "models/product.h"
-#include "models/product_row_reader.h"
+#include "models/products/product.h"
+#include "models/products/product_row_reader.h"
 
 #include <QJsonDocument>
 

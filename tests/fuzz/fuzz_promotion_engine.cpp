@@ -5,7 +5,7 @@
 #include "fuzz_support.h"
 
 #include "core/json_reader.h"
-#include "services/auto_promotion_engine.h"
+#include "services/selling/auto_promotion_engine.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
 

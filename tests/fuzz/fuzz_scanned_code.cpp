@@ -8,11 +8,11 @@
 #include "fuzz_support.h"
 
 #include "core/json_reader.h"
-#include "models/product.h"
-#include "models/product_packaging.h"
-#include "services/preference_store.h"
-#include "services/scanned_code_resolver.h"
-#include "services/storage_service.h"
+#include "models/products/product.h"
+#include "models/products/product_packaging.h"
+#include "services/selling/scanned_code_resolver.h"
+#include "services/storage/preference_store.h"
+#include "services/storage/storage_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

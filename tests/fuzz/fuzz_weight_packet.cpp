@@ -3,7 +3,7 @@
 // read alone, and every weight it gives is a finite number.
 #include "fuzz_support.h"
 
-#include "services/weight_packet_reader.h"
+#include "services/devices/weight_packet_reader.h"
 
 #include <QCoroTask>
 

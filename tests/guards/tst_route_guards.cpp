@@ -6,7 +6,7 @@
 
 #include "core/clock.h"
 #include "core/event_bus.h"
-#include "models/app_events.h"
+#include "models/shared/app_events.h"
 #include "request_context.h"
 #include "router.h"
 #include "wait_for.h"

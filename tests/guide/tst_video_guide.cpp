@@ -4,7 +4,7 @@
 // that does not start shows the red notice.
 #include "../common/whole_program.h"
 
-#include "providers/video_guide_state.h"
+#include "providers/guide/video_guide_state.h"
 #include "screens/guide/video_user_guide_screen.h"
 #include "standin_server.h"
 

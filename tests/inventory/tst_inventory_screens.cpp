@@ -11,8 +11,8 @@
 #include "../common/whole_program.h"
 
 #include "forwarding_proxy.h"
-#include "providers/expiration_entry_state.h"
-#include "providers/stock_report_provider.h"
+#include "providers/stock/expiration_entry_state.h"
+#include "providers/stock/stock_report_provider.h"
 #include "screens/selling/product_stock_levels_dialog.h"
 #include "screens/settings/toggle_switch.h"
 #include "screens/stock/create_expiration_screen.h"

@@ -3,7 +3,7 @@
 // every job (image path, printer, paper in hundredths of an inch, a copy of the picture) and the
 // time each started, and answers the exit code and error text the test set. While `hold` is set a
 // job waits before it answers, as a slow spooler would.
-#include "services/label_job_runner.h"
+#include "services/labels/label_job_runner.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>

@@ -10,10 +10,10 @@
 #include "core/app_scope.h"
 #include "core/ui/snack_bar_host.h"
 #include "printing/print_fonts.h"
-#include "providers/label_printer_provider.h"
+#include "providers/labels/label_printer_provider.h"
 #include "screens/labels/label_dialogs.h"
-#include "services/label_barcode_service.h"
-#include "services/storage_service.h"
+#include "services/labels/label_barcode_service.h"
+#include "services/storage/storage_service.h"
 #include "shell/my_app.h"
 #include "widgets/form_field.h"
 

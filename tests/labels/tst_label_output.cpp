@@ -10,8 +10,8 @@
 #include "printing/label_images.h"
 #include "printing/label_tspl.h"
 #include "printing/print_fonts.h"
-#include "services/label_barcode_service.h"
-#include "services/system_printers.h"
+#include "services/labels/label_barcode_service.h"
+#include "services/printing/system_printers.h"
 
 #include <QPdfDocument>
 #include <QPdfWriter>

@@ -7,10 +7,10 @@
 #include "store_fixture.h"
 
 #include "core/app_scope.h"
-#include "models/label_printer_settings.h"
-#include "providers/label_printer_provider.h"
-#include "services/preference_store.h"
-#include "services/storage_service.h"
+#include "models/labels/label_printer_settings.h"
+#include "providers/labels/label_printer_provider.h"
+#include "services/storage/preference_store.h"
+#include "services/storage/storage_service.h"
 #include "shell/my_app.h"
 
 #include <QJsonDocument>

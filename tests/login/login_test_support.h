@@ -6,9 +6,9 @@
 #include "../common/screen_host.h"
 
 #include "core/app_scope.h"
-#include "providers/auth_provider.h"
-#include "services/preference_store.h"
-#include "services/storage_service.h"
+#include "providers/login/auth_provider.h"
+#include "services/storage/preference_store.h"
+#include "services/storage/storage_service.h"
 
 #include <QAbstractButton>
 #include <QApplication>

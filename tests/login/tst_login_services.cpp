@@ -5,11 +5,11 @@
 
 #include "config/api_config.h"
 #include "scripted_http_server.h"
-#include "services/secure_store.h"
-#include "services/shop_server_chooser.h"
-#include "services/staff_code_service.h"
-#include "services/storage_service.h"
-#include "services/store_error.h"
+#include "services/login/shop_server_chooser.h"
+#include "services/login/staff_code_service.h"
+#include "services/storage/secure_store.h"
+#include "services/storage/storage_service.h"
+#include "services/storage/store_error.h"
 
 #include <QTest>
 

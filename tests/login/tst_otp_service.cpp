@@ -4,8 +4,8 @@
 
 #include "config/api_config.h"
 #include "scripted_http_server.h"
-#include "services/base_api_service.h"
-#include "services/otp_service.h"
+#include "services/api/base_api_service.h"
+#include "services/login/otp_service.h"
 
 #include <QTest>
 

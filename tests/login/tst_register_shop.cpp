@@ -6,8 +6,8 @@
 
 #include "config/api_config.h"
 #include "directory_server.h"
-#include "screens/register_shop_screen.h"
-#include "screens/shop_created_dialog.h"
+#include "screens/login/register_shop_screen.h"
+#include "screens/login/shop_created_dialog.h"
 #include "scripted_http_server.h"
 #include "wait_for.h"
 

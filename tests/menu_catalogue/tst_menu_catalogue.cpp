@@ -1,5 +1,5 @@
 // The menu catalogue: sections, entries per role, the setting conditions and the drawer's variant.
-#include "models/menu_item.h"
+#include "models/shared/menu_item.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,6 +1,6 @@
 // Goods documents as the server answers them: what a read accepts, refuses and writes back.
 #include "core/json_reader.h"
-#include "models/document.h"
+#include "models/counting/document.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

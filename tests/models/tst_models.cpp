@@ -1,6 +1,6 @@
 // Page records read from list answers and the shop-setting record.
-#include "models/pagination.h"
-#include "models/shop_settings.h"
+#include "models/settings/shop_settings.h"
+#include "models/shared/pagination.h"
 
 #include <QJsonDocument>
 #include <QSet>

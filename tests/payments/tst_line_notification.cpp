@@ -2,8 +2,8 @@
 // starts (no permission), and the expectation's matcher confirms once within 0.01 baht and 300
 // seconds, leaving a mismatch or an expired expectation stored.
 #include "../settings/settings_test_support.h"
-#include "providers/line_notification_provider.h"
-#include "providers/settings_provider.h"
+#include "providers/checkout/line_notification_provider.h"
+#include "providers/settings/settings_provider.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,7 +2,7 @@
 // what each app keeps, the configuration text it stores, and the message of each failure.
 #include "../settings/settings_test_support.h"
 #include "config/payment_endpoints.h"
-#include "services/merchant_qr_import.h"
+#include "services/settings/merchant_qr_import.h"
 
 #include <QTest>
 

@@ -5,9 +5,9 @@
 #include "config/payment_endpoints.h"
 #include "core/console_log.h"
 #include "payment_socket_server.h"
-#include "providers/beam_qr_provider.h"
-#include "services/beam_websocket_service.h"
-#include "services/websocket_payment_service.h"
+#include "providers/checkout/beam_qr_provider.h"
+#include "services/checkout/beam_websocket_service.h"
+#include "services/checkout/websocket_payment_service.h"
 #include "wait_for.h"
 
 #include <QJsonDocument>

@@ -8,7 +8,7 @@
 #include "printing/qr_content_picture.h"
 #include "printing/qr_payment_slip_widget.h"
 #include "printing/qr_slip_layout.h"
-#include "providers/settings_provider.h"
+#include "providers/settings/settings_provider.h"
 #include "utils/kshop_qr_generator.h"
 #include "utils/maemanee_qr_generator.h"
 #include "utils/mungmee_qr_generator.h"

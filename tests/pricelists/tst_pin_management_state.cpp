@@ -1,10 +1,10 @@
 // The decisions of the pin management screen: which positions the search and the only-filled
 // switch let through (an empty position is never found), the grid's columns by width, the
 // counter and the empty text, the kind of each card, and what the picker offers and finds.
-#include "providers/pin_management_state.h"
-#include "providers/product_group_provider.h"
-#include "providers/product_pin_provider.h"
-#include "providers/product_provider.h"
+#include "providers/pins/pin_management_state.h"
+#include "providers/pins/product_pin_provider.h"
+#include "providers/product_groups/product_group_provider.h"
+#include "providers/products/product_provider.h"
 
 #include <QTest>
 

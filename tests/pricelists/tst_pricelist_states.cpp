@@ -3,11 +3,11 @@
 // default flag kept), the form's length rules, the detail's price texts, and how the note
 // dialogs read a typed sequence and refuse a blank text.
 #include "../api/api_test_support.h"
-#include "providers/note_management_state.h"
-#include "providers/pricelist_detail_state.h"
-#include "providers/pricelist_form_state.h"
-#include "providers/pricelist_list_state.h"
-#include "providers/pricelist_provider.h"
+#include "providers/notes/note_management_state.h"
+#include "providers/pricelists/pricelist_detail_state.h"
+#include "providers/pricelists/pricelist_form_state.h"
+#include "providers/pricelists/pricelist_list_state.h"
+#include "providers/pricelists/pricelist_provider.h"
 
 #include <QJsonObject>
 #include <QTest>

@@ -4,10 +4,10 @@
 // and the barcodes scanned off the rendered page are what the label was to carry.
 #include "../common/await_task.h"
 #include "../common/barcode_reader.h"
-#include "models/product.h"
+#include "models/products/product.h"
 #include "printing/print_fonts.h"
 #include "private_cups.h"
-#include "services/label_barcode_service.h"
+#include "services/labels/label_barcode_service.h"
 #include "shell/qt_system_printers.h"
 #include "utils/ean13_helper.h"
 #include "wait_for.h"

@@ -12,7 +12,7 @@
 #include "printing/print_fonts.h"
 #include "printing/qr_slip_layout.h"
 #include "printing/receipt_widget.h"
-#include "services/receipt_renderer_service.h"
+#include "services/printing/receipt_renderer_service.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -13,12 +13,12 @@
 #include "printer_sdk/escpos_commands.h"
 #include "printing/print_fonts.h"
 #include "printing/shift_summary_widget.h"
-#include "providers/print_settings_provider.h"
-#include "providers/printer_provider.h"
-#include "providers/shift_summary_print.h"
-#include "services/preference_store.h"
-#include "services/receipt_renderer_service.h"
-#include "services/storage_service.h"
+#include "providers/printing/print_settings_provider.h"
+#include "providers/printing/printer_provider.h"
+#include "providers/shifts/shift_summary_print.h"
+#include "services/printing/receipt_renderer_service.h"
+#include "services/storage/preference_store.h"
+#include "services/storage/storage_service.h"
 #include "temp_data_folder.h"
 
 #include <QBuffer>

@@ -7,13 +7,13 @@
 #include "bom_routes.h"
 #include "core/ui/snack_bar_host.h"
 #include "forwarding_proxy.h"
-#include "providers/bom_provider.h"
-#include "providers/settings_provider.h"
+#include "providers/products/bom_provider.h"
+#include "providers/settings/settings_provider.h"
 #include "screens/products/bom_management_screen.h"
 #include "screens/products/bom_material_picker.h"
 #include "screens/products/product_list_model.h"
 #include "screens/products/product_list_screen.h"
-#include "services/bom_service.h"
+#include "services/products/bom_service.h"
 #include "shop_settings_routes.h"
 
 #include <QLabel>

@@ -4,10 +4,10 @@
 // holder's own refusals before any request, and the server's refusal of a value in use.
 #include "products_world.h"
 
-#include "providers/attribute_provider.h"
-#include "providers/product_group_provider.h"
+#include "providers/product_groups/attribute_provider.h"
+#include "providers/product_groups/product_group_provider.h"
 #include "router.h"
-#include "services/product_group_service.h"
+#include "services/product_groups/product_group_service.h"
 
 #include <QSignalSpy>
 

@@ -10,9 +10,9 @@
 #include "screens/products/packaging_management_section.h"
 #include "screens/products/product_form_screen.h"
 #include "screens/products/product_list_screen.h"
-#include "services/packaging_cache_service.h"
-#include "services/product_packaging_service.h"
-#include "services/product_service.h"
+#include "services/products/packaging_cache_service.h"
+#include "services/products/product_packaging_service.h"
+#include "services/products/product_service.h"
 #include "widgets/form_field.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // and what the product list's group tab decides: its filter, what stands in for an empty list,
 // the row lines and the questions before a change.
 #include "core/json_reader.h"
-#include "models/product_group.h"
-#include "providers/product_group_provider.h"
+#include "models/product_groups/product_group.h"
+#include "providers/product_groups/product_group_provider.h"
 #include "utils/product_group_list_rules.h"
 
 #include <QJsonArray>

@@ -7,13 +7,13 @@
 #include "products_world.h"
 
 #include "json_reply.h"
-#include "models/product_group_variants.h"
-#include "providers/product_group_provider.h"
+#include "models/selling/product_group_variants.h"
+#include "providers/product_groups/product_group_provider.h"
 #include "router.h"
 #include "screens/products/product_group_list_tab.h"
 #include "screens/products/product_list_screen.h"
-#include "services/product_group_service.h"
-#include "services/storage_service.h"
+#include "services/product_groups/product_group_service.h"
+#include "services/storage/storage_service.h"
 
 #include <QComboBox>
 #include <QLabel>

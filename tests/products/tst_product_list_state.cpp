@@ -5,11 +5,11 @@
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
 #include "core/coro.h"
-#include "providers/category_provider.h"
-#include "providers/product_list_state.h"
-#include "providers/product_provider.h"
-#include "providers/settings_provider.h"
-#include "services/local_database.h"
+#include "providers/products/category_provider.h"
+#include "providers/products/product_list_state.h"
+#include "providers/products/product_provider.h"
+#include "providers/settings/settings_provider.h"
+#include "services/storage/local_database.h"
 #include "temp_data_folder.h"
 
 #include <QTest>

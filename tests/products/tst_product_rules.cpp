@@ -4,9 +4,9 @@
 // real workbooks, and where downloaded workbooks are written.
 #include "workbook_fixture.h"
 
-#include "models/import_result.h"
-#include "providers/product_detail_lookup.h"
-#include "providers/product_import_provider.h"
+#include "models/shared/import_result.h"
+#include "providers/products/product_detail_lookup.h"
+#include "providers/products/product_import_provider.h"
 #include "temp_data_folder.h"
 #include "utils/download_files.h"
 #include "utils/product_form_rules.h"

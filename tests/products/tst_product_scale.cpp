@@ -4,11 +4,11 @@
 #include "products_world.h"
 
 #include "../common/scale_receiver.h"
-#include "providers/settings_provider.h"
+#include "providers/settings/settings_provider.h"
 #include "screens/products/product_form_screen.h"
 #include "screens/products/product_list_screen.h"
-#include "services/product_service.h"
-#include "services/scale_service.h"
+#include "services/products/product_service.h"
+#include "services/products/scale_service.h"
 #include "widgets/form_field.h"
 
 #include <QCheckBox>

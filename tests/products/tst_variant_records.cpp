@@ -3,8 +3,8 @@
 // a group's attribute), and what they write: the cache's round trip and the request bodies.
 #include "core/clock.h"
 #include "core/json_reader.h"
-#include "models/attribute.h"
-#include "models/product_group.h"
+#include "models/product_groups/attribute.h"
+#include "models/product_groups/product_group.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,12 +3,12 @@
 // refused while requisitions use the project), and a list load asked for while a save runs.
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
-#include "providers/project_form_state.h"
-#include "providers/project_list_state.h"
-#include "providers/project_provider.h"
-#include "providers/worker_provider.h"
-#include "services/auth_service.h"
-#include "services/project_service.h"
+#include "providers/projects/project_form_state.h"
+#include "providers/projects/project_list_state.h"
+#include "providers/projects/project_provider.h"
+#include "providers/workers/worker_provider.h"
+#include "services/login/auth_service.h"
+#include "services/projects/project_service.h"
 #include "standin_server.h"
 
 #include <QJsonArray>

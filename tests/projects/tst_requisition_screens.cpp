@@ -16,7 +16,7 @@
 #include "screens/requisitions/requisition_list_screen.h"
 #include "screens/requisitions/requisition_row_dialogs.h"
 #include "screens/selling/stock_view_dialog.h"
-#include "services/requisition_service.h"
+#include "services/requisitions/requisition_service.h"
 #include "standin_server.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/tap_row.h"

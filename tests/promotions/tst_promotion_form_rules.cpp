@@ -3,13 +3,13 @@
 // checks and the save's refusals in their order, a stored promotion read back, the end date as
 // the end of its day against the counter's validity check, and the pickers' exclusions.
 #include "core/app_scope.h"
-#include "models/promotion.h"
-#include "providers/category_provider.h"
-#include "providers/product_group_provider.h"
-#include "providers/product_provider.h"
-#include "providers/promotion_form_state.h"
-#include "providers/promotion_provider.h"
-#include "services/auto_promotion_engine.h"
+#include "models/promotions/promotion.h"
+#include "providers/product_groups/product_group_provider.h"
+#include "providers/products/category_provider.h"
+#include "providers/products/product_provider.h"
+#include "providers/promotions/promotion_form_state.h"
+#include "providers/promotions/promotion_provider.h"
+#include "services/selling/auto_promotion_engine.h"
 #include "utils/json_text.h"
 #include "utils/promotion_list_rules.h"
 

@@ -4,12 +4,12 @@
 // actions a status allows in and out of instant stock mode, how the stored setting turns that mode
 // on, and how the received rows read.
 #include "../auth/auth_test_support.h"
-#include "models/shop_settings.h"
-#include "providers/goods_receipt_state.h"
-#include "providers/purchase_order_detail_state.h"
-#include "providers/received_details_rows.h"
-#include "services/api_failure.h"
-#include "services/storage_service.h"
+#include "models/settings/shop_settings.h"
+#include "providers/purchasing/goods_receipt_state.h"
+#include "providers/purchasing/purchase_order_detail_state.h"
+#include "providers/purchasing/received_details_rows.h"
+#include "services/api/api_failure.h"
+#include "services/storage/storage_service.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -3,8 +3,8 @@
 // never multiplied back, switching units), what the product picker offers and takes, and the
 // new-product dialog's fields, rules and record; the form's line cards and the product a scanned
 // code names.
-#include "providers/purchase_order_form_state.h"
-#include "providers/purchase_order_line_state.h"
+#include "providers/purchasing/purchase_order_form_state.h"
+#include "providers/purchasing/purchase_order_line_state.h"
 
 #include <QTest>
 

@@ -2,11 +2,11 @@
 // or a server: the form's own checks and the body it sends, the search as applied, and the order
 // filters as the list request carries them and as the filter bar and its badge read them.
 #include "../common/await_task.h"
-#include "providers/purchase_order_list_state.h"
-#include "providers/purchase_order_provider.h"
-#include "providers/supplier_form_state.h"
-#include "providers/supplier_list_state.h"
-#include "providers/supplier_provider.h"
+#include "providers/purchasing/purchase_order_list_state.h"
+#include "providers/purchasing/purchase_order_provider.h"
+#include "providers/purchasing/supplier_form_state.h"
+#include "providers/purchasing/supplier_list_state.h"
+#include "providers/purchasing/supplier_provider.h"
 
 #include <QJsonObject>
 #include <QTest>

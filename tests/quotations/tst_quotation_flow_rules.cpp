@@ -5,12 +5,12 @@
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
 #include "core/clock.h"
-#include "providers/cart_provider.h"
-#include "providers/create_quotation_form.h"
-#include "providers/quotation_documents.h"
-#include "providers/quotation_to_cart.h"
-#include "services/auth_service.h"
-#include "services/shop_setting_service.h"
+#include "providers/quotations/create_quotation_form.h"
+#include "providers/quotations/quotation_documents.h"
+#include "providers/quotations/quotation_to_cart.h"
+#include "providers/selling/cart_provider.h"
+#include "services/login/auth_service.h"
+#include "services/settings/shop_setting_service.h"
 #include "standin_server.h"
 
 #include <QJsonArray>

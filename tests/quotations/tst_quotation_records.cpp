@@ -2,7 +2,7 @@
 // the expiry moment and the date texts sent to the server.
 #include "core/clock.h"
 #include "core/json_reader.h"
-#include "models/quotation.h"
+#include "models/quotations/quotation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

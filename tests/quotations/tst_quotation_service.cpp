@@ -3,8 +3,8 @@
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
 #include "scripted_http_server.h"
-#include "services/auth_service.h"
-#include "services/quotation_service.h"
+#include "services/login/auth_service.h"
+#include "services/quotations/quotation_service.h"
 #include "standin_server.h"
 
 #include <QJsonArray>

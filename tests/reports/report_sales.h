@@ -2,7 +2,7 @@
 // Sales posted to the stand-in the way the counter posts them, then moved to a chosen Bangkok
 // time (the stand-in stamps a sale with the present moment), for the sales reports' tests.
 #include "../api/api_test_support.h"
-#include "services/sale_service.h"
+#include "services/sales/sale_service.h"
 #include "standin_server.h"
 
 #include <QDateTime>

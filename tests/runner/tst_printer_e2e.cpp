@@ -5,7 +5,7 @@
 #include "../common/printed_pictures.h"
 #include "channel_fixture.h"
 #include "escpos_printer_server.h"
-#include "services/printer_service.h"
+#include "services/printing/printer_service.h"
 
 #include <QBuffer>
 #include <QPainter>

@@ -3,8 +3,8 @@
 // the way the counter records them.
 #include "../auth/auth_test_support.h"
 #include "../common/standin_session.h"
-#include "services/auth_service.h"
-#include "services/sale_service.h"
+#include "services/login/auth_service.h"
+#include "services/sales/sale_service.h"
 #include "standin_server.h"
 
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
 // The refund's decisions: what is left to refund of a line, the quantities accepted, the order
 // and pricing of the refund lines, the money returned with selected discounts (never below 0
 // confirmed), the default payment method, and the posting with its dubious-operation record.
-#include "models/shop_settings.h"
-#include "providers/dubious_log_provider.h"
-#include "providers/refund_state.h"
-#include "providers/settings_provider.h"
+#include "models/settings/shop_settings.h"
+#include "providers/cctv/dubious_log_provider.h"
+#include "providers/sales/refund_state.h"
+#include "providers/settings/settings_provider.h"
 #include "sales_fixture.h"
 #include "scripted_http_server.h"
 

@@ -1,9 +1,9 @@
 // The sales history's calls against the stand-in shop: the list's filters and paging, a refund
 // that brings the goods back and marks what is left to refund, the refund's body, and a customer
 // attached to a recorded sale.
-#include "providers/sales_provider.h"
+#include "providers/sales/sales_provider.h"
 #include "sales_fixture.h"
-#include "services/customer_service.h"
+#include "services/customers/customer_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

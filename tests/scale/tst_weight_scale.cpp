@@ -7,13 +7,13 @@
 #include "wait_for.h"
 
 #include "core/coro.h"
-#include "models/weight_scale_config.h"
-#include "providers/weight_scale_provider.h"
-#include "services/preference_store.h"
-#include "services/storage_service.h"
-#include "services/weight_packet_reader.h"
-#include "services/weight_scale_service.h"
-#include "services/weight_scale_service_desktop.h"
+#include "models/settings/weight_scale_config.h"
+#include "providers/devices/weight_scale_provider.h"
+#include "services/devices/weight_packet_reader.h"
+#include "services/devices/weight_scale_service.h"
+#include "services/devices/weight_scale_service_desktop.h"
+#include "services/storage/preference_store.h"
+#include "services/storage/storage_service.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #pragma once
 // A counter for the scanned-code road without a screen: it records the messages, the feedback and
 // what it was asked to add or to open, over a real cart and product holder.
-#include "providers/cart_provider.h"
-#include "providers/product_provider.h"
-#include "services/scan_counter.h"
+#include "providers/products/product_provider.h"
+#include "providers/selling/cart_provider.h"
+#include "services/selling/scan_counter.h"
 
 #include <QStringList>
 

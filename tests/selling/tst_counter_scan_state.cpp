@@ -4,12 +4,12 @@
 #include "api_test_support.h"
 #include "store_fixture.h"
 
-#include "models/product.h"
-#include "models/product_packaging.h"
-#include "providers/cart_provider.h"
-#include "providers/counter_scan_state.h"
-#include "providers/product_provider.h"
-#include "providers/weight_scale_provider.h"
+#include "models/products/product.h"
+#include "models/products/product_packaging.h"
+#include "providers/devices/weight_scale_provider.h"
+#include "providers/products/product_provider.h"
+#include "providers/selling/cart_provider.h"
+#include "providers/selling/counter_scan_state.h"
 
 #include <QTest>
 

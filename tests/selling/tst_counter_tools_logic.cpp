@@ -1,8 +1,8 @@
 // The tool column's decisions without widgets: the manual discount's entry rules, the drawer
 // reason, the worker search, the serial-number lines and their count, a held bill's preview lines,
 // and the texts of the two stock views.
-#include "models/held_bill.h"
-#include "models/worker.h"
+#include "models/selling/held_bill.h"
+#include "models/workers/worker.h"
 #include "utils/counter_tool_rules.h"
 #include "utils/stock_view_texts.h"
 

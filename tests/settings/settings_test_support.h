@@ -7,7 +7,7 @@
 
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
-#include "models/shop_settings.h"
+#include "models/settings/shop_settings.h"
 #include "scripted_http_server.h"
 
 #include <QJsonArray>

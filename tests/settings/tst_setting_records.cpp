@@ -1,14 +1,14 @@
 // The JSON-valued settings' records: what each reads from a stored text (defaults, refusals,
 // failures), what it writes back, and the masked forms that keep secrets off screens and consoles.
 #include "core/json_reader.h"
-#include "models/beam_payment_config.h"
-#include "models/customer_screen_config.h"
-#include "models/kshop_config.h"
-#include "models/maemanee_config.h"
-#include "models/mungmee_config.h"
-#include "models/promptpay_config.h"
-#include "models/telegram_config.h"
-#include "providers/working_hours.h"
+#include "models/settings/beam_payment_config.h"
+#include "models/settings/customer_screen_config.h"
+#include "models/settings/kshop_config.h"
+#include "models/settings/maemanee_config.h"
+#include "models/settings/mungmee_config.h"
+#include "models/settings/promptpay_config.h"
+#include "models/settings/telegram_config.h"
+#include "providers/settings/working_hours.h"
 
 #include <QJsonDocument>
 #include <QTest>

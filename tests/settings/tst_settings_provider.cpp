@@ -3,9 +3,9 @@
 // into the translations, and setting values kept off the console.
 #include "settings_test_support.h"
 
-#include "providers/settings_provider.h"
-#include "providers/translation_provider.h"
-#include "services/storage_service.h"
+#include "providers/settings/settings_provider.h"
+#include "providers/shared/translation_provider.h"
+#include "services/storage/storage_service.h"
 #include "wait_for.h"
 
 #include <QJsonArray>

@@ -4,10 +4,10 @@
 #include "../common/threaded_standin.h"
 #include "settings_test_support.h"
 
-#include "providers/settings_provider.h"
-#include "providers/translation_provider.h"
-#include "services/shop_setting_service.h"
-#include "services/storage_service.h"
+#include "providers/settings/settings_provider.h"
+#include "providers/shared/translation_provider.h"
+#include "services/settings/shop_setting_service.h"
+#include "services/storage/storage_service.h"
 #include "standin_client.h"
 #include "standin_server.h"
 

@@ -3,9 +3,9 @@
 // fall-backs, and the picture uploads.
 #include "settings_test_support.h"
 
-#include "services/api_exceptions.h"
-#include "services/shop_setting_service.h"
-#include "services/storage_service.h"
+#include "services/api/api_exceptions.h"
+#include "services/settings/shop_setting_service.h"
+#include "services/storage/storage_service.h"
 
 #include <QFile>
 #include <QJsonArray>

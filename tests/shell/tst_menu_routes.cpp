@@ -1,6 +1,6 @@
 // Every tile of both menus against the route table, per role: a tile a role sees opens a route
 // that exists, is built and admits that role, so no tile leads to the access-denied page.
-#include "models/menu_item.h"
+#include "models/shared/menu_item.h"
 #include "shell/app_routes.h"
 
 #include <QHash>

@@ -6,7 +6,7 @@
 
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
-#include "services/base_api_service.h"
+#include "services/api/base_api_service.h"
 #include "standin_server.h"
 #include "temp_data_folder.h"
 

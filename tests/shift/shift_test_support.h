@@ -6,8 +6,8 @@
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
 #include "core/console_log.h"
-#include "models/pos_terminal.h"
-#include "models/shift.h"
+#include "models/shifts/shift.h"
+#include "models/terminals/pos_terminal.h"
 #include "scripted_http_server.h"
 #include "temp_data_folder.h"
 

@@ -4,10 +4,10 @@
 #include "shift_standin_world.h"
 #include "shift_test_support.h"
 
-#include "models/dubious_log.h"
-#include "providers/dubious_log_provider.h"
-#include "providers/settings_provider.h"
-#include "services/api_exceptions.h"
+#include "models/cctv/dubious_log.h"
+#include "providers/cctv/dubious_log_provider.h"
+#include "providers/settings/settings_provider.h"
+#include "services/api/api_exceptions.h"
 
 #include <QJsonArray>
 #include <QSet>

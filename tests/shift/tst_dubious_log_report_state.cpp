@@ -4,9 +4,9 @@
 #include "shift_test_support.h"
 
 #include "core/clock.h"
-#include "providers/dubious_log_provider.h"
-#include "providers/dubious_log_report_state.h"
-#include "providers/user_provider.h"
+#include "providers/cctv/dubious_log_provider.h"
+#include "providers/reports/dubious_log_report_state.h"
+#include "providers/users/user_provider.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

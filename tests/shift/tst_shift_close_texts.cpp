@@ -1,8 +1,8 @@
 // The figures of a shift being closed and the texts built from them: the expected cash from the
 // three reports (cash methods only, 3-decimal counts), the sign and hour forms, the Telegram shift
 // report and stock alert from a fixture shift, with every server value escaped.
-#include "models/shift.h"
-#include "services/shift_close_notifier.h"
+#include "models/shifts/shift.h"
+#include "services/shifts/shift_close_notifier.h"
 #include "utils/shift_close_figures.h"
 
 #include <QCoroTask>

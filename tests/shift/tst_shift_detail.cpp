@@ -5,12 +5,12 @@
 // shift or an unreadable answer prints nothing.
 #include "shift_test_support.h"
 
-#include "providers/print_settings_provider.h"
-#include "providers/printer_provider.h"
-#include "providers/settings_provider.h"
-#include "providers/shift_detail_state.h"
-#include "providers/shift_provider.h"
-#include "providers/shift_summary_print.h"
+#include "providers/printing/print_settings_provider.h"
+#include "providers/printing/printer_provider.h"
+#include "providers/settings/settings_provider.h"
+#include "providers/shifts/shift_detail_state.h"
+#include "providers/shifts/shift_provider.h"
+#include "providers/shifts/shift_summary_print.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -3,11 +3,11 @@
 // two answers shown, and a malformed page that changes nothing.
 #include "shift_test_support.h"
 
-#include "providers/auth_provider.h"
-#include "providers/pos_terminal_provider.h"
-#include "providers/shift_history_state.h"
-#include "providers/shift_provider.h"
-#include "providers/user_provider.h"
+#include "providers/login/auth_provider.h"
+#include "providers/shifts/shift_history_state.h"
+#include "providers/shifts/shift_provider.h"
+#include "providers/terminals/pos_terminal_provider.h"
+#include "providers/users/user_provider.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -5,10 +5,10 @@
 #include "../runner/channel_fixture.h"
 #include "escpos_printer_server.h"
 #include "printing/print_fonts.h"
-#include "providers/printer_provider.h"
+#include "providers/printing/printer_provider.h"
 
-#include "providers/shift_detail_state.h"
-#include "providers/shift_history_state.h"
+#include "providers/shifts/shift_detail_state.h"
+#include "providers/shifts/shift_history_state.h"
 #include "screens/shifts/shift_detail_screen.h"
 #include "screens/shifts/shift_history_widgets.h"
 #include "screens/shifts/shift_list_screen.h"

@@ -5,9 +5,9 @@
 
 #include "core/clock.h"
 #include "scripted_http_server.h"
-#include "services/api_exceptions.h"
-#include "services/shift_ownership_service.h"
-#include "services/storage_service.h"
+#include "services/api/api_exceptions.h"
+#include "services/shifts/shift_ownership_service.h"
+#include "services/storage/storage_service.h"
 #include "wait_for.h"
 
 #include <QElapsedTimer>

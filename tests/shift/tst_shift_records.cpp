@@ -2,9 +2,9 @@
 // JSON round trip the device store relies on, the named answers and what equality compares.
 #include "core/clock.h"
 #include "core/json_reader.h"
-#include "models/pos_terminal.h"
-#include "models/shift.h"
-#include "models/shift_ownership_result.h"
+#include "models/shifts/shift.h"
+#include "models/shifts/shift_ownership_result.h"
+#include "models/terminals/pos_terminal.h"
 
 #include <QJsonDocument>
 #include <QSet>

@@ -3,9 +3,9 @@
 #include "shift_test_support.h"
 
 #include "scripted_http_server.h"
-#include "services/api_exceptions.h"
-#include "services/shift_service.h"
-#include "services/terminal_service.h"
+#include "services/api/api_exceptions.h"
+#include "services/shifts/shift_service.h"
+#include "services/terminals/terminal_service.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -6,9 +6,9 @@
 
 #include "../standin/standin_client.h"
 #include "config/api_config.h"
-#include "services/shift_ownership_service.h"
-#include "services/shift_service.h"
-#include "services/terminal_service.h"
+#include "services/shifts/shift_ownership_service.h"
+#include "services/shifts/shift_service.h"
+#include "services/terminals/terminal_service.h"
 #include "standin_server.h"
 #include "temp_data_folder.h"
 

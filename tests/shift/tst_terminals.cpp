@@ -3,11 +3,11 @@
 // survives a failed load; the form's checks and body, and the list's search over its page.
 #include "shift_test_support.h"
 
-#include "providers/pos_terminal_provider.h"
-#include "providers/terminal_form_state.h"
-#include "providers/terminal_list_state.h"
-#include "services/api_exceptions.h"
-#include "services/terminal_service.h"
+#include "providers/terminals/pos_terminal_provider.h"
+#include "providers/terminals/terminal_form_state.h"
+#include "providers/terminals/terminal_list_state.h"
+#include "services/api/api_exceptions.h"
+#include "services/terminals/terminal_service.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

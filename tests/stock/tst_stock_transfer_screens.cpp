@@ -5,14 +5,14 @@
 // and a second confirmation is refused with the stock kept. The same source and destination are refused before anything
 // is sent.
 #include "../common/await_task.h"
-#include "models/product.h"
-#include "providers/product_provider.h"
-#include "providers/stock_transfer_form_state.h"
-#include "providers/stock_transfer_provider.h"
+#include "models/products/product.h"
+#include "providers/products/product_provider.h"
+#include "providers/stock/stock_transfer_form_state.h"
+#include "providers/stock/stock_transfer_provider.h"
 #include "screens/stock/stock_transfer_dialogs.h"
 #include "screens/stock/stock_transfer_form_screen.h"
 #include "screens/stock/stock_transfer_list_screen.h"
-#include "services/packaging_cache_service.h"
+#include "services/products/packaging_cache_service.h"
 #include "stock_screen_support.h"
 #include "widgets/barcode_keyboard_widget.h"
 

@@ -4,9 +4,9 @@
 // goes, as a restart of the program would.
 #include "core/clock.h"
 #include "core/console_log.h"
-#include "services/local_database.h"
-#include "services/preference_store.h"
-#include "services/secure_store.h"
+#include "services/storage/local_database.h"
+#include "services/storage/preference_store.h"
+#include "services/storage/secure_store.h"
 #include "temp_data_folder.h"
 
 #include <QDateTime>

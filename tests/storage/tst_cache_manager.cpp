@@ -1,9 +1,9 @@
 // The wipes at logout, shift close and the complete wipe: what they clear, what they leave, and
 // how they go on past a missing holder or stop at a failing store.
-#include "models/shop_settings.h"
-#include "services/cache_manager.h"
-#include "services/storage_service.h"
-#include "services/store_error.h"
+#include "models/settings/shop_settings.h"
+#include "services/storage/cache_manager.h"
+#include "services/storage/storage_service.h"
+#include "services/storage/store_error.h"
 #include "store_fixture.h"
 
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 // The two stores under StorageService: typed preference values and sealed secret values in the
 // device database.
-#include "services/local_database.h"
-#include "services/preference_store.h"
-#include "services/secure_store.h"
-#include "services/secure_store_keychain.h"
-#include "services/store_error.h"
+#include "services/storage/local_database.h"
+#include "services/storage/preference_store.h"
+#include "services/storage/secure_store.h"
+#include "services/storage/secure_store_keychain.h"
+#include "services/storage/store_error.h"
 #include "store_fixture.h"
 
 #include <QFile>

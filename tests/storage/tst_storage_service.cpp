@@ -1,10 +1,10 @@
 // The storage facade: cached-list families, their staleness, the product cache's single-record
 // edits and the device values, against real stores in a private folder.
 #include "core/json_reader.h"
-#include "models/shop_settings.h"
-#include "services/local_database.h"
-#include "services/storage_service.h"
-#include "services/store_error.h"
+#include "models/settings/shop_settings.h"
+#include "services/storage/local_database.h"
+#include "services/storage/storage_service.h"
+#include "services/storage/store_error.h"
 #include "store_fixture.h"
 
 #include <QJsonArray>

@@ -3,8 +3,8 @@
 // total keys), what cannot be read, the create form of a line with and without packaging, the
 // status tests, the copy that clears packaging, and equality by id.
 #include "core/json_reader.h"
-#include "models/purchase_order.h"
-#include "models/supplier.h"
+#include "models/purchasing/purchase_order.h"
+#include "models/purchasing/supplier.h"
 
 #include <QJsonArray>
 #include <QtTest>

@@ -5,8 +5,8 @@
 #include "../auth/auth_test_support.h"
 #include "config/local_mode_config.h"
 #include "scripted_http_server.h"
-#include "services/purchase_order_service.h"
-#include "services/supplier_service.h"
+#include "services/purchasing/purchase_order_service.h"
+#include "services/purchasing/supplier_service.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

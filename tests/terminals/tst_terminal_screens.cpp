@@ -4,8 +4,8 @@
 // removal after a question.
 #include "../common/whole_program.h"
 
-#include "providers/terminal_form_state.h"
-#include "providers/terminal_list_state.h"
+#include "providers/terminals/terminal_form_state.h"
+#include "providers/terminals/terminal_list_state.h"
 #include "screens/settings/toggle_switch.h"
 #include "screens/terminals/pos_terminal_form_screen.h"
 #include "screens/terminals/pos_terminal_list_screen.h"

@@ -1,7 +1,7 @@
 // Qt's own dialog texts and the calendars follow the program's language: Thai texts for the
 // standard buttons, the file dialog and the fields' context menu while Thai is on, Qt's English
 // again when English is chosen; calendars with Thai month and day names.
-#include "providers/sales_history.h"
+#include "providers/sales/sales_history.h"
 #include "utils/qt_own_texts.h"
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"

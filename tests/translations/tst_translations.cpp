@@ -1,5 +1,5 @@
 // The built-in text table, the language holder's look-ups and parameters, and `tr`.
-#include "providers/translation_provider.h"
+#include "providers/shared/translation_provider.h"
 #include "utils/app_translations.h"
 #include "utils/app_translations_table.h"
 

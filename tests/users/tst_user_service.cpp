@@ -3,9 +3,9 @@
 // that block a delete) as the typed failures the screens test for, and the holder's list.
 #include "users_test_support.h"
 
-#include "providers/user_provider.h"
-#include "services/api_exceptions.h"
-#include "services/user_service.h"
+#include "providers/users/user_provider.h"
+#include "services/api/api_exceptions.h"
+#include "services/users/user_service.h"
 
 #include "scripted_http_server.h"
 

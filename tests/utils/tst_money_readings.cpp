@@ -1,9 +1,9 @@
 // Money read from servers and settings: every reader takes decimal text for the number it is,
 // never takes "nan" or "inf" for an amount, refuses what it cannot hold rather than reading it as
 // another figure, and says so instead of counting it as 0.
-#include "models/cart_calculation.h"
-#include "models/promptpay_config.h"
-#include "models/sale.h"
+#include "models/sales/sale.h"
+#include "models/selling/cart_calculation.h"
+#include "models/settings/promptpay_config.h"
 #include "utils/number_format.h"
 #include "utils/shift_close_figures.h"
 #include "utils/thai_baht_text.h"

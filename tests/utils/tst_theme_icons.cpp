@@ -1,7 +1,7 @@
 // The light theme's colours and style sheet, asset pictures with their placeholder, icons drawn
 // by name from the bundled icon font, the menus' pictures, and the fonts of symbols inside texts.
 #include "icons/custom_icons.h"
-#include "models/menu_item.h"
+#include "models/shared/menu_item.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 

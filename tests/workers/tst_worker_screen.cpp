@@ -4,7 +4,7 @@
 // way to change it.
 #include "../common/whole_program.h"
 
-#include "providers/worker_provider.h"
+#include "providers/workers/worker_provider.h"
 #include "screens/selling/worker_selection.h"
 #include "screens/settings/toggle_switch.h"
 #include "screens/workers/worker_dialog.h"

@@ -3,8 +3,8 @@
 // false with the Thai error text on a refusal, and a load asked while one runs dropped.
 #include "../shift/shift_test_support.h"
 
-#include "providers/worker_provider.h"
-#include "services/storage_service.h"
+#include "providers/workers/worker_provider.h"
+#include "services/storage/storage_service.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -3,10 +3,10 @@
 // needs on the server first, the user's action (true when the form says done) and how many times
 // the server applied it.
 #include "../common/standin_session.h"
-#include "providers/purchase_order_detail_state.h"
-#include "providers/purchase_order_provider.h"
-#include "providers/settings_provider.h"
-#include "providers/stock_location_provider.h"
+#include "providers/purchasing/purchase_order_detail_state.h"
+#include "providers/purchasing/purchase_order_provider.h"
+#include "providers/settings/settings_provider.h"
+#include "providers/stock/stock_location_provider.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "screens/bookings/booking_details.h"
 
-#include "models/booking_texts.h"
+#include "models/bookings/booking_texts.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"

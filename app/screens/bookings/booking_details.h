@@ -1,7 +1,7 @@
 #pragma once
 // What the day timeline and the month schedule show alike: a booking's status colour and its
 // read-only details dialog, and a failed load's message.
-#include "models/booking.h"
+#include "models/bookings/booking.h"
 
 #include <QColor>
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 // Makes a booking or changes one: the resource, the customer (a new booking's only), the day, the
 // start and end times picked on wheels of the shop's allowed times, the status and the notes.
 // Closes with true after a save. A view over BookingFormState.
-#include "providers/booking_form_state.h"
+#include "providers/bookings/booking_form_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The bookings ("/bookings"): cards of the chosen day and status that open their details when
 // tapped, with the ways to change or cancel a booking and the form to add one. A view over
 // BookingListState.
-#include "providers/booking_list_state.h"
+#include "providers/bookings/booking_list_state.h"
 
 #include <QCoroTask>
 #include <QList>

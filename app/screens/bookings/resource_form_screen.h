@@ -2,7 +2,7 @@
 // Adds a bookable resource or changes one: name, type, description, colour with its swatch, the
 // service product its use is billed as, display order and the active flag. Closes with true
 // after a save. A view over ResourceFormState.
-#include "providers/resource_form_state.h"
+#include "providers/bookings/resource_form_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The bookable resources ("/resources"): cards found by a search and a type chip, each switched
 // on or off, edited or deleted from its menu, and the form to add one. A view over
 // ResourceListState.
-#include "providers/resource_list_state.h"
+#include "providers/bookings/resource_list_state.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "screens/bookings/resource_month_view.h"
 
-#include "models/booking_texts.h"
+#include "models/bookings/booking_texts.h"
 #include "screens/bookings/booking_details.h"
 #include "theme/app_theme.h"
 

@@ -3,7 +3,7 @@
 // (today's bold and blue on a light blue cell) and its entries where month::layOut puts them, each
 // booking's bar in its status colour with the customer's name. As wide as its scroll area; a click
 // on a booking's bar reports that booking.
-#include "models/resource_month.h"
+#include "models/bookings/resource_month.h"
 
 #include <QList>
 #include <QWidget>

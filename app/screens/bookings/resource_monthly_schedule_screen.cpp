@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "icons/custom_icons.h"
-#include "models/booking_texts.h"
+#include "models/bookings/booking_texts.h"
 #include "screens/bookings/booking_details.h"
 #include "screens/bookings/resource_month_view.h"
 #include "theme/app_theme.h"

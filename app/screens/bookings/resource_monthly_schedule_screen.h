@@ -3,7 +3,7 @@
 // drop-down, the month with its previous and next buttons, "เดือนนี้" and a refresh, the month
 // grid, and a booking's details. A view over ResourceMonthlyScheduleState; changes nothing on the
 // server.
-#include "providers/resource_monthly_schedule_state.h"
+#include "providers/bookings/resource_monthly_schedule_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The day's bookings of the active resources on a time axis ("/resource-timeline"): a summary of
 // resources, bookings and working hours, the timeline, a day picker and a refresh, and a box's
 // details. A view over ResourceTimelineState; changes nothing on the server.
-#include "providers/resource_timeline_state.h"
+#include "providers/bookings/resource_timeline_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // top, one row a resource and one box a booking where timeline::layOut puts it. The names and
 // the slot header stay in view while the area scrolls (the view is told its visible part). A
 // click on a box reports that booking.
-#include "models/resource_timeline.h"
+#include "models/bookings/resource_timeline.h"
 
 #include <QList>
 #include <QRect>

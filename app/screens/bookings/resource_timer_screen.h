@@ -2,7 +2,7 @@
 // The resource timer ("/resource-timer"): a grid of the active resources, six a row; a tap starts
 // a resource's timer or stops it, and a stop bills the hours of its service product into the
 // sale and goes to the selling screen. Needs an open shift. A view over ResourceTimerState.
-#include "providers/resource_timer_state.h"
+#include "providers/bookings/resource_timer_state.h"
 
 #include <QCoroTask>
 #include <QList>

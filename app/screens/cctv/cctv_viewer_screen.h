@@ -2,7 +2,7 @@
 // The camera viewer ("/cctv-viewer"): the dubious-operation log of a chosen period on the left, and
 // on the right the camera's recording of the tapped entry's five minutes, with its status, error
 // banner and player controls. A view of CctvViewerState.
-#include "providers/cctv_viewer_state.h"
+#include "providers/cctv/cctv_viewer_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

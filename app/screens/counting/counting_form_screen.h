@@ -2,7 +2,7 @@
 // The counting form ("/counting_form"): names the count, adds products by the scanner or the
 // product search, takes their counts per unit in the quantity dialog, and saves the count to the
 // server as a draft. A view over CountingFormState and the application-wide CountingProvider.
-#include "providers/counting_form_state.h"
+#include "providers/counting/counting_form_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "screens/counting/counting_look.h"
 
-#include "models/document.h"
+#include "models/counting/document.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 #include "widgets/page_scaffold.h"

@@ -3,7 +3,7 @@
 // adjustment, the credit wallet with its transactions and, where the shop uses them, the packages. Opened from the
 // customer list with the chosen record; it shows the holder's fresh copy once loaded and reloads after a save in the
 // form.
-#include "models/customer.h"
+#include "models/customers/customer.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

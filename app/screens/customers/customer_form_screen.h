@@ -2,7 +2,7 @@
 // The form that adds a customer (no customer given) or edits one: contact, tax id, price list,
 // address, birth date, credit limit and payment term, checked on the device and then by the
 // server, whose field messages stand under their fields. Pops with true after a save.
-#include "models/customer.h"
+#include "models/customers/customer.h"
 #include "widgets/server_field_errors.h"
 
 #include <QCoroTask>

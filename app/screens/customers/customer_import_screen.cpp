@@ -2,8 +2,8 @@
 
 #include "core/app_scope.h"
 #include "core/console_log.h"
-#include "providers/customer_import_provider.h"
-#include "providers/customer_provider.h"
+#include "providers/customers/customer_import_provider.h"
+#include "providers/customers/customer_provider.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The customer import ("/customer-import"): at most 5000 customers a workbook, matched by phone
 // number on the server; an accepted upload reloads the customers the customer holder lists.
-#include "screens/workbook_import_screen.h"
+#include "screens/settings/workbook_import_screen.h"
 
 namespace core {
 class AppScope;

@@ -1,7 +1,7 @@
 #include "screens/customers/customer_list_model.h"
 
 #include "icons/custom_icons.h"
-#include "providers/translation_provider.h"
+#include "providers/shared/translation_provider.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/list_page_kit.h"

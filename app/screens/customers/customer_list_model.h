@@ -2,7 +2,7 @@
 // The customers of one page of the customer list for a list view, and the card each is drawn as:
 // a badge with the first letter, the name, the phone, e-mail, points and price-list lines, and
 // the edit and detail buttons at the end. One row per customer; no widget per record.
-#include "models/customer.h"
+#include "models/customers/customer.h"
 #include "widgets/record_list_model.h"
 
 #include <QPixmap>

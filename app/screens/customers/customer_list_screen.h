@@ -2,8 +2,8 @@
 // The back office's customer list ("/customers"): one page of customers searched on the server,
 // paging under the list, the form to add or edit one and the detail of one. It keeps its own page
 // and reloads page 1 when the form or the detail closes with true.
-#include "models/customer.h"
-#include "providers/paged_list.h"
+#include "models/customers/customer.h"
+#include "providers/shared/paged_list.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>

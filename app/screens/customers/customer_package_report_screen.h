@@ -2,7 +2,7 @@
 // The back-office report of the promotion packages customers hold ("รายการแพ็คเกจ") and of the
 // uses of their rights ("ประวัติการใช้สิทธิ์"): each tab with its filter dialog, filter summary,
 // cards, paging and a detail dialog loaded on a tap. Route "/customer-package-report".
-#include "providers/customer_package_report_state.h"
+#include "providers/customers/customer_package_report_state.h"
 
 #include <QCoroTask>
 #include <QDialog>

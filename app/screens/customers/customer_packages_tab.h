@@ -2,7 +2,7 @@
 // The customer detail's tab of the customer's promotion packages: one card per package (usable or
 // not, its expiry, how many rights it holds), and a tap shows the package's rights as the server
 // has them now. Shown only when the shop checks promotion packages at the counter.
-#include "models/customer_package.h"
+#include "models/customers/customer_package.h"
 
 #include <QCoroTask>
 #include <QDialog>

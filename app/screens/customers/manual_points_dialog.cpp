@@ -3,9 +3,9 @@
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
-#include "providers/customer_provider.h"
-#include "screens/user_display.h"
-#include "services/api_exceptions.h"
+#include "providers/customers/customer_provider.h"
+#include "screens/users/user_display.h"
+#include "services/api/api_exceptions.h"
 #include "utils/customer_form_rules.h"
 #include "widgets/form_field.h"
 

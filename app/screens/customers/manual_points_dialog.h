@@ -4,7 +4,7 @@
 // server's field messages under their fields) with a snack bar over the window. While it sends it
 // cannot be closed, so its caller always learns that the server applied the adjustment.
 #include "core/ui/dialog_answer.h"
-#include "providers/action_key.h"
+#include "providers/shared/action_key.h"
 #include "widgets/server_field_errors.h"
 
 #include <QCoroTask>

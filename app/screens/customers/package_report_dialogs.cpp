@@ -4,7 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
-#include "providers/customer_provider.h"
+#include "providers/customers/customer_provider.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"

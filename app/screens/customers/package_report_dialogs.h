@@ -2,8 +2,8 @@
 // The package report's dialogs: a package's detail with its rights, a use's detail with the
 // products taken, and the two tabs' filter dialogs. The filter dialogs hand their values back
 // only through "ใช้งาน" (accepted); "ยกเลิก" changes nothing.
-#include "models/customer_package.h"
-#include "providers/customer_package_report_state.h"
+#include "models/customers/customer_package.h"
+#include "providers/customers/customer_package_report_state.h"
 
 #include <QCoroTask>
 #include <QDateTime>

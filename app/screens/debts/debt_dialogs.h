@@ -3,7 +3,7 @@
 // the payment of the selected debts at once, and the payment of one debt with an amount typed.
 // Each hands back its answer through core::askDialog.
 #include "core/ui/dialog_answer.h"
-#include "providers/debt_list_state.h"
+#include "providers/debts/debt_list_state.h"
 
 #include <QCoroTask>
 #include <optional>

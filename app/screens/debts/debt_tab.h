@@ -3,7 +3,7 @@
 // debts (red banner) or the debts due within a number of days (orange bar), each as cards with a
 // count line and a paging bar. It loads its first page when first shown; a tapped card opens the
 // debt's detail. A view of DebtTabState.
-#include "providers/debt_list_state.h"
+#include "providers/debts/debt_list_state.h"
 #include "screens/debts/debt_view_kit.h"
 
 #include <QCoroTask>

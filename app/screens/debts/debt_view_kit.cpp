@@ -3,7 +3,7 @@
 #include "core/console_log.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "services/api_exceptions.h"
+#include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"

@@ -2,7 +2,7 @@
 // What the debt screens draw alike: the tones of the debt records as theme colours, a tone
 // badge, a card, a label-and-value row, the snack bar of the window, the page shown while a
 // page loads or failed, and a button that shows a date and opens the calendar.
-#include "providers/debt_records.h"
+#include "providers/debts/debt_records.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "screens/dotmatrix/dot_matrix_canvas.h"
 
 #include "icons/custom_icons.h"
-#include "providers/dot_matrix_settings_state.h"
+#include "providers/dotmatrix/dot_matrix_settings_state.h"
 #include "theme/app_theme.h"
 
 #include <QMouseEvent>

@@ -4,7 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "providers/settings_provider.h"
+#include "providers/settings/settings_provider.h"
 #include "screens/dotmatrix/dot_matrix_visual_editor.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "screens/settings/toggle_switch.h"

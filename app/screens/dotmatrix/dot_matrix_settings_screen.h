@@ -4,7 +4,7 @@
 // in the "Visibility" tab, and boxes placed over a picture of the form in the "Visual Editor"
 // tab. Every tab edits one working layout held by the page's state; only a save stores it in the
 // shop setting. Owned by the navigator.
-#include "providers/dot_matrix_settings_state.h"
+#include "providers/dotmatrix/dot_matrix_settings_state.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "icons/custom_icons.h"
-#include "providers/dot_matrix_settings_state.h"
+#include "providers/dotmatrix/dot_matrix_settings_state.h"
 #include "screens/dotmatrix/dot_matrix_canvas.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"

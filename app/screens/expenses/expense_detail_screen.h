@@ -2,7 +2,7 @@
 // One expense: a header in its category's colour, its details, the receipt picture (tap for the
 // full-size view, which zooms and pans) and who recorded it and when; from here it is edited or
 // deleted. Closes with true after a delete. A view over ExpenseDetailState.
-#include "providers/expense_detail_state.h"
+#include "providers/expenses/expense_detail_state.h"
 
 #include <QCoroTask>
 #include <QDialog>

@@ -2,8 +2,8 @@
 // The expense form: a new expense, or a change of one (category, description, amount, day,
 // payment method, notes and a receipt picture). Closes with true after a save. A view over
 // ExpenseFormState.
-#include "models/expense.h"
-#include "providers/expense_form_state.h"
+#include "models/expenses/expense.h"
+#include "providers/expenses/expense_form_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

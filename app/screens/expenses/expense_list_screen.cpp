@@ -6,7 +6,7 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/expense_provider.h"
+#include "providers/expenses/expense_provider.h"
 #include "screens/expenses/expense_detail_screen.h"
 #include "screens/expenses/expense_form_screen.h"
 #include "screens/expenses/expense_look.h"

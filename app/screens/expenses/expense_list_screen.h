@@ -2,7 +2,7 @@
 // The expenses ("/expenses"): every recorded expense of the chosen category and period as cards
 // under a summary of their sum and count, the filter dialog and chips, and the ways to the form
 // (to add or edit), the detail and the delete. A view over ExpenseListState.
-#include "providers/expense_list_state.h"
+#include "providers/expenses/expense_list_state.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -3,8 +3,8 @@
 // category's colour (10 or 20 % behind the text), and the square icon tile of the report's
 // category summary; the card and picture shapes of the form and the detail; the list's and the
 // detail's delete question and the telling of its outcome.
-#include "models/expense.h"
-#include "providers/expense_list_state.h"
+#include "models/expenses/expense.h"
+#include "providers/expenses/expense_list_state.h"
 
 #include <QCoroTask>
 #include <QFrame>

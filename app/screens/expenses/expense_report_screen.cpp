@@ -4,7 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/expense_provider.h"
+#include "providers/expenses/expense_provider.h"
 #include "screens/expenses/expense_look.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"

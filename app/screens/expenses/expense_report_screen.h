@@ -2,7 +2,7 @@
 // The expense report ("/expense-report"): the period, the total and number of expenses, the bar
 // chart by category, day or month or the category summary, the table of every expense, and the
 // workbook saved in the documents folder. A view over ExpenseReportState.
-#include "providers/expense_report_state.h"
+#include "providers/expenses/expense_report_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -4,9 +4,9 @@
 // the label printer setting held by the application's LabelPrinterProvider (loading it first
 // when it holds none) and leave drawing and printing to LabelBarcodeService. Each deletes itself
 // when it closes; a print it started runs to its end even then, and its outcome is dropped.
-#include "models/label_printer_settings.h"
-#include "models/product.h"
-#include "models/product_packaging.h"
+#include "models/labels/label_printer_settings.h"
+#include "models/products/product.h"
+#include "models/products/product_packaging.h"
 #include "utils/label_dialog_rules.h"
 
 #include <QCoroTask>

@@ -6,7 +6,7 @@
 #include "core/ui/dialog_frame.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "providers/product_note_provider.h"
+#include "providers/notes/product_note_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"

@@ -2,8 +2,8 @@
 // The preset order notes ("/product-note-management"): one card per note in the holder's order,
 // with its sequence, an edit and a delete; the add button and the edit open a dialog that
 // refuses a blank text and stays open. The body follows the shared notes holder.
-#include "models/product_note.h"
-#include "providers/note_management_state.h"
+#include "models/notes/product_note.h"
+#include "providers/notes/note_management_state.h"
 
 #include <QCoroTask>
 #include <QList>

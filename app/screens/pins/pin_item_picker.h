@@ -4,7 +4,7 @@
 // the offered records and the rows the search lets through (a shop may hold 100,000 products).
 // Answers the chosen item's id and type (1 a product, 2 a group) as soon as a row is tapped.
 #include "core/ui/dialog_answer.h"
-#include "providers/pin_management_state.h"
+#include "providers/pins/pin_management_state.h"
 
 #include <optional>
 #include <utility>

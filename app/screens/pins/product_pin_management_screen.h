@@ -3,7 +3,7 @@
 // follow the window's width, the filled count against 300, a search over numbers and names and an
 // only-filled switch. Tapping an empty card opens the picker and pins the chosen product or group;
 // tapping a filled one asks before clearing it. The body follows the shared pin holder.
-#include "providers/pin_management_state.h"
+#include "providers/pins/pin_management_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "providers/pricelist_provider.h"
+#include "providers/pricelists/pricelist_provider.h"
 #include "screens/pricelists/pricelist_form_screen.h"
 #include "screens/pricelists/pricelist_look.h"
 #include "screens/products/product_screen_kit.h"

@@ -2,7 +2,7 @@
 // One price list as the server holds it: its general data, its status and the first five of its
 // product prices (shown only). The bar edits it, switches it on or off and deletes it (unless it
 // is the default); it loads again after the form closes. Pops with true after a delete.
-#include "providers/pricelist_detail_state.h"
+#include "providers/pricelists/pricelist_detail_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "providers/pricelist_provider.h"
+#include "providers/pricelists/pricelist_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/form_field.h"

@@ -2,7 +2,7 @@
 // The form of one price list, new (no list) or existing: its name, description and active flag
 // (the default flag is kept as it was). Pops with true after a save; stays open with the values
 // as entered when the server refuses.
-#include "providers/pricelist_form_state.h"
+#include "providers/pricelists/pricelist_form_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include "core/ui/dialog_frame.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "providers/pricelist_provider.h"
+#include "providers/pricelists/pricelist_provider.h"
 #include "screens/pricelists/pricelist_detail_screen.h"
 #include "screens/pricelists/pricelist_form_screen.h"
 #include "screens/pricelists/pricelist_look.h"

@@ -3,7 +3,7 @@
 // text, each leading to its detail and offering edit, the status switch and (unless it is the
 // default) delete; the add button opens the form. The lists load again after every change and
 // whenever a page opened from here closes.
-#include "providers/pricelist_list_state.h"
+#include "providers/pricelists/pricelist_list_state.h"
 
 #include <QCoroTask>
 #include <QList>

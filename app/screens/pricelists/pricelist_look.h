@@ -2,8 +2,8 @@
 // What the price list pages share: the status line (a green tick and "เปิดใช้งาน" or a red cross
 // and "ปิดใช้งาน"), and the menu of one list: "แก้ไข" where the page has it, the status switch
 // and, unless the list is the default, a red "ลบ".
-#include "models/pricelist.h"
-#include "providers/pricelist_list_state.h"
+#include "models/pricelists/pricelist.h"
+#include "providers/pricelists/pricelist_list_state.h"
 
 #include <QCoroTask>
 #include <QString>

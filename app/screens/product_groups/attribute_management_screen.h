@@ -3,7 +3,7 @@
 // deleted), the values of the selected heading on the right (created, edited, deleted; a value
 // that products use is refused). The lists are the application-wide AttributeProvider's and
 // redraw whenever it notifies; the page keeps only the selected heading.
-#include "models/attribute.h"
+#include "models/product_groups/attribute.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // description, category, base price; its picture; its generation state; for a generated group
 // the attributes, each of which can take a further value), and its variant products. A group
 // without variants can be deleted from the title bar. The work lives in a ProductGroupEditState.
-#include "models/product_group.h"
+#include "models/product_groups/product_group.h"
 
 #include <QCoroTask>
 #include <QWidget>

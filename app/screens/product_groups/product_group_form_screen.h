@@ -4,7 +4,7 @@
 // button creates the group on the server and opens the variant preview for it; the form pops
 // with true once variants were generated there, and keeps its entries when the preview closes
 // without them. The entries and rules live in a ProductGroupFormState.
-#include "providers/product_group_form_state.h"
+#include "providers/product_groups/product_group_form_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -4,8 +4,8 @@
 // can be changed, and the confirmation that has the server create the selected ones. Pops with
 // true after a generation. The rows live in a VariantPreviewState, shown through a
 // VariantPreviewModel.
-#include "models/product_group.h"
-#include "providers/variant_preview_state.h"
+#include "models/product_groups/product_group.h"
+#include "providers/product_groups/variant_preview_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

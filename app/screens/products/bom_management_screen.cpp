@@ -3,7 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "icons/custom_icons.h"
-#include "providers/bom_provider.h"
+#include "providers/products/bom_provider.h"
 #include "screens/products/bom_material_picker.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"

@@ -2,8 +2,8 @@
 // The bill of materials of one produced product ("/bom-management"): its lines with their
 // quantities, the material picker, and a save that replaces the whole bill on the server. Every
 // edit goes through the application's BomProvider.
-#include "models/bom_item.h"
-#include "models/product.h"
+#include "models/products/bom_item.h"
+#include "models/products/product.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
-#include "providers/bom_provider.h"
+#include "providers/products/bom_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"

@@ -3,7 +3,7 @@
 // BomProvider offers (one request per change), a list drawn by a view (the catalogue may hold
 // 100,000 products), and the quantity of the chosen material. Answers the product and quantity.
 #include "core/ui/dialog_answer.h"
-#include "models/product.h"
+#include "models/products/product.h"
 
 #include <optional>
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 // The form of one category, new (no category) or existing: its name, and for an existing one
 // its product count and its deletion while it holds no products. Pops with true after a change.
-#include "models/category.h"
-#include "providers/form_page.h"
+#include "models/products/category.h"
+#include "providers/shared/form_page.h"
 
 #include <QCoroTask>
 #include <QWidget>

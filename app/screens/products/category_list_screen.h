@@ -1,8 +1,8 @@
 #pragma once
 // The back-office category list ("/categories"): pages of categories with a name search, and
 // the category form for a new or a chosen category; a category without products may be deleted.
-#include "models/category.h"
-#include "providers/paged_list.h"
+#include "models/products/category.h"
+#include "providers/shared/paged_list.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 // The editor of one packaging unit of a product: its name, pieces per unit, price, own barcode
 // and active flag. Closes with the unit built from the fields, or with nothing when cancelled.
 #include "core/ui/dialog_answer.h"
-#include "models/product_packaging.h"
+#include "models/products/product_packaging.h"
 
 #include <QCoroTask>
 #include <QStringList>

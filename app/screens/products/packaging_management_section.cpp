@@ -3,7 +3,7 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "providers/packaging_units.h"
+#include "providers/products/packaging_units.h"
 #include "screens/labels/label_dialogs.h"
 #include "screens/products/packaging_form_dialog.h"
 #include "screens/products/product_screen_kit.h"

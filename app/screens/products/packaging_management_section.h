@@ -3,8 +3,8 @@
 // form's pending list and hands the whole list back after each change; for a saved product each
 // change goes to the server at once, then into the device's packaging cache that the counter
 // reads, and the list is loaded again.
-#include "models/product.h"
-#include "models/product_packaging.h"
+#include "models/products/product.h"
+#include "models/products/product_packaging.h"
 
 #include <QCoroTask>
 #include <QFrame>

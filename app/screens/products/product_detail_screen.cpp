@@ -2,7 +2,7 @@
 
 #include "core/coro.h"
 #include "icons/custom_icons.h"
-#include "providers/product_detail_lookup.h"
+#include "providers/products/product_detail_lookup.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/image_url_helper.h"

@@ -3,8 +3,8 @@
 // price-list prices and, for a new product, its packaging units; saved through the catalogue
 // holder. An existing product's title bar adds its stock per location, its bill of materials and
 // its deletion. Pops with true after a save or a deletion.
-#include "models/pricelist.h"
-#include "models/product.h"
+#include "models/pricelists/pricelist.h"
+#include "models/products/product.h"
 #include "widgets/server_field_errors.h"
 
 #include <QCoroTask>

@@ -4,7 +4,7 @@
 // delete), the reload of the group and product caches, and the way to the attribute management.
 // The tab keeps only its search and filter; it redraws whenever the holder notifies. Its add
 // buttons open the group's creation form, a row's "แก้ไข" its edit screen.
-#include "models/product_group.h"
+#include "models/product_groups/product_group.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -2,10 +2,10 @@
 
 #include "core/app_scope.h"
 #include "core/console_log.h"
-#include "providers/category_provider.h"
-#include "providers/product_import_provider.h"
-#include "providers/product_provider.h"
-#include "screens/user_display.h"
+#include "providers/products/category_provider.h"
+#include "providers/products/product_import_provider.h"
+#include "providers/products/product_provider.h"
+#include "screens/users/user_display.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The product import ("/product-import"): at most 1000 products a workbook; an accepted upload
 // refreshes the cached categories and products.
-#include "screens/workbook_import_screen.h"
+#include "screens/settings/workbook_import_screen.h"
 
 namespace core {
 class AppScope;

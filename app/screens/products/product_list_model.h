@@ -2,7 +2,7 @@
 // The rows of one page of the product list for a table view: the pick box, the picture, the
 // name with its barcode and price lines, the status and the row's menu. One model row per
 // product; the view draws them, no widget per row.
-#include "models/product.h"
+#include "models/products/product.h"
 #include "utils/product_list_rules.h"
 
 #include <QAbstractTableModel>

@@ -3,9 +3,9 @@
 // search, a category and a status filter; picking products across pages to switch them off
 // together; switching one on or off; the product form for a new or a chosen product; the
 // catalogue as a workbook in Downloads. The second tab holds the product groups.
-#include "models/category.h"
-#include "models/product.h"
-#include "providers/product_list_state.h"
+#include "models/products/category.h"
+#include "models/products/product.h"
+#include "providers/products/product_list_state.h"
 #include "utils/product_list_rules.h"
 
 #include <QCoroTask>

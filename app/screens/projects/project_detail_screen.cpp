@@ -4,7 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
-#include "providers/project_provider.h"
+#include "providers/projects/project_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_form_screen.h"
 #include "screens/projects/record_list_frame.h"

@@ -3,7 +3,7 @@
 // worker and time stamps, reloaded from the server as it opens; edit (the form, then a reload when
 // it saved) and delete (after a question; the screen then closes with true). A view over
 // ProjectDetailState.
-#include "providers/project_detail_state.h"
+#include "providers/projects/project_detail_state.h"
 #include "screens/projects/record_list_frame.h"
 
 #include <QCoroTask>

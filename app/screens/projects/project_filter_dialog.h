@@ -3,7 +3,7 @@
 // replaces a field's date (a date is not cleared here; the list's "ล้างตัวกรอง" clears all);
 // "ใช้งาน" answers the search (none when empty, not trimmed) and the four dates.
 #include "core/ui/dialog_answer.h"
-#include "providers/project_list_state.h"
+#include "providers/projects/project_list_state.h"
 
 #include <QCoroTask>
 #include <array>

@@ -3,8 +3,8 @@
 // button): the name (required), the description, the start and end dates and the responsible
 // worker chosen in ResponsibleWorkerDialog. Closes with true after a successful save. A view over
 // ProjectFormState.
-#include "models/project.h"
-#include "providers/project_form_state.h"
+#include "models/projects/project.h"
+#include "providers/projects/project_form_state.h"
 #include "screens/projects/project_look.h"
 
 #include <QCoroTask>

@@ -3,7 +3,7 @@
 #include "core/app_scope.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/navigator.h"
-#include "providers/project_provider.h"
+#include "providers/projects/project_provider.h"
 #include "screens/projects/project_detail_screen.h"
 #include "screens/projects/project_filter_dialog.h"
 #include "screens/projects/project_form_screen.h"

@@ -3,7 +3,7 @@
 // the name and date filters of ProjectFilterDialog, and the ways to the project form (to create
 // one) and the detail (a card's tap); returning from either loads the page again. A view over
 // ProjectListState.
-#include "providers/project_list_state.h"
+#include "providers/projects/project_list_state.h"
 #include "screens/projects/record_list_page.h"
 
 #include <QCoroTask>

@@ -3,7 +3,7 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/dialog_answer.h"
-#include "providers/project_provider.h"
+#include "providers/projects/project_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/requisitions/choice_dialog.h"
 #include "theme/app_theme.h"

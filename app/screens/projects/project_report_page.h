@@ -3,7 +3,7 @@
 // section menu and drawer, the project selector (and room under it for a report's filters), the
 // faces of the body (spinner, failure with "ลองอีกครั้ง", "กรุณาเลือกโครงการ", the rows, the empty
 // text) and the project picker. A report fills the rows each time the state changes.
-#include "providers/project_report_state.h"
+#include "providers/projects/project_report_state.h"
 #include "screens/projects/project_look.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "screens/projects/project_requisition_report_screen.h"
 
-#include "models/project.h"
+#include "models/projects/project.h"
 #include "screens/projects/project_look.h"
 #include "screens/projects/project_report_page.h"
 #include "theme/app_theme.h"

@@ -1,7 +1,7 @@
 #include "screens/projects/record_list_frame.h"
 
 #include "icons/custom_icons.h"
-#include "providers/holder_page_state.h"
+#include "providers/shared/holder_page_state.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_look.h"
 #include "theme/app_theme.h"

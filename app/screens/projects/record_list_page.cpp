@@ -1,7 +1,7 @@
 #include "screens/projects/record_list_page.h"
 
 #include "core/coro.h"
-#include "providers/holder_page_state.h"
+#include "providers/shared/holder_page_state.h"
 #include "widgets/floating_button_anchor.h"
 
 #include <QTimer>

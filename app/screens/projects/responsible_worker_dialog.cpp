@@ -2,7 +2,7 @@
 
 #include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
-#include "providers/project_form_state.h"
+#include "providers/projects/project_form_state.h"
 #include "screens/projects/project_look.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"

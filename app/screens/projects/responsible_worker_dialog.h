@@ -3,7 +3,7 @@
 // given, a check on the chosen one; a tap answers that worker, "ล้างการเลือก" an empty worker
 // (id 0), "ยกเลิก" nothing.
 #include "core/ui/dialog_answer.h"
-#include "models/worker.h"
+#include "models/workers/worker.h"
 #include "screens/projects/project_look.h"
 
 #include <QList>

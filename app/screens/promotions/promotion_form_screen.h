@@ -4,7 +4,7 @@
 // 7, or the package of type 8) with their pickers. In edit mode the title bar switches the
 // promotion on or off. Closes after a successful save or switch. The work lives in a
 // PromotionFormState.
-#include "models/promotion.h"
+#include "models/promotions/promotion.h"
 
 #include <QCoroTask>
 #include <QHash>

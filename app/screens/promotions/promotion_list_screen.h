@@ -2,7 +2,7 @@
 // The back office's list of promotions as PromotionProvider holds it (the cached list, the
 // server's first page or a search result): search, switch on and off, delete, and the promotion
 // form to create one or edit one; each return from the form loads the list again.
-#include "models/promotion.h"
+#include "models/promotions/promotion.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "screens/promotions/promotion_picker_dialog.h"
 
 #include "core/ui/dialog_frame.h"
-#include "models/promotion_picker_model.h"
+#include "models/promotions/promotion_picker_model.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 

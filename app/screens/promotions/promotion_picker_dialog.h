@@ -4,7 +4,7 @@
 // widget per product), a centred notice instead when nothing can be chosen, and an optional
 // "ยกเลิก". Tapping an entry closes it with that entry's row; closing it otherwise answers none.
 #include "core/ui/dialog_answer.h"
-#include "models/product.h"
+#include "models/products/product.h"
 
 #include <QCoroTask>
 #include <optional>

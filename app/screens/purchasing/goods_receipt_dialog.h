@@ -6,8 +6,8 @@
 // while the receipt is on its way; a failed receipt leaves everything entered. A view of
 // GoodsReceiptState.
 #include "core/ui/dialog_answer.h"
-#include "models/purchase_order.h"
-#include "models/stock_location.h"
+#include "models/purchasing/purchase_order.h"
+#include "models/stock/stock_location.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "screens/purchasing/purchase_order_card.h"
 
 #include "icons/custom_icons.h"
-#include "providers/purchase_order_list_state.h"
+#include "providers/purchasing/purchase_order_list_state.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/purchasing/purchasing_look.h"
 #include "theme/app_theme.h"

@@ -3,7 +3,7 @@
 // the order date, the supplier and the total, a red bin button when the list offers a cancel, and
 // an amber bell for an order awaiting its goods (else a chevron). A tap anywhere else runs its tap
 // action. Built from the order alone; it keeps no state.
-#include "models/purchase_order.h"
+#include "models/purchasing/purchase_order.h"
 
 #include <QFrame>
 #include <functional>

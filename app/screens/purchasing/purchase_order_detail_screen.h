@@ -4,7 +4,7 @@
 // received order received, open the order's goods document (outside instant stock mode) and save
 // it as a PDF. Constructed with the order chosen (no route leads here); it loads the order again
 // by its id. A view of PurchaseOrderDetailState.
-#include "models/purchase_order.h"
+#include "models/purchasing/purchase_order.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // list's filters and kept as its own copy while it is open. "ล้างตัวกรอง" unsets the four in the
 // dialog only; "ใช้งาน" answers them; "ยกเลิก" answers nothing.
 #include "core/ui/dialog_answer.h"
-#include "providers/purchase_order_list_state.h"
+#include "providers/purchasing/purchase_order_list_state.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -4,8 +4,8 @@
 // picked from the catalogue and corrected in the line editor, and the VAT mode; saved through the
 // application-wide PurchaseOrderProvider. Pushed, not routed (purchasing::openOrderForm); closes
 // with true after a successful save. A view over PurchaseOrderFormState.
-#include "models/purchase_order.h"
-#include "providers/purchase_order_form_state.h"
+#include "models/purchasing/purchase_order.h"
+#include "providers/purchasing/purchase_order_form_state.h"
 #include "screens/projects/project_look.h"
 
 #include <QCoroTask>

@@ -5,7 +5,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "screens/stock/stock_look.h"
-#include "screens/user_display.h"
+#include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "widgets/busy_indicator.h"

@@ -3,12 +3,12 @@
 // quantity and unit cost), the new product of a scanned code the catalogue lacks (its record and
 // the quantity ordered, handed to the form, which creates it while the dialog waits), and the line
 // editor (quantity and unit cost in base units or one of the product's packaging units). Views
-// over the rules in providers/purchase_order_line_state.h; they never touch the order itself.
+// over the rules in providers/purchasing/purchase_order_line_state.h; they never touch the order itself.
 #include "core/ui/dialog_answer.h"
-#include "models/category.h"
-#include "models/product.h"
-#include "providers/purchase_order_form_state.h"
-#include "providers/purchase_order_line_state.h"
+#include "models/products/category.h"
+#include "models/products/product.h"
+#include "providers/purchasing/purchase_order_form_state.h"
+#include "providers/purchasing/purchase_order_line_state.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -4,7 +4,7 @@
 // the filter button), paging under it, an order's detail on a tap, a new order's form from the
 // add button, and the cancellation of a draft after a question. Every return from a pushed page
 // loads the page again. Its decisions live in PurchaseOrderListState.
-#include "providers/purchase_order_list_state.h"
+#include "providers/purchasing/purchase_order_list_state.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>

@@ -2,8 +2,8 @@
 // What the supplier and purchase order pages share of their looks: the round badges (a card's
 // letter or icon, the filter button's count), drawn smooth, and the theme's colour, tint and chip
 // tone of an order's status; the records a list page shows.
-#include "providers/paged_list.h"
-#include "providers/purchase_order_list_state.h"
+#include "providers/purchasing/purchase_order_list_state.h"
+#include "providers/shared/paged_list.h"
 
 #include <QRgb>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "screens/purchasing/received_details_dialog.h"
 
-#include "providers/received_details_rows.h"
+#include "providers/purchasing/received_details_rows.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"

@@ -2,7 +2,7 @@
 // What was received against a purchase order, as the server lists it: one table row per received
 // row (product, ordered, received, unit price, value received) and the count of rows and of goods
 // received under it. Only shows; a tap outside, the close icon or "ปิด" closes it.
-#include "models/purchase_order.h"
+#include "models/purchasing/purchase_order.h"
 
 #include <QJsonObject>
 #include <QList>

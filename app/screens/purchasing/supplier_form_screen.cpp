@@ -4,7 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "providers/supplier_provider.h"
+#include "providers/purchasing/supplier_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"

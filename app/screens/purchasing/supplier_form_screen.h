@@ -2,7 +2,7 @@
 // The form of one supplier, new (no supplier) or existing: eight fields, the active switch and the
 // save button; the server's refusal shows under the fields it names. Pops with true after a save.
 // Its decisions live in SupplierFormState.
-#include "providers/supplier_form_state.h"
+#include "providers/purchasing/supplier_form_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

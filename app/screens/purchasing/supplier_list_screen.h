@@ -3,7 +3,7 @@
 // an error bar with "ลองใหม่" over the list when a fetch failed, paging under it, the supplier form
 // to add or edit one (the page is fetched again when the form saved) and the delete after a
 // question. Its decisions live in SupplierListState.
-#include "providers/supplier_list_state.h"
+#include "providers/purchasing/supplier_list_state.h"
 
 #include <QCoroTask>
 #include <QList>

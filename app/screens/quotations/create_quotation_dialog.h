@@ -4,8 +4,8 @@
 // as a draft quotation. The dialog never changes the cart; open() is what the counter's tool
 // button does: it shows the dialog and clears the cart once a quotation was created.
 #include "core/ui/dialog_answer.h"
-#include "models/quotation.h"
-#include "providers/create_quotation_form.h"
+#include "models/quotations/quotation.h"
+#include "providers/quotations/create_quotation_form.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -2,7 +2,7 @@
 // The quotation list's cards: the page's quotations as a list model and the delegate that paints
 // one card each (number and status badge, customer, creation time, validity date in its colour,
 // the number of lines and the total). The whole card is the tap target.
-#include "models/quotation.h"
+#include "models/quotations/quotation.h"
 #include "widgets/record_list_model.h"
 
 #include <QStyledItemDelegate>

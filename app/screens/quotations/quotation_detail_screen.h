@@ -3,8 +3,8 @@
 // badge and validity date, the customer, the lines, the totals and the notes, with two actions:
 // printing it as an A4 PDF, and loading its lines back into the counter's cart (which replaces
 // this page with the counter). It never changes the quotation itself.
-#include "models/quotation.h"
-#include "providers/quotation_detail_state.h"
+#include "models/quotations/quotation.h"
+#include "providers/quotations/quotation_detail_state.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>

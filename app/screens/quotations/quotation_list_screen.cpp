@@ -8,7 +8,7 @@
 #include "screens/quotations/quotation_card_view.h"
 #include "screens/quotations/quotation_detail_screen.h"
 #include "screens/quotations/quotation_look.h"
-#include "screens/user_display.h"
+#include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "widgets/dialogs/date_picker_dialog.h"

@@ -2,9 +2,9 @@
 // The quotation list ("/quotations"): the shop's quotations one page of 50 at a time in the
 // server's order, filtered by status, customer and creation dates; a tap on a card opens the
 // quotation's detail, and the page is loaded again when the detail is gone.
-#include "models/customer.h"
-#include "models/quotation.h"
-#include "providers/quotation_list_state.h"
+#include "models/customers/customer.h"
+#include "models/quotations/quotation.h"
+#include "providers/quotations/quotation_list_state.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>

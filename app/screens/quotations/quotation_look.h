@@ -3,7 +3,7 @@
 // in its colour on a pale ground: grey, blue, green, red, orange) and the colour of the validity
 // line (red once expired, green before); the labels and snack bars the quotation screens share.
 #include "core/ui/snack_bar_host.h"
-#include "models/quotation.h"
+#include "models/quotations/quotation.h"
 
 #include <QColor>
 #include <QString>

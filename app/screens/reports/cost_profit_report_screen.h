@@ -2,7 +2,7 @@
 // The cost and profit report ("/cost-profit-report"): the filter card, the summary, the choice of
 // series (cost, profit), and either the grouped bar chart or the table, with the workbook export
 // from the table. A view on CostProfitReportState.
-#include "providers/cost_profit_report_state.h"
+#include "providers/reports/cost_profit_report_state.h"
 #include "widgets/charts/grouped_report_page.h"
 
 class CostProfitReportScreen final : public GroupedReportPageOf<CostProfitReportState>

@@ -3,7 +3,7 @@
 // by hour, by weekday, best sellers, by staff), each with its own period chips (the low-stock tab
 // its threshold and limit) over a spinner, "ไม่มีข้อมูล", its empty text or its content. A view on
 // DashboardState, which loads and decides.
-#include "providers/dashboard_state.h"
+#include "providers/reports/dashboard_state.h"
 
 #include <QCoroTask>
 #include <QList>

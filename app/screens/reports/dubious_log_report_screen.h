@@ -2,7 +2,7 @@
 // The dubious-operation report ("/dubious-log-report"): the filter strip, the per-type summary in
 // two columns and the table of logged counter operations, with the filter dialog and a refresh.
 // A view on DubiousLogReportState.
-#include "providers/dubious_log_report_state.h"
+#include "providers/reports/dubious_log_report_state.h"
 #include "widgets/charts/report_body.h"
 
 #include <QCoroTask>

@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "icons/custom_icons.h"
-#include "providers/payment_method_report_provider.h"
+#include "providers/reports/payment_method_report_provider.h"
 #include "theme/app_theme.h"
 #include "utils/chart_scale.h"
 #include "utils/date_time.h"

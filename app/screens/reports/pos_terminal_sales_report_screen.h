@@ -2,7 +2,7 @@
 // The POS-terminal sales report ("/pos-terminal-sales-report"): the grouping and period filters,
 // the summary of all terminals, the terminal chips, and a line per chosen terminal or a table of
 // their periods, with the workbook export from the table. A view on PosTerminalReportState.
-#include "providers/pos_terminal_report_state.h"
+#include "providers/reports/pos_terminal_report_state.h"
 #include "widgets/charts/report_body.h"
 #include "widgets/charts/report_view_bar.h"
 

@@ -2,7 +2,7 @@
 // The purchase expense report ("/purchase-expense-report"): the filter card, the overview of four
 // figures, and either the bar chart of the groups' expense (scrolling sideways past ten groups)
 // or the table, with the workbook export from the table. A view on PurchaseExpenseReportState.
-#include "providers/purchase_expense_report_state.h"
+#include "providers/reports/purchase_expense_report_state.h"
 #include "widgets/charts/grouped_report_page.h"
 
 class PurchaseExpenseReportScreen final : public GroupedReportPageOf<PurchaseExpenseReportState>

@@ -2,7 +2,7 @@
 // The sales report ("/sales-report"): the grouping and period filters, the summary card, and the
 // groups as a bar chart or a table, with the workbook export from the table. A view on
 // SalesReportState.
-#include "providers/sales_report_state.h"
+#include "providers/reports/sales_report_state.h"
 #include "widgets/charts/report_body.h"
 #include "widgets/charts/report_view_bar.h"
 

@@ -2,7 +2,7 @@
 // The special reports ("/special-reports"): the date range with its presets and the two cards
 // that download the server's workbooks of the sales transactions and of the discounts used. A
 // view on SpecialReportsState.
-#include "providers/special_reports_state.h"
+#include "providers/reports/special_reports_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The sales-tax report ("/tax-report"): the shop's tax header, the period's bills with their value
 // before tax and their tax, the sums, and the download of the server's workbook. Its twin, the
 // purchase-tax report, is this page on the purchase orders. A view on TaxReportState.
-#include "providers/tax_report_state.h"
+#include "providers/reports/tax_report_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

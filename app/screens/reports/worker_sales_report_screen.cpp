@@ -5,7 +5,7 @@
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/worker_sales_report_provider.h"
+#include "providers/reports/worker_sales_report_provider.h"
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"

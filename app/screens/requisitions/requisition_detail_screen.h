@@ -3,7 +3,7 @@
 // the status allows (approve a draft, return an approved returnable one), its project, worker,
 // location and date, and its lines; edit and delete while it is a draft. A view over
 // RequisitionDetailState.
-#include "providers/requisition_detail_state.h"
+#include "providers/requisitions/requisition_detail_state.h"
 #include "screens/projects/record_list_frame.h"
 
 #include <QCoroTask>

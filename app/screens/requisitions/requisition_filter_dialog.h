@@ -2,8 +2,8 @@
 // The requisition list's filters: status, type and project (the project choices given), each
 // "ทั้งหมด" when unset. "ใช้งาน" answers the three; "ยกเลิก" nothing.
 #include "core/ui/dialog_answer.h"
-#include "models/project.h"
-#include "providers/requisition_list_state.h"
+#include "models/projects/project.h"
+#include "providers/requisitions/requisition_list_state.h"
 
 #include <QList>
 

@@ -3,8 +3,8 @@
 // detail's edit button): the type, project, worker, stock location, date and time and
 // description, and the rows added through the product picker and changed in the row editor.
 // Closes with true after a successful save. A view over RequisitionFormState.
-#include "models/requisition.h"
-#include "providers/requisition_form_state.h"
+#include "models/requisitions/requisition.h"
+#include "providers/requisitions/requisition_form_state.h"
 #include "screens/projects/project_look.h"
 
 #include <QCoroTask>

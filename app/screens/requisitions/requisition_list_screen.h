@@ -3,7 +3,7 @@
 // status, type and project filters of RequisitionFilterDialog, and the ways to the form (to create
 // one) and the detail (a card's tap); returning from either loads the page again. A view over
 // RequisitionListState.
-#include "providers/requisition_list_state.h"
+#include "providers/requisitions/requisition_list_state.h"
 #include "screens/projects/record_list_page.h"
 
 #include <QCoroTask>

@@ -4,8 +4,8 @@
 // and the product picker (a search by name or barcode over the active products) that leads into
 // it. The row editor keeps the row's own unit when the product's units lack it.
 #include "core/ui/dialog_answer.h"
-#include "models/product.h"
-#include "providers/requisition_form_state.h"
+#include "models/products/product.h"
+#include "providers/requisitions/requisition_form_state.h"
 #include "screens/projects/project_look.h"
 
 #include <QCoroTask>

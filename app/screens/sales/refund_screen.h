@@ -4,7 +4,7 @@
 // the shop server prices the refund, and the confirmation posts it with the chosen payment method
 // and returns to the sales list. Pushed by the sale detail with the loaded sale; the decisions
 // are RefundState's.
-#include "models/sale.h"
+#include "models/sales/sale.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // the lines, the payments and the money summary with the credit details of a sale on credit.
 // From it the user reprints the receipt, makes the A4 PDF, refunds the sale and attaches a
 // customer to a sale recorded without one. Pushed by the sales list with the sale's id.
-#include "models/sale.h"
+#include "models/sales/sale.h"
 
 #include <QCoroTask>
 #include <QSet>

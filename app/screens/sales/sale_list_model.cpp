@@ -1,7 +1,7 @@
 #include "screens/sales/sale_list_model.h"
 
 #include "icons/custom_icons.h"
-#include "providers/sales_history.h"
+#include "providers/sales/sales_history.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 

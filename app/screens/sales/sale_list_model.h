@@ -2,7 +2,7 @@
 // The sales list's rows: one page of recorded sales as a list model, and the delegate that paints
 // each as a sale card (receipt or refund icon, bill number with the refund badge, time, customer,
 // status, total). Owned by the sales list screen.
-#include "models/sale.h"
+#include "models/sales/sale.h"
 #include "widgets/record_list_model.h"
 
 #include <QStyledItemDelegate>

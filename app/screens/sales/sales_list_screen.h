@@ -2,9 +2,9 @@
 // The sales history ("/sales"): one page of recorded sales and refund bills at a time, filtered by
 // bill number, date range and whether the current user made them; a tap opens the sale's detail.
 // Owned by the navigator.
-#include "models/sale.h"
-#include "providers/paged_list.h"
-#include "providers/sales_history.h"
+#include "models/sales/sale.h"
+#include "providers/sales/sales_history.h"
+#include "providers/shared/paged_list.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -4,9 +4,9 @@
 // and a category from the device's categories. On success the product is stored on the server,
 // the code registered in the outside database when it did not know it, the catalogue reloaded,
 // and the dialog accepted with the stored product.
-#include "models/category.h"
-#include "models/product.h"
-#include "providers/scanned_product_creation.h"
+#include "models/products/category.h"
+#include "models/products/product.h"
+#include "providers/selling/scanned_product_creation.h"
 
 #include <QCoroTask>
 #include <QDialog>

@@ -3,7 +3,7 @@
 // box and the checkout button. Holds no sale state: it reads CartProvider and sends every change
 // back to it; rebuilt whenever the cart or the settings notify. CartItemCard shows one line and
 // opens the line editor on a tap.
-#include "models/sale.h"
+#include "models/sales/sale.h"
 
 #include <QFrame>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "core/coro.h"
 #include "icons/custom_icons.h"
-#include "providers/cart_provider.h"
+#include "providers/selling/cart_provider.h"
 #include "theme/app_theme.h"
 
 #include <QToolButton>

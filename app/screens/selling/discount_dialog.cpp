@@ -3,7 +3,7 @@
 #include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/cart_provider.h"
+#include "providers/selling/cart_provider.h"
 #include "theme/app_theme.h"
 #include "utils/counter_tool_rules.h"
 #include "utils/number_format.h"

@@ -3,7 +3,7 @@
 // bill of CartProvider (oldest first) with its number, time, item count, total and first lines,
 // and buttons that resume it into the cart or delete it after a confirmation. Keeps no copy of the
 // bills: it is rebuilt whenever the cart notifies. HeldBillCard is one bill's card.
-#include "models/held_bill.h"
+#include "models/selling/held_bill.h"
 
 #include <QCoroTask>
 #include <QFrame>

@@ -3,9 +3,9 @@
 #include "core/app_scope.h"
 #include "core/coro.h"
 #include "core/ui/dialog_end.h"
-#include "providers/cart_provider.h"
-#include "providers/pricelist_choice.h"
-#include "providers/product_provider.h"
+#include "providers/products/product_provider.h"
+#include "providers/selling/cart_provider.h"
+#include "providers/selling/pricelist_choice.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 

@@ -2,7 +2,7 @@
 // The catalogue column of the selling screen: a grid of product tiles over ProductGridModel,
 // painted by a delegate (no widget per product), three to a row; a tap hands the product to the
 // screen. Shows a progress circle while the catalogue loads and the model's text when empty.
-#include "models/product.h"
+#include "models/products/product.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "screens/selling/product_group_variant_dialog.h"
 
 #include "core/ui/dialog_frame.h"
-#include "models/product_grid_model.h"
+#include "models/selling/product_grid_model.h"
 #include "screens/selling/product_grid.h"
 #include "theme/app_theme.h"
 

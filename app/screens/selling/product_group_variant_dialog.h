@@ -4,9 +4,9 @@
 // dialog and hands the variant to the selling screen's product tap. Wider than high, the filters
 // stand left of three columns of tiles; otherwise above two. Opened from a group tile of the
 // grid; deletes itself when closed.
-#include "models/product.h"
-#include "models/product_group.h"
-#include "models/product_group_variants.h"
+#include "models/product_groups/product_group.h"
+#include "models/products/product.h"
+#include "models/selling/product_group_variants.h"
 
 #include <QDialog>
 #include <functional>

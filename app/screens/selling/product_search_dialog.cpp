@@ -1,7 +1,7 @@
 #include "screens/selling/product_search_dialog.h"
 
 #include "icons/custom_icons.h"
-#include "providers/stored_product_search.h"
+#include "providers/selling/stored_product_search.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 

@@ -3,8 +3,8 @@
 // without the server. Opened from the counter it offers what the counter's own search sells
 // (active products, no raw materials); for stock counting, every product but services,
 // components and set products. Accepted with the chosen product; rejected (closed) with none.
-#include "models/product.h"
-#include "providers/stored_product_search.h"
+#include "models/products/product.h"
+#include "providers/selling/stored_product_search.h"
 
 #include <QDialog>
 #include <optional>

@@ -3,7 +3,7 @@
 // sale is attributed to (the cart's, read at every change of the cart) and opens
 // WorkerSelectionDialog, the searchable list, to change it; a small button removes it. The list of
 // workers is loaded once, from the device copy when it holds any, else from the server.
-#include "models/worker.h"
+#include "models/workers/worker.h"
 
 #include <QCoroTask>
 #include <QDialog>

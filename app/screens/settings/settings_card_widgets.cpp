@@ -1,9 +1,9 @@
 #include "screens/settings/settings_card_widgets.h"
 
 #include "icons/custom_icons.h"
-#include "providers/auth_provider.h"
+#include "providers/login/auth_provider.h"
 #include "screens/settings/settings_card_host.h"
-#include "services/api_exceptions.h"
+#include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/coro.h"
 #include "icons/custom_icons.h"
-#include "providers/picture_fetch.h"
+#include "providers/shared/picture_fetch.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"
 

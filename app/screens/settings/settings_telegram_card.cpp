@@ -2,7 +2,7 @@
 
 #include "core/console_log.h"
 #include "core/coro.h"
-#include "models/telegram_config.h"
+#include "models/settings/telegram_config.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"

@@ -1,8 +1,8 @@
 #include "screens/settings/settings_vat_card.h"
 
 #include "core/coro.h"
-#include "providers/settings_provider.h"
-#include "providers/translation_provider.h"
+#include "providers/settings/settings_provider.h"
+#include "providers/shared/translation_provider.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"

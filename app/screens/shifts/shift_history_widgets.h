@@ -3,8 +3,8 @@
 // the management only, terminal, start and end date) and answers them on "ใช้งาน", and
 // ShiftHistoryTile, one shift of the list, which asks for the shift's detail when tapped.
 #include "core/ui/dialog_answer.h"
-#include "models/shift_report.h"
-#include "providers/shift_history_state.h"
+#include "models/shifts/shift_report.h"
+#include "providers/shifts/shift_history_state.h"
 #include "widgets/tap_frame.h"
 
 class QComboBox;

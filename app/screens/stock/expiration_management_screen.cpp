@@ -5,7 +5,7 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "providers/product_expiration_provider.h"
+#include "providers/stock/product_expiration_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/stock/create_expiration_screen.h"
 #include "screens/stock/expiry_look.h"

@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "core/ui/navigator.h"
-#include "providers/product_expiration_provider.h"
+#include "providers/stock/product_expiration_provider.h"
 #include "screens/stock/expiry_report_model.h"
 #include "screens/stock/stock_page_look.h"
 #include "theme/app_theme.h"

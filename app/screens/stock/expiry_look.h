@@ -1,7 +1,7 @@
 #pragma once
 // How the expiry pages show a lot's band: the management card's label and the report's, the
 // band's colour, and the days text ("3" or "2 วันที่แล้ว").
-#include "models/product_expiration.h"
+#include "models/stock/product_expiration.h"
 
 #include <QRgb>
 #include <QString>

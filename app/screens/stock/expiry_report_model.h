@@ -2,7 +2,7 @@
 // The expiry report's table as a model: position, lot number, product, barcode, expiry date, days
 // left and state, each row on the tint of its band. "Now" is taken once for the whole table when
 // the lots are set. Owned by the report screen.
-#include "models/product_expiration.h"
+#include "models/stock/product_expiration.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>

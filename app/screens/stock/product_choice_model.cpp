@@ -1,6 +1,6 @@
 #include "screens/stock/product_choice_model.h"
 
-#include "providers/product_provider.h"
+#include "providers/products/product_provider.h"
 
 ProductChoiceModel::ProductChoiceModel(ProductProvider &products, QObject *parent)
     : QAbstractListModel(parent)

@@ -1,7 +1,7 @@
 #pragma once
 // How both serial-number pages show a serial number's state: its text, colour and icon, and the
 // dates they write (dd/MM/yyyy, with the time as dd/MM/yyyy HH:mm).
-#include "models/serial_number.h"
+#include "models/stock/serial_number.h"
 
 #include <QDateTime>
 #include <QRgb>

@@ -2,7 +2,7 @@
 // One serial number's trace, opened from the serial-number list: its product and state, the
 // purchase that brought it in with the supplier, the sale that took it out with the customer,
 // and when it was recorded and last changed.
-#include "providers/serial_number_detail_state.h"
+#include "providers/stock/serial_number_detail_state.h"
 
 #include <QString>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The back office's serial-number tracing ("/serial-numbers"): the serial numbers grouped by
 // product, a card per group opened to its serial numbers, further pages as the list is scrolled
 // near its end, a search after a pause in typing, and a serial number's trace on its own page.
-#include "providers/serial_number_list_state.h"
+#include "providers/stock/serial_number_list_state.h"
 
 #include <QCoroTask>
 #include <QList>

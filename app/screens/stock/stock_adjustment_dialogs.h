@@ -3,7 +3,7 @@
 // system quantity as shortcuts for pieces) and the product search over the countable products
 // (its text is the product holder's shared search text). Both answer through core::askDialog.
 #include "core/ui/dialog_answer.h"
-#include "models/stock_adjustment.h"
+#include "models/stock/stock_adjustment.h"
 
 #include <QString>
 #include <optional>

@@ -2,7 +2,7 @@
 // The form of one stock location, new (no location) or existing: its name, address and
 // description, whether it is the default one and whether it is in use. Pops with true after a
 // save; the server's messages show under their fields.
-#include "models/stock_location.h"
+#include "models/stock/stock_location.h"
 #include "widgets/form_rows.h"
 
 #include <QCoroTask>

@@ -4,7 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "providers/stock_location_provider.h"
+#include "providers/stock/stock_location_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/stock/stock_location_form_screen.h"
 #include "screens/stock/stock_page_look.h"

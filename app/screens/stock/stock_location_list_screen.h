@@ -3,8 +3,8 @@
 // filtered by status on the server, the paging bar under them, the form to add or edit one
 // (the page is loaded again whenever it closes) and the delete, which the default location does
 // not offer; a delete the server refuses for related records names them.
-#include "models/stock_location.h"
-#include "providers/stock_location_list_state.h"
+#include "models/stock/stock_location.h"
+#include "providers/stock/stock_location_list_state.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>

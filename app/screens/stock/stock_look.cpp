@@ -1,7 +1,7 @@
 #include "screens/stock/stock_look.h"
 
 #include "icons/custom_icons.h"
-#include "providers/transfer_line_edit.h"
+#include "providers/stock/transfer_line_edit.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"

@@ -3,7 +3,7 @@
 // figure (a large value over a small grey label), an icon line of a card, the snack bars, and the
 // product list drawn by a view (the catalogue may hold 100,000 products).
 #include "core/ui/snack_bar_host.h"
-#include "models/product.h"
+#include "models/products/product.h"
 #include "widgets/record_list_model.h"
 
 #include <QList>

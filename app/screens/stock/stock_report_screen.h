@@ -3,7 +3,7 @@
 // stock status), a tab of a location's products page by page (or every location's, grouped, when
 // no location is chosen) and a tab of the location's product groups; a product's details; the
 // location's workbook saved in Downloads. The report and its filters live in the shared holder.
-#include "providers/stock_report_page_state.h"
+#include "providers/stock/stock_report_page_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

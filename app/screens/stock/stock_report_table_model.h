@@ -3,8 +3,8 @@
 // stays one view: columns product (name over barcode), quantity, value at cost and status; in the
 // grouped form each location's lines stand between a header row (name, line count, description)
 // and a footer row (its totals). Owned by the report screen.
-#include "models/stock_location.h"
-#include "models/stock_location_report.h"
+#include "models/stock/stock_location.h"
+#include "models/stock/stock_location_report.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -2,7 +2,7 @@
 // The texts and colours of the stock report's views: a stock status's label and colour, money
 // ("฿" and two decimals, no grouping), the quantities of product lines and of groups, the report's
 // date and time, the page line and the location summary the location form shows.
-#include "models/stock_location_report.h"
+#include "models/stock/stock_location_report.h"
 
 #include <QDateTime>
 #include <QJsonObject>

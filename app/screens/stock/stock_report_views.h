@@ -1,8 +1,8 @@
 #pragma once
 // The stock report's pieces besides the table: the product group tab's summary card and its
 // expandable group cards, the status chip, and a product's details dialog.
-#include "models/product_group_stock_report.h"
-#include "models/stock_location.h"
+#include "models/stock/product_group_stock_report.h"
+#include "models/stock/stock_location.h"
 
 #include <QJsonObject>
 

@@ -2,7 +2,7 @@
 
 #include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
-#include "providers/stock_transfer_form_state.h"
+#include "providers/stock/stock_transfer_form_state.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/stock/stock_look.h"
 #include "theme/app_theme.h"

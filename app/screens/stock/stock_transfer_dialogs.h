@@ -3,8 +3,8 @@
 // unit, kept in base units), and the choice of a product for a new line with its quantity and note.
 // Both answer the line through core::askDialog.
 #include "core/ui/dialog_answer.h"
-#include "models/product.h"
-#include "providers/transfer_line_edit.h"
+#include "models/products/product.h"
+#include "providers/stock/transfer_line_edit.h"
 
 #include <QList>
 #include <optional>

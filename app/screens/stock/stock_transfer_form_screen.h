@@ -4,7 +4,7 @@
 // code, the product selection and edit-line dialogs, a removal, the count and total), the notes,
 // and save and confirm in the title bar. The whole page listens to the barcode scanner. A view of
 // StockTransferFormState.
-#include "models/stock_transfer.h"
+#include "models/stock/stock_transfer.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // The form of one POS terminal, new (no terminal) or existing: its name, description, stock
 // location, printer name and active switch. Pops with true after a save; a field the server
 // refused blocks the next save until it is edited.
-#include "models/pos_terminal.h"
+#include "models/terminals/pos_terminal.h"
 #include "widgets/form_rows.h"
 
 #include <QCoroTask>

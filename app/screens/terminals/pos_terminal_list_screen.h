@@ -2,7 +2,7 @@
 // The back office's terminal list ("/terminals", administrators): one page of the shop's POS
 // terminals narrowed by a search over that page, paging under the list, the form to add or edit
 // one (the page reloads when it returns true) and the removal of one after a question.
-#include "models/pos_terminal.h"
+#include "models/terminals/pos_terminal.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>

@@ -3,7 +3,7 @@
 // as filled and are kept as typed) and, when editing, the worker's active switch. They only
 // answer the values; the screen runs the request after they closed.
 #include "core/ui/dialog_answer.h"
-#include "models/worker.h"
+#include "models/workers/worker.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 // search (on Enter), a status filter and the next page loaded near the end of the list; managers
 // add, edit, switch off and delete workers through its dialogs. The list, its paging and its
 // failure are the holder's; the page keeps only its search text and its status filter.
-#include "models/worker.h"
+#include "models/workers/worker.h"
 #include "widgets/list_page_kit.h"
 
 #include <QCoroTask>

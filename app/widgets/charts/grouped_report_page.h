@@ -4,7 +4,7 @@
 // the table is shown, the chart/table switch), the body by state (spinner, failure panel,
 // "ไม่มีข้อมูล", or the scrolling page), and the filter card of grouping and period. A view on a
 // ReportFilters state; the page's own cards come from fillPage().
-#include "providers/report_state.h"
+#include "providers/reports/report_state.h"
 #include "widgets/charts/report_view_bar.h"
 
 #include <QCoroTask>

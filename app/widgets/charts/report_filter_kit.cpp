@@ -4,7 +4,7 @@
 #include "core/coro.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "providers/settings_provider.h"
+#include "providers/settings/settings_provider.h"
 #include "theme/app_theme.h"
 #include "widgets/charts/report_kit.h"
 

@@ -3,7 +3,7 @@
 // grouping and period, the period button, the shop name a workbook is headed with and the snack
 // bar that tells how the export ended. Shared by the sales, terminal, payment-method, worker and
 // grouped report pages.
-#include "providers/report_state.h"
+#include "providers/reports/report_state.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -6,7 +6,7 @@
 // through core::askDialog once the server took the confirmation; it cannot be closed while the
 // confirmation is under way. A view over CountingComparison.
 #include "core/ui/dialog_answer.h"
-#include "providers/counting_comparison.h"
+#include "providers/counting/counting_comparison.h"
 
 #include <QCoroTask>
 #include <optional>

@@ -3,7 +3,7 @@
 // order number and note. It writes nothing; `ask` completes with the result map, or none when the
 // cashier cancels (or the dialog goes away). A tap outside does not close it.
 #include "core/ui/dialog_answer.h"
-#include "providers/debt_payment_form.h"
+#include "providers/checkout/debt_payment_form.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

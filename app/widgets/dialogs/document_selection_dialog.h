@@ -4,7 +4,7 @@
 // document list shows). Answers the chosen document through core::askDialog; a failed load is
 // told in a snack bar and leaves only the close button.
 #include "core/ui/dialog_answer.h"
-#include "models/document.h"
+#include "models/counting/document.h"
 
 #include <QCoroTask>
 #include <QList>

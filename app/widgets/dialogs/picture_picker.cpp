@@ -1,7 +1,7 @@
 #include "widgets/dialogs/picture_picker.h"
 
 #include "core/ui/dialog_answer.h"
-#include "services/api_exceptions.h"
+#include "services/api/api_exceptions.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 // and bytes, or nothing when the user cancels. Tests give the next answer (or failure) in advance
 // and no dialog opens. The size and quality limits are passed on but not applied here: callers
 // check the length themselves.
-#include "models/picked_file.h"
+#include "models/shared/picked_file.h"
 
 #include <QByteArray>
 #include <QCoroTask>

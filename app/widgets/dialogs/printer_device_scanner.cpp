@@ -3,7 +3,7 @@
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
-#include "providers/translation_provider.h"
+#include "providers/shared/translation_provider.h"
 #include "theme/app_theme.h"
 
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 // the translation table; it asks for the Bluetooth and location permissions first). Each scans
 // through a channel state of its own when it opens, lists what the host found and reports the
 // device tapped; closing it reports nothing. Opened with open(); deletes itself when closed.
-#include "models/printer_device.h"
-#include "providers/printer_channel_state.h"
+#include "models/settings/printer_device.h"
+#include "providers/settings/printer_channel_state.h"
 
 #include <QCoroTask>
 #include <QDialog>

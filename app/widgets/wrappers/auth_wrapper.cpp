@@ -4,9 +4,9 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
-#include "providers/auth_provider.h"
-#include "providers/auth_screen_links.h"
-#include "providers/settings_provider.h"
+#include "providers/login/auth_provider.h"
+#include "providers/login/auth_screen_links.h"
+#include "providers/settings/settings_provider.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #include "widgets/wrappers/role_wrapper.h"
 
 #include "core/console_log.h"
-#include "providers/auth_provider.h"
+#include "providers/login/auth_provider.h"
 #include "widgets/wrappers/access_denied_screen.h"
 
 namespace {

@@ -5,8 +5,8 @@
 // route, or replaces the route by the terminal-blocked screen when another user holds the terminal. On "/pos" it also
 // admits only one machine into a shift. Built by the route generator; owned by its route's page.
 #include "core/app_scope.h"
-#include "models/shift_ownership_result.h"
-#include "providers/shift_owner_check.h"
+#include "models/shifts/shift_ownership_result.h"
+#include "providers/shifts/shift_owner_check.h"
 #include "widgets/wrappers/child_factory.h"
 #include "widgets/wrappers/guard_stack.h"
 

@@ -1,0 +1,82 @@
+#include "providers/checkout/debt_payment_form.h"
+
+#include "providers/customers/customer_search.h"
+#include "services/api/failure_text.h"
+#include "services/customers/customer_service.h"
+#include "utils/date_time.h"
+
+DebtPaymentForm::DebtPaymentForm(double amount, std::optional<Customer> customer, const QDateTime &now)
+    : m_amount(amount)
+    , m_selected(std::move(customer))
+    , m_dueDate(dueFrom(m_selected, now))
+{
+}
+
+QDateTime DebtPaymentForm::dueFrom(const std::optional<Customer> &customer, const QDateTime &now)
+{
+    if (customer && customer->defaultPaymentTerm && *customer->defaultPaymentTerm > 0)
+        return now.addDays(*customer->defaultPaymentTerm);
+    return now;
+}
+
+void DebtPaymentForm::setLoadedCustomers(QList<Customer> customers, const QDateTime &now)
+{
+    m_customers = std::move(customers);
+    if (m_selected) {
+        const auto fresh = std::find(m_customers.cbegin(), m_customers.cend(), *m_selected);
+        if (fresh != m_customers.cend())
+            m_selected = *fresh;
+    }
+    if (!m_duePicked)
+        m_dueDate = dueFrom(m_selected, now);
+}
+
+QList<Customer> DebtPaymentForm::offered(const QString &searchText) const
+{
+    return customersearch::offered(m_customers, m_selected, searchText);
+}
+
+void DebtPaymentForm::choose(std::optional<Customer> customer, const QDateTime &now)
+{
+    m_selected = std::move(customer);
+    m_dueDate = dueFrom(m_selected, now);
+    m_duePicked = false;
+}
+
+QString DebtPaymentForm::daysText(const QDateTime &now) const
+{
+    const QDateTime today(now.date(), QTime(0, 0));
+    const qint64 days = today.secsTo(m_dueDate) / 86400;
+    if (days == 0)
+        return QStringLiteral("ชำระวันนี้");
+    if (days == 1)
+        return QStringLiteral("ชำระพรุ่งนี้ (1 วัน)");
+    return QStringLiteral("ระยะเวลา ") + QString::number(days) + QStringLiteral(" วัน");
+}
+
+std::optional<QJsonObject> DebtPaymentForm::result(const QString &purchaseOrder, const QString &note) const
+{
+    if (!m_selected)
+        return std::nullopt;
+    const auto trimmedOrNull = [](const QString &text) {
+        const QString trimmed = text.trimmed();
+        return trimmed.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed);
+    };
+    return QJsonObject { { QStringLiteral("customer"), m_selected->toJson() },
+        { QStringLiteral("due_date"), datetime::toDateParam(m_dueDate.date()) },
+        { QStringLiteral("sale_note1"), trimmedOrNull(purchaseOrder) },
+        { QStringLiteral("sale_note2"), trimmedOrNull(note) } };
+}
+
+QCoro::Task<DebtPaymentForm::FetchedCustomers> DebtPaymentForm::fetchCustomers()
+{
+    FetchedCustomers fetched;
+    try {
+        const CustomerService service;
+        const PaginationResponse<Customer> page = co_await service.getCustomers(1, 1000);
+        fetched.customers = page.data();
+    } catch (const std::exception &failure) {
+        fetched.failure = describeFailure(failure);
+    }
+    co_return fetched;
+}

@@ -1,0 +1,359 @@
+#include "providers/debts/debt_list_state.h"
+
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "providers/debts/debt_records.h"
+#include "providers/sales/sales_provider.h"
+#include "services/api/api_exceptions.h"
+#include "utils/date_time.h"
+#include "utils/number_format.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const core::Logger kLog { QStringLiteral("DebtListScreen") };
+
+int pageNumberOf(const QJsonValue &value, int fallback)
+{
+    const double number = value.toDouble(qQNaN());
+    return value.isDouble() && std::isfinite(number) && number >= 0 && number < 1e9 ? int(number) : fallback;
+}
+} // namespace
+
+DebtTabState::DebtTabState(Kind kind, SalesProvider &sales, QObject *parent)
+    : core::ChangeNotifier(parent)
+    , m_kind(kind)
+    , m_sales(&sales)
+{
+}
+
+DebtTabState::Face DebtTabState::face() const
+{
+    if (m_loading)
+        return Face::loading;
+    if (m_error)
+        return Face::failed;
+    return m_debts.isEmpty() ? Face::empty : Face::rows;
+}
+
+double DebtTabState::summaryAmount() const
+{
+    return m_summary ? debts::toDouble(m_summary->value(u"filtered_amount")) : 0;
+}
+
+qint64 DebtTabState::summaryCount() const
+{
+    return m_summary ? qint64(debts::toDouble(m_summary->value(u"filtered_count"))) : 0;
+}
+
+QString DebtTabState::countText() const
+{
+    return QStringLiteral("รายการทั้งหมด ") + QString::number(m_total) + QStringLiteral(" รายการ");
+}
+
+QString DebtTabState::pageText() const
+{
+    return QStringLiteral("หน้า ") + QString::number(m_page) + QStringLiteral("/") + QString::number(m_totalPages);
+}
+
+QString DebtTabState::emptyText() const
+{
+    switch (m_kind) {
+    case Kind::overdue:
+        return QStringLiteral("ไม่มีใบแจ้งหนี้ที่เลยกำหนดชำระ");
+    case Kind::dueSoon:
+        return QStringLiteral("ไม่มีใบแจ้งหนี้ที่จะครบกำหนดใน ") + QString::number(m_days) + QStringLiteral(" วัน");
+    case Kind::all:
+        break;
+    }
+    return QStringLiteral("ไม่พบรายการหนี้");
+}
+
+QCoro::Task<bool> DebtTabState::load()
+{
+    const QPointer<DebtTabState> alive(this);
+    const quint64 ticket = ++m_latest;
+    m_loading = true;
+    m_error.reset();
+    notifyListeners();
+    DebtQuery query;
+    if (m_kind == Kind::all) {
+        query.status = m_filters.status;
+        if (m_filters.startDate)
+            query.startDate = datetime::toDateParam(*m_filters.startDate);
+        if (m_filters.endDate)
+            query.endDate = datetime::toDateParam(*m_filters.endDate);
+        query.customerId = m_filters.customerId;
+    } else if (m_kind == Kind::overdue) {
+        query.overdue = true;
+    } else {
+        query.dueSoonDays = m_days;
+    }
+    std::exception_ptr failure;
+    QJsonObject answer;
+    try {
+        if (!m_sales)
+            throw AppError(QStringLiteral("the sales service is gone"));
+        answer = co_await m_sales->getDebts(m_page, query);
+        if (!answer.value(u"pagination").isObject())
+            throw AppError(QStringLiteral("ไม่มีข้อมูลหน้า (pagination)"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive || ticket != m_latest)
+        co_return false;
+    m_loading = false;
+    if (failure) {
+        m_error = QStringLiteral("ไม่สามารถโหลดข้อมูลได้: ") + describeFailure(failure);
+        notifyListeners();
+        co_return false;
+    }
+    if (m_kind != Kind::all)
+        report(answer);
+    took(answer);
+    notifyListeners();
+    co_return true;
+}
+
+void DebtTabState::took(const QJsonObject &answer)
+{
+    m_debts = SaleService::debtsOf(answer);
+    const QJsonObject pagination = answer.value(u"pagination").toObject();
+    m_total = pageNumberOf(pagination.value(u"total"), 0);
+    m_totalPages = std::max(pageNumberOf(pagination.value(u"total_pages"), 1), 1);
+    m_page = std::max(pageNumberOf(pagination.value(u"current_page"), 1), 1);
+    if (m_kind != Kind::all)
+        m_summary
+            = answer.value(u"summary").isObject() ? std::optional(answer.value(u"summary").toObject()) : std::nullopt;
+    m_selection.clear();
+}
+
+void DebtTabState::report(const QJsonObject &answer) const
+{
+    const QString rule(80, u'=');
+    const bool overdue = m_kind == Kind::overdue;
+    QStringList lines { QString(), rule,
+        overdue
+            ? QStringLiteral("🔴 TAB 2: ใบแจ้งหนี้ที่เลยกำหนดชำระ (OVERDUE)")
+            : QStringLiteral(
+                "🟠 TAB 3: ใบแจ้งหนี้ที่ใกล้ครบกำหนด (DUE SOON)"),
+        rule };
+    if (!overdue)
+        lines << QStringLiteral("🔧 Filter: ครบกำหนดภายใน ") + QString::number(m_days) + QStringLiteral(" วัน");
+    const QJsonObject summary = answer.value(u"summary").toObject();
+    lines << QStringLiteral("📦 RAW API RESPONSE:") << QStringLiteral("   - keys: ") + answer.keys().join(u", ")
+          << QStringLiteral("   - summary: ") + QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact))
+          << QStringLiteral("   - pagination: ")
+            + QString::fromUtf8(QJsonDocument(answer.value(u"pagination").toObject()).toJson(QJsonDocument::Compact));
+    const double amount = debts::toDouble(summary.value(u"filtered_amount"));
+    const qint64 count = qint64(debts::toDouble(summary.value(u"filtered_count")));
+    lines << QStringLiteral("📊 SUMMARY FROM API:")
+          << QStringLiteral("   - filtered_amount: ") + summary.value(u"filtered_amount").toVariant().toString()
+            + QStringLiteral(" (") + QString::fromLatin1(summary.value(u"filtered_amount").toVariant().typeName())
+            + QStringLiteral(")")
+          << QStringLiteral("   - filtered_count: ") + summary.value(u"filtered_count").toVariant().toString()
+            + QStringLiteral(" (") + QString::fromLatin1(summary.value(u"filtered_count").toVariant().typeName())
+            + QStringLiteral(")");
+    const QList<Sale> list = SaleService::debtsOf(answer);
+    lines << QStringLiteral("📋 INVOICE LIST FROM API:")
+          << QStringLiteral("   - count: ") + QString::number(list.size());
+    double sum = 0;
+    const QDateTime now = core::Clock::now();
+    for (const Sale &sale : list) {
+        const double owed = debts::owedOf(sale);
+        sum += owed;
+        QString due = sale.dueDate ? datetime::toDateParam(*sale.dueDate) : QStringLiteral("N/A");
+        if (!overdue && sale.dueDate)
+            due += QStringLiteral(", ") + QString::number(now.secsTo(*sale.dueDate) / 86400) + QStringLiteral(" days");
+        lines << QStringLiteral("   - Bill #") + sale.billNumber.value_or(QString()) + QStringLiteral(": ฿")
+                + numfmt::formatFixed(owed, 2) + QStringLiteral(" (Due: ") + due
+                + QStringLiteral(") [remainingAmount: ")
+                + (sale.remainingAmount ? numfmt::formatShortest(*sale.remainingAmount) : QStringLiteral("null"))
+                + QStringLiteral(", total: ") + numfmt::formatShortest(sale.total) + QStringLiteral("]");
+    }
+    const bool match = amount == sum && count == list.size();
+    lines << QStringLiteral("🔢 CALCULATED FROM LIST:") << QStringLiteral("   - count: ") + QString::number(list.size())
+          << QStringLiteral("   - sum: ") + numfmt::formatFixed(sum, 2) << QStringLiteral("✅ COMPARISON:")
+          << QStringLiteral("   - summary amount: ") + numfmt::formatFixed(amount, 2)
+          << QStringLiteral("   - list sum: ") + numfmt::formatFixed(sum, 2)
+          << QStringLiteral("   - difference: ") + numfmt::formatFixed(std::abs(amount - sum), 2)
+          << QStringLiteral("   - summary count: ") + QString::number(count)
+          << QStringLiteral("   - list count: ") + QString::number(list.size())
+          << QStringLiteral("   - Match: ") + (match ? QStringLiteral("✅ YES") : QStringLiteral("❌ NO")) << rule
+          << QString();
+    kLog.info(lines.join(u'\n'));
+}
+
+void DebtTabState::setPage(int page)
+{
+    m_page = std::max(page, 1);
+}
+
+void DebtTabState::setFilters(Filters filters)
+{
+    m_filters = std::move(filters);
+    if (!m_filters.customerId)
+        m_filters.customerName.reset();
+    m_page = 1;
+}
+
+void DebtTabState::clearFilter(Chip chip)
+{
+    switch (chip) {
+    case Chip::status:
+        m_filters.status.reset();
+        break;
+    case Chip::startDate:
+        m_filters.startDate.reset();
+        break;
+    case Chip::endDate:
+        m_filters.endDate.reset();
+        break;
+    case Chip::customer:
+        m_filters.customerId.reset();
+        m_filters.customerName.reset();
+        break;
+    }
+    m_page = 1;
+}
+
+void DebtTabState::clearFilters()
+{
+    m_filters = Filters {};
+    m_page = 1;
+}
+
+QList<std::pair<DebtTabState::Chip, QString>> DebtTabState::chips() const
+{
+    QList<std::pair<Chip, QString>> list;
+    if (m_filters.status)
+        list.append({ Chip::status, QStringLiteral("สถานะ: ") + debts::statusText(*m_filters.status) });
+    if (m_filters.startDate)
+        list.append({ Chip::startDate, QStringLiteral("จาก: ") + datetime::formatDate(*m_filters.startDate) });
+    if (m_filters.endDate)
+        list.append({ Chip::endDate, QStringLiteral("ถึง: ") + datetime::formatDate(*m_filters.endDate) });
+    if (m_filters.customerId)
+        list.append({ Chip::customer, QStringLiteral("ลูกค้า: ") + m_filters.customerName.value_or(QString()) });
+    return list;
+}
+
+bool DebtTabState::applyDays(const QString &text)
+{
+    bool ok = false;
+    const int days = text.trimmed().toInt(&ok);
+    if (!ok || days < 1)
+        return false;
+    m_days = days;
+    m_page = 1;
+    return true;
+}
+
+void DebtTabState::toggle(qint64 id)
+{
+    const bool selectable = std::any_of(m_debts.cbegin(), m_debts.cend(),
+        [id](const Sale &sale) { return debts::isSelectable(sale) && sale.id == id; });
+    if (m_selection.contains(id))
+        m_selection.remove(id);
+    else if (selectable)
+        m_selection.insert(id);
+    notifyListeners();
+}
+
+void DebtTabState::toggleAll()
+{
+    if (isAllSelected()) {
+        m_selection.clear();
+    } else {
+        m_selection.clear();
+        for (const Sale &sale : m_debts) {
+            if (debts::isSelectable(sale))
+                m_selection.insert(*sale.id);
+        }
+    }
+    notifyListeners();
+}
+
+void DebtTabState::clearSelection()
+{
+    m_selection.clear();
+    notifyListeners();
+}
+
+int DebtTabState::selectableCount() const
+{
+    return int(std::count_if(m_debts.cbegin(), m_debts.cend(), &debts::isSelectable));
+}
+
+bool DebtTabState::isAllSelected() const
+{
+    const int count = selectableCount();
+    return count > 0 && m_selection.size() == count;
+}
+
+QString DebtTabState::selectionText() const
+{
+    if (m_selection.isEmpty())
+        return QStringLiteral("เลือกทั้งหมด (") + QString::number(selectableCount()) + QStringLiteral(" รายการค้างชำระ)");
+    return QStringLiteral("เลือกแล้ว ") + QString::number(m_selection.size()) + QStringLiteral(" รายการ");
+}
+
+QList<Sale> DebtTabState::selectedDebts() const
+{
+    QList<Sale> list;
+    for (const Sale &sale : m_debts) {
+        if (sale.id && m_selection.contains(*sale.id))
+            list.append(sale);
+    }
+    return list;
+}
+
+double DebtTabState::bulkAmount() const
+{
+    double sum = 0;
+    // What is still owed, not the bills' totals: a bill paid in part, or partly paid at the
+    // counter, is owed only its remaining amount.
+    for (const Sale &sale : selectedDebts())
+        sum += debts::owedOf(sale);
+    return numfmt::roundTo(sum, 2);
+}
+
+QCoro::Task<DebtTabState::Outcome> DebtTabState::payBulk(int paymentType)
+{
+    const QPointer<DebtTabState> alive(this);
+    Outcome outcome;
+    if (m_paying) {
+        outcome.started = false;
+        co_return outcome;
+    }
+    QList<qint64> ids;
+    for (const Sale &sale : selectedDebts())
+        ids.append(*sale.id);
+    const double amount = bulkAmount();
+    m_paying = true;
+    notifyListeners();
+    try {
+        if (!m_sales)
+            throw AppError(QStringLiteral("the sales service is gone"));
+        co_await m_sales->createDebtPayment(paymentType, amount, amount, std::nullopt, ids);
+    } catch (...) {
+        outcome.message = QStringLiteral("เกิดข้อผิดพลาด: ") + describeCurrentFailure();
+        if (alive) {
+            m_paying = false;
+            notifyListeners();
+        }
+        co_return outcome;
+    }
+    if (alive)
+        m_paying = false;
+    outcome.success = true;
+    outcome.message = QStringLiteral("บันทึกการชำระเงิน ") + QString::number(ids.size()) + QStringLiteral(" รายการสำเร็จ");
+    if (!alive)
+        co_return outcome;
+    m_selection.clear();
+    co_await load();
+    co_return outcome;
+}

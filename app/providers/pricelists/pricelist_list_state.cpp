@@ -1,0 +1,135 @@
+#include "providers/pricelists/pricelist_list_state.h"
+
+#include "providers/pricelists/pricelist_provider.h"
+#include "services/api/api_exceptions.h"
+
+#include <exception>
+
+PricelistListState::PricelistListState(PricelistProvider &provider, QObject *parent)
+    : core::ChangeNotifier(parent)
+    , m_provider(&provider)
+{
+}
+
+PricelistListState::Face PricelistListState::face() const
+{
+    if (m_loading)
+        return Face::loading;
+    if (m_error)
+        return Face::failed;
+    return filteredPricelists().isEmpty() ? Face::empty : Face::rows;
+}
+
+QList<Pricelist> PricelistListState::filter(const QList<Pricelist> &lists, const QString &search)
+{
+    if (search.isEmpty())
+        return lists;
+    const QString wanted = search.toLower();
+    QList<Pricelist> shown;
+    for (const Pricelist &list : lists)
+        if (list.name.toLower().contains(wanted) || (list.description && list.description->toLower().contains(wanted)))
+            shown.append(list);
+    return shown;
+}
+
+QString PricelistListState::emptyText() const
+{
+    return m_search.isEmpty() ? QStringLiteral("ยังไม่มีรายการราคา") : QStringLiteral("ไม่พบรายการราคาที่ค้นหา");
+}
+
+void PricelistListState::setSearchText(const QString &text)
+{
+    if (text == m_search)
+        return;
+    m_search = text;
+    notifyListeners();
+}
+
+QCoro::Task<void> PricelistListState::setIncludeInactive(bool include)
+{
+    m_includeInactive = include;
+    notifyListeners();
+    return load();
+}
+
+QCoro::Task<void> PricelistListState::load()
+{
+    const QPointer<PricelistListState> alive(this);
+    if (!m_provider)
+        co_return;
+    const quint64 ticket = m_latest.begin();
+    m_loading = true;
+    m_error.reset();
+    notifyListeners();
+    std::exception_ptr failure;
+    try {
+        QList<Pricelist> answer = co_await m_provider->getPricelistsStateless(m_includeInactive);
+        if (!alive || !m_latest.isLatest(ticket))
+            co_return;
+        m_pricelists = std::move(answer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive || !m_latest.isLatest(ticket))
+        co_return;
+    if (failure)
+        m_error = QStringLiteral("ไม่สามารถดึงรายการราคาได้: ") + describeFailure(failure);
+    m_loading = false;
+    notifyListeners();
+}
+
+QCoro::Task<PricelistListState::Outcome> PricelistListState::toggleStatus(Pricelist pricelist)
+{
+    return toggleThrough(m_provider, pricelist.id, !pricelist.isActive);
+}
+
+QCoro::Task<PricelistListState::Outcome> PricelistListState::deletePricelist(Pricelist pricelist)
+{
+    return deleteThrough(m_provider, std::move(pricelist));
+}
+
+QString PricelistListState::deleteQuestion(const QString &name)
+{
+    return QStringLiteral("ต้องการลบรายการราคา \"") + name + QStringLiteral("\" หรือไม่?");
+}
+
+QString PricelistListState::dayText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("d/M/yyyy"));
+}
+
+QCoro::Task<PricelistListState::Outcome> PricelistListState::toggleThrough(
+    QPointer<PricelistProvider> provider, qint64 id, bool isActive)
+{
+    if (!provider)
+        co_return Outcome {};
+    std::exception_ptr failure;
+    try {
+        Pricelist answer = co_await provider->togglePricelistStatusStateless(id, isActive);
+        const QString message
+            = answer.isActive ? QStringLiteral("เปิดใช้งานรายการราคาสำเร็จ") : QStringLiteral("ปิดใช้งานรายการราคาสำเร็จ");
+        co_return Outcome { Outcome::Tone::success, message, std::move(answer) };
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Outcome { Outcome::Tone::failure, QStringLiteral("ไม่สามารถเปลี่ยนสถานะได้: ") + describeFailure(failure),
+        std::nullopt };
+}
+
+QCoro::Task<PricelistListState::Outcome> PricelistListState::deleteThrough(
+    QPointer<PricelistProvider> provider, Pricelist pricelist)
+{
+    if (pricelist.isDefault)
+        co_return Outcome { Outcome::Tone::refused, QStringLiteral("ไม่สามารถลบรายการราคาค่าเริ่มต้นได้"), std::nullopt };
+    if (!provider)
+        co_return Outcome {};
+    std::exception_ptr failure;
+    try {
+        co_await provider->deletePricelistStateless(pricelist.id);
+        co_return Outcome { Outcome::Tone::success, QStringLiteral("ลบรายการราคาสำเร็จ"), std::nullopt };
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Outcome { Outcome::Tone::failure, QStringLiteral("ไม่สามารถลบรายการราคาได้: ") + describeFailure(failure),
+        std::nullopt };
+}

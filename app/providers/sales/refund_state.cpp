@@ -1,0 +1,440 @@
+#include "providers/sales/refund_state.h"
+
+#include "core/console_log.h"
+#include "providers/cctv/dubious_log_provider.h"
+#include "providers/selling/cart_provider.h"
+#include "providers/settings/settings_provider.h"
+#include "providers/shifts/shift_provider.h"
+#include "services/api/api_exceptions.h"
+#include "services/products/product_catalogue.h"
+#include "utils/number_format.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("RefundScreen") };
+
+qint64 satang(double amount)
+{
+    return std::llround(amount * 100);
+}
+
+} // namespace
+
+RefundState::RefundState(Sale sale, Links links, QObject *parent)
+    : core::ChangeNotifier(parent)
+    , m_sale(std::move(sale))
+    , m_links(std::move(links))
+{
+    for (const Discount &discount : m_sale.discounts)
+        m_selected.insert(discountKey(discount), false);
+    kLog.info(QStringLiteral("Refund for sale ") + QString::number(m_sale.id.value_or(0)) + QStringLiteral(": ")
+        + QString::number(m_sale.items.size()) + QStringLiteral(" items, ") + QString::number(m_sale.discounts.size())
+        + QStringLiteral(" discounts"));
+}
+
+double RefundState::refundableQuantity(const CartItem &line)
+{
+    const double left = line.quantity - line.refundedQuantity;
+    return left > 1e-9 ? left : 0.0;
+}
+
+bool RefundState::isFullyRefunded(const CartItem &line)
+{
+    return line.isFullyRefunded || refundableQuantity(line) == 0.0;
+}
+
+QSet<qint64> RefundState::loadWeighedProducts()
+{
+    ProductCatalogue catalogue;
+    catalogue.load();
+    QSet<qint64> weighed;
+    for (const Product &product : catalogue.products())
+        if (product.isWeight)
+            weighed.insert(product.id);
+    kLog.line(core::mark::package,
+        QStringLiteral("Loaded ") + QString::number(catalogue.products().size())
+            + QStringLiteral(" products to cache (Refund Screen)"));
+    return weighed;
+}
+
+void RefundState::setWeighedProducts(QSet<qint64> weighed)
+{
+    m_weighed = std::move(weighed);
+    notifyListeners();
+}
+
+QString RefundState::quantityStartText(double maximum, qint64 productId) const
+{
+    return isWeighed(productId) ? numfmt::formatFixed(maximum, 3) : QString::number(qint64(std::floor(maximum)));
+}
+
+std::optional<double> RefundState::acceptedQuantity(const QString &text, double maximum)
+{
+    bool ok = false;
+    double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        value = 0;
+    if (value > 0 && value <= maximum + 1e-9)
+        return value;
+    return std::nullopt;
+}
+
+QString RefundState::quantityError(double maximum, qint64 productId) const
+{
+    return QStringLiteral("กรุณาใส่จำนวน 0.001-") + numfmt::formatQuantity(maximum, isWeighed(productId));
+}
+
+void RefundState::setQuantity(qsizetype line, double quantity)
+{
+    for (auto &entry : m_quantities) {
+        if (entry.first == line) {
+            entry.second = quantity;
+            notifyListeners();
+            return;
+        }
+    }
+    m_quantities.append({ line, quantity });
+    notifyListeners();
+}
+
+void RefundState::removeItem(qsizetype line)
+{
+    m_quantities.removeIf([line](const QPair<qsizetype, double> &entry) { return entry.first == line; });
+    if (m_quantities.isEmpty())
+        m_calculation.reset();
+    notifyListeners();
+}
+
+const CartItem *RefundState::lineAt(qsizetype line) const
+{
+    return line >= 0 && line < m_sale.items.size() ? &m_sale.items.at(line) : nullptr;
+}
+
+QString RefundState::lineTitle(const CartItem &line)
+{
+    if (line.packagingId <= 0 || !line.packagingName || line.packagingName->isEmpty())
+        return line.productName;
+    return line.productName + QStringLiteral(" (") + *line.packagingName + u')';
+}
+
+void RefundState::toggleDiscount(const Discount &discount)
+{
+    const qint64 key = discountKey(discount);
+    m_selected.insert(key, !m_selected.value(key));
+    notifyListeners();
+}
+
+QList<Discount> RefundState::selectedDiscounts() const
+{
+    QList<Discount> selected;
+    for (const Discount &discount : m_sale.discounts)
+        if (isDiscountSelected(discount))
+            selected.append(discount);
+    return selected;
+}
+
+double RefundState::selectedDiscountTotal() const
+{
+    double total = 0;
+    for (const Discount &discount : selectedDiscounts())
+        total += discount.amount;
+    return total;
+}
+
+double RefundState::refundAmount() const
+{
+    if (!m_calculation)
+        return 0;
+    return std::abs(m_calculation->summary.total) - selectedDiscountTotal();
+}
+
+namespace {
+
+// `amount` shared over the weights in proportion, the rounding remainder on the last one.
+QList<qint64> refundSharedOut(qint64 amount, const QList<qint64> &weights, qint64 whole)
+{
+    QList<qint64> shares(weights.size(), 0);
+    if (whole == 0 || weights.isEmpty())
+        return shares;
+    qint64 given = 0;
+    for (qsizetype i = 0; i + 1 < weights.size(); ++i) {
+        shares[i] = std::llround(double(amount) * double(weights.at(i)) / double(whole));
+        given += shares.at(i);
+    }
+    shares.last() = amount - given;
+    return shares;
+}
+
+} // namespace
+
+QList<qint64> RefundState::linePaid() const
+{
+    qint64 discount = 0;
+    for (const Discount &entry : m_sale.discounts)
+        discount += numfmt::toSatang(entry.amount);
+    QList<qint64> totals;
+    qint64 whole = 0;
+    for (const CartItem &line : m_sale.items) {
+        totals.append(numfmt::toSatang(line.price * line.quantity));
+        whole += totals.constLast();
+    }
+    // Where prices include VAT the bill before discounts is the lines' own total.
+    const qint64 before = m_sale.total > 0 ? numfmt::toSatang(m_sale.total) + discount : whole;
+    const QList<qint64> gross = refundSharedOut(before, totals, whole);
+    const QList<qint64> discounts = refundSharedOut(discount, totals, whole);
+    QList<qint64> paid;
+    for (qsizetype i = 0; i < totals.size(); ++i)
+        paid.append(gross.at(i) - discounts.at(i));
+    return paid;
+}
+
+double RefundState::refundCap() const
+{
+    const QList<qint64> paid = linePaid();
+    qint64 cap = 0;
+    for (const auto &[position, quantity] : m_quantities) {
+        const CartItem *line = lineAt(position);
+        if (!line || !(line->quantity > 0))
+            continue;
+        cap += std::llround(double(paid.at(position)) * std::min(quantity / line->quantity, 1.0));
+    }
+    return double(std::max(cap, qint64(0))) / 100;
+}
+
+RefundState::Blocker RefundState::blocker() const
+{
+    if (m_quantities.isEmpty())
+        return Blocker::noItems;
+    if (!isCalculationCurrent())
+        return Blocker::notCalculated;
+    // Money is compared in whole satang: a refund below 0 would take money from the customer.
+    if (satang(refundAmount()) < 0)
+        return Blocker::negativeAmount;
+    if (numfmt::toSatang(refundAmount()) > numfmt::toSatang(refundCap()))
+        return Blocker::aboveCap;
+    return Blocker::none;
+}
+
+QString RefundState::blockerText(Blocker blocker) const
+{
+    switch (blocker) {
+    case Blocker::noItems:
+        return QStringLiteral("กรุณาเลือกสินค้าที่ต้องการคืน");
+    case Blocker::notCalculated:
+        return QStringLiteral("กำลังคำนวณยอดคืน กรุณารอสักครู่...");
+    case Blocker::negativeAmount:
+        return QStringLiteral("ยอดเงินคืนต่ำกว่า 0 กรุณาลดส่วนลดที่เลือก");
+    case Blocker::aboveCap:
+        return QStringLiteral("ยอดคืนเงินเกินยอดที่ลูกค้าชำระ (สูงสุด ") + numfmt::formatBaht(refundCap()) + QStringLiteral(")");
+    case Blocker::none:
+        break;
+    }
+    return QString();
+}
+
+QList<QJsonObject> RefundState::calculationItems() const
+{
+    QList<QJsonObject> items;
+    for (const auto &[position, quantity] : m_quantities) {
+        const CartItem *line = lineAt(position);
+        if (!line)
+            continue;
+        items.append({ { QStringLiteral("product_id"), line->productId }, { QStringLiteral("quantity"), quantity },
+            { QStringLiteral("price"), line->price } });
+    }
+    return items;
+}
+
+QCoro::Task<std::optional<QString>> RefundState::calculate()
+{
+    const QPointer<RefundState> alive(this);
+    const quint64 round = ++m_calculationRound;
+    if (m_quantities.isEmpty()) {
+        m_calculation.reset();
+        notifyListeners();
+        co_return std::nullopt;
+    }
+    const QList<QPair<qsizetype, double>> asked = m_quantities;
+    const QList<QJsonObject> items = calculationItems();
+    QJsonArray list;
+    for (const QJsonObject &item : items)
+        list.append(item);
+    kLog.line(core::mark::magnifier,
+        QStringLiteral("Calculating refund with items: ")
+            + QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    try {
+        const CartCalculation calculation = co_await m_service.calculateCart(items);
+        if (!alive || round != m_calculationRound)
+            co_return std::nullopt;
+        kLog.success(QStringLiteral("Refund calculation: subtotal=") + QString::number(calculation.summary.subtotal)
+            + QStringLiteral(", tax=") + QString::number(calculation.summary.tax) + QStringLiteral(", total=")
+            + QString::number(calculation.summary.total));
+        m_calculation = calculation;
+        m_calculatedFor = asked;
+        notifyListeners();
+        co_return std::nullopt;
+    } catch (...) {
+        const QString text = describeCurrentFailure();
+        if (!alive || round != m_calculationRound)
+            co_return std::nullopt;
+        kLog.failure(QStringLiteral("Failed to calculate refund: ") + text);
+        m_calculation.reset();
+        notifyListeners();
+        co_return text;
+    }
+}
+
+QCoro::Task<std::optional<QString>> RefundState::settleCalculation()
+{
+    if (m_quantities.isEmpty() || isCalculationCurrent())
+        co_return std::nullopt;
+    const std::optional<QString> failure = co_await calculate();
+    co_return failure;
+}
+
+PaymentMethod RefundState::builtInCash()
+{
+    PaymentMethod cash;
+    cash.id = 1;
+    cash.name = QStringLiteral("เงินสด");
+    cash.isActive = true;
+    cash.isSystem = false;
+    cash.displayOrder = 0;
+    return cash;
+}
+
+PaymentMethod RefundState::defaultPaymentMethod(const QList<PaymentMethod> &methods)
+{
+    for (const PaymentMethod &method : methods) {
+        const QString name = method.name.toLower();
+        if (method.id == 1 || name.contains(QStringLiteral("เงินสด")) || name.contains(QStringLiteral("cash")))
+            return method;
+    }
+    return methods.isEmpty() ? builtInCash() : methods.first();
+}
+
+QList<QJsonObject> RefundState::refundItems() const
+{
+    QList<QJsonObject> items;
+    for (const auto &[position, quantity] : m_quantities) {
+        const CartItem *line = lineAt(position);
+        if (!line)
+            continue;
+        QJsonObject item { { QStringLiteral("product_id"), line->productId }, { QStringLiteral("quantity"), quantity },
+            { QStringLiteral("price"), line->price } };
+        if (line->packagingId > 0)
+            item.insert(QStringLiteral("packaging_id"), line->packagingId);
+        items.append(item);
+    }
+    return items;
+}
+
+// Everything a posting needs, copied out of the state: the posting outlives it.
+struct RefundState::Posting
+{
+    qint64 saleId = 0;
+    QList<QJsonObject> items;
+    QJsonObject payment;
+    QList<Discount> discounts;
+    double amount = 0;
+    QString methodName;
+    QPointer<SettingsProvider> settings;
+    QPointer<DubiousLogProvider> dubiousLog;
+    std::optional<qint64> shiftId;
+    // The same refund sent again (after a failure that said nothing definite) carries the same key.
+    QString idempotencyKey;
+};
+
+QCoro::Task<RefundState::Outcome> RefundState::process(PaymentMethod method, std::optional<double> confirmedAmount)
+{
+    Outcome outcome;
+    if (m_key.isRunning())
+        co_return outcome;
+    if (isLocked()) {
+        const Outcome resent = co_await postKept(*m_unclearPosting);
+        co_return resent;
+    }
+    if (blocker() != Blocker::none) {
+        outcome.error = blockerText(blocker());
+        co_return outcome;
+    }
+    if (confirmedAmount && satang(*confirmedAmount) != satang(refundAmount())) {
+        outcome.error = QStringLiteral("ยอดเงินคืนเปลี่ยนไป กรุณายืนยันอีกครั้ง");
+        co_return outcome;
+    }
+    Posting posting;
+    posting.saleId = m_sale.id.value_or(0);
+    posting.items = refundItems();
+    posting.amount = numfmt::roundTo(refundAmount(), 2);
+    posting.payment = { { QStringLiteral("method_id"), method.id }, { QStringLiteral("amount"), posting.amount } };
+    posting.discounts = selectedDiscounts();
+    posting.methodName = method.name;
+    posting.settings = m_links.settings;
+    posting.dubiousLog = m_links.dubiousLog;
+    if (m_links.shift && m_links.shift->currentShift())
+        posting.shiftId = m_links.shift->currentShift()->id;
+    const Outcome posted = co_await postKept(std::move(posting));
+    co_return posted;
+}
+
+QCoro::Task<RefundState::Outcome> RefundState::postKept(Posting posting)
+{
+    const QPointer<RefundState> alive(this);
+    posting.idempotencyKey = m_key.begin();
+    m_unclearPosting = std::make_shared<Posting>(posting);
+    const Outcome posted = co_await post(std::move(posting));
+    if (!alive)
+        co_return posted;
+    if (posted.success) {
+        m_key.succeeded();
+        m_unclearPosting.reset();
+    } else {
+        m_key.failed(posted.failure);
+    }
+    co_return posted;
+}
+
+QCoro::Task<RefundState::Outcome> RefundState::post(Posting posting)
+{
+    Outcome outcome;
+    kLog.line(core::mark::magnifier,
+        QStringLiteral("Creating refund for sale ") + QString::number(posting.saleId) + QStringLiteral(": ")
+            + QString::number(posting.items.size()) + QStringLiteral(" items, ")
+            + QString::number(posting.discounts.size()) + QStringLiteral(" discounts, ") + posting.methodName
+            + QStringLiteral(" ฿") + numfmt::formatFixed(posting.amount, 2));
+    // A service of the posting's own: the request is not cut off when the screen closes.
+    const SaleService service;
+    try {
+        const QList<QJsonObject> payments { posting.payment };
+        const std::optional<QList<Discount>> sent
+            = posting.discounts.isEmpty() ? std::nullopt : std::optional<QList<Discount>>(posting.discounts);
+        const QJsonObject bill
+            = co_await service.createRefund(posting.saleId, posting.items, payments, sent, posting.idempotencyKey);
+        const QJsonValue number = bill.value(u"bill_number");
+        outcome.billNumber = number.isNull() ? QString() : number.toVariant().toString();
+    } catch (...) {
+        outcome.error = describeCurrentFailure();
+        outcome.failure = std::current_exception();
+        co_return outcome;
+    }
+    outcome.success = true;
+    if (outcome.billNumber.isEmpty())
+        kLog.warning(
+            QStringLiteral("Refund recorded without a bill number for sale ") + QString::number(posting.saleId));
+    // The refund stands whatever happens to its record.
+    if (posting.dubiousLog) {
+        const QString notes = QStringLiteral("เลขบิล ")
+            + (outcome.billNumber.isEmpty() ? QStringLiteral("(ไม่มีเลขบิล)") : outcome.billNumber);
+        const QString type = QStringLiteral("cancel_bill");
+        const QString failurePrefix = QStringLiteral("Failed to log refund: ");
+        co_await posting.dubiousLog->logIfEnabled(
+            posting.settings.data(), notes, type, posting.shiftId, posting.amount, posting.saleId, failurePrefix);
+    }
+    co_return outcome;
+}

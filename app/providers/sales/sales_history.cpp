@@ -1,0 +1,129 @@
+#include "providers/sales/sales_history.h"
+
+#include "utils/number_format.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace saleshistory {
+
+namespace {
+
+const QLocale kThai(QLocale::Thai, QLocale::Thailand);
+
+} // namespace
+
+SalesListFilter SalesListFilter::initial(const QDateTime &now)
+{
+    SalesListFilter filter;
+    const QDateTime end(now.date(), QTime(23, 59, 59), now.timeSpec());
+    filter.endDate = end.date();
+    filter.startDate = end.addSecs(-518400).date();
+    return filter;
+}
+
+void SalesListFilter::setBillNumber(const QString &text)
+{
+    billNumber = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QString SalesListFilter::dateText(const QDate &date)
+{
+    return kThai.toString(date, QStringLiteral("d MMM yyyy"));
+}
+
+QString SalesListFilter::dateButtonText() const
+{
+    if (!startDate || !endDate)
+        return QStringLiteral("เลือกวันที่");
+    return dateText(*startDate) + QStringLiteral(" - ") + dateText(*endDate);
+}
+
+std::optional<QString> SalesListFilter::startText() const
+{
+    return startDate ? std::optional<QString>(startDate->toString(Qt::ISODate)) : std::nullopt;
+}
+
+std::optional<QString> SalesListFilter::endText() const
+{
+    return endDate ? std::optional<QString>(endDate->toString(Qt::ISODate)) : std::nullopt;
+}
+
+std::optional<qint64> SalesListFilter::userIdFor(std::optional<qint64> currentUserId) const
+{
+    return mine ? currentUserId : std::nullopt;
+}
+
+QString statusText(const QString &status)
+{
+    const QString lower = status.toLower();
+    if (lower == u"completed" || lower == u"success")
+        return QStringLiteral("เสร็จสิ้น");
+    if (lower == u"pending")
+        return QStringLiteral("รอดำเนินการ");
+    if (lower == u"cancelled")
+        return QStringLiteral("ยกเลิก");
+    if (lower == u"debt")
+        return QStringLiteral("ติดหนี้");
+    return status.toUpper();
+}
+
+bool isSuccessStatus(const QString &status)
+{
+    return status == u"completed" || status == u"success";
+}
+
+QString billTitle(const Sale &sale)
+{
+    if (sale.billNumber && !sale.billNumber->isEmpty())
+        return *sale.billNumber;
+    return QStringLiteral("Bill #") + QString::number(sale.id.value_or(0));
+}
+
+QString cardTimeText(const QDateTime &time)
+{
+    return kThai.toString(time, QStringLiteral("d MMM yyyy")) + QStringLiteral(" at ")
+        + time.toString(QStringLiteral("HH:mm"));
+}
+
+bool hasActionStatus(const Sale &sale)
+{
+    return sale.status == u"completed" || sale.status == u"success" || sale.status == u"debt";
+}
+
+bool hasCustomer(const Sale &sale)
+{
+    return sale.customerId && sale.customerName;
+}
+
+bool canRefund(const Sale &sale)
+{
+    return !sale.isRefund && (!sale.refundInfo || sale.refundInfo->refundable);
+}
+
+QString taxLabel(const QString &taxWord, double vatRate)
+{
+    return taxWord + QStringLiteral(" (")
+        + numfmt::formatShortest(vatRate).remove(QRegularExpression(QStringLiteral("\\.0$"))) + QStringLiteral("%)");
+}
+
+double totalReceived(const Sale &sale)
+{
+    double sum = 0;
+    for (const Payment &payment : sale.payments)
+        sum += payment.amount;
+    return sum;
+}
+
+double netCollected(const Sale &sale)
+{
+    return sale.receivedAmount - sale.changeAmount;
+}
+
+QString detailTimeText(const QDateTime &time)
+{
+    // The default locale follows the program's language, so a Thai screen names the month in Thai.
+    return QLocale().toString(time, QStringLiteral("MMM dd, yyyy 'at' HH:mm"));
+}
+
+} // namespace saleshistory

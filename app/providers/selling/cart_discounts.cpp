@@ -1,0 +1,250 @@
+#include "providers/selling/cart_discounts.h"
+
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "models/product_groups/product_group.h"
+#include "models/products/category.h"
+#include "providers/selling/cart_provider.h"
+#include "services/selling/auto_promotion_engine.h"
+#include "services/storage/storage_service.h"
+#include "utils/number_format.h"
+
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("CartProvider") };
+
+template <class T> std::optional<QString> discountNameIn(const QList<T> &records, qint64 id)
+{
+    for (const T &record : records) {
+        if (record.id == id)
+            return record.name;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+CartDiscounts::CartDiscounts(CartProvider &cart, CartState &state)
+    : m_cart(cart)
+    , m_state(state)
+{
+}
+
+void CartDiscounts::_added()
+{
+    m_state.errorMessage.reset();
+    m_cart.notifyListeners();
+    m_cart.m_display.sync();
+}
+
+// A discount larger than what the earlier discounts leave of the total would make the total
+// negative: it is refused, compared in whole satang.
+bool CartDiscounts::_refuse(double amount)
+{
+    if (numfmt::toSatang(amount)
+        > numfmt::toSatang(m_state.grossBeforeDiscount()) - numfmt::toSatang(m_state.totalDiscount())) {
+        m_cart._setError(QStringLiteral("ส่วนลดต้องไม่เกินยอดรวม"));
+        return true;
+    }
+    return false;
+}
+
+void CartDiscounts::addPercentage(double percent)
+{
+    if (!(percent > 0 && percent <= 100)) {
+        m_cart._setError(QStringLiteral("เปอร์เซ็นต์ต้องอยู่ระหว่าง 0-100"));
+        return;
+    }
+    const double amount = (m_state.grossBeforeDiscount() * percent) / 100;
+    if (_refuse(amount))
+        return;
+    m_state.discounts.append(Discount { std::nullopt, amount,
+        QStringLiteral("ส่วนลด ") + numfmt::formatShortest(percent) + QStringLiteral("% (")
+            + numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท)"),
+        0, std::nullopt, std::nullopt });
+    _added();
+}
+
+void CartDiscounts::addAmount(double amount)
+{
+    if (!(amount > 0)) {
+        m_cart._setError(QStringLiteral("ส่วนลดต้องมากกว่า 0"));
+        return;
+    }
+    if (_refuse(amount))
+        return;
+    m_state.discounts.append(Discount { std::nullopt, amount,
+        QStringLiteral("ส่วนลด ") + numfmt::formatFixed(amount, 2) + QStringLiteral(" บาท"), 0, std::nullopt,
+        std::nullopt });
+    _added();
+}
+
+void CartDiscounts::addPromotion(const QString &description, std::optional<qint64> promotionId, double amount)
+{
+    if (!(amount > 0)) {
+        m_cart._setError(QStringLiteral("ส่วนลดต้องมากกว่า 0"));
+        return;
+    }
+    if (_refuse(amount))
+        return;
+    m_state.discounts.append(
+        Discount { std::nullopt, amount, description, promotionId.value_or(0), std::nullopt, std::nullopt });
+    _added();
+}
+
+void CartDiscounts::remove(qsizetype index)
+{
+    if (index < 0 || index >= m_state.discounts.size())
+        return;
+    m_state.discounts.removeAt(index);
+    m_cart.notifyListeners();
+    m_cart.m_display.sync();
+}
+
+void CartDiscounts::replace(const std::function<bool(const Discount &)> &replaced, const QList<Discount> &added)
+{
+    if (replaced)
+        m_state.discounts.removeIf(replaced);
+    m_state.discounts.append(added);
+    m_cart.notifyListeners();
+}
+
+double CartDiscounts::_grossWith(const std::optional<RedeemedLine> &line)
+{
+    QList<CartItem> lines = m_state.items;
+    if (line) {
+        const auto same = std::find_if(
+            lines.begin(), lines.end(), [&line](const CartItem &item) { return item.productId == line->productId; });
+        if (same != lines.end()) {
+            same->quantity += 1;
+        } else {
+            CartItem item;
+            item.productId = line->productId;
+            item.productName = line->productName;
+            item.useTax = line->useTax;
+            item.price = line->price;
+            item.quantity = 1;
+            lines.append(item);
+        }
+    }
+    try {
+        const CartSummary summary
+            = CartCalculation::local(lines, VatSettings::from(m_cart.m_pricing.shopSettings())).summary;
+        return summary.subtotal + summary.tax;
+    } catch (const std::exception &e) {
+        // Without the shop's VAT settings the lines' own amounts stand in for the gross total.
+        kLog.warning(QStringLiteral("Redemption total taken from the lines: ") + QString::fromUtf8(e.what()));
+        double sum = 0;
+        for (const CartItem &item : std::as_const(lines))
+            sum += item.price * item.quantity;
+        return sum;
+    }
+}
+
+bool CartDiscounts::redeemPoints(const QString &description, qint64 promotionId, double amount, qint64 points,
+    const std::optional<RedeemedLine> &line)
+{
+    if (line && m_cart.m_lines.refusesPrice(line->productName, line->price))
+        return false;
+    if (!std::isfinite(amount) || !(amount > 0)) {
+        m_cart._setError(QStringLiteral("ส่วนลดต้องมากกว่า 0"));
+        return false;
+    }
+    // The discount is weighed against the total with what this redemption adds, and against what
+    // the discounts already given leave of it.
+    if (numfmt::toSatang(amount) > numfmt::toSatang(_grossWith(line)) - numfmt::toSatang(m_state.totalDiscount())) {
+        m_cart._setError(QStringLiteral("ส่วนลดต้องไม่เกินยอดรวม"));
+        return false;
+    }
+    if (line)
+        m_cart.m_lines.addItem(line->productId, line->productName, line->useTax, line->price);
+    // Marked as points bought, so the redemption leaves with its customer.
+    m_state.discounts.append(Discount { std::nullopt, amount, description, promotionId, line ? 1 : 5,
+        line ? std::optional<qint64>(line->productId) : std::nullopt });
+    m_state.pointsToDeduct += points;
+    _added();
+    return true;
+}
+
+bool CartDiscounts::dropPointsRedemptions()
+{
+    QList<qint64> freeUnits;
+    for (const Discount &discount : std::as_const(m_state.discounts)) {
+        if (discount.isPointsRedemption() && discount.redeemedProductId)
+            freeUnits.append(*discount.redeemedProductId);
+    }
+    const qsizetype dropped = m_state.discounts.removeIf([](const Discount &d) { return d.isPointsRedemption(); });
+    if (dropped == 0 && m_state.pointsToDeduct == 0)
+        return false;
+    m_state.pointsToDeduct = 0;
+    // Each free unit was merged into the first line of its product.
+    for (const qint64 productId : std::as_const(freeUnits)) {
+        const auto line = std::find_if(m_state.items.cbegin(), m_state.items.cend(),
+            [productId](const CartItem &item) { return item.productId == productId; });
+        if (line != m_state.items.cend()) {
+            const qsizetype index = line - m_state.items.cbegin();
+            m_cart.m_lines.updateQuantityAt(index, line->quantity - 1);
+        }
+    }
+    m_cart.notifyListeners();
+    m_cart.m_display.sync();
+    return true;
+}
+
+void CartDiscounts::setProductNameLookup(std::function<std::optional<QString>(qint64)> lookup)
+{
+    m_productName = std::move(lookup);
+}
+
+void CartDiscounts::applyAutomaticPromotions()
+{
+    AutoPromotionInput input;
+    input.promotions = m_promotions.get();
+    if (input.promotions.isEmpty())
+        return;
+    input.items = m_state.items;
+    input.discounts = m_state.discounts;
+    input.now = core::Clock::now();
+    input.grossTotal = m_state.grossBeforeDiscount();
+    input.productName = m_productName;
+    // The group and category lists are read from the store at most once per pass.
+    auto groups = std::make_shared<std::optional<QList<ProductGroup>>>();
+    input.groupName = [groups](qint64 id) {
+        if (!*groups)
+            *groups = StorageService::loadList<ProductGroup>(StorageService::Family::ProductGroups);
+        return discountNameIn(**groups, id);
+    };
+    auto categories = std::make_shared<std::optional<QList<Category>>>();
+    input.categoryName = [categories](qint64 id) {
+        if (!*categories)
+            *categories = StorageService::loadList<Category>(StorageService::Family::Categories);
+        return discountNameIn(**categories, id);
+    };
+    const AutoPromotionResult result = AutoPromotionEngine::run(input);
+    m_state.discounts = result.discounts;
+    if (result.hintStepsRan) {
+        m_state.errorMessage.reset();
+        // Hints are for a cashier at the selling screen: without its context there is no one to
+        // read them.
+        if (!result.hints.isEmpty() && m_cart.uiContext()) {
+            const QString text = result.hints.join(u'\n');
+            m_state.errorMessage = text;
+            CartProvider *cart = &m_cart;
+            QTimer::singleShot(0, cart, [cart, text] {
+                const std::optional<CartUiContext> context = cart->uiContext();
+                if (!context)
+                    return;
+                if (context->showWarning)
+                    context->showWarning(text, 5000);
+                Q_EMIT cart->promotionHints(text);
+            });
+        }
+    }
+    m_cart.notifyListeners();
+    // The automatic promotions' discounts reach the display as any added promotion does.
+    m_cart.m_display.sync();
+}

@@ -1,0 +1,52 @@
+#include "providers/shifts/shift_close_state.h"
+
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "core/coro.h"
+#include "providers/settings/settings_provider.h"
+#include "providers/shifts/shift_provider.h"
+#include "services/api/api_exceptions.h"
+#include "services/shifts/shift_close_notifier.h"
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("ShiftSummaryScreen") };
+
+} // namespace
+
+QCoro::Task<ShiftCloseState::Loaded> ShiftCloseState::loadReports(ShiftProvider &shifts, qint64 shiftId)
+{
+    Loaded loaded;
+    try {
+        loaded.reports.shiftReport = co_await shifts.getShiftReport(shiftId);
+        loaded.reports.paymentsReport = co_await shifts.getShiftPaymentsReport(shiftId);
+        try {
+            loaded.reports.drawerReport = co_await shifts.getShiftDrawerCashRecords(shiftId);
+        } catch (...) {
+            kLog.given(QStringLiteral("⚠️ Error loading drawer cash: ") + describeCurrentFailure());
+        }
+    } catch (...) {
+        loaded.failure = describeCurrentFailure();
+    }
+    co_return loaded;
+}
+
+QCoro::Task<QString> ShiftCloseState::closeShift(ShiftProvider &shifts, qint64 shiftId, double counted)
+{
+    QString failure;
+    try {
+        co_await shifts.closeShift(shiftId, counted);
+    } catch (...) {
+        failure = describeCurrentFailure();
+    }
+    co_return failure;
+}
+
+void ShiftCloseState::sendSummary(
+    SettingsProvider &settings, const Shift &shift, const ShiftCloseReports &reports, double counted)
+{
+    const QString summary = ShiftCloseNotifier::buildShiftSummaryMessage(shift, reports, counted, core::Clock::now());
+    core::runDetached(
+        ShiftCloseNotifier::sendTelegramNotification(ShiftCloseNotifier::telegramSender(&settings), summary, &settings),
+        kLog.className());
+}

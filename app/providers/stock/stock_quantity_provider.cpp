@@ -1,0 +1,167 @@
+#include "providers/stock/stock_quantity_provider.h"
+
+#include "core/clock.h"
+#include "core/console_log.h"
+#include "core/json_reader.h"
+#include "services/api/api_exceptions.h"
+#include "services/storage/cache_age.h"
+#include "services/storage/secure_store.h"
+#include "services/storage/storage_service.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("StockQuantityProvider") };
+const QString &key()
+{
+    return StorageService::Keys::stockQuantities;
+}
+
+} // namespace
+
+StockQuantityProvider::StockQuantityProvider(QObject *parent)
+    : core::ChangeNotifier(parent)
+{
+}
+
+void StockQuantityProvider::loadStockQuantities(const QList<QJsonObject> &records)
+{
+    m_error.reset();
+    notifyListeners();
+    try {
+        // A new map, swapped in only when every record read: a failed fill never replaces (or
+        // saves over) the figures already held.
+        StockQuantityMap fresh;
+        fresh.reserve(records.size());
+        for (const QJsonObject &record : records) {
+            const core::JsonReader reader(record, QStringLiteral("stock quantity"));
+            const std::optional<qint64> id = reader.maybeInt(QStringLiteral("product_id"));
+            const std::optional<double> quantity = reader.maybeDouble(QStringLiteral("current_quantity"));
+            if (!id || !quantity)
+                continue;
+            fresh.insert(*id, *quantity);
+        }
+        m_quantities = std::move(fresh);
+        _saveToStorage();
+        kLog.named(QStringLiteral("Loaded %1 stock quantities").arg(m_quantities.size()));
+    } catch (...) {
+        m_error = QStringLiteral("Failed to load stock quantities: ") + describeCurrentFailure();
+        kLog.given(QStringLiteral("❌ StockQuantityProvider: ") + *m_error);
+    }
+    notifyListeners();
+}
+
+std::optional<double> StockQuantityProvider::getStockQuantity(qint64 productId) const
+{
+    return m_quantities.value(productId);
+}
+
+std::optional<double> StockQuantityProvider::lower(qint64 productId, double quantity)
+{
+    return m_quantities.lower(productId, quantity);
+}
+
+std::optional<double> StockQuantityProvider::deductStock(qint64 productId, double quantity)
+{
+    try {
+        const std::optional<double> left = lower(productId, quantity);
+        if (!left)
+            return std::nullopt;
+        _saveToStorage();
+        notifyListeners();
+        return left;
+    } catch (...) {
+        kLog.given(QStringLiteral("❌ Error deducting stock: ") + describeCurrentFailure());
+        return std::nullopt;
+    }
+}
+
+QList<QJsonObject> StockQuantityProvider::deductMultipleStocks(const QList<QJsonObject> &entries)
+{
+    QList<QJsonObject> warnings;
+    bool changed = false;
+    try {
+        for (const QJsonObject &entry : entries) {
+            const core::JsonReader reader(entry, QStringLiteral("stock deduction"));
+            const std::optional<qint64> id = reader.maybeInt(QStringLiteral("productId"));
+            const std::optional<double> quantity = reader.maybeDouble(QStringLiteral("quantity"));
+            if (!id || !quantity)
+                continue;
+            const std::optional<double> left = lower(*id, *quantity);
+            if (!left)
+                continue;
+            changed = true;
+            if (*left >= kWarningFloor && *left <= 0.0) {
+                warnings.append(QJsonObject { { QStringLiteral("productId"), *id },
+                    { QStringLiteral("productName"),
+                        reader.maybeString(QStringLiteral("productName")).value_or(QStringLiteral("Unknown Product")) },
+                    { QStringLiteral("remainingStock"), *left } });
+            }
+        }
+    } catch (...) {
+        kLog.given(QStringLiteral("❌ Error deducting multiple stocks: ") + describeCurrentFailure());
+    }
+    if (changed) {
+        // One write for the whole sale: the deductions already made are kept even when a later
+        // entry failed.
+        _saveToStorage();
+        notifyListeners();
+    }
+    return warnings;
+}
+
+void StockQuantityProvider::_saveToStorage()
+{
+    try {
+        SecureStore::writeUtf8(key(), m_quantities.toJson(core::Clock::nowMsecsSinceEpoch()));
+    } catch (...) {
+        kLog.given(QStringLiteral("❌ Error saving stock quantities: ") + describeCurrentFailure());
+    }
+}
+
+void StockQuantityProvider::loadFromStorage()
+{
+    try {
+        const std::optional<QString> stored = SecureStore::read(key());
+        if (!stored)
+            return;
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8(), &parseError);
+        if (!doc.isObject())
+            throw core::JsonError(QStringLiteral("the stored stock quantities are no JSON object"));
+        const core::JsonReader reader(doc.object(), QStringLiteral("stock_quantities"));
+        const QJsonValue stamp = doc.object().value(u"timestamp");
+        const std::optional<qint64> saved = stamp.isDouble() ? core::JsonReader::toInteger(stamp) : std::nullopt;
+        if (CacheAge::isStale(CacheCopy::StockQuantities, saved)) {
+            kLog.named(QStringLiteral("Stored stock quantities are older than 24 hours, clearing"));
+            clearCache();
+            return;
+        }
+        const std::optional<QJsonObject> data = reader.maybeObject(QStringLiteral("data"));
+        if (!data)
+            return;
+        StockQuantityMap loaded;
+        loaded.reserve(data->size());
+        for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
+            bool ok = false;
+            const qint64 id = it.key().toLongLong(&ok);
+            if (!ok || !it.value().isDouble())
+                throw core::JsonError(QStringLiteral("a stored stock entry is unreadable: ") + it.key());
+            loaded.insert(id, it.value().toDouble());
+        }
+        m_quantities = std::move(loaded);
+        kLog.named(QStringLiteral("Loaded %1 stock quantities from storage").arg(m_quantities.size()));
+        notifyListeners();
+    } catch (...) {
+        kLog.given(QStringLiteral("❌ Error loading stock quantities: ") + describeCurrentFailure());
+        clearCache(); // its own failure reaches the caller
+    }
+}
+
+void StockQuantityProvider::clearCache()
+{
+    m_quantities = StockQuantityMap();
+    SecureStore::remove(key());
+    notifyListeners();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The application-wide holder of the counter's stock on hand, created by the application root at
+// its first use: the quantity of every product of the terminal's stock location, filled from the
+// server at login, lowered by sales, kept in the encrypted store under "stock_quantities" and
+// read back after each rebuild of the root. Reads and writes of the store are synchronous, so a
+// reload after the root's rebuild cannot land after a login's fill with older figures.
+#include "core/change_notifier.h"
+#include "providers/stock/stock_quantity_map.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class StockQuantityProvider final : public core::ChangeNotifier
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StockQuantityProvider)
+
+public:
+    // Deductions whose result lies in [kWarningFloor, 0] give an out-of-stock warning.
+    static constexpr double kWarningFloor = -3.0;
+
+    explicit StockQuantityProvider(QObject *parent = nullptr);
+
+    const std::optional<QString> &error() const { return m_error; }
+    qsizetype size() const { return m_quantities.size(); }
+
+    // Replaces the whole map with the records' "product_id" and "current_quantity" (records
+    // missing either are skipped; a repeated id keeps the last), then saves it. A record of the
+    // wrong kind fails the whole fill: the error is kept and the map and its copy stay as they
+    // were. Never throws.
+    void loadStockQuantities(const QList<QJsonObject> &records);
+    // None when the product has no known quantity (which is not 0).
+    std::optional<double> getStockQuantity(qint64 productId) const;
+    // Lowers one product (the result may be negative), saves and notifies; none, and nothing
+    // changed, when the product is not cached.
+    std::optional<double> deductStock(qint64 productId, double quantity);
+    // Lowers each entry ("productId", "quantity", "productName") in turn, then saves once and
+    // notifies. A warning ({"productId", "productName", "remainingStock"}) for each result in
+    // [-3, 0].
+    QList<QJsonObject> deductMultipleStocks(const QList<QJsonObject> &entries);
+    // The stored copy replaces the map; a copy over 24.0 hours old or unreadable is cleared.
+    void loadFromStorage();
+    // Empties the map and deletes the stored copy; a failure of the delete reaches the caller.
+    void clearCache();
+
+private:
+    void _saveToStorage();
+    std::optional<double> lower(qint64 productId, double quantity);
+
+    StockQuantityMap m_quantities;
+    std::optional<QString> m_error;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// The form that creates a payment method or edits one, pushed by the payment method list; it
+// closes with true after a save. A system method keeps its name: only its order and its active
+// flag change. Owned by the navigator.
+#include "models/settings/payment_method.h"
+#include "widgets/server_field_errors.h"
+
+#include <QCoroTask>
+#include <QWidget>
+#include <optional>
+
+class FormField;
+class PaymentMethodProvider;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace core {
+class AppScope;
+}
+
+class PaymentMethodFormScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PaymentMethodFormScreen)
+
+public:
+    PaymentMethodFormScreen(core::AppScope &scope, std::optional<PaymentMethod> method, QWidget *parent = nullptr);
+
+    FormField *nameField() const { return m_name; }
+    FormField *orderField() const { return m_order; }
+    QCheckBox *activeSwitch() const { return m_active; }
+    QPushButton *saveButton() const { return m_save; }
+    bool isSaving() const { return m_saving; }
+
+    // The checks of the two fields (for the tests and the button).
+    static std::optional<QString> nameError(const QString &name);
+    static std::optional<QString> orderError(const QString &order);
+
+    QCoro::Task<void> save();
+
+private:
+    bool isSystem() const { return m_method && m_method->isSystem; }
+    void setSaving(bool saving);
+    void updateActiveNote();
+
+    PaymentMethodProvider &m_provider;
+    std::optional<PaymentMethod> m_method;
+    ServerFieldErrors m_fieldErrors;
+    bool m_saving = false;
+    FormField *m_name = nullptr;
+    QLabel *m_counter = nullptr;
+    FormField *m_order = nullptr;
+    QCheckBox *m_active = nullptr;
+    QLabel *m_activeNote = nullptr;
+    QPushButton *m_save = nullptr;
+};

@@ -1,0 +1,97 @@
+#pragma once
+// The page ("/weight-scale-config") on which an administrator or manager sets up the serial
+// weight scale: port, line settings, read time-out and the on/off switch, with a port test that
+// saves nothing. The page edits a working copy; only the save button hands it to
+// WeightScaleProvider. Owned by the navigator.
+#include "models/settings/weight_scale_config.h"
+
+#include <QCoroTask>
+#include <QStringList>
+#include <QWidget>
+
+namespace core {
+class AppScope;
+}
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class ToggleSwitch;
+class WeightScaleProvider;
+
+class WeightScaleConfigScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WeightScaleConfigScreen)
+
+public:
+    explicit WeightScaleConfigScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~WeightScaleConfigScreen() override;
+
+    // The working copy as the fields hold it (the time-out as typed).
+    QString selectedPort() const { return m_port; }
+    int baudRate() const { return m_baudRate; }
+    QString parity() const { return m_parity; }
+    int stopBits() const { return m_stopBits; }
+    int dataBits() const { return m_dataBits; }
+    bool isEnabledSwitchOn() const { return m_enabled; }
+    QStringList ports() const { return m_ports; }
+
+    QComboBox *portBox() const { return m_portBox; }
+    QComboBox *baudBox() const { return m_baudBox; }
+    QComboBox *parityBox() const { return m_parityBox; }
+    QComboBox *stopBitsBox() const { return m_stopBitsBox; }
+    QComboBox *dataBitsBox() const { return m_dataBitsBox; }
+    QLineEdit *timeoutField() const { return m_timeout; }
+    QLabel *timeoutErrorLabel() const { return m_timeoutError; }
+    ToggleSwitch *enabledSwitch() const { return m_switch; }
+    QPushButton *testButton() const { return m_testButton; }
+    QPushButton *saveButton() const { return m_saveButton; }
+    QToolButton *refreshButton() const { return m_refresh; }
+    QStackedWidget *body() const { return m_stack; }
+
+    QCoro::Task<void> _loadConfig();
+    void _loadAvailablePorts();
+    void _refreshPorts();
+    QCoro::Task<void> _testConnection();
+    QCoro::Task<void> _saveConfig();
+
+private:
+    QWidget *buildForm();
+    QFrame *buildStatusCard();
+    QFrame *buildInfoCard();
+    QComboBox *addChoice(QWidget *parent, const QString &name, const QString &label, const QString &help);
+    void takeConfig(const WeightScaleConfig &config);
+    WeightScaleConfig formConfig(double timeout, bool enabled) const;
+    void redraw();
+    void fillPortBox();
+
+    WeightScaleProvider &m_provider;
+    QToolButton *m_refresh = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QFrame *m_statusCard = nullptr;
+    QLabel *m_statusIcon = nullptr;
+    QLabel *m_statusTitle = nullptr;
+    QLabel *m_statusLine = nullptr;
+    ToggleSwitch *m_switch = nullptr;
+    QComboBox *m_portBox = nullptr;
+    QComboBox *m_baudBox = nullptr;
+    QComboBox *m_parityBox = nullptr;
+    QComboBox *m_stopBitsBox = nullptr;
+    QComboBox *m_dataBitsBox = nullptr;
+    QLineEdit *m_timeout = nullptr;
+    QLabel *m_timeoutError = nullptr;
+    QPushButton *m_testButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+
+    QString m_port = QStringLiteral("COM3");
+    int m_baudRate = 9600;
+    QString m_parity = QStringLiteral("none");
+    int m_stopBits = 1;
+    int m_dataBits = 8;
+    bool m_enabled = false;
+    QStringList m_ports;
+};

@@ -1,0 +1,95 @@
+#pragma once
+// The page that creates a user (name, password, role, default POS terminal) or edits one (name,
+// role, terminal). It checks its fields on submission, saves through UserProvider and shows the
+// server's field messages under their fields. Pops with true after a save, with nothing when
+// cancelled. Owned by the navigator.
+#include "models/terminals/pos_terminal.h"
+#include "models/users/user.h"
+#include "screens/users/user_form_parts.h"
+#include "widgets/server_field_errors.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class AuthProvider;
+class FormField;
+class PageScaffold;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class UserProvider;
+
+namespace core {
+class AppScope;
+}
+
+class UserFormScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UserFormScreen)
+
+public:
+    // Without a user the page creates one.
+    UserFormScreen(core::AppScope &scope, std::optional<User> user, QWidget *parent = nullptr);
+    ~UserFormScreen() override;
+
+    bool isEditMode() const { return m_user.has_value(); }
+    const std::optional<User> &user() const { return m_user; }
+
+    // ---- State
+    const QString &selectedRole() const { return m_selectedRole; }
+    std::optional<qint64> selectedTerminal() const { return m_selectedTerminal; }
+    const QList<POSTerminal> &terminals() const { return m_terminals; }
+    bool isSubmitting() const { return m_submitting; }
+    bool isLoadingTerminals() const { return m_loadingTerminals; }
+    const ServerFieldErrors &fieldErrors() const { return m_fieldErrors; }
+
+    // ---- Widgets, for the tests that drive the page
+    FormField *usernameField() const { return m_username; }
+    FormField *passwordField() const { return m_password; } // null in edit mode
+    FormField *confirmField() const { return m_confirm; } // null in edit mode
+    FormField *roleField() const { return m_role; }
+    FormField *terminalField() const { return m_terminal; }
+    QPushButton *submitButton() const { return m_buttons.submit; }
+    QPushButton *cancelButton() const { return m_buttons.cancel; }
+    PageScaffold *scaffold() const { return m_scaffold; }
+
+private:
+    // ---- Operations the widgets run
+    QCoro::Task<void> _loadTerminals();
+    QCoro::Task<void> _submitForm();
+    void _setFieldErrors(QMap<QString, QStringList> errors);
+    void _clearFieldErrors();
+
+    void buildLayout();
+    // Runs every field's check (each shows its message); true when all pass.
+    bool validateFields();
+    void setSubmitting(bool submitting);
+    QString submitText() const;
+    void fillTerminalChoices();
+
+    core::AppScope &m_scope;
+    UserProvider &m_userProvider;
+    std::optional<User> m_user;
+
+    QString m_selectedRole;
+    std::optional<qint64> m_selectedTerminal;
+    QList<POSTerminal> m_terminals;
+    bool m_submitting = false;
+    bool m_loadingTerminals = false;
+    ServerFieldErrors m_fieldErrors;
+
+    PageScaffold *m_scaffold = nullptr;
+    QProgressBar *m_titleProgress = nullptr;
+    FormField *m_username = nullptr;
+    FormField *m_password = nullptr;
+    FormField *m_confirm = nullptr;
+    FormField *m_role = nullptr;
+    FormField *m_terminal = nullptr;
+    userform::FormButtons m_buttons;
+};

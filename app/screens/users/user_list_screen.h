@@ -1,0 +1,101 @@
+#pragma once
+// The back-office page on which an administrator manages the shop's users ("/users"): one page
+// of users at a time with role and status filters, and the way to each user's detail, the user
+// form, the password change, switching a user on or off and deleting one. Owned by the navigator.
+#include "models/users/user.h"
+#include "providers/shared/paged_list.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class AuthProvider;
+class FloatingButtonAnchor;
+class PageScaffold;
+class PaginationControls;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+class UserProvider;
+
+namespace core {
+class AppScope;
+}
+
+class UserListScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UserListScreen)
+
+public:
+    static constexpr int kDefaultPageSize = 10;
+
+    explicit UserListScreen(core::AppScope &scope, QWidget *parent = nullptr);
+    ~UserListScreen() override;
+
+    // ---- The page's state
+    int currentPage() const { return m_list.page(); }
+    int itemsPerPage() const { return m_list.perPage(); }
+    int totalItems() const { return m_list.totalRecords(); }
+    int totalPages() const { return m_list.totalPages(); }
+    bool isLoading() const { return m_list.isLoading(); }
+    const QList<User> &users() const { return m_list.records(); }
+    const std::optional<QString> &roleFilter() const { return m_roleFilter; }
+    const std::optional<bool> &statusFilter() const { return m_statusFilter; }
+
+    // ---- Widgets, for the tests that drive the page
+    PageScaffold *scaffold() const { return m_scaffold; }
+    PaginationControls *paginationControls() const { return m_pagination; }
+    QPushButton *addButton() const { return m_addButton; }
+    QComboBox *roleFilterBox() const { return m_roleBox; }
+    QComboBox *statusFilterBox() const { return m_statusBox; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // ---- Operations the widgets run
+    QCoro::Task<void> _loadUsers();
+    QCoro::Task<void> _refreshData();
+    void _onFilterChanged();
+    void _onPageChanged(int page);
+    void _onItemsPerPageChanged(int itemsPerPage);
+    bool _canPerformAction(const User &user) const;
+    static QColor _getRoleColor(const QString &role);
+
+    // The card actions; each runs to its end (dialogs and pushed pages included).
+    QCoro::Task<void> _deleteUser(User user);
+    QCoro::Task<void> _toggleUserStatus(User user);
+    QCoro::Task<void> _changePassword(User user);
+    QCoro::Task<void> _navigateToEditUser(User user);
+    QCoro::Task<void> _navigateToCreateUser();
+    QCoro::Task<void> _openDetail(User user);
+
+    QWidget *_buildFilterSection();
+    QWidget *_buildUserCard(const User &user);
+    void rebuild();
+    void placeAddButton();
+    void onCardAction(const User &user, const QString &value);
+
+    core::AppScope &m_scope;
+    AuthProvider &m_auth;
+    UserProvider &m_userProvider;
+
+    std::optional<QString> m_roleFilter;
+    std::optional<bool> m_statusFilter;
+    PagedList<User> m_list;
+
+    PageScaffold *m_scaffold = nullptr;
+    QComboBox *m_roleBox = nullptr;
+    QComboBox *m_statusBox = nullptr;
+    QWidget *m_listArea = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    PaginationControls *m_pagination = nullptr;
+    QPushButton *m_addButton = nullptr;
+    FloatingButtonAnchor *m_addAnchor = nullptr;
+};

@@ -1,7 +1,0 @@
-#include "services/product_import_service.h"
-
-ProductImportService::ProductImportService()
-    : WorkbookImportService({ QStringLiteral("ProductImportService"), QStringLiteral("/product-import"),
-        QStringLiteral("Upload Excel file"), QStringLiteral("Download import template") })
-{
-}

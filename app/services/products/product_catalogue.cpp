@@ -1,0 +1,171 @@
+#include "services/products/product_catalogue.h"
+
+#include "core/console_log.h"
+#include "core/json_reader.h"
+#include "models/products/product_row_reader.h"
+#include "services/products/product_cache_store.h"
+#include "services/storage/storage_service.h"
+
+#include <QJsonDocument>
+#include <algorithm>
+
+namespace {
+
+const core::Logger kLog { QStringLiteral("ProductCatalogue") };
+
+} // namespace
+
+void ProductCatalogue::load()
+{
+    m_products.clear();
+    m_revision = ProductCacheStore::revision();
+    m_loaded = true;
+    try {
+        // Rows are read as they come, none kept: only the records stay in memory.
+        ProductRowReader reader;
+        m_products.reserve(ProductCacheStore::rowCount());
+        ProductCacheStore::readRows([&](const QByteArray &row) { m_products.append(reader.read(row)); });
+    } catch (const std::exception &e) {
+        // One unreadable product makes the whole cache unreadable, as the list form did.
+        kLog.line(core::mark::cross, QStringLiteral("Failed to load products: ") + QString::fromUtf8(e.what()));
+        m_products.clear();
+    }
+    rebuildIndex();
+}
+
+void ProductCatalogue::refreshIfChanged()
+{
+    if (!m_loaded || m_revision != ProductCacheStore::revision())
+        load();
+}
+
+void ProductCatalogue::reset()
+{
+    m_products.clear();
+    m_byBarcode.clear();
+    m_loaded = false;
+}
+
+void ProductCatalogue::indexAt(qsizetype position)
+{
+    const Product &product = m_products.at(position);
+    if (!product.barcode)
+        return;
+    QList<qsizetype> &positions = m_byBarcode[product.barcode->toLower()];
+    positions.insert(std::lower_bound(positions.begin(), positions.end(), position), position);
+}
+
+void ProductCatalogue::rebuildIndex()
+{
+    m_byBarcode = indexOf(m_products);
+}
+
+QHash<QString, QList<qsizetype>> ProductCatalogue::indexOf(const QList<Product> &products)
+{
+    QHash<QString, QList<qsizetype>> index;
+    index.reserve(products.size());
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        if (const std::optional<QString> &barcode = products.at(i).barcode)
+            index[barcode->toLower()].append(i);
+    }
+    return index;
+}
+
+const Product *ProductCatalogue::findActiveByBarcode(const QString &barcode) const
+{
+    return findActiveByBarcode(barcode, [](const Product &) { return true; });
+}
+
+const Product *ProductCatalogue::findActiveByBarcode(
+    const QString &barcode, const std::function<bool(const Product &)> &accept) const
+{
+    const auto found = m_byBarcode.constFind(barcode.toLower());
+    if (found == m_byBarcode.cend())
+        return nullptr;
+    for (const qsizetype position : *found) {
+        const Product &product = m_products.at(position);
+        if (product.isActive && accept(product))
+            return &product;
+    }
+    return nullptr;
+}
+
+void ProductCatalogue::replaceAll(const QList<Product> &products, const QList<QByteArray> &rows)
+{
+    adopt(storeReplacement(products, rows));
+}
+
+ProductCatalogue::Replacement ProductCatalogue::storeReplacement(QList<Product> products, QList<QByteArray> rows)
+{
+    QList<qint64> ids;
+    ids.reserve(products.size());
+    for (const Product &product : std::as_const(products))
+        ids.append(product.id);
+    Replacement replacement;
+    // The cache form has no packaging units; the list is copied only when one has some.
+    if (std::any_of(products.cbegin(), products.cend(), [](const Product &p) { return !p.packagings.isEmpty(); })) {
+        for (Product &product : products)
+            product.packagings.clear();
+    }
+    replacement.byBarcode = indexOf(products);
+    replacement.products = std::move(products);
+    // Written last, so the new revision is seen as briefly as can be before the copy is taken in.
+    StorageService::saveProductRows(std::exchange(rows, {}), ids);
+    replacement.revision = ProductCacheStore::revision();
+    return replacement;
+}
+
+void ProductCatalogue::adopt(Replacement replacement)
+{
+    m_products = std::move(replacement.products);
+    m_byBarcode = std::move(replacement.byBarcode);
+    m_revision = replacement.revision;
+    m_loaded = true;
+}
+
+void ProductCatalogue::upsert(const Product &product)
+{
+    const bool wasCurrent = m_loaded && m_revision == ProductCacheStore::revision();
+    StorageService::updateProductInStorage(product.toJson());
+    if (!wasCurrent || !ProductCacheStore::exists()) {
+        load(); // the memory copy was behind, or the store dropped an absent cache: read it again
+        return;
+    }
+    m_revision = ProductCacheStore::revision();
+    Product cached = product;
+    cached.packagings.clear();
+    const auto same
+        = std::find_if(m_products.begin(), m_products.end(), [&](const Product &p) { return p.id == product.id; });
+    if (same == m_products.end()) {
+        m_products.append(cached);
+        indexAt(m_products.size() - 1);
+        return;
+    }
+    const qsizetype position = same - m_products.begin();
+    if (same->barcode != cached.barcode) {
+        if (same->barcode) {
+            const QString old = same->barcode->toLower();
+            QList<qsizetype> &positions = m_byBarcode[old];
+            positions.removeOne(position);
+            if (positions.isEmpty())
+                m_byBarcode.remove(old);
+        }
+        *same = cached;
+        indexAt(position);
+    } else {
+        *same = cached;
+    }
+}
+
+void ProductCatalogue::remove(qint64 productId)
+{
+    const bool wasCurrent = m_loaded && m_revision == ProductCacheStore::revision();
+    StorageService::removeProductFromStorage(productId);
+    if (!wasCurrent || !ProductCacheStore::exists()) {
+        load();
+        return;
+    }
+    m_revision = ProductCacheStore::revision();
+    if (m_products.removeIf([productId](const Product &p) { return p.id == productId; }) > 0)
+        rebuildIndex(); // positions after the removed ones moved
+}

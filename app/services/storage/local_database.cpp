@@ -1,0 +1,142 @@
+#include "services/storage/local_database.h"
+
+#include "services/storage/store_error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QThread>
+#include <atomic>
+
+namespace {
+
+const QString kFileName = QStringLiteral("ordelo.db");
+
+const QStringList kSchema = {
+    QStringLiteral("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY, type TEXT, value TEXT)"),
+    QStringLiteral("CREATE TABLE IF NOT EXISTS secrets (key TEXT PRIMARY KEY, nonce BLOB, ciphertext BLOB)"),
+    QStringLiteral("CREATE TABLE IF NOT EXISTS store_meta (name TEXT PRIMARY KEY, value TEXT)"),
+    // The product cache: one row per product in cache order, so one edit writes one row.
+    QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS product_cache (position INTEGER PRIMARY KEY, id INTEGER, json BLOB NOT NULL)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS product_cache_id ON product_cache(id)"),
+};
+
+// The calling thread's connection: its name in QSqlDatabase's registry and the file it opened.
+// Removed when the thread ends, so finished worker threads leave no connection behind.
+struct ThreadConnection
+{
+    QString name;
+    QString path;
+
+    void drop()
+    {
+        if (name.isEmpty())
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        name.clear();
+        path.clear();
+    }
+    ~ThreadConnection() { drop(); }
+};
+
+thread_local ThreadConnection t_connection;
+std::atomic<quint64> g_connectionSerial { 0 };
+
+void runPlain(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw StoreError(QStringLiteral("device database statement failed: ") + query.lastError().text());
+}
+
+QSqlDatabase open(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw StoreError(QStringLiteral("cannot create the data folder ") + folder);
+
+    t_connection.drop();
+    const QString name = QStringLiteral("ordelo-local-%1").arg(++g_connectionSerial);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    t_connection.name = name;
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString reason = db.lastError().text();
+        db = QSqlDatabase();
+        t_connection.drop();
+        throw StoreError(QStringLiteral("cannot open the device database: ") + reason);
+    }
+    try {
+        runPlain(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        // With WAL a commit stays whole after a power cut without a sync of its own (the last
+        // commits may be lost, the file never half-written); a sync per commit would make every
+        // scan that caches a product wait on the disk.
+        runPlain(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // A sale rewrites the encrypted stock copy, about a megabyte for a large location, so the
+        // default checkpoint every 1,000 pages would copy it into the file and sync twice every
+        // few sales. With 4,096 pages (16 MB) a checkpoint copies each rewritten page once for a
+        // dozen sales.
+        runPlain(db, QStringLiteral("PRAGMA wal_autocheckpoint=4096"));
+        for (const QString &statement : kSchema)
+            runPlain(db, statement);
+    } catch (...) {
+        db = QSqlDatabase();
+        t_connection.drop();
+        throw;
+    }
+    t_connection.path = path;
+    return db;
+}
+
+} // namespace
+
+QString LocalDatabase::folderPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (folder.isEmpty())
+        throw StoreError(QStringLiteral("no application data folder is available"));
+    return folder;
+}
+
+QString LocalDatabase::filePath()
+{
+    return folderPath() + u'/' + kFileName;
+}
+
+QSqlDatabase LocalDatabase::connection()
+{
+    const QString path = filePath();
+    if (!t_connection.name.isEmpty() && t_connection.path == path) {
+        QSqlDatabase db = QSqlDatabase::database(t_connection.name, false);
+        if (db.isOpen())
+            return db;
+    }
+    return open(path);
+}
+
+QSqlQuery LocalDatabase::run(const QString &sql, const QVariantList &values)
+{
+    QSqlDatabase db = connection();
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        throw StoreError(QStringLiteral("device database statement refused: ") + query.lastError().text());
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw StoreError(QStringLiteral("device database statement failed: ") + query.lastError().text());
+    return query;
+}
+
+void LocalDatabase::resetForTests()
+{
+    t_connection.drop();
+}

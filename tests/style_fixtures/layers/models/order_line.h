@@ -1,0 +1,3 @@
+// circle
+#pragma once
+#include "models/order.h"

@@ -1,0 +1,2 @@
+#include "models/order.h"
+#include "services/order_service.h"

@@ -1,0 +1,2 @@
+#include "utils/money.h"
+#include "screens/order_screen.h" // upward
