@@ -4,7 +4,7 @@
 // the holder leaves to its worker after every scan; and the window's longest wait while a
 // scanner reads ten codes in a second and the count is then flushed to the store.
 #include "core/console_log.h"
-#include "models/counting/counting_cache.h"
+#include "providers/counting/counting_cache.h"
 #include "providers/counting/counting_provider.h"
 #include "services/storage/preference_store.h"
 #include "services/storage/storage_service.h"

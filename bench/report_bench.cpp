@@ -7,10 +7,10 @@
 #include "config/local_mode_config.h"
 #include "providers/reports/sales_report_state.h"
 #include "services/api/base_api_service.h"
+#include "services/reports/report_workbooks.h"
 #include "services/settings/database_management_service.h"
 #include "store_bench_main.h"
 #include "ui_stall.h"
-#include "utils/report_workbooks.h"
 #include "utils/workbook_writer.h"
 
 #include <QTemporaryDir>

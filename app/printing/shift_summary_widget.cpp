@@ -1,8 +1,8 @@
 #include "printing/shift_summary_widget.h"
 
+#include "models/shifts/shift_close_figures.h"
 #include "printing/receipt_widget.h"
 #include "utils/number_format.h"
-#include "utils/shift_close_figures.h"
 
 #include <QJsonObject>
 

@@ -37,7 +37,6 @@
 #include "providers/settings/payment_method_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/shared/connection_error_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "providers/shifts/shift_provider.h"
 #include "providers/stock/product_expiration_provider.h"
 #include "providers/stock/stock_adjustment_provider.h"
@@ -54,6 +53,7 @@
 #include "services/storage/cache_manager.h"
 #include "services/terminals/terminal_service.h"
 #include "services/users/user_service.h"
+#include "utils/translation_provider.h"
 
 #include <QObject>
 

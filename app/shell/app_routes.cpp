@@ -24,6 +24,7 @@
 #include "screens/labels/serial_barcode_print_screen.h"
 #include "screens/labels/weight_barcode_print_screen.h"
 #include "screens/login/login_screen.h"
+#include "screens/login/shift_owner_wrapper.h"
 #include "screens/notes/product_note_management_screen.h"
 #include "screens/pins/product_pin_management_screen.h"
 #include "screens/pricelists/pricelist_list_screen.h"
@@ -87,7 +88,6 @@
 #include "shell/route_pages.h"
 #include "widgets/wrappers/auth_wrapper.h"
 #include "widgets/wrappers/role_wrapper.h"
-#include "widgets/wrappers/shift_owner_wrapper.h"
 
 #include <QJsonObject>
 #include <QVariantMap>

@@ -11,7 +11,6 @@
 #include "providers/printing/printer_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/shared/connection_error_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "providers/shifts/shift_provider.h"
 #include "providers/stock/stock_quantity_provider.h"
 #include "screens/login/login_screen.h"
@@ -19,6 +18,7 @@
 #include "shell/app_objects.h"
 #include "shell/app_routes.h"
 #include "utils/qt_own_texts.h"
+#include "utils/translation_provider.h"
 #include "widgets/server_error_overlay.h"
 #include "widgets/wrappers/auth_wrapper.h"
 

@@ -4,8 +4,8 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "providers/shared/translation_provider.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 #include "widgets/dialogs/api_config_dialog.h"
 #include "widgets/full_screen_menu_overlay.h"
 

@@ -8,9 +8,9 @@
 #include "icons/custom_icons.h"
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "utils/translation_provider.h"
 #include "widgets/busy_indicator.h"
 
 #include <QHBoxLayout>

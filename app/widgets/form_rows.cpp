@@ -3,9 +3,9 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
-#include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
+#include "widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/shared/menu_section_memory.h"
-#include "providers/shared/translation_provider.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -6,12 +6,12 @@
 #include "config/api_config.h"
 #include "config/local_mode_config.h"
 #include "core/json_reader.h"
-#include "providers/shared/translation_provider.h"
 #include "scripted_http_server.h"
 #include "services/api/api_exceptions.h"
 #include "services/storage/secure_store.h"
 #include "services/storage/store_error.h"
 #include "temp_data_folder.h"
+#include "utils/translation_provider.h"
 
 #include <QJsonDocument>
 #include <QTcpServer>

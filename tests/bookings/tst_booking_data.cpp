@@ -3,7 +3,7 @@
 #include "../api/api_test_support.h"
 #include "models/bookings/booking.h"
 #include "models/bookings/resource.h"
-#include "models/bookings/resource_time_steps.h"
+#include "providers/bookings/resource_time_steps.h"
 #include "services/bookings/booking_service.h"
 
 #include <QJsonDocument>

@@ -4,12 +4,12 @@
 #include "core/clock.h"
 #include "core/json_reader.h"
 #include "models/counting/counting.h"
-#include "models/counting/counting_cache.h"
+#include "providers/counting/counting_cache.h"
 #include "providers/counting/counting_comparison.h"
+#include "providers/counting/counting_quantity_rules.h"
 #include "services/storage/local_database.h"
 #include "services/storage/preference_store.h"
 #include "services/storage/storage_service.h"
-#include "utils/counting_quantity_rules.h"
 
 #include <QJsonArray>
 #include <QtTest>

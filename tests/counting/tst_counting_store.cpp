@@ -6,7 +6,7 @@
 #include "../api/api_test_support.h"
 #include "../support/temp_data_folder.h"
 #include "core/coalescing_worker.h"
-#include "models/counting/counting_cache.h"
+#include "providers/counting/counting_cache.h"
 #include "providers/counting/counting_provider.h"
 #include "services/storage/local_database.h"
 #include "services/storage/preference_store.h"

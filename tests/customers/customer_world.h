@@ -7,12 +7,12 @@
 #include "../common/standin_session.h"
 #include "core/app_scope.h"
 #include "providers/login/auth_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "services/storage/cache_manager.h"
 #include "shell/app_objects.h"
 #include "shell/app_routes.h"
 #include "standin_server.h"
 #include "store_fixture.h"
+#include "utils/translation_provider.h"
 
 #include <QTest>
 #include <memory>

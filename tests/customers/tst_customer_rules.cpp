@@ -3,10 +3,10 @@
 // row and the report's filters read, and the customer import's strict tally.
 #include "core/json_reader.h"
 #include "models/customers/customer.h"
+#include "models/customers/customer_form_rules.h"
 #include "models/shared/import_result.h"
 #include "providers/customers/customer_package_report_state.h"
 #include "providers/selling/customer_selection.h"
-#include "utils/customer_form_rules.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -17,13 +17,13 @@
 #include "screens/dotmatrix/dot_matrix_canvas.h"
 #include "screens/dotmatrix/dot_matrix_settings_screen.h"
 #include "screens/dotmatrix/dot_matrix_visual_editor.h"
-#include "screens/settings/toggle_switch.h"
 #include "services/sales/sale_service.h"
 #include "services/settings/shop_setting_service.h"
 #include "shop_settings_routes.h"
 #include "standin_server.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/toggle_switch.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -10,11 +10,11 @@
 #include "providers/login/auth_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/shifts/shift_provider.h"
+#include "screens/login/shift_owner_wrapper.h"
 #include "services/shifts/shift_ownership_service.h"
 #include "standin_server.h"
 #include "widgets/wrappers/auth_wrapper.h"
 #include "widgets/wrappers/role_wrapper.h"
-#include "widgets/wrappers/shift_owner_wrapper.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -14,7 +14,6 @@
 #include "providers/stock/expiration_entry_state.h"
 #include "providers/stock/stock_report_provider.h"
 #include "screens/selling/product_stock_levels_dialog.h"
-#include "screens/settings/toggle_switch.h"
 #include "screens/stock/create_expiration_screen.h"
 #include "screens/stock/expiration_management_screen.h"
 #include "screens/stock/expiration_report_screen.h"
@@ -28,6 +27,7 @@
 #include "standin_server.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/form_field.h"
+#include "widgets/toggle_switch.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -6,11 +6,11 @@
 #include "../products/products_world.h"
 
 #include "models/labels/label_printer_settings.h"
+#include "providers/labels/label_printer_form.h"
 #include "providers/labels/label_printer_provider.h"
 #include "screens/labels/label_printer_settings_screen.h"
 #include "services/storage/preference_store.h"
 #include "services/storage/storage_service.h"
-#include "utils/label_printer_form.h"
 #include "wait_for.h"
 #include "widgets/wrappers/role_wrapper.h"
 

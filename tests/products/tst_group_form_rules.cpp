@@ -2,9 +2,9 @@
 // widgets: the preview rule and the field messages of a press, the cards' choice handed to the
 // preview, the preview rows' counts, edits and the variants a confirmation sends, and the map of
 // changes an edit saves.
+#include "providers/product_groups/product_group_edit_rules.h"
 #include "providers/product_groups/product_group_form_state.h"
 #include "providers/product_groups/variant_preview_state.h"
-#include "utils/product_group_edit_rules.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The rules of a product's packaging units in the product form: the unit dialog's decimal
 // filter and field checks, the unit a save builds and the bodies it then sends, the row texts,
 // and the pending list of a new product whose units all share the id 0.
-#include "utils/packaging_form_rules.h"
+#include "providers/products/packaging_form_rules.h"
 
 #include <QJsonValue>
 #include <QTest>

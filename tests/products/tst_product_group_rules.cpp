@@ -3,8 +3,8 @@
 // the row lines and the questions before a change.
 #include "core/json_reader.h"
 #include "models/product_groups/product_group.h"
+#include "providers/product_groups/product_group_list_rules.h"
 #include "providers/product_groups/product_group_provider.h"
-#include "utils/product_group_list_rules.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -6,11 +6,11 @@
 
 #include "models/shared/import_result.h"
 #include "providers/products/product_detail_lookup.h"
+#include "providers/products/product_form_rules.h"
 #include "providers/products/product_import_provider.h"
+#include "providers/products/product_list_rules.h"
 #include "temp_data_folder.h"
 #include "utils/download_files.h"
-#include "utils/product_form_rules.h"
-#include "utils/product_list_rules.h"
 #include "utils/workbook_rows.h"
 
 #include <QDir>

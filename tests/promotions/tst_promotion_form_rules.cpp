@@ -8,10 +8,10 @@
 #include "providers/products/category_provider.h"
 #include "providers/products/product_provider.h"
 #include "providers/promotions/promotion_form_state.h"
+#include "providers/promotions/promotion_list_rules.h"
 #include "providers/promotions/promotion_provider.h"
 #include "services/selling/auto_promotion_engine.h"
 #include "utils/json_text.h"
-#include "utils/promotion_list_rules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -15,11 +15,11 @@
 #include "screens/purchasing/purchase_order_form_screen.h"
 #include "screens/purchasing/purchase_order_line_dialogs.h"
 #include "screens/requisitions/choice_dialog.h"
-#include "screens/settings/toggle_switch.h"
 #include "standin_server.h"
 #include "widgets/barcode_keyboard_widget.h"
 #include "widgets/form_field.h"
 #include "widgets/tap_row.h"
+#include "widgets/toggle_switch.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -18,11 +18,11 @@
 #include "screens/purchasing/purchase_order_list_screen.h"
 #include "screens/purchasing/supplier_form_screen.h"
 #include "screens/purchasing/supplier_list_screen.h"
-#include "screens/settings/toggle_switch.h"
 #include "standin_server.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/pagination_controls.h"
+#include "widgets/toggle_switch.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -8,9 +8,9 @@
 #include "providers/reports/cost_profit_report_state.h"
 #include "providers/reports/purchase_expense_report_state.h"
 #include "scripted_http_server.h"
+#include "services/reports/report_workbooks.h"
 #include "services/settings/database_management_service.h"
 #include "temp_data_folder.h"
-#include "utils/report_workbooks.h"
 #include "workbook_readback.h"
 
 #include <QDir>

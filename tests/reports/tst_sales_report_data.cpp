@@ -13,10 +13,10 @@
 #include "providers/reports/tax_report_state.h"
 #include "providers/reports/worker_sales_report_provider.h"
 #include "scripted_http_server.h"
+#include "services/reports/report_workbooks.h"
 #include "services/settings/database_management_service.h"
 #include "temp_data_folder.h"
 #include "utils/number_format.h"
-#include "utils/report_workbooks.h"
 #include "workbook_readback.h"
 
 #include <QDir>

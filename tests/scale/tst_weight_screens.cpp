@@ -15,10 +15,8 @@
 #include "providers/devices/weight_scale_provider.h"
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/weight_dialog.h"
-#include "screens/settings/toggle_switch.h"
 #include "screens/settings/weight_scale_config_screen.h"
 #include "services/api/base_api_service.h"
 #include "services/devices/weight_scale_service.h"
@@ -28,6 +26,8 @@
 #include "shell/app_objects.h"
 #include "standin_client.h"
 #include "standin_server.h"
+#include "utils/translation_provider.h"
+#include "widgets/toggle_switch.h"
 
 #include <QComboBox>
 #include <QCoroTimer>

@@ -3,7 +3,7 @@
 // and the texts of the two stock views.
 #include "models/selling/held_bill.h"
 #include "models/workers/worker.h"
-#include "utils/counter_tool_rules.h"
+#include "providers/selling/counter_tool_rules.h"
 #include "utils/stock_view_texts.h"
 
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "settings_test_support.h"
 
 #include "providers/settings/settings_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "services/storage/storage_service.h"
+#include "utils/translation_provider.h"
 #include "wait_for.h"
 
 #include <QJsonArray>

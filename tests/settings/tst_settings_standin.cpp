@@ -5,11 +5,11 @@
 #include "settings_test_support.h"
 
 #include "providers/settings/settings_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "services/settings/shop_setting_service.h"
 #include "services/storage/storage_service.h"
 #include "standin_client.h"
 #include "standin_server.h"
+#include "utils/translation_provider.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -13,7 +13,6 @@
 #include "models/settings/telegram_config.h"
 #include "providers/login/auth_provider.h"
 #include "providers/settings/settings_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "screens/settings/database_management_screen.h"
 #include "screens/settings/settings_customer_display_card.h"
 #include "screens/settings/settings_data_management_card.h"
@@ -25,15 +24,16 @@
 #include "screens/settings/settings_telegram_card.h"
 #include "screens/settings/settings_text_card.h"
 #include "screens/settings/settings_vat_card.h"
-#include "screens/settings/toggle_switch.h"
 #include "scripted_http_server.h"
 #include "services/sales/sale_receipt.h"
 #include "standin_server.h"
 #include "theme/app_theme.h"
 #include "utils/app_translations.h"
+#include "utils/translation_provider.h"
 #include "wait_for.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/toggle_switch.h"
 
 #include <QApplication>
 #include <QBuffer>

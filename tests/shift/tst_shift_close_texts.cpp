@@ -2,8 +2,8 @@
 // three reports (cash methods only, 3-decimal counts), the sign and hour forms, the Telegram shift
 // report and stock alert from a fixture shift, with every server value escaped.
 #include "models/shifts/shift.h"
+#include "models/shifts/shift_close_figures.h"
 #include "services/shifts/shift_close_notifier.h"
-#include "utils/shift_close_figures.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -6,6 +6,7 @@
 #include "shift_test_support.h"
 
 #include "core/app_scope.h"
+#include "models/shifts/shift_close_figures.h"
 #include "models/shifts/shift_report.h"
 #include "providers/shifts/shift_provider.h"
 #include "services/api/api_exceptions.h"
@@ -16,7 +17,6 @@
 #include "services/storage/cache_manager.h"
 #include "services/storage/secure_store.h"
 #include "services/storage/storage_service.h"
-#include "utils/shift_close_figures.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

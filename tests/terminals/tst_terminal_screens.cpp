@@ -6,11 +6,11 @@
 
 #include "providers/terminals/terminal_form_state.h"
 #include "providers/terminals/terminal_list_state.h"
-#include "screens/settings/toggle_switch.h"
 #include "screens/terminals/pos_terminal_form_screen.h"
 #include "screens/terminals/pos_terminal_list_screen.h"
 #include "standin_server.h"
 #include "widgets/form_field.h"
+#include "widgets/toggle_switch.h"
 
 #include <QComboBox>
 #include <QDialog>

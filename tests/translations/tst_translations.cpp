@@ -1,7 +1,7 @@
 // The built-in text table, the language holder's look-ups and parameters, and `tr`.
-#include "providers/shared/translation_provider.h"
 #include "utils/app_translations.h"
 #include "utils/app_translations_table.h"
+#include "utils/translation_provider.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -4,8 +4,8 @@
 #include "models/sales/sale.h"
 #include "models/selling/cart_calculation.h"
 #include "models/settings/promptpay_config.h"
+#include "models/shifts/shift_close_figures.h"
 #include "utils/number_format.h"
-#include "utils/shift_close_figures.h"
 #include "utils/thai_baht_text.h"
 
 #include <QJsonArray>

@@ -6,11 +6,11 @@
 
 #include "providers/workers/worker_provider.h"
 #include "screens/selling/worker_selection.h"
-#include "screens/settings/toggle_switch.h"
 #include "screens/workers/worker_dialog.h"
 #include "screens/workers/worker_management_screen.h"
 #include "standin_server.h"
 #include "widgets/form_field.h"
+#include "widgets/toggle_switch.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -4,8 +4,8 @@
 // dialog its screen uses.
 #include "office_write.h"
 
-#include "models/counting/counting_cache.h"
 #include "models/sales/sale.h"
+#include "providers/counting/counting_cache.h"
 #include "providers/counting/counting_comparison.h"
 #include "providers/counting/counting_provider.h"
 #include "providers/counting/document_provider.h"

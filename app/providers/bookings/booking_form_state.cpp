@@ -1,6 +1,6 @@
 #include "providers/bookings/booking_form_state.h"
 
-#include "models/bookings/resource_time_steps.h"
+#include "providers/bookings/resource_time_steps.h"
 #include "providers/settings/working_hours.h"
 #include "services/api/api_exceptions.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/console_log.h"
-#include "models/bookings/resource_time_steps.h"
+#include "providers/bookings/resource_time_steps.h"
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/settings/settings_provider.h"

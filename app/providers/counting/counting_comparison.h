@@ -7,8 +7,8 @@
 // confirmation repeated after a lost answer is recorded once. Owned by the comparison dialog; the
 // document is loaded through DocumentProvider and the
 // count read from CountingProvider as it was when the comparison opened.
-#include "models/counting/counting_cache.h"
 #include "models/counting/document.h"
+#include "providers/counting/counting_cache.h"
 #include "providers/shared/action_key.h"
 #include "services/counting/document_service.h"
 

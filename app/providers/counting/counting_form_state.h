@@ -4,8 +4,8 @@
 // code names among the stored products, the quantity dialog's inputs and the application of its
 // answer, the checks before a save and the save itself. Owned by the form screen; the count
 // itself lives in the application-wide CountingProvider.
-#include "models/counting/counting_cache.h"
 #include "models/products/product.h"
+#include "providers/counting/counting_cache.h"
 #include "providers/counting/counting_provider.h"
 
 class ProductProvider;

@@ -9,7 +9,7 @@
 #include "core/change_notifier.h"
 #include "core/coalescing_worker.h"
 #include "models/counting/counting.h"
-#include "models/counting/counting_cache.h"
+#include "providers/counting/counting_cache.h"
 #include "providers/shared/paged_list.h"
 #include "services/counting/counting_service.h"
 #include "services/products/packaging_cache_service.h"

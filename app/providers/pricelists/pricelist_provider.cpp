@@ -1,9 +1,9 @@
 #include "providers/pricelists/pricelist_provider.h"
 
 #include "core/coro.h"
+#include "providers/products/product_form_rules.h"
 #include "services/api/api_exceptions.h"
 #include "services/storage/storage_service.h"
-#include "utils/product_form_rules.h"
 
 namespace {
 

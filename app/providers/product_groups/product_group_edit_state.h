@@ -9,9 +9,9 @@
 #include "models/product_groups/product_group.h"
 #include "models/products/category.h"
 #include "models/products/product.h"
+#include "providers/product_groups/product_group_edit_rules.h"
 #include "services/product_groups/product_group_service.h"
 #include "services/products/product_service.h"
-#include "utils/product_group_edit_rules.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -8,9 +8,9 @@
 #include "core/change_notifier.h"
 #include "models/products/category.h"
 #include "models/products/product.h"
+#include "providers/products/product_list_rules.h"
 #include "providers/shared/paged_list.h"
 #include "services/products/product_service.h"
-#include "utils/product_list_rules.h"
 
 #include <QCoroTask>
 #include <QList>

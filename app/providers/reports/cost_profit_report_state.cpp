@@ -1,8 +1,8 @@
 #include "providers/reports/cost_profit_report_state.h"
 
 #include "services/reports/cost_profit_report_service.h"
+#include "services/reports/report_workbooks.h"
 #include "utils/chart_scale.h"
-#include "utils/report_workbooks.h"
 
 #include <algorithm>
 #include <memory>

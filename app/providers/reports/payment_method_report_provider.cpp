@@ -4,8 +4,8 @@
 #include "core/coro.h"
 #include "services/api/api_exceptions.h"
 #include "services/reports/payment_method_report_service.h"
+#include "services/reports/report_workbooks.h"
 #include "utils/chart_scale.h"
-#include "utils/report_workbooks.h"
 
 PaymentMethodReportProvider::PaymentMethodReportProvider(QObject *parent)
     : core::ChangeNotifier(parent)

@@ -4,8 +4,8 @@
 #include "core/coro.h"
 #include "services/api/api_exceptions.h"
 #include "services/reports/pos_terminal_report_service.h"
+#include "services/reports/report_workbooks.h"
 #include "utils/date_time.h"
-#include "utils/report_workbooks.h"
 
 #include <QMap>
 

@@ -1,8 +1,8 @@
 #include "providers/reports/purchase_expense_report_state.h"
 
 #include "services/reports/purchase_expense_report_service.h"
+#include "services/reports/report_workbooks.h"
 #include "utils/chart_scale.h"
-#include "utils/report_workbooks.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 
 #include "core/coro.h"
 #include "services/api/api_exceptions.h"
+#include "services/reports/report_workbooks.h"
 #include "services/reports/sales_report_service.h"
 #include "utils/date_time.h"
-#include "utils/report_workbooks.h"
 
 #include <algorithm>
 #include <cmath>

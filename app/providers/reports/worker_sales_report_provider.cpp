@@ -4,11 +4,11 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "services/api/api_exceptions.h"
+#include "services/reports/report_workbooks.h"
 #include "services/reports/worker_sales_report_service.h"
 #include "utils/date_time.h"
 #include "utils/download_files.h"
 #include "utils/number_format.h"
-#include "utils/report_workbooks.h"
 #include "utils/workbook_writer.h"
 
 #include <QJsonArray>

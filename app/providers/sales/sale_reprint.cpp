@@ -4,12 +4,12 @@
 #include "providers/printing/print_settings_provider.h"
 #include "providers/printing/printer_provider.h"
 #include "providers/settings/settings_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "services/api/base_api_service.h"
 #include "services/customers/customer_service.h"
 #include "services/dotmatrix/dot_matrix_pdf_service.h"
 #include "services/printing/receipt_pdf_service.h"
 #include "services/sales/sale_receipt.h"
+#include "utils/translation_provider.h"
 
 namespace {
 

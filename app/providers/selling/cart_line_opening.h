@@ -2,7 +2,7 @@
 // What the cart's line editor opens with, read in the core: the line's working copy with the
 // product's packaging units from the device cache and its price in the loaded catalogue, and the
 // shop's order notes when it is in café mode (the exact value "enabled").
-#include "models/selling/cart_line_edit.h"
+#include "providers/selling/cart_line_edit.h"
 
 #include <memory>
 

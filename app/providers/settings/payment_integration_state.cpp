@@ -1,8 +1,8 @@
 #include "providers/settings/payment_integration_state.h"
 
 #include "core/console_log.h"
+#include "providers/settings/payment_settings_rules.h"
 #include "services/api/api_exceptions.h"
-#include "utils/payment_settings_rules.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "core/coro.h"
 #include "core/json_reader.h"
 #include "providers/settings/working_hours.h"
-#include "providers/shared/translation_provider.h"
 #include "services/api/api_exceptions.h"
 #include "services/storage/storage_service.h"
+#include "utils/translation_provider.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -4,7 +4,7 @@
 // shift report to Telegram, written from what the page loaded and sent on without the page. Each
 // call copies what it needs first, so a page that closes meanwhile is never touched.
 #include "models/shifts/shift.h"
-#include "utils/shift_close_figures.h"
+#include "models/shifts/shift_close_figures.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -7,8 +7,8 @@
 // prints the shift's summary from those same answers.
 // Owned by the shift detail screen.
 #include "core/change_notifier.h"
+#include "models/shifts/shift_close_figures.h"
 #include "providers/shifts/shift_summary_print.h"
-#include "utils/shift_close_figures.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #include "providers/shifts/shift_summary_print.h"
 
 #include "core/console_log.h"
+#include "models/shifts/shift_close_figures.h"
 #include "providers/printing/print_settings_provider.h"
 #include "providers/printing/printer_provider.h"
 #include "providers/shifts/shift_detail_state.h"
 #include "services/api/api_exceptions.h"
 #include "utils/date_time.h"
-#include "utils/shift_close_figures.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

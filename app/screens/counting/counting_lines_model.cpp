@@ -1,8 +1,8 @@
 #include "screens/counting/counting_lines_model.h"
 
 #include "icons/custom_icons.h"
+#include "providers/counting/counting_quantity_rules.h"
 #include "theme/app_theme.h"
-#include "utils/counting_quantity_rules.h"
 
 #include <QIcon>
 

@@ -2,7 +2,7 @@
 // The lines of the count on the counting form: the product, its base-unit total ("N ชิ้น") and
 // an edit cell, one row per line in the count's order (the line changed last first). Replaced
 // whole after each change of the count. Owned by the form.
-#include "models/counting/counting_cache.h"
+#include "providers/counting/counting_cache.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "screens/customers/customer_list_model.h"
 
 #include "icons/custom_icons.h"
-#include "providers/shared/translation_provider.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "utils/translation_provider.h"
 #include "widgets/list_page_kit.h"
 
 #include <QAbstractItemView>

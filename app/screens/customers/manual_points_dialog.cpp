@@ -3,10 +3,10 @@
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
 #include "core/ui/snack_bar_host.h"
+#include "models/customers/customer_form_rules.h"
 #include "providers/customers/customer_provider.h"
 #include "screens/users/user_display.h"
 #include "services/api/api_exceptions.h"
-#include "utils/customer_form_rules.h"
 #include "widgets/form_field.h"
 
 #include <QLineEdit>

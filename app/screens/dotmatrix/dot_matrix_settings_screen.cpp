@@ -7,13 +7,13 @@
 #include "providers/settings/settings_provider.h"
 #include "screens/dotmatrix/dot_matrix_visual_editor.h"
 #include "screens/settings/settings_card_widgets.h"
-#include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/full_menu_button.h"
 #include "widgets/loading_page.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/toggle_switch.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "core/coro.h"
 #include "icons/custom_icons.h"
 #include "providers/guide/video_guide_state.h"
-#include "providers/shared/translation_provider.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 

@@ -7,7 +7,7 @@
 #include "models/labels/label_printer_settings.h"
 #include "models/products/product.h"
 #include "models/products/product_packaging.h"
-#include "utils/label_dialog_rules.h"
+#include "providers/labels/label_dialog_rules.h"
 
 #include <QCoroTask>
 #include <QDialog>

@@ -4,7 +4,7 @@
 // and saves the setting of this computer. The page edits its own fields; a test print hands
 // their record to LabelPrinterProvider without saving it, and only the save stores it. Owned by
 // the navigator.
-#include "utils/label_printer_form.h"
+#include "providers/labels/label_printer_form.h"
 
 #include <QCoroTask>
 #include <QWidget>

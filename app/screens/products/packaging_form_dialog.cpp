@@ -3,8 +3,8 @@
 #include "core/clock.h"
 #include "core/ui/dialog_answer.h"
 #include "core/ui/dialog_frame.h"
+#include "providers/products/packaging_form_rules.h"
 #include "theme/app_theme.h"
-#include "utils/packaging_form_rules.h"
 #include "widgets/form_field.h"
 
 #include <QCheckBox>

@@ -3,12 +3,12 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "providers/products/packaging_form_rules.h"
 #include "providers/products/packaging_units.h"
 #include "screens/labels/label_dialogs.h"
 #include "screens/products/packaging_form_dialog.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
-#include "utils/packaging_form_rules.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/list_page_kit.h"
 

@@ -6,13 +6,13 @@
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/products/product_form_requests.h"
+#include "providers/products/product_form_rules.h"
 #include "providers/products/product_provider.h"
 #include "screens/labels/label_dialogs.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
-#include "utils/product_form_rules.h"
 
 #include <QCoroTimer>
 #include <QDialog>

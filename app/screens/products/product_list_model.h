@@ -3,7 +3,7 @@
 // name with its barcode and price lines, the status and the row's menu. One model row per
 // product; the view draws them, no widget per row.
 #include "models/products/product.h"
-#include "utils/product_list_rules.h"
+#include "providers/products/product_list_rules.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -5,8 +5,8 @@
 // catalogue as a workbook in Downloads. The second tab holds the product groups.
 #include "models/products/category.h"
 #include "models/products/product.h"
+#include "providers/products/product_list_rules.h"
 #include "providers/products/product_list_state.h"
-#include "utils/product_list_rules.h"
 
 #include <QCoroTask>
 #include <QList>

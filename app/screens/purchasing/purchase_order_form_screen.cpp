@@ -11,14 +11,13 @@
 #include "providers/purchasing/purchase_order_provider.h"
 #include "providers/purchasing/supplier_provider.h"
 #include "providers/settings/settings_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "screens/counting/counting_look.h"
 #include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_look.h"
 #include "screens/purchasing/purchase_order_line_dialogs.h"
 #include "screens/requisitions/choice_dialog.h"
-#include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 #include "widgets/barcode_keyboard_widget.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
@@ -26,6 +25,7 @@
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
+#include "widgets/toggle_switch.h"
 
 #include <QEasingCurve>
 #include <QFrame>

@@ -6,12 +6,12 @@
 #include "icons/custom_icons.h"
 #include "providers/purchasing/supplier_provider.h"
 #include "screens/products/product_screen_kit.h"
-#include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/toggle_switch.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -9,8 +9,8 @@
 #include "providers/printing/printer_provider.h"
 #include "providers/sales/receipt_preview_state.h"
 #include "providers/settings/settings_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/page_scaffold.h"
 

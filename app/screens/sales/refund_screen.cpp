@@ -12,10 +12,10 @@
 #include "providers/sales/refund_state.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/settings/settings_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "providers/shifts/shift_provider.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "utils/translation_provider.h"
 #include "widgets/floating_button_anchor.h"
 #include "widgets/page_scaffold.h"
 

@@ -6,10 +6,10 @@
 #include "providers/notes/product_note_provider.h"
 #include "providers/selling/cart_line_opening.h"
 #include "providers/selling/cart_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "screens/selling/serial_number_input.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "utils/translation_provider.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 

@@ -3,7 +3,7 @@
 // stepper otherwise), packaging unit, unit price, and Delete / Save. The edits live in a
 // CartLineEdit and reach the cart only on Save. Opened by a tap on a CartItemCard; deletes itself
 // when closed.
-#include "models/selling/cart_line_edit.h"
+#include "providers/selling/cart_line_edit.h"
 
 #include <QDialog>
 #include <functional>

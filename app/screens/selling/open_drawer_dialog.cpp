@@ -6,11 +6,11 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/cctv/dubious_log_provider.h"
+#include "providers/selling/counter_tool_rules.h"
 #include "providers/selling/drawer_opening.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/shifts/shift_provider.h"
 #include "theme/app_theme.h"
-#include "utils/counter_tool_rules.h"
 #include "widgets/shift_widgets.h"
 
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "core/ui/dialog_end.h"
 #include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
+#include "providers/selling/counter_tool_rules.h"
 #include "theme/app_theme.h"
-#include "utils/counter_tool_rules.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/shift_widgets.h"
 

@@ -4,10 +4,10 @@
 #include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
 #include "providers/devices/weight_scale_provider.h"
-#include "providers/shared/translation_provider.h"
-#include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // while open, shows the latest reading and closes with the weight the cashier accepts. No weight
 // can be typed by hand. Opened by the selling screen, which awaits it; the reading state lives in
 // WeightReading.
-#include "models/selling/weight_reading.h"
+#include "providers/devices/weight_reading.h"
 
 #include <QDialog>
 #include <optional>

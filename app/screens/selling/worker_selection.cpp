@@ -6,10 +6,10 @@
 #include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
 #include "providers/selling/cart_provider.h"
+#include "providers/selling/counter_tool_rules.h"
 #include "providers/selling/worker_choices.h"
 #include "providers/workers/worker_provider.h"
 #include "theme/app_theme.h"
-#include "utils/counter_tool_rules.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/shift_widgets.h"
 

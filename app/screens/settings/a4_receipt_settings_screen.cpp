@@ -8,7 +8,6 @@
 #include "providers/settings/settings_provider.h"
 #include "screens/settings/print_tab_layout.h"
 #include "screens/settings/settings_card_widgets.h"
-#include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/form_field.h"
@@ -16,6 +15,7 @@
 #include "widgets/loading_page.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/tap_row.h"
+#include "widgets/toggle_switch.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -2,12 +2,12 @@
 
 #include "core/app_scope.h"
 #include "providers/printing/print_settings_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "screens/settings/print_tab_layout.h"
 #include "screens/settings/settings_card_widgets.h"
-#include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/toggle_switch.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -3,12 +3,12 @@
 #include "core/app_scope.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
-#include "providers/shared/translation_provider.h"
 #include "screens/sales/receipt_preview_screen.h"
 #include "screens/settings/advanced_print_tab.h"
 #include "screens/settings/printer_management_tab.h"
 #include "screens/settings/receipt_content_tab.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 #include "widgets/app_drawer.h"
 #include "widgets/page_scaffold.h"
 

@@ -4,14 +4,14 @@
 #include "core/coro.h"
 #include "icons/custom_icons.h"
 #include "providers/printing/printer_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "screens/settings/print_tab_layout.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "screens/settings/system_printer_section.h"
-#include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 #include "widgets/dialogs/printer_device_scanner.h"
 #include "widgets/form_field.h"
+#include "widgets/toggle_switch.h"
 
 #include <QButtonGroup>
 #include <QFrame>

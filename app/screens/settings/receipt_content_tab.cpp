@@ -4,10 +4,10 @@
 #include "core/ui/navigator.h"
 #include "printing/print_fonts.h"
 #include "providers/printing/print_settings_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "screens/settings/print_tab_layout.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -4,8 +4,8 @@
 #include "icons/custom_icons.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
-#include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
+#include "widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

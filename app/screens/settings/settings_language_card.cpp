@@ -1,10 +1,10 @@
 #include "screens/settings/settings_language_card.h"
 
 #include "core/coro.h"
-#include "providers/shared/translation_provider.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 
 #include <QComboBox>
 #include <QLabel>

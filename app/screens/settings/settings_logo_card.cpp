@@ -4,12 +4,12 @@
 #include "core/coro.h"
 #include "icons/custom_icons.h"
 #include "providers/settings/settings_page_state.h"
-#include "providers/shared/translation_provider.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "screens/settings/settings_picture_view.h"
 #include "theme/app_theme.h"
 #include "utils/image_url_helper.h"
+#include "utils/translation_provider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

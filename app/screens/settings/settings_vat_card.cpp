@@ -2,10 +2,10 @@
 
 #include "core/coro.h"
 #include "providers/settings/settings_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "screens/settings/settings_card_host.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 
 #include <QButtonGroup>
 #include <QLabel>

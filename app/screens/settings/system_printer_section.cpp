@@ -5,9 +5,9 @@
 #include "icons/custom_icons.h"
 #include "models/settings/printer_form_state.h"
 #include "providers/printing/printer_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -6,12 +6,12 @@
 #include "core/ui/snack_bar_host.h"
 #include "icons/custom_icons.h"
 #include "providers/devices/weight_scale_provider.h"
-#include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
 #include "utils/weight_scale_form.h"
 #include "widgets/detail_kit.h"
 #include "widgets/loading_page.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/toggle_switch.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -5,7 +5,7 @@
 // page replaces every page below. Opened by the selling screen for the current shift; owned by the
 // navigator.
 #include "models/shifts/shift.h"
-#include "utils/shift_close_figures.h"
+#include "models/shifts/shift_close_figures.h"
 
 #include <QCoroTask>
 #include <QFrame>

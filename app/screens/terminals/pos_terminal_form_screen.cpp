@@ -7,12 +7,12 @@
 #include "providers/terminals/pos_terminal_provider.h"
 #include "providers/terminals/terminal_form_state.h"
 #include "screens/products/product_screen_kit.h"
-#include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/toggle_switch.h"
 
 #include <QComboBox>
 #include <QFrame>

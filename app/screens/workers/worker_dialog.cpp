@@ -1,8 +1,8 @@
 #include "screens/workers/worker_dialog.h"
 
-#include "screens/settings/toggle_switch.h"
 #include "theme/app_theme.h"
 #include "widgets/form_field.h"
+#include "widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "services/customers/customer_service.h"
 
+#include "models/customers/customer_form_rules.h"
 #include "services/api/answer_shape.h"
 #include "services/api/write_failure.h"
-#include "utils/customer_form_rules.h"
 #include "utils/number_format.h"
 
 namespace {

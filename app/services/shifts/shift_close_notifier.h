@@ -4,7 +4,7 @@
 // or the user is escaped before it goes into the HTML text. Stateless; the sending runs on its own
 // after the close screen has moved on.
 #include "models/shifts/shift.h"
-#include "utils/shift_close_figures.h"
+#include "models/shifts/shift_close_figures.h"
 
 #include <QCoroTask>
 #include <QDateTime>

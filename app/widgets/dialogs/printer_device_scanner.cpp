@@ -3,8 +3,8 @@
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
-#include "providers/shared/translation_provider.h"
 #include "theme/app_theme.h"
+#include "utils/translation_provider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

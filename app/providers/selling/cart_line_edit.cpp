@@ -1,4 +1,4 @@
-#include "models/selling/cart_line_edit.h"
+#include "providers/selling/cart_line_edit.h"
 
 #include "providers/selling/cart_provider.h"
 #include "utils/number_format.h"

@@ -1,4 +1,4 @@
-#include "utils/report_workbooks.h"
+#include "services/reports/report_workbooks.h"
 
 #include "utils/date_time.h"
 #include "utils/number_format.h"

@@ -1,4 +1,4 @@
-#include "widgets/dialogs/counting_comparison_dialog.h"
+#include "screens/counting/counting_comparison_dialog.h"
 
 #include "core/coro.h"
 #include "core/ui/dialog_end.h"

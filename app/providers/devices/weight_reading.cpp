@@ -1,9 +1,9 @@
-#include "models/selling/weight_reading.h"
+#include "providers/devices/weight_reading.h"
 
 #include "core/coro.h"
 #include "providers/devices/weight_scale_provider.h"
-#include "providers/shared/translation_provider.h"
 #include "utils/number_format.h"
+#include "utils/translation_provider.h"
 
 WeightReading::WeightReading(WeightScaleProvider &scale, QObject *parent)
     : core::ChangeNotifier(parent)

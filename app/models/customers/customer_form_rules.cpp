@@ -1,8 +1,8 @@
-#include "utils/customer_form_rules.h"
+#include "models/customers/customer_form_rules.h"
 
-#include "providers/shared/translation_provider.h"
 #include "utils/date_time.h"
 #include "utils/number_format.h"
+#include "utils/translation_provider.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "utils/packaging_form_rules.h"
+#include "providers/products/packaging_form_rules.h"
 
+#include "providers/products/product_form_rules.h"
 #include "utils/number_format.h"
-#include "utils/product_form_rules.h"
 
 #include <QRegularExpression>
 

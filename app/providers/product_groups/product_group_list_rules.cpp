@@ -1,4 +1,4 @@
-#include "utils/product_group_list_rules.h"
+#include "providers/product_groups/product_group_list_rules.h"
 
 #include "utils/number_format.h"
 

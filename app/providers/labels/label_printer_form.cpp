@@ -1,4 +1,4 @@
-#include "utils/label_printer_form.h"
+#include "providers/labels/label_printer_form.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "utils/label_dialog_rules.h"
+#include "providers/labels/label_dialog_rules.h"
 
 #include "utils/number_format.h"
 

@@ -1,4 +1,4 @@
-#include "screens/settings/toggle_switch.h"
+#include "widgets/toggle_switch.h"
 
 #include "theme/app_theme.h"
 

@@ -1,4 +1,4 @@
-#include "utils/shift_form_rules.h"
+#include "providers/shifts/shift_form_rules.h"
 
 #include <cmath>
 

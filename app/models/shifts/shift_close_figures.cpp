@@ -1,4 +1,4 @@
-#include "utils/shift_close_figures.h"
+#include "models/shifts/shift_close_figures.h"
 
 #include "utils/number_format.h"
 

@@ -4,7 +4,7 @@
 // for a scanned or searched product and for a line of the count (then with its counts and a
 // delete button). Answers through core::askDialog.
 #include "core/ui/dialog_answer.h"
-#include "models/counting/counting_cache.h"
+#include "providers/counting/counting_cache.h"
 
 #include <QList>
 #include <QMap>

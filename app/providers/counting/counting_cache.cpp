@@ -1,4 +1,4 @@
-#include "models/counting/counting_cache.h"
+#include "providers/counting/counting_cache.h"
 
 #include "core/clock.h"
 #include "core/console_log.h"

@@ -1,4 +1,4 @@
-#include "models/selling/cart_totals_rows.h"
+#include "providers/selling/cart_totals_rows.h"
 
 #include "providers/selling/cart_provider.h"
 #include "utils/number_format.h"

@@ -1,4 +1,4 @@
-#include "widgets/dialogs/document_selection_dialog.h"
+#include "screens/counting/document_selection_dialog.h"
 
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"

@@ -1,4 +1,4 @@
-#include "utils/product_form_rules.h"
+#include "providers/products/product_form_rules.h"
 
 #include "utils/number_format.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/wrappers/shift_owner_wrapper.h"
+#include "screens/login/shift_owner_wrapper.h"
 
 #include "core/console_log.h"
 #include "core/coro.h"

@@ -1,4 +1,4 @@
-#include "utils/promotion_list_rules.h"
+#include "providers/promotions/promotion_list_rules.h"
 
 namespace promolist {
 

@@ -1,4 +1,4 @@
-#include "models/bookings/resource_time_steps.h"
+#include "providers/bookings/resource_time_steps.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "utils/product_list_rules.h"
+#include "providers/products/product_list_rules.h"
 
 #include "core/json_reader.h"
 #include "utils/number_format.h"

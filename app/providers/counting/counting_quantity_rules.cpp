@@ -1,4 +1,4 @@
-#include "utils/counting_quantity_rules.h"
+#include "providers/counting/counting_quantity_rules.h"
 
 #include "utils/number_format.h"
 

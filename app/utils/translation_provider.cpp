@@ -1,4 +1,4 @@
-#include "providers/shared/translation_provider.h"
+#include "utils/translation_provider.h"
 
 #include "utils/app_translations.h"
 

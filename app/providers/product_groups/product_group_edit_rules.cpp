@@ -1,4 +1,4 @@
-#include "utils/product_group_edit_rules.h"
+#include "providers/product_groups/product_group_edit_rules.h"
 
 #include "utils/number_format.h"
 

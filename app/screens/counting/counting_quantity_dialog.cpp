@@ -1,10 +1,10 @@
-#include "widgets/dialogs/counting_quantity_dialog.h"
+#include "screens/counting/counting_quantity_dialog.h"
 
 #include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
+#include "providers/counting/counting_quantity_rules.h"
 #include "screens/counting/counting_look.h"
 #include "theme/app_theme.h"
-#include "utils/counting_quantity_rules.h"
 #include "widgets/detail_kit.h"
 
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "utils/payment_settings_rules.h"
+#include "providers/settings/payment_settings_rules.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "utils/counter_tool_rules.h"
+#include "providers/selling/counter_tool_rules.h"
 
 #include "providers/selling/cart_provider.h"
 #include "utils/number_format.h"
