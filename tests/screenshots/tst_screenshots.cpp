@@ -39,6 +39,7 @@
 #include "providers/document_provider.h"
 #include "providers/dubious_log_provider.h"
 #include "providers/expense_provider.h"
+#include "providers/label_printer_provider.h"
 #include "providers/payment_method_report_provider.h"
 #include "providers/product_group_edit_state.h"
 #include "providers/product_group_provider.h"
@@ -1238,7 +1239,7 @@ private Q_SLOTS:
         shootPushed(program, new ProductFormScreen(program.scope(), std::nullopt), u"product_form"_s);
         shootPushed(program, new ProductFormScreen(program.scope(), first), u"product_form_edit"_s);
         shootFormUnits(program, products->products());
-        showPrintBarcodeDialog(program.page(), first);
+        showPrintBarcodeDialog(program.page(), program.scope().get<LabelPrinterProvider>(), first);
         PrintBarcodeDialog *labels = nullptr;
         QTRY_VERIFY((labels = program.page()->findChild<PrintBarcodeDialog *>()) && !labels->isLoading());
         shootDialog(labels, u"dialog_print_barcode"_s);
@@ -1247,7 +1248,7 @@ private Q_SLOTS:
         pack.quantityPerPackage = 6;
         pack.pricePerPackage = 150;
         pack.barcode = u"8850123456787"_s;
-        showPrintPackagingBarcodeDialog(program.page(), first, pack);
+        showPrintPackagingBarcodeDialog(program.page(), program.scope().get<LabelPrinterProvider>(), first, pack);
         PrintPackagingBarcodeDialog *packLabels = nullptr;
         QTRY_VERIFY(
             (packLabels = program.page()->findChild<PrintPackagingBarcodeDialog *>()) && !packLabels->isLoading());
