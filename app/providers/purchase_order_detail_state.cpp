@@ -58,10 +58,9 @@ PurchaseOrderDetailState::PurchaseOrderDetailState(PurchaseOrder order, Links li
     , m_order(std::move(order))
     , m_links(std::move(links))
 {
-    kLog.info(QStringLiteral("Order: ") + m_order.orderNumber + QStringLiteral(", supplier: ")
-        + m_order.supplierName.value_or(QString()) + QStringLiteral(", phone: ")
-        + m_order.supplierPhone.value_or(QString()) + QStringLiteral(", address: ")
-        + m_order.supplierAddress.value_or(QString()));
+    // The supplier by id only: its name, phone and address can be a person's and stay off the console.
+    kLog.info(QStringLiteral("Order: ") + m_order.orderNumber + QStringLiteral(", supplier id: ")
+        + QString::number(m_order.supplierId));
 }
 
 QString PurchaseOrderDetailState::title() const
