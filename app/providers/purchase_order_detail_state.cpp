@@ -359,10 +359,12 @@ QCoro::Task<QByteArray> PurchaseOrderDetailState::pdf(QString assetRoot) const
         kLog.warning(QStringLiteral("Failed to read the shop's name: ") + describeCurrentFailure());
     }
     // The shop's own phone setting first; the counter's phone number when it is empty.
-    if (const std::optional<QString> phone = co_await purchaseSetting(QStringLiteral("shop_phone")))
+    const std::optional<QString> phone = co_await purchaseSetting(QStringLiteral("shop_phone"));
+    if (phone)
         shop.phone = phone;
     double vatRate = 7;
-    if (const std::optional<QString> rate = co_await purchaseSetting(QStringLiteral("vat_rate"))) {
+    const std::optional<QString> rate = co_await purchaseSetting(QStringLiteral("vat_rate"));
+    if (rate) {
         bool ok = false;
         const double parsed = rate->trimmed().toDouble(&ok);
         if (ok && std::isfinite(parsed))
