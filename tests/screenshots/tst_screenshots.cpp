@@ -239,7 +239,6 @@
 #include "shell/customer_display_app.h"
 #include "shell/display_window_host.h"
 #include "shell/my_app.h"
-#include "shell/route_pages.h"
 #include "shift_report_routes.h"
 #include "shop_settings_routes.h"
 #include "standin_server.h"
@@ -805,10 +804,6 @@ private Q_SLOTS:
                 && shiftOpen->body() == ShiftOpenScreen::Body::form,
             10000);
         shoot(program, u"shift_open"_s);
-        // A page that is not in this build yet: its placeholder, as the route table makes it.
-        program.nav().push(route_pages::notInThisBuild(u"Purchase Order Detail"_s, u"PurchaseOrderDetailScreen"_s));
-        QTRY_VERIFY(program.page()->objectName() == u"notInThisBuild" && program.page()->isVisible());
-        shoot(program, u"not_in_this_build"_s);
 
         program.nav().pushNamed(u"/settings"_s);
         SettingsScreen *settings = nullptr;
