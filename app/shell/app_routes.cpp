@@ -123,7 +123,7 @@ struct Route
     QString screen;
     QStringList roles;
     QString pageName;
-    ScreenMaker make; // empty: the screen is not in this build
+    ScreenMaker make; // empty only for the redirect-only "/", which generate() answers itself
     ArgumentCheck check; // empty: no required argument
     Guards guards = Guards::Role;
     bool refreshProfileOnOpen = false;
@@ -550,11 +550,7 @@ const QList<Route> &routes()
 QWidget *guarded(core::AppScope &scope, const Route &r, const QVariant &arguments)
 {
     const QString pageName = r.pageNameFor ? r.pageNameFor(arguments) : r.pageName;
-    ChildFactory screen = [&scope, r, arguments, pageName]() -> QWidget * {
-        if (!r.make)
-            return route_pages::notInThisBuild(pageName, r.screen);
-        return r.make(scope, arguments);
-    };
+    ChildFactory screen = [&scope, r, arguments]() -> QWidget * { return r.make(scope, arguments); };
     AuthWrapper::Options options;
     options.refreshProfileOnOpen = r.refreshProfileOnOpen;
     switch (r.guards) {

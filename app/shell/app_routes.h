@@ -1,7 +1,7 @@
 #pragma once
 // The route generator of the main window: every route name, the roles it admits, its page
-// name, the guards around its screen and the arguments it reads. Screens of subsystems not built
-// yet show a plain page and are listed by missingScreens().
+// name, the guards around its screen and the arguments it reads. Every route but the
+// redirect-only "/" builds its screen; missingScreens() lists any that would not.
 #include "core/ui/navigator.h"
 
 #include <QList>

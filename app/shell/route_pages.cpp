@@ -29,14 +29,3 @@ QWidget *route_pages::errorPage(const QString &message, bool withTitleBar)
     layout->addWidget(centred(message, page), 1);
     return page;
 }
-
-QWidget *route_pages::notInThisBuild(const QString &pageName, const QString &screenName)
-{
-    auto *page = new PageScaffold(pageName.isEmpty() ? screenName : pageName);
-    page->setObjectName(QStringLiteral("notInThisBuild"));
-    auto *label = centred(
-        QStringLiteral("หน้านี้ยังไม่มีในรุ่นนี้\nThis screen is not in this build yet (%1).").arg(screenName), page->body());
-    label->setObjectName(QStringLiteral("notInThisBuildText"));
-    page->bodyLayout()->addWidget(label, 1);
-    return page;
-}

@@ -82,9 +82,9 @@ struct World
     LabelPrintDialog *open(bool packaging, const Product &product = milk(), const ProductPackaging &unit = box())
     {
         if (packaging)
-            showPrintPackagingBarcodeDialog(&app, product, unit);
+            showPrintPackagingBarcodeDialog(&app, app.scope().get<LabelPrinterProvider>(), product, unit);
         else
-            showPrintBarcodeDialog(&app, product);
+            showPrintBarcodeDialog(&app, app.scope().get<LabelPrinterProvider>(), product);
         LabelPrintDialog *dialog = nullptr;
         waitFor([&] {
             dialog = app.findChild<LabelPrintDialog *>();
@@ -269,7 +269,7 @@ private Q_SLOTS:
 
         // Settings held: shown at once, nothing loaded again.
         const int listings = world.printers.runner->listings;
-        showPrintBarcodeDialog(&world.app, milk());
+        showPrintBarcodeDialog(&world.app, provider, milk());
         PrintBarcodeDialog *shown = nullptr;
         QVERIFY(waitFor([&] { return (shown = world.app.findChild<PrintBarcodeDialog *>()) && shown != waiting; }));
         QVERIFY(!shown->isLoading());

@@ -113,6 +113,12 @@ void TestDocumentRecords::differenceDisplay_data()
     QTest::newRow("equal") << 3.0 << std::optional<double>(3.0) << u"0.00"_s;
     QTest::newRow("a gain too small to show") << 3.0 << std::optional<double>(3.001) << u"0.00"_s;
     QTest::newRow("a loss too small to show") << 3.0 << std::optional<double>(2.999) << u"0.00"_s;
+    // Half a hundredth rounds away from zero on the decimal value, not on the binary one below it.
+    QTest::newRow("a half-hundredth gain") << 0.0 << std::optional<double>(1.005) << u"+1.01"_s;
+    QTest::newRow("a half-hundredth loss") << 1.005 << std::optional<double>(0.0) << u"-1.01"_s;
+    QTest::newRow("a half-hundredth gain after subtracting") << 3.0 << std::optional<double>(4.005) << u"+1.01"_s;
+    QTest::newRow("a gain just under half a hundredth") << 0.0 << std::optional<double>(0.004) << u"0.00"_s;
+    QTest::newRow("a loss just under half a hundredth") << 0.004 << std::optional<double>(0.0) << u"0.00"_s;
 }
 
 void TestDocumentRecords::differenceDisplay()

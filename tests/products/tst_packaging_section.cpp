@@ -2,10 +2,14 @@
 // the unit dialog's checks and amount filter; a new product's pending units edited and deleted
 // one by one and created with the product; a saved product's units created, updated and
 // deleted on the server and in the device's packaging cache, a refusal that changes nothing, and
-// the label dialogs of the product and of its units with a barcode.
+// the label dialogs of the product and of its units with a barcode (on the label printer holder
+// of the form's own scope).
+#include "../labels/recording_label_runner.h"
 #include "products_world.h"
 
 #include "core/ui/snack_bar_host.h"
+#include "providers/labels/label_printer_provider.h"
+#include "screens/labels/label_dialogs.h"
 #include "screens/products/packaging_form_dialog.h"
 #include "screens/products/packaging_management_section.h"
 #include "screens/products/product_form_screen.h"
@@ -274,19 +278,37 @@ private Q_SLOTS:
         QVERIFY(byId(cache.getPackagingsForProduct(1), caseId));
 
         // The product's labels and a unit's labels, each for the record the form was opened with.
+        // The form is hosted outside the main window, yet both dialogs take the label printer
+        // holder of the scope it was built with: the first loads it (it holds nothing yet); the
+        // second prints with a setting only that holder has (held, never stored).
+        labeltest::RunnerScope labelPrinters;
+        LabelPrinterProvider &printers = m_world->scope.get<LabelPrinterProvider>();
+        QVERIFY(!printers.settings());
         QVERIFY(form->labelButton());
         QTest::mouseClick(form->labelButton(), Qt::LeftButton);
         QDialog *labels = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((labels = m_world->openDialog(u"PrintBarcodeDialog"_s)), kWait);
         QCOMPARE(labels->findChild<QLabel *>(u"labelRecordName"_s)->text(), first->name);
+        QTRY_VERIFY_WITH_TIMEOUT(!qobject_cast<LabelPrintDialog *>(labels)->isLoading(), kWait);
+        QVERIFY(printers.settings());
+        QCOMPARE(printers.availablePrinters(), QStringList { u"Label Printer"_s });
+        QCOMPARE(labelPrinters.runner->listings, 1);
         labels->reject();
         QTRY_VERIFY(!m_world->openDialog(u"PrintBarcodeDialog"_s));
         QVERIFY(section->rowButton(0, u"print"_s) && section->rowButton(1, u"print"_s));
+        LabelPrinterSettings held = *printers.settings();
+        held.printerName = u"Shelf Printer"_s;
+        printers.updateSettings(held);
         QTest::mouseClick(section->rowButton(1, u"print"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT((labels = m_world->openDialog(u"PrintPackagingBarcodeDialog"_s)), kWait);
         QVERIFY(labels->findChild<QLabel *>(u"labelRecordUnitName"_s)->text().contains(section->packagings()[1].name));
         QCOMPARE(labels->findChild<QLabel *>(u"labelRecordName"_s)->text(), first->name);
-        labels->reject();
+        auto *unitLabels = qobject_cast<LabelPrintDialog *>(labels);
+        QVERIFY(!unitLabels->isLoading());
+        QTest::mouseClick(unitLabels->printButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(labelPrinters.runner->jobs.size(), 1, kWait);
+        QCOMPARE(labelPrinters.runner->jobs[0].job.printerName, u"Shelf Printer"_s);
+        QCOMPARE(labelPrinters.runner->listings, 1); // nothing else loaded a setting of its own
         QTRY_VERIFY(!m_world->openDialog(u"PrintPackagingBarcodeDialog"_s));
 
         QTest::mouseClick(section->addButton(), Qt::LeftButton);

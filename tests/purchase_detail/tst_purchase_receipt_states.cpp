@@ -2,7 +2,8 @@
 // receipt payload (full, partial, in packages, serial numbers short or complete, the rest after
 // an earlier receipt), what the receipt form keeps of typed text and which days it offers, which
 // actions a status allows in and out of instant stock mode, how the stored setting turns that mode
-// on, and how the received rows read.
+// on, how the received rows read, and that opening an order keeps the supplier's contact off the
+// console.
 #include "../auth/auth_test_support.h"
 #include "models/settings/shop_settings.h"
 #include "providers/purchasing/goods_receipt_state.h"
@@ -318,6 +319,21 @@ private Q_SLOTS:
         PurchaseOrderDetailState state(orderOf({}), {});
         state.loadShopSettings();
         QCOMPARE(state.isInstantStock(), on);
+    }
+
+    void openingLogsNoSupplierContact()
+    {
+        authtest::DeviceWorld device; // captures the console
+        PurchaseOrder order = orderOf({});
+        order.supplierId = 12;
+        order.supplierName = u"สมชาย ใจดี"_s;
+        order.supplierPhone = u"081-234-5678"_s;
+        order.supplierAddress = u"99 ถนนสุขุมวิท กรุงเทพฯ"_s;
+        const PurchaseOrderDetailState state(order, {});
+        QCOMPARE(apitest::linesContaining(u"PO-0007"_s),
+            QStringList { u"ℹ️ [PurchaseOrderDetailScreen] Order: PO-0007, supplier id: 12"_s });
+        for (const QString &personal : { *order.supplierName, *order.supplierPhone, *order.supplierAddress })
+            QVERIFY2(apitest::linesContaining(personal).isEmpty(), qPrintable(personal));
     }
 
     void linesReadAsTheyWereOrdered()

@@ -34,6 +34,7 @@
 #include "providers/debts/debt_records.h"
 #include "providers/devices/weight_scale_provider.h"
 #include "providers/expenses/expense_provider.h"
+#include "providers/labels/label_printer_provider.h"
 #include "providers/labels/serial_label_state.h"
 #include "providers/labels/weight_label_state.h"
 #include "providers/login/auth_provider.h"
@@ -240,7 +241,6 @@
 #include "shell/customer_display_app.h"
 #include "shell/display_window_host.h"
 #include "shell/my_app.h"
-#include "shell/route_pages.h"
 #include "shift_report_routes.h"
 #include "shop_settings_routes.h"
 #include "standin_server.h"
@@ -804,10 +804,6 @@ private Q_SLOTS:
                 && shiftOpen->body() == ShiftOpenScreen::Body::form,
             10000);
         shoot(program, u"shift_open"_s);
-        // A page that is not in this build yet: its placeholder, as the route table makes it.
-        program.nav().push(route_pages::notInThisBuild(u"Purchase Order Detail"_s, u"PurchaseOrderDetailScreen"_s));
-        QTRY_VERIFY(program.page()->objectName() == u"notInThisBuild" && program.page()->isVisible());
-        shoot(program, u"not_in_this_build"_s);
 
         program.nav().pushNamed(u"/settings"_s);
         SettingsScreen *settings = nullptr;
@@ -1238,7 +1234,7 @@ private Q_SLOTS:
         shootPushed(program, new ProductFormScreen(program.scope(), std::nullopt), u"product_form"_s);
         shootPushed(program, new ProductFormScreen(program.scope(), first), u"product_form_edit"_s);
         shootFormUnits(program, products->products());
-        showPrintBarcodeDialog(program.page(), first);
+        showPrintBarcodeDialog(program.page(), program.scope().get<LabelPrinterProvider>(), first);
         PrintBarcodeDialog *labels = nullptr;
         QTRY_VERIFY((labels = program.page()->findChild<PrintBarcodeDialog *>()) && !labels->isLoading());
         shootDialog(labels, u"dialog_print_barcode"_s);
@@ -1247,7 +1243,7 @@ private Q_SLOTS:
         pack.quantityPerPackage = 6;
         pack.pricePerPackage = 150;
         pack.barcode = u"8850123456787"_s;
-        showPrintPackagingBarcodeDialog(program.page(), first, pack);
+        showPrintPackagingBarcodeDialog(program.page(), program.scope().get<LabelPrinterProvider>(), first, pack);
         PrintPackagingBarcodeDialog *packLabels = nullptr;
         QTRY_VERIFY(
             (packLabels = program.page()->findChild<PrintPackagingBarcodeDialog *>()) && !packLabels->isLoading());

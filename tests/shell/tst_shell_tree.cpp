@@ -166,8 +166,9 @@ private Q_SLOTS:
             QCOMPARE(r.shiftOwnerGuard, r.name == u"/pos" || r.name == u"/shift-open");
             QCOMPARE(r.refreshProfileOnOpen, r.name == u"/settings");
         }
+        // Every route with a screen builds it: there is no placeholder page for a missing one.
         const QStringList missing = AppRoutes::missingScreens();
-        qInfo().noquote() << "Screens not in this build yet (" << missing.size() << "):" << missing.join(u", "_s);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
     }
 
     void argumentChecks_data()

@@ -2,10 +2,9 @@
 
 #include "core/json_reader.h"
 #include "models/shared/record_json.h"
+#include "utils/number_format.h"
 
 #include <QJsonArray>
-
-#include <cmath>
 
 namespace {
 
@@ -51,10 +50,11 @@ QString DocumentItem::differenceDisplay() const
 {
     if (!countQty)
         return QStringLiteral("-");
-    // Rounded to the shown two decimals first, so a difference that shows as 0.00 carries no sign.
-    const double difference = std::round((*countQty - preferQty) * 100.0) / 100.0;
-    const QString text = QString::number(difference == 0.0 ? 0.0 : difference, 'f', 2);
-    return difference > 0.0 ? u'+' + text : text;
+    // The sign follows the shown two decimals, so a difference that shows as 0.00 carries none
+    // (formatFixed already writes a zero without a minus).
+    const double difference = *countQty - preferQty;
+    const QString text = numfmt::formatFixed(difference, 2);
+    return numfmt::roundTo(difference, 2) > 0.0 ? u'+' + text : text;
 }
 
 Document Document::fromJson(const QJsonObject &json)

@@ -58,10 +58,9 @@ PurchaseOrderDetailState::PurchaseOrderDetailState(PurchaseOrder order, Links li
     , m_order(std::move(order))
     , m_links(std::move(links))
 {
-    kLog.info(QStringLiteral("Order: ") + m_order.orderNumber + QStringLiteral(", supplier: ")
-        + m_order.supplierName.value_or(QString()) + QStringLiteral(", phone: ")
-        + m_order.supplierPhone.value_or(QString()) + QStringLiteral(", address: ")
-        + m_order.supplierAddress.value_or(QString()));
+    // The supplier by id only: its name, phone and address can be a person's and stay off the console.
+    kLog.info(QStringLiteral("Order: ") + m_order.orderNumber + QStringLiteral(", supplier id: ")
+        + QString::number(m_order.supplierId));
 }
 
 QString PurchaseOrderDetailState::title() const
@@ -360,10 +359,12 @@ QCoro::Task<QByteArray> PurchaseOrderDetailState::pdf(QString assetRoot) const
         kLog.warning(QStringLiteral("Failed to read the shop's name: ") + describeCurrentFailure());
     }
     // The shop's own phone setting first; the counter's phone number when it is empty.
-    if (const std::optional<QString> phone = co_await purchaseSetting(QStringLiteral("shop_phone")))
+    const std::optional<QString> phone = co_await purchaseSetting(QStringLiteral("shop_phone"));
+    if (phone)
         shop.phone = phone;
     double vatRate = 7;
-    if (const std::optional<QString> rate = co_await purchaseSetting(QStringLiteral("vat_rate"))) {
+    const std::optional<QString> rate = co_await purchaseSetting(QStringLiteral("vat_rate"));
+    if (rate) {
         bool ok = false;
         const double parsed = rate->trimmed().toDouble(&ok);
         if (ok && std::isfinite(parsed))

@@ -1,6 +1,5 @@
 #include "screens/labels/label_dialogs.h"
 
-#include "core/app_scope.h"
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/ui/dialog_frame.h"
@@ -8,13 +7,11 @@
 #include "icons/custom_icons.h"
 #include "providers/labels/label_print_jobs.h"
 #include "providers/labels/label_printer_provider.h"
-#include "shell/my_app.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/form_field.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,27 +66,16 @@ QLabel *recordLine(QFrame *box, QLabel *line, const QString &objectName)
 
 } // namespace
 
-LabelPrinterProvider &labelPrinterProviderFor(QWidget *widget)
+void showPrintBarcodeDialog(QWidget *parent, LabelPrinterProvider &printers, const Product &product)
 {
-    for (QWidget *w = widget; w; w = w->parentWidget())
-        if (auto *app = qobject_cast<MyApp *>(w))
-            return app->scope().get<LabelPrinterProvider>();
-    // Outside the main window (a screen hosted on its own): one holder for the process.
-    static QPointer<LabelPrinterProvider> shared;
-    if (!shared)
-        shared = new LabelPrinterProvider(QCoreApplication::instance());
-    return *shared;
-}
-
-void showPrintBarcodeDialog(QWidget *parent, const Product &product)
-{
-    auto *dialog = new PrintBarcodeDialog(labelPrinterProviderFor(parent), product, parent);
+    auto *dialog = new PrintBarcodeDialog(printers, product, parent);
     dialog->open();
 }
 
-void showPrintPackagingBarcodeDialog(QWidget *parent, const Product &product, const ProductPackaging &unit)
+void showPrintPackagingBarcodeDialog(
+    QWidget *parent, LabelPrinterProvider &printers, const Product &product, const ProductPackaging &unit)
 {
-    auto *dialog = new PrintPackagingBarcodeDialog(labelPrinterProviderFor(parent), product, unit, parent);
+    auto *dialog = new PrintPackagingBarcodeDialog(printers, product, unit, parent);
     dialog->open();
 }
 

@@ -20,13 +20,12 @@ class QPushButton;
 class QStackedWidget;
 
 // Opened by the product form for the product on it; modal, a tap outside does not close it.
-void showPrintBarcodeDialog(QWidget *parent, const Product &product);
+// `printers` is the application's holder, handed on by the opener from the scope it was built
+// with, so a form hosted outside the main window still prints with the application's setting.
+void showPrintBarcodeDialog(QWidget *parent, LabelPrinterProvider &printers, const Product &product);
 // Opened by the form's packaging section for one of the product's units.
-void showPrintPackagingBarcodeDialog(QWidget *parent, const Product &product, const ProductPackaging &unit);
-
-// The provider the dialogs opened over `widget` use: the application's (found through the window
-// that holds it), else one shared by the whole process.
-LabelPrinterProvider &labelPrinterProviderFor(QWidget *widget);
+void showPrintPackagingBarcodeDialog(
+    QWidget *parent, LabelPrinterProvider &printers, const Product &product, const ProductPackaging &unit);
 
 // What both dialogs share: the loading view, the record box, the count field, the buttons and
 // the print run.

@@ -48,9 +48,10 @@ QToolButton *rowAction(const QString &name, const QString &icon, QRgb color, con
 
 } // namespace
 
-PackagingManagementSection::PackagingManagementSection(std::optional<Product> product, std::optional<qint64> productId,
-    QList<ProductPackaging> formUnits, ChangeCallback onChange, QWidget *parent)
+PackagingManagementSection::PackagingManagementSection(LabelPrinterProvider &printers, std::optional<Product> product,
+    std::optional<qint64> productId, QList<ProductPackaging> formUnits, ChangeCallback onChange, QWidget *parent)
     : QFrame(parent)
+    , m_printers(printers)
     , m_product(std::move(product))
     , m_productId(productId)
     , m_onChange(std::move(onChange))
@@ -289,5 +290,5 @@ void PackagingManagementSection::showPrintBarcodeDialog(qsizetype index)
 {
     if (!m_product || index < 0 || index >= m_packagings.size())
         return;
-    showPrintPackagingBarcodeDialog(this, *m_product, m_packagings[index]);
+    showPrintPackagingBarcodeDialog(this, m_printers, *m_product, m_packagings[index]);
 }

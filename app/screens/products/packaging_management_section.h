@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class LabelPrinterProvider;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -25,10 +26,12 @@ class PackagingManagementSection final : public QFrame
 public:
     using ChangeCallback = std::function<void(const QList<ProductPackaging> &)>;
 
-    // `product` is only handed on to the label dialog; without `productId` the section edits
-    // `formUnits` locally and reports every change through `onChange`.
-    PackagingManagementSection(std::optional<Product> product, std::optional<qint64> productId,
-        QList<ProductPackaging> formUnits, ChangeCallback onChange, QWidget *parent = nullptr);
+    // `product` and `printers` (the application's label printer holder) are only handed on to the
+    // label dialog; without `productId` the section edits `formUnits` locally and reports every
+    // change through `onChange`.
+    PackagingManagementSection(LabelPrinterProvider &printers, std::optional<Product> product,
+        std::optional<qint64> productId, QList<ProductPackaging> formUnits, ChangeCallback onChange,
+        QWidget *parent = nullptr);
     ~PackagingManagementSection() override;
 
     bool isCreateMode() const { return !m_productId.has_value(); }
@@ -57,6 +60,7 @@ private:
     void refreshRows();
     QWidget *buildRow(qsizetype index, const ProductPackaging &unit);
 
+    LabelPrinterProvider &m_printers;
     std::optional<Product> m_product;
     std::optional<qint64> m_productId;
     QList<ProductPackaging> m_packagings;

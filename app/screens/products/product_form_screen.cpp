@@ -5,6 +5,7 @@
 #include "core/coro.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "providers/labels/label_printer_provider.h"
 #include "providers/pricelists/pricelist_provider.h"
 #include "providers/products/category_provider.h"
 #include "providers/products/product_form_requests.h"
@@ -333,7 +334,8 @@ void ProductFormScreen::buildFields(QVBoxLayout *column)
     // A saved product's units are kept on the server by the section itself; a new product's
     // wait in m_packagings until the product is created.
     m_packagingSection = new PackagingManagementSection(
-        m_product, isEditing() ? std::optional<qint64>(m_product->id) : std::nullopt, m_packagings,
+        m_scope.get<LabelPrinterProvider>(), m_product,
+        isEditing() ? std::optional<qint64>(m_product->id) : std::nullopt, m_packagings,
         [this](const QList<ProductPackaging> &units) { m_packagings = units; }, parent);
     column->addWidget(m_packagingSection);
 

@@ -2,9 +2,11 @@
 // deletion.
 #include "screens/products/product_form_screen.h"
 
+#include "core/app_scope.h"
 #include "core/ui/dialog_end.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
+#include "providers/labels/label_printer_provider.h"
 #include "providers/products/product_form_requests.h"
 #include "providers/products/product_form_rules.h"
 #include "providers/products/product_provider.h"
@@ -171,7 +173,7 @@ QCoro::Task<void> ProductFormScreen::showPrintDialog()
 {
     const bool stillOpen = co_await settleBeforeAction();
     if (stillOpen)
-        showPrintBarcodeDialog(this, *m_product);
+        showPrintBarcodeDialog(this, m_scope.get<LabelPrinterProvider>(), *m_product);
 }
 
 QCoro::Task<void> ProductFormScreen::deleteProduct()

@@ -345,7 +345,8 @@ QCoro::Task<ProductSaveResult> ProductService::createProduct(Product product, st
             { QStringLiteral("price"), result.product.price },
             { QStringLiteral("category_id"), result.product.categoryId },
             { QStringLiteral("pricelist_prices"), prices.value(u"pricelist_prices") } };
-        if (std::optional<Product> updated = co_await putPricelistPrices(newId, body, &result.failures))
+        std::optional<Product> updated = co_await putPricelistPrices(newId, body, &result.failures);
+        if (updated)
             result.product = std::move(*updated);
     }
     co_return result;
@@ -376,7 +377,8 @@ QCoro::Task<ProductSaveResult> ProductService::updateProduct(
             { QStringLiteral("price"), result.product.price },
             { QStringLiteral("category_id"), result.product.categoryId },
             { QStringLiteral("pricelist_prices"), body.value(u"pricelist_prices") } };
-        if (std::optional<Product> updated = co_await putPricelistPrices(id, prices, &result.failures))
+        std::optional<Product> updated = co_await putPricelistPrices(id, prices, &result.failures);
+        if (updated)
             result.product = std::move(*updated);
     }
     co_return result;
