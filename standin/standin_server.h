@@ -6,7 +6,7 @@
 #include "routed_http_server.h"
 #include "router.h"
 #include "shop_auth.h"
-#include "telegram_routes.h"
+#include "routes/telegram_routes.h"
 
 #include <QDateTime>
 #include <QHostAddress>

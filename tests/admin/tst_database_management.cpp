@@ -14,7 +14,7 @@
 #include "services/database_reset_phrase.h"
 #include "standin_client.h"
 #include "standin_server.h"
-#include "zip_archive.h"
+#include "routes/zip_archive.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "auth_test_support.h"
 
 #include "directory_server.h"
-#include "promotion_routes.h"
+#include "routes/promotion_routes.h"
 #include "scripted_http_server.h"
 #include "services/api_exceptions.h"
 #include "services/auth_service.h"
@@ -17,7 +17,7 @@
 #include "services/storage_service.h"
 #include "services/worker_service.h"
 #include "standin_server.h"
-#include "warmup_routes.h"
+#include "routes/warmup_routes.h"
 
 #include <QJsonArray>
 #include <QTcpServer>

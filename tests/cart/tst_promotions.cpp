@@ -6,7 +6,7 @@
 #include "core/json_reader.h"
 #include "models/promotion.h"
 #include "models/promotion_conditions.h"
-#include "promotion_routes.h"
+#include "routes/promotion_routes.h"
 #include "providers/promotion_provider.h"
 #include "services/auth_service.h"
 #include "services/promotion_service.h"

@@ -13,7 +13,7 @@
 #include "services/cache_manager.h"
 #include "services/storage_service.h"
 #include "shell/app_objects.h"
-#include "shop_settings_routes.h"
+#include "routes/shop_settings_routes.h"
 #include "standin_server.h"
 #include "store_fixture.h"
 #include "utils/number_format.h"

@@ -17,7 +17,7 @@
 #include "services/preference_store.h"
 #include "services/storage_service.h"
 #include "services/store_error.h"
-#include "stock_routes.h"
+#include "routes/stock_routes.h"
 #include "wait_for.h"
 
 #include <QJsonArray>

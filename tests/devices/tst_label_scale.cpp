@@ -4,7 +4,7 @@
 #include "api_test_support.h"
 
 #include "../common/scale_receiver.h"
-#include "label_scale_receiver.h"
+#include "devices/label_scale_receiver.h"
 #include "services/label_scale_upload.h"
 #include "services/scale_service.h"
 

@@ -20,7 +20,7 @@
 #include "screens/settings/toggle_switch.h"
 #include "services/sale_service.h"
 #include "services/shop_setting_service.h"
-#include "shop_settings_routes.h"
+#include "routes/shop_settings_routes.h"
 #include "standin_server.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"

@@ -4,7 +4,7 @@
 // material, and a manager edits and saves a produced product's bill from the product list.
 #include "products_world.h"
 
-#include "bom_routes.h"
+#include "routes/bom_routes.h"
 #include "core/ui/snack_bar_host.h"
 #include "forwarding_proxy.h"
 #include "providers/bom_provider.h"
@@ -14,7 +14,7 @@
 #include "screens/products/product_list_model.h"
 #include "screens/products/product_list_screen.h"
 #include "services/bom_service.h"
-#include "shop_settings_routes.h"
+#include "routes/shop_settings_routes.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 
 #include "json_reply.h"
 #include "models/promotion_picker_model.h"
-#include "promotion_routes.h"
+#include "routes/promotion_routes.h"
 #include "providers/cart_provider.h"
 #include "providers/product_provider.h"
 #include "providers/promotion_form_state.h"

@@ -23,7 +23,7 @@
 #include "screens/purchasing/purchase_order_detail_screen.h"
 #include "screens/selling/serial_number_input.h"
 #include "screens/selling/stock_view_dialog.h"
-#include "shop_settings_routes.h"
+#include "routes/shop_settings_routes.h"
 #include "standin_server.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/dialogs/warning_confirm_dialog.h"

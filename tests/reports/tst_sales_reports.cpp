@@ -22,7 +22,7 @@
 #include "services/purchase_order_service.h"
 #include "services/sales_report_service.h"
 #include "standin_server.h"
-#include "tax_report_routes.h"
+#include "routes/tax_report_routes.h"
 #include "utils/number_format.h"
 #include "widgets/charts/bar_chart.h"
 #include "widgets/charts/line_chart.h"

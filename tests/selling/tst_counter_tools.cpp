@@ -13,7 +13,7 @@
 
 #include "config/local_mode_config.h"
 #include "core/app_scope.h"
-#include "escpos_printer_server.h"
+#include "devices/escpos_printer_server.h"
 #include "models/held_bill.h"
 #include "providers/cart_provider.h"
 #include "providers/product_provider.h"

@@ -7,7 +7,7 @@
 #include "scan_test_counter.h"
 #include "store_fixture.h"
 
-#include "barcode_lookup_routes.h"
+#include "routes/barcode_lookup_routes.h"
 #include "config/barcode_lookup_config.h"
 #include "config/local_mode_config.h"
 #include "models/shop_settings.h"

@@ -1,11 +1,11 @@
 // The stand-in shop server over real HTTP: paging, search and filters of the generic resources,
 // 404s, writes with their validation, delete refusals for referenced rows, the route/guard hooks
 // and the seeded demo catalogue.
-#include "demo_seed.h"
+#include "seed/demo_seed.h"
 #include "ean13.h"
 #include "json_reply.h"
 #include "password_hash.h"
-#include "shift_routes.h"
+#include "routes/shift_routes.h"
 #include "standin_client.h"
 #include "standin_server.h"
 

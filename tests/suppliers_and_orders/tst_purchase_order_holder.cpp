@@ -14,7 +14,7 @@
 #include "providers/settings_provider.h"
 #include "services/auth_service.h"
 #include "services/purchase_order_pdf_service.h"
-#include "shop_settings_routes.h"
+#include "routes/shop_settings_routes.h"
 #include "standin_server.h"
 #include "utils/number_format.h"
 

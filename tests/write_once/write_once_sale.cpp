@@ -23,7 +23,7 @@
 #include "services/sale_service.h"
 #include "services/storage_service.h"
 #include "services/write_failure.h"
-#include "shop_settings_routes.h"
+#include "routes/shop_settings_routes.h"
 #include "standin_server.h"
 
 #include <QJsonArray>
