@@ -18,20 +18,6 @@ namespace standin {
 
 namespace {
 
-const char *const kBookingSchema[] = {
-    "CREATE TABLE IF NOT EXISTS resources ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, resource_type TEXT NOT NULL, description TEXT,"
-    " color TEXT, is_active INTEGER NOT NULL DEFAULT 1, service_product_id INTEGER,"
-    " display_order INTEGER NOT NULL DEFAULT 0, metadata TEXT, created_at TEXT NOT NULL, updated_at TEXT NOT NULL,"
-    " deleted_at TEXT)",
-    "CREATE TABLE IF NOT EXISTS bookings ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, booking_number TEXT NOT NULL, resource_id INTEGER NOT NULL,"
-    " customer_id INTEGER, customer_name TEXT, customer_phone TEXT, start_time TEXT NOT NULL,"
-    " end_time TEXT NOT NULL, status TEXT NOT NULL, notes TEXT, services TEXT, created_by TEXT,"
-    " updated_by TEXT, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, cancelled_at TEXT)",
-    "CREATE INDEX IF NOT EXISTS bookings_resource_start ON bookings(resource_id, start_time)",
-};
-
 const QStringList kManagement { QStringLiteral("admin"), QStringLiteral("manager") };
 const QStringList kStatuses { QStringLiteral("pending"), QStringLiteral("confirmed"), QStringLiteral("completed"),
     QStringLiteral("cancelled"), QStringLiteral("no_show") };
@@ -502,19 +488,6 @@ QHttpServerResponse cancelBooking(QSqlDatabase &db, const RequestContext &ctx)
 }
 
 } // namespace
-
-bool BookingRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    QSqlQuery query(db);
-    for (const char *statement : kBookingSchema) {
-        if (!query.exec(QString::fromUtf8(statement))) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
-}
 
 void BookingRoutes::install(StandinServer &server)
 {

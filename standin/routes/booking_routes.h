@@ -23,7 +23,6 @@ public:
     BookingRoutes() = delete;
 
     static void install(StandinServer &server);
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
 };
 
 } // namespace standin

@@ -16,20 +16,6 @@ namespace standin {
 
 namespace {
 
-const QList<const char *> kCountingSchema = {
-    "CREATE TABLE IF NOT EXISTS stock_counts ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, counting_name TEXT NOT NULL DEFAULT '',"
-    " status INTEGER NOT NULL DEFAULT 1, attach_document_type INTEGER, attach_document_id INTEGER,"
-    " created_by INTEGER NOT NULL, created_datetime TEXT NOT NULL, created_at TEXT NOT NULL,"
-    " updated_at TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS stock_count_items ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " counting_id INTEGER NOT NULL REFERENCES stock_counts(id) ON DELETE CASCADE,"
-    " product_id INTEGER NOT NULL REFERENCES products(id), qty REAL NOT NULL DEFAULT 0,"
-    " created_datetime TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS stock_count_items_counting ON stock_count_items(counting_id)",
-};
-
 const QString kCountingColumns = QStringLiteral(
     "SELECT c.id, c.counting_name, c.status, c.attach_document_type, c.attach_document_id, c.created_by,"
     " u.username, c.created_datetime, c.created_at, c.updated_at,"
@@ -306,11 +292,6 @@ QHttpServerResponse deleteCountingItem(QSqlDatabase &db, const RequestContext &c
 }
 
 } // namespace
-
-bool CountingRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    return createTables(db, kCountingSchema, error);
-}
 
 std::optional<QJsonObject> CountingRoutes::countingOf(QSqlDatabase &db, qint64 id, bool withItems)
 {

@@ -16,7 +16,6 @@ class CountingRoutes final
 public:
     CountingRoutes() = delete;
 
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
     static void install(StandinServer &server);
     // A draft counting with two lines and a confirmed one; false (with the reason) on a database
     // failure.

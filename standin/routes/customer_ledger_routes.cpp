@@ -21,12 +21,6 @@ namespace standin {
 
 namespace {
 
-const char *const kSchema
-    = "CREATE TABLE IF NOT EXISTS customer_point_history ("
-      " id INTEGER PRIMARY KEY AUTOINCREMENT, customer_id INTEGER NOT NULL REFERENCES customers(id),"
-      " sale_id INTEGER, points REAL NOT NULL, type TEXT NOT NULL, description TEXT, expires_at TEXT,"
-      " bill_number TEXT, created_at TEXT NOT NULL)";
-
 QHttpServerResponse forbidden(const QString &message)
 {
     return JsonReply::object(QJsonObject { { QStringLiteral("success"), false },
@@ -200,16 +194,6 @@ void wrapWrite(Router &router, HttpMethod method, const QString &pattern, const 
 }
 
 } // namespace
-
-bool CustomerLedgerRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    QSqlQuery query(db);
-    if (query.exec(QString::fromUtf8(kSchema)))
-        return true;
-    if (error)
-        *error = query.lastError().text();
-    return false;
-}
 
 bool CustomerLedgerRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
 {

@@ -24,7 +24,6 @@ public:
 
     // After the customers resource is installed (its write routes are wrapped).
     static void install(StandinServer &server);
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
     // A few ledger entries of the first demo customer.
     static bool seed(QSqlDatabase &db, const QString &now, QString *error);
 };

@@ -1,14 +1,14 @@
 #include "routes/customer_routes.h"
 
-#include "routes/customer_import_routes.h"
-#include "routes/customer_ledger_routes.h"
-#include "routes/customer_package_report_routes.h"
 #include "json_reply.h"
 #include "request_context.h"
 #include "resource_registry.h"
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "routes/customer_import_routes.h"
+#include "routes/customer_ledger_routes.h"
+#include "routes/customer_package_report_routes.h"
 #include "shop_day.h"
 #include "standin_server.h"
 
@@ -26,31 +26,6 @@ namespace standin {
 namespace {
 
 using F = ColumnFlag;
-
-const char *const kCustomerSchema[] = {
-    "CREATE TABLE IF NOT EXISTS customers ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, phone TEXT NOT NULL DEFAULT '', email TEXT,"
-    " address TEXT, birth_date TEXT, tax_id TEXT, total_points REAL NOT NULL DEFAULT 0,"
-    " is_active INTEGER NOT NULL DEFAULT 1, pricelist_id INTEGER,"
-    " credit_balance REAL NOT NULL DEFAULT 0, max_debt REAL, default_payment_term INTEGER,"
-    " created_at TEXT NOT NULL, updated_at TEXT NOT NULL, deleted_at TEXT)",
-    "CREATE TABLE IF NOT EXISTS customer_credit_transactions ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, customer_id INTEGER NOT NULL REFERENCES customers(id),"
-    " amount REAL NOT NULL, payment_method_id INTEGER, sale_id INTEGER, description TEXT,"
-    " balance_after REAL NOT NULL, created_at TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS customer_packages ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, customer_id INTEGER NOT NULL REFERENCES customers(id),"
-    " promotion_id INTEGER NOT NULL, promotion_name TEXT, expire_date TEXT NOT NULL,"
-    " useable_status INTEGER NOT NULL DEFAULT 1, status TEXT NOT NULL DEFAULT 'active',"
-    " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS customer_package_items ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " customer_package_id INTEGER NOT NULL REFERENCES customer_packages(id) ON DELETE CASCADE,"
-    " product_id INTEGER NOT NULL, qty REAL NOT NULL DEFAULT 0, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS customer_package_usages ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, customer_package_id INTEGER NOT NULL, sale_id INTEGER NOT NULL,"
-    " products TEXT NOT NULL, created_at TEXT NOT NULL)",
-};
 
 ResourceDef customers()
 {
@@ -217,19 +192,6 @@ QHttpServerResponse usePackage(QSqlDatabase &db, qint64 packageId, const QJsonOb
 }
 
 } // namespace
-
-bool CustomerRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    QSqlQuery query(db);
-    for (const char *statement : kCustomerSchema) {
-        if (!query.exec(QString::fromUtf8(statement))) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-    }
-    return CustomerLedgerRoutes::ensureSchema(db, error);
-}
 
 bool CustomerRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
 {

@@ -24,7 +24,6 @@ public:
     CustomerRoutes() = delete;
 
     static void install(StandinServer &server);
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
     // Three demo customers: a walk-in member, one with a price list and credit, one in debt.
     static bool seed(QSqlDatabase &db, const QString &now, QString *error);
 };

@@ -27,14 +27,6 @@ namespace standin {
 
 namespace {
 
-const char *const kDebtSchema[] = {
-    // "allocations": [{"sale_id", "amount"}], the share of the payment each sale received.
-    "CREATE TABLE IF NOT EXISTS debt_payments ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, debt_payment_number TEXT NOT NULL UNIQUE,"
-    " payment_type INTEGER NOT NULL, amount REAL NOT NULL, sale_paid_amount REAL, creator INTEGER,"
-    " creator_name TEXT, created_datetime TEXT NOT NULL, allocations TEXT NOT NULL)",
-};
-
 // What the recorded payments gave each sale.
 QHash<qint64, double> paidBySale(QSqlQuery &query)
 {
@@ -399,19 +391,6 @@ QHttpServerResponse debtPaymentDetail(QSqlDatabase &db, const RequestContext &ct
 }
 
 } // namespace
-
-bool DebtRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    QSqlQuery query(db);
-    for (const char *statement : kDebtSchema) {
-        if (!query.exec(QString::fromUtf8(statement))) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
-}
 
 void DebtRoutes::install(StandinServer &server)
 {

@@ -34,7 +34,6 @@ public:
     DebtRoutes() = delete;
 
     static void install(StandinServer &server);
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
     // The demo's pay-later method, and credit sales of the seeded customers: overdue, due today,
     // due in 5 days, partly paid and paid, with payments of each type.
     static bool seed(QSqlDatabase &db, QString *error);

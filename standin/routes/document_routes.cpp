@@ -2,14 +2,14 @@
 
 #include "json_reply.h"
 #include "page_request.h"
-#include "routes/purchase_order_receipt.h"
 #include "request_context.h"
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "routes/purchase_order_receipt.h"
+#include "routes/stock_guard.h"
 #include "shop_day.h"
 #include "standin_server.h"
-#include "routes/stock_guard.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -19,21 +19,6 @@
 namespace standin {
 
 namespace {
-
-const QList<const char *> kDocumentSchema = {
-    "CREATE TABLE IF NOT EXISTS goods_documents ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, document_number TEXT, document_year INTEGER,"
-    " document_type INTEGER NOT NULL, reference_type TEXT NOT NULL DEFAULT '', reference_id INTEGER NOT NULL,"
-    " reference_number TEXT, created_datetime TEXT NOT NULL, created_by INTEGER NOT NULL,"
-    " status INTEGER NOT NULL DEFAULT 1, counting_id INTEGER, merged_at TEXT, merged_by INTEGER,"
-    " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS goods_document_items ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " document_id INTEGER NOT NULL REFERENCES goods_documents(id) ON DELETE CASCADE,"
-    " product_id INTEGER NOT NULL, product_name TEXT NOT NULL DEFAULT '', product_barcode TEXT,"
-    " prefer_qty REAL NOT NULL DEFAULT 0, count_qty REAL, created_datetime TEXT NOT NULL, created_at TEXT NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS goods_document_items_document ON goods_document_items(document_id)",
-};
 
 const QString kDocumentColumns = QStringLiteral(
     "SELECT d.id, d.document_number, d.document_year, d.document_type, d.reference_type, d.reference_id,"
@@ -327,11 +312,6 @@ QHttpServerResponse updateCount(QSqlDatabase &db, const RequestContext &ctx)
 }
 
 } // namespace
-
-bool DocumentRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    return createTables(db, kDocumentSchema, error);
-}
 
 bool DocumentRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
 {

@@ -19,7 +19,6 @@ class DocumentRoutes final
 public:
     DocumentRoutes() = delete;
 
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
     static void install(StandinServer &server);
     // A pending goods receipt and a pending delivery note of the demo products; false (with the
     // reason) on a database failure.

@@ -4,7 +4,6 @@
 #include "page_request.h"
 #include "resource_sql.h"
 #include "route_kit.h"
-#include "routes/shift_routes.h"
 #include "shop_day.h"
 
 #include <QJsonArray>
@@ -58,8 +57,6 @@ bool isWholeNumber(const QJsonValue &value)
 QHttpServerResponse handleList(const QString &connectionName, const RequestContext &context)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    if (!DubiousLogRoutes::ensureSchema(db))
-        return databaseFailure();
     const PageRequest page = PageRequest::read(context, 100, 1000, QStringLiteral("limit"));
 
     QString where = QStringLiteral(" WHERE 1 = 1");
@@ -142,8 +139,6 @@ QHttpServerResponse handleCreate(const QString &connectionName, const RequestCon
         return JsonReply::validationFailed(errors);
 
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    if (!DubiousLogRoutes::ensureSchema(db))
-        return databaseFailure();
     const QVariant none;
     const QString now = ResourceSql::nowText();
     QSqlQuery insert(db);
@@ -164,20 +159,8 @@ QHttpServerResponse handleCreate(const QString &connectionName, const RequestCon
 
 } // namespace
 
-bool DubiousLogRoutes::ensureSchema(QSqlDatabase &db)
-{
-    QSqlQuery query(db);
-    return ShiftRoutes::ensureSchema(db)
-        && query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS dubious_logs ("
-                                     " id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL,"
-                                     " operation_type TEXT NOT NULL, amount REAL, date_time TEXT NOT NULL,"
-                                     " shift_id INTEGER, related_id INTEGER, notes TEXT, created_at TEXT NOT NULL)"));
-}
-
 bool DubiousLogRoutes::seedDemo(QSqlDatabase &db)
 {
-    if (!ensureSchema(db))
-        return false;
     QSqlQuery query(db);
     if (!ResourceSql::run(query, QStringLiteral("SELECT COUNT(*) FROM dubious_logs"), {}) || !query.next())
         return false;

@@ -22,7 +22,6 @@ public:
     //                             "related_id"?: integer, "notes"?: text}; 201 with the stored record
     static void install(Router &router, const QString &connectionName);
 
-    static bool ensureSchema(QSqlDatabase &db);
     // The demo shop's log: two entries of each kind over the last seven days, on the demo
     // shifts 1 and 2 by their cashier and manager, with amounts where the kind moves money. Does
     // nothing when the log holds entries already.

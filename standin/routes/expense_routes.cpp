@@ -7,8 +7,8 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
-#include "shop_day.h"
 #include "routes/shop_settings_routes.h"
+#include "shop_day.h"
 #include "standin_server.h"
 #include "write_limits.h"
 
@@ -34,15 +34,6 @@ namespace {
 
 constexpr qsizetype kMaxReceiptBytes = 5 * 1024 * 1024;
 const QString kReceiptPrefix = QStringLiteral("/uploads/expenses/");
-
-const char *const kExpenseSchema[] = {
-    "CREATE TABLE IF NOT EXISTS expenses ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, expense_number TEXT NOT NULL, category TEXT NOT NULL,"
-    " description TEXT NOT NULL, amount REAL NOT NULL, expense_date TEXT NOT NULL,"
-    " payment_method_id INTEGER NOT NULL, notes TEXT, receipt_image TEXT, created_by INTEGER NOT NULL,"
-    " created_at TEXT NOT NULL, updated_at TEXT NOT NULL, deleted_at TEXT)",
-    "CREATE INDEX IF NOT EXISTS expenses_date ON expenses(expense_date)",
-};
 
 const QString kExpenseSelect = QStringLiteral(
     "SELECT e.id, e.expense_number, e.category, e.description, e.amount, e.expense_date, e.payment_method_id,"
@@ -422,19 +413,6 @@ QHttpServerResponse serveReceipt(const Store &store, const RequestContext &ctx)
 }
 
 } // namespace
-
-bool ExpenseRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    QSqlQuery query(db);
-    for (const char *statement : kExpenseSchema) {
-        if (!query.exec(QString::fromUtf8(statement))) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
-}
 
 void ExpenseRoutes::install(StandinServer &server)
 {

@@ -21,7 +21,6 @@ public:
     ExpenseRoutes() = delete;
 
     static void install(StandinServer &server);
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
     // Folder of the receipt pictures below the uploads folder.
     static QString receiptFolderName() { return QStringLiteral("expenses"); }
 };

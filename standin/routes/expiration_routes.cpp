@@ -17,12 +17,6 @@ namespace standin {
 
 namespace {
 
-const char *const kExpirationSchema
-    = "CREATE TABLE IF NOT EXISTS product_expirations ("
-      " id INTEGER PRIMARY KEY AUTOINCREMENT, lot_number TEXT NOT NULL,"
-      " product_id INTEGER NOT NULL REFERENCES products(id) ON DELETE CASCADE, expiration_date TEXT NOT NULL,"
-      " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)";
-
 const QString kLotSelect
     = QStringLiteral(
           "SELECT e.id, e.lot_number, e.product_id, p.name, p.barcode, e.expiration_date, e.created_at, e.updated_at,"
@@ -126,16 +120,6 @@ QHttpServerResponse expiringLots(QSqlDatabase db, const RequestContext &context)
 }
 
 } // namespace
-
-bool ExpirationRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    QSqlQuery query(db);
-    if (query.exec(QString::fromUtf8(kExpirationSchema)))
-        return true;
-    if (error)
-        *error = query.lastError().text();
-    return false;
-}
 
 bool ExpirationRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
 {

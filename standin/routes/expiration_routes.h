@@ -15,7 +15,6 @@ class ExpirationRoutes final
 public:
     ExpirationRoutes() = delete;
 
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
     static void install(StandinServer &server);
     // Lots in every band: expired, today, within a week, within a month and later (the demo shop).
     static bool seed(QSqlDatabase &db, const QString &now, QString *error);

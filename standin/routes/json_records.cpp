@@ -10,13 +10,6 @@ namespace standin {
 
 namespace {
 
-const char *const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS json_records (kind TEXT NOT NULL, id INTEGER NOT NULL, body TEXT NOT NULL,"
-    " PRIMARY KEY (kind, id))",
-    // The last id given per kind; a row here also marks the kind as seeded.
-    "CREATE TABLE IF NOT EXISTS json_record_ids (kind TEXT PRIMARY KEY, last_id INTEGER NOT NULL)",
-};
-
 QJsonObject parsed(const QString &text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
@@ -28,19 +21,6 @@ JsonRecords::JsonRecords(QString connectionName, QString kind)
     : m_connection(std::move(connectionName))
     , m_kind(std::move(kind))
 {
-}
-
-bool JsonRecords::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    QSqlQuery query(db);
-    for (const char *statement : kSchema) {
-        if (!query.exec(QString::fromUtf8(statement))) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
 }
 
 QSqlDatabase JsonRecords::database() const

@@ -15,10 +15,8 @@ namespace standin {
 class JsonRecords final
 {
 public:
-    // Over the server's connection by name; the tables are made by ensureSchema().
+    // Over the server's connection by name; its tables are made with the shop's schema.
     JsonRecords(QString connectionName, QString kind);
-
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
 
     // Stores the seed records (each with its "id") unless this kind was ever seeded or written:
     // a kept database keeps what it holds, a new one starts from the seed.

@@ -5,10 +5,10 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
-#include "shop_day.h"
-#include "standin_server.h"
 #include "routes/warmup_routes.h"
 #include "routes/worker_routes.h"
+#include "shop_day.h"
+#include "standin_server.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -217,25 +217,6 @@ QHttpServerResponse deleteProject(QSqlDatabase &db, const RequestContext &contex
 }
 
 } // namespace
-
-bool ProjectRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    // The projects name their workers.
-    if (!WorkerRoutes::ensureSchema(db)) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
-    QSqlQuery query(db);
-    if (query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS projects ("
-                                  " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, description TEXT,"
-                                  " start_date TEXT, end_date TEXT, responsible_worker_id INTEGER,"
-                                  " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)")))
-        return true;
-    if (error)
-        *error = query.lastError().text();
-    return false;
-}
 
 bool ProjectRoutes::seed(QSqlDatabase &db, QString *error)
 {

@@ -21,7 +21,6 @@ public:
     ProjectRoutes() = delete;
 
     static void install(StandinServer &server);
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
     // The two demo projects of a new shop.
     static bool seed(QSqlDatabase &db, QString *error);
     // One project as the routes answer it; none when the id is unknown.

@@ -1,14 +1,14 @@
 #include "routes/purchase_order_receipt.h"
 
-#include "routes/document_routes.h"
 #include "json_reply.h"
-#include "routes/purchase_order_routes.h"
 #include "request_context.h"
 #include "resource_sql.h"
 #include "route_kit.h"
-#include "shop_day.h"
+#include "routes/document_routes.h"
+#include "routes/purchase_order_routes.h"
 #include "routes/stock_guard.h"
 #include "routes/tax_report_routes.h"
+#include "shop_day.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -22,14 +22,6 @@
 namespace standin {
 
 namespace {
-
-const QList<const char *> kReceiptSchema = {
-    "CREATE TABLE IF NOT EXISTS purchase_order_receipts ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, purchase_order_id INTEGER NOT NULL,"
-    " purchase_order_item_id INTEGER NOT NULL, product_id INTEGER NOT NULL, quantity REAL NOT NULL,"
-    " stock_location_id INTEGER NOT NULL, received_date TEXT NOT NULL, serial_numbers TEXT,"
-    " created_by INTEGER, created_at TEXT NOT NULL)",
-};
 
 // Quantities closer than this count as equal (a received 15.996 of 15.996 ordered is complete).
 constexpr double kQuantityTolerance = 1e-6;
@@ -119,11 +111,6 @@ bool completeWhenReceived(QSqlDatabase &db, qint64 id, const QDate &day)
 }
 
 } // namespace
-
-bool PurchaseOrderReceipt::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    return createTables(db, kReceiptSchema, error);
-}
 
 QHttpServerResponse PurchaseOrderReceipt::receivedDetails(QSqlDatabase &db, const RequestContext &ctx)
 {

@@ -25,7 +25,6 @@ class PurchaseOrderReceipt final
 public:
     PurchaseOrderReceipt() = delete;
 
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
     // GET ".../:id/received-details": one entry per receipt line, in the order received, with
     // "product_name", "ordered_quantity", "received_quantity", "is_weight", "unit_price",
     // "received_date", the location and "serial_numbers". A received order without receipt lines

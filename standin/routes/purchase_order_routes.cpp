@@ -1,16 +1,16 @@
 #include "routes/purchase_order_routes.h"
 
 #include "json_reply.h"
-#include "routes/purchase_order_receipt.h"
-#include "routes/report_routes.h"
 #include "request_context.h"
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "routes/purchase_order_receipt.h"
+#include "routes/report_routes.h"
 #include "routes/sale_figures.h"
+#include "routes/warmup_routes.h"
 #include "shop_day.h"
 #include "standin_server.h"
-#include "routes/warmup_routes.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -23,28 +23,6 @@
 namespace standin {
 
 namespace {
-
-// Columns the orders use beyond those the purchase reports created the tables with.
-const struct
-{
-    const char *table;
-    const char *column;
-    const char *declaration;
-} kPurchaseColumns[] = {
-    { "purchase_orders", "supplier_id", "INTEGER" },
-    { "purchase_orders", "order_date", "TEXT" },
-    { "purchase_orders", "subtotal", "REAL" },
-    { "purchase_orders", "tax", "REAL" },
-    { "purchase_orders", "is_tax_exclusive", "INTEGER NOT NULL DEFAULT 1" },
-    { "purchase_orders", "notes", "TEXT" },
-    { "purchase_orders", "user_id", "INTEGER" },
-    { "purchase_order_items", "total", "REAL" },
-    { "purchase_order_items", "received_quantity", "REAL" },
-    { "purchase_order_items", "notes", "TEXT" },
-    { "purchase_order_items", "packaging_name", "TEXT" },
-    { "purchase_order_items", "price_per_package", "REAL" },
-    { "purchase_order_items", "quantity_per_package", "REAL" },
-};
 
 const QString kOrderSelect = QStringLiteral(
     "SELECT o.id, o.po_number, o.supplier_id, COALESCE(s.name, o.supplier_name), s.address, s.phone,"
@@ -519,33 +497,7 @@ QHttpServerResponse nextNumber(QSqlDatabase &db, const RequestContext &)
     return JsonReply::success(QJsonObject { { QStringLiteral("next_number"), nextOrderNumber(db) } });
 }
 
-bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column)
-{
-    return db.record(table).indexOf(column) >= 0;
-}
-
 } // namespace
-
-bool PurchaseOrderRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    QSqlQuery query(db);
-    const auto fail = [&] {
-        if (error)
-            *error = query.lastError().text();
-        return false;
-    };
-    if (!ReportRoutes::ensurePurchaseSchema(db))
-        return fail();
-    for (const auto &added : kPurchaseColumns) {
-        const QString table = QString::fromLatin1(added.table);
-        const QString column = QString::fromLatin1(added.column);
-        if (!hasColumn(db, table, column)
-            && !query.exec(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + u' '
-                + QString::fromLatin1(added.declaration)))
-            return fail();
-    }
-    return PurchaseOrderReceipt::ensureSchema(db, error);
-}
 
 bool PurchaseOrderRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
 {

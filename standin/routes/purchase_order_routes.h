@@ -22,9 +22,6 @@ class PurchaseOrderRoutes final
 public:
     PurchaseOrderRoutes() = delete;
 
-    // The purchase tables with every column the orders use (older files gain them) and the
-    // receipts' table.
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
     static void install(StandinServer &server);
     // A serial-tracked product ("SERIAL-DEMO-01"), the confirmed order 1 "PO-0001" (the lines of
     // the seeded goods receipt GR-0001: the first three goods, 24, 48 and 72 of them), the draft 2

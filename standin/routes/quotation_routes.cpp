@@ -6,9 +6,9 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "routes/worker_routes.h"
 #include "shop_day.h"
 #include "standin_server.h"
-#include "routes/worker_routes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -249,15 +249,6 @@ QHttpServerResponse changeStatus(QSqlDatabase &db, const RequestContext &ctx)
 
 } // namespace
 
-bool QuotationRoutes::ensureSchema(QSqlDatabase &db)
-{
-    QSqlQuery query(db);
-    return query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS quotations ("
-                                     " id INTEGER PRIMARY KEY AUTOINCREMENT, quotation_number TEXT NOT NULL UNIQUE,"
-                                     " status TEXT NOT NULL, customer_id INTEGER, created_at TEXT NOT NULL,"
-                                     " record TEXT NOT NULL)"));
-}
-
 void QuotationRoutes::install(StandinServer &server)
 {
     Router &router = server.router();
@@ -265,8 +256,6 @@ void QuotationRoutes::install(StandinServer &server)
     const auto withDb = [connection](QHttpServerResponse (*handler)(QSqlDatabase &, const RequestContext &)) {
         return [connection, handler](const RequestContext &ctx) -> QHttpServerResponse {
             QSqlDatabase db = QSqlDatabase::database(connection, false);
-            if (!ensureSchema(db))
-                return databaseFailure();
             return handler(db, ctx);
         };
     };

@@ -23,7 +23,6 @@ public:
     QuotationRoutes() = delete;
 
     static void install(StandinServer &server);
-    static bool ensureSchema(QSqlDatabase &db);
 };
 
 } // namespace standin

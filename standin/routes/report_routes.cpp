@@ -24,16 +24,6 @@ namespace standin {
 
 namespace {
 
-const char *const kPurchaseSchema[] = {
-    "CREATE TABLE IF NOT EXISTS purchase_orders ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, po_number TEXT NOT NULL UNIQUE, supplier_name TEXT NOT NULL DEFAULT '',"
-    " status TEXT NOT NULL DEFAULT 'draft', total_amount REAL NOT NULL DEFAULT 0, received_at TEXT,"
-    " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS purchase_order_items ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, purchase_order_id INTEGER NOT NULL REFERENCES purchase_orders(id),"
-    " product_id INTEGER NOT NULL REFERENCES products(id), quantity INTEGER NOT NULL, unit_cost REAL NOT NULL)",
-};
-
 // The shop's calendar days first..last, both included.
 struct DayRange
 {
@@ -391,8 +381,7 @@ QHttpServerResponse purchaseExpense(QSqlDatabase &db, const RequestContext &ctx)
     QSqlQuery query(db);
     // Every receipt line at its real received quantity, partial receipts included; an order
     // received before receipts were kept line by line counts its lines as received.
-    if (!ReportRoutes::ensurePurchaseSchema(db)
-        || !ResourceSql::run(query,
+    if (!ResourceSql::run(query,
             QStringLiteral(
                 "SELECT r.purchase_order_id, r.received_date, r.product_id, p.name, p.barcode, r.quantity, i.unit_cost"
                 " FROM purchase_order_receipts r JOIN purchase_order_items i ON i.id = r.purchase_order_item_id"
@@ -466,15 +455,6 @@ QHttpServerResponse purchaseExpense(QSqlDatabase &db, const RequestContext &ctx)
 }
 
 } // namespace
-
-bool ReportRoutes::ensurePurchaseSchema(QSqlDatabase &db)
-{
-    QSqlQuery query(db);
-    for (const char *statement : kPurchaseSchema)
-        if (!query.exec(QString::fromUtf8(statement)))
-            return false;
-    return true;
-}
 
 void ReportRoutes::install(StandinServer &server)
 {

@@ -26,9 +26,6 @@ public:
     //   GET "/api/sales/reports/cost-profit"    "start_date", "end_date" (yyyy-MM-dd), "group_by"
     //   GET "/api/sales/reports/purchase-expense" the same query, over received purchases
     static void install(StandinServer &server);
-
-    // The purchase orders and their lines (received ones count as expense).
-    static bool ensurePurchaseSchema(QSqlDatabase &db);
 };
 
 } // namespace standin

@@ -2,15 +2,15 @@
 #include "shop_day.h"
 
 #include "json_reply.h"
-#include "routes/project_routes.h"
 #include "request_context.h"
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
-#include "standin_server.h"
+#include "routes/project_routes.h"
 #include "routes/stock_guard.h"
 #include "routes/warmup_routes.h"
 #include "routes/worker_routes.h"
+#include "standin_server.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -481,24 +481,6 @@ QHttpServerResponse projectItems(QSqlDatabase &db, const RequestContext &context
 }
 
 } // namespace
-
-bool RequisitionRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    QSqlQuery query(db);
-    const bool ok = query.exec(QStringLiteral(
-                        "CREATE TABLE IF NOT EXISTS requisitions (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                        " project_id INTEGER, type INTEGER NOT NULL, description TEXT, created_datetime TEXT NOT NULL,"
-                        " worker_id INTEGER, status TEXT NOT NULL, stock_location_id INTEGER,"
-                        " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)"))
-        && query.exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS requisition_items (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-            " requisition_id INTEGER NOT NULL, product_id INTEGER NOT NULL, qty REAL NOT NULL,"
-            " created_datetime TEXT NOT NULL, packaging_id INTEGER, packaging_name TEXT, price_per_package REAL,"
-            " quantity_per_package REAL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)"));
-    if (!ok && error)
-        *error = query.lastError().text();
-    return ok;
-}
 
 bool RequisitionRoutes::seed(QSqlDatabase &db, QString *error)
 {

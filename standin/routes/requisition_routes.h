@@ -25,7 +25,6 @@ public:
     RequisitionRoutes() = delete;
 
     static void install(StandinServer &server);
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
     // A draft and an approved returnable requisition of the first demo project (the approved
     // one's goods are out of the shop, so the opening stock does not hold them).
     static bool seed(QSqlDatabase &db, QString *error);

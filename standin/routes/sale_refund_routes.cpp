@@ -7,7 +7,6 @@
 #include "router.h"
 #include "routes/sale_figures.h"
 #include "routes/sale_routes.h"
-#include "routes/shift_routes.h"
 #include "shop_day.h"
 #include "standin_server.h"
 
@@ -174,7 +173,7 @@ double refundCeiling(const QJsonObject &sale, const QJsonArray &items)
 // else the open shift of the cashier's terminal; none when neither is open.
 QVariant openShiftOf(QSqlDatabase &db, const RequestContext &ctx)
 {
-    if (!ctx.user() || !ShiftRoutes::ensureSchema(db))
+    if (!ctx.user())
         return {};
     const QVariant terminal
         = ctx.user()->defaultPosTerminalId ? QVariant(*ctx.user()->defaultPosTerminalId) : QVariant();

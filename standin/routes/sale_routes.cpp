@@ -22,22 +22,6 @@
 
 namespace standin {
 
-namespace {
-
-const char *const kSaleSchema[] = {
-    // The shift reports read "shift_id", "total_amount" and the payments per method.
-    "CREATE TABLE IF NOT EXISTS sales ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, bill_number TEXT NOT NULL UNIQUE, user_id INTEGER NOT NULL,"
-    " customer_id INTEGER, shift_id INTEGER, total_amount REAL NOT NULL, created_at TEXT NOT NULL,"
-    " record TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS sale_payments ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, sale_id INTEGER NOT NULL,"
-    " payment_method_id INTEGER, amount REAL NOT NULL, received_amount REAL NOT NULL DEFAULT 0,"
-    " change_amount REAL NOT NULL DEFAULT 0)",
-};
-
-} // namespace
-
 std::optional<qint64> SaleRoutes::stockLocation(QSqlQuery &query, const RequestContext &ctx)
 {
     return stockLocation(query, ctx.user());
@@ -319,19 +303,6 @@ QHttpServerResponse listSales(QSqlDatabase &db, const RequestContext &ctx)
 }
 
 } // namespace
-
-bool SaleRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    QSqlQuery query(db);
-    for (const char *statement : kSaleSchema) {
-        if (!query.exec(QString::fromUtf8(statement))) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
-}
 
 void SaleRoutes::install(StandinServer &server)
 {

@@ -34,7 +34,6 @@ public:
     SaleRoutes() = delete;
 
     static void install(StandinServer &server);
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
 
     // The stock location of the signed-in cashier's terminal, else the default location.
     static std::optional<qint64> stockLocation(QSqlQuery &query, const RequestContext &ctx);

@@ -5,10 +5,9 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "routes/sheet_workbook.h"
-#include "shop_day.h"
 #include "routes/sold_bills.h"
+#include "shop_day.h"
 #include "standin_server.h"
-#include "routes/worker_routes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -402,7 +401,7 @@ QHttpServerResponse workerSales(QSqlDatabase &db, const RequestContext &ctx)
         return ShopDays::refusal();
     const std::optional<QList<SoldBill>> bills = SoldBills::load(db, *days);
     QSqlQuery query(db);
-    if (!bills || !WorkerRoutes::ensureSchema(db)
+    if (!bills
         || !ResourceSql::run(query,
             QStringLiteral(
                 "SELECT id, name, phone FROM workers WHERE deleted_at IS NULL AND is_active = 1 ORDER BY id"),

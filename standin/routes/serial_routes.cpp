@@ -15,15 +15,6 @@ namespace standin {
 
 namespace {
 
-const char *const kSerialSchema = "CREATE TABLE IF NOT EXISTS serial_numbers ("
-                                  " id INTEGER PRIMARY KEY AUTOINCREMENT, serial_number TEXT NOT NULL UNIQUE,"
-                                  " product_id INTEGER NOT NULL REFERENCES products(id) ON DELETE CASCADE,"
-                                  " purchase_order_id INTEGER, purchase_order_number TEXT, purchase_order_date TEXT,"
-                                  " supplier_id INTEGER, supplier_name TEXT,"
-                                  " sales_id INTEGER, bill_number TEXT, sales_date TEXT,"
-                                  " customer_id INTEGER, customer_name TEXT, customer_phone TEXT,"
-                                  " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)";
-
 const QString kSerialColumns = QStringLiteral(
     "s.id, s.serial_number, s.product_id, p.name, p.barcode, s.purchase_order_id, s.purchase_order_number,"
     " s.purchase_order_date, s.supplier_id, s.supplier_name, s.sales_id, s.bill_number, s.sales_date,"
@@ -166,16 +157,6 @@ QHttpServerResponse serialTrack(QSqlDatabase db, const RequestContext &context)
 }
 
 } // namespace
-
-bool SerialRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    QSqlQuery query(db);
-    if (query.exec(QString::fromUtf8(kSerialSchema)))
-        return true;
-    if (error)
-        *error = query.lastError().text();
-    return false;
-}
 
 bool SerialRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
 {

@@ -14,7 +14,6 @@ class SerialRoutes final
 public:
     SerialRoutes() = delete;
 
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
     static void install(StandinServer &server);
     // Sixty serial numbers of one serial-tracked product counted in pieces: bought and sold,
     // bought only, sold without a purchase and neither (the demo shop).

@@ -4,7 +4,6 @@
 #include "page_request.h"
 #include "resource_sql.h"
 #include "route_kit.h"
-#include "routes/shift_routes.h"
 #include "routes/shift_sales.h"
 #include "shop_day.h"
 
@@ -17,30 +16,10 @@
 
 namespace standin {
 
-namespace {
-
-bool ensureDrawerSchema(QSqlDatabase &db)
-{
-    return ShiftReportRoutes::ensureSchema(db);
-}
-
-} // namespace
-
-bool ShiftReportRoutes::ensureSchema(QSqlDatabase &db)
-{
-    QSqlQuery query(db);
-    return ShiftRoutes::ensureSchema(db)
-        && query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS drawer_cash ("
-                                     " id INTEGER PRIMARY KEY AUTOINCREMENT, shift_id INTEGER NOT NULL,"
-                                     " user_id INTEGER NOT NULL, operation TEXT NOT NULL, amount REAL NOT NULL,"
-                                     " reason TEXT NOT NULL, date_time TEXT NOT NULL)"));
-}
-
 std::optional<qint64> ShiftReportRoutes::openShiftOf(QSqlDatabase &db, qint64 userId)
 {
     QSqlQuery query(db);
-    if (!ensureSchema(db)
-        || !ResourceSql::run(query,
+    if (!ResourceSql::run(query,
             QStringLiteral("SELECT id FROM shifts WHERE status = 'open' AND user_id = ? ORDER BY id DESC LIMIT 1"),
             { userId })
         || !query.next())
@@ -107,8 +86,6 @@ std::variant<ShiftRow, QHttpServerResponse> shiftOf(QSqlDatabase &db, const Requ
     const std::optional<qint64> id = context.intParam(QStringLiteral("id"));
     if (!id)
         return JsonReply::badRequest(QStringLiteral("รหัสกะไม่ถูกต้อง"));
-    if (!ensureDrawerSchema(db))
-        return databaseFailure();
     QSqlQuery query(db);
     if (!ResourceSql::run(query, kShiftSelect + QStringLiteral(" WHERE s.id = ?"), { *id }))
         return databaseFailure();
@@ -284,8 +261,6 @@ QHttpServerResponse handleReport(const QString &connectionName, const RequestCon
 QHttpServerResponse handleHistory(const QString &connectionName, const RequestContext &context)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    if (!ensureDrawerSchema(db))
-        return databaseFailure();
     const PageRequest page = PageRequest::read(context, 10);
     QString where = QStringLiteral(" WHERE 1 = 1");
     QVariantList values;

@@ -26,8 +26,6 @@ public:
     //                                       "pos_terminal_id"; {"data", "summary", "pagination"}
     //   GET  "/api/dashboard/low-stock"     "threshold", "limit"; {"products", "total_products"}
     static void install(Router &router, const QString &connectionName);
-    // The shifts and drawer-cash tables.
-    static bool ensureSchema(QSqlDatabase &db);
     // The user's open shift, or none.
     static std::optional<qint64> openShiftOf(QSqlDatabase &db, qint64 userId);
     // One drawer movement ("in" or "out") of a shift, inside the caller's transaction.

@@ -15,19 +15,6 @@ namespace standin {
 
 namespace {
 
-const char *const kShiftSchema[] = {
-    "CREATE TABLE IF NOT EXISTS shifts ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " pos_terminal_id INTEGER NOT NULL REFERENCES pos_terminals(id),"
-    " user_id INTEGER NOT NULL REFERENCES users(id),"
-    " start_time TEXT NOT NULL, end_time TEXT,"
-    " opening_balance REAL NOT NULL DEFAULT 0, closing_balance REAL, total_sales REAL, notes TEXT,"
-    " status TEXT NOT NULL DEFAULT 'open', machine_timestamp TEXT,"
-    " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
-    // The database itself refuses a second open shift on a terminal.
-    "CREATE UNIQUE INDEX IF NOT EXISTS shifts_open_terminal ON shifts(pos_terminal_id) WHERE status = 'open'",
-};
-
 const QString kShiftRowSelect = QStringLiteral(
     "SELECT shifts.id, shifts.pos_terminal_id, pos_terminals.name, shifts.user_id, users.username,"
     " shifts.start_time, shifts.end_time, shifts.opening_balance, shifts.closing_balance, shifts.total_sales,"
@@ -94,8 +81,8 @@ QHttpServerResponse handleCurrentShift(const QString &connectionName, const Requ
     if (!terminalId)
         return JsonReply::badRequest(QStringLiteral("รหัสเครื่อง POS ไม่ถูกต้อง"));
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    bool failed = !ShiftRoutes::ensureSchema(db);
-    const bool known = !failed && terminalExists(db, *terminalId, &failed);
+    bool failed = false;
+    const bool known = terminalExists(db, *terminalId, &failed);
     if (failed)
         return databaseFailure();
     if (!known)
@@ -128,8 +115,8 @@ QHttpServerResponse handleOpen(const QString &connectionName, const RequestConte
     const qint64 terminalId = *user.defaultPosTerminalId;
 
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    bool failed = !ShiftRoutes::ensureSchema(db);
-    const bool known = !failed && terminalExists(db, terminalId, &failed);
+    bool failed = false;
+    const bool known = terminalExists(db, terminalId, &failed);
     if (failed)
         return databaseFailure();
     if (!known)
@@ -177,9 +164,8 @@ QHttpServerResponse handleClose(const QString &connectionName, const RequestCont
     }
 
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    bool failed = !ShiftRoutes::ensureSchema(db);
-    const std::optional<QJsonObject> shift
-        = failed ? std::nullopt : findShift(db, QStringLiteral("shifts.id = ?"), { *shiftId }, &failed);
+    bool failed = false;
+    const std::optional<QJsonObject> shift = findShift(db, QStringLiteral("shifts.id = ?"), { *shiftId }, &failed);
     if (failed)
         return databaseFailure();
     if (!shift)
@@ -204,19 +190,6 @@ QHttpServerResponse handleClose(const QString &connectionName, const RequestCont
 }
 
 } // namespace
-
-bool ShiftRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    for (const char *statement : kShiftSchema) {
-        QSqlQuery query(db);
-        if (!query.exec(QString::fromUtf8(statement))) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
-}
 
 void ShiftRoutes::install(Router &router, const QString &connectionName)
 {

@@ -22,9 +22,6 @@ public:
     //                                  404 unknown, 409 already closed
     // The shifts table is created on first use.
     static void install(Router &router, const QString &connectionName);
-
-    // Creates the shifts table and its one-open-shift-per-terminal index when missing.
-    static bool ensureSchema(QSqlDatabase &db, QString *error = nullptr);
 };
 
 } // namespace standin

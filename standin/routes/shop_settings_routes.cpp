@@ -81,43 +81,6 @@ public:
 
     QSqlDatabase database() const { return m_server.database(); }
 
-    // Creates and seeds the table when the database has none yet.
-    bool ensureTable(QString *error) const
-    {
-        QSqlDatabase db = database();
-        QSqlQuery query(db);
-        if (!ResourceSql::run(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                { QStringLiteral("shop_settings") })) {
-            *error = query.lastError().text();
-            return false;
-        }
-        if (query.next())
-            return true;
-        db.transaction();
-        if (!ResourceSql::run(query,
-                QStringLiteral("CREATE TABLE shop_settings (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                               " variable_name TEXT NOT NULL UNIQUE,"
-                               " user_interface_label TEXT NOT NULL DEFAULT '',"
-                               " variable_value TEXT NOT NULL DEFAULT '', updated_at TEXT)"),
-                {})) {
-            *error = query.lastError().text();
-            db.rollback();
-            return false;
-        }
-        const QString now = ResourceSql::nowText();
-        for (const ShopSettingsRoutes::Seed &seed : ShopSettingsRoutes::defaults()) {
-            if (!ResourceSql::run(query,
-                    QStringLiteral("INSERT INTO shop_settings (variable_name, user_interface_label,"
-                                   " variable_value, updated_at) VALUES (?, ?, COALESCE(?, ''), ?)"),
-                    { seed.name, seed.label, seed.value, now })) {
-                *error = query.lastError().text();
-                db.rollback();
-                return false;
-            }
-        }
-        return db.commit();
-    }
-
     QList<QJsonObject> all(QString *error) const
     {
         QList<QJsonObject> records;
@@ -267,8 +230,6 @@ QHttpServerResponse listSettings(const State &state, const RequestContext &)
     if (state->legacyOnly())
         return endpointMissing();
     QString error;
-    if (!state->ensureTable(&error))
-        return databaseFailure(error);
     const QList<QJsonObject> records = state->all(&error);
     if (!error.isEmpty())
         return databaseFailure(error);
@@ -283,8 +244,6 @@ QHttpServerResponse getSetting(const State &state, const RequestContext &ctx)
     if (state->legacyOnly())
         return endpointMissing();
     QString error;
-    if (!state->ensureTable(&error))
-        return databaseFailure(error);
     const std::optional<QJsonObject> record = state->find(ctx.param(QStringLiteral("name")), &error);
     if (!error.isEmpty())
         return databaseFailure(error);
@@ -303,8 +262,6 @@ QHttpServerResponse putSetting(const State &state, const RequestContext &ctx)
         return JsonReply::validationFailed(
             { { QStringLiteral("variable_value"), { QStringLiteral("variable_value ต้องเป็นข้อความ") } } });
     QString error;
-    if (!state->ensureTable(&error))
-        return databaseFailure(error);
     const std::optional<QJsonObject> record = state->store(ctx.param(QStringLiteral("name")), value.toString(), &error);
     if (!record)
         return databaseFailure(error);
@@ -314,8 +271,6 @@ QHttpServerResponse putSetting(const State &state, const RequestContext &ctx)
 QHttpServerResponse getLegacy(const State &state, const RequestContext &)
 {
     QString error;
-    if (!state->ensureTable(&error))
-        return databaseFailure(error);
     const QList<QJsonObject> records = state->all(&error);
     if (!error.isEmpty())
         return databaseFailure(error);
@@ -328,8 +283,6 @@ QHttpServerResponse putLegacy(const State &state, const RequestContext &ctx)
     if (!body)
         return JsonReply::badRequest(QStringLiteral("Body must be a JSON object"));
     QString error;
-    if (!state->ensureTable(&error))
-        return databaseFailure(error);
     for (auto it = body->constBegin(); it != body->constEnd(); ++it) {
         const QString name = it.key() == QLatin1String("shop_address") ? QStringLiteral("address") : it.key();
         if (!state->store(name, textOf(it.value()), &error))
@@ -380,8 +333,6 @@ QHttpServerResponse uploadLogo(const State &state, const RequestContext &ctx)
     if (std::optional<QHttpServerResponse> refusal = readPicture(ctx, "logo", &picture))
         return std::move(*refusal);
     QString error;
-    if (!state->ensureTable(&error))
-        return databaseFailure(error);
     const std::optional<QJsonObject> previous = state->find(kLogo, &error);
     const std::optional<QString> address = state->saveUpload(kLogo, picture.extension, picture.bytes);
     if (!address)
@@ -399,8 +350,6 @@ QHttpServerResponse uploadLogo(const State &state, const RequestContext &ctx)
 QHttpServerResponse deleteLogo(const State &state, const RequestContext &)
 {
     QString error;
-    if (!state->ensureTable(&error))
-        return databaseFailure(error);
     const std::optional<QJsonObject> previous = state->find(kLogo, &error);
     if (!state->store(kLogo, QString(), &error))
         return databaseFailure(error);
@@ -465,10 +414,34 @@ const QList<ShopSettingsRoutes::Seed> &ShopSettingsRoutes::defaults()
     return seeds;
 }
 
+bool ShopSettingsRoutes::seed(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query, QStringLiteral("SELECT COUNT(*) FROM shop_settings"), {}) || !query.next()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    if (query.value(0).toLongLong() > 0)
+        return true;
+    db.transaction();
+    const QString now = ResourceSql::nowText();
+    for (const Seed &seed : defaults()) {
+        if (!ResourceSql::run(query,
+                QStringLiteral("INSERT INTO shop_settings (variable_name, user_interface_label,"
+                               " variable_value, updated_at) VALUES (?, ?, COALESCE(?, ''), ?)"),
+                { seed.name, seed.label, seed.value, now })) {
+            *error = query.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
 bool ShopSettingsRoutes::store(StandinServer &server, const QString &name, const QString &value, QString *error)
 {
     const SettingsState state(server);
-    return state.ensureTable(error) && state.store(name, value, error).has_value();
+    return state.store(name, value, error).has_value();
 }
 
 void ShopSettingsRoutes::install(StandinServer &server)

@@ -7,6 +7,7 @@
 // "/api/settings/shop" exists and the per-setting resources answer 404.
 #include <QList>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
 
 namespace standin {
@@ -18,8 +19,7 @@ class ShopSettingsRoutes final
 public:
     ShopSettingsRoutes() = delete;
 
-    // Adds the routes to the server's router. The settings table is created, and seeded with
-    // defaults(), the first time a request finds it missing.
+    // Adds the routes to the server's router.
     static void install(StandinServer &server);
 
     // The settings a new demo shop starts with: name, label and value, in id order.
@@ -30,9 +30,12 @@ public:
         QString value;
     };
     static const QList<Seed> &defaults();
+    // Writes defaults() into a settings table that has none; the server does when it opens its
+    // database. False with `error` on a database failure.
+    static bool seed(QSqlDatabase &db, QString *error);
 
-    // Writes one setting now (added when new), creating the seeded table first when needed; the
-    // command line's --setting uses it. False with `error` on a database failure.
+    // Writes one setting now (added when new); the command line's --setting uses it. False with `error` on a database
+    // failure.
     static bool store(StandinServer &server, const QString &name, const QString &value, QString *error);
 
     // Folder of the uploaded files below the data folder.

@@ -2,7 +2,6 @@
 
 #include "resource_sql.h"
 #include "route_kit.h"
-#include "routes/shift_routes.h"
 #include "shop_day.h"
 
 #include <QHash>
@@ -29,9 +28,6 @@ double SoldBill::lineQuantity(const QJsonObject &line) const
 
 std::optional<QList<SoldBill>> SoldBills::load(QSqlDatabase &db, const ShopDays &days)
 {
-    // The shifts tables come with the first shift; a shop without any still has sales.
-    if (!ShiftRoutes::ensureSchema(db))
-        return std::nullopt;
     QString where = QStringLiteral(" WHERE 1 = 1");
     QVariantList values;
     days.appendTo(where, values, QStringLiteral("s.created_at"));

@@ -6,9 +6,9 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
+#include "routes/stock_guard.h"
 #include "shop_day.h"
 #include "standin_server.h"
-#include "routes/stock_guard.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -579,19 +579,6 @@ QHttpServerResponse transferNumber(QSqlDatabase &db, const RequestContext &)
 }
 
 } // namespace
-
-bool StockDocumentRoutes::ensureSchema(QSqlDatabase &db)
-{
-    QSqlQuery query(db);
-    for (const QString &table : { kAdjustments.table, kTransfers.table }) {
-        if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table
-                + QStringLiteral(
-                    " (id INTEGER PRIMARY KEY AUTOINCREMENT, number TEXT NOT NULL UNIQUE, status TEXT NOT NULL,"
-                    " record TEXT NOT NULL)")))
-            return false;
-    }
-    return true;
-}
 
 void StockDocumentRoutes::install(StandinServer &server)
 {

@@ -17,7 +17,6 @@ public:
     StockDocumentRoutes() = delete;
 
     static void install(StandinServer &server);
-    static bool ensureSchema(QSqlDatabase &db);
 };
 
 } // namespace standin

@@ -19,13 +19,6 @@ namespace standin {
 
 namespace {
 
-const QList<const char *> kSupplierSchema = {
-    "CREATE TABLE IF NOT EXISTS suppliers ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, contact_person TEXT, phone TEXT, email TEXT,"
-    " address TEXT, tax_id TEXT, payment_terms TEXT, credit_limit REAL NOT NULL DEFAULT 0,"
-    " is_active INTEGER NOT NULL DEFAULT 1, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
-};
-
 ResourceDef suppliers()
 {
     using F = ColumnFlag;
@@ -89,11 +82,6 @@ std::optional<QHttpServerResponse> ordersUsingSupplier(QSqlDatabase &db, qint64 
 }
 
 } // namespace
-
-bool SupplierRoutes::ensureSchema(QSqlDatabase &db, QString *error)
-{
-    return createTables(db, kSupplierSchema, error);
-}
 
 bool SupplierRoutes::seed(QSqlDatabase &db, const QString &now, QString *error)
 {

@@ -15,7 +15,6 @@ class SupplierRoutes final
 public:
     SupplierRoutes() = delete;
 
-    static bool ensureSchema(QSqlDatabase &db, QString *error);
     static void install(StandinServer &server);
     // Three suppliers: 1 "บริษัท ไทยซัพพลาย จำกัด" and 2 "บริษัท ค้าส่งตัวอย่าง จำกัด" (active), 3 an
     // inactive one.

@@ -5,8 +5,8 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "routes/sheet_workbook.h"
-#include "shop_day.h"
 #include "routes/sold_bills.h"
+#include "shop_day.h"
 #include "standin_server.h"
 
 #include <QJsonArray>
@@ -16,11 +16,6 @@
 namespace standin {
 
 namespace {
-
-const char *const kTaxSchema
-    = "CREATE TABLE IF NOT EXISTS purchase_tax_invoices ("
-      " id INTEGER PRIMARY KEY AUTOINCREMENT, order_number TEXT NOT NULL, supplier_name TEXT NOT NULL DEFAULT '',"
-      " order_date TEXT NOT NULL, subtotal REAL NOT NULL, tax REAL NOT NULL)";
 
 struct TaxRow
 {
@@ -125,8 +120,7 @@ QHttpServerResponse purchaseTax(QSqlDatabase &db, const RequestContext &ctx)
     QVariantList values;
     q.days->appendTo(where, values, QStringLiteral("order_date"));
     QSqlQuery query(db);
-    if (!TaxReportRoutes::ensureSchema(db)
-        || !ResourceSql::run(query,
+    if (!ResourceSql::run(query,
             QStringLiteral("SELECT order_number, supplier_name, order_date, subtotal, tax FROM purchase_tax_invoices")
                 + where + QStringLiteral(" ORDER BY order_date, id"),
             values))
@@ -147,21 +141,14 @@ QHttpServerResponse purchaseTax(QSqlDatabase &db, const RequestContext &ctx)
 
 } // namespace
 
-bool TaxReportRoutes::ensureSchema(QSqlDatabase &db)
-{
-    QSqlQuery query(db);
-    return query.exec(QString::fromUtf8(kTaxSchema));
-}
-
 bool TaxReportRoutes::addPurchase(QSqlDatabase &db, const QString &number, const QString &supplier,
     const QString &orderDate, double subtotal, double tax)
 {
     QSqlQuery query(db);
-    return ensureSchema(db)
-        && ResourceSql::run(query,
-            QStringLiteral("INSERT INTO purchase_tax_invoices (order_number, supplier_name, order_date, subtotal, tax)"
-                           " VALUES (?, ?, ?, ?, ?)"),
-            { number, supplier, orderDate, money(subtotal), money(tax) });
+    return ResourceSql::run(query,
+        QStringLiteral("INSERT INTO purchase_tax_invoices (order_number, supplier_name, order_date, subtotal, tax)"
+                       " VALUES (?, ?, ?, ?, ?)"),
+        { number, supplier, orderDate, money(subtotal), money(tax) });
 }
 
 void TaxReportRoutes::install(StandinServer &server)

@@ -23,9 +23,6 @@ public:
     //       invoices: "data": [{"order_date", "order_number", "supplier_name", "subtotal", "tax"}]
     static void install(StandinServer &server);
 
-    // The purchase invoices the purchase-tax report reads (one row per received purchase order
-    // with its value before tax and its tax).
-    static bool ensureSchema(QSqlDatabase &db);
     static bool addPurchase(QSqlDatabase &db, const QString &number, const QString &supplier, const QString &orderDate,
         double subtotal, double tax);
 };

@@ -3,9 +3,9 @@
 #include "../../app/utils/workbook_rows.h"
 #include "json_reply.h"
 #include "multipart_form.h"
-#include "routes/product_routes.h"
 #include "request_context.h"
 #include "resource_sql.h"
+#include "routes/product_routes.h"
 
 #include <QJsonArray>
 #include <QSqlQuery>
@@ -22,13 +22,6 @@ QHttpServerResponse importRefusal(const QString &error)
 }
 
 } // namespace
-
-bool ensureImportSchema(QSqlDatabase &db)
-{
-    QSqlQuery query(db);
-    return query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS import_uploads (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                     " resource TEXT NOT NULL, file_name TEXT NOT NULL, created_at TEXT NOT NULL)"));
-}
 
 QHttpServerResponse templateResponse(const WorkbookImport &import, const QByteArray &fileName)
 {
@@ -52,8 +45,7 @@ QHttpServerResponse uploadWorkbook(QSqlDatabase db, const RequestContext &contex
     if (!file)
         return importRefusal(QStringLiteral("ไม่พบไฟล์"));
     QSqlQuery query(db);
-    if (!ensureImportSchema(db)
-        || !ResourceSql::run(query,
+    if (!ResourceSql::run(query,
             QStringLiteral("INSERT INTO import_uploads (resource, file_name, created_at) VALUES (?, ?, ?)"),
             { import.resource, QString::fromUtf8(file->fileName), ResourceSql::nowText() }))
         return importRefusal(QStringLiteral("บันทึกไฟล์ไม่ได้"));

@@ -25,7 +25,6 @@ struct WorkbookImport
     RowImporter importRow;
 };
 
-bool ensureImportSchema(QSqlDatabase &db);
 // The template workbook, served as an attachment named `fileName`.
 QHttpServerResponse templateResponse(const WorkbookImport &import, const QByteArray &fileName);
 QHttpServerResponse uploadWorkbook(QSqlDatabase db, const RequestContext &context, const WorkbookImport &import);

@@ -5,8 +5,8 @@
 #include "request_context.h"
 #include "resource_sql.h"
 #include "router.h"
-#include "standin_server.h"
 #include "routes/warmup_routes.h"
+#include "standin_server.h"
 
 #include <QJsonArray>
 #include <QSqlQuery>
@@ -142,14 +142,9 @@ QHttpServerResponse deleteWorker(QSqlDatabase &db, const RequestContext &context
 
 } // namespace
 
-bool WorkerRoutes::ensureSchema(QSqlDatabase &db)
+bool WorkerRoutes::seed(QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS workers ("
-                                   " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, phone TEXT NOT NULL,"
-                                   " is_active INTEGER NOT NULL DEFAULT 1, created_at TEXT NOT NULL,"
-                                   " updated_at TEXT NOT NULL, deleted_at TEXT)")))
-        return false;
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM workers")) || !query.next())
         return false;
     if (query.value(0).toLongLong() > 0)
@@ -169,8 +164,6 @@ bool WorkerRoutes::ensureSchema(QSqlDatabase &db)
 
 std::optional<QJsonObject> WorkerRoutes::workerOf(QSqlDatabase &db, qint64 id)
 {
-    if (!ensureSchema(db))
-        return std::nullopt;
     QSqlQuery query(db);
     if (!ResourceSql::run(
             query, QStringLiteral("SELECT ") + kWorkerColumns + QStringLiteral(" FROM workers WHERE id = ?"), { id })
@@ -186,8 +179,6 @@ void WorkerRoutes::install(StandinServer &server)
     const auto withDb = [connection](QHttpServerResponse (*handler)(QSqlDatabase &, const RequestContext &)) {
         return [connection, handler](const RequestContext &ctx) -> QHttpServerResponse {
             QSqlDatabase db = QSqlDatabase::database(connection, false);
-            if (!ensureSchema(db))
-                return workerDbFailure();
             return handler(db, ctx);
         };
     };

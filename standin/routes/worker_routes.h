@@ -17,8 +17,8 @@ public:
     WorkerRoutes() = delete;
 
     static void install(StandinServer &server);
-    // The table, with the demo workers when it is new; false when the database refused.
-    static bool ensureSchema(QSqlDatabase &db);
+    // The demo workers, into a table that has none; false when the database refused.
+    static bool seed(QSqlDatabase &db);
     // One worker as "/workers" answers it, removed ones included; none when the id is unknown.
     static std::optional<QJsonObject> workerOf(QSqlDatabase &db, qint64 id);
 };

@@ -1,5 +1,7 @@
 #pragma once
-// The tables of the stand-in shop server's SQLite database.
+// The tables of the stand-in shop server's SQLite database: every table and index the stand-in
+// keeps is declared here, each with all its columns, and made when the server opens its database,
+// so no route makes or changes a table of its own.
 #include <QSqlDatabase>
 #include <QString>
 
@@ -10,7 +12,8 @@ class ShopSchema final
 public:
     ShopSchema() = delete;
 
-    // Sets the connection's pragmas and creates every missing table and index.
+    // Sets the connection's pragmas, creates every missing table and index, and adds the columns a
+    // database kept from an older stand-in lacks.
     static bool create(QSqlDatabase &db, QString *error);
 };
 

@@ -1,13 +1,10 @@
 #include "seed/demo_sales.h"
 
-#include "routes/report_routes.h"
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "routes/sale_routes.h"
-#include "routes/shift_report_routes.h"
-#include "shop_day.h"
 #include "routes/tax_report_routes.h"
-#include "routes/worker_routes.h"
+#include "shop_day.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,11 +48,6 @@ QString shopTimeText(const QDateTime &time)
 
 bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *error)
 {
-    if (!ReportRoutes::ensurePurchaseSchema(db)) {
-        if (error)
-            *error = QStringLiteral("cannot create the purchase tables");
-        return false;
-    }
     QSqlQuery query(db);
     QList<SeedProduct> products;
     if (!seedRun(query, QStringLiteral("SELECT id, name, price, cost FROM products ORDER BY id LIMIT 12"), {}, error))
@@ -80,8 +72,7 @@ bool DemoSales::seed(QSqlDatabase &db, int days, const QDateTime &now, QString *
     while (query.next())
         methods.append(query.value(0).toLongLong());
     QList<qint64> workers;
-    if (!WorkerRoutes::ensureSchema(db) || !ShiftReportRoutes::ensureSchema(db)
-        || !seedRun(query, QStringLiteral("SELECT id FROM workers WHERE is_active = 1 ORDER BY id"), {}, error))
+    if (!seedRun(query, QStringLiteral("SELECT id FROM workers WHERE is_active = 1 ORDER BY id"), {}, error))
         return false;
     while (query.next())
         workers.append(query.value(0).toLongLong());

@@ -25,12 +25,12 @@ struct DemoProduct
     const char *sku;
     double price;
     double cost;
-    int category; // 1-based position in kCategories
+    int category; // 1-based position in kDemoCategories
     double stock;
     const char *unit;
 };
 
-const char *const kCategories[] = { "เครื่องดื่ม", "ขนมขบเคี้ยว", "ของใช้ในบ้าน", "อาหารแห้ง" };
+const char *const kDemoCategories[] = { "เครื่องดื่ม", "ขนมขบเคี้ยว", "ของใช้ในบ้าน", "อาหารแห้ง" };
 
 const DemoProduct kProducts[] = {
     { "น้ำดื่ม 600 มล.", "DRK-001", 7.0, 4.5, 1, 120, "ขวด" },
@@ -163,7 +163,7 @@ bool seedFixedRows(QSqlDatabase &db, const QString &shopName, const QString &now
             return false;
     }
 
-    for (const char *name : kCategories) {
+    for (const char *name : kDemoCategories) {
         if (!seedExec(q, QStringLiteral("INSERT INTO categories (name, created_at, updated_at) VALUES (?, ?, ?)"),
                 { QString::fromUtf8(name), now, now }, error))
             return false;

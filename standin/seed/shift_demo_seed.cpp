@@ -78,9 +78,6 @@ bool seedSale(QSqlDatabase &db, qint64 shiftId, const AuthUser &user, const Seed
 
 bool ShiftReportRoutes::seedDemo(QSqlDatabase &db)
 {
-    QString error;
-    if (!ensureSchema(db) || !SaleRoutes::ensureSchema(db, &error))
-        return false;
     QSqlQuery query(db);
     // Once per shop: its shifts on POS-02 mark it seeded (the demo's daily trading has shifts of
     // its own on POS-01).
