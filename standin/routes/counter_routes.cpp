@@ -1,13 +1,13 @@
 #include "routes/counter_routes.h"
 
 #include "json_reply.h"
-#include "routes/product_group_routes.h"
 #include "request_context.h"
 #include "resource_registry.h"
 #include "resource_sql.h"
 #include "router.h"
-#include "standin_server.h"
+#include "routes/product_group_routes.h"
 #include "routes/warmup_routes.h"
+#include "standin_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,8 +4,8 @@
 #include "resource_registry.h"
 #include "resource_sql.h"
 #include "router.h"
-#include "standin_server.h"
 #include "routes/workbook_import.h"
+#include "standin_server.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -7,8 +7,8 @@
 #include "resource_sql.h"
 #include "route_kit.h"
 #include "router.h"
-#include "standin_server.h"
 #include "routes/zip_archive.h"
+#include "standin_server.h"
 
 #include <QDateTime>
 #include <QFile>

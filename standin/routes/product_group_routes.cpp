@@ -1,14 +1,14 @@
 #include "routes/product_group_routes.h"
 
-#include "routes/attribute_routes.h"
-#include "routes/json_records.h"
 #include "json_reply.h"
 #include "multipart_form.h"
 #include "request_context.h"
 #include "resource_sql.h"
 #include "router.h"
-#include "standin_server.h"
+#include "routes/attribute_routes.h"
+#include "routes/json_records.h"
 #include "routes/warmup_routes.h"
+#include "standin_server.h"
 #include "write_limits.h"
 
 #include <QJsonArray>

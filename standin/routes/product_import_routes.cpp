@@ -1,12 +1,12 @@
 #include "routes/product_import_routes.h"
 
 #include "json_reply.h"
-#include "routes/product_routes.h"
 #include "request_context.h"
 #include "resource_registry.h"
 #include "resource_sql.h"
-#include "standin_server.h"
+#include "routes/product_routes.h"
 #include "routes/workbook_import.h"
+#include "standin_server.h"
 
 #include <QJsonArray>
 #include <QSqlError>

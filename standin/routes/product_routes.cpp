@@ -4,8 +4,8 @@
 #include "request_context.h"
 #include "resource_registry.h"
 #include "resource_sql.h"
-#include "standin_server.h"
 #include "routes/zip_archive.h"
+#include "standin_server.h"
 
 #include <QJsonArray>
 #include <QSqlError>

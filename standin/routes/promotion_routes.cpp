@@ -1,13 +1,13 @@
 #include "routes/promotion_routes.h"
 
-#include "routes/json_records.h"
 #include "json_reply.h"
 #include "request_context.h"
 #include "resource_sql.h"
 #include "router.h"
+#include "routes/json_records.h"
+#include "routes/warmup_routes.h"
 #include "shop_day.h"
 #include "standin_server.h"
-#include "routes/warmup_routes.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
 #include "routes/shop_resources.h"
 
 #include "json_reply.h"
-#include "routes/product_routes.h"
 #include "resource_registry.h"
 #include "resource_sql.h"
+#include "routes/product_routes.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -7,8 +7,8 @@
 #include "resource_sql.h"
 #include "router.h"
 #include "routes/sheet_workbook.h"
-#include "standin_server.h"
 #include "routes/warmup_routes.h"
+#include "standin_server.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

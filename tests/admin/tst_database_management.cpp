@@ -8,13 +8,13 @@
 #include "core/json_reader.h"
 #include "models/reset_result.h"
 #include "models/restore_result.h"
+#include "routes/zip_archive.h"
 #include "scripted_http_server.h"
 #include "services/api_exceptions.h"
 #include "services/database_management_service.h"
 #include "services/database_reset_phrase.h"
 #include "standin_client.h"
 #include "standin_server.h"
-#include "routes/zip_archive.h"
 
 #include <QDir>
 #include <QFile>

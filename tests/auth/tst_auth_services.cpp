@@ -6,6 +6,7 @@
 
 #include "directory_server.h"
 #include "routes/promotion_routes.h"
+#include "routes/warmup_routes.h"
 #include "scripted_http_server.h"
 #include "services/api_exceptions.h"
 #include "services/auth_service.h"
@@ -17,7 +18,6 @@
 #include "services/storage_service.h"
 #include "services/worker_service.h"
 #include "standin_server.h"
-#include "routes/warmup_routes.h"
 
 #include <QJsonArray>
 #include <QTcpServer>

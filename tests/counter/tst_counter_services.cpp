@@ -13,11 +13,11 @@
 #include "providers/stock_report_provider.h"
 #include "request_context.h"
 #include "router.h"
+#include "routes/stock_routes.h"
 #include "services/api_exceptions.h"
 #include "services/preference_store.h"
 #include "services/storage_service.h"
 #include "services/store_error.h"
-#include "routes/stock_routes.h"
 #include "wait_for.h"
 
 #include <QJsonArray>

@@ -6,12 +6,12 @@
 
 #include "json_reply.h"
 #include "models/promotion_picker_model.h"
-#include "routes/promotion_routes.h"
 #include "providers/cart_provider.h"
 #include "providers/product_provider.h"
 #include "providers/promotion_form_state.h"
 #include "providers/promotion_provider.h"
 #include "router.h"
+#include "routes/promotion_routes.h"
 #include "screens/promotions/promotion_form_screen.h"
 #include "screens/promotions/promotion_list_screen.h"
 #include "screens/promotions/promotion_picker_dialog.h"

@@ -7,12 +7,12 @@
 #include "scan_test_counter.h"
 #include "store_fixture.h"
 
-#include "routes/barcode_lookup_routes.h"
 #include "config/barcode_lookup_config.h"
 #include "config/local_mode_config.h"
 #include "models/shop_settings.h"
 #include "providers/settings_provider.h"
 #include "providers/stock_quantity_provider.h"
+#include "routes/barcode_lookup_routes.h"
 #include "scripted_http_server.h"
 #include "services/barcode_lookup_service.h"
 #include "services/base_api_service.h"

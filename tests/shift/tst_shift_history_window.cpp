@@ -9,10 +9,10 @@
 
 #include "providers/shift_detail_state.h"
 #include "providers/shift_history_state.h"
+#include "routes/shift_report_routes.h"
 #include "screens/shifts/shift_detail_screen.h"
 #include "screens/shifts/shift_history_widgets.h"
 #include "screens/shifts/shift_list_screen.h"
-#include "routes/shift_report_routes.h"
 #include "standin_server.h"
 
 #include <QComboBox>

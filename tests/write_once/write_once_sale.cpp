@@ -16,6 +16,7 @@
 #include "providers/sales_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/shift_provider.h"
+#include "routes/shop_settings_routes.h"
 #include "services/auth_service.h"
 #include "services/customer_package_service.h"
 #include "services/customer_service.h"
@@ -23,7 +24,6 @@
 #include "services/sale_service.h"
 #include "services/storage_service.h"
 #include "services/write_failure.h"
-#include "routes/shop_settings_routes.h"
 #include "standin_server.h"
 
 #include <QJsonArray>
