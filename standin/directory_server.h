@@ -3,8 +3,8 @@
 // shop name lives on, signs new shops up and checks the maker's staff code. It starts knowing the
 // demo shop.
 #include "router.h"
-#include "shop_directory.h"
-#include "signup_routes.h"
+#include "routes/shop_directory.h"
+#include "routes/signup_routes.h"
 
 #include <QHostAddress>
 #include <QObject>

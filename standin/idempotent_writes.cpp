@@ -15,15 +15,6 @@ namespace standin {
 
 namespace {
 
-// Keys belong to the shop, not to a user: a till that signs in again, or another cashier finishing
-// the same action, still meets the first answer. (An older table keyed per user may remain in a
-// kept database; it is no longer read.)
-const QString kKeptWritesTable
-    = QStringLiteral("CREATE TABLE IF NOT EXISTS shop_idempotent_writes (key TEXT NOT NULL, shop TEXT NOT NULL,"
-                     " method TEXT NOT NULL, path TEXT NOT NULL, body_digest TEXT NOT NULL, status INTEGER NOT NULL,"
-                     " mime_type TEXT NOT NULL, answer BLOB NOT NULL, created_at TEXT NOT NULL,"
-                     " PRIMARY KEY (key, shop))");
-
 // Longer keys are refused rather than kept.
 constexpr qsizetype kMaxKeyLength = 200;
 
@@ -61,12 +52,13 @@ QHttpServerResponse keptOrRunOnce(
         return JsonReply::badRequest(QStringLiteral("Idempotency-Key ยาวเกินไป"));
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     QSqlQuery query(db);
-    // The guards have run: every keyed route needs a signed-in user of this shop.
+    // The guards have run: every keyed route needs a signed-in user of this shop. Keys belong to the
+    // shop, not to a user: a till that signs in again, or another cashier finishing the same action,
+    // still meets the first answer.
     const QString shop = ctx.user() ? ctx.user()->shopName : QString();
     const QString method = keyedMethodName(ctx.method());
     const QString digest = bodyDigest(ctx.request());
-    if (!ResourceSql::run(query, kKeptWritesTable, {})
-        || !ResourceSql::run(query,
+    if (!ResourceSql::run(query,
             QStringLiteral("SELECT method, path, body_digest, status, mime_type, answer FROM shop_idempotent_writes"
                            " WHERE key = ? AND shop = ?"),
             { key, shop }))

@@ -1,17 +1,17 @@
 // ordelo-standin: the stand-in shop server and central directory as a program, for the demo and
 // manual trials.
-#include "customer_package_report_routes.h"
-#include "demo_seed.h"
+#include "devices/escpos_printer_server.h"
+#include "devices/label_scale_receiver.h"
+#include "devices/payment_socket_server.h"
+#include "devices/rtsp_camera.h"
 #include "directory_server.h"
-#include "dubious_log_routes.h"
-#include "escpos_printer_server.h"
 #include "json_reply.h"
-#include "label_scale_receiver.h"
-#include "payment_socket_server.h"
 #include "request_context.h"
-#include "rtsp_camera.h"
-#include "shift_report_routes.h"
-#include "shop_settings_routes.h"
+#include "routes/customer_package_report_routes.h"
+#include "routes/dubious_log_routes.h"
+#include "routes/shift_report_routes.h"
+#include "routes/shop_settings_routes.h"
+#include "seed/demo_seed.h"
 #include "standin_server.h"
 
 #include <QCommandLineParser>

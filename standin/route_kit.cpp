@@ -5,7 +5,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -63,19 +62,6 @@ std::optional<AuthUser> storedUser(QSqlDatabase &db, qint64 id)
     return AuthUser { id, query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
         query.value(3).isNull() ? std::nullopt : std::optional<qint64>(query.value(3).toLongLong()),
         query.value(4).toInt() != 0 };
-}
-
-bool createTables(QSqlDatabase &db, const QList<const char *> &statements, QString *error)
-{
-    QSqlQuery query(db);
-    for (const char *statement : statements) {
-        if (!query.exec(QString::fromUtf8(statement))) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
 }
 
 void addDatabaseRoute(

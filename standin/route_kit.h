@@ -6,7 +6,6 @@
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -37,10 +36,6 @@ QJsonValue textOrNull(const QVariant &value);
 // The stored user of an id as a signed-in request would carry it (the demo seed records its
 // history as them); none when there is no such user.
 std::optional<AuthUser> storedUser(QSqlDatabase &db, qint64 id);
-
-// Runs each statement of a schema in turn; false (with the database's reason) at the first that
-// fails.
-bool createTables(QSqlDatabase &db, const QList<const char *> &statements, QString *error);
 
 // A route answered by a function of the shop's database (opened on `connection`) and the request.
 using DatabaseHandler = QHttpServerResponse (*)(QSqlDatabase &, const RequestContext &);

@@ -1,52 +1,51 @@
 #include "standin_server.h"
 
-#include "counter_routes.h"
-#include "customer_routes.h"
-#include "sale_refund_routes.h"
-#include "sale_routes.h"
-#include "serial_routes.h"
-#include "stock_document_routes.h"
-#include "stock_routes.h"
-#include "supplier_routes.h"
+#include "routes/counter_routes.h"
+#include "routes/customer_routes.h"
+#include "routes/sale_refund_routes.h"
+#include "routes/sale_routes.h"
+#include "routes/serial_routes.h"
+#include "routes/stock_document_routes.h"
+#include "routes/stock_routes.h"
+#include "routes/supplier_routes.h"
 
 #include "access_rules.h"
-#include "attribute_routes.h"
-#include "barcode_lookup_routes.h"
-#include "bom_routes.h"
-#include "booking_routes.h"
-#include "counting_routes.h"
-#include "database_routes.h"
-#include "debt_routes.h"
-#include "demo_sales.h"
-#include "demo_seed.h"
-#include "document_routes.h"
-#include "dubious_log_routes.h"
-#include "expense_routes.h"
-#include "expiration_routes.h"
-#include "json_records.h"
-#include "product_group_routes.h"
-#include "product_import_routes.h"
-#include "product_routes.h"
-#include "project_routes.h"
-#include "promotion_routes.h"
-#include "purchase_order_routes.h"
-#include "qr_extract_routes.h"
-#include "quotation_routes.h"
-#include "report_routes.h"
-#include "requisition_routes.h"
 #include "resource_sql.h"
 #include "routed_http_server.h"
-#include "sale_calculation_routes.h"
-#include "sales_report_routes.h"
-#include "shift_report_routes.h"
-#include "shift_routes.h"
-#include "shop_resources.h"
-#include "shop_schema.h"
-#include "shop_settings_routes.h"
-#include "tax_report_routes.h"
-#include "telegram_routes.h"
-#include "user_routes.h"
-#include "worker_routes.h"
+#include "routes/attribute_routes.h"
+#include "routes/barcode_lookup_routes.h"
+#include "routes/bom_routes.h"
+#include "routes/booking_routes.h"
+#include "routes/counting_routes.h"
+#include "routes/database_routes.h"
+#include "routes/debt_routes.h"
+#include "routes/document_routes.h"
+#include "routes/dubious_log_routes.h"
+#include "routes/expense_routes.h"
+#include "routes/expiration_routes.h"
+#include "routes/product_group_routes.h"
+#include "routes/product_import_routes.h"
+#include "routes/product_routes.h"
+#include "routes/project_routes.h"
+#include "routes/promotion_routes.h"
+#include "routes/purchase_order_routes.h"
+#include "routes/qr_extract_routes.h"
+#include "routes/quotation_routes.h"
+#include "routes/report_routes.h"
+#include "routes/requisition_routes.h"
+#include "routes/sale_calculation_routes.h"
+#include "routes/sales_report_routes.h"
+#include "routes/shift_report_routes.h"
+#include "routes/shift_routes.h"
+#include "routes/shop_resources.h"
+#include "routes/shop_settings_routes.h"
+#include "routes/tax_report_routes.h"
+#include "routes/telegram_routes.h"
+#include "routes/user_routes.h"
+#include "routes/worker_routes.h"
+#include "schema/shop_schema.h"
+#include "seed/demo_sales.h"
+#include "seed/demo_seed.h"
 
 #include <QAtomicInteger>
 #include <QFile>
@@ -147,20 +146,16 @@ bool StandinServer::openDatabase()
     }
     if (!ShopSchema::create(db, &m_error))
         return false;
-    if (!CustomerRoutes::ensureSchema(db, &m_error) || !SaleRoutes::ensureSchema(db, &m_error)
-        || !DebtRoutes::ensureSchema(db, &m_error) || !ExpenseRoutes::ensureSchema(db, &m_error)
-        || !ProjectRoutes::ensureSchema(db, &m_error) || !RequisitionRoutes::ensureSchema(db, &m_error)
-        || !SerialRoutes::ensureSchema(db, &m_error) || !ExpirationRoutes::ensureSchema(db, &m_error)
-        || !CountingRoutes::ensureSchema(db, &m_error) || !DocumentRoutes::ensureSchema(db, &m_error)
-        || !BookingRoutes::ensureSchema(db, &m_error) || !SupplierRoutes::ensureSchema(db, &m_error)
-        || !PurchaseOrderRoutes::ensureSchema(db, &m_error))
-        return false;
-    if (!StockDocumentRoutes::ensureSchema(db)) {
-        m_error = QStringLiteral("cannot create the stock document tables");
+    // The lists every shop starts from, written into a database that has none (a kept file keeps
+    // its own).
+    if (!WorkerRoutes::seed(db)) {
+        m_error = db.lastError().text();
         return false;
     }
+    if (!ShopSettingsRoutes::seed(db, &m_error))
+        return false;
     // Kept as JSON records; each kind is seeded the first time a database meets it.
-    if (!JsonRecords::ensureSchema(db, &m_error) || !PromotionRoutes::ensureSeeded(m_connectionName, &m_error)
+    if (!PromotionRoutes::ensureSeeded(m_connectionName, &m_error)
         || !AttributeRoutes::ensureSeeded(m_connectionName, &m_error)
         || !ProductGroupRoutes::ensureSeeded(m_connectionName, m_options.demoProduction, &m_error))
         return false;

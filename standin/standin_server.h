@@ -5,8 +5,8 @@
 #include "resource_registry.h"
 #include "routed_http_server.h"
 #include "router.h"
+#include "routes/telegram_routes.h"
 #include "shop_auth.h"
-#include "telegram_routes.h"
 
 #include <QDateTime>
 #include <QHostAddress>

@@ -8,13 +8,13 @@
 #include "core/json_reader.h"
 #include "models/shared/reset_result.h"
 #include "models/shared/restore_result.h"
+#include "routes/zip_archive.h"
 #include "scripted_http_server.h"
 #include "services/api/api_exceptions.h"
 #include "services/settings/database_management_service.h"
 #include "services/settings/database_reset_phrase.h"
 #include "standin_client.h"
 #include "standin_server.h"
-#include "zip_archive.h"
 
 #include <QDir>
 #include <QFile>

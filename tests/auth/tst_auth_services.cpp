@@ -5,7 +5,8 @@
 #include "auth_test_support.h"
 
 #include "directory_server.h"
-#include "promotion_routes.h"
+#include "routes/promotion_routes.h"
+#include "routes/warmup_routes.h"
 #include "scripted_http_server.h"
 #include "services/api/api_exceptions.h"
 #include "services/login/auth_service.h"
@@ -17,7 +18,6 @@
 #include "services/storage/storage_service.h"
 #include "services/workers/worker_service.h"
 #include "standin_server.h"
-#include "warmup_routes.h"
 
 #include <QJsonArray>
 #include <QTcpServer>

@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in label scale for one test. The scale's port is fixed (5001), so each run listens on
 // a loopback address of its own, picked at random; none when twenty tries found no free one.
-#include "label_scale_receiver.h"
+#include "devices/label_scale_receiver.h"
 
 #include <QHostAddress>
 #include <QRandomGenerator>

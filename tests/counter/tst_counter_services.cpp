@@ -13,11 +13,11 @@
 #include "providers/stock/stock_report_provider.h"
 #include "request_context.h"
 #include "router.h"
+#include "routes/stock_routes.h"
 #include "services/api/api_exceptions.h"
 #include "services/storage/preference_store.h"
 #include "services/storage/storage_service.h"
 #include "services/storage/store_error.h"
-#include "stock_routes.h"
 #include "wait_for.h"
 
 #include <QJsonArray>

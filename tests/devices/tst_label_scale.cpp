@@ -4,7 +4,7 @@
 #include "api_test_support.h"
 
 #include "../common/scale_receiver.h"
-#include "label_scale_receiver.h"
+#include "devices/label_scale_receiver.h"
 #include "services/products/label_scale_upload.h"
 #include "services/products/scale_service.h"
 

@@ -4,7 +4,7 @@
 #include "../api/api_test_support.h"
 #include "config/payment_endpoints.h"
 #include "core/console_log.h"
-#include "payment_socket_server.h"
+#include "devices/payment_socket_server.h"
 #include "providers/checkout/beam_qr_provider.h"
 #include "services/checkout/beam_websocket_service.h"
 #include "services/checkout/websocket_payment_service.h"

@@ -11,7 +11,7 @@
 #include "auth_test_support.h"
 
 #include "core/app_scope.h"
-#include "escpos_printer_server.h"
+#include "devices/escpos_printer_server.h"
 #include "models/settings/a4_receipt_config.h"
 #include "providers/login/auth_provider.h"
 #include "providers/printing/print_settings_provider.h"

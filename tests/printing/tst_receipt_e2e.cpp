@@ -10,7 +10,7 @@
 #include "../common/printed_pictures.h"
 #include "../common/sample_receipt.h"
 #include "../runner/channel_fixture.h"
-#include "escpos_printer_server.h"
+#include "devices/escpos_printer_server.h"
 #include "printing/print_fonts.h"
 #include "private_cups.h"
 #include "providers/printing/print_settings_provider.h"

@@ -9,7 +9,7 @@
 #include "../common/recording_printers.h"
 #include "../runner/channel_fixture.h"
 #include "../runner/scripted_printer_sdk.h"
-#include "escpos_decoder.h"
+#include "devices/escpos_decoder.h"
 #include "printer_sdk/escpos_commands.h"
 #include "printing/print_fonts.h"
 #include "printing/shift_summary_widget.h"

@@ -4,17 +4,17 @@
 // material, and a manager edits and saves a produced product's bill from the product list.
 #include "products_world.h"
 
-#include "bom_routes.h"
 #include "core/ui/snack_bar_host.h"
 #include "forwarding_proxy.h"
 #include "providers/products/bom_provider.h"
 #include "providers/settings/settings_provider.h"
+#include "routes/bom_routes.h"
+#include "routes/shop_settings_routes.h"
 #include "screens/products/bom_management_screen.h"
 #include "screens/products/bom_material_picker.h"
 #include "screens/products/product_list_model.h"
 #include "screens/products/product_list_screen.h"
 #include "services/products/bom_service.h"
-#include "shop_settings_routes.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,12 +6,12 @@
 
 #include "json_reply.h"
 #include "models/promotions/promotion_picker_model.h"
-#include "promotion_routes.h"
 #include "providers/products/product_provider.h"
 #include "providers/promotions/promotion_form_state.h"
 #include "providers/promotions/promotion_provider.h"
 #include "providers/selling/cart_provider.h"
 #include "router.h"
+#include "routes/promotion_routes.h"
 #include "screens/promotions/promotion_form_screen.h"
 #include "screens/promotions/promotion_list_screen.h"
 #include "screens/promotions/promotion_picker_dialog.h"

@@ -2,8 +2,8 @@
 // the stand-in reads it back (text, raster threshold, feed, cut, drawer), the ports (network
 // errors, USB devices opened only when they exist and lie in the device folder, serial ports looked up
 // through libserialport) and the network search, which probes only the range given.
-#include "escpos_decoder.h"
-#include "escpos_printer_server.h"
+#include "devices/escpos_decoder.h"
+#include "devices/escpos_printer_server.h"
 #include "printer_sdk/escpos_codes.h"
 #include "printer_sdk/escpos_commands.h"
 #include "printer_sdk/escpos_printer_sdk.h"

@@ -4,7 +4,7 @@
 // drawer pulse arrives before the receipt's first raster, and each raster has its strip's size.
 #include "../common/printed_pictures.h"
 #include "channel_fixture.h"
-#include "escpos_printer_server.h"
+#include "devices/escpos_printer_server.h"
 #include "services/printing/printer_service.h"
 
 #include <QBuffer>

@@ -7,7 +7,7 @@
 #include "answers_out_of_order.h"
 #include "config/local_mode_config.h"
 #include "core/ui/snack_bar_host.h"
-#include "escpos_printer_server.h"
+#include "devices/escpos_printer_server.h"
 #include "printing/print_fonts.h"
 #include "providers/login/auth_provider.h"
 #include "providers/printing/printer_provider.h"

@@ -13,7 +13,7 @@
 
 #include "config/local_mode_config.h"
 #include "core/app_scope.h"
-#include "escpos_printer_server.h"
+#include "devices/escpos_printer_server.h"
 #include "models/selling/held_bill.h"
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"

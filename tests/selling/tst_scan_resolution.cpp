@@ -7,12 +7,12 @@
 #include "scan_test_counter.h"
 #include "store_fixture.h"
 
-#include "barcode_lookup_routes.h"
 #include "config/barcode_lookup_config.h"
 #include "config/local_mode_config.h"
 #include "models/settings/shop_settings.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/stock/stock_quantity_provider.h"
+#include "routes/barcode_lookup_routes.h"
 #include "scripted_http_server.h"
 #include "services/api/base_api_service.h"
 #include "services/products/barcode_lookup_service.h"

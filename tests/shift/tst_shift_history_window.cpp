@@ -3,16 +3,16 @@
 // bar follow), clears the filters, and a row opens the shift's detail route.
 #include "../common/whole_program.h"
 #include "../runner/channel_fixture.h"
-#include "escpos_printer_server.h"
+#include "devices/escpos_printer_server.h"
 #include "printing/print_fonts.h"
 #include "providers/printing/printer_provider.h"
 
 #include "providers/shifts/shift_detail_state.h"
 #include "providers/shifts/shift_history_state.h"
+#include "routes/shift_report_routes.h"
 #include "screens/shifts/shift_detail_screen.h"
 #include "screens/shifts/shift_history_widgets.h"
 #include "screens/shifts/shift_list_screen.h"
-#include "shift_report_routes.h"
 #include "standin_server.h"
 
 #include <QComboBox>

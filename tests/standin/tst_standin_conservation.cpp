@@ -6,7 +6,7 @@
 // sheet's difference is against the stock when it is confirmed; quantities are bounded.
 #include "../common/standin_session.h"
 #include "books_fixture.h"
-#include "shop_settings_routes.h"
+#include "routes/shop_settings_routes.h"
 #include "standin_client.h"
 #include "standin_server.h"
 

@@ -1,13 +1,17 @@
 // The stand-in keeps every resource in its database file: a restart on the same file (the
 // program's "--keep") answers the same promotions, attributes, product groups and pins, and a
 // new record never takes the id of one deleted before. Updates change only the keys they send,
-// and a variant added to a group later takes the cost of the group's variants.
+// and a variant added to a group later takes the cost of the group's variants. A file made by an
+// older stand-in, whose purchase tables lack the orders' columns, gains them when it is kept.
 #include "standin_client.h"
 #include "standin_server.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +36,46 @@ QJsonObject promotionBody(const QString &name)
         { QStringLiteral("json_promo_text"), QJsonObject { { QStringLiteral("conditions"), QJsonArray() } } } };
 }
 
+// The columns of a table, in their order.
+QStringList columnsOf(const QSqlDatabase &db, const QString &table)
+{
+    QStringList names;
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("PRAGMA table_info(") + table + u')')) {
+        while (query.next())
+            names.append(query.value(1).toString());
+    }
+    return names;
+}
+
+// The purchase tables as the first purchase reports made them, with one order in them.
+bool writeOlderPurchaseTables(const QString &path)
+{
+    bool written = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(path);
+        QSqlQuery query(db);
+        written = db.open()
+            && query.exec(QStringLiteral(
+                "CREATE TABLE purchase_orders (id INTEGER PRIMARY KEY AUTOINCREMENT, po_number TEXT NOT NULL UNIQUE,"
+                " supplier_name TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT 'draft',"
+                " total_amount REAL NOT NULL DEFAULT 0, received_at TEXT, created_at TEXT NOT NULL,"
+                " updated_at TEXT NOT NULL)"))
+            && query.exec(
+                QStringLiteral("CREATE TABLE purchase_order_items (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                               " purchase_order_id INTEGER NOT NULL REFERENCES purchase_orders(id),"
+                               " product_id INTEGER NOT NULL REFERENCES products(id), quantity INTEGER NOT NULL,"
+                               " unit_cost REAL NOT NULL)"))
+            && query.exec(QStringLiteral("INSERT INTO purchase_orders (po_number, supplier_name, status, total_amount,"
+                                         " created_at, updated_at) VALUES ('PO-OLD', 'ร้านเก่า', 'received', 120,"
+                                         " '2024-01-01T09:00:00', '2024-01-01T09:00:00')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    return written;
+}
+
 } // namespace
 
 class TstStandinKeptData final : public QObject
@@ -54,6 +98,8 @@ private:
 private slots:
     void restartKeepsEveryResourceAndId();
     void updatesChangeOnlyTheKeysSent();
+    void purchaseTablesHaveEveryColumn_data();
+    void purchaseTablesHaveEveryColumn();
 };
 
 std::unique_ptr<StandinServer> TstStandinKeptData::start(bool fresh)
@@ -193,6 +239,49 @@ void TstStandinKeptData::updatesChangeOnlyTheKeysSent()
         = call(*shop, "GET", QStringLiteral("/api/product-groups/1")).body.value(u"data").toObject();
     QCOMPARE(group.value(u"name").toString(), u"เสื้อยืด"_qs);
     QCOMPARE(group.value(u"base_price").toDouble(), 199.0);
+}
+
+void TstStandinKeptData::purchaseTablesHaveEveryColumn_data()
+{
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    const QStringList orders { u"id"_qs, u"po_number"_qs, u"supplier_name"_qs, u"status"_qs, u"total_amount"_qs,
+        u"received_at"_qs, u"created_at"_qs, u"updated_at"_qs, u"supplier_id"_qs, u"order_date"_qs, u"subtotal"_qs,
+        u"tax"_qs, u"is_tax_exclusive"_qs, u"notes"_qs, u"user_id"_qs };
+    const QStringList lines { u"id"_qs, u"purchase_order_id"_qs, u"product_id"_qs, u"quantity"_qs, u"unit_cost"_qs,
+        u"total"_qs, u"received_quantity"_qs, u"notes"_qs, u"packaging_name"_qs, u"price_per_package"_qs,
+        u"quantity_per_package"_qs };
+    QTest::newRow("new file, orders") << false << u"purchase_orders"_qs << orders;
+    QTest::newRow("new file, order lines") << false << u"purchase_order_items"_qs << lines;
+    QTest::newRow("older file, orders") << true << u"purchase_orders"_qs << orders;
+    QTest::newRow("older file, order lines") << true << u"purchase_order_items"_qs << lines;
+}
+
+void TstStandinKeptData::purchaseTablesHaveEveryColumn()
+{
+    QFETCH(bool, older);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    const QString path = m_dir.filePath(QStringLiteral("shop.sqlite"));
+    if (older) {
+        for (const QString &suffix : { QString(), u"-wal"_qs, u"-shm"_qs })
+            QFile::remove(path + suffix);
+        QVERIFY(writeOlderPurchaseTables(path));
+    }
+    const auto shop = start(!older);
+    QVERIFY(shop);
+    QCOMPARE(columnsOf(shop->database(), table), columns);
+    if (older) {
+        // The order the older file held is still there, with the added columns' defaults.
+        QSqlQuery kept(shop->database());
+        QVERIFY(kept.exec(u"SELECT supplier_name, is_tax_exclusive, subtotal FROM purchase_orders"
+                          " WHERE po_number = 'PO-OLD'"_qs));
+        QVERIFY(kept.next());
+        QCOMPARE(kept.value(0).toString(), u"ร้านเก่า"_qs);
+        QCOMPARE(kept.value(1).toInt(), 1);
+        QVERIFY(kept.value(2).isNull());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstStandinKeptData)

@@ -5,7 +5,7 @@
 // belongs to its sale's worker and never pays back more than the sale took for its lines.
 #include "../common/standin_session.h"
 #include "books_fixture.h"
-#include "shop_settings_routes.h"
+#include "routes/shop_settings_routes.h"
 #include "standin_client.h"
 #include "standin_server.h"
 

@@ -6,7 +6,7 @@
 // numbers are refused and change nothing, a repeated key is received once); and, with instant
 // stock mode off, the confirmed order's pending goods receipt, whose count receives the order.
 #include "../common/standin_session.h"
-#include "shop_settings_routes.h"
+#include "routes/shop_settings_routes.h"
 #include "standin_client.h"
 #include "standin_server.h"
 

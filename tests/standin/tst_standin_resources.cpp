@@ -1,11 +1,10 @@
 // The stand-in shop server over real HTTP: paging, search and filters of the generic resources,
 // 404s, writes with their validation, delete refusals for referenced rows, the route/guard hooks
 // and the seeded demo catalogue.
-#include "demo_seed.h"
 #include "ean13.h"
 #include "json_reply.h"
 #include "password_hash.h"
-#include "shift_routes.h"
+#include "seed/demo_seed.h"
 #include "standin_client.h"
 #include "standin_server.h"
 
@@ -485,7 +484,6 @@ void TstStandinResources::deleteRefusedWhileReferenced()
     QCOMPARE(terminal.status, 201);
     const qint64 terminalId = terminal.body.value(u"data").toObject().value(u"id").toInteger();
     QSqlDatabase db = shop->database();
-    QVERIFY(ShiftRoutes::ensureSchema(db)); // made with the first shift
     QSqlQuery shift(db);
     QVERIFY2(shift.exec(QStringLiteral("INSERT INTO shifts (pos_terminal_id, user_id, start_time, status, created_at,"
                                        " updated_at)"

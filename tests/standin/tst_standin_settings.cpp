@@ -1,7 +1,7 @@
 // The stand-in's settings family over real HTTP: the seeded catalogue, reads for any signed-in
 // user and writes for admins and managers, the older server's single object and the legacy mode,
 // and the picture uploads with the files they are served from.
-#include "shop_settings_routes.h"
+#include "routes/shop_settings_routes.h"
 #include "standin_client.h"
 #include "standin_server.h"
 #include "wait_for.h"

@@ -12,9 +12,9 @@
 #include "../common/standin_session.h"
 #include "providers/purchasing/purchase_order_provider.h"
 #include "providers/settings/settings_provider.h"
+#include "routes/shop_settings_routes.h"
 #include "services/login/auth_service.h"
 #include "services/purchasing/purchase_order_pdf_service.h"
-#include "shop_settings_routes.h"
 #include "standin_server.h"
 #include "utils/number_format.h"
 

@@ -16,6 +16,7 @@
 #include "providers/selling/cart_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/shifts/shift_provider.h"
+#include "routes/shop_settings_routes.h"
 #include "services/api/write_failure.h"
 #include "services/customers/customer_package_service.h"
 #include "services/customers/customer_service.h"
@@ -23,7 +24,6 @@
 #include "services/sales/sale_service.h"
 #include "services/selling/pending_sale_store.h"
 #include "services/storage/storage_service.h"
-#include "shop_settings_routes.h"
 #include "standin_server.h"
 
 #include <QJsonArray>

@@ -1,0 +1,340 @@
+#include "routes/sale_refund_routes.h"
+
+#include "json_reply.h"
+#include "request_context.h"
+#include "resource_sql.h"
+#include "route_kit.h"
+#include "router.h"
+#include "routes/sale_figures.h"
+#include "routes/sale_routes.h"
+#include "shop_day.h"
+#include "standin_server.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace standin {
+
+namespace {
+
+constexpr double kEpsilon = 1e-9;
+
+QString compactText(const QJsonObject &record)
+{
+    return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QJsonObject> saleRecord(QSqlQuery &query, qint64 id)
+{
+    if (!ResourceSql::run(query, QStringLiteral("SELECT record FROM sales WHERE id = ?"), { id }) || !query.next())
+        return std::nullopt;
+    return QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object();
+}
+
+bool storeRecord(QSqlQuery &query, qint64 id, const QJsonObject &record)
+{
+    return ResourceSql::run(query, QStringLiteral("UPDATE sales SET record = ?, customer_id = ? WHERE id = ?"),
+        { compactText(record),
+            record.value(u"customer_id").isDouble() ? QVariant(record.value(u"customer_id").toInteger()) : QVariant(),
+            id });
+}
+
+QHttpServerResponse assignCustomer(QSqlDatabase &db, const RequestContext &ctx)
+{
+    QSqlQuery query(db);
+    const qint64 id = ctx.intParam(QStringLiteral("id")).value_or(0);
+    std::optional<QJsonObject> sale = saleRecord(query, id);
+    if (!sale)
+        return JsonReply::notFound(QStringLiteral("ไม่พบการขาย"));
+    const QJsonValue customerId = ctx.jsonBody().value_or(QJsonObject()).value(u"customer_id");
+    const std::optional<QJsonObject> customer = SaleRoutes::customerOf(query, customerId);
+    if (!customer)
+        return JsonReply::badRequest(QStringLiteral("ไม่พบลูกค้า"));
+    sale->insert(QStringLiteral("customer_id"), customer->value(u"id"));
+    sale->insert(QStringLiteral("customer"), *customer);
+    if (!storeRecord(query, id, *sale))
+        return databaseFailure();
+    return JsonReply::success(*sale);
+}
+
+// Whether a sale line is the one a refund item names. An item with a "price" names its sale line
+// by product, packaging unit ("packaging_id", none for the product's own unit) and price, so a
+// carton comes back as a carton; an item with the product alone takes the product's lines.
+bool namesLine(const QJsonObject &item, const QJsonObject &line)
+{
+    if (line.value(u"product_id").toInteger() != item.value(u"product_id").toInteger())
+        return false;
+    if (!item.contains(u"price"))
+        return true;
+    return line.value(u"packaging_id").toInteger() == item.value(u"packaging_id").toInteger()
+        && std::llround(line.value(u"price").toDouble() * 100) == std::llround(item.value(u"price").toDouble() * 100);
+}
+
+// What is left to refund of the lines an item names: their quantities less what was refunded.
+double refundableOf(const QJsonArray &lines, const QJsonObject &item)
+{
+    double left = 0;
+    for (const QJsonValue &value : lines) {
+        const QJsonObject line = value.toObject();
+        if (namesLine(item, line))
+            left += line.value(u"quantity").toDouble() - line.value(u"refunded_quantity").toDouble();
+    }
+    return left;
+}
+
+// Spreads an item's refunded quantity over the lines it names in order and marks each line and
+// the sale.
+void markRefunded(QJsonObject &sale, const QJsonObject &item, double quantity)
+{
+    QJsonArray lines = sale.value(u"items").toArray();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonObject line = lines.at(i).toObject();
+        if (!namesLine(item, line))
+            continue;
+        const double refunded = line.value(u"refunded_quantity").toDouble();
+        const double take = std::min(quantity, line.value(u"quantity").toDouble() - refunded);
+        if (take <= 0)
+            continue;
+        quantity -= take;
+        line.insert(QStringLiteral("refunded_quantity"), refunded + take);
+        lines[i] = line;
+    }
+    bool full = true;
+    bool partial = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonObject line = lines.at(i).toObject();
+        const double left = line.value(u"quantity").toDouble() - line.value(u"refunded_quantity").toDouble();
+        line.insert(QStringLiteral("available_to_refund"), std::max(left, 0.0));
+        line.insert(QStringLiteral("is_fully_refunded"), left <= kEpsilon);
+        full = full && left <= kEpsilon;
+        partial = partial || line.value(u"refunded_quantity").toDouble() > 0;
+        lines[i] = line;
+    }
+    sale.insert(QStringLiteral("items"), lines);
+    sale.insert(QStringLiteral("refund_info"),
+        QJsonObject { { QStringLiteral("is_fully_refunded"), full },
+            { QStringLiteral("has_partial_refund"), partial && !full }, { QStringLiteral("refundable"), !full } });
+}
+
+// What the sale took for each of its lines: the line's total less its share of the bill's
+// discounts, shared in proportion to the line totals with the rounding remainder on the last line.
+QList<double> takenByLine(const QJsonObject &sale)
+{
+    const QJsonArray lines = sale.value(u"items").toArray();
+    double discount = 0;
+    for (const QJsonValue &entry : sale.value(u"discounts").toArray())
+        discount += entry[u"amount"].toDouble();
+    QList<double> totals;
+    for (const QJsonValue &line : lines)
+        totals.append(line[u"total"].toDouble());
+    const QList<double> shares = SaleFigures::discountShares(totals, discount);
+    QList<double> taken;
+    for (qsizetype i = 0; i < totals.size(); ++i)
+        taken.append(totals.at(i) - shares.at(i));
+    return taken;
+}
+
+// The most a refund of `items` may pay back: for the quantities each item takes of the lines it
+// names (in order, after what was refunded before), what the sale took for them.
+double refundCeiling(const QJsonObject &sale, const QJsonArray &items)
+{
+    const QJsonArray lines = sale.value(u"items").toArray();
+    const QList<double> taken = takenByLine(sale);
+    QList<double> refunded;
+    for (const QJsonValue &line : lines)
+        refunded.append(line[u"refunded_quantity"].toDouble());
+    double ceiling = 0;
+    for (const QJsonValue &value : items) {
+        const QJsonObject item = value.toObject();
+        double quantity = item.value(u"quantity").toDouble();
+        for (qsizetype i = 0; i < lines.size() && quantity > kEpsilon; ++i) {
+            const QJsonObject line = lines.at(i).toObject();
+            const double sold = line.value(u"quantity").toDouble();
+            if (!namesLine(item, line) || sold <= 0)
+                continue;
+            const double take = std::min(quantity, sold - refunded[i]);
+            if (take <= 0)
+                continue;
+            ceiling += taken.at(i) * take / sold;
+            refunded[i] += take;
+            quantity -= take;
+        }
+    }
+    return money(ceiling);
+}
+
+// The open shift a refund belongs to, as a shop server files it: the cashier's own open shift,
+// else the open shift of the cashier's terminal; none when neither is open.
+QVariant openShiftOf(QSqlDatabase &db, const RequestContext &ctx)
+{
+    if (!ctx.user())
+        return {};
+    const QVariant terminal
+        = ctx.user()->defaultPosTerminalId ? QVariant(*ctx.user()->defaultPosTerminalId) : QVariant();
+    QSqlQuery query(db);
+    if (!ResourceSql::run(query,
+            QStringLiteral("SELECT id FROM shifts WHERE status = 'open' AND (user_id = ? OR pos_terminal_id = ?)"
+                           " ORDER BY (user_id = ?) DESC, id DESC LIMIT 1"),
+            { ctx.user()->id, terminal, ctx.user()->id })
+        || !query.next())
+        return {};
+    return query.value(0).toLongLong();
+}
+
+// The money paid back, one row per payment of the body (negative, as the shift reports count
+// refunds); without payments the whole refund with no method.
+bool storeRefundPayments(QSqlQuery &query, qint64 bill, const QJsonArray &payments, double total)
+{
+    if (payments.isEmpty())
+        return ResourceSql::run(query,
+            QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, NULL, ?)"),
+            { bill, -total });
+    for (const QJsonValue &value : payments) {
+        const QJsonObject payment = value.toObject();
+        const QVariant method
+            = payment.value(u"method_id").isDouble() ? QVariant(payment.value(u"method_id").toInteger()) : QVariant();
+        if (!ResourceSql::run(query,
+                QStringLiteral("INSERT INTO sale_payments (sale_id, payment_method_id, amount) VALUES (?, ?, ?)"),
+                { bill, method, -money(std::abs(payment.value(u"amount").toDouble())) }))
+            return false;
+    }
+    return true;
+}
+
+QHttpServerResponse refund(QSqlDatabase &db, const RequestContext &ctx)
+{
+    QSqlQuery query(db);
+    const qint64 id = ctx.intParam(QStringLiteral("id")).value_or(0);
+    std::optional<QJsonObject> sale = saleRecord(query, id);
+    if (!sale)
+        return JsonReply::notFound(QStringLiteral("ไม่พบการขาย"));
+    if (sale->value(u"is_refund").toBool())
+        return JsonReply::badRequest(QStringLiteral("บิลคืนเงินคืนซ้ำไม่ได้"));
+    const QJsonObject body = ctx.jsonBody().value_or(QJsonObject());
+    const QJsonArray asked = body.value(u"items").toArray();
+    if (asked.isEmpty())
+        return JsonReply::badRequest(QStringLiteral("ต้องมีรายการคืนอย่างน้อยหนึ่งรายการ"));
+    const QJsonArray lines = sale->value(u"items").toArray();
+
+    // The refund's lines, priced and sized as the first sale line each item names.
+    QJsonArray refundLines;
+    QJsonArray namedItems;
+    double gross = 0;
+    for (qsizetype at = 0; at < asked.size(); ++at) {
+        const QJsonObject item = asked.at(at).toObject();
+        const qint64 product = item.value(u"product_id").toInteger();
+        const double quantity = item.value(u"quantity").toDouble();
+        if (!item.value(u"product_id").isDouble() || !std::isfinite(quantity) || quantity <= 0
+            || (item.contains(u"price") && !finiteNumber(item.value(u"price"))))
+            return JsonReply::badRequest(QStringLiteral("รายการคืนไม่ถูกต้อง"));
+        // Items naming the same lines share what is left of them.
+        double claimed = quantity;
+        for (qsizetype before = 0; before < at; ++before) {
+            const QJsonObject earlier = asked.at(before).toObject();
+            if (namesLine(earlier, item) && namesLine(item, earlier))
+                claimed += earlier.value(u"quantity").toDouble();
+        }
+        if (claimed > refundableOf(lines, item) + kEpsilon)
+            return JsonReply::badRequest(QStringLiteral("จำนวนคืนเกินจำนวนที่คืนได้ของสินค้า ID ") + QString::number(product));
+        for (const QJsonValue &lineValue : lines) {
+            QJsonObject line = lineValue.toObject();
+            if (!namesLine(item, line))
+                continue;
+            for (const char *key : { "refunded_quantity", "available_to_refund", "is_fully_refunded" })
+                line.remove(QString::fromLatin1(key));
+            line.insert(QStringLiteral("quantity"), quantity);
+            line.insert(QStringLiteral("total"), money(line.value(u"price").toDouble() * quantity));
+            gross += line.value(u"total").toDouble();
+            refundLines.append(line);
+            namedItems.append(item);
+            break;
+        }
+    }
+    double discounts = 0;
+    for (const QJsonValue &discount : body.value(u"discounts").toArray())
+        discounts += discount.toObject().value(u"amount").toDouble();
+    const double total = money(gross - discounts);
+    const double ceiling = refundCeiling(*sale, asked);
+    if (std::llround(total * 100) > std::llround(ceiling * 100))
+        return JsonReply::badRequest(QStringLiteral("ยอดคืนเงินเกินยอดที่ลูกค้าชำระ (สูงสุด ฿")
+            + QLocale(QLocale::English, QLocale::UnitedStates).toString(ceiling, 'f', 2) + QStringLiteral(")"));
+    const double tax = SaleFigures::of(refundLines, discounts, total, SaleFigures::ratesOf(db)).tax;
+
+    const std::optional<qint64> location = SaleRoutes::stockLocation(query, ctx);
+    if (!location)
+        return JsonReply::badRequest(QStringLiteral("ไม่พบคลังสินค้า"));
+    const QVariant shift = openShiftOf(db, ctx);
+    const QString now = ResourceSql::nowText();
+    if (!db.transaction())
+        return databaseFailure();
+    ResourceSql::run(query, QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM sales"), {});
+    const qint64 next = query.next() ? query.value(0).toLongLong() : 1;
+    const QString billNumber = QStringLiteral("RF") + ShopDay::today().toString(u"yyyyMMdd") + QStringLiteral("-")
+        + QString::number(next).rightJustified(4, u'0');
+    QJsonObject bill { { QStringLiteral("id"), next }, { QStringLiteral("bill_number"), billNumber },
+        { QStringLiteral("is_refund"), true }, { QStringLiteral("original_sale_id"), id },
+        { QStringLiteral("original_bill_number"), sale->value(u"bill_number") },
+        { QStringLiteral("refund_reason"), body.value(u"refund_reason") }, { QStringLiteral("items"), refundLines },
+        { QStringLiteral("payments"), body.value(u"payments").toArray() },
+        { QStringLiteral("discounts"), body.value(u"discounts").toArray() },
+        { QStringLiteral("has_discount"), discounts > 0 }, { QStringLiteral("subtotal"), -money(total - tax) },
+        { QStringLiteral("tax"), -tax }, { QStringLiteral("total"), -total },
+        { QStringLiteral("status"), QStringLiteral("completed") },
+        { QStringLiteral("user_id"), ctx.user() ? ctx.user()->id : 0 },
+        { QStringLiteral("cashier_name"), ctx.user() ? ctx.user()->username : QString() },
+        { QStringLiteral("created_at"), now } };
+    if (sale->contains(u"customer"))
+        bill.insert(QStringLiteral("customer"), sale->value(u"customer"));
+    // The refund is the worker's too, so the worker's sales are net of it.
+    if (sale->value(u"worker_id").isDouble())
+        bill.insert(QStringLiteral("worker_id"), sale->value(u"worker_id"));
+
+    // The goods come back: the stock move of a sale with the quantities turned round.
+    QJsonArray returned;
+    for (qsizetype at = 0; at < refundLines.size(); ++at) {
+        QJsonObject back = refundLines.at(at).toObject();
+        const double quantity = back.value(u"quantity").toDouble();
+        back.insert(QStringLiteral("quantity"), -quantity);
+        returned.append(back);
+        markRefunded(*sale, namedItems.at(at).toObject(), quantity);
+    }
+    const bool ok = SaleRoutes::lowerStock(query, *location, returned, now) && storeRecord(query, id, *sale)
+        && ResourceSql::run(query,
+            QStringLiteral("INSERT INTO sales (id, bill_number, user_id, customer_id, shift_id, total_amount,"
+                           " created_at, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            { next, billNumber, bill.value(u"user_id").toInteger(),
+                sale->value(u"customer_id").isDouble() ? QVariant(sale->value(u"customer_id").toInteger()) : QVariant(),
+                shift, -total, now, compactText(bill) })
+        && storeRefundPayments(query, next, body.value(u"payments").toArray(), total);
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return databaseFailure();
+    }
+    return JsonReply::success(bill, HttpStatus::Created);
+}
+
+} // namespace
+
+void SaleRefundRoutes::install(StandinServer &server)
+{
+    Router &router = server.router();
+    const QString connection = server.connectionName();
+    router.addRoute(HttpMethod::Patch, QStringLiteral("/api/sales/:id/customer"),
+        [connection](const RequestContext &ctx) -> QHttpServerResponse {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            return assignCustomer(db, ctx);
+        });
+    router.addRoute(HttpMethod::Post, QStringLiteral("/api/sales/:id/refund"),
+        [connection](const RequestContext &ctx) -> QHttpServerResponse {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            return refund(db, ctx);
+        });
+}
+
+} // namespace standin
