@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "utils/product_form_rules.h"
+#include "widgets/question_dialog.h"
 
 #include <QCoroTimer>
 #include <QDialog>
@@ -180,9 +181,9 @@ QCoro::Task<void> ProductFormScreen::deleteProduct()
     const bool stillOpen = co_await settleBeforeAction();
     if (!stillOpen)
         co_return;
-    const productkit::Question question = productkit::deleteQuestion(
+    const questionkit::Question question = questionkit::deleteQuestion(
         QStringLiteral("productDeleteDialog"), QStringLiteral("Delete Product"), m_product->name);
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     m_isLoading = true;
