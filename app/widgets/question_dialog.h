@@ -1,10 +1,11 @@
 #pragma once
 // The one yes/no question of the screens: a modal dialog built in core::DialogFrame with an icon,
 // a title, a text, an optional warning line and two footer buttons, a plain "cancelButton" that
-// answers no (as Escape and the close button do) and a filled "confirmButton" that answers yes.
+// answers no (as Escape and closing its window do) and a filled "confirmButton" that answers yes.
 // Without a cancel label it is a notice with one button. It answers through core::askDialog:
 //
-//     const bool yes = co_await questionkit::ask(this, questionkit::confirmDelete(name, text));
+//     const questionkit::Question question = questionkit::confirmDelete(name, text);
+//     const bool yes = co_await questionkit::ask(this, question);
 //
 // A question with more in it (a typed phrase, a list of problems) is built as a QuestionDialog,
 // filled through contentLayout() and awaited with core::askDialog. A notice nobody waits for is

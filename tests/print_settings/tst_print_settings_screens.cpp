@@ -485,16 +485,16 @@ private Q_SLOTS:
         QCOMPARE(holder.settings().headerText, start.headerText);
 
         // Cancelling the reset changes nothing; confirming restores every default.
-        const auto askReset = [tab] {
+        const auto askReset = [tab]() -> QuestionDialog * {
             tab->resetButton()->click();
             QuestionDialog *shown = nullptr;
-            QTest::qWaitFor([&] {
+            const auto opened = [&] {
                 for (QuestionDialog *dialog : tab->findChildren<QuestionDialog *>(u"resetPrintSettingsDialog"_s))
                     if (dialog->isVisible())
                         shown = dialog;
                 return shown != nullptr;
-            });
-            return shown;
+            };
+            return QTest::qWaitFor(opened) ? shown : nullptr;
         };
         QuestionDialog *ask = askReset();
         QVERIFY(ask);

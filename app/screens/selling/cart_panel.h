@@ -70,6 +70,7 @@ public:
     void openEditor(CartItemCard *card);
 
 private:
+    // The remove question; a yes removes the line.
     QCoro::Task<void> askRemove(qsizetype index);
     void rebuild();
     void rebuildTotals();
