@@ -1,6 +1,5 @@
 #include "widgets/list_page_kit.h"
 
-#include "core/ui/dialog_end.h"
 #include "core/ui/navigator.h"
 #include "icons/custom_icons.h"
 #include "providers/shared/paged_list.h"
@@ -11,7 +10,6 @@
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
 
-#include <QDialog>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -429,44 +427,6 @@ QCoro::Task<bool> openForChange(QWidget *from, QWidget *page)
 {
     const std::optional<QVariant> answer = co_await core::openPage(from, page);
     co_return answer && answer->toBool();
-}
-
-QCoro::Task<bool> askPlain(QWidget *window, PlainQuestion question, PlainQuestionNames names)
-{
-    auto *dialog = new QDialog(window);
-    dialog->setObjectName(names.dialog);
-    dialog->setWindowTitle(question.title);
-    auto *column = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(question.title, dialog);
-    AppTheme::setVariant(heading, QStringLiteral("title"));
-    column->addWidget(heading);
-    auto *body = new QLabel(question.text, dialog);
-    body->setObjectName(names.text);
-    body->setWordWrap(true);
-    column->addWidget(body);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    if (!question.cancelLabel.isEmpty()) {
-        auto *cancel = new QPushButton(question.cancelLabel, dialog);
-        cancel->setObjectName(names.cancel);
-        AppTheme::setVariant(cancel, QStringLiteral("text"));
-        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-        buttons->addWidget(cancel);
-    }
-    auto *confirm = new QPushButton(question.confirmLabel, dialog);
-    confirm->setObjectName(names.confirm);
-    if (!question.confirmVariant.isEmpty())
-        AppTheme::setVariant(confirm, question.confirmVariant);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    dialog->open();
-
-    const QPointer<QDialog> asked(dialog);
-    const std::optional<int> answer = co_await core::dialogEnd(dialog);
-    if (asked)
-        asked->deleteLater();
-    co_return answer == QDialog::Accepted;
 }
 
 QWidget *makeBusyBar(QWidget *parent, const QString &objectName)

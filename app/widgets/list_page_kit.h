@@ -6,8 +6,8 @@
 // layout before it is filled again; a spinner page; and the faces of a loaded list (loading,
 // failed, empty, filled); the cards a list's layout holds. Also the title bar's named buttons, the
 // faces placed in a page's body, a record's letter badge, the floating add button with its anchor,
-// opening a page that answers whether it changed something, a plain yes/no question, and the busy
-// bar, empty text and centring of a list drawn without the faces.
+// opening a page that answers whether it changed something, and the busy bar, empty text and
+// centring of a list drawn without the faces.
 #include <QCoroTask>
 #include <QList>
 #include <QRgb>
@@ -177,29 +177,6 @@ FloatingAdd makeFloatingAdd(
 // Opens `page` over `from` (as core::openPage does) and answers whether it was left with true: a
 // form that saved, a detail that changed its record.
 QCoro::Task<bool> openForChange(QWidget *from, QWidget *page);
-
-// A list page's small question in a plain dialog: the title as the window title and as a heading,
-// the wrapping text under it, then at the end of a row an optional flat cancel button and the
-// confirming one.
-struct PlainQuestion
-{
-    QString title;
-    QString text;
-    QString confirmLabel;
-    QString confirmVariant; // a look of the theme ("danger"); none when empty
-    QString cancelLabel; // no cancel button when empty
-};
-// The object names of the dialog, its text and its two buttons.
-struct PlainQuestionNames
-{
-    QString dialog;
-    QString text;
-    QString cancel;
-    QString confirm;
-};
-// Opens the question over `window` (so closing the page meanwhile leaves it answerable); true
-// only for the confirming button. The dialog is deleted later once it has ended.
-QCoro::Task<bool> askPlain(QWidget *window, PlainQuestion question, PlainQuestionNames names);
 
 // An endless bar without text, 160 pixels wide, named `objectName`: a list's loading face.
 QWidget *makeBusyBar(QWidget *parent, const QString &objectName);

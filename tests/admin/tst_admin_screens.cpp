@@ -23,7 +23,7 @@
 #include "wait_for.h"
 #include "widgets/dialogs/cached_data_dialog.h"
 #include "widgets/dialogs/local_mode_dialog.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/question_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,7 +71,7 @@ template <class T> T *waitShown(const QString &name)
 
 bool answer(const QString &dialogName, bool yes)
 {
-    auto *dialog = waitShown<WarningConfirmDialog>(dialogName);
+    auto *dialog = waitShown<QuestionDialog>(dialogName);
     if (!dialog)
         return false;
     QTest::mouseClick(yes ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
@@ -193,7 +193,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(page->resetButton(), Qt::LeftButton);
         QVERIFY(answer(u"confirmResetDialog"_s, true));
-        auto *last = waitShown<WarningConfirmDialog>(u"resetPhraseDialog"_s);
+        auto *last = waitShown<QuestionDialog>(u"resetPhraseDialog"_s);
         QVERIFY(last);
         auto *entry = last->findChild<QLineEdit *>(u"resetPhraseInput"_s);
         QVERIFY(!last->confirmButton()->isEnabled());
@@ -206,7 +206,7 @@ private Q_SLOTS:
         screenshotOf(last, u"database_reset_phrase"_s);
         QTest::mouseClick(last->confirmButton(), Qt::LeftButton);
 
-        auto *done = waitShown<WarningConfirmDialog>(u"resetDoneDialog"_s);
+        auto *done = waitShown<QuestionDialog>(u"resetDoneDialog"_s);
         QVERIFY(done);
         QVERIFY(snackText().startsWith(u"✅ ล้างข้อมูลสำเร็จ!\n\nตารางที่ล้าง: "_s));
         QVERIFY(snackText().endsWith(u"\nดำเนินการโดย: admin"_s));
@@ -259,9 +259,13 @@ private Q_SLOTS:
         QVERIFY(answer(u"confirmRestoreDialog"_s, true));
         auto *picker = waitShown<QFileDialog>(u"restoreFileDialog"_s);
         QVERIFY(picker);
-        picker->selectFile(archive);
+        // The picker opens as the active window with its name field focused, which selectFile
+        // leaves alone: the path is typed there, as a user would.
+        auto *typed = picker->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(typed);
+        typed->setText(archive);
         static_cast<QDialog *>(picker)->accept(); // the dialog's own check runs too
-        auto *done = waitShown<WarningConfirmDialog>(u"restoreDoneDialog"_s);
+        auto *done = waitShown<QuestionDialog>(u"restoreDoneDialog"_s);
         QVERIFY(done);
         QCOMPARE(snackText(), u"✅ กู้คืนข้อมูลสำเร็จ!\n\nร้านค้า: demo\nไฟล์ SQL: shop.sql\nไฟล์อัปโหลด: ไม่มี"_s);
         QVERIFY(m_scripted->lastRequest().body.contains("filename=\"backup.zip\""));
@@ -277,7 +281,7 @@ private Q_SLOTS:
         DatabaseManagementScreen *page = openDatabasePage();
         QTest::mouseClick(page->resetButton(), Qt::LeftButton);
         QVERIFY(answer(u"confirmResetDialog"_s, true));
-        auto *last = waitShown<WarningConfirmDialog>(u"resetPhraseDialog"_s);
+        auto *last = waitShown<QuestionDialog>(u"resetPhraseDialog"_s);
         QVERIFY(last);
         last->findChild<QLineEdit *>(u"resetPhraseInput"_s)->setText(admintest::resetPhrase());
         QTest::mouseClick(last->confirmButton(), Qt::LeftButton);

@@ -34,8 +34,8 @@
 #include "standin_server.h"
 #include "wait_for.h"
 #include "widgets/dialogs/date_picker_dialog.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/full_screen_menu_overlay.h"
+#include "widgets/question_dialog.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -78,8 +78,8 @@ template <class Page> Page *pageAs(programtest::Program &program)
 
 void confirmQuestion(QWidget &window)
 {
-    WarningConfirmDialog *question = nullptr;
-    QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(window)));
+    QuestionDialog *question = nullptr;
+    QTRY_VERIFY((question = shownDialog<QuestionDialog>(window)));
     QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(!question || !question->isVisible());
 }
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(cart.items().size(), 1);
         QVERIFY(timer->state().isBusy(karaoke) && !timer->tiles().at(0)->isEnabled());
         QTest::mouseClick(timer->tiles().at(0), Qt::LeftButton);
-        QVERIFY(testsupport::holdsFor([&] { return !shownDialog<WarningConfirmDialog>(program.window); }, 300));
+        QVERIFY(testsupport::holdsFor([&] { return !shownDialog<QuestionDialog>(program.window); }, 300));
         const auto second = tasktest::run(timer->state().stop(timer->state().resources().constFirst()));
         QVERIFY(second.value && second.value->message.isEmpty());
         QCOMPARE(cart.items().size(), 1);
@@ -310,8 +310,8 @@ private Q_SLOTS:
              " VALUES ('BK-1', ?, '2099-01-01T02:00:00.000Z', '2099-01-01T03:00:00.000Z', 'pending', '', '')"_s,
             { linked });
         core::runDetached(list->remove(staff), u"test"_s);
-        WarningConfirmDialog *question = nullptr;
-        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window)));
+        QuestionDialog *question = nullptr;
+        QTRY_VERIFY((question = shownDialog<QuestionDialog>(program.window)));
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(program.snackText().startsWith(u"เกิดข้อผิดพลาด: ไม่สามารถลบทรัพยากรได้"_s));
         QVERIFY(cell(u"SELECT deleted_at FROM resources WHERE id = ?"_s, { linked }).isNull());
@@ -540,8 +540,8 @@ private Q_SLOTS:
         list = pageAs<BookingListScreen>(program);
         QTRY_COMPARE(list->cards().size(), 2);
         core::runDetached(list->cancelBooking(stored.id), u"test"_s);
-        WarningConfirmDialog *question = nullptr;
-        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window)));
+        QuestionDialog *question = nullptr;
+        QTRY_VERIFY((question = shownDialog<QuestionDialog>(program.window)));
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(program.snackText(), u"ยกเลิกการจองสำเร็จ"_s);
         QCOMPARE(cell(u"SELECT status FROM bookings WHERE booking_number = 'BK-000001'"_s).toString(), u"cancelled"_s);

@@ -9,6 +9,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "wait_for.h"
 #include "widgets/charts/painted_chart.h"
+#include "widgets/question_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -108,6 +109,21 @@ QCoro::Task<void> awaitDialog(
     Q_UNUSED(token);
 }
 
+struct QuestionOutcome
+{
+    bool done = false;
+    bool yes = false;
+};
+
+// A caller that asks `question` over `parent` and keeps its answer.
+QCoro::Task<void> awaitQuestion(
+    QWidget *parent, questionkit::Question question, std::shared_ptr<QuestionOutcome> outcome)
+{
+    const bool yes = co_await questionkit::ask(parent, std::move(question));
+    outcome->yes = yes;
+    outcome->done = true;
+}
+
 // A chart with a tip over its left half only.
 class LeftHalfTipChart final : public PaintedChart
 {
@@ -145,6 +161,8 @@ private Q_SLOTS:
     void afterFrameRunsLaterAndOnlyWithContext();
     void dialogEndEndsOnFinishOrDestruction_data();
     void dialogEndEndsOnFinishOrDestruction();
+    void questionAnswersYesOnlyForItsConfirmButton_data();
+    void questionAnswersYesOnlyForItsConfirmButton();
 
     void snackBarReplacesAndHides();
     void snackBarFollowsWindow();
@@ -643,6 +661,47 @@ void TestCoreUi::dialogEndEndsOnFinishOrDestruction()
     QVERIFY(frame.expired()); // the waiting frame has ended and freed what it held
     if (end == u"closeDeletes")
         QTRY_VERIFY(!dialog);
+}
+
+void TestCoreUi::questionAnswersYesOnlyForItsConfirmButton_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("confirm button") << u"confirm"_s << true;
+    QTest::newRow("cancel button") << u"cancel"_s << false;
+    QTest::newRow("Escape") << u"escape"_s << false;
+    QTest::newRow("its window closes first") << u"window"_s << false;
+}
+
+void TestCoreUi::questionAnswersYesOnlyForItsConfirmButton()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, yes);
+    auto window = std::make_unique<QWidget>();
+    auto *page = new QWidget(window.get());
+    window->show();
+    auto outcome = std::make_shared<QuestionOutcome>();
+    const questionkit::Question question = questionkit::confirmDelete(u"testQuestion"_s, u"ลบหรือไม่?"_s);
+    core::runDetached(awaitQuestion(page, question, outcome), u"test"_s);
+
+    QPointer<QuestionDialog> dialog = window->findChild<QuestionDialog *>(u"testQuestion"_s);
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->parentWidget(), window.get()); // over the window, not the page asking
+    QCOMPARE(dialog->findChild<QLabel *>(u"dialogText"_s)->text(), u"ลบหรือไม่?"_s);
+    QVERIFY(!outcome->done);
+    if (end == u"confirm")
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    else if (end == u"cancel")
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    else if (end == u"escape")
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else if (end == u"window")
+        window.reset();
+
+    QTRY_VERIFY(outcome->done);
+    QCOMPARE(outcome->yes, yes);
+    QTRY_VERIFY(!dialog); // deleted once its answer was read
 }
 
 void TestCoreUi::snackBarReplacesAndHides()

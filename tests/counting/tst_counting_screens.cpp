@@ -24,8 +24,8 @@
 #include "standin_server.h"
 #include "widgets/barcode_keyboard_widget.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/form_field.h"
+#include "widgets/question_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -272,13 +272,13 @@ private Q_SLOTS:
                 remove = button;
         QVERIFY(remove);
         QTest::mouseClick(remove, Qt::LeftButton);
-        WarningConfirmDialog *question = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<WarningConfirmDialog>(program.window)), kWait);
+        QuestionDialog *question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<QuestionDialog>(program.window)), kWait);
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<WarningConfirmDialog>(program.window), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<QuestionDialog>(program.window), kWait);
         QCOMPARE(cell(u"SELECT COUNT(*) FROM stock_counts WHERE status = 4"_s).toInt(), 0);
         QTest::mouseClick(remove, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<WarningConfirmDialog>(program.window)), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<QuestionDialog>(program.window)), kWait);
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ลบการนับสำเร็จ"_s, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(list->cards().size(), 1, kWait);
@@ -378,13 +378,13 @@ private Q_SLOTS:
         QCOMPARE(textOf(comparison, u"comparisonNotInDocument"_s), otherName + u": 73.00"_s);
         program.screenshot(u"counting_comparison_not_in_document"_s);
         QTest::mouseClick(comparison->confirmButton(), Qt::LeftButton);
-        WarningConfirmDialog *question = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<WarningConfirmDialog>(program.window)), kWait);
+        QuestionDialog *question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<QuestionDialog>(program.window)), kWait);
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<WarningConfirmDialog>(program.window), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<QuestionDialog>(program.window), kWait);
         QCOMPARE(cell(u"SELECT status FROM goods_documents WHERE id = ?"_s, { receipt }).toInt(), 1);
         QTest::mouseClick(comparison->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<WarningConfirmDialog>(program.window)), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<QuestionDialog>(program.window)), kWait);
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(),
             u"ยืนยันการนับและอัปเดตสต็อกสำเร็จ\nสินค้าที่นับแต่ไม่มีในเอกสาร จะไม่ถูกปรับสต็อก: "_s + otherName, kWait);
@@ -411,7 +411,7 @@ private Q_SLOTS:
         again->open();
         QTRY_VERIFY_WITH_TIMEOUT(again->confirmButton()->isVisible(), kWait);
         QTest::mouseClick(again->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<WarningConfirmDialog>(program.window)), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT((question = shownDialog<QuestionDialog>(program.window)), kWait);
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(program.snackText().startsWith(u"เกิดข้อผิดพลาด: "_s), kWait);
         QVERIFY(again->isVisible());

@@ -22,7 +22,7 @@
 #include "services/settings/shop_setting_service.h"
 #include "standin_server.h"
 #include "widgets/dialogs/picture_picker.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/question_dialog.h"
 #include "widgets/toggle_switch.h"
 
 #include <QJsonDocument>
@@ -259,14 +259,16 @@ private Q_SLOTS:
         QVERIFY(screen);
         QVERIFY(screen->resetButton()->isVisible());
         QCOMPARE(screen->field(u"headerX"_s)->text(), u"33.0"_s);
-        WarningConfirmDialog *dialog = screen->_resetToDefault();
-        QTRY_VERIFY(dialog->isVisible());
+        QuestionDialog *dialog = nullptr;
+        screen->resetButton()->click();
+        QTRY_VERIFY((dialog = programtest::shownDialog<QuestionDialog>(program.window, u"dotMatrixResetDialog"_s)));
         dialog->cancelButton()->click();
+        QTRY_VERIFY(!programtest::shownDialog<QuestionDialog>(program.window, u"dotMatrixResetDialog"_s));
         QCOMPARE(screen->state().config().headerX, 33.0);
-        dialog = screen->_resetToDefault();
-        QTRY_VERIFY(dialog->isVisible());
+        screen->resetButton()->click();
+        QTRY_VERIFY((dialog = programtest::shownDialog<QuestionDialog>(program.window, u"dotMatrixResetDialog"_s)));
         dialog->confirmButton()->click();
-        QCOMPARE(screen->state().config().headerX, 20.0);
+        QTRY_COMPARE(screen->state().config().headerX, 20.0);
         QCOMPARE(screen->state().config().footerY, 350.0);
         QCOMPARE(screen->field(u"headerX"_s)->text(), u"20.0"_s);
         QVERIFY(screen->flagSwitch(u"showTax"_s)->isChecked());

@@ -16,7 +16,7 @@
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/dialogs/date_range_picker_dialog.h"
 #include "widgets/dialogs/picture_picker.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/question_dialog.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -67,8 +67,8 @@ void shot(programtest::Program &program, const QString &name)
 
 void confirmQuestion(QWidget &window)
 {
-    WarningConfirmDialog *question = nullptr;
-    QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(window)));
+    QuestionDialog *question = nullptr;
+    QTRY_VERIFY((question = shownDialog<QuestionDialog>(window)));
     QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
 }
 

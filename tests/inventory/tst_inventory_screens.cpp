@@ -25,8 +25,8 @@
 #include "screens/stock/stock_report_screen.h"
 #include "screens/stock/stock_report_table_model.h"
 #include "standin_server.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/form_field.h"
+#include "widgets/question_dialog.h"
 #include "widgets/toggle_switch.h"
 
 #include <QAction>
@@ -167,12 +167,12 @@ private Q_SLOTS:
         QAction *remove = cardEntry(locationCard(list, u"คลังหลังร้าน"_s), u"stockLocationDelete"_s);
         QVERIFY(remove);
         remove->trigger();
-        WarningConfirmDialog *question = nullptr;
-        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window, u"stockLocationDeleteQuestion"_s)));
+        QuestionDialog *question = nullptr;
+        QTRY_VERIFY((question = shownDialog<QuestionDialog>(program.window, u"stockLocationDeleteQuestion"_s)));
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
-        WarningConfirmDialog *refusal = nullptr;
+        QuestionDialog *refusal = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (refusal = shownDialog<WarningConfirmDialog>(program.window, u"stockLocationRefusal"_s)), 20000);
+            (refusal = shownDialog<QuestionDialog>(program.window, u"stockLocationRefusal"_s)), 20000);
         QStringList texts;
         for (QLabel *label : refusal->findChildren<QLabel *>())
             texts << label->text();
@@ -184,7 +184,7 @@ private Q_SLOTS:
         remove = cardEntry(locationCard(list, u"คลังสาขา"_s), u"stockLocationDelete"_s);
         QVERIFY(remove);
         remove->trigger();
-        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window, u"stockLocationDeleteQuestion"_s)));
+        QTRY_VERIFY((question = shownDialog<QuestionDialog>(program.window, u"stockLocationDeleteQuestion"_s)));
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ลบสำเร็จ"_s, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!list->state().list().isLoading() && list->cards().size() == 2, 20000);
@@ -391,8 +391,8 @@ private Q_SLOTS:
         QCOMPARE(cell(u"SELECT COUNT(*) FROM product_expirations WHERE lot_number = 'LOT-NEW'"_s).toInt(), 2);
 
         QTest::mouseClick(lots->cards().constFirst()->findChild<QToolButton *>(u"expirationDelete"_s), Qt::LeftButton);
-        WarningConfirmDialog *question = nullptr;
-        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window, u"expirationDeleteQuestion"_s)));
+        QuestionDialog *question = nullptr;
+        QTRY_VERIFY((question = shownDialog<QuestionDialog>(program.window, u"expirationDeleteQuestion"_s)));
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ลบสำเร็จ"_s, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(lots->cards().size(), 7, 20000);

@@ -13,7 +13,7 @@
 #include "screens/pins/pin_item_picker.h"
 #include "screens/pins/product_pin_management_screen.h"
 #include "standin_server.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/question_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -144,8 +144,8 @@ private Q_SLOTS:
 
         // Cleared after the question: the position stays, empty.
         tapPosition(screen, 10);
-        WarningConfirmDialog *question = nullptr;
-        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window)));
+        QuestionDialog *question = nullptr;
+        QTRY_VERIFY((question = shownDialog<QuestionDialog>(program.window)));
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(program.snackText(), u"ยกเลิกการปักหมุดที่ตำแหน่ง 10 สำเร็จ"_s, 15000);
         QVERIFY(cell(u"SELECT product_id FROM product_pins WHERE id = 10"_s).isNull());

@@ -14,8 +14,8 @@
 #include "screens/pricelists/pricelist_form_screen.h"
 #include "screens/pricelists/pricelist_list_screen.h"
 #include "standin_server.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/form_field.h"
+#include "widgets/question_dialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -57,8 +57,8 @@ QAction *menuEntry(QWidget *card, const QString &button, const QString &entry)
 
 void confirmQuestion(QWidget &window)
 {
-    WarningConfirmDialog *question = nullptr;
-    QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(window)));
+    QuestionDialog *question = nullptr;
+    QTRY_VERIFY((question = shownDialog<QuestionDialog>(window)));
     QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
 }
 
@@ -290,8 +290,8 @@ private Q_SLOTS:
 
         // Deleted after a question naming the whole text.
         QTest::mouseClick(cardOf(third)->findChild<QToolButton *>(u"noteCardDelete"_s), Qt::LeftButton);
-        WarningConfirmDialog *question = nullptr;
-        QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(program.window)));
+        QuestionDialog *question = nullptr;
+        QTRY_VERIFY((question = shownDialog<QuestionDialog>(program.window)));
         bool named = false;
         for (QLabel *label : question->findChildren<QLabel *>())
             named = named || label->text().contains(u"\""_s + third + u"\""_s);

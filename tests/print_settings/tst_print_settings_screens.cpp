@@ -32,8 +32,8 @@
 #include "wait_for.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
 #include "widgets/dialogs/printer_device_scanner.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/form_field.h"
+#include "widgets/question_dialog.h"
 #include "widgets/toggle_switch.h"
 
 #include <QComboBox>
@@ -485,10 +485,24 @@ private Q_SLOTS:
         QCOMPARE(holder.settings().headerText, start.headerText);
 
         // Cancelling the reset changes nothing; confirming restores every default.
-        WarningConfirmDialog *ask = tab->_resetToDefault();
+        const auto askReset = [tab]() -> QuestionDialog * {
+            tab->resetButton()->click();
+            QuestionDialog *shown = nullptr;
+            const auto opened = [&] {
+                for (QuestionDialog *dialog : tab->findChildren<QuestionDialog *>(u"resetPrintSettingsDialog"_s))
+                    if (dialog->isVisible())
+                        shown = dialog;
+                return shown != nullptr;
+            };
+            return QTest::qWaitFor(opened) ? shown : nullptr;
+        };
+        QuestionDialog *ask = askReset();
+        QVERIFY(ask);
         click(ask->cancelButton());
+        QTRY_VERIFY(!ask->isVisible());
         QCOMPARE(holder.settings().dpi, 300);
-        ask = tab->_resetToDefault();
+        ask = askReset();
+        QVERIFY(ask);
         QCOMPARE(ask->cancelButton()->text(), th(u"cancel"_s));
         click(ask->confirmButton());
         QVERIFY(snackShows(th(u"reset_success"_s), Kind::Success));

@@ -11,8 +11,8 @@
 #include "screens/projects/responsible_worker_dialog.h"
 #include "standin_server.h"
 #include "widgets/dialogs/date_picker_dialog.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/form_field.h"
+#include "widgets/question_dialog.h"
 #include "widgets/tap_row.h"
 
 #include <QLabel>
@@ -29,8 +29,8 @@ namespace {
 
 void confirmQuestion(QWidget &window)
 {
-    WarningConfirmDialog *question = nullptr;
-    QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(window)));
+    QuestionDialog *question = nullptr;
+    QTRY_VERIFY((question = shownDialog<QuestionDialog>(window)));
     QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
 }
 

@@ -18,7 +18,7 @@
 #include "screens/selling/stock_view_dialog.h"
 #include "services/requisitions/requisition_service.h"
 #include "standin_server.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/question_dialog.h"
 #include "widgets/tap_row.h"
 
 #include <QLabel>
@@ -37,8 +37,8 @@ namespace {
 
 void confirmRequisitionQuestion(QWidget &window)
 {
-    WarningConfirmDialog *question = nullptr;
-    QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(window)));
+    QuestionDialog *question = nullptr;
+    QTRY_VERIFY((question = shownDialog<QuestionDialog>(window)));
     QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
 }
 

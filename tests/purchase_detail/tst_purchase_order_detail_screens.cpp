@@ -26,7 +26,7 @@
 #include "screens/selling/stock_view_dialog.h"
 #include "standin_server.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/question_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -128,9 +128,9 @@ private:
     void confirmDraft(Program &program, PurchaseOrderDetailScreen *screen)
     {
         QTest::mouseClick(screen->confirmAction(), Qt::LeftButton);
-        WarningConfirmDialog *question = nullptr;
+        QuestionDialog *question = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (question = shownDialog<WarningConfirmDialog>(program.window, u"purchaseOrderConfirmDialog"_s)), 10000);
+            (question = shownDialog<QuestionDialog>(program.window, u"purchaseOrderConfirmDialog"_s)), 10000);
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(textOf(screen, u"purchaseOrderStatus"_s), u"ยืนยันแล้ว"_s, 20000);
     }
@@ -292,9 +292,9 @@ private Q_SLOTS:
         QCOMPARE(receipt->serialButton(0)->text(), u"กรอก Serial Number (0/3)"_s);
         // Three without serial numbers: nothing goes, not even the other line.
         QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
-        WarningConfirmDialog *problems = nullptr;
+        QuestionDialog *problems = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (problems = shownDialog<WarningConfirmDialog>(program.window, u"receiptSerialProblems"_s)), 10000);
+            (problems = shownDialog<QuestionDialog>(program.window, u"receiptSerialProblems"_s)), 10000);
         QCOMPARE(
             textOf(problems, u"receiptSerialProblem"_s), u"สมาร์ทโฟนรุ่นทดลอง (มี Serial): ต้องการ 3 serial, มี 0 serial"_s);
         QTest::mouseClick(problems->confirmButton(), Qt::LeftButton);

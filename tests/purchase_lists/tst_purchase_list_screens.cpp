@@ -19,9 +19,9 @@
 #include "screens/purchasing/supplier_form_screen.h"
 #include "screens/purchasing/supplier_list_screen.h"
 #include "standin_server.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/pagination_controls.h"
+#include "widgets/question_dialog.h"
 #include "widgets/toggle_switch.h"
 
 #include <QComboBox>
@@ -42,8 +42,8 @@ constexpr int kWait = 15000;
 
 void answerQuestion(QWidget &window, bool yes)
 {
-    WarningConfirmDialog *question = nullptr;
-    QTRY_VERIFY((question = shownDialog<WarningConfirmDialog>(window)));
+    QuestionDialog *question = nullptr;
+    QTRY_VERIFY((question = shownDialog<QuestionDialog>(window)));
     QTest::mouseClick(yes ? question->confirmButton() : question->cancelButton(), Qt::LeftButton);
 }
 

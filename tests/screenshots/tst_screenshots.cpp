@@ -245,6 +245,7 @@
 #include "shell/my_app.h"
 #include "shell/route_pages.h"
 #include "standin_server.h"
+#include "theme/app_theme.h"
 #include "theme/dialog_look.h"
 #include "utils/translation_provider.h"
 #include "widgets/app_drawer.h"
@@ -257,16 +258,17 @@
 #include "widgets/dialogs/local_mode_dialog.h"
 #include "widgets/dialogs/picture_picker.h"
 #include "widgets/dialogs/point_redemption_dialog.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/drawer_cash_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/full_screen_menu_overlay.h"
+#include "widgets/question_dialog.h"
 #include "widgets/server_error_overlay.h"
 #include "widgets/tap_row.h"
 #include "widgets/universal_qr_code.h"
 #include "widgets/wrappers/access_denied_screen.h"
 #include <QBuffer>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QImage>
 #include <QJsonArray>
@@ -295,6 +297,7 @@
 #include <QtTest>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -701,6 +704,52 @@ private Q_SLOTS:
         created->setAttribute(Qt::WA_DeleteOnClose);
         created->open();
         shootDialog(created, u"dialog_shop_created"_s);
+        reportFaults();
+    }
+
+    // The yes/no question in its faces (a delete question, a green one with a warning line, a
+    // notice with one button, a long text that wraps) over the window at each size.
+    void questionDialogs_data() { signInPages_data(); }
+    void questionDialogs()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        Program program;
+        useLanguage(program);
+        QVERIFY(loginOn(program));
+        questionkit::Question green = questionkit::confirmQuestion(u"greenQuestion"_s, u"ยืนยันการสร้างสินค้า"_s,
+            u"ต้องการสร้างสินค้าจากตัวเลือกที่เลือกไว้ 12 รายการหรือไม่?"_s, u"สร้างสินค้า"_s);
+        green.confirmVariant = u"success"_s;
+        green.notice = u"สินค้าที่มีอยู่แล้วจะไม่ถูกสร้างซ้ำ"_s;
+        questionkit::Question notice;
+        notice.objectName = u"oneButtonNotice"_s;
+        notice.iconColor = QColor(AppTheme::kWarning);
+        notice.title = u"ข้อมูล Serial Number ไม่ครบถ้วน"_s;
+        notice.text = u"กรุณากรอก Serial Number ให้ครบถ้วนสำหรับสินค้าต่อไปนี้:\n\nโทรศัพท์ (ต้องการ 2, มี 1)"_s;
+        notice.cancelLabel = QString();
+        notice.confirmLabel = u"ตกลง"_s;
+        notice.confirmVariant = QString();
+        questionkit::Question wrapping = questionkit::confirmQuestion(u"wrappingQuestion"_s, u"ประเภทราคาไม่ตรงกัน"_s,
+            u"ประเภทราคาที่เลือกไม่ตรงกับลูกค้า \"บริษัท ตัวอย่างการค้าและบริการ จำกัด (สำนักงานใหญ่)\"\n\n"
+            "ต้องการยกเลิกเลือกลูกค้าและใช้ประเภทราคาใหม่หรือไม่?"_s,
+            u"ยกเลิกเลือกลูกค้า"_s);
+        wrapping.iconColor = QColor(AppTheme::kWarning);
+        const QList<std::pair<QString, questionkit::Question>> faces {
+            { u"dialog_question_delete"_s,
+                questionkit::confirmDelete(u"deleteQuestion"_s, u"คุณต้องการลบสินค้า \"กาแฟเย็น\" หรือไม่?"_s) },
+            { u"dialog_question_green"_s, green },
+            { u"dialog_question_notice"_s, notice },
+            { u"dialog_question_wrapping"_s, wrapping },
+        };
+        for (const QSize &size : kSizes) {
+            program.window.resize(size);
+            settle();
+            for (const auto &[name, question] : faces) {
+                auto *dialog = new QuestionDialog(question, &program.window);
+                dialog->open();
+                shootDialog(dialog, QStringLiteral("%1_%2x%3").arg(name).arg(size.width()).arg(size.height()));
+            }
+        }
         reportFaults();
     }
 
@@ -2468,7 +2517,10 @@ private Q_SLOTS:
         shoot(program, u"dotmatrix_editor_form"_s);
         screen->editor()->canvas()->setZoom(2, QPointF(0, 0));
         shoot(program, u"dotmatrix_editor_zoomed"_s);
-        shootDialog(screen->_resetToDefault(), u"dialog_dotmatrix_reset"_s);
+        screen->resetButton()->click();
+        QDialog *reset = nullptr;
+        QTRY_VERIFY((reset = program.window.findChild<QDialog *>(u"dotMatrixResetDialog"_s)));
+        shootDialog(reset, u"dialog_dotmatrix_reset"_s);
         reportFaults();
     }
 

@@ -42,7 +42,7 @@
 #include "standin_server.h"
 #include "utils/number_format.h"
 #include "widgets/dialogs/point_redemption_dialog.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/question_dialog.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -177,7 +177,7 @@ class TstCounterTools final : public QObject
     // Answers the open confirmation named `name` with its confirm (or cancel) button.
     void answer(const QString &name, bool yes)
     {
-        auto *dialog = waitForChild<WarningConfirmDialog>(name);
+        auto *dialog = waitForChild<QuestionDialog>(name);
         QVERIFY2(dialog, qPrintable(name));
         saveDialog(dialog, u"counter-"_s + name);
         (yes ? dialog->confirmButton() : dialog->cancelButton())->click();
@@ -361,7 +361,7 @@ private Q_SLOTS:
         // Cancelling the question changes nothing.
         page->cards().first()->resumeButton()->click();
         answer(u"resumeBillDialog"_s, false);
-        QTRY_VERIFY(!m_host->window.findChild<WarningConfirmDialog *>(u"resumeBillDialog"_s));
+        QTRY_VERIFY(!m_host->window.findChild<QuestionDialog *>(u"resumeBillDialog"_s));
         QCOMPARE(cart().heldBillsCount(), 1);
         page->cards().first()->resumeButton()->click();
         answer(u"resumeBillDialog"_s, true);
@@ -627,7 +627,7 @@ private Q_SLOTS:
         QCOMPARE(filled->input()->count(), 2);
         QCOMPARE(filled->input()->countNote(), u"ต้องการอีก 1 serial"_s);
         filled->input()->scanButton()->click();
-        auto *notice = waitForChild<WarningConfirmDialog>(u"serialScannerNotice"_s);
+        auto *notice = waitForChild<QuestionDialog>(u"serialScannerNotice"_s);
         QVERIFY(notice);
         saveDialog(notice, u"counter-serial-scanner-notice"_s);
         notice->confirmButton()->click();

@@ -36,6 +36,7 @@
 #include "standin_client.h"
 #include "standin_server.h"
 #include "utils/number_format.h"
+#include "widgets/question_dialog.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -43,7 +44,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -271,12 +271,15 @@ private Q_SLOTS:
 
         // Delete asks first; cancelling keeps the line, confirming removes it.
         m_screen->cartPanel()->confirmRemove(0);
-        QMessageBox *box = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((box = m_screen->findChild<QMessageBox *>(u"removeItemDialog"_s)) != nullptr, 15000);
+        QuestionDialog *box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (box = m_screen->findChild<QuestionDialog *>(u"removeItemDialog"_s)) != nullptr && box->isVisible(), 15000);
         box->reject();
+        QTRY_VERIFY(!m_screen->findChild<QuestionDialog *>(u"removeItemDialog"_s));
         QCOMPARE(cart.items().size(), 1);
         m_screen->cartPanel()->confirmRemove(0);
-        QTRY_VERIFY_WITH_TIMEOUT((box = m_screen->findChild<QMessageBox *>(u"removeItemDialog"_s)) != nullptr, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (box = m_screen->findChild<QuestionDialog *>(u"removeItemDialog"_s)) != nullptr && box->isVisible(), 15000);
         box->findChild<QPushButton *>(u"confirmRemoveButton"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(cart.items().isEmpty(), 15000);
     }

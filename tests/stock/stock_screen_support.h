@@ -8,7 +8,7 @@
 #include "../common/whole_program.h"
 #include "resource_sql.h"
 #include "standin_server.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/question_dialog.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -82,8 +82,8 @@ inline void scanInto(QLineEdit *field, const QString &code)
 // Answers the shown question with its confirming button (or its cancel button).
 inline void answerQuestion(QWidget &window, const QString &name, bool yes)
 {
-    WarningConfirmDialog *question = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((question = programtest::shownDialog<WarningConfirmDialog>(window, name)), 10000);
+    QuestionDialog *question = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((question = programtest::shownDialog<QuestionDialog>(window, name)), 10000);
     QTest::mouseClick(yes ? question->confirmButton() : question->cancelButton(), Qt::LeftButton);
 }
 

@@ -11,6 +11,7 @@
 #include "widgets/dialogs/date_picker_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -203,9 +204,9 @@ QCoro::Task<void> BookingListScreen::openForm(std::optional<Booking> booking)
 QCoro::Task<void> BookingListScreen::cancelBooking(qint64 id)
 {
     const QPointer<BookingListScreen> alive(this);
-    const productkit::Question question = productkit::confirmQuestion(QStringLiteral("bookingCancelQuestion"),
+    const questionkit::Question question = questionkit::confirmQuestion(QStringLiteral("bookingCancelQuestion"),
         QStringLiteral("ยืนยันการยกเลิก"), QStringLiteral("คุณแน่ใจหรือไม่ที่จะยกเลิกการจองนี้?"), QStringLiteral("ยกเลิก"));
-    const bool confirmed = co_await productkit::ask(this, question);
+    const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
     const BookingListState::Outcome outcome = co_await m_state.cancel(id);

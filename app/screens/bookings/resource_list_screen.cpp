@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -177,9 +178,9 @@ QCoro::Task<void> ResourceListScreen::toggle(Resource resource)
 QCoro::Task<void> ResourceListScreen::remove(Resource resource)
 {
     const QPointer<ResourceListScreen> alive(this);
-    const productkit::Question question = productkit::confirmDelete(
+    const questionkit::Question question = questionkit::confirmDelete(
         QStringLiteral("resourceDeleteQuestion"), ResourceListState::deleteQuestion(resource));
-    const bool confirmed = co_await productkit::ask(this, question);
+    const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
     const ResourceListState::Outcome outcome = co_await m_state.deleteResource(std::move(resource));

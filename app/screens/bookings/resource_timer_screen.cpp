@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 #include "widgets/tap_frame.h"
 
 #include <QFrame>
@@ -114,7 +115,7 @@ QCoro::Task<void> ResourceTimerScreen::opening()
 QCoro::Task<void> ResourceTimerScreen::askForShift()
 {
     const QPointer<ResourceTimerScreen> alive(this);
-    productkit::Question question;
+    questionkit::Question question;
     question.objectName = QStringLiteral("resourceTimerNoShift");
     question.title = QStringLiteral("ไม่มี POS Session");
     question.text = QStringLiteral("ไม่พบ POS Session ที่เปิดอยู่\nกรุณาไปที่หน้า POS เพื่อเปิด Shift ก่อน\n"
@@ -122,7 +123,7 @@ QCoro::Task<void> ResourceTimerScreen::askForShift()
     question.cancelLabel.clear();
     question.confirmLabel = QStringLiteral("ไปหน้า POS");
     question.confirmVariant.clear();
-    const bool go = co_await productkit::ask(this, question);
+    const bool go = co_await questionkit::ask(this, question);
     if (!alive || !go)
         co_return;
     if (core::Navigator *nav = core::Navigator::of(this))
@@ -222,12 +223,12 @@ QCoro::Task<void> ResourceTimerScreen::tapResource(Resource resource)
     if (m_state.isBusy(resource.id))
         co_return;
     const bool running = m_state.isRunning(resource.id);
-    productkit::Question question = productkit::confirmQuestion(QStringLiteral("resourceTimerQuestion"),
+    questionkit::Question question = questionkit::confirmQuestion(QStringLiteral("resourceTimerQuestion"),
         running ? QStringLiteral("หยุดการทำงาน") : QStringLiteral("เริ่มการทำงาน"),
         running ? ResourceTimerState::stopQuestion(resource) : ResourceTimerState::startQuestion(resource),
         QStringLiteral("ยืนยัน"));
     question.confirmVariant.clear();
-    const bool confirmed = co_await productkit::ask(this, question);
+    const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed || m_state.isBusy(resource.id) || m_state.isRunning(resource.id) != running)
         co_return;
     QCoro::Task<ResourceTimerState::Outcome> work

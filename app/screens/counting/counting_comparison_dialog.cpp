@@ -11,8 +11,8 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/comparison_table_model.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/list_page_kit.h"
+#include "widgets/question_dialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -138,20 +138,15 @@ QCoro::Task<void> CountingComparisonDialog::confirm()
     if (!m_comparison.canConfirm() || m_comparison.isConfirming())
         co_return;
     const QPointer<CountingComparisonDialog> alive(this);
-    WarningConfirmDialog::Content content;
-    content.objectName = QStringLiteral("confirmCountingDialog");
-    content.iconName = QStringLiteral("fact_check");
-    content.iconColor = QColor(AppTheme::kSuccess);
-    content.title = QStringLiteral("ยืนยันการนับ");
-    content.text = QStringLiteral("คุณต้องการยืนยันการนับและอัปเดตสต็อกหรือไม่?\nหลังยืนยันแล้วสต็อกจะถูกปรับตามจำนวนที่นับได้");
-    content.cancelLabel = QStringLiteral("ยกเลิก");
-    content.confirmLabel = QStringLiteral("ยืนยัน");
-    content.confirmVariant = QStringLiteral("success");
-    QPointer<QDialog> question = new WarningConfirmDialog(content, this);
-    question->setAttribute(Qt::WA_DeleteOnClose);
-    question->open();
-    const std::optional<int> answer = co_await core::dialogEnd(question);
-    if (!alive || answer != QDialog::Accepted)
+    questionkit::Question question
+        = questionkit::confirmQuestion(QStringLiteral("confirmCountingDialog"), QStringLiteral("ยืนยันการนับ"),
+            QStringLiteral("คุณต้องการยืนยันการนับและอัปเดตสต็อกหรือไม่?\nหลังยืนยันแล้วสต็อกจะถูกปรับตามจำนวนที่นับได้"),
+            QStringLiteral("ยืนยัน"));
+    question.icon = QStringLiteral("fact_check");
+    question.confirmVariant = QStringLiteral("success");
+    auto *dialog = new QuestionDialog(question, this);
+    const std::optional<bool> yes = co_await core::askDialog(dialog);
+    if (!alive || !yes)
         co_return;
     QWidget *window = parentWidget();
     const std::optional<QString> failure = co_await m_comparison.confirm();

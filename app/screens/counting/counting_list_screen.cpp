@@ -13,10 +13,10 @@
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "widgets/detail_kit.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 #include "widgets/tap_row.h"
 
 #include <QAction>
@@ -241,18 +241,12 @@ void CountingListScreen::showDetail(const Counting &counting)
 QCoro::Task<void> CountingListScreen::deleteCounting(Counting counting)
 {
     const QPointer<CountingListScreen> alive(this);
-    WarningConfirmDialog::Content content;
-    content.objectName = QStringLiteral("countingDeleteDialog");
-    content.iconName = QStringLiteral("delete");
-    content.title = QStringLiteral("ยืนยันการลบ");
-    content.text = QStringLiteral("คุณต้องการลบการนับ \"") + counting.countingName + QStringLiteral("\" หรือไม่?");
-    content.cancelLabel = QStringLiteral("ยกเลิก");
-    content.confirmLabel = QStringLiteral("ลบ");
-    QPointer<QDialog> dialog = new WarningConfirmDialog(content, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const std::optional<int> answer = co_await core::dialogEnd(dialog);
-    if (!alive || answer != QDialog::Accepted)
+    questionkit::Question question = questionkit::confirmDelete(QStringLiteral("countingDeleteDialog"),
+        QStringLiteral("คุณต้องการลบการนับ \"") + counting.countingName + QStringLiteral("\" หรือไม่?"));
+    question.icon = QStringLiteral("delete");
+    auto *dialog = new QuestionDialog(question, this);
+    const std::optional<bool> yes = co_await core::askDialog(dialog);
+    if (!alive || !yes)
         co_return;
     std::optional<QString> failure;
     try {

@@ -9,10 +9,10 @@
 #include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/full_menu_button.h"
 #include "widgets/loading_page.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 #include "widgets/toggle_switch.h"
 
 #include <QFrame>
@@ -81,7 +81,7 @@ DotMatrixSettingsScreen::DotMatrixSettingsScreen(core::AppScope &scope, QWidget 
     m_menu = fullmenu::addLeadingMenuButton(scaffold, this, QStringLiteral("dotMatrixMenuButton"));
     m_reset = scaffold->addAction(QStringLiteral("refresh"), QStringLiteral("รีเซ็ตเป็นค่าเริ่มต้น"));
     m_reset->setObjectName(QStringLiteral("dotMatrixResetButton"));
-    connect(m_reset, &QToolButton::clicked, this, [this] { _resetToDefault(); });
+    connect(m_reset, &QToolButton::clicked, this, [this] { core::runDetached(_resetToDefault(), kOwner); });
 
     m_stack = new QStackedWidget(scaffold->body());
     m_stack->addWidget(buildLoadingPage(m_stack));
@@ -252,19 +252,19 @@ void DotMatrixSettingsScreen::sync()
     }
 }
 
-WarningConfirmDialog *DotMatrixSettingsScreen::_resetToDefault()
+QCoro::Task<void> DotMatrixSettingsScreen::_resetToDefault()
 {
-    WarningConfirmDialog::Content content;
-    content.objectName = QStringLiteral("dotMatrixResetDialog");
-    content.iconName = QStringLiteral("refresh");
-    content.title = QStringLiteral("รีเซ็ตเป็นค่าเริ่มต้น");
-    content.text = QStringLiteral("คุณต้องการรีเซ็ตการตั้งค่าทั้งหมดเป็นค่าเริ่มต้นหรือไม่?");
-    content.cancelLabel = QStringLiteral("ยกเลิก");
-    content.confirmLabel = QStringLiteral("รีเซ็ต");
-    auto *dialog = new WarningConfirmDialog(content, this);
-    connect(dialog, &QDialog::accepted, this, [this] { m_state.resetToDefault(); });
-    dialog->open();
-    return dialog;
+    questionkit::Question question;
+    question.objectName = QStringLiteral("dotMatrixResetDialog");
+    question.icon = QStringLiteral("refresh");
+    question.title = QStringLiteral("รีเซ็ตเป็นค่าเริ่มต้น");
+    question.text = QStringLiteral("คุณต้องการรีเซ็ตการตั้งค่าทั้งหมดเป็นค่าเริ่มต้นหรือไม่?");
+    question.confirmLabel = QStringLiteral("รีเซ็ต");
+    const QPointer<DotMatrixSettingsScreen> self(this);
+    auto *dialog = new QuestionDialog(question, this);
+    const std::optional<bool> yes = co_await core::askDialog(dialog);
+    if (self && yes)
+        m_state.resetToDefault();
 }
 
 QCoro::Task<void> DotMatrixSettingsScreen::_saveConfig()

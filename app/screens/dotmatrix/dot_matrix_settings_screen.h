@@ -22,7 +22,6 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class ToggleSwitch;
-class WarningConfirmDialog;
 
 class DotMatrixSettingsScreen final : public QWidget
 {
@@ -46,8 +45,8 @@ public:
     const QList<QPushButton *> &saveButtons() const { return m_saveButtons; }
     DotMatrixVisualEditor *editor() const { return m_editor; }
 
-    // The question before the built-in layout replaces the working one.
-    WarningConfirmDialog *_resetToDefault();
+    // The question before the built-in layout replaces the working one, and the reset after a yes.
+    QCoro::Task<void> _resetToDefault();
     QCoro::Task<void> _saveConfig();
 
 private:

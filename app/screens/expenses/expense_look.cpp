@@ -4,6 +4,7 @@
 #include "icons/custom_icons.h"
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
+#include "widgets/question_dialog.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -169,9 +170,9 @@ QPushButton *floatingButton(const QString &text, const QString &iconName, const 
 
 QCoro::Task<bool> askDelete(QWidget *page, Expense expense)
 {
-    const productkit::Question question
-        = productkit::confirmDelete(QStringLiteral("expenseDeleteQuestion"), ExpenseListState::deleteQuestion(expense));
-    co_return co_await productkit::ask(page, question);
+    const questionkit::Question question = questionkit::confirmDelete(
+        QStringLiteral("expenseDeleteQuestion"), ExpenseListState::deleteQuestion(expense));
+    co_return co_await questionkit::ask(page, question);
 }
 
 void tell(QWidget *page, const ExpenseListState::Outcome &outcome)

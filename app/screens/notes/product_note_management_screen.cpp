@@ -13,6 +13,7 @@
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -268,9 +269,9 @@ QCoro::Task<void> ProductNoteManagementScreen::showEditNoteDialog(ProductNote no
 QCoro::Task<void> ProductNoteManagementScreen::showDeleteConfirmDialog(ProductNote note)
 {
     const QPointer<ProductNoteManagementScreen> alive(this);
-    const productkit::Question question = productkit::confirmDelete(
+    const questionkit::Question question = questionkit::confirmDelete(
         QStringLiteral("noteDeleteQuestion"), NoteManagementState::deleteQuestion(note.noteMessage));
-    const bool confirmed = co_await productkit::ask(this, question);
+    const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
     const NoteManagementState::Outcome outcome = co_await m_state.deleteNote(note.id);

@@ -16,6 +16,7 @@
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 #include "widgets/record_list_model.h"
 
 #include <QCheckBox>
@@ -325,13 +326,13 @@ QCoro::Task<void> ProductPinManagementScreen::showPinProductDialog(qint64 positi
 QCoro::Task<void> ProductPinManagementScreen::showUnpinConfirmDialog(ProductPin pin)
 {
     const QPointer<ProductPinManagementScreen> alive(this);
-    productkit::Question question;
+    questionkit::Question question;
     question.objectName = QStringLiteral("pinUnpinQuestion");
     question.title = QStringLiteral("ยกเลิกการปักหมุด");
     question.text = PinManagementState::unpinQuestion(pin);
     question.cancelLabel = QStringLiteral("ยกเลิก");
     question.confirmLabel = QStringLiteral("ยกเลิกการปักหมุด");
-    const bool confirmed = co_await productkit::ask(this, question);
+    const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
     const PinManagementState::Outcome outcome = co_await m_state.unpin(pin.id);

@@ -4,6 +4,7 @@
 #include "screens/products/product_screen_kit.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
+#include "widgets/question_dialog.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -83,8 +84,8 @@ QCoro::Task<bool> mayDelete(QWidget *from, bool isDefault, QString question)
 {
     if (isDefault)
         co_return true;
-    co_return co_await productkit::ask(
-        from, productkit::confirmDelete(QStringLiteral("pricelistDeleteQuestion"), question));
+    co_return co_await questionkit::ask(
+        from, questionkit::confirmDelete(QStringLiteral("pricelistDeleteQuestion"), question));
 }
 
 } // namespace pricelistlook

@@ -13,6 +13,7 @@
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 #include "widgets/tap_row.h"
 
 #include <QDialog>
@@ -393,9 +394,9 @@ QCoro::Task<void> AttributeManagementScreen::confirmDeleteValue(AttributeValue v
         co_return;
     const qint64 id = m_selected->id;
     const QPointer<AttributeManagementScreen> alive(this);
-    const productkit::Question question = productkit::confirmDelete(
+    const questionkit::Question question = questionkit::confirmDelete(
         QStringLiteral("valueDeleteDialog"), QStringLiteral("คุณต้องการลบตัวเลือก \"%1\" ใช่หรือไม่?").arg(value.value));
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     const QString failure = co_await failureOf(m_attributes.deleteAttributeValue(id, value.id));

@@ -19,6 +19,7 @@
 #include "widgets/form_field.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -427,13 +428,13 @@ QCoro::Task<void> ProductGroupEditScreen::showAddValueDialog(ProductGroupAttribu
     if (!value || !alive)
         co_return;
 
-    productkit::Question question
-        = productkit::confirmQuestion(QStringLiteral("groupAddValueQuestion"), QStringLiteral("ยืนยันการเพิ่มตัวเลือก"),
+    questionkit::Question question
+        = questionkit::confirmQuestion(QStringLiteral("groupAddValueQuestion"), QStringLiteral("ยืนยันการเพิ่มตัวเลือก"),
             QStringLiteral("คุณต้องการเพิ่ม \"%1\" เข้าไปใน \"%2\" หรือไม่?\n\nระบบจะสร้างสินค้า Variant ใหม่ให้อัตโนมัติ")
                 .arg(value->value, attribute.name),
             QStringLiteral("ยืนยัน"));
     question.confirmVariant = QString();
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     showProgress(QStringLiteral("กำลังสร้างสินค้าใหม่..."));
@@ -462,9 +463,9 @@ QCoro::Task<void> ProductGroupEditScreen::showAddValueDialog(ProductGroupAttribu
 QCoro::Task<void> ProductGroupEditScreen::onDeleteGroup()
 {
     const QPointer<ProductGroupEditScreen> alive(this);
-    const productkit::Question question = productkit::confirmDelete(
+    const questionkit::Question question = questionkit::confirmDelete(
         QStringLiteral("groupEditDeleteQuestion"), QStringLiteral("คุณต้องการลบ Product Group นี้ใช่หรือไม่?"));
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     const QString failure = co_await m_state->deleteGroup();

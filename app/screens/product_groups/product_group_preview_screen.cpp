@@ -13,6 +13,7 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -249,11 +250,11 @@ QCoro::Task<void> ProductGroupPreviewScreen::onConfirmGenerate()
         co_return;
     }
     const QPointer<ProductGroupPreviewScreen> alive(this);
-    productkit::Question question
-        = productkit::confirmQuestion(QStringLiteral("variantGenerateQuestion"), QStringLiteral("ยืนยันการสร้างสินค้า"),
+    questionkit::Question question
+        = questionkit::confirmQuestion(QStringLiteral("variantGenerateQuestion"), QStringLiteral("ยืนยันการสร้างสินค้า"),
             QStringLiteral("คุณต้องการสร้างสินค้า %1 รายการใช่หรือไม่?").arg(variants.size()), QStringLiteral("ยืนยัน"));
     question.confirmVariant = QString();
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     m_generating = true;

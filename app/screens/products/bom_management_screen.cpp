@@ -11,6 +11,7 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -270,10 +271,10 @@ QCoro::Task<void> BomManagementScreen::_confirmDelete(int index)
     if (index < 0 || index >= m_holder.bomItems().size())
         co_return;
     const BomItem item = m_holder.bomItems().at(index);
-    const productkit::Question question = productkit::confirmDelete(QStringLiteral("bomDeleteQuestion"),
+    const questionkit::Question question = questionkit::confirmDelete(QStringLiteral("bomDeleteQuestion"),
         QStringLiteral("คุณต้องการลบ \"") + item.materialName.value_or(QString())
             + QStringLiteral("\" ออกจาก BOM หรือไม่?"));
-    const bool confirmed = co_await productkit::ask(this, question);
+    const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
     // The line may have moved while the question was open.

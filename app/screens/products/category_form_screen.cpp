@@ -13,6 +13,7 @@
 #include "widgets/form_field.h"
 #include "widgets/form_rows.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -134,11 +135,11 @@ QCoro::Task<void> CategoryFormScreen::deleteCategory()
         showSnack(this, QStringLiteral("Cannot delete category that contains products"), Kind::Error);
         co_return;
     }
-    productkit::Question question = productkit::deleteQuestion(
+    questionkit::Question question = questionkit::deleteQuestion(
         QStringLiteral("categoryFormDeleteDialog"), QStringLiteral("Delete Category"), m_category->name);
     question.cancelObjectName = QStringLiteral("category_delete_cancel_button");
     question.confirmObjectName = QStringLiteral("category_delete_confirm_button");
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     const qint64 id = m_category->id;

@@ -15,6 +15,7 @@
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
+#include "widgets/question_dialog.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -195,11 +196,11 @@ QCoro::Task<void> CategoryListScreen::deleteCategory(Category category)
         showSnack(this, QStringLiteral("ไม่สามารถลบหมวดหมู่ที่มีสินค้าได้"), Kind::Error);
         co_return;
     }
-    productkit::Question question = productkit::confirmDelete(QStringLiteral("categoryListDeleteDialog"),
+    questionkit::Question question = questionkit::confirmDelete(QStringLiteral("categoryListDeleteDialog"),
         QStringLiteral("คุณต้องการลบหมวดหมู่ \"") + category.name + QStringLiteral("\" หรือไม่?"));
     question.cancelObjectName = QStringLiteral("category_list_delete_cancel_button");
     question.confirmObjectName = QStringLiteral("category_list_delete_confirm_button");
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     try {

@@ -11,6 +11,7 @@
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/list_page_kit.h"
+#include "widgets/question_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -247,9 +248,9 @@ QCoro::Task<void> PackagingManagementSection::deletePackaging(qsizetype index)
         co_return;
     const QPointer<PackagingManagementSection> alive(this);
     const ProductPackaging unit = m_packagings[index];
-    const productkit::Question question = productkit::confirmDelete(QStringLiteral("packagingDeleteDialog"),
+    const questionkit::Question question = questionkit::confirmDelete(QStringLiteral("packagingDeleteDialog"),
         QStringLiteral("ต้องการลบหน่วยนับ \"") + unit.name + QStringLiteral("\" หรือไม่?"));
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!alive || !yes)
         co_return;
     if (isCreateMode()) {

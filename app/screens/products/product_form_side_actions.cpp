@@ -15,6 +15,7 @@
 #include "screens/users/user_display.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
+#include "widgets/question_dialog.h"
 
 #include <QCoroTimer>
 #include <QDialog>
@@ -182,9 +183,9 @@ QCoro::Task<void> ProductFormScreen::deleteProduct()
     const bool stillOpen = co_await settleBeforeAction();
     if (!stillOpen)
         co_return;
-    const productkit::Question question = productkit::deleteQuestion(
+    const questionkit::Question question = questionkit::deleteQuestion(
         QStringLiteral("productDeleteDialog"), QStringLiteral("Delete Product"), m_product->name);
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     m_isLoading = true;

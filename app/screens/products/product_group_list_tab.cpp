@@ -17,6 +17,7 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
+#include "widgets/question_dialog.h"
 #include "widgets/tap_row.h"
 
 #include <QComboBox>
@@ -432,9 +433,9 @@ QCoro::Task<void> ProductGroupListTab::confirmDisable(ProductGroup group)
 
 namespace {
 
-productkit::Question questionOf(const QString &objectName, const grouplist::QuestionText &text)
+questionkit::Question questionOf(const QString &objectName, const grouplist::QuestionText &text)
 {
-    productkit::Question question;
+    questionkit::Question question;
     question.objectName = objectName;
     question.title = text.title;
     question.text = text.text;
@@ -451,7 +452,7 @@ QCoro::Task<void> ProductGroupListTab::confirmSwitch(ProductGroup group, bool ac
     const QPointer<ProductGroupListTab> alive(this);
     const grouplist::QuestionText text
         = activate ? grouplist::activateQuestion(group) : grouplist::disableQuestion(group);
-    const bool yes = co_await productkit::ask(this, questionOf(QStringLiteral("groupSwitchDialog"), text));
+    const bool yes = co_await questionkit::ask(this, questionOf(QStringLiteral("groupSwitchDialog"), text));
     if (!yes || !alive)
         co_return;
     try {
@@ -474,7 +475,7 @@ QCoro::Task<void> ProductGroupListTab::confirmSwitch(ProductGroup group, bool ac
 QCoro::Task<void> ProductGroupListTab::confirmDelete(ProductGroup group)
 {
     const QPointer<ProductGroupListTab> alive(this);
-    const bool yes = co_await productkit::ask(
+    const bool yes = co_await questionkit::ask(
         this, questionOf(QStringLiteral("groupDeleteDialog"), grouplist::deleteQuestion(group)));
     if (!yes || !alive)
         co_return;

@@ -20,6 +20,7 @@
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
+#include "widgets/question_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -403,7 +404,7 @@ QCoro::Task<void> ProductListScreen::bulkDeactivateProducts()
     if (m_state.selection().isEmpty())
         co_return;
     const QPointer<ProductListScreen> alive(this);
-    productkit::Question question;
+    questionkit::Question question;
     question.objectName = QStringLiteral("productBulkDialog");
     question.title = QStringLiteral("ยืนยันการปิดใช้งานสินค้า");
     question.text = QStringLiteral("คุณต้องการปิดใช้งานสินค้าที่เลือก ") + QString::number(m_state.selection().size())
@@ -411,7 +412,7 @@ QCoro::Task<void> ProductListScreen::bulkDeactivateProducts()
     question.notice = QStringLiteral("สินค้าที่ปิดใช้งานจะไม่แสดงในหน้า POS");
     question.confirmLabel = QStringLiteral("ปิดใช้งาน");
     question.confirmVariant = QStringLiteral("warning");
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     QCoro::Task<ProductListState::Outcome> deactivating = m_state.deactivateSelection();
@@ -429,14 +430,14 @@ QCoro::Task<void> ProductListScreen::toggleProductActive(Product product)
 {
     const QPointer<ProductListScreen> alive(this);
     const QString action = ProductListState::toggleWord(product);
-    productkit::Question question;
+    questionkit::Question question;
     question.objectName = QStringLiteral("productToggleDialog");
     question.title = QStringLiteral("ยืนยันการ") + action;
     question.text
         = QStringLiteral("คุณต้องการ") + action + QStringLiteral("สินค้า \"") + product.name + QStringLiteral("\" หรือไม่?");
     question.confirmLabel = action;
     question.confirmVariant = product.isActive ? QStringLiteral("warning") : QStringLiteral("success");
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     const ProductListState::Outcome outcome = co_await m_state.toggleActive(product);

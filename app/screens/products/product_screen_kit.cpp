@@ -1,17 +1,14 @@
 #include "screens/products/product_screen_kit.h"
 
-#include "core/ui/dialog_end.h"
 #include "icons/custom_icons.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace productkit {
@@ -20,66 +17,6 @@ void showSnack(const QWidget *from, const QString &text, Kind kind, int duration
 {
     if (auto *host = core::SnackBarHost::of(from))
         host->show(text, kind, durationMs);
-}
-
-Question deleteQuestion(const QString &objectName, const QString &title, const QString &name)
-{
-    Question question;
-    question.objectName = objectName;
-    question.title = title;
-    question.text = QStringLiteral("Are you sure you want to delete \"") + name + QStringLiteral("\"?");
-    question.cancelLabel = QStringLiteral("Cancel");
-    question.confirmLabel = QStringLiteral("Delete");
-    return question;
-}
-
-Question confirmQuestion(
-    const QString &objectName, const QString &title, const QString &text, const QString &confirmLabel)
-{
-    Question question;
-    question.objectName = objectName;
-    question.title = title;
-    question.text = text;
-    question.confirmLabel = confirmLabel;
-    return question;
-}
-
-Question confirmDelete(const QString &objectName, const QString &text)
-{
-    return confirmQuestion(objectName, QStringLiteral("ยืนยันการลบ"), text, QStringLiteral("ลบ"));
-}
-
-QCoro::Task<bool> ask(QWidget *parent, Question question)
-{
-    WarningConfirmDialog::Content content;
-    content.objectName = question.objectName;
-    content.title = question.title;
-    content.text = question.text;
-    content.cancelLabel = question.cancelLabel;
-    content.confirmLabel = question.confirmLabel;
-    content.confirmVariant = question.confirmVariant;
-    if (question.confirmVariant == u"warning")
-        content.iconColor = QColor(AppTheme::kWarning);
-    else if (question.confirmVariant == u"success") {
-        content.iconName = QStringLiteral("check_circle");
-        content.iconColor = QColor(AppTheme::kSuccess);
-    }
-    auto *dialog = new WarningConfirmDialog(content, parent ? parent->window() : nullptr);
-    if (!question.confirmObjectName.isEmpty())
-        dialog->confirmButton()->setObjectName(question.confirmObjectName);
-    if (!question.cancelObjectName.isEmpty() && dialog->cancelButton())
-        dialog->cancelButton()->setObjectName(question.cancelObjectName);
-    if (!question.notice.isEmpty()) {
-        auto *notice = new QLabel(QStringLiteral("⚠ ") + question.notice, dialog);
-        notice->setObjectName(QStringLiteral("questionNotice"));
-        notice->setTextFormat(Qt::PlainText);
-        notice->setWordWrap(true);
-        AppTheme::setVariant(notice, QStringLiteral("warning"));
-        dialog->contentLayout()->addWidget(notice);
-    }
-    dialog->open();
-    const std::optional<int> answer = co_await core::dialogEnd(dialog);
-    co_return answer == QDialog::Accepted;
 }
 
 QFrame *card(QWidget *parent)

@@ -1,10 +1,8 @@
 #pragma once
-// What the product and category pages share: their snack bars, their yes/no questions, cards and
-// wrapping labels, a
+// What the product and category pages share: their snack bars, cards and wrapping labels, a
 // product's picture thumbnails loaded from the shop server, and small framed status tags.
 #include "core/ui/snack_bar_host.h"
 
-#include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
@@ -22,29 +20,6 @@ namespace productkit {
 using Kind = core::SnackBarHost::Kind;
 
 void showSnack(const QWidget *from, const QString &text, Kind kind, int durationMs = 4000);
-
-struct Question
-{
-    QString objectName;
-    QString title;
-    QString text;
-    QString notice; // an orange line with a warning icon under the text; none when empty
-    QString cancelLabel = QStringLiteral("ยกเลิก");
-    QString confirmLabel;
-    QString confirmVariant = QStringLiteral("danger"); // "danger", "warning", "success" or ""
-    QString cancelObjectName; // the buttons' names when a page gives them its own
-    QString confirmObjectName;
-};
-// The question before deleting a record: `title`, "Are you sure you want to delete "<name>"?",
-// "Cancel" and a red "Delete".
-Question deleteQuestion(const QString &objectName, const QString &title, const QString &name);
-// A question titled `title` asking `text`, "ยกเลิก" beside a red `confirmLabel`.
-Question confirmQuestion(
-    const QString &objectName, const QString &title, const QString &text, const QString &confirmLabel);
-// The Thai question before deleting: "ยืนยันการลบ", `text`, "ยกเลิก" and a red "ลบ".
-Question confirmDelete(const QString &objectName, const QString &text);
-// Opens the question over `parent`'s window; true only for its confirming button.
-QCoro::Task<bool> ask(QWidget *parent, Question question);
 
 // A white card with the theme's padding and a vertical layout.
 QFrame *card(QWidget *parent);

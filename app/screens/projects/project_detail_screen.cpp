@@ -5,11 +5,11 @@
 #include "core/ui/navigator.h"
 #include "core/ui/snack_bar_host.h"
 #include "providers/projects/project_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/projects/project_form_screen.h"
 #include "screens/projects/record_list_frame.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
+#include "widgets/question_dialog.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -109,12 +109,12 @@ QCoro::Task<void> ProjectDetailScreen::_deleteProject()
     const QPointer<ProjectDetailScreen> alive(this);
     if (m_state.isLoading())
         co_return;
-    productkit::Question question;
+    questionkit::Question question;
     question.objectName = QStringLiteral("projectDeleteQuestion");
     question.title = QStringLiteral("ยืนยันการลบ");
     question.text = m_state.deleteQuestion();
     question.confirmLabel = QStringLiteral("ลบ");
-    const bool confirmed = co_await productkit::ask(this, question);
+    const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
     const ProjectDetailState::Outcome outcome = co_await m_state.deleteProject();

@@ -14,6 +14,7 @@
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 #include "widgets/tap_row.h"
 
 #include <QFrame>
@@ -37,9 +38,9 @@ const QString kOwner = QStringLiteral("PromotionListScreen");
 enum Page { SpinnerPage, ErrorPage, EmptyPage, ListPage };
 
 // A question of this list: "confirm" as its title, "cancel" beside the button read from `confirmKey`.
-productkit::Question promotionListQuestion(const QString &objectName, const QString &text, const QString &confirmKey)
+questionkit::Question promotionListQuestion(const QString &objectName, const QString &text, const QString &confirmKey)
 {
-    productkit::Question question = productkit::confirmQuestion(
+    questionkit::Question question = questionkit::confirmQuestion(
         objectName, TranslationExtension::tr(QStringLiteral("confirm")), text, TranslationExtension::tr(confirmKey));
     question.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
     return question;
@@ -245,7 +246,7 @@ QCoro::Task<void> PromotionListScreen::navigateToForm(std::optional<Promotion> p
 
 QCoro::Task<void> PromotionListScreen::togglePromotionStatus(qint64 id, QString name, bool enabled)
 {
-    productkit::Question question = promotionListQuestion(
+    questionkit::Question question = promotionListQuestion(
         QStringLiteral("promotionToggleQuestion"), promolist::toggleQuestion(name, enabled), QStringLiteral("confirm"));
     question.confirmVariant = QString();
     const std::function<QCoro::Task<bool>()> change = [this, id] { return m_provider.togglePromotionStatus(id); };
@@ -256,7 +257,7 @@ QCoro::Task<void> PromotionListScreen::togglePromotionStatus(qint64 id, QString 
 
 QCoro::Task<void> PromotionListScreen::deletePromotion(qint64 id, QString name)
 {
-    productkit::Question question = promotionListQuestion(
+    questionkit::Question question = promotionListQuestion(
         QStringLiteral("promotionDeleteQuestion"), promolist::deleteQuestion(name), QStringLiteral("delete"));
     const std::function<QCoro::Task<bool>()> change = [this, id] { return m_provider.deletePromotion(id); };
     const std::function<QString(bool)> outcome
@@ -265,10 +266,10 @@ QCoro::Task<void> PromotionListScreen::deletePromotion(qint64 id, QString name)
 }
 
 QCoro::Task<void> PromotionListScreen::confirmThenChange(
-    productkit::Question question, std::function<QCoro::Task<bool>()> change, std::function<QString(bool)> outcome)
+    questionkit::Question question, std::function<QCoro::Task<bool>()> change, std::function<QString(bool)> outcome)
 {
     const QPointer<PromotionListScreen> alive(this);
-    const bool yes = co_await productkit::ask(this, std::move(question));
+    const bool yes = co_await questionkit::ask(this, std::move(question));
     if (!yes || !alive)
         co_return;
     const bool ok = co_await change();

@@ -13,7 +13,7 @@ namespace core {
 class AppScope;
 }
 class PromotionProvider;
-namespace productkit {
+namespace questionkit {
 struct Question;
 }
 class QLabel;
@@ -49,8 +49,8 @@ private:
     QWidget *buildCard(const Promotion &promotion);
     // Asks `question`; on a yes runs `change` and tells its outcome (`outcome` of its answer), while
     // the list is still open.
-    QCoro::Task<void> confirmThenChange(
-        productkit::Question question, std::function<QCoro::Task<bool>()> change, std::function<QString(bool)> outcome);
+    QCoro::Task<void> confirmThenChange(questionkit::Question question, std::function<QCoro::Task<bool>()> change,
+        std::function<QString(bool)> outcome);
 
     core::AppScope &m_scope;
     PromotionProvider &m_provider;

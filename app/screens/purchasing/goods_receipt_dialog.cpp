@@ -13,7 +13,7 @@
 #include "utils/date_time.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/date_picker_dialog.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/question_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -222,14 +222,15 @@ QCoro::Task<void> GoodsReceiptDialog::enterSerialNumbers(qsizetype line)
 
 void GoodsReceiptDialog::showSerialProblems(const QStringList &problems)
 {
-    WarningConfirmDialog::Content content;
+    questionkit::Question content;
     content.objectName = QStringLiteral("receiptSerialProblems");
     content.iconColor = QColor(AppTheme::kWarning);
     content.title = QStringLiteral("ข้อมูล Serial Number ไม่ครบถ้วน");
     content.text = QStringLiteral("กรุณากรอก Serial Number ให้ครบถ้วนสำหรับสินค้าต่อไปนี้:");
+    content.cancelLabel = QString();
     content.confirmLabel = QStringLiteral("ตกลง");
     content.confirmVariant = QString();
-    auto *dialog = new WarningConfirmDialog(content, this);
+    auto *dialog = new QuestionDialog(content, this);
     for (const QString &problem : problems) {
         auto *row = new QHBoxLayout;
         row->addWidget(detailkit::iconLabel(QStringLiteral("qr_code"), AppTheme::kIconSize, AppTheme::kDanger, dialog));

@@ -22,9 +22,9 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
 #include "widgets/dialogs/pdf_save_dialog.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -330,16 +330,14 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_editPurchaseOrder()
 QCoro::Task<void> PurchaseOrderDetailScreen::_confirmPurchaseOrder()
 {
     const QPointer<PurchaseOrderDetailScreen> alive(this);
-    WarningConfirmDialog::Content content;
-    content.objectName = QStringLiteral("purchaseOrderConfirmDialog");
-    content.iconName = QStringLiteral("check_circle");
-    content.iconColor = QColor(AppTheme::kPrimary);
-    content.title = QStringLiteral("ยืนยันใบสั่งซื้อ");
-    content.text = QStringLiteral("คุณต้องการยืนยันใบสั่งซื้อ ") + m_state->order().orderNumber + QStringLiteral(" หรือไม่?");
-    content.cancelLabel = QStringLiteral("ยกเลิก");
-    content.confirmLabel = QStringLiteral("ยืนยัน");
-    content.confirmVariant = QString();
-    auto *dialog = new WarningConfirmDialog(content, window());
+    questionkit::Question question
+        = questionkit::confirmQuestion(QStringLiteral("purchaseOrderConfirmDialog"), QStringLiteral("ยืนยันใบสั่งซื้อ"),
+            QStringLiteral("คุณต้องการยืนยันใบสั่งซื้อ ") + m_state->order().orderNumber + QStringLiteral(" หรือไม่?"),
+            QStringLiteral("ยืนยัน"));
+    question.icon = QStringLiteral("check_circle");
+    question.iconColor = QColor(AppTheme::kPrimary);
+    question.confirmVariant = QString();
+    auto *dialog = new QuestionDialog(question, window());
     auto *after = new QFrame(dialog);
     AppTheme::setVariant(after, QStringLiteral("panel"), QStringLiteral("info"));
     auto *afterRows = new QVBoxLayout(after);
@@ -350,9 +348,8 @@ QCoro::Task<void> PurchaseOrderDetailScreen::_confirmPurchaseOrder()
     afterRows->addWidget(
         detailkit::plain(QStringLiteral("• รอการยืนยันการรับสินค้าจากผู้จำหน่าย"), QStringLiteral("info"), after));
     dialog->contentLayout()->addWidget(after);
-    dialog->open();
-    const std::optional<int> answer = co_await core::dialogEnd(dialog);
-    if (!alive || answer != QDialog::Accepted)
+    const std::optional<bool> yes = co_await core::askDialog(dialog);
+    if (!alive || !yes)
         co_return;
     const PurchaseOrderDetailState::Outcome outcome = co_await m_state->confirm();
     if (!alive || (!outcome.success && outcome.message.isEmpty()))

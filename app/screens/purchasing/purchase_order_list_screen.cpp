@@ -19,6 +19,7 @@
 #include "widgets/floating_button_anchor.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
+#include "widgets/question_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -209,13 +210,13 @@ QCoro::Task<void> PurchaseOrderListScreen::cancelPurchaseOrder(PurchaseOrder ord
     const QPointer<PurchaseOrderListScreen> alive(this);
     if (!order.id)
         co_return;
-    productkit::Question question;
+    questionkit::Question question;
     question.objectName = QStringLiteral("purchaseOrderCancelQuestion");
     question.title = QStringLiteral("ยืนยันการยกเลิก");
     question.text = PurchaseOrderListState::cancelQuestion(order.orderNumber);
     question.cancelLabel = QStringLiteral("ยกเลิก");
     question.confirmLabel = QStringLiteral("ยืนยันการยกเลิก");
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     const PurchaseOrderListState::CancelOutcome outcome = co_await m_state.cancelOrder(*order.id);

@@ -15,6 +15,7 @@
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
+#include "widgets/question_dialog.h"
 
 #include <QAction>
 #include <QFrame>
@@ -227,13 +228,13 @@ QCoro::Task<void> SupplierListScreen::openForm(std::optional<Supplier> supplier)
 QCoro::Task<void> SupplierListScreen::deleteSupplier(Supplier supplier)
 {
     const QPointer<SupplierListScreen> alive(this);
-    productkit::Question question;
+    questionkit::Question question;
     question.objectName = QStringLiteral("supplierDeleteQuestion");
     question.title = TranslationExtension::tr(QStringLiteral("delete"));
     question.text = SupplierListState::deleteQuestion(supplier.name);
     question.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
     question.confirmLabel = TranslationExtension::tr(QStringLiteral("delete"));
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     const SupplierListState::DeleteOutcome outcome = co_await m_state.deleteSupplier(supplier.id);

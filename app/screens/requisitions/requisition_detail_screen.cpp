@@ -12,6 +12,7 @@
 #include "screens/requisitions/requisition_form_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/detail_kit.h"
+#include "widgets/question_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -183,7 +184,7 @@ QCoro::Task<void> RequisitionDetailScreen::_act(RequisitionDetailState::Action a
     if (m_state.isBusy() || !m_state.allows(action))
         co_return;
     using Action = RequisitionDetailState::Action;
-    productkit::Question question;
+    questionkit::Question question;
     question.objectName = QStringLiteral("requisitionQuestion");
     if (action == Action::approve) {
         question.title = QStringLiteral("ยืนยันการอนุมัติ");
@@ -200,7 +201,7 @@ QCoro::Task<void> RequisitionDetailScreen::_act(RequisitionDetailState::Action a
         question.text = QStringLiteral("คุณต้องการลบรายการเบิกนี้หรือไม่?");
         question.confirmLabel = QStringLiteral("ลบ");
     }
-    const bool confirmed = co_await productkit::ask(this, question);
+    const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
     const RequisitionDetailState::Outcome outcome = co_await m_state.run(action);

@@ -17,11 +17,11 @@
 #include "utils/translation_provider.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/detail_kit.h"
+#include "widgets/question_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -297,23 +297,25 @@ void CartPanel::rebuildTotals()
 
 void CartPanel::confirmRemove(qsizetype index)
 {
+    core::runDetached(askRemove(index), QStringLiteral("CartPanel"));
+}
+
+QCoro::Task<void> CartPanel::askRemove(qsizetype index)
+{
     if (index < 0 || index >= m_cart.items().size())
-        return;
-    auto *box = new QMessageBox(QMessageBox::NoIcon, TranslationExtension::tr(QStringLiteral("remove_item_title")),
+        co_return;
+    questionkit::Question question = questionkit::confirmQuestion(QStringLiteral("removeItemDialog"),
+        TranslationExtension::tr(QStringLiteral("remove_item_title")),
         TranslationExtension::tr(QStringLiteral("remove")) + u' ' + m_cart.items().at(index).productName + u' '
             + TranslationExtension::tr(QStringLiteral("from_cart")) + u'?',
-        QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("removeItemDialog"));
-    box->setTextFormat(Qt::PlainText);
-    box->addButton(TranslationExtension::tr(QStringLiteral("cancel")), QMessageBox::RejectRole);
-    QPushButton *remove = box->addButton(TranslationExtension::tr(QStringLiteral("remove")), QMessageBox::AcceptRole);
-    remove->setObjectName(QStringLiteral("confirmRemoveButton"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::buttonClicked, this, [this, index, remove](QAbstractButton *b) {
-        if (b == remove)
-            removeLine(index);
-    });
-    box->open();
+        TranslationExtension::tr(QStringLiteral("remove")));
+    question.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
+    question.confirmObjectName = QStringLiteral("confirmRemoveButton");
+    const QPointer<CartPanel> self(this);
+    auto *dialog = new QuestionDialog(question, this);
+    const std::optional<bool> yes = co_await core::askDialog(dialog);
+    if (self && yes)
+        removeLine(index);
 }
 
 void CartPanel::removeLine(qsizetype index)

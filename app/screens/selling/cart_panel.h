@@ -5,6 +5,7 @@
 // opens the line editor on a tap.
 #include "models/sales/sale.h"
 
+#include <QCoroTask>
 #include <QFrame>
 #include <QWidget>
 #include <functional>
@@ -69,6 +70,8 @@ public:
     void openEditor(CartItemCard *card);
 
 private:
+    // The remove question; a yes removes the line.
+    QCoro::Task<void> askRemove(qsizetype index);
     void rebuild();
     void rebuildTotals();
     void scrollToEnd();

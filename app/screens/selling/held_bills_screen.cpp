@@ -12,8 +12,8 @@
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "utils/translation_provider.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 #include "widgets/shift_widgets.h"
 
 #include <QHBoxLayout>
@@ -195,19 +195,18 @@ void HeldBillsScreen::rebuild()
 QCoro::Task<bool> HeldBillsScreen::_confirm(
     QString objectName, QString title, QString text, QString yes, QString variant)
 {
-    WarningConfirmDialog::Content content;
-    content.objectName = std::move(objectName);
-    content.iconName = QStringLiteral("help");
-    content.iconColor = QColor(AppTheme::kPrimary);
-    content.title = std::move(title);
-    content.text = std::move(text);
-    content.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
-    content.confirmLabel = std::move(yes);
-    content.confirmVariant = std::move(variant);
-    QPointer<WarningConfirmDialog> dialog = new WarningConfirmDialog(content, this);
-    dialog->open();
-    const std::optional<int> result = co_await core::dialogEnd(dialog);
-    co_return result == QDialog::Accepted;
+    questionkit::Question question;
+    question.objectName = std::move(objectName);
+    question.icon = QStringLiteral("help");
+    question.iconColor = QColor(AppTheme::kPrimary);
+    question.title = std::move(title);
+    question.text = std::move(text);
+    question.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
+    question.confirmLabel = std::move(yes);
+    question.confirmVariant = std::move(variant);
+    auto *dialog = new QuestionDialog(question, this);
+    const std::optional<bool> answer = co_await core::askDialog(dialog);
+    co_return answer.value_or(false);
 }
 
 QCoro::Task<void> HeldBillsScreen::resumeBill(qint64 holdNumber)

@@ -38,13 +38,13 @@
 #include "widgets/full_screen_menu_overlay.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -348,15 +348,16 @@ void POSScreen::onCheckout()
     }
     const QStringList missing = CounterScanState::incompleteSerialLines(m_cart.items());
     if (!missing.isEmpty()) {
-        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("ข้อมูล Serial Number ไม่ครบถ้วน"),
-            QStringLiteral("กรุณากรอก Serial Number ให้ครบถ้วนสำหรับสินค้าต่อไปนี้:\n\n") + missing.join(u'\n')
-                + QStringLiteral("\n\nกรุณาแก้ไขรายการในตะกร้าก่อนชำระเงิน"),
-            QMessageBox::NoButton, this);
-        box->setObjectName(QStringLiteral("serialIncompleteDialog"));
-        box->setTextFormat(Qt::PlainText);
-        box->addButton(QStringLiteral("ตกลง"), QMessageBox::AcceptRole);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        questionkit::Question notice;
+        notice.objectName = QStringLiteral("serialIncompleteDialog");
+        notice.iconColor = QColor(AppTheme::kWarning);
+        notice.title = QStringLiteral("ข้อมูล Serial Number ไม่ครบถ้วน");
+        notice.text = QStringLiteral("กรุณากรอก Serial Number ให้ครบถ้วนสำหรับสินค้าต่อไปนี้:\n\n") + missing.join(u'\n')
+            + QStringLiteral("\n\nกรุณาแก้ไขรายการในตะกร้าก่อนชำระเงิน");
+        notice.cancelLabel = QString();
+        notice.confirmLabel = QStringLiteral("ตกลง");
+        notice.confirmVariant = QString();
+        (new QuestionDialog(notice, this))->open();
         return;
     }
     if (core::Navigator *navigator = core::Navigator::of(this))

@@ -2,18 +2,16 @@
 
 #include "core/app_scope.h"
 #include "core/coro.h"
-#include "core/ui/dialog_end.h"
 #include "providers/products/product_provider.h"
 #include "providers/selling/cart_provider.h"
 #include "providers/selling/pricelist_choice.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/question_dialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QStackedLayout>
 
 namespace {
@@ -93,20 +91,15 @@ QCoro::Task<bool> PricelistSelector::_askMismatch(QString customerName)
         const bool answer = *m_testAnswer; // a copy: QCoro would move the member out
         co_return answer;
     }
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, QStringLiteral("ประเภทราคาไม่ตรงกัน"),
-        QStringLiteral("ประเภทราคาที่เลือกไม่ตรงกับลูกค้า \"") + customerName
-            + QStringLiteral("\"\n\nต้องการยกเลิกเลือกลูกค้าและใช้ประเภทราคาใหม่หรือไม่?"),
-        QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->addButton(QStringLiteral("ยกเลิก"), QMessageBox::RejectRole);
-    QPushButton *yes = box->addButton(QStringLiteral("ยกเลิกเลือกลูกค้า"), QMessageBox::AcceptRole);
-    AppTheme::setVariant(yes, QStringLiteral("danger"));
-    bool answer = false;
-    connect(box, &QMessageBox::buttonClicked, this, [&answer, yes](QAbstractButton *b) { answer = b == yes; });
-    box->open();
-    co_await core::dialogEnd(box);
-    co_return answer;
+    questionkit::Question question
+        = questionkit::confirmQuestion(QStringLiteral("pricelistMismatchQuestion"), QStringLiteral("ประเภทราคาไม่ตรงกัน"),
+            QStringLiteral("ประเภทราคาที่เลือกไม่ตรงกับลูกค้า \"") + customerName
+                + QStringLiteral("\"\n\nต้องการยกเลิกเลือกลูกค้าและใช้ประเภทราคาใหม่หรือไม่?"),
+            QStringLiteral("ยกเลิกเลือกลูกค้า"));
+    question.iconColor = QColor(AppTheme::kWarning);
+    auto *dialog = new QuestionDialog(question, this);
+    const std::optional<bool> yes = co_await core::askDialog(dialog);
+    co_return yes.value_or(false);
 }
 
 QCoro::Task<void> PricelistSelector::choose(std::optional<qint64> id)

@@ -5,7 +5,7 @@
 #include "icons/custom_icons.h"
 #include "providers/selling/counter_tool_rules.h"
 #include "theme/app_theme.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/question_dialog.h"
 #include "widgets/shift_widgets.h"
 
 #include <QFontDatabase>
@@ -169,15 +169,16 @@ void SerialNumberInput::refresh()
 
 void SerialNumberInput::_showScannerDialog()
 {
-    WarningConfirmDialog::Content content;
+    questionkit::Question content;
     content.objectName = QStringLiteral("serialScannerNotice");
-    content.iconName = QStringLiteral("qr_code_scanner");
+    content.icon = QStringLiteral("qr_code_scanner");
     content.iconColor = QColor(AppTheme::kPrimary);
     content.title = QStringLiteral("Scan Serial Number");
     content.text = QStringLiteral("ฟังก์ชัน Barcode Scanner สำหรับ Serial Number\nจะเชื่อมต่อกับ Camera/Scanner ในอนาคต");
+    content.cancelLabel = QString();
     content.confirmLabel = QStringLiteral("ปิด");
     content.confirmVariant = QString();
-    auto *notice = new WarningConfirmDialog(content, this);
+    auto *notice = new QuestionDialog(content, this);
     notice->open();
 }
 

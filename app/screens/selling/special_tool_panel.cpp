@@ -22,9 +22,9 @@
 #include "utils/translation_provider.h"
 #include "widgets/customer_selection_dropdown_new.h"
 #include "widgets/dialogs/point_redemption_dialog.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/drawer_cash_dialog.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 #include "widgets/shift_widgets.h"
 
 #include <QEvent>
@@ -295,17 +295,16 @@ void SpecialToolPanel::_navigateToHeldBills()
 
 QCoro::Task<void> SpecialToolPanel::_showClearCartDialog()
 {
-    WarningConfirmDialog::Content content;
-    content.objectName = QStringLiteral("clearCartDialog");
-    content.title = TranslationExtension::tr(QStringLiteral("clear_cart_title"));
-    content.text = TranslationExtension::tr(QStringLiteral("clear_cart_confirm"));
-    content.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
-    content.confirmLabel = TranslationExtension::tr(QStringLiteral("clear"));
-    QPointer<WarningConfirmDialog> dialog = new WarningConfirmDialog(content, this);
-    dialog->open();
+    questionkit::Question question;
+    question.objectName = QStringLiteral("clearCartDialog");
+    question.title = TranslationExtension::tr(QStringLiteral("clear_cart_title"));
+    question.text = TranslationExtension::tr(QStringLiteral("clear_cart_confirm"));
+    question.cancelLabel = TranslationExtension::tr(QStringLiteral("cancel"));
+    question.confirmLabel = TranslationExtension::tr(QStringLiteral("clear"));
+    auto *dialog = new QuestionDialog(question, this);
     const QPointer<SpecialToolPanel> self(this);
-    const std::optional<int> result = co_await core::dialogEnd(dialog);
-    if (!self || result != QDialog::Accepted)
+    const std::optional<bool> yes = co_await core::askDialog(dialog);
+    if (!self || !yes)
         co_return;
     const qsizetype lines = m_cart.items().size();
     core::runDetached(m_cart.clearCart(), kLog.className());

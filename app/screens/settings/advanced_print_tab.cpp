@@ -1,12 +1,13 @@
 #include "screens/settings/advanced_print_tab.h"
 
 #include "core/app_scope.h"
+#include "core/coro.h"
 #include "providers/printing/print_settings_provider.h"
 #include "screens/settings/print_tab_layout.h"
 #include "screens/settings/settings_card_widgets.h"
 #include "theme/app_theme.h"
 #include "utils/translation_provider.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/question_dialog.h"
 #include "widgets/toggle_switch.h"
 
 #include <QFrame>
@@ -118,7 +119,8 @@ AdvancedPrintTab::AdvancedPrintTab(core::AppScope &scope, QWidget *parent)
         TE::tr(QStringLiteral("reset_to_default")), QStringLiteral("refresh"), column, QStringLiteral("resetButton"));
     m_resetButton->setMaximumWidth(800);
     AppTheme::setVariant(m_resetButton, QStringLiteral("danger-outlined"));
-    connect(m_resetButton, &QPushButton::clicked, this, [this] { _resetToDefault(); });
+    connect(m_resetButton, &QPushButton::clicked, this,
+        [this] { core::runDetached(_resetToDefault(), QStringLiteral("AdvancedPrintTab")); });
     layout->addWidget(m_resetButton);
     layout->addStretch(1);
 
@@ -193,29 +195,25 @@ void AdvancedPrintTab::_saveAdvanced()
             Kind::Error);
 }
 
-WarningConfirmDialog *AdvancedPrintTab::_resetToDefault()
+QCoro::Task<void> AdvancedPrintTab::_resetToDefault()
 {
-    WarningConfirmDialog::Content content;
-    content.objectName = QStringLiteral("resetPrintSettingsDialog");
-    content.iconName = QStringLiteral("refresh");
-    content.title = TE::tr(QStringLiteral("reset_to_default"));
-    content.text = TE::tr(QStringLiteral("reset_confirmation"));
-    content.cancelLabel = TE::tr(QStringLiteral("cancel"));
-    content.confirmLabel = TE::tr(QStringLiteral("reset"));
-    auto *dialog = new WarningConfirmDialog(content, this);
-    QPointer<AdvancedPrintTab> self(this);
-    connect(dialog, &QDialog::accepted, this, [this, self] {
-        if (!self)
-            return;
-        if (!m_holder.resetToDefault()) {
-            settingsui::snack(this,
-                TE::tr(QStringLiteral("error")) + QStringLiteral(": ") + QStringLiteral("รีเซ็ตการตั้งค่าไม่สำเร็จ"),
-                Kind::Error);
-            return;
-        }
-        takeFrom(PrintSettingsProvider::initialSettings());
-        settingsui::snack(this, TE::tr(QStringLiteral("reset_success")), Kind::Success);
-    });
-    dialog->open();
-    return dialog;
+    questionkit::Question question;
+    question.objectName = QStringLiteral("resetPrintSettingsDialog");
+    question.icon = QStringLiteral("refresh");
+    question.title = TE::tr(QStringLiteral("reset_to_default"));
+    question.text = TE::tr(QStringLiteral("reset_confirmation"));
+    question.cancelLabel = TE::tr(QStringLiteral("cancel"));
+    question.confirmLabel = TE::tr(QStringLiteral("reset"));
+    const QPointer<AdvancedPrintTab> self(this);
+    auto *dialog = new QuestionDialog(question, this);
+    const std::optional<bool> yes = co_await core::askDialog(dialog);
+    if (!self || !yes)
+        co_return;
+    if (!m_holder.resetToDefault()) {
+        settingsui::snack(this,
+            TE::tr(QStringLiteral("error")) + QStringLiteral(": ") + QStringLiteral("รีเซ็ตการตั้งค่าไม่สำเร็จ"), Kind::Error);
+        co_return;
+    }
+    takeFrom(PrintSettingsProvider::initialSettings());
+    settingsui::snack(this, TE::tr(QStringLiteral("reset_success")), Kind::Success);
 }

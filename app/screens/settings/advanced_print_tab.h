@@ -6,6 +6,7 @@
 // carried through a save as it was loaded.
 #include "models/settings/print_settings.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 namespace core {
@@ -17,7 +18,6 @@ class QPushButton;
 class QSlider;
 class QVBoxLayout;
 class ToggleSwitch;
-class WarningConfirmDialog;
 
 class AdvancedPrintTab final : public QWidget
 {
@@ -44,8 +44,8 @@ public:
     QPushButton *resetButton() const { return m_resetButton; }
 
     void _saveAdvanced();
-    // Asks first; the dialog is returned for tests to answer.
-    WarningConfirmDialog *_resetToDefault();
+    // Asks first, then puts every setting back to its default.
+    QCoro::Task<void> _resetToDefault();
 
 private:
     void takeFrom(const PrintSettings &settings);

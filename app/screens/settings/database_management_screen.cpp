@@ -8,9 +8,9 @@
 #include "icons/custom_icons.h"
 #include "providers/settings/database_management_state.h"
 #include "theme/app_theme.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -95,33 +95,19 @@ void setBusyLook(QPushButton *button, bool busy, const QString &iconName, const 
     button->setIcon(whiteIcon(busy ? QStringLiteral("hourglass_top") : iconName));
 }
 
-// The warning before a command: `title`, `text`, "ยกเลิก" and `confirmLabel`.
-WarningConfirmDialog::Content databaseCommandWarning(
-    const QString &objectName, const QString &title, const QString &text, const QString &confirmLabel)
+// The green notice that a command is done, with "เข้าใจแล้ว".
+QuestionDialog *databaseDoneNotice(
+    QWidget *parent, const QString &objectName, const QString &title, const QString &text)
 {
-    WarningConfirmDialog::Content content;
-    content.objectName = objectName;
-    content.title = title;
-    content.text = text;
-    content.cancelLabel = QStringLiteral("ยกเลิก");
-    content.confirmLabel = confirmLabel;
-    return content;
-}
-
-// The green notice that a command is done, with "เข้าใจแล้ว"; it is open when this returns.
-QDialog *openDatabaseDoneNotice(QWidget *parent, const QString &objectName, const QString &title, const QString &text)
-{
-    WarningConfirmDialog::Content content;
-    content.objectName = objectName;
-    content.iconName = QStringLiteral("check_circle");
-    content.iconColor = kGreen;
-    content.title = title;
-    content.text = text;
-    content.confirmLabel = QStringLiteral("เข้าใจแล้ว");
-    content.confirmVariant = QStringLiteral("success");
-    auto *done = new WarningConfirmDialog(content, parent);
-    done->open();
-    return done;
+    questionkit::Question notice;
+    notice.objectName = objectName;
+    notice.iconColor = kGreen;
+    notice.title = title;
+    notice.text = text;
+    notice.cancelLabel = QString();
+    notice.confirmLabel = QStringLiteral("เข้าใจแล้ว");
+    notice.confirmVariant = QStringLiteral("success");
+    return new QuestionDialog(notice, parent);
 }
 
 } // namespace
@@ -198,7 +184,8 @@ QWidget *DatabaseManagementScreen::_buildRestoreSection()
                        "🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้")));
     m_restoreButton = commandButton(QStringLiteral("restoreButton"), QStringLiteral("upload_file"),
         QStringLiteral("เลือกไฟล์สำรองเพื่อกู้คืน"), QStringLiteral("warning"), section);
-    connect(m_restoreButton, &QPushButton::clicked, this, &DatabaseManagementScreen::_performRestore);
+    connect(m_restoreButton, &QPushButton::clicked, this,
+        [this] { core::runDetached(_performRestore(), kLog.className()); });
     layout->addWidget(m_restoreButton);
     return section;
 }
@@ -222,7 +209,8 @@ QWidget *DatabaseManagementScreen::_buildResetSection()
             "✅ การตั้งค่าระบบ")));
     m_resetButton = commandButton(QStringLiteral("resetButton"), QStringLiteral("cleaning_services"),
         QStringLiteral("ล้างข้อมูลขายทั้งหมด"), QStringLiteral("danger"), section);
-    connect(m_resetButton, &QPushButton::clicked, this, &DatabaseManagementScreen::_performReset);
+    connect(
+        m_resetButton, &QPushButton::clicked, this, [this] { core::runDetached(_performReset(), kLog.className()); });
     layout->addWidget(m_resetButton);
     return section;
 }
@@ -321,12 +309,13 @@ QCoro::Task<void> DatabaseManagementScreen::runBackup()
 // ---------------------------------------------------------------------------------------------
 // Restore
 
-void DatabaseManagementScreen::_performRestore()
+QCoro::Task<void> DatabaseManagementScreen::_performRestore()
 {
     if (m_restoreBusy)
-        return;
-    auto *dialog = new WarningConfirmDialog(
-        databaseCommandWarning(QStringLiteral("confirmRestoreDialog"), QStringLiteral("ยืนยันการกู้คืนข้อมูล"),
+        co_return;
+    auto self = core::aliveGuard(this);
+    auto *dialog = new QuestionDialog(
+        questionkit::confirmQuestion(QStringLiteral("confirmRestoreDialog"), QStringLiteral("ยืนยันการกู้คืนข้อมูล"),
             QStringLiteral("⚠️ คำเตือนสำคัญ!\n\nการกู้คืนจะ:\n🔥 "
                            "ลบฐานข้อมูลปัจจุบันทั้งหมด\n🔥 "
                            "ลบไฟล์อัปโหลดทั้งหมด\n"
@@ -334,11 +323,9 @@ void DatabaseManagementScreen::_performRestore()
                            "คุณแน่ใจหรือไม่ว่าต้องการกู้คืนข้อมูล?"),
             QStringLiteral("ยืนยัน กู้คืนข้อมูล")),
         this);
-    connect(dialog, &QDialog::finished, this, [this](int result) {
-        if (result == QDialog::Accepted)
-            chooseRestoreFile();
-    });
-    dialog->open();
+    const std::optional<bool> yes = co_await core::askDialog(dialog);
+    if (self && yes)
+        chooseRestoreFile();
 }
 
 void DatabaseManagementScreen::chooseRestoreFile()
@@ -372,42 +359,42 @@ QCoro::Task<void> DatabaseManagementScreen::runRestore(QString path, QString nam
         co_return;
     }
     snack(DatabaseManagementState::restoredText(*restore.result), true, 6000);
-    QDialog *done = openDatabaseDoneNotice(this, QStringLiteral("restoreDoneDialog"), QStringLiteral("กู้คืนสำเร็จ"),
+    QuestionDialog *done = databaseDoneNotice(this, QStringLiteral("restoreDoneDialog"), QStringLiteral("กู้คืนสำเร็จ"),
         QStringLiteral("✅ กู้คืนข้อมูลเสร็จสมบูรณ์\n\nกรุณาออกจากระบบ แล้วเข้าสู่ระบบใหม่\nเพื่อให้ข้อมูลอัปเดตอย่างถูกต้อง"));
     // The command ends when the notice is closed.
-    connect(done, &QDialog::finished, this, [this] { setRestoreBusy(false); });
+    co_await core::askDialog(done);
+    if (alive)
+        setRestoreBusy(false);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reset
 
-void DatabaseManagementScreen::_performReset()
+QCoro::Task<void> DatabaseManagementScreen::_performReset()
 {
     if (m_resetBusy)
-        return;
-    auto *dialog = new WarningConfirmDialog(
-        databaseCommandWarning(QStringLiteral("confirmResetDialog"), QStringLiteral("ยืนยันการล้างข้อมูล"),
+        co_return;
+    auto self = core::aliveGuard(this);
+    auto *dialog = new QuestionDialog(
+        questionkit::confirmQuestion(QStringLiteral("confirmResetDialog"), QStringLiteral("ยืนยันการล้างข้อมูล"),
             QStringLiteral("🔥 อันตราย! คำเตือนสำคัญ!\n\nการล้างข้อมูลจะลบ:\n• ข้อมูลการขายทั้งหมด\n• ข้อมูลการซื้อและสต็อก\n"
                            "• กะการทำงาน, การจอง\n• ประวัติแต้มและเครดิตลูกค้า\n\n🚫 การดำเนินการนี้ไม่สามารถย้อนกลับได้!\n\n"
                            "คุณแน่ใจหรือไม่ว่าต้องการล้างข้อมูลขายทั้งหมด?"),
             QStringLiteral("ยืนยัน ล้างข้อมูล")),
         this);
-    connect(dialog, &QDialog::finished, this, [this](int result) {
-        if (result != QDialog::Accepted)
-            return;
-        _showResetConfirmationDialog([this](bool yes) {
-            if (yes && !m_resetBusy)
-                core::runDetached(runReset(), kLog.className());
-        });
-    });
-    dialog->open();
+    const std::optional<bool> warned = co_await core::askDialog(dialog);
+    if (!self || !warned)
+        co_return;
+    const bool typed = co_await _askResetPhrase();
+    if (self && typed && !m_resetBusy)
+        co_await runReset();
 }
 
-void DatabaseManagementScreen::_showResetConfirmationDialog(std::function<void(bool)> answer)
+QCoro::Task<bool> DatabaseManagementScreen::_askResetPhrase()
 {
     const QString phrase = DatabaseManagementState::resetPhrase();
-    auto *dialog = new WarningConfirmDialog(
-        databaseCommandWarning(QStringLiteral("resetPhraseDialog"), QStringLiteral("ยืนยันครั้งสุดท้าย"),
+    auto *dialog = new QuestionDialog(
+        questionkit::confirmQuestion(QStringLiteral("resetPhraseDialog"), QStringLiteral("ยืนยันครั้งสุดท้าย"),
             QStringLiteral("กรุณาพิมพ์ข้อความด้านล่างเพื่อยืนยัน:\n"), QStringLiteral("ยืนยัน ล้างข้อมูล")),
         this);
 
@@ -427,9 +414,8 @@ void DatabaseManagementScreen::_showResetConfirmationDialog(std::function<void(b
     connect(entry, &QLineEdit::textChanged, dialog, [dialog](const QString &text) {
         dialog->confirmButton()->setEnabled(DatabaseManagementState::isResetPhrase(text));
     });
-    connect(dialog, &QDialog::finished, this,
-        [answer = std::move(answer)](int result) { answer(result == QDialog::Accepted); });
-    dialog->open();
+    const std::optional<bool> yes = co_await core::askDialog(dialog);
+    co_return yes.value_or(false);
 }
 
 QCoro::Task<void> DatabaseManagementScreen::runReset()
@@ -445,7 +431,9 @@ QCoro::Task<void> DatabaseManagementScreen::runReset()
         co_return;
     }
     snack(DatabaseManagementState::resetText(*reset.result), true, 5000);
-    QDialog *done = openDatabaseDoneNotice(this, QStringLiteral("resetDoneDialog"), QStringLiteral("ล้างข้อมูลสำเร็จ"),
+    QuestionDialog *done = databaseDoneNotice(this, QStringLiteral("resetDoneDialog"), QStringLiteral("ล้างข้อมูลสำเร็จ"),
         QStringLiteral("✅ ล้างข้อมูลขายทั้งหมดเรียบร้อยแล้ว\n\nข้อมูลสินค้า ลูกค้า และการตั้งค่ายังคงอยู่"));
-    connect(done, &QDialog::finished, this, [this] { setResetBusy(false); });
+    co_await core::askDialog(done);
+    if (alive)
+        setResetBusy(false);
 }

@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 namespace core {
@@ -43,15 +42,16 @@ public:
 private:
     // The steps the buttons run.
     void _performBackup();
-    void _performRestore();
-    void _performReset();
+    QCoro::Task<void> _performRestore();
+    QCoro::Task<void> _performReset();
 
     QWidget *_buildWarningBanner();
     QWidget *_buildBackupSection();
     QWidget *_buildRestoreSection();
     QWidget *_buildResetSection();
     QWidget *_buildLastBackupInfo();
-    void _showResetConfirmationDialog(std::function<void(bool)> answer);
+    // The last question before a reset: true once the reset phrase was typed and confirmed.
+    QCoro::Task<bool> _askResetPhrase();
 
     QCoro::Task<void> runBackup();
     QCoro::Task<void> runRestore(QString path, QString name);

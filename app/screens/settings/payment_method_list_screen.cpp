@@ -16,6 +16,7 @@
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -41,22 +42,18 @@ void showSnack(QWidget *from, const QString &text, Kind kind, int durationMs = 4
         host->show(text, kind, durationMs);
 }
 
-// The page's questions, in a plain dialog named "paymentMethodDialog".
+// The page's questions, in a question dialog named "paymentMethodDialog".
 QCoro::Task<bool> askPaymentMethodQuestion(QWidget *window, const QString &title, const QString &text,
     const QString &confirm, const QString &variant, const QString &cancel)
 {
-    listpage::PlainQuestion question;
-    question.title = title;
-    question.text = text;
-    question.confirmLabel = confirm;
+    questionkit::Question question
+        = questionkit::confirmQuestion(QStringLiteral("paymentMethodDialog"), title, text, confirm);
     question.confirmVariant = variant;
     question.cancelLabel = cancel;
-    listpage::PlainQuestionNames names;
-    names.dialog = QStringLiteral("paymentMethodDialog");
-    names.text = QStringLiteral("paymentMethodDialogText");
-    names.cancel = QStringLiteral("paymentMethodDialogCancel");
-    names.confirm = QStringLiteral("paymentMethodDialogConfirm");
-    return listpage::askPlain(window, std::move(question), std::move(names));
+    question.textObjectName = QStringLiteral("paymentMethodDialogText");
+    question.cancelObjectName = QStringLiteral("paymentMethodDialogCancel");
+    question.confirmObjectName = QStringLiteral("paymentMethodDialogConfirm");
+    return questionkit::ask(window, std::move(question));
 }
 
 } // namespace

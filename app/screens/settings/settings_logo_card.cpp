@@ -10,10 +10,10 @@
 #include "theme/app_theme.h"
 #include "utils/image_url_helper.h"
 #include "utils/translation_provider.h"
+#include "widgets/question_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -62,7 +62,7 @@ SettingsLogoCard::SettingsLogoCard(SettingsCardHost &host, QWidget *parent)
     AppTheme::setVariant(m_delete, QStringLiteral("danger-outlined"));
     m_delete->setIcon(
         CustomIcons::materialIcon(QStringLiteral("delete"), AppTheme::kIconSize, QColor(AppTheme::kDanger)));
-    connect(m_delete, &QPushButton::clicked, this, &SettingsLogoCard::_deleteLogo);
+    connect(m_delete, &QPushButton::clicked, this, [this] { core::runDetached(_deleteLogo(), kLog.className()); });
     layout->addWidget(m_delete);
 
     m_waitingRow = new QWidget(this);
@@ -81,7 +81,7 @@ SettingsLogoCard::SettingsLogoCard(SettingsCardHost &host, QWidget *parent)
     redraw();
 }
 
-QMessageBox *SettingsLogoCard::deleteDialog() const
+QuestionDialog *SettingsLogoCard::deleteDialog() const
 {
     return m_deleteDialog;
 }
@@ -223,29 +223,23 @@ void SettingsLogoCard::_cancelLogoChange()
     m_host.redraw();
 }
 
-void SettingsLogoCard::_deleteLogo()
+QCoro::Task<void> SettingsLogoCard::_deleteLogo()
 {
     if (m_deleteDialog)
-        return;
-    auto *box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("deleteLogoDialog"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(TE::tr(QStringLiteral("delete_logo")));
-    box->setText(TE::tr(QStringLiteral("delete_logo_confirmation")));
-    QPushButton *no = box->addButton(TE::tr(QStringLiteral("cancel")), QMessageBox::RejectRole);
-    no->setObjectName(QStringLiteral("deleteLogoCancel"));
-    QPushButton *yes = box->addButton(TE::tr(QStringLiteral("delete")), QMessageBox::AcceptRole);
-    yes->setObjectName(QStringLiteral("deleteLogoConfirm"));
-    AppTheme::setVariant(yes, QStringLiteral("danger"));
-    box->setDefaultButton(no);
-    box->setEscapeButton(no);
+        co_return;
+    questionkit::Question question
+        = questionkit::confirmQuestion(QStringLiteral("deleteLogoDialog"), TE::tr(QStringLiteral("delete_logo")),
+            TE::tr(QStringLiteral("delete_logo_confirmation")), TE::tr(QStringLiteral("delete")));
+    question.cancelLabel = TE::tr(QStringLiteral("cancel"));
+    question.cancelObjectName = QStringLiteral("deleteLogoCancel");
+    question.confirmObjectName = QStringLiteral("deleteLogoConfirm");
+    auto alive = core::aliveGuard(this);
+    auto *dialog = new QuestionDialog(question, this);
+    m_deleteDialog = dialog;
     // Only the red button answers yes; any other way of closing counts as no.
-    connect(box, &QMessageBox::buttonClicked, this, [this, yes](QAbstractButton *clicked) {
-        if (clicked == yes)
-            core::runDetached(_performDelete(), kLog.className());
-    });
-    m_deleteDialog = box;
-    box->open();
+    const std::optional<bool> yes = co_await core::askDialog(dialog);
+    if (alive && yes)
+        co_await _performDelete();
 }
 
 QCoro::Task<void> SettingsLogoCard::_performDelete()

@@ -11,7 +11,7 @@
 #include <optional>
 
 class QLabel;
-class QMessageBox;
+class QuestionDialog;
 class QPushButton;
 class SettingsCardHost;
 class SettingsPictureView;
@@ -33,7 +33,7 @@ public:
     bool isNewLogoWaiting() const { return m_newLogo && m_picked.has_value(); }
     SettingsPictureView *pictureView() const { return m_picture; }
     // The delete confirmation while it is open, else null.
-    QMessageBox *deleteDialog() const;
+    QuestionDialog *deleteDialog() const;
 
     void redraw();
 
@@ -47,7 +47,7 @@ private:
     QCoro::Task<void> _selectLogo();
     QCoro::Task<void> _saveLogo();
     void _cancelLogoChange();
-    void _deleteLogo();
+    QCoro::Task<void> _deleteLogo();
 
     QCoro::Task<void> _performDelete();
     // Ends an upload's or removal's busy time; a failure redraws and shows its snack bar (false).
@@ -69,5 +69,5 @@ private:
     QWidget *m_waitingRow = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_save = nullptr;
-    QPointer<QMessageBox> m_deleteDialog;
+    QPointer<QuestionDialog> m_deleteDialog;
 };

@@ -20,6 +20,7 @@
 #include "widgets/form_field.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 #include "widgets/tap_row.h"
 
 #include <QCalendarWidget>
@@ -238,14 +239,14 @@ QCoro::Task<void> CreateExpirationScreen::_saveAll()
         + QString::number(outcome.result.failed) + QStringLiteral("\n\nข้อผิดพลาด");
     for (const QString &error : outcome.result.errors)
         text += QStringLiteral("\n• ") + error;
-    productkit::Question result;
+    questionkit::Question result;
     result.objectName = QStringLiteral("expirationSaveResult");
     result.title = QStringLiteral("ผลการบันทึก");
     result.text = text;
     result.cancelLabel.clear();
     result.confirmLabel = QStringLiteral("ตกลง");
     result.confirmVariant.clear();
-    co_await productkit::ask(this, result);
+    co_await questionkit::ask(this, result);
     if (alive && outcome.closesPage())
         if (core::Navigator *nav = core::Navigator::of(this))
             nav->pop(true);

@@ -15,6 +15,7 @@
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -152,9 +153,9 @@ QCoro::Task<void> ExpirationManagementScreen::_showCreateDialog()
 QCoro::Task<void> ExpirationManagementScreen::_deleteExpiration(qint64 id)
 {
     const QPointer<ExpirationManagementScreen> alive(this);
-    const productkit::Question question = productkit::confirmDelete(
+    const questionkit::Question question = questionkit::confirmDelete(
         QStringLiteral("expirationDeleteQuestion"), QStringLiteral("คุณต้องการลบบันทึกวันหมดอายุนี้หรือไม่?"));
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!alive || !yes)
         co_return;
     const bool deleted = co_await m_lots.deleteProductExpiration(id);

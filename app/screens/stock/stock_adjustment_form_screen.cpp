@@ -8,7 +8,6 @@
 #include "providers/stock/stock_adjustment_form_state.h"
 #include "providers/stock/stock_adjustment_provider.h"
 #include "providers/stock/stock_location_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/stock/stock_adjustment_dialogs.h"
 #include "screens/stock/stock_form_steps.h"
 #include "screens/stock/stock_look.h"
@@ -18,6 +17,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -464,9 +464,9 @@ QCoro::Task<void> StockAdjustmentFormScreen::editCount(int index)
 QCoro::Task<void> StockAdjustmentFormScreen::deleteLine(int index)
 {
     const QPointer<StockAdjustmentFormScreen> alive(this);
-    const productkit::Question question = productkit::confirmDelete(
+    const questionkit::Question question = questionkit::confirmDelete(
         QStringLiteral("adjustmentLineDeleteQuestion"), QStringLiteral("ต้องการลบรายการนี้หรือไม่?"));
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (alive && yes)
         m_state->removeLine(index);
 }
@@ -484,8 +484,8 @@ QCoro::Task<void> StockAdjustmentFormScreen::confirmAdjustment()
         stocklook::tell(this, refused->message, false);
         co_return;
     }
-    productkit::Question question
-        = productkit::confirmQuestion(QStringLiteral("adjustmentConfirmQuestion"), QStringLiteral("ยืนยันการนับสต็อก"),
+    questionkit::Question question
+        = questionkit::confirmQuestion(QStringLiteral("adjustmentConfirmQuestion"), QStringLiteral("ยืนยันการนับสต็อก"),
             QStringLiteral("เมื่อยืนยันแล้วจะไม่สามารถแก้ไขได้ และจะทำการปรับสต็อกตามจำนวนที่นับได้\n\nต้องการยืนยันหรือไม่?"),
             QStringLiteral("ยืนยัน"));
     question.confirmVariant = QStringLiteral("success");
@@ -500,7 +500,7 @@ QCoro::Task<void> StockAdjustmentFormScreen::deleteAdjustment()
         co_return;
     const std::function<QCoro::Task<StockAdjustmentFormState::Outcome>()> remove = [this] { return m_state->remove(); };
     co_await stocklook::askThenAct(this,
-        productkit::confirmDelete(QStringLiteral("adjustmentDeleteQuestion"), QStringLiteral("ต้องการลบเอกสารนี้หรือไม่?")),
+        questionkit::confirmDelete(QStringLiteral("adjustmentDeleteQuestion"), QStringLiteral("ต้องการลบเอกสารนี้หรือไม่?")),
         remove);
 }
 
@@ -508,10 +508,10 @@ QCoro::Task<void> StockAdjustmentFormScreen::leave()
 {
     const QPointer<StockAdjustmentFormScreen> alive(this);
     if (!m_state->leavesAtOnce()) {
-        const productkit::Question question = productkit::confirmQuestion(QStringLiteral("adjustmentLeaveQuestion"),
+        const questionkit::Question question = questionkit::confirmQuestion(QStringLiteral("adjustmentLeaveQuestion"),
             QStringLiteral("มีการเปลี่ยนแปลงที่ยังไม่ได้บันทึก"), QStringLiteral("คุณต้องการออกโดยไม่บันทึกการเปลี่ยนแปลงหรือไม่?"),
             QStringLiteral("ออกโดยไม่บันทึก"));
-        const bool yes = co_await productkit::ask(this, question);
+        const bool yes = co_await questionkit::ask(this, question);
         if (!alive || !yes)
             co_return;
     }

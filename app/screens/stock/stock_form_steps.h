@@ -1,8 +1,8 @@
 #pragma once
 // How the count-sheet and transfer forms end an action: the outcome told in a snack bar and the
 // form closed when the outcome says so, after a yes to the action's question where it has one.
-#include "screens/products/product_screen_kit.h"
 #include "screens/stock/stock_look.h"
+#include "widgets/question_dialog.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -25,11 +25,11 @@ template <typename Outcome> void endAction(QWidget *form, const Outcome &outcome
 // Asks `question` when there is one, then awaits the action `start()` begins and ends it as
 // endAction does; nothing more after a no, or when the form went meanwhile.
 template <typename Start>
-QCoro::Task<void> askThenAct(QWidget *form, std::optional<productkit::Question> question, Start start)
+QCoro::Task<void> askThenAct(QWidget *form, std::optional<questionkit::Question> question, Start start)
 {
     const QPointer<QWidget> alive(form);
     if (question) {
-        const bool yes = co_await productkit::ask(form, *question);
+        const bool yes = co_await questionkit::ask(form, *question);
         if (!alive || !yes)
             co_return;
     }

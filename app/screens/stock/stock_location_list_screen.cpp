@@ -13,6 +13,7 @@
 #include "widgets/floating_button_anchor.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
+#include "widgets/question_dialog.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -214,9 +215,9 @@ QCoro::Task<void> StockLocationListScreen::_showDeleteConfirmDialog(StockLocatio
 {
     using Ending = StockLocationListState::DeleteOutcome::Ending;
     const QPointer<StockLocationListScreen> alive(this);
-    const productkit::Question question = productkit::confirmDelete(
+    const questionkit::Question question = questionkit::confirmDelete(
         QStringLiteral("stockLocationDeleteQuestion"), StockLocationListState::deleteQuestion(location.name));
-    const bool confirmed = co_await productkit::ask(this, question);
+    const bool confirmed = co_await questionkit::ask(this, question);
     if (!alive || !confirmed)
         co_return;
     const StockLocationListState::DeleteOutcome outcome = co_await m_state.deleteLocation(location.id);
@@ -228,14 +229,14 @@ QCoro::Task<void> StockLocationListScreen::_showDeleteConfirmDialog(StockLocatio
         co_await _loadStockLocations();
         break;
     case Ending::refused: {
-        productkit::Question refusal;
+        questionkit::Question refusal;
         refusal.objectName = QStringLiteral("stockLocationRefusal");
         refusal.title = QStringLiteral("ไม่สามารถลบได้");
         refusal.text = StockLocationListState::refusalText(outcome.message, outcome.relatedRecords);
         refusal.cancelLabel.clear();
         refusal.confirmLabel = QStringLiteral("เข้าใจแล้ว");
         refusal.confirmVariant.clear();
-        co_await productkit::ask(this, refusal);
+        co_await questionkit::ask(this, refusal);
         break;
     }
     default:

@@ -18,6 +18,7 @@
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 #include "widgets/stock_widgets.h"
 
 #include <QComboBox>
@@ -427,14 +428,14 @@ QCoro::Task<void> StockReportScreen::_showProductDetails(StockLocationProduct pr
         levels->setAttribute(Qt::WA_DeleteOnClose);
         levels->open();
     } else if (details.failure) {
-        productkit::Question alert;
+        questionkit::Question alert;
         alert.objectName = QStringLiteral("stockReportDetailsFailure");
         alert.title = QStringLiteral("เกิดข้อผิดพลาด");
         alert.text = QStringLiteral("ไม่สามารถดึงข้อมูลสินค้าได้: ") + *details.failure;
         alert.cancelLabel.clear();
         alert.confirmLabel = QStringLiteral("ปิด");
         alert.confirmVariant.clear();
-        co_await productkit::ask(this, alert);
+        co_await questionkit::ask(this, alert);
     } else {
         detailkit::showCentred(stockreportviews::productDetailsDialog(product, this));
     }

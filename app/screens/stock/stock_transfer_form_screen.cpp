@@ -8,7 +8,6 @@
 #include "providers/stock/stock_location_provider.h"
 #include "providers/stock/stock_transfer_form_state.h"
 #include "providers/stock/stock_transfer_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/stock/stock_form_steps.h"
 #include "screens/stock/stock_look.h"
 #include "screens/stock/stock_transfer_dialogs.h"
@@ -17,6 +16,7 @@
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -378,8 +378,8 @@ QCoro::Task<void> StockTransferFormScreen::confirmTransfer()
 {
     if (!m_state->isEditMode() || !m_state->isDraft() || m_state->isLoading())
         co_return;
-    productkit::Question question
-        = productkit::confirmQuestion(QStringLiteral("transferConfirmQuestion"), QStringLiteral("ยืนยันการโอนสินค้า"),
+    questionkit::Question question
+        = questionkit::confirmQuestion(QStringLiteral("transferConfirmQuestion"), QStringLiteral("ยืนยันการโอนสินค้า"),
             QStringLiteral("คุณต้องการยืนยันการโอนสินค้าหรือไม่?\n\nเมื่อยืนยันแล้ว สต็อกสินค้าจะถูกโอนจริง และไม่สามารถแก้ไขได้อีก"),
             QStringLiteral("ยืนยัน"));
     question.confirmVariant = QStringLiteral("success");

@@ -7,7 +7,6 @@
 #include "models/stock/stock_transfer.h"
 #include "providers/stock/stock_transfer_form_state.h"
 #include "providers/stock/stock_transfer_provider.h"
-#include "screens/products/product_screen_kit.h"
 #include "screens/stock/stock_document_list.h"
 #include "screens/stock/stock_look.h"
 #include "screens/stock/stock_transfer_form_screen.h"
@@ -17,6 +16,7 @@
 #include "widgets/charts/report_view_bar.h"
 #include "widgets/detail_kit.h"
 #include "widgets/list_page_kit.h"
+#include "widgets/question_dialog.h"
 #include "widgets/tap_row.h"
 
 #include <QFrame>
@@ -162,9 +162,9 @@ QCoro::Task<void> StockTransferListScreen::confirmDelete(StockTransfer transfer)
         stocklook::tell(this, QStringLiteral("ไม่สามารถลบใบโอนที่ยืนยันแล้ว"), false);
         co_return;
     }
-    const productkit::Question question = productkit::confirmDelete(QStringLiteral("transferDeleteQuestion"),
+    const questionkit::Question question = questionkit::confirmDelete(QStringLiteral("transferDeleteQuestion"),
         QStringLiteral("คุณต้องการลบใบโอนเลขที่ ") + transfer.transferNumber + QStringLiteral(" หรือไม่?"));
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!alive || !yes)
         co_return;
     const bool deleted = co_await m_holder.deleteStockTransfer(transfer.id);

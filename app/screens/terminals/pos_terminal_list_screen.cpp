@@ -14,6 +14,7 @@
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
+#include "widgets/question_dialog.h"
 
 #include <QAction>
 #include <QFrame>
@@ -196,11 +197,11 @@ QCoro::Task<void> POSTerminalListScreen::confirmDelete(POSTerminal terminal)
     const QPointer<POSTerminalListScreen> alive(this);
     if (!terminal.id())
         co_return;
-    productkit::Question question = productkit::confirmDelete(QStringLiteral("terminalDeleteDialog"),
+    questionkit::Question question = questionkit::confirmDelete(QStringLiteral("terminalDeleteDialog"),
         QStringLiteral("คุณต้องการลบจุดขาย \"") + terminal.name() + QStringLiteral("\" หรือไม่?"));
     question.cancelObjectName = QStringLiteral("terminalDeleteCancel");
     question.confirmObjectName = QStringLiteral("terminalDeleteConfirm");
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     const std::optional<QString> failure = co_await m_state->remove(*terminal.id());

@@ -17,6 +17,7 @@
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/pagination_controls.h"
+#include "widgets/question_dialog.h"
 #include "widgets/tap_frame.h"
 
 #include <QComboBox>
@@ -376,18 +377,12 @@ QCoro::Task<void> UserListScreen::_toggleUserStatus(User user)
 QCoro::Task<void> UserListScreen::_deleteUser(User user)
 {
     const QPointer<UserListScreen> alive(this);
-    listpage::PlainQuestion question;
-    question.title = QStringLiteral("ยืนยันการลบ");
-    question.text = QStringLiteral("คุณต้องการลบผู้ใช้ \"") + user.username() + QStringLiteral("\" หรือไม่?");
-    question.confirmLabel = QStringLiteral("ลบ");
-    question.confirmVariant = QStringLiteral("danger");
-    question.cancelLabel = QStringLiteral("ยกเลิก");
-    listpage::PlainQuestionNames names;
-    names.dialog = QStringLiteral("userDeleteDialog");
-    names.text = QStringLiteral("userDeleteText");
-    names.cancel = QStringLiteral("userDeleteCancel");
-    names.confirm = QStringLiteral("userDeleteConfirm");
-    const bool confirmed = co_await listpage::askPlain(window(), std::move(question), std::move(names));
+    questionkit::Question question = questionkit::confirmDelete(QStringLiteral("userDeleteDialog"),
+        QStringLiteral("คุณต้องการลบผู้ใช้ \"") + user.username() + QStringLiteral("\" หรือไม่?"));
+    question.textObjectName = QStringLiteral("userDeleteText");
+    question.cancelObjectName = QStringLiteral("userDeleteCancel");
+    question.confirmObjectName = QStringLiteral("userDeleteConfirm");
+    const bool confirmed = co_await questionkit::ask(this, question);
     if (!confirmed || !alive)
         co_return;
 

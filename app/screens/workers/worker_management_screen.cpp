@@ -13,6 +13,7 @@
 #include "widgets/floating_button_anchor.h"
 #include "widgets/list_page_kit.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/question_dialog.h"
 
 #include <QAction>
 #include <QFrame>
@@ -284,11 +285,11 @@ QCoro::Task<void> WorkerManagementScreen::openEditDialog(Worker worker)
 QCoro::Task<void> WorkerManagementScreen::confirmDelete(Worker worker)
 {
     const QPointer<WorkerManagementScreen> alive(this);
-    productkit::Question question = productkit::confirmDelete(QStringLiteral("workerDeleteDialog"),
+    questionkit::Question question = questionkit::confirmDelete(QStringLiteral("workerDeleteDialog"),
         QStringLiteral("คุณต้องการลบ Worker \"") + worker.name + QStringLiteral("\" ใช่หรือไม่?"));
     question.cancelObjectName = QStringLiteral("workerDeleteCancel");
     question.confirmObjectName = QStringLiteral("workerDeleteConfirm");
-    const bool yes = co_await productkit::ask(this, question);
+    const bool yes = co_await questionkit::ask(this, question);
     if (!yes || !alive)
         co_return;
     const bool done = co_await m_provider.deleteWorker(worker.id);

@@ -3,6 +3,7 @@
 #include "config/local_mode_config.h"
 #include "core/clock.h"
 #include "core/console_log.h"
+#include "core/coro.h"
 #include "core/ui/dialog_frame.h"
 #include "icons/custom_icons.h"
 #include "providers/login/device_data.h"
@@ -11,7 +12,7 @@
 #include "theme/app_theme.h"
 #include "utils/date_time.h"
 #include "widgets/dialogs/cached_data_dialog.h"
-#include "widgets/dialogs/warning_confirm_dialog.h"
+#include "widgets/question_dialog.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -229,7 +230,8 @@ QWidget *LocalModeDialog::buildClearCacheTab()
         QStringLiteral("Clear All Cached Data"), tab);
     m_clearButton->setObjectName(QStringLiteral("clearCacheButton"));
     AppTheme::setVariant(m_clearButton, QStringLiteral("danger"));
-    connect(m_clearButton, &QPushButton::clicked, this, &LocalModeDialog::_handleClearCache);
+    connect(m_clearButton, &QPushButton::clicked, this,
+        [this] { core::runDetached(_handleClearCache(), kLog.className()); });
     layout->addWidget(m_clearButton);
     layout->addStretch(1);
     return tab;
@@ -379,24 +381,23 @@ void LocalModeDialog::setCreating(bool creating)
 // ---------------------------------------------------------------------------------------------
 // The wipe and the viewer
 
-void LocalModeDialog::_handleClearCache()
+QCoro::Task<void> LocalModeDialog::_handleClearCache()
 {
     if (m_clearing)
-        return;
-    WarningConfirmDialog::Content content;
-    content.objectName = QStringLiteral("confirmClearCacheDialog");
-    content.iconColor = QColor(AppTheme::kWarning);
-    content.title = QStringLiteral("Confirm Clear Cache");
-    content.text = QStringLiteral("Are you sure you want to clear ALL cached data?\n\n"
-                                  "This action cannot be undone and you will need to re-login.");
-    content.cancelLabel = QStringLiteral("Cancel");
-    content.confirmLabel = QStringLiteral("Clear Cache");
-    auto *confirm = new WarningConfirmDialog(content, this);
-    connect(confirm, &QDialog::finished, this, [this](int result) {
-        if (result == QDialog::Accepted && isVisible())
-            runClear();
-    });
-    confirm->open();
+        co_return;
+    questionkit::Question question;
+    question.objectName = QStringLiteral("confirmClearCacheDialog");
+    question.iconColor = QColor(AppTheme::kWarning);
+    question.title = QStringLiteral("Confirm Clear Cache");
+    question.text = QStringLiteral("Are you sure you want to clear ALL cached data?\n\n"
+                                   "This action cannot be undone and you will need to re-login.");
+    question.cancelLabel = QStringLiteral("Cancel");
+    question.confirmLabel = QStringLiteral("Clear Cache");
+    const QPointer<LocalModeDialog> self(this);
+    auto *confirm = new QuestionDialog(question, this);
+    const std::optional<bool> yes = co_await core::askDialog(confirm);
+    if (self && yes && isVisible())
+        runClear();
 }
 
 void LocalModeDialog::runClear()

@@ -6,6 +6,7 @@
 // opener awaits finished(). Ending the process goes through a replaceable handler.
 #include "core/ui/snack_bar_host.h"
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QString>
 
@@ -65,7 +66,7 @@ private:
     static std::optional<QString> _validateLocalApiUrl(const QString &text);
     // The actions, as their buttons run them.
     void _handleCreate();
-    void _handleClearCache();
+    QCoro::Task<void> _handleClearCache();
     void _handleViewCachedData();
 
     QWidget *buildConfigurationTab();
