@@ -18,6 +18,7 @@
 #include "providers/settings/settings_provider.h"
 #include "providers/shared/translation_provider.h"
 #include "screens/sales/refund_screen.h"
+#include "screens/sales/sale_detail_sections.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"

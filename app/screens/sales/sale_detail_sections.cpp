@@ -1,7 +1,8 @@
 // The sections of the sale detail's body: header, customer, lines, payments and the summary.
+#include "screens/sales/sale_detail_sections.h"
+
 #include "providers/sales/sales_history.h"
 #include "providers/shared/translation_provider.h"
-#include "screens/sales/sale_detail_screen.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 
