@@ -85,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(ShiftDetailState::durationText(state.startTime()->secsTo(*state.endTime())), u"2 ชั่วโมง 5 นาที"_s);
 
         // The printout from the same answers prints the same figures.
-        const std::optional<ShiftSummary> printed = ShiftSummaryPrint::summaryOf(state, std::nullopt, {});
+        const std::optional<ShiftSummary> printed = state.summaryToPrint(std::nullopt, {});
         QVERIFY(printed);
         QCOMPARE(printed->shiftId, 7);
         QCOMPARE(printed->openingCash, figures.openingAmount());

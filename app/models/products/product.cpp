@@ -2,6 +2,7 @@
 
 #include "config/api_config.h"
 #include "core/json_reader.h"
+#include "models/products/catalogue_price.h"
 #include "models/shared/record_json.h"
 
 #include <QJsonArray>
@@ -29,7 +30,7 @@ bool presentText(const std::optional<QString> &text)
 
 double Product::parsePrice(const QJsonValue &value)
 {
-    return core::JsonReader::toNumberLenient(value).value_or(0.0);
+    return catalogue::parsePrice(value);
 }
 
 Product Product::fromJson(const QJsonObject &json)

@@ -46,8 +46,7 @@ struct Product final
     QList<ProductPricelistPrice> pricelistPrices;
     QList<ProductPackaging> packagings;
 
-    // The lenient number reader of the catalogue records: a JSON number as it is, a numeric text
-    // (blanks around allowed) parsed, anything else (null, missing, a flag, a list) 0.
+    // The lenient number reader of the catalogue records (catalogue::parsePrice).
     static double parsePrice(const QJsonValue &value);
 
     // Strict fields must hold their JSON kind, defaults apply to missing or null keys, amounts are

@@ -1,7 +1,7 @@
 #include "models/products/product_packaging.h"
 
 #include "core/json_reader.h"
-#include "models/products/product.h"
+#include "models/products/catalogue_price.h"
 #include "models/shared/record_json.h"
 
 namespace {
@@ -25,8 +25,8 @@ ProductPackaging ProductPackaging::fromJson(const QJsonObject &json)
     unit.id = reader.requireInt(QStringLiteral("id"));
     unit.productId = reader.requireInt(QStringLiteral("product_id"));
     unit.name = reader.requireString(QStringLiteral("name"));
-    unit.quantityPerPackage = Product::parsePrice(json.value(u"quantity_per_package"));
-    unit.pricePerPackage = Product::parsePrice(json.value(u"price_per_package"));
+    unit.quantityPerPackage = catalogue::parsePrice(json.value(u"quantity_per_package"));
+    unit.pricePerPackage = catalogue::parsePrice(json.value(u"price_per_package"));
     unit.isActive = reader.optBool(QStringLiteral("is_active"), true);
     unit.createdAt = recordjson::requireDateTime(reader, QStringLiteral("created_at"));
     unit.updatedAt = recordjson::requireDateTime(reader, QStringLiteral("updated_at"));

@@ -1,7 +1,7 @@
 #include "models/products/product_pricelist_price.h"
 
 #include "core/json_reader.h"
-#include "models/products/product.h"
+#include "models/products/catalogue_price.h"
 #include "models/shared/record_json.h"
 
 ProductPricelistPrice ProductPricelistPrice::fromJson(const QJsonObject &json)
@@ -11,7 +11,7 @@ ProductPricelistPrice ProductPricelistPrice::fromJson(const QJsonObject &json)
     entry.id = reader.requireInt(QStringLiteral("id"));
     entry.pricelistId = reader.requireInt(QStringLiteral("pricelist_id"));
     entry.pricelistName = reader.requireString(QStringLiteral("pricelist_name"));
-    entry.price = Product::parsePrice(json.value(u"price"));
+    entry.price = catalogue::parsePrice(json.value(u"price"));
     entry.createdAt = recordjson::requireDateTime(reader, QStringLiteral("created_at"));
     entry.updatedAt = recordjson::requireDateTime(reader, QStringLiteral("updated_at"));
     return entry;

@@ -3,7 +3,8 @@
 #include "core/console_log.h"
 #include "models/customers/customer_package.h"
 #include "models/selling/pending_sale.h"
-#include "providers/selling/cart_provider.h"
+#include "providers/selling/cart_host.h"
+#include "providers/selling/cart_state.h"
 #include "providers/settings/settings_provider.h"
 #include "providers/stock/stock_quantity_provider.h"
 #include "services/api/api_exceptions.h"
@@ -26,8 +27,8 @@ const QLatin1String kPackageUsageKeyMember("idempotency_key");
 
 } // namespace
 
-CartAfterEffects::CartAfterEffects(CartProvider &cart)
-    : m_cart(cart)
+CartAfterEffects::CartAfterEffects(CartHost &host)
+    : m_host(host)
 {
 }
 
@@ -81,7 +82,7 @@ std::optional<double> CartAfterEffects::parseDouble(const QJsonValue &value)
 
 bool CartAfterEffects::settingOn(const QString &name) const
 {
-    const SettingsProvider *settings = m_cart.settingsProvider();
+    const SettingsProvider *settings = m_host.settingsProvider();
     if (!settings)
         return false;
     const std::optional<QString> value = settings->getSettingValue(name);
@@ -214,7 +215,7 @@ QCoro::Task<QStringList> CartAfterEffects::packageRights(Sale sale, QString sale
     // The sale used these rights: whatever becomes of the post, they are this sale's, and so is
     // the key they are sent under, now or with the customer's next sale.
     QJsonObject used = *record;
-    used.insert(CartProvider::kUsedInRecordedSale, sale.id ? QJsonValue(*sale.id) : QJsonValue(QJsonValue::Null));
+    used.insert(kUsedInRecordedSale, sale.id ? QJsonValue(*sale.id) : QJsonValue(QJsonValue::Null));
     const QString key = stepKey(saleKey, PendingSale::kPackageUsage, 1);
     if (!key.isEmpty())
         used.insert(kPackageUsageKeyMember, key);
@@ -253,7 +254,7 @@ QCoro::Task<QStringList> CartAfterEffects::packageRights(Sale sale, QString sale
 PackageUsageRequest CartAfterEffects::_packageUsageRequest(const QJsonObject &record, qint64 saleId)
 {
     PackageUsageRequest request;
-    request.saleId = parseInt(record.value(CartProvider::kUsedInRecordedSale)).value_or(saleId);
+    request.saleId = parseInt(record.value(kUsedInRecordedSale)).value_or(saleId);
     for (const QJsonValue &item : record.value(u"usage_items").toArray())
         request.products.append({ parseInt(item[u"product_id"]).value_or(0), parseDouble(item[u"qty"]).value_or(0) });
     return request;
@@ -270,7 +271,7 @@ QCoro::Task<QStringList> CartAfterEffects::_sendUnsentPackageUsage(
     for (const QJsonValue &value : unsent) {
         const QJsonObject record = value.toObject();
         const std::optional<qint64> owner = parseInt(record.value(u"customer_id"));
-        const std::optional<qint64> usedIn = parseInt(record.value(CartProvider::kUsedInRecordedSale));
+        const std::optional<qint64> usedIn = parseInt(record.value(kUsedInRecordedSale));
         if (!owner || *owner != customerId || (!usedIn && !saleId)) {
             left.append(value);
             continue;
@@ -303,7 +304,7 @@ QCoro::Task<QStringList> CartAfterEffects::_sendUnsentPackageUsage(
 QCoro::Task<QStringList> CartAfterEffects::stockDeduction(QList<CartItem> lines)
 {
     QStringList failed;
-    const std::optional<CartUiContext> context = m_cart.uiContext();
+    const std::optional<CartUiContext> context = m_host.uiContext();
     if (!context || !context->isAlive() || !context->stockQuantities || !settingOn(QStringLiteral("show_pos_stock")))
         co_return failed;
     QList<QJsonObject> entries;
@@ -328,7 +329,7 @@ QCoro::Task<QStringList> CartAfterEffects::stockDeduction(QList<CartItem> lines)
 
 QCoro::Task<void> CartAfterEffects::_sendTelegramOutOfStockAlert(QList<QJsonObject> warnings)
 {
-    const QPointer<SettingsProvider> settings = m_cart.settingsProvider();
+    const QPointer<SettingsProvider> settings = m_host.settingsProvider();
     if (!settings)
         co_return;
     // The setting is read once; the messages go one after another.

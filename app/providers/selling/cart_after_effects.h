@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-class CartProvider;
+class CartHost;
 class CustomerPackageService;
 class CustomerService;
 struct PackageUsageRequest;
@@ -26,7 +26,7 @@ struct PackageUsageRequest;
 class CartAfterEffects final
 {
 public:
-    explicit CartAfterEffects(CartProvider &cart);
+    explicit CartAfterEffects(CartHost &host);
     ~CartAfterEffects();
 
     void ensureServices();
@@ -50,6 +50,11 @@ public:
     static QString stepKey(const QString &saleKey, const char *step, int number);
     // How many times a request whose answer left it open is sent, in all.
     static constexpr int kAttempts = 2;
+    // The key a package-usage record gains once a recorded sale used its rights: the sale's id
+    // (null when the server gave none). A record whose post failed is kept, with it, among the
+    // unsent ones and sent when the customer's next sale completes, for the sale that used the
+    // rights (that next sale when the server gave no id).
+    static inline const QString kUsedInRecordedSale = QStringLiteral("used_in_sale_id");
 
 private:
     static QCoro::Task<QStringList> _sendUnsentPackageUsage(std::shared_ptr<CustomerPackageService> service,
@@ -60,7 +65,7 @@ private:
     static PackageUsageRequest _packageUsageRequest(const QJsonObject &record, qint64 saleId);
     QCoro::Task<void> _sendTelegramOutOfStockAlert(QList<QJsonObject> warnings);
 
-    CartProvider &m_cart;
+    CartHost &m_host;
     std::shared_ptr<CustomerService> m_customerService;
     std::shared_ptr<CustomerPackageService> m_packageService;
 };

@@ -2,7 +2,10 @@
 
 #include "core/coro.h"
 #include "models/promotions/promotion.h"
-#include "providers/selling/cart_provider.h"
+#include "providers/selling/cart_after_effects.h"
+#include "providers/selling/cart_host.h"
+#include "providers/selling/cart_pending_sale.h"
+#include "providers/selling/cart_state.h"
 #include "services/api/api_exceptions.h"
 #include "utils/number_format.h"
 
@@ -17,10 +20,23 @@ const core::Logger kLog { QStringLiteral("CartProvider") };
 
 } // namespace
 
-CartCompletion::CartCompletion(CartProvider &cart, CartState &state)
-    : m_cart(cart)
+CartCompletion::CartCompletion(
+    CartHost &host, CartState &state, CartAfterEffects &afterEffects, CartPendingSale &pending)
+    : m_host(host)
     , m_state(state)
+    , m_afterEffects(afterEffects)
+    , m_pending(pending)
 {
+}
+
+bool CartCompletion::isProcessing() const
+{
+    return m_state.isProcessing;
+}
+
+const QStringList &CartCompletion::afterEffectFailures() const
+{
+    return m_state.afterEffectFailures;
 }
 
 QCoro::Task<bool> CartCompletion::validateCreditBalance()
@@ -35,11 +51,11 @@ QCoro::Task<bool> CartCompletion::validateCreditBalance()
         }
         if (sum == 0 || numfmt::toSatang(sum) <= numfmt::toSatang(m_state.customer->creditBalance))
             co_return true;
-        m_cart._setError(QStringLiteral("ยอด credit balance ไม่เพียงพอ\nมีอยู่: ")
+        m_host._setError(QStringLiteral("ยอด credit balance ไม่เพียงพอ\nมีอยู่: ")
             + numfmt::formatFixed(m_state.customer->creditBalance, 2) + QStringLiteral(" บาท\nต้องการ: ")
             + numfmt::formatFixed(sum, 2) + QStringLiteral(" บาท"));
     } catch (const std::exception &failure) {
-        m_cart._setError(QStringLiteral("ไม่สามารถตรวจสอบ credit balance ได้: ") + describeFailure(failure));
+        m_host._setError(QStringLiteral("ไม่สามารถตรวจสอบ credit balance ได้: ") + describeFailure(failure));
     }
     co_return false;
 }
@@ -47,7 +63,7 @@ QCoro::Task<bool> CartCompletion::validateCreditBalance()
 std::optional<QString> CartCompletion::_checkPromotionPackageBeforeCheckout() const
 {
     try {
-        if (!m_cart.m_afterEffects.settingOn(QStringLiteral("cart_check_promotion_product")))
+        if (!m_afterEffects.settingOn(QStringLiteral("cart_check_promotion_product")))
             return std::nullopt;
         QSet<qint64> sold;
         for (const Promotion &promotion : CartAfterEffects::packagePromotions()) {
@@ -125,53 +141,45 @@ QCoro::Task<std::optional<Sale>> CartCompletion::completeSale(std::optional<qint
 {
     // One sale per checkout: a second call while the first is being posted (a socket
     // confirmation and a tap at once) is refused without touching the sale under way.
-    if (m_isProcessing) {
+    if (m_state.isProcessing) {
         kLog.warning(QStringLiteral("completeSale refused: a sale is already being posted"));
         co_return std::nullopt;
     }
     const double total = m_state.grandTotal();
     double received = m_state.receivedAmount > 0 ? m_state.receivedAmount : m_state.totalPayments();
     if (const std::optional<QString> refusal = _refusalBeforeSale(total, received)) {
-        m_cart._setError(*refusal);
+        m_host._setError(*refusal);
         co_return std::nullopt;
     }
     if (std::abs(received - total) < 0.01 - 1e-9)
         received = total;
 
-    auto alive = core::aliveGuard(&m_cart);
-    m_cart.m_afterEffects.ensureServices();
-    m_isProcessing = true;
+    auto alive = core::aliveGuard(m_host.hostObject());
+    m_afterEffects.ensureServices();
+    m_state.isProcessing = true;
     m_state.errorMessage.reset();
-    m_afterEffectFailures.clear();
-    m_cart.m_pending.forgetNotice();
-    m_cart.notifyListeners();
+    m_state.afterEffectFailures.clear();
+    m_pending.forgetNotice();
+    m_host.notifyCartChanged();
     try {
         // Written to the device before the post and settled by its answer.
-        const Sale sale = co_await m_cart.m_pending.post(_saleRequest(shiftId, total, received));
+        const Sale sale = co_await m_pending.post(_saleRequest(shiftId, total, received));
         if (!alive)
             co_return sale;
-        const QStringList failed = co_await m_cart.m_pending.runAfterEffects();
+        const QStringList failed = co_await m_pending.runAfterEffects();
         if (!alive)
             co_return sale;
-        m_afterEffectFailures = failed;
-        core::runDetached(m_cart.clearCart(), QStringLiteral("CartProvider"));
-        m_isProcessing = false;
-        m_cart.notifyListeners();
+        m_state.afterEffectFailures = failed;
+        core::runDetached(m_host.clearCart(), QStringLiteral("CartProvider"));
+        m_state.isProcessing = false;
+        m_host.notifyCartChanged();
         co_return sale;
     } catch (const std::exception &failure) {
         if (!alive)
             co_return std::nullopt;
         m_state.errorMessage = QStringLiteral("Failed to complete sale: ") + describeFailure(failure);
     }
-    m_isProcessing = false;
-    m_cart.notifyListeners();
+    m_state.isProcessing = false;
+    m_host.notifyCartChanged();
     co_return std::nullopt;
-}
-
-bool CartCompletion::begin()
-{
-    if (m_isProcessing)
-        return false;
-    m_isProcessing = true;
-    return true;
 }

@@ -10,32 +10,29 @@
 #include <QStringList>
 #include <optional>
 
-class CartProvider;
+class CartAfterEffects;
+class CartHost;
+class CartPendingSale;
 struct CartState;
 
 class CartCompletion final
 {
 public:
-    CartCompletion(CartProvider &cart, CartState &state);
+    CartCompletion(CartHost &host, CartState &state, CartAfterEffects &afterEffects, CartPendingSale &pending);
 
-    bool isProcessing() const { return m_isProcessing; }
-    const QStringList &afterEffectFailures() const { return m_afterEffectFailures; }
+    bool isProcessing() const;
+    const QStringList &afterEffectFailures() const;
 
     QCoro::Task<bool> validateCreditBalance();
     QCoro::Task<std::optional<Sale>> completeSale(std::optional<qint64> shiftId);
-
-    // Begins a run that no other completion may overlap: false while one is under way.
-    bool begin();
-    void end() { m_isProcessing = false; }
-    void setAfterEffectFailures(QStringList failed) { m_afterEffectFailures = std::move(failed); }
 
 private:
     std::optional<QString> _checkPromotionPackageBeforeCheckout() const;
     std::optional<QString> _refusalBeforeSale(double total, double received) const;
     SaleRequest _saleRequest(std::optional<qint64> shiftId, double total, double received) const;
 
-    CartProvider &m_cart;
+    CartHost &m_host;
     CartState &m_state;
-    bool m_isProcessing = false;
-    QStringList m_afterEffectFailures;
+    CartAfterEffects &m_afterEffects;
+    CartPendingSale &m_pending;
 };

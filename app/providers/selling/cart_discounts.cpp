@@ -4,7 +4,11 @@
 #include "core/console_log.h"
 #include "models/product_groups/product_group.h"
 #include "models/products/category.h"
-#include "providers/selling/cart_provider.h"
+#include "providers/selling/cart_display_push.h"
+#include "providers/selling/cart_host.h"
+#include "providers/selling/cart_lines.h"
+#include "providers/selling/cart_pricing.h"
+#include "providers/selling/cart_state.h"
 #include "services/selling/auto_promotion_engine.h"
 #include "services/storage/storage_service.h"
 #include "utils/number_format.h"
@@ -28,17 +32,21 @@ template <class T> std::optional<QString> discountNameIn(const QList<T> &records
 
 } // namespace
 
-CartDiscounts::CartDiscounts(CartProvider &cart, CartState &state)
-    : m_cart(cart)
+CartDiscounts::CartDiscounts(
+    CartHost &host, CartState &state, CartDisplayPush &display, CartPricing &pricing, CartLines &lines)
+    : m_host(host)
     , m_state(state)
+    , m_display(display)
+    , m_pricing(pricing)
+    , m_lines(lines)
 {
 }
 
 void CartDiscounts::_added()
 {
     m_state.errorMessage.reset();
-    m_cart.notifyListeners();
-    m_cart.m_display.sync();
+    m_host.notifyCartChanged();
+    m_display.sync();
 }
 
 // A discount larger than what the earlier discounts leave of the total would make the total
@@ -47,7 +55,7 @@ bool CartDiscounts::_refuse(double amount)
 {
     if (numfmt::toSatang(amount)
         > numfmt::toSatang(m_state.grossBeforeDiscount()) - numfmt::toSatang(m_state.totalDiscount())) {
-        m_cart._setError(QStringLiteral("ส่วนลดต้องไม่เกินยอดรวม"));
+        m_host._setError(QStringLiteral("ส่วนลดต้องไม่เกินยอดรวม"));
         return true;
     }
     return false;
@@ -56,7 +64,7 @@ bool CartDiscounts::_refuse(double amount)
 void CartDiscounts::addPercentage(double percent)
 {
     if (!(percent > 0 && percent <= 100)) {
-        m_cart._setError(QStringLiteral("เปอร์เซ็นต์ต้องอยู่ระหว่าง 0-100"));
+        m_host._setError(QStringLiteral("เปอร์เซ็นต์ต้องอยู่ระหว่าง 0-100"));
         return;
     }
     const double amount = (m_state.grossBeforeDiscount() * percent) / 100;
@@ -72,7 +80,7 @@ void CartDiscounts::addPercentage(double percent)
 void CartDiscounts::addAmount(double amount)
 {
     if (!(amount > 0)) {
-        m_cart._setError(QStringLiteral("ส่วนลดต้องมากกว่า 0"));
+        m_host._setError(QStringLiteral("ส่วนลดต้องมากกว่า 0"));
         return;
     }
     if (_refuse(amount))
@@ -86,7 +94,7 @@ void CartDiscounts::addAmount(double amount)
 void CartDiscounts::addPromotion(const QString &description, std::optional<qint64> promotionId, double amount)
 {
     if (!(amount > 0)) {
-        m_cart._setError(QStringLiteral("ส่วนลดต้องมากกว่า 0"));
+        m_host._setError(QStringLiteral("ส่วนลดต้องมากกว่า 0"));
         return;
     }
     if (_refuse(amount))
@@ -101,8 +109,8 @@ void CartDiscounts::remove(qsizetype index)
     if (index < 0 || index >= m_state.discounts.size())
         return;
     m_state.discounts.removeAt(index);
-    m_cart.notifyListeners();
-    m_cart.m_display.sync();
+    m_host.notifyCartChanged();
+    m_display.sync();
 }
 
 void CartDiscounts::replace(const std::function<bool(const Discount &)> &replaced, const QList<Discount> &added)
@@ -110,7 +118,7 @@ void CartDiscounts::replace(const std::function<bool(const Discount &)> &replace
     if (replaced)
         m_state.discounts.removeIf(replaced);
     m_state.discounts.append(added);
-    m_cart.notifyListeners();
+    m_host.notifyCartChanged();
 }
 
 double CartDiscounts::_grossWith(const std::optional<RedeemedLine> &line)
@@ -132,8 +140,7 @@ double CartDiscounts::_grossWith(const std::optional<RedeemedLine> &line)
         }
     }
     try {
-        const CartSummary summary
-            = CartCalculation::local(lines, VatSettings::from(m_cart.m_pricing.shopSettings())).summary;
+        const CartSummary summary = CartCalculation::local(lines, VatSettings::from(m_pricing.shopSettings())).summary;
         return summary.subtotal + summary.tax;
     } catch (const std::exception &e) {
         // Without the shop's VAT settings the lines' own amounts stand in for the gross total.
@@ -148,20 +155,20 @@ double CartDiscounts::_grossWith(const std::optional<RedeemedLine> &line)
 bool CartDiscounts::redeemPoints(const QString &description, qint64 promotionId, double amount, qint64 points,
     const std::optional<RedeemedLine> &line)
 {
-    if (line && m_cart.m_lines.refusesPrice(line->productName, line->price))
+    if (line && m_lines.refusesPrice(line->productName, line->price))
         return false;
     if (!std::isfinite(amount) || !(amount > 0)) {
-        m_cart._setError(QStringLiteral("ส่วนลดต้องมากกว่า 0"));
+        m_host._setError(QStringLiteral("ส่วนลดต้องมากกว่า 0"));
         return false;
     }
     // The discount is weighed against the total with what this redemption adds, and against what
     // the discounts already given leave of it.
     if (numfmt::toSatang(amount) > numfmt::toSatang(_grossWith(line)) - numfmt::toSatang(m_state.totalDiscount())) {
-        m_cart._setError(QStringLiteral("ส่วนลดต้องไม่เกินยอดรวม"));
+        m_host._setError(QStringLiteral("ส่วนลดต้องไม่เกินยอดรวม"));
         return false;
     }
     if (line)
-        m_cart.m_lines.addItem(line->productId, line->productName, line->useTax, line->price);
+        m_lines.addItem(line->productId, line->productName, line->useTax, line->price);
     // Marked as points bought, so the redemption leaves with its customer.
     m_state.discounts.append(Discount { std::nullopt, amount, description, promotionId, line ? 1 : 5,
         line ? std::optional<qint64>(line->productId) : std::nullopt });
@@ -187,11 +194,11 @@ bool CartDiscounts::dropPointsRedemptions()
             [productId](const CartItem &item) { return item.productId == productId; });
         if (line != m_state.items.cend()) {
             const qsizetype index = line - m_state.items.cbegin();
-            m_cart.m_lines.updateQuantityAt(index, line->quantity - 1);
+            m_lines.updateQuantityAt(index, line->quantity - 1);
         }
     }
-    m_cart.notifyListeners();
-    m_cart.m_display.sync();
+    m_host.notifyCartChanged();
+    m_display.sync();
     return true;
 }
 
@@ -230,21 +237,21 @@ void CartDiscounts::applyAutomaticPromotions()
         m_state.errorMessage.reset();
         // Hints are for a cashier at the selling screen: without its context there is no one to
         // read them.
-        if (!result.hints.isEmpty() && m_cart.uiContext()) {
+        if (!result.hints.isEmpty() && m_host.uiContext()) {
             const QString text = result.hints.join(u'\n');
             m_state.errorMessage = text;
-            CartProvider *cart = &m_cart;
-            QTimer::singleShot(0, cart, [cart, text] {
-                const std::optional<CartUiContext> context = cart->uiContext();
+            CartHost *host = &m_host;
+            QTimer::singleShot(0, m_host.hostObject(), [host, text] {
+                const std::optional<CartUiContext> context = host->uiContext();
                 if (!context)
                     return;
                 if (context->showWarning)
                     context->showWarning(text, 5000);
-                Q_EMIT cart->promotionHints(text);
+                host->announcePromotionHints(text);
             });
         }
     }
-    m_cart.notifyListeners();
+    m_host.notifyCartChanged();
     // The automatic promotions' discounts reach the display as any added promotion does.
-    m_cart.m_display.sync();
+    m_display.sync();
 }

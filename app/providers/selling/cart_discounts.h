@@ -12,7 +12,10 @@
 #include <functional>
 #include <optional>
 
-class CartProvider;
+class CartDisplayPush;
+class CartHost;
+class CartLines;
+class CartPricing;
 struct CartState;
 
 class CartDiscounts final
@@ -27,7 +30,7 @@ public:
         double price = 0;
     };
 
-    CartDiscounts(CartProvider &cart, CartState &state);
+    CartDiscounts(CartHost &host, CartState &state, CartDisplayPush &display, CartPricing &pricing, CartLines &lines);
 
     void addPercentage(double percent);
     void addAmount(double amount);
@@ -49,8 +52,11 @@ private:
     double _grossWith(const std::optional<RedeemedLine> &line); // calculated afresh, the line included
     void _added(); // the message goes, the screens and the display hear of it
 
-    CartProvider &m_cart;
+    CartHost &m_host;
     CartState &m_state;
+    CartDisplayPush &m_display;
+    CartPricing &m_pricing;
+    CartLines &m_lines;
     std::function<std::optional<QString>(qint64)> m_productName;
     StoredListMemo<Promotion> m_promotions { StorageService::Family::Promotions };
 };

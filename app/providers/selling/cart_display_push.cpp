@@ -4,7 +4,8 @@
 #include "core/coro.h"
 #include "core/owned_delay.h"
 #include "printing/qr_payment_slip_widget.h"
-#include "providers/selling/cart_provider.h"
+#include "providers/selling/cart_host.h"
+#include "providers/selling/cart_state.h"
 #include "providers/settings/settings_provider.h"
 #include "services/api/api_exceptions.h"
 #include "services/printing/printer_service.h"
@@ -16,8 +17,8 @@ namespace {
 const core::Logger kLog { QStringLiteral("CartProvider") };
 } // namespace
 
-CartDisplayPush::CartDisplayPush(CartProvider &cart, const CartState &state)
-    : m_cart(cart)
+CartDisplayPush::CartDisplayPush(CartHost &host, const CartState &state)
+    : m_host(host)
     , m_state(state)
 {
 }
@@ -86,14 +87,14 @@ QCoro::Task<void> CartDisplayPush::showPayment(QString methodName, double amount
 {
     if (!isActive())
         co_return;
-    auto alive = core::aliveGuard(&m_cart);
+    auto alive = core::aliveGuard(m_host.hostObject());
     try {
         CustomerDisplayManager::instance().showPayment();
         QString compact = methodName.toLower();
         compact.remove(QLatin1Char(' '));
-        if (!m_cart.settingsProvider() || !compact.contains(QStringLiteral("prompt")))
+        if (!m_host.settingsProvider() || !compact.contains(QStringLiteral("prompt")))
             co_return;
-        const QString mode = m_cart.settingsProvider()->qrCodeMode().toLower();
+        const QString mode = m_host.settingsProvider()->qrCodeMode().toLower();
         if (mode == u"promptpay")
             co_await _printQrSlip(QStringLiteral("PromptPay"), amount);
         else if (mode == u"maemanee")
@@ -115,14 +116,14 @@ QCoro::Task<void> CartDisplayPush::sendBeamQRCode(
 {
     if (qrData.trimmed().isEmpty())
         co_return;
-    auto alive = core::aliveGuard(&m_cart);
+    auto alive = core::aliveGuard(m_host.hostObject());
     try {
         CustomerDisplayManager::instance().showBeamQRCode(qrData, amount);
     } catch (const std::exception &error) {
         kLog.failure(QStringLiteral("Error sending Beam QR to customer display: ") + QString::fromUtf8(error.what()));
         co_return;
     }
-    co_await core::OwnedDelay { &m_cart, slipDelay };
+    co_await core::OwnedDelay { m_host.hostObject(), slipDelay };
     if (!alive || (stillWaiting && !stillWaiting()))
         co_return;
     co_await _printQrSlip(QStringLiteral("Beam"), amount);
@@ -130,7 +131,7 @@ QCoro::Task<void> CartDisplayPush::sendBeamQRCode(
 
 QCoro::Task<void> CartDisplayPush::_printQrSlip(QString title, double amount)
 {
-    QPointer<SettingsProvider> settings = m_cart.settingsProvider();
+    QPointer<SettingsProvider> settings = m_host.settingsProvider();
     if (!settings || !settings->frontQrPayment() || !settings->enableQrPrint())
         co_return;
     try {
@@ -149,10 +150,10 @@ QCoro::Task<void> CartDisplayPush::_printQrSlip(QString title, double amount)
 
 QCoro::Task<void> CartDisplayPush::open(std::optional<CartUiContext> context)
 {
-    auto alive = core::aliveGuard(&m_cart);
+    auto alive = core::aliveGuard(m_host.hostObject());
     co_await CustomerDisplayManager::instance().openCustomerDisplay(context, cart());
     if (!alive)
         co_return;
-    if (m_cart.settingsProvider() && m_cart.settingsProvider()->idleScreenImageUrl().value_or(QString()).size() > 0)
+    if (m_host.settingsProvider() && m_host.settingsProvider()->idleScreenImageUrl().value_or(QString()).size() > 0)
         CustomerDisplayManager::instance().sendIdleConfig();
 }

@@ -12,13 +12,13 @@
 #include <functional>
 #include <optional>
 
-class CartProvider;
+class CartHost;
 struct CartState;
 
 class CartDisplayPush final
 {
 public:
-    CartDisplayPush(CartProvider &cart, const CartState &state);
+    CartDisplayPush(CartHost &host, const CartState &state);
 
     QJsonObject cart() const;
     bool isActive() const;
@@ -34,6 +34,6 @@ public:
 private:
     QCoro::Task<void> _printQrSlip(QString title, double amount);
 
-    CartProvider &m_cart;
+    CartHost &m_host;
     const CartState &m_state;
 };

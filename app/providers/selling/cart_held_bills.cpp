@@ -5,7 +5,9 @@
 #include "core/console_log.h"
 #include "core/coro.h"
 #include "core/json_reader.h"
-#include "providers/selling/cart_provider.h"
+#include "providers/selling/cart_host.h"
+#include "providers/selling/cart_pricing.h"
+#include "providers/selling/cart_state.h"
 #include "services/api/api_exceptions.h"
 #include "services/storage/preference_store.h"
 #include "services/storage/storage_service.h"
@@ -63,9 +65,10 @@ StoredHeldBills readStoredHeldBills()
 
 } // namespace
 
-CartHeldBills::CartHeldBills(CartProvider &cart, CartState &state)
-    : m_cart(cart)
+CartHeldBills::CartHeldBills(CartHost &host, CartState &state, CartPricing &pricing)
+    : m_host(host)
     , m_state(state)
+    , m_pricing(pricing)
 {
 }
 
@@ -98,18 +101,18 @@ QCoro::Task<void> CartHeldBills::initialize()
         kLog.given(core::mark::clipboard,
             QStringLiteral("Initialized held bills: ") + QString::number(m_heldBills.size())
                 + QStringLiteral(" bills loaded"));
-        m_cart.notifyListeners();
+        m_host.notifyCartChanged();
     } catch (...) {
         const QString text = describeCurrentFailure();
         kLog.failure(text);
-        m_cart._setError(QStringLiteral("Failed to load held bills: ") + text);
+        m_host._setError(QStringLiteral("Failed to load held bills: ") + text);
     }
 }
 
 QCoro::Task<bool> CartHeldBills::holdCurrent()
 {
     if (m_state.items.isEmpty()) {
-        m_cart._setError(QStringLiteral("Cannot hold empty cart"));
+        m_host._setError(QStringLiteral("Cannot hold empty cart"));
         co_return false;
     }
     // The list is written whole: without the stored bills in memory it would replace them.
@@ -124,7 +127,7 @@ QCoro::Task<bool> CartHeldBills::holdCurrent()
         kLog.failure(QStringLiteral("Error checking held bills limit: ") + QString::fromUtf8(e.what()));
     }
     if (!room) {
-        m_cart._setError(QStringLiteral("Maximum held bills limit reached (") + QString::number(limit) + u')');
+        m_host._setError(QStringLiteral("Maximum held bills limit reached (") + QString::number(limit) + u')');
         co_return false;
     }
     const qint64 number = m_nextHoldNumber++;
@@ -134,45 +137,45 @@ QCoro::Task<bool> CartHeldBills::holdCurrent()
         m_heldBills.append(bill);
         _save();
         StorageService::saveNextHoldNumber(int(m_nextHoldNumber));
-        co_await m_cart.clearCart();
+        co_await m_host.clearCart();
         kLog.given(core::mark::disk,
             QStringLiteral("Held bill #") + QString::number(number) + QStringLiteral(" created successfully"));
-        m_cart.notifyListeners();
+        m_host.notifyCartChanged();
         co_return true;
     } catch (...) {
         const QString text = describeCurrentFailure();
         kLog.failure(text);
-        m_cart._setError(QStringLiteral("Failed to hold bill: ") + text);
+        m_host._setError(QStringLiteral("Failed to hold bill: ") + text);
     }
     co_return false;
 }
 
 QCoro::Task<bool> CartHeldBills::resume(qint64 holdNumber)
 {
-    auto alive = core::aliveGuard(&m_cart);
+    auto alive = core::aliveGuard(m_host.hostObject());
     const auto found = std::find_if(m_heldBills.cbegin(), m_heldBills.cend(),
         [holdNumber](const HeldBill &bill) { return bill.holdNumber == holdNumber; });
     if (found == m_heldBills.cend()) {
-        m_cart._setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
+        m_host._setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
         co_return false;
     }
     const HeldBill bill = *found;
     try {
-        co_await m_cart.clearCart();
-        m_cart._takeSnapshot(bill, true);
+        co_await m_host.clearCart();
+        m_host._takeSnapshot(bill, true);
         m_heldBills.removeIf([holdNumber](const HeldBill &b) { return b.holdNumber == holdNumber; });
         _save();
-        co_await m_cart.recalculateCartImmediate();
+        co_await m_pricing.calculateNow(true);
         if (!alive)
             co_return false;
         kLog.given(core::mark::refresh, QStringLiteral("Resumed held bill #") + QString::number(holdNumber));
-        m_cart.notifyListeners();
+        m_host.notifyCartChanged();
         co_return true;
     } catch (...) {
         const QString text = describeCurrentFailure();
         kLog.failure(text);
         if (alive)
-            m_cart._setError(QStringLiteral("Failed to resume held bill: ") + text);
+            m_host._setError(QStringLiteral("Failed to resume held bill: ") + text);
     }
     co_return false;
 }
@@ -180,18 +183,18 @@ QCoro::Task<bool> CartHeldBills::resume(qint64 holdNumber)
 QCoro::Task<bool> CartHeldBills::remove(qint64 holdNumber)
 {
     if (m_heldBills.removeIf([holdNumber](const HeldBill &b) { return b.holdNumber == holdNumber; }) == 0) {
-        m_cart._setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
+        m_host._setError(QStringLiteral("Held bill #") + QString::number(holdNumber) + QStringLiteral(" not found"));
         co_return false;
     }
     try {
         _save();
         kLog.given(core::mark::wastebasket, QStringLiteral("Deleted held bill #") + QString::number(holdNumber));
-        m_cart.notifyListeners();
+        m_host.notifyCartChanged();
         co_return true;
     } catch (...) {
         const QString text = describeCurrentFailure();
         kLog.failure(text);
-        m_cart._setError(QStringLiteral("Failed to delete held bill: ") + text);
+        m_host._setError(QStringLiteral("Failed to delete held bill: ") + text);
     }
     co_return false;
 }
@@ -202,5 +205,5 @@ void CartHeldBills::park(HeldBill cart)
     m_heldBills.append(cart);
     _save();
     StorageService::saveNextHoldNumber(int(m_nextHoldNumber));
-    m_cart.notifyListeners();
+    m_host.notifyCartChanged();
 }

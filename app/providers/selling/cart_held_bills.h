@@ -9,13 +9,14 @@
 #include <QJsonArray>
 #include <QList>
 
-class CartProvider;
+class CartHost;
+class CartPricing;
 struct CartState;
 
 class CartHeldBills final
 {
 public:
-    CartHeldBills(CartProvider &cart, CartState &state);
+    CartHeldBills(CartHost &host, CartState &state, CartPricing &pricing);
 
     const QList<HeldBill> &bills() const { return m_heldBills; }
     qint64 nextHoldNumber() const { return m_nextHoldNumber; }
@@ -31,8 +32,9 @@ public:
 private:
     void _save();
 
-    CartProvider &m_cart;
+    CartHost &m_host;
     CartState &m_state;
+    CartPricing &m_pricing;
     QList<HeldBill> m_heldBills;
     QJsonArray m_unreadableHeldBills; // stored bills that cannot be read, written back as they were
     qint64 m_nextHoldNumber = 1;

@@ -1,7 +1,9 @@
 #include "providers/selling/cart_lines.h"
 
 #include "core/console_log.h"
-#include "providers/selling/cart_provider.h"
+#include "providers/selling/cart_host.h"
+#include "providers/selling/cart_pricing.h"
+#include "providers/selling/cart_state.h"
 #include "providers/settings/settings_provider.h"
 #include "utils/number_format.h"
 
@@ -16,16 +18,17 @@ constexpr double kQuantitySlack = 1e-9;
 
 } // namespace
 
-CartLines::CartLines(CartProvider &cart, CartState &state)
-    : m_cart(cart)
+CartLines::CartLines(CartHost &host, CartState &state, CartPricing &pricing)
+    : m_host(host)
     , m_state(state)
+    , m_pricing(pricing)
 {
 }
 
 void CartLines::_changed()
 {
-    m_cart.recalculateCart();
-    m_cart.notifyListeners();
+    m_pricing.schedule();
+    m_host.notifyCartChanged();
 }
 
 bool CartLines::refusesPrice(const QString &productName, double price)
@@ -36,16 +39,15 @@ bool CartLines::refusesPrice(const QString &productName, double price)
         + (std::isfinite(price) ? numfmt::formatFixed(price, 2) : QStringLiteral("ไม่ใช่ตัวเลข"))
         + QStringLiteral(") ไม่ได้เพิ่มลงตะกร้า");
     kLog.warning(QStringLiteral("Line refused, its price is below 0 or not a number: ") + productName);
-    m_cart._setError(text);
-    if (const std::optional<CartUiContext> context = m_cart.uiContext(); context && context->showError)
+    m_host._setError(text);
+    if (const std::optional<CartUiContext> context = m_host.uiContext(); context && context->showError)
         context->showError(text, 3000);
     return true;
 }
 
 bool CartLines::addProduct(const Product &product, double quantity, bool merge)
 {
-    if (refusesPrice(product.name, m_cart.m_pricing.effectivePrice(product))
-        || !_checkStockBeforeAdd(product, quantity))
+    if (refusesPrice(product.name, m_pricing.effectivePrice(product)) || !_checkStockBeforeAdd(product, quantity))
         return false;
     if (merge) {
         for (CartItem &item : m_state.items) {
@@ -56,17 +58,16 @@ bool CartLines::addProduct(const Product &product, double quantity, bool merge)
             }
         }
     }
-    m_state.items.append(m_cart.m_pricing.lineFor(product, quantity));
+    m_state.items.append(m_pricing.lineFor(product, quantity));
     _changed();
     return true;
 }
 
 void CartLines::addProductWithSerialNumbers(const Product &product, const QStringList &serialNumbers, double quantity)
 {
-    if (refusesPrice(product.name, m_cart.m_pricing.effectivePrice(product))
-        || !_checkStockBeforeAdd(product, quantity))
+    if (refusesPrice(product.name, m_pricing.effectivePrice(product)) || !_checkStockBeforeAdd(product, quantity))
         return;
-    CartItem item = m_cart.m_pricing.lineFor(product, quantity);
+    CartItem item = m_pricing.lineFor(product, quantity);
     item.serialNumbers = serialNumbers;
     m_state.items.append(item);
     _changed();
@@ -125,8 +126,8 @@ bool CartLines::addPackageUnit(const Product &product, const ProductPackaging &u
     line.pricePerPackage = unit.pricePerPackage;
     line.quantityPerPackage = unit.quantityPerPackage;
     m_state.items.append(line);
-    m_cart.notifyListeners();
-    m_cart.recalculateCart();
+    m_host.notifyCartChanged();
+    m_pricing.schedule();
     return true;
 }
 
@@ -144,7 +145,7 @@ bool CartLines::addToFirstLineOf(qint64 productId, double quantity)
 bool CartLines::_stockLockEnabled() const
 {
     const auto enabled = [this](const QString &name) {
-        return m_cart.m_settingsProvider->getSettingValue(name).value_or(QStringLiteral("disabled")).toLower()
+        return m_host.settingsProvider()->getSettingValue(name).value_or(QStringLiteral("disabled")).toLower()
             == QStringLiteral("enabled");
     };
     return enabled(QStringLiteral("show_pos_stock")) && enabled(QStringLiteral("lock_zero_product"));
@@ -157,8 +158,8 @@ bool CartLines::_checkStockBeforeAdd(const Product &product, double quantityToAd
 {
     if (product.productType != Product::kGeneral)
         return true;
-    const std::optional<CartUiContext> context = m_cart.uiContext();
-    if (!m_cart.m_settingsProvider || !context || !_stockLockEnabled())
+    const std::optional<CartUiContext> context = m_host.uiContext();
+    if (!m_host.settingsProvider() || !context || !_stockLockEnabled())
         return true;
     try {
         if (!context->stockQuantities)
@@ -176,7 +177,7 @@ bool CartLines::_checkStockBeforeAdd(const Product &product, double quantityToAd
             return true;
         const QString text = QStringLiteral("สินค้าหมด: ") + product.name + QStringLiteral(" (สต็อกคงเหลือ: ")
             + numfmt::formatFixed(*stock, 0) + u')';
-        m_cart._setError(text);
+        m_host._setError(text);
         if (context->showError)
             context->showError(text, 3000);
         return false;
@@ -267,5 +268,5 @@ void CartLines::updateOrderNoteAt(qsizetype index, std::optional<QString> note)
     if (index < 0 || index >= m_state.items.size())
         return;
     m_state.items[index].orderNote = std::move(note);
-    m_cart.notifyListeners();
+    m_host.notifyCartChanged();
 }

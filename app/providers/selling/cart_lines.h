@@ -12,13 +12,14 @@
 #include <QStringList>
 #include <optional>
 
-class CartProvider;
+class CartHost;
+class CartPricing;
 struct CartState;
 
 class CartLines final
 {
 public:
-    CartLines(CartProvider &cart, CartState &state);
+    CartLines(CartHost &host, CartState &state, CartPricing &pricing);
 
     // False when refused (a price or the stock check), the cart unchanged.
     bool addProduct(const Product &product, double quantity, bool merge);
@@ -43,6 +44,7 @@ private:
     bool _stockLockEnabled() const;
     void _changed(); // the recalculation pause restarts, the screens hear of it
 
-    CartProvider &m_cart;
+    CartHost &m_host;
     CartState &m_state;
+    CartPricing &m_pricing;
 };

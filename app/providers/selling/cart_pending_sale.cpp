@@ -1,6 +1,10 @@
 #include "providers/selling/cart_pending_sale.h"
 
-#include "providers/selling/cart_provider.h"
+#include "providers/selling/cart_after_effects.h"
+#include "providers/selling/cart_held_bills.h"
+#include "providers/selling/cart_host.h"
+#include "providers/selling/cart_pricing.h"
+#include "providers/selling/cart_state.h"
 
 #include "core/clock.h"
 #include "core/coro.h"
@@ -41,12 +45,15 @@ std::optional<qint64> cashierId()
 
 } // namespace
 
-CartPendingSale::CartPendingSale(
-    CartProvider &cart, CartState &state, std::shared_ptr<SaleService> sales, std::chrono::seconds clockDrift)
-    : m_cart(cart)
+CartPendingSale::CartPendingSale(CartHost &host, CartState &state, std::shared_ptr<SaleService> sales,
+    std::chrono::seconds clockDrift, CartAfterEffects &afterEffects, CartHeldBills &heldBills, CartPricing &pricing)
+    : m_host(host)
     , m_state(state)
     , m_saleService(std::move(sales))
     , m_clockDrift(clockDrift)
+    , m_afterEffects(afterEffects)
+    , m_heldBills(heldBills)
+    , m_pricing(pricing)
 {
 }
 
@@ -137,7 +144,7 @@ QCoro::Task<std::optional<Sale>> CartPendingSale::_lookUp(PendingSale pending)
 
 QCoro::Task<Sale> CartPendingSale::post(SaleRequest request)
 {
-    auto alive = core::aliveGuard(&m_cart);
+    auto alive = core::aliveGuard(m_host.hostObject());
     _load();
     const QJsonObject body = request.toJson();
     // Only the cart still on the counter after its own answer was not definite takes the place
@@ -171,7 +178,7 @@ QCoro::Task<Sale> CartPendingSale::post(SaleRequest request)
 
 QCoro::Task<Sale> CartPendingSale::_postWithKey(bool unclearBefore)
 {
-    auto alive = core::aliveGuard(&m_cart);
+    auto alive = core::aliveGuard(m_host.hostObject());
     bool unclear = unclearBefore;
     for (int posts = 0;;) {
         // After an answer that was not definite the sale is posted again with its key and body;
@@ -221,7 +228,7 @@ QCoro::Task<Sale> CartPendingSale::_postWithKey(bool unclearBefore)
 
 QCoro::Task<QStringList> CartPendingSale::runAfterEffects()
 {
-    auto alive = core::aliveGuard(&m_cart);
+    auto alive = core::aliveGuard(m_host.hostObject());
     QStringList failed;
     if (!m_pending || !m_pending->sale)
         co_return failed;
@@ -237,7 +244,7 @@ QCoro::Task<QStringList> CartPendingSale::runAfterEffects()
             continue;
         const QString name = QLatin1String(step);
         QStringList stepFailed;
-        CartAfterEffects &effects = m_cart.m_afterEffects;
+        CartAfterEffects &effects = m_afterEffects;
         if (name == QLatin1String(PendingSale::kCreditTopUp))
             stepFailed = co_await effects.creditTopUp(sale, key);
         else if (name == QLatin1String(PendingSale::kCreditDeduction))
@@ -284,17 +291,17 @@ QCoro::Task<void> CartPendingSale::_restoreCart(bool keepKey)
     kPendingLog.line(core::mark::refresh, QStringLiteral("Pending sale was not recorded: its cart is back"));
     if (!m_state.items.isEmpty()) {
         // A cart in progress stays; the one that was not recorded waits among the held bills.
-        m_cart.m_heldBills.park(cart);
+        m_heldBills.park(cart);
         co_return;
     }
     // Paid again at the checkout: the payments of the attempt that failed are not carried over.
-    m_cart._takeSnapshot(cart, false);
-    co_await m_cart.recalculateCartImmediate();
+    m_host._takeSnapshot(cart, false);
+    co_await m_pricing.calculateNow(true);
 }
 
 QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settle()
 {
-    auto alive = core::aliveGuard(&m_cart);
+    auto alive = core::aliveGuard(m_host.hostObject());
     _load();
     if (!m_pending)
         co_return Outcome::None;
@@ -304,22 +311,22 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settle()
             co_return alive ? open : Outcome::Unresolved;
     }
     const Sale sale = Sale::fromJson(*m_pending->sale);
-    m_cart.m_afterEffects.ensureServices();
+    m_afterEffects.ensureServices();
     QStringList failed = co_await runAfterEffects();
     if (!alive)
         co_return Outcome::Recorded;
-    m_cart.m_completion.setAfterEffectFailures(std::move(failed));
+    m_state.afterEffectFailures = std::move(failed);
     _drop();
     m_recoveredSale = sale;
     kPendingLog.line(
         core::mark::check, QStringLiteral("Pending sale was recorded as ") + sale.billNumber.value_or(QString()));
-    m_cart.notifyListeners();
+    m_host.notifyCartChanged();
     co_return Outcome::Recorded;
 }
 
 QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settleOpen()
 {
-    auto alive = core::aliveGuard(&m_cart);
+    auto alive = core::aliveGuard(m_host.hostObject());
     if (_serverHonoursKeys()) {
         // The server answers the key: posting the sale again with it records it once, or
         // answers it as first recorded.
@@ -331,7 +338,7 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settleOpen()
             co_return Outcome::Recorded;
         }
         if (result.kind != SalePostFailure::Kind::Refused) {
-            m_cart._setError(kStillOpen + result.failure);
+            m_host._setError(kStillOpen + result.failure);
             co_return Outcome::Unresolved;
         }
         kPendingLog.warning(QStringLiteral("Pending sale refused: ") + result.failure);
@@ -348,7 +355,7 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settleOpen()
     if (!alive)
         co_return Outcome::Unresolved;
     if (!failure.isEmpty()) {
-        m_cart._setError(kLookUpFailed + failure);
+        m_host._setError(kLookUpFailed + failure);
         co_return Outcome::Unresolved;
     }
     if (found) {
@@ -361,20 +368,22 @@ QCoro::Task<CartPendingSale::Outcome> CartPendingSale::_settleOpen()
 
 QCoro::Task<CartPendingSale::Outcome> CartPendingSale::resolve()
 {
-    if (!m_cart.m_completion.begin())
+    // No other completion may overlap: none while a sale is being posted.
+    if (m_state.isProcessing)
         co_return Outcome::None;
-    auto alive = core::aliveGuard(&m_cart);
-    m_cart.notifyListeners();
+    m_state.isProcessing = true;
+    auto alive = core::aliveGuard(m_host.hostObject());
+    m_host.notifyCartChanged();
     Outcome outcome = Outcome::Unresolved;
     try {
         outcome = co_await _settle();
     } catch (const std::exception &failure) {
         if (alive)
-            m_cart._setError(kLookUpFailed + describeFailure(failure));
+            m_host._setError(kLookUpFailed + describeFailure(failure));
     }
     if (!alive)
         co_return outcome;
-    m_cart.m_completion.end();
-    m_cart.notifyListeners();
+    m_state.isProcessing = false;
+    m_host.notifyCartChanged();
     co_return outcome;
 }

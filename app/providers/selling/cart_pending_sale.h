@@ -20,7 +20,10 @@
 #include <memory>
 #include <optional>
 
-class CartProvider;
+class CartAfterEffects;
+class CartHeldBills;
+class CartHost;
+class CartPricing;
 class SaleService;
 struct CartState;
 
@@ -29,8 +32,9 @@ class CartPendingSale final
 public:
     enum class Outcome { None, Recorded, Restored, Unresolved };
 
-    CartPendingSale(
-        CartProvider &cart, CartState &state, std::shared_ptr<SaleService> sales, std::chrono::seconds clockDrift);
+    CartPendingSale(CartHost &host, CartState &state, std::shared_ptr<SaleService> sales,
+        std::chrono::seconds clockDrift, CartAfterEffects &afterEffects, CartHeldBills &heldBills,
+        CartPricing &pricing);
 
     bool hasPending() const { return m_pending.has_value(); }
     const std::optional<Sale> &recoveredSale() const { return m_recoveredSale; }
@@ -68,10 +72,13 @@ private:
     void _drop();
     void _load();
 
-    CartProvider &m_cart;
+    CartHost &m_host;
     CartState &m_state;
     std::shared_ptr<SaleService> m_saleService;
     std::chrono::seconds m_clockDrift;
+    CartAfterEffects &m_afterEffects;
+    CartHeldBills &m_heldBills;
+    CartPricing &m_pricing;
     std::optional<PendingSale> m_pending;
     bool m_pendingLoaded = false;
     bool m_pendingIsThisCart = false; // the cart on the counter is the pending sale's, untouched since

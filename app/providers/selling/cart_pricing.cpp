@@ -2,7 +2,9 @@
 
 #include "core/console_log.h"
 #include "core/coro.h"
-#include "providers/selling/cart_provider.h"
+#include "providers/selling/cart_display_push.h"
+#include "providers/selling/cart_host.h"
+#include "providers/selling/cart_state.h"
 #include "services/api/api_exceptions.h"
 #include "services/sales/sale_service.h"
 
@@ -16,15 +18,18 @@ const QString kRepriceFailed = QStringLiteral("ไม่สามารถคำ
 
 } // namespace
 
-CartPricing::CartPricing(CartProvider &cart, CartState &state, std::shared_ptr<SaleService> sales, int pauseMs)
-    : m_cart(cart)
+CartPricing::CartPricing(CartHost &host, CartState &state, std::shared_ptr<SaleService> sales, int pauseMs,
+    CartDisplayPush &display, std::function<void()> automaticPromotions)
+    : m_host(host)
     , m_state(state)
     , m_saleService(std::move(sales))
+    , m_display(display)
+    , m_automaticPromotions(std::move(automaticPromotions))
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(pauseMs);
-    QObject::connect(
-        &m_timer, &QTimer::timeout, &cart, [this] { core::runDetached(_performCalculation(true), kOwner); });
+    QObject::connect(&m_timer, &QTimer::timeout, host.hostObject(),
+        [this] { core::runDetached(_performCalculation(true), kOwner); });
 }
 
 double CartPricing::effectivePrice(const Product &product) const
@@ -65,7 +70,7 @@ void CartPricing::relabelLines()
 {
     if (m_state.items.isEmpty())
         return;
-    m_cart.notifyListeners();
+    m_host.notifyCartChanged();
     const std::optional<qint64> id = m_state.effectivePricelistId();
     const std::optional<QString> name = m_state.effectivePricelistName();
     for (CartItem &item : m_state.items) {
@@ -74,14 +79,14 @@ void CartPricing::relabelLines()
         item.originalPrice.reset();
     }
     kLog.info(QStringLiteral("Relabelled the lines with price list ") + name.value_or(QStringLiteral("(none)")));
-    m_cart.notifyListeners();
+    m_host.notifyCartChanged();
 }
 
 QCoro::Task<void> CartPricing::repriceWith(QList<Product> products)
 {
-    auto alive = core::aliveGuard(&m_cart);
+    auto alive = core::aliveGuard(m_host.hostObject());
     try {
-        m_cart.notifyListeners();
+        m_host.notifyCartChanged();
         const std::optional<qint64> id = m_state.effectivePricelistId();
         const std::optional<QString> name = m_state.effectivePricelistName();
         QHash<qint64, qsizetype> byId;
@@ -104,14 +109,14 @@ QCoro::Task<void> CartPricing::repriceWith(QList<Product> products)
             item.appliedPricelistId = id;
             item.pricelistName = name;
         }
-        m_cart.notifyListeners();
+        m_host.notifyCartChanged();
         if (!m_state.items.isEmpty())
             co_await calculateNow(true);
     } catch (...) {
         const QString text = describeCurrentFailure();
         kLog.failure(kRepriceFailed + text);
         if (alive)
-            m_cart._setError(kRepriceFailed + text);
+            m_host._setError(kRepriceFailed + text);
     }
 }
 
@@ -133,26 +138,26 @@ QCoro::Task<void> CartPricing::calculateNow(bool calculateAutoPromotion)
 
 QCoro::Task<void> CartPricing::_performCalculation(bool calculateAutoPromotion)
 {
-    auto alive = core::aliveGuard(&m_cart);
+    auto alive = core::aliveGuard(m_host.hostObject());
     if (m_state.items.isEmpty()) {
         m_state.lastCalculation.reset();
         m_state.isCalculating = false;
-        m_cart.notifyListeners();
-        m_cart.m_display.sync();
+        m_host.notifyCartChanged();
+        m_display.sync();
         co_return;
     }
     m_state.isCalculating = true;
-    m_cart.notifyListeners();
+    m_host.notifyCartChanged();
     std::exception_ptr failure;
     try {
         co_await _performLocalCalculation();
         if (!alive)
             co_return;
         m_state.isCalculating = false;
-        m_cart.notifyListeners();
-        m_cart.m_display.sync();
+        m_host.notifyCartChanged();
+        m_display.sync();
         if (calculateAutoPromotion)
-            m_cart.m_discounts.applyAutomaticPromotions();
+            m_automaticPromotions();
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -161,8 +166,8 @@ QCoro::Task<void> CartPricing::_performCalculation(bool calculateAutoPromotion)
         co_return;
     kLog.warning(QStringLiteral("Failed to calculate cart: ") + describeFailure(failure));
     m_state.isCalculating = false;
-    m_cart.notifyListeners();
-    m_cart.m_display.sync();
+    m_host.notifyCartChanged();
+    m_display.sync();
 }
 
 QCoro::Task<void> CartPricing::_performLocalCalculation()
@@ -178,7 +183,7 @@ QCoro::Task<void> CartPricing::_performLocalCalculation()
 
 QCoro::Task<void> CartPricing::_performApiCalculation()
 {
-    auto alive = core::aliveGuard(&m_cart);
+    auto alive = core::aliveGuard(m_host.hostObject());
     const std::shared_ptr<SaleService> service = m_saleService;
     QList<QJsonObject> lines;
     for (const CartItem &item : std::as_const(m_state.items)) {

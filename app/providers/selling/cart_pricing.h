@@ -11,16 +11,21 @@
 #include <QCoroTask>
 #include <QList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
-class CartProvider;
+class CartDisplayPush;
+class CartHost;
 class SaleService;
 struct CartState;
 
 class CartPricing final
 {
 public:
-    CartPricing(CartProvider &cart, CartState &state, std::shared_ptr<SaleService> sales, int pauseMs);
+    // `automaticPromotions` is the discounts' automatic pass, run after a calculation that asks
+    // for it.
+    CartPricing(CartHost &host, CartState &state, std::shared_ptr<SaleService> sales, int pauseMs,
+        CartDisplayPush &display, std::function<void()> automaticPromotions);
 
     double effectivePrice(const Product &product) const;
     CartItem lineFor(const Product &product, double quantity) const;
@@ -38,9 +43,11 @@ private:
     QCoro::Task<void> _performLocalCalculation();
     QCoro::Task<void> _performApiCalculation();
 
-    CartProvider &m_cart;
+    CartHost &m_host;
     CartState &m_state;
     std::shared_ptr<SaleService> m_saleService;
+    CartDisplayPush &m_display;
+    std::function<void()> m_automaticPromotions;
     QTimer m_timer;
     StoredListMemo<ShopSettings> m_shopSettings { StorageService::Family::ShopSettings };
 };

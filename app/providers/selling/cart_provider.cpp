@@ -21,13 +21,14 @@ CartProvider::CartProvider(QObject *parent)
     , m_saleService(std::make_shared<SaleService>())
     , m_paymentMethodService(std::make_shared<PaymentMethodService>())
     , m_display(*this, m_state)
-    , m_pricing(*this, m_state, m_saleService, kRecalculationPauseMs)
-    , m_lines(*this, m_state)
-    , m_discounts(*this, m_state)
-    , m_heldBills(*this, m_state)
+    , m_pricing(*this, m_state, m_saleService, kRecalculationPauseMs, m_display,
+          [this] { m_discounts.applyAutomaticPromotions(); })
+    , m_lines(*this, m_state, m_pricing)
+    , m_discounts(*this, m_state, m_display, m_pricing, m_lines)
+    , m_heldBills(*this, m_state, m_pricing)
     , m_afterEffects(*this)
-    , m_completion(*this, m_state)
-    , m_pending(*this, m_state, m_saleService, kClockDrift)
+    , m_pending(*this, m_state, m_saleService, kClockDrift, m_afterEffects, m_heldBills, m_pricing)
+    , m_completion(*this, m_state, m_afterEffects, m_pending)
 {
 }
 

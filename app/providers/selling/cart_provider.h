@@ -3,7 +3,8 @@
 // road reach: the customer, worker, notes, points and payments itself, and through its parts the
 // lines (CartLines), prices and calculation (CartPricing), discounts (CartDiscounts), held bills
 // (CartHeldBills), completion (CartCompletion, CartPendingSale, CartAfterEffects) and the
-// customer display (CartDisplayPush), all over one CartState. Every change notifies the screens.
+// customer display (CartDisplayPush), all over one CartState; the parts reach the holder only as
+// their CartHost. Every change notifies the screens.
 #include "core/change_notifier.h"
 #include "models/products/product.h"
 #include "models/products/product_packaging.h"
@@ -13,6 +14,7 @@
 #include "providers/selling/cart_discounts.h"
 #include "providers/selling/cart_display_push.h"
 #include "providers/selling/cart_held_bills.h"
+#include "providers/selling/cart_host.h"
 #include "providers/selling/cart_lines.h"
 #include "providers/selling/cart_pending_sale.h"
 #include "providers/selling/cart_pricing.h"
@@ -35,7 +37,7 @@ class PaymentMethodService;
 class SaleService;
 class SettingsProvider;
 
-class CartProvider final : public core::ChangeNotifier
+class CartProvider final : public core::ChangeNotifier, private CartHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CartProvider)
@@ -66,11 +68,6 @@ public:
     const QList<PaymentMethod> &paymentMethods() const { return m_paymentMethods; }
     // The package rights chosen for the point-discount lines, parked until the sale completes.
     const std::optional<QJsonObject> &packageUsage() const { return m_state.packageUsage; }
-    // The key a package-usage record gains once a recorded sale used its rights: the sale's id
-    // (null when the server gave none). A record whose post failed is kept, with it, among the
-    // unsent ones and sent when the customer's next sale completes, for the sale that used the
-    // rights (that next sale when the server gave no id).
-    static inline const QString kUsedInRecordedSale = QStringLiteral("used_in_sale_id");
 
     std::optional<qint64> effectivePricelistId() const { return m_state.effectivePricelistId(); }
     std::optional<QString> effectivePricelistName() const { return m_state.effectivePricelistName(); }
@@ -95,9 +92,9 @@ public:
     // ---- What the selling screen hands in when it loads (the stock check and the hints need
     // both; without them a new line is never refused) ----
     void setSettingsProvider(SettingsProvider *settings);
-    SettingsProvider *settingsProvider() const;
+    SettingsProvider *settingsProvider() const override;
     void setUiContext(std::optional<CartUiContext> context);
-    std::optional<CartUiContext> uiContext() const;
+    std::optional<CartUiContext> uiContext() const override;
 
     // ---- Lines ----
     // One unit, merged into the first plain line of the product (no packaging); refused, with
@@ -212,7 +209,7 @@ public:
         m_discounts.replace(replaced, added);
     }
 
-    QCoro::Task<void> clearCart();
+    QCoro::Task<void> clearCart() override;
 
     // ---- Calculation ----
     // Restarts the 300 ms pause; when it ends the cart is calculated with the automatic pass.
@@ -303,24 +300,18 @@ Q_SIGNALS:
     void pointsRedemptionDropped(const QString &text);
 
 private:
-    // The parts share the state and tell the screens through this object.
-    friend class CartAfterEffects;
-    friend class CartCompletion;
-    friend class CartDiscounts;
-    friend class CartDisplayPush;
-    friend class CartHeldBills;
-    friend class CartLines;
-    friend class CartPendingSale;
-    friend class CartPricing;
+    // ---- What the parts ask of their host (they share m_state) ----
+    QObject *hostObject() override { return this; }
+    void notifyCartChanged() override { notifyListeners(); }
+    void _setError(const QString &message) override;
+    void announcePromotionHints(const QString &text) override { Q_EMIT promotionHints(text); }
+    void _takeSnapshot(const HeldBill &bill, bool withPayments) override;
 
-    void _setError(const QString &message);
     void _storePackageUsage(std::optional<QJsonObject> usage);
     void _dropPackageUsageOfOtherCustomer();
     // Sets the customer; what was chosen for the one before (package rights, points) stays only
     // when it is the same customer.
     void _changeCustomer(std::optional<Customer> customer);
-    // Puts a stored cart back as the cart in progress (its payments only when asked), unpriced.
-    void _takeSnapshot(const HeldBill &bill, bool withPayments);
 
     std::shared_ptr<SaleService> m_saleService;
     std::shared_ptr<PaymentMethodService> m_paymentMethodService;
@@ -328,12 +319,13 @@ private:
     std::optional<CartUiContext> m_uiContext;
     QList<PaymentMethod> m_paymentMethods;
     CartState m_state;
+    // Each part is handed the parts made before it that it calls.
     CartDisplayPush m_display;
     CartPricing m_pricing;
     CartLines m_lines;
     CartDiscounts m_discounts;
     CartHeldBills m_heldBills;
     CartAfterEffects m_afterEffects;
-    CartCompletion m_completion;
     CartPendingSale m_pending;
+    CartCompletion m_completion;
 };

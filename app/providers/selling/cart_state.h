@@ -1,8 +1,9 @@
 #pragma once
 // The sale in progress as plain data, shared by the cart's parts: its lines, payments and
 // discounts, the customer, worker, notes and price list, the points, the amount received, the
-// parked package rights, the last calculation and the last message; with the totals every part
-// reads from it (never rounded). Holds no behaviour that reaches a store or a server.
+// parked package rights, the last calculation and the last message, and whether a completion
+// runs; with the totals every part reads from it (never rounded). Holds no behaviour that
+// reaches a store or a server.
 #include "models/customers/customer.h"
 #include "models/selling/cart_calculation.h"
 #include "models/selling/held_bill.h"
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 struct CartState final
@@ -32,6 +34,12 @@ struct CartState final
     std::optional<QString> errorMessage;
     bool isCalculating = false;
     std::optional<CartCalculation> lastCalculation;
+    // A sale is being completed (or one left pending is being settled): one at a time. Kept when
+    // the sale is cleared.
+    bool isProcessing = false;
+    // The after-effects of the last completed sale that failed (the sale itself stands); kept
+    // when the sale is cleared.
+    QStringList afterEffectFailures;
 
     // The chosen price list, else the customer's.
     std::optional<qint64> effectivePricelistId() const;

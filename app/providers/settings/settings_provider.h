@@ -12,6 +12,7 @@
 #include "models/settings/mungmee_config.h"
 #include "models/settings/promptpay_config.h"
 #include "models/settings/shop_settings.h"
+#include "models/settings/time_of_day.h"
 #include "services/settings/shop_setting_service.h"
 
 #include <QCoroTask>
@@ -23,15 +24,6 @@
 #include <optional>
 
 class TranslationProvider;
-
-// An hour and minute as a setting writes them (no range check: "25:70" stays 25 and 70).
-struct TimeOfDay final
-{
-    int hour = 0;
-    int minute = 0;
-
-    friend bool operator==(const TimeOfDay &, const TimeOfDay &) = default;
-};
 
 struct WorkingHours;
 

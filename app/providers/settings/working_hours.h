@@ -2,7 +2,7 @@
 // The resource working hours the shop keeps in its "resource_working_hour" setting, as the
 // service settings page reads and writes them: the bookable span, the time precision in minutes
 // and the rounding word. The counter's own readers of the setting are SettingsProvider's.
-#include "providers/settings/settings_provider.h"
+#include "models/settings/time_of_day.h"
 
 #include <QString>
 

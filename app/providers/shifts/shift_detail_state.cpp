@@ -14,6 +14,9 @@
 
 #include <QPointer>
 
+#include <cmath>
+#include <stdexcept>
+
 namespace {
 
 // The console lines keep the name of the page they speak for.
@@ -34,6 +37,35 @@ std::optional<QDateTime> detailTimeOf(const QJsonObject &record, const QString &
         return std::nullopt;
     const QDateTime time = datetime::parseIso(value.toString());
     return time.isValid() ? std::optional(time) : std::nullopt;
+}
+
+bool summaryAbsent(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull();
+}
+
+// A number of the answer (or its decimal text, as the detail reads it); refuses anything else.
+void requireAmount(const QJsonValue &value, const char *what)
+{
+    if (!summaryAbsent(value) && std::isnan(ShiftCloseFigures::amountOf(value, std::nan(""))))
+        throw std::runtime_error(std::string(what) + " is not a number");
+}
+
+// "key", else "fallback": none when both are missing; throws when present but no date-time.
+std::optional<QDateTime> summaryTime(const QJsonObject &record, const QString &key, const QString &fallback)
+{
+    QString used = key;
+    QJsonValue value = record.value(key);
+    if (summaryAbsent(value)) {
+        used = fallback;
+        value = record.value(fallback);
+    }
+    if (summaryAbsent(value))
+        return std::nullopt;
+    const QDateTime time = value.isString() ? datetime::parseIso(value.toString()) : QDateTime();
+    if (!time.isValid())
+        throw std::runtime_error("the shift's " + used.toStdString() + " is not a date-time");
+    return time;
 }
 
 } // namespace
@@ -133,6 +165,44 @@ std::optional<double> ShiftDetailState::discrepancy() const
     return figures().difference(*closing);
 }
 
+std::optional<ShiftSummary> ShiftDetailState::summaryToPrint(std::optional<QString> logoUrl, const QDateTime &now) const
+{
+    const QJsonObject record = shiftRecord();
+    const std::optional<QDateTime> end = summaryTime(record, QStringLiteral("ended_at"), QStringLiteral("end_time"));
+    if (!end)
+        return std::nullopt;
+    const QJsonArray paid = payments();
+    for (const QJsonValue &entry : paid) {
+        if (!entry.isObject())
+            throw std::runtime_error("a payment entry is not a map");
+        requireAmount(entry.toObject().value(u"net_amount"), "a payment's net_amount");
+        requireAmount(entry.toObject().value(u"transaction_count"), "a payment's transaction_count");
+    }
+    requireAmount(record.value(u"opening_balance"), "opening_balance");
+    requireAmount(record.value(u"closing_balance"), "closing_balance");
+
+    const ShiftCloseFigures cash = figures();
+    ShiftSummary summary;
+    summary.shiftId = shiftId();
+    summary.startTime = summaryTime(record, QStringLiteral("started_at"), QStringLiteral("start_time")).value_or(now);
+    summary.endTime = *end;
+    const QJsonValue user = record.value(u"username");
+    summary.userName = summaryAbsent(user) ? QStringLiteral("N/A") : user.toVariant().toString();
+    const QString terminal = text(QStringLiteral("pos_terminal_name"), QStringLiteral("terminal_name"));
+    if (!terminal.isEmpty())
+        summary.terminalName = terminal;
+    summary.totalSales = totalSales();
+    summary.openingCash = cash.openingAmount();
+    summary.countedCash = closingBalance().value_or(0.0);
+    summary.payments = paid;
+    summary.drawerNetChange = cash.drawerNet();
+    summary.expectedCash = cash.expectedCash();
+    summary.difference = cash.difference(summary.countedCash);
+    if (logoUrl && !logoUrl->isEmpty())
+        summary.logoUrl = std::move(logoUrl);
+    return summary;
+}
+
 QString ShiftDetailState::durationText(qint64 seconds)
 {
     const qint64 minutes = qMax<qint64>(0, seconds) / 60;
@@ -217,7 +287,7 @@ QCoro::Task<void> ShiftDetailState::printSummary(
             if (!url.trimmed().isEmpty())
                 logo = ImageUrlHelper::getFullImageUrl(url);
         }
-        summary = ShiftSummaryPrint::summaryOf(*this, logo, core::Clock::now());
+        summary = summaryToPrint(logo, core::Clock::now());
     } catch (const std::exception &error) {
         kLog.failure(QStringLiteral("Error printing shift summary: ") + QString::fromUtf8(error.what()));
         Q_EMIT printNotice(Notice { Notice::Kind::error, QStringLiteral("เกิดข้อผิดพลาด: ") + describeFailure(error) });

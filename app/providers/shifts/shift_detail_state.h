@@ -53,6 +53,11 @@ public:
     std::optional<double> closingBalance() const;
     // closing − (opening + cash + drawer net); none while the shift has no closing balance.
     std::optional<double> discrepancy() const;
+    // The printout's figures from the answers held; none for a shift without an end. The cash
+    // figures are the detail's own, so the printed discrepancy is the one shown at closing.
+    // Throws std::runtime_error for an answer it cannot read (a payment that is not an object, an
+    // amount that is not a number, a time that is not one). `now` stands in for a missing start.
+    std::optional<ShiftSummary> summaryToPrint(std::optional<QString> logoUrl, const QDateTime &now) const;
 
     // "2 ชั่วโมง 5 นาที".
     static QString durationText(qint64 seconds);

@@ -8,7 +8,7 @@
 #include "providers/sales/refund_state.h"
 #include "providers/selling/cart_provider.h"
 #include "screens/sales/refund_screen.h"
-#include "screens/sales/sale_detail_screen.h"
+#include "screens/sales/sale_detail_sections.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 

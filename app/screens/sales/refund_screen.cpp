@@ -1,5 +1,5 @@
 #include "screens/sales/refund_screen.h"
-#include "screens/sales/sale_detail_screen.h"
+#include "screens/sales/sale_detail_sections.h"
 
 #include "core/app_scope.h"
 #include "core/coro.h"

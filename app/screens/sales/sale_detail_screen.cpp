@@ -17,6 +17,7 @@
 #include "providers/sales/sales_provider.h"
 #include "providers/settings/settings_provider.h"
 #include "screens/sales/refund_screen.h"
+#include "screens/sales/sale_detail_sections.h"
 #include "services/api/api_exceptions.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"

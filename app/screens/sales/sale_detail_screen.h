@@ -12,7 +12,6 @@
 
 struct Customer;
 class PageScaffold;
-class QLabel;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -77,15 +76,3 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
 };
-
-namespace saledetail {
-// A plain-text, wrapping label in a look of the theme; shared by the sales screens.
-QLabel *text(
-    const QString &value, QWidget *parent, const QString &variant = QString(), const QString &tone = QString());
-// The sections of the body, built from the sale (sale_detail_sections.cpp).
-QWidget *header(const Sale &sale, QWidget *parent);
-QWidget *customer(const Sale &sale, QWidget *parent);
-QWidget *items(const Sale &sale, const QSet<qint64> &weighed, QWidget *parent);
-QWidget *payments(const Sale &sale, QWidget *parent);
-QWidget *summary(const Sale &sale, double vatRate, QWidget *parent);
-} // namespace saledetail

@@ -1,6 +1,7 @@
 // The sections of the sale detail's body: header, customer, lines, payments and the summary.
+#include "screens/sales/sale_detail_sections.h"
+
 #include "providers/sales/sales_history.h"
-#include "screens/sales/sale_detail_screen.h"
 #include "theme/app_theme.h"
 #include "utils/number_format.h"
 #include "utils/translation_provider.h"

@@ -26,6 +26,7 @@
 #include "screens/selling/customer_display_button.h"
 #include "screens/selling/pricelist_selector.h"
 #include "screens/selling/product_grid.h"
+#include "screens/selling/product_group_variant_dialog.h"
 #include "screens/selling/product_search_dialog.h"
 #include "screens/selling/serial_number_input.h"
 #include "screens/selling/special_tool_panel.h"
@@ -155,6 +156,10 @@ POSScreen::POSScreen(core::AppScope &scope, QWidget *parent)
     m_model = new ProductGridModel(m_products, &m_cart, &m_settings, &scope.get<StockQuantityProvider>(), this);
     m_grid = new ProductGrid(
         m_model, [this](const Product &p) { onProductTap(p); }, body);
+    m_grid->setGroupTap([this](const ProductGroup &group) {
+        ProductGroupVariantDialog::openFor(
+            group, *m_model, [this](const Product &p) { onProductTap(p); }, m_grid);
+    });
     m_cartPanel = new CartPanel(
         scope, [this] { onCheckout(); }, body);
     m_tools = new SpecialToolPanel(scope, body);

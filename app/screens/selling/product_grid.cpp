@@ -2,8 +2,6 @@
 
 #include "icons/custom_icons.h"
 #include "models/selling/product_grid_model.h"
-#include "providers/products/product_provider.h"
-#include "screens/selling/product_group_variant_dialog.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_indicator.h"
 
@@ -149,16 +147,18 @@ ProductGrid::ProductGrid(ProductGridModel *model, std::function<void(const Produ
     refresh();
 }
 
+void ProductGrid::setGroupTap(std::function<void(const ProductGroup &)> onGroupTap)
+{
+    m_onGroupTap = std::move(onGroupTap);
+}
+
 void ProductGrid::tapRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
     if (m_model->isGroupAt(row)) {
-        // The dialog picks the group's active variants from the whole catalogue.
-        auto *dialog = new ProductGroupVariantDialog(
-            m_model->groupAt(row), m_model->products().products(), m_onTap, *m_model, this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
+        if (m_onGroupTap)
+            m_onGroupTap(m_model->groupAt(row));
         return;
     }
     if (m_onTap)

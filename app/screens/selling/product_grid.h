@@ -1,12 +1,14 @@
 #pragma once
 // The catalogue column of the selling screen: a grid of product tiles over ProductGridModel,
 // painted by a delegate (no widget per product), three to a row; a tap hands the product to the
-// screen. Shows a progress circle while the catalogue loads and the model's text when empty.
+// screen, a tap on a group's tile the group. Shows a progress circle while the catalogue loads
+// and the model's text when empty.
 #include "models/products/product.h"
 
 #include <QWidget>
 #include <functional>
 
+struct ProductGroup;
 class ProductGridModel;
 class QLabel;
 class QListView;
@@ -22,6 +24,9 @@ public:
 
     QListView *view() const { return m_view; }
     QLabel *emptyLabel() const { return m_empty; }
+    // What a tap on a group's tile does (the selling screen opens the group's variants); without
+    // one such a tap does nothing.
+    void setGroupTap(std::function<void(const ProductGroup &)> onGroupTap);
     // Taps the tile of that row (for tests and keyboard activation).
     void tapRow(int row);
     // Tiles to a row (three at first) and a tile's height to its width (1.5 at first).
@@ -39,6 +44,7 @@ private:
     int m_columns = 3;
     double m_heightRatio = 1.5;
     std::function<void(const Product &)> m_onTap;
+    std::function<void(const ProductGroup &)> m_onGroupTap;
     QStackedLayout *m_stack = nullptr;
     QListView *m_view = nullptr;
     QLabel *m_empty = nullptr;

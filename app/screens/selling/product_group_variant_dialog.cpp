@@ -2,6 +2,7 @@
 
 #include "core/ui/dialog_frame.h"
 #include "models/selling/product_grid_model.h"
+#include "providers/products/product_provider.h"
 #include "screens/selling/product_grid.h"
 #include "theme/app_theme.h"
 
@@ -97,6 +98,14 @@ ProductGroupVariantDialog::ProductGroupVariantDialog(ProductGroup group, QList<P
     layout->addLayout(m_body, 1);
     arrange();
     refresh();
+}
+
+void ProductGroupVariantDialog::openFor(const ProductGroup &group, const ProductGridModel &tiles,
+    std::function<void(const Product &)> onTap, QWidget *parent)
+{
+    auto *dialog = new ProductGroupVariantDialog(group, tiles.products().products(), std::move(onTap), tiles, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 QPushButton *ProductGroupVariantDialog::chip(const QString &attribute, const std::optional<QString> &value) const

@@ -27,6 +27,11 @@ public:
     ProductGroupVariantDialog(ProductGroup group, QList<Product> products, std::function<void(const Product &)> onTap,
         const ProductGridModel &tiles, QWidget *parent = nullptr);
 
+    // Opens the variants of `group`, picked from the whole catalogue of `tiles`, over `parent`;
+    // the dialog deletes itself when closed.
+    static void openFor(const ProductGroup &group, const ProductGridModel &tiles,
+        std::function<void(const Product &)> onTap, QWidget *parent);
+
     const QList<Product> &shown() const { return m_shown; }
     QLabel *countLabel() const { return m_count; }
     // The chip of an attribute's value ("ทั้งหมด" for none).

@@ -1,24 +1,13 @@
 #pragma once
-// The serial weight scale's driver interface and the static facade the holder calls: every call
-// makes a fresh driver, so nothing about the port is kept between readings.
+// The static facade the holder calls over the serial weight scale's driver: every call makes a
+// fresh driver, so nothing about the port is kept between readings.
 #include "models/settings/weight_scale_config.h"
+#include "services/devices/i_weight_scale_service.h"
 
 #include <QCoroTask>
 #include <QStringList>
 #include <functional>
 #include <memory>
-
-class IWeightScaleService
-{
-public:
-    virtual ~IWeightScaleService() = default;
-    // One reading; every failure becomes a result.
-    virtual QCoro::Task<WeightResult> readWeight(WeightScaleConfig config) = 0;
-    // Opens, configures and closes the port; every failure becomes a result.
-    virtual QCoro::Task<ConnectionTestResult> testConnection(WeightScaleConfig config) = 0;
-    // The serial ports present; empty when they cannot be listed.
-    virtual QStringList getAvailablePorts() = 0;
-};
 
 class WeightScaleService final
 {

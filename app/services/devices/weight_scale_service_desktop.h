@@ -3,7 +3,7 @@
 // never writes), sets speed and framing, lets a reader worker on its own thread hand over what
 // arrives until the first packet is in, and closes the port again on every way out. Keeps no
 // state between calls.
-#include "services/devices/weight_scale_service.h"
+#include "services/devices/i_weight_scale_service.h"
 
 struct sp_port;
 
