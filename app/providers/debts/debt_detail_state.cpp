@@ -107,7 +107,7 @@ void DebtDetailState::loadProductsCache()
 QCoro::Task<void> DebtDetailState::load()
 {
     const QPointer<DebtDetailState> alive(this);
-    const quint64 ticket = ++m_latest;
+    const quint64 ticket = m_latest.begin();
     m_loading = true;
     m_error.reset();
     notifyListeners();
@@ -120,7 +120,7 @@ QCoro::Task<void> DebtDetailState::load()
     } catch (...) {
         failure = describeCurrentFailure();
     }
-    if (!alive || ticket != m_latest)
+    if (!alive || !m_latest.isLatest(ticket))
         co_return;
     m_loading = false;
     if (failure) {

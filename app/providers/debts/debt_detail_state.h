@@ -5,6 +5,7 @@
 // product cache only tells which lines are weighed goods. Owned by the screen.
 #include "core/change_notifier.h"
 #include "providers/debts/debt_records.h"
+#include "providers/shared/latest_request.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -79,5 +80,5 @@ private:
     bool m_printing = false;
     bool m_paying = false;
     QHash<qint64, bool> m_weighed;
-    quint64 m_latest = 0;
+    LatestRequest m_latest;
 };

@@ -76,7 +76,7 @@ QString DebtTabState::emptyText() const
 QCoro::Task<bool> DebtTabState::load()
 {
     const QPointer<DebtTabState> alive(this);
-    const quint64 ticket = ++m_latest;
+    const quint64 ticket = m_latest.begin();
     m_loading = true;
     m_error.reset();
     notifyListeners();
@@ -104,7 +104,7 @@ QCoro::Task<bool> DebtTabState::load()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive || ticket != m_latest)
+    if (!alive || !m_latest.isLatest(ticket))
         co_return false;
     m_loading = false;
     if (failure) {

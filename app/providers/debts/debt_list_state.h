@@ -7,6 +7,7 @@
 #include "core/change_notifier.h"
 #include "models/sales/sale.h"
 #include "providers/debts/debt_records.h"
+#include "providers/shared/latest_request.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -111,5 +112,5 @@ private:
     Filters m_filters;
     QSet<qint64> m_selection;
     bool m_paying = false;
-    quint64 m_latest = 0;
+    LatestRequest m_latest;
 };

@@ -7,6 +7,7 @@
 // prints the shift's summary from those same answers.
 // Owned by the shift detail screen.
 #include "core/change_notifier.h"
+#include "providers/shared/latest_request.h"
 #include "providers/shifts/shift_summary_print.h"
 #include "utils/shift_close_figures.h"
 
@@ -77,5 +78,5 @@ private:
     bool m_loading = true;
     std::optional<QString> m_error;
     ShiftCloseReports m_reports;
-    quint64 m_latest = 0;
+    LatestRequest m_latest;
 };
