@@ -8,6 +8,7 @@
 #include "core/change_notifier.h"
 #include "models/products/category.h"
 #include "models/products/product.h"
+#include "providers/shared/outcome.h"
 #include "providers/shared/paged_list.h"
 #include "services/products/product_service.h"
 #include "utils/product_list_rules.h"
@@ -28,13 +29,6 @@ class ProductListState final : public core::ChangeNotifier
     Q_DISABLE_COPY_MOVE(ProductListState)
 
 public:
-    // What an action came to, for its snack bar; no text when nothing was done.
-    struct Outcome
-    {
-        bool ok = false;
-        QString text;
-    };
-
     ProductListState(
         ProductProvider &products, CategoryProvider &categories, SettingsProvider &settings, QObject *parent = nullptr);
     ~ProductListState() override;
